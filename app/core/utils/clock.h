@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+// The time of the application. Tests set a fixed or stepped clock; everything that stamps, ages or
+// compares with "now" reads it here.
+class Clock {
+public:
+    static QDateTime now();
+    static QDateTime nowUtc() { return now().toUTC(); }
+    static qint64 nowMs() { return now().toMSecsSinceEpoch(); }
+    // A null function restores the system clock.
+    static void setNowForTesting(std::function<QDateTime()> now);
+};
