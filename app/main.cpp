@@ -1,4 +1,5 @@
 // The application's entry functions, called by the engine once the host has started it.
+#include "core/platform/platform_channels.h"
 #include "engine/app_host.h"
 
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 KAVELO_APP_EXPORT void kavelo_app_main(engine::AppHost *host)
 {
+    PlatformChannels::setMessenger(host->messenger());
     auto *root = new QLabel(QStringLiteral("Kavelo"));
     root->setObjectName(QStringLiteral("app_root"));
     root->setAlignment(Qt::AlignCenter);
