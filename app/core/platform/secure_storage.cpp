@@ -4,8 +4,9 @@
 
 QCoro::Task<SecureStorage::ReadResult> SecureStorage::read(QString key)
 {
-    const auto r = co_await PlatformChannels::invoke(kChannel, QStringLiteral("read"),
-                                                     QVariantMap{{QStringLiteral("key"), key}});
+    QVariantMap args;
+    args.insert(QStringLiteral("key"), key);
+    const auto r = co_await PlatformChannels::invoke(kChannel, QStringLiteral("read"), args);
     if (!r.isSuccess())
         co_return ReadResult{};
     ReadResult out;
@@ -17,14 +18,17 @@ QCoro::Task<SecureStorage::ReadResult> SecureStorage::read(QString key)
 
 QCoro::Task<bool> SecureStorage::write(QString key, QString value)
 {
-    const auto r = co_await PlatformChannels::invoke(
-        kChannel, QStringLiteral("write"), QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("value"), value}});
+    QVariantMap args;
+    args.insert(QStringLiteral("key"), key);
+    args.insert(QStringLiteral("value"), value);
+    const auto r = co_await PlatformChannels::invoke(kChannel, QStringLiteral("write"), args);
     co_return r.isSuccess();
 }
 
 QCoro::Task<bool> SecureStorage::remove(QString key)
 {
-    const auto r = co_await PlatformChannels::invoke(kChannel, QStringLiteral("delete"),
-                                                     QVariantMap{{QStringLiteral("key"), key}});
+    QVariantMap args;
+    args.insert(QStringLiteral("key"), key);
+    const auto r = co_await PlatformChannels::invoke(kChannel, QStringLiteral("delete"), args);
     co_return r.isSuccess();
 }
