@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "engine/method_channel.h"
+
 namespace engine {
 class MethodChannel;
 }
