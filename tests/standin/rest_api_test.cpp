@@ -75,6 +75,24 @@ TEST_F(StandinTest, SyncTokenOnlyForMembers)
   EXPECT_EQ(request("POST", "/powersync/token", Json{{"organization_id", kOrgA}}, "forged").status, 401);
 }
 
+TEST_F(StandinTest, OneDeviceAccountIsReleasedByMailedCode)
+{
+  Json credentials{{"email", "solo@test.kavelo"}, {"password", kPassword}};
+  std::string first = login("solo@test.kavelo");
+  Answer held = request("POST", "/auth/login", credentials);
+  EXPECT_EQ(held.status, 409);
+  EXPECT_EQ(held.body["reason"], "already_logged_in");
+  EXPECT_EQ(held.body["data"]["can_self_release"], true);
+
+  EXPECT_EQ(request("POST", "/auth/session-release/request", credentials).status, 200);
+  Json confirm = credentials;
+  confirm["otp"] = server->lastOneTimeCode("solo@test.kavelo");
+  Answer released = request("POST", "/auth/session-release/confirm", confirm);
+  ASSERT_EQ(released.status, 200);
+  EXPECT_FALSE(released.body["data"]["token"].get<std::string>().empty());
+  EXPECT_EQ(request("GET", "/auth/profile", nullptr, first).status, 401);
+}
+
 TEST_F(StandinTest, PasswordResetByMailedCode)
 {
   EXPECT_EQ(request("POST", "/auth/forgot-password", Json{{"email", "cashier@test.kavelo"}}).status, 200);

@@ -29,6 +29,7 @@ inline const char *kManagerA = "00000000-0000-4000-8000-0000000000a1";
 inline const char *kManagerB = "00000000-0000-4000-8000-0000000000b1";
 inline const char *kEmployeeA = "00000000-0000-4000-8000-0000000000a2";
 inline const char *kTerminalA = "00000000-0000-4000-8000-0000000000a3";
+inline const char *kSoloA = "00000000-0000-4000-8000-0000000000a4"; // limited to one device
 
 inline Json twoPharmacySeed()
 {
@@ -44,12 +45,14 @@ inline Json twoPharmacySeed()
   seed["accounts"] = Json::array({Json{{"user_id", kManagerA}, {"email", "a@test.kavelo"}},
                                   Json{{"user_id", kManagerB}, {"email", "b@test.kavelo"}},
                                   Json{{"user_id", kEmployeeA}, {"email", "cashier@test.kavelo"}},
-                                  Json{{"user_id", kTerminalA}, {"email", "terminal@test.kavelo"}}});
+                                  Json{{"user_id", kTerminalA}, {"email", "terminal@test.kavelo"}},
+                                  Json{{"user_id", kSoloA}, {"email", "solo@test.kavelo"}, {"single_device", true}}});
   Json tables;
   tables["users"] = Json::array({user(kManagerA, "Manager A", "a@test.kavelo"),
                                  user(kManagerB, "Manager B", "b@test.kavelo"),
                                  user(kEmployeeA, "Cashier A", "cashier@test.kavelo"),
-                                 user(kTerminalA, "Terminal A", "terminal@test.kavelo")});
+                                 user(kTerminalA, "Terminal A", "terminal@test.kavelo"),
+                                 user(kSoloA, "Solo A", "solo@test.kavelo")});
   tables["organizations"] = Json::array({Json{{"id", kOrgA}, {"manager_id", kManagerA}, {"name", "Pharmacy A"}},
                                          Json{{"id", kOrgB}, {"manager_id", kManagerB}, {"name", "Pharmacy B"}}});
   tables["organization_storages"] =
@@ -58,7 +61,8 @@ inline Json twoPharmacySeed()
   tables["employees"] = Json::array({employee("emp-a1", kOrgA, kManagerA, "manager", 0),
                                      employee("emp-b1", kOrgB, kManagerB, "manager", 0),
                                      employee("emp-a2", kOrgA, kEmployeeA, "employee", 0),
-                                     employee("emp-a3", kOrgA, kTerminalA, "employee", 1)});
+                                     employee("emp-a3", kOrgA, kTerminalA, "employee", 1),
+                                     employee("emp-a4", kOrgA, kSoloA, "employee", 0)});
   seed["tables"] = tables;
   seed["catalogue"] = {{"organization_id", kOrgA}, {"products", 3}};
   seed["deletion_reasons"] = Json::array({Json{{"id", 1}, {"key", "other"}, {"name", {{"en", "Other"}}}}});

@@ -54,16 +54,18 @@ TEST_F(StandinTest, FirstStreamSendsCheckpointDataAndCompletions)
       continue;
     const Json &d = l["data"];
     std::string bucket = d["bucket"].get<std::string>();
-    if (lastNext.count(bucket))
+    if (lastNext.count(bucket)) {
       EXPECT_EQ(d["after"], lastNext[bucket]);
+    }
     lastNext[bucket] = d["next_after"].get<std::string>();
     EXPECT_LE(d["data"].size(), 4u);
     for (const auto &op : d["data"]) {
       got[bucket].first += 1;
       got[bucket].second += op["checksum"].get<uint32_t>();
       EXPECT_TRUE(op["op_id"].is_string());
-      if (op["object_type"] == "users")
+      if (op["object_type"] == "users") {
         EXPECT_FALSE(op["data"].contains("password"));
+      }
     }
     if (bucket == "global") {
       if (!firstGlobalData)
@@ -106,8 +108,9 @@ TEST_F(StandinTest, UploadIsAppliedAndSeenInTheStream)
   for (const auto &l : lines)
     if (l.contains("data"))
       for (const auto &op : l["data"]["data"])
-        if (op["object_id"] == "cust-1")
+        if (op["object_id"] == "cust-1") {
           EXPECT_EQ(op["data"]["max_balance_limit"].dump(), "2.0");
+        }
   // The write checkpoint covers the upload.
   httplib::Client c("127.0.0.1", server->syncPort());
   auto wc = c.Get("/write-checkpoint2.json?client_id=test-client",
@@ -175,6 +178,9 @@ TEST_F(StandinTest, FailedUploadChangesNothing)
       {"other pharmacy's row", insert("customers", "x2", {{"organization_id", kOrgB}}), 403, "forbidden"},
       {"patch of a missing row", Json{{"op", "PATCH"}, {"table", "customers"}, {"id", "missing"}, {"data", {{"nickname", "n"}}}},
        404, "not_found"},
+      {"user of another pharmacy",
+       Json{{"op", "PATCH"}, {"table", "users"}, {"id", kManagerB}, {"data", {{"email", "taken@x.test"}}}}, 403,
+       "forbidden"},
       {"write to another pharmacy's existing row",
        Json{{"op", "PATCH"}, {"table", "organization_storages"}, {"id", "storage-b"}, {"data", {{"notes", "x"}}}}, 403,
        "forbidden"},
@@ -215,10 +221,13 @@ TEST_F(StandinTest, OnePharmacysRowsNeverReachAnothersStream)
     if (!l.contains("data"))
       continue;
     for (const auto &op : l["data"]["data"]) {
-      if (op["data"].is_object() && op["data"].contains("organization_id") && !op["data"]["organization_id"].is_null())
+      if (op["data"].is_object() && op["data"].contains("organization_id") &&
+          !op["data"]["organization_id"].is_null()) {
         EXPECT_EQ(op["data"]["organization_id"], kOrgB) << op.dump();
-      if (op["object_type"] == "users")
+      }
+      if (op["object_type"] == "users") {
         EXPECT_NE(op["object_id"], kManagerA);
+      }
     }
   }
   // A token of one pharmacy does not open another's stream.

@@ -66,6 +66,11 @@ void Backend::createSchema()
               "must_change_password INTEGER NOT NULL DEFAULT 0)");
   store_.exec("CREATE TABLE IF NOT EXISTS st_sessions(token_hash TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
               "expires_at INTEGER NOT NULL)");
+  // Columns added after the first stores were written.
+  addMissingColumn("st_accounts", "single_device", "INTEGER NOT NULL DEFAULT 0");
+  addMissingColumn("st_sessions", "device_type", "TEXT");
+  addMissingColumn("st_sessions", "app_version", "TEXT");
+  addMissingColumn("st_sessions", "last_used_at", "INTEGER");
   store_.exec("CREATE TABLE IF NOT EXISTS st_codes(email TEXT NOT NULL COLLATE NOCASE, purpose TEXT NOT NULL, "
               "code_hash TEXT NOT NULL, payload TEXT, expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL "
               "DEFAULT 0, PRIMARY KEY(email, purpose))");
@@ -85,6 +90,14 @@ void Backend::createSchema()
               "platform TEXT)");
   store_.exec("CREATE TABLE IF NOT EXISTS st_grants(grant_id TEXT PRIMARY KEY NOT NULL, organization_id TEXT NOT "
               "NULL, employee_id TEXT NOT NULL, purpose TEXT NOT NULL, expires_at INTEGER NOT NULL)");
+}
+
+void Backend::addMissingColumn(const std::string &table, const std::string &column, const std::string &declaration)
+{
+  for (auto &c : store_.query("PRAGMA table_info(" + sqlName(table) + ")"))
+    if (c["name"] == Json(column))
+      return;
+  store_.exec("ALTER TABLE " + sqlName(table) + " ADD COLUMN " + sqlName(column) + " " + declaration);
 }
 
 bool Backend::isEmpty()

@@ -57,6 +57,7 @@ public:
 
 private:
   void createSchema();
+  void addMissingColumn(const std::string &table, const std::string &column, const std::string &declaration);
   void recordRowOps(const std::string &table, const std::string &id, bool rowChanged);
   void appendOp(const std::string &bucket, const std::string &op, const std::string &table, const std::string &id,
                 const Json &data);

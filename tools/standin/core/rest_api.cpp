@@ -6,6 +6,7 @@
 
 #include <syncdb/schema.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -158,19 +159,21 @@ std::optional<Json> takeCode(Server::State &state, const std::string &email, con
   return row["payload"].is_null() ? Json::object() : Json::parse(row["payload"].get<std::string>());
 }
 
-std::string newSession(Server::State &state, const std::string &userId)
+std::string newSession(Server::State &state, const std::string &userId, const Request &req)
 {
   std::string token = randomHex(32);
-  state.store->exec("INSERT INTO st_sessions(token_hash, user_id, expires_at) VALUES (?, ?, ?)",
-                    {sha256Hex(token), userId, nowSeconds() + state.options.apiTokenLifetimeSeconds});
+  state.store->exec("INSERT INTO st_sessions(token_hash, user_id, expires_at, device_type, app_version, last_used_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?)",
+                    {sha256Hex(token), userId, nowSeconds() + state.options.apiTokenLifetimeSeconds,
+                     req.get_header_value("X-App-Platform"), req.get_header_value("X-App-Version"), nowSeconds()});
   return token;
 }
 
-void signInAnswer(Server::State &state, const std::string &userId, Response &res)
+void signInAnswer(Server::State &state, const std::string &userId, const Request &req, Response &res)
 {
   Json data = Json::object();
   data["user"] = state.backend->userJson(userId);
-  data["token"] = newSession(state, userId);
+  data["token"] = newSession(state, userId, req);
   data["token_type"] = "Bearer";
   Json body = statusBody(true, "Logged in successfully");
   body["data"] = data;
@@ -260,7 +263,8 @@ std::optional<RequestError> validateOperations(Server::State &state, const std::
 }
 
 // Applies validated operations; throws RequestError to roll the whole upload back.
-void applyOperations(Server::State &state, const std::string &organizationId, const Json &operations)
+void applyOperations(Server::State &state, const std::string &userId, const std::string &organizationId,
+                     const Json &operations)
 {
   for (const auto &op : operations) {
     std::string verb = str(op, "op");
@@ -271,6 +275,11 @@ void applyOperations(Server::State &state, const std::string &organizationId, co
     if (!existing.is_null() && t->hasColumn("organization_id") && !existing["organization_id"].is_null() &&
         existing["organization_id"] != Json(organizationId))
       throw RequestError{403, uploadError("forbidden", "A row of another pharmacy cannot be written here.")};
+    if (table == "users" && !existing.is_null() && id != userId) {
+      auto buckets = bucketsOfRow(*state.store, "users", existing);
+      if (std::find(buckets.begin(), buckets.end(), "org:" + organizationId) == buckets.end())
+        throw RequestError{403, uploadError("forbidden", "This user does not belong to the pharmacy.")};
+    }
     if (table == "organizations" && id != organizationId)
       throw RequestError{403, uploadError("forbidden", "Another pharmacy cannot be written here.")};
     if (verb == "INSERT" || verb == "PUT") {
@@ -348,7 +357,7 @@ void handleUpload(Server::State &state, const Request &req, Response &res)
         for (auto &op : Json::parse(c["operations"].get<std::string>()))
           all.push_back(op);
       try {
-        applyOperations(state, org, all);
+        applyOperations(state, *userId, org, all);
       } catch (const RequestError &e) {
         failure = e;
         throw;
@@ -364,7 +373,7 @@ void handleUpload(Server::State &state, const Request &req, Response &res)
     (void)failure;
     return;
   }
-  state.store->transaction([&] { applyOperations(state, org, operations); });
+  state.store->transaction([&] { applyOperations(state, *userId, org, operations); });
   state.backend->notifyChanged();
   Json answer = statusBody(true, "Upload applied");
   answer["complete"] = true;
@@ -642,8 +651,29 @@ void installRestRoutes(Server::State &state)
     auto body = jsonBody(req, res);
     if (!body)
       return;
-    if (auto userId = checkCredentials(*st, *body, res))
-      signInAnswer(*st, *userId, res);
+    auto userId = checkCredentials(*st, *body, res);
+    if (!userId)
+      return;
+    // An account limited to one device is refused while a live session holds it elsewhere.
+    Json held = st->store->queryOne(
+        "SELECT s.device_type, s.app_version, s.last_used_at FROM st_sessions s JOIN st_accounts a ON a.user_id = "
+        "s.user_id WHERE s.user_id = ? AND a.single_device = 1 AND s.expires_at > ? ORDER BY s.last_used_at DESC "
+        "LIMIT 1",
+        {*userId, nowSeconds()});
+    if (!held.is_null()) {
+      Json data = Json::object();
+      data["device_type"] = held["device_type"];
+      data["app_version"] = held["app_version"];
+      data["last_used_at"] = held["last_used_at"].is_number() ? Json(isoUtc(held["last_used_at"].get<long long>()))
+                                                               : Json();
+      data["can_self_release"] = true;
+      Json refusal = statusBody(false, "This account is signed in on another device.");
+      refusal["reason"] = "already_logged_in";
+      refusal["data"] = data;
+      sendJson(res, 409, refusal);
+      return;
+    }
+    signInAnswer(*st, *userId, req, res);
   });
 
   s.Post("/auth/logout", [st](const Request &req, Response &res) {
@@ -764,7 +794,7 @@ void installRestRoutes(Server::State &state)
       return;
     }
     st->store->exec("DELETE FROM st_sessions WHERE user_id = ?", {*userId});
-    signInAnswer(*st, *userId, res);
+    signInAnswer(*st, *userId, req, res);
   });
 
   s.Post("/auth/email-verify/request", [st](const Request &req, Response &res) {

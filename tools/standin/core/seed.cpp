@@ -2,7 +2,7 @@
 //
 // Form: {"settings": {"demo_password": text, "demo_sign_in": [e-mails]},
 //        "accounts": [{"user_id", "email", "password" (optional: settings.demo_password),
-//                      "email_verified", "must_change_password"}],
+//                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
 //        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
@@ -281,10 +281,11 @@ void applySeed(Server::State &state, const Json &seed)
       if (password.size() < 8)
         throw std::runtime_error("the seed password of " + a.value("email", std::string()) +
                                  " is missing or shorter than 8 characters");
-      state.store->exec("INSERT INTO st_accounts(user_id, email, password_hash, email_verified, must_change_password) "
-                        "VALUES (?, ?, ?, ?, ?)",
+      state.store->exec("INSERT INTO st_accounts(user_id, email, password_hash, email_verified, must_change_password, "
+                        "single_device) VALUES (?, ?, ?, ?, ?, ?)",
                         {a.at("user_id"), a.at("email"), makePasswordHash(password, state.options.passwordIterations),
-                         a.value("email_verified", false) ? 1 : 0, a.value("must_change_password", false) ? 1 : 0});
+                         a.value("email_verified", false) ? 1 : 0, a.value("must_change_password", false) ? 1 : 0,
+                         a.value("single_device", false) ? 1 : 0});
     }
     for (const char *key : {"release", "onboarding", "deletion_reasons"}) {
       if (seed.contains(key))

@@ -56,8 +56,10 @@ std::optional<std::string> authenticate(Server::State &state, const httplib::Req
     std::string token = header.substr(prefix.size());
     Json s = state.store->queryOne("SELECT user_id, expires_at FROM st_sessions WHERE token_hash = ?",
                                    {sha256Hex(token)});
-    if (!s.is_null() && s["expires_at"].get<long long>() > nowSeconds())
+    if (!s.is_null() && s["expires_at"].get<long long>() > nowSeconds()) {
+      state.store->exec("UPDATE st_sessions SET last_used_at = ? WHERE token_hash = ?", {nowSeconds(), sha256Hex(token)});
       return s["user_id"].get<std::string>();
+    }
   }
   sendJson(res, 401, messageBody("Unauthenticated."));
   return std::nullopt;
