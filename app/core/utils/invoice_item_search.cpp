@@ -17,10 +17,18 @@ QString InvoiceItemSearch::likePattern(const QString &term)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-QCoro::Task<QSet<QString>> InvoiceItemSearch::_idsOf(ReadRows db, QString sql, QString organizationId, QString term)
+QCoro::Task<QSet<QString>> InvoiceItemSearch::_idsOf(ReadRows db, QString itemsTable, QString orderColumn,
+                                                     QString organizationId, QString term)
 {
     if (organizationId.isEmpty() || !isSearchable(term))
         co_return QSet<QString>{};
+    // Table and column names come from this file only; every value is bound.
+    const QString sql = QStringLiteral("SELECT DISTINCT it.%2 AS id FROM %1 it "
+                                       "JOIN organization_products op ON op.id = it.organization_product_id "
+                                       "JOIN products p ON p.id = op.product_id "
+                                       "WHERE it.deleted_at IS NULL AND it.organization_id = ? AND op.organization_id = ? "
+                                       "AND p.name LIKE ? ESCAPE '\\'")
+                            .arg(itemsTable, orderColumn);
     QVariantList args;
     args << organizationId << organizationId << likePattern(term);
     const QList<QVariantMap> rows = co_await db(sql, args);
@@ -35,22 +43,12 @@ QCoro::Task<QSet<QString>> InvoiceItemSearch::_idsOf(ReadRows db, QString sql, Q
 
 QCoro::Task<QSet<QString>> InvoiceItemSearch::salesOrderIds(ReadRows db, QString organizationId, QString term)
 {
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT oi.order_id AS id FROM order_items oi "
-        "JOIN organization_products op ON op.id = oi.organization_product_id "
-        "JOIN products p ON p.id = op.product_id "
-        "WHERE oi.deleted_at IS NULL AND oi.organization_id = ? AND op.organization_id = ? "
-        "AND p.name LIKE ? ESCAPE '\\'");
-    co_return co_await _idsOf(std::move(db), std::move(sql), std::move(organizationId), std::move(term));
+    co_return co_await _idsOf(std::move(db), QStringLiteral("order_items"), QStringLiteral("order_id"),
+                              std::move(organizationId), std::move(term));
 }
 
 QCoro::Task<QSet<QString>> InvoiceItemSearch::purchaseOrderIds(ReadRows db, QString organizationId, QString term)
 {
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT ori.order_request_id AS id FROM order_request_items ori "
-        "JOIN organization_products op ON op.id = ori.organization_product_id "
-        "JOIN products p ON p.id = op.product_id "
-        "WHERE ori.deleted_at IS NULL AND ori.organization_id = ? AND op.organization_id = ? "
-        "AND p.name LIKE ? ESCAPE '\\'");
-    co_return co_await _idsOf(std::move(db), std::move(sql), std::move(organizationId), std::move(term));
+    co_return co_await _idsOf(std::move(db), QStringLiteral("order_request_items"), QStringLiteral("order_request_id"),
+                              std::move(organizationId), std::move(term));
 }

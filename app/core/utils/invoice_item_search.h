@@ -26,5 +26,6 @@ public:
     static QCoro::Task<QSet<QString>> purchaseOrderIds(ReadRows db, QString organizationId, QString term);
 
 private:
-    static QCoro::Task<QSet<QString>> _idsOf(ReadRows db, QString sql, QString organizationId, QString term);
+    static QCoro::Task<QSet<QString>> _idsOf(ReadRows db, QString itemsTable, QString orderColumn, QString organizationId,
+                                             QString term);
 };

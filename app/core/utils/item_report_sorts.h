@@ -57,107 +57,119 @@ std::function<int(const Row &, const Row &)> byExpiry(std::function<std::optiona
 }
 } // namespace ReportSortDetail
 
+// The shared part of the item report orders: `apply` sorts a copy with the order's comparison; an
+// order without one leaves the rows as the query delivered them.
+template <typename Order>
+struct ItemReportOrder {
+    template <typename Row>
+    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
+    {
+        return sortReportRows(static_cast<const Order &>(*this).comparator(keys), rows);
+    }
+    bool operator==(const ItemReportOrder &) const = default;
+};
+
 // Orders of the current-stock report.
-class CurrentItemsSort {
+class CurrentItemsSort : public ItemReportOrder<CurrentItemsSort> {
 public:
     enum Value { nameAsc, quantityHigh, quantityLow, expiryOldest };
     constexpr CurrentItemsSort(Value v = nameAsc) : value(v) {}
     static QList<CurrentItemsSort> values() { return {nameAsc, quantityHigh, quantityLow, expiryOldest}; }
     QString label() const;
     template <typename Row>
-    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
+    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
         using namespace ReportSortDetail;
         switch (value) {
         case nameAsc:
-            return rows;
+            return {};
         case quantityHigh:
-            return sortReportRows(thenName(keys, byNumber(keys.quantity, true)), rows);
+            return thenName(keys, byNumber(keys.quantity, true));
         case quantityLow:
-            return sortReportRows(thenName(keys, byNumber(keys.quantity, false)), rows);
+            return thenName(keys, byNumber(keys.quantity, false));
         case expiryOldest:
-            return sortReportRows(thenName(keys, byExpiry(keys.expiry, false)), rows);
+            return thenName(keys, byExpiry(keys.expiry, false));
         }
-        return rows;
+        return {};
     }
     bool operator==(const CurrentItemsSort &) const = default;
     Value value;
 };
 
 // Orders of the item-movement report.
-class ItemMovementSort {
+class ItemMovementSort : public ItemReportOrder<ItemMovementSort> {
 public:
     enum Value { nameAsc, outgoingHigh, incomingHigh, balanceLow };
     constexpr ItemMovementSort(Value v = nameAsc) : value(v) {}
     static QList<ItemMovementSort> values() { return {nameAsc, outgoingHigh, incomingHigh, balanceLow}; }
     QString label() const;
     template <typename Row>
-    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
+    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
         using namespace ReportSortDetail;
         switch (value) {
         case nameAsc:
-            return rows;
+            return {};
         case outgoingHigh:
-            return sortReportRows(thenNameAndId(keys, byNumber(keys.outgoing, true)), rows);
+            return thenNameAndId(keys, byNumber(keys.outgoing, true));
         case incomingHigh:
-            return sortReportRows(thenNameAndId(keys, byNumber(keys.incoming, true)), rows);
+            return thenNameAndId(keys, byNumber(keys.incoming, true));
         case balanceLow:
-            return sortReportRows(thenNameAndId(keys, byNumber(keys.balance, false)), rows);
+            return thenNameAndId(keys, byNumber(keys.balance, false));
         }
-        return rows;
+        return {};
     }
     bool operator==(const ItemMovementSort &) const = default;
     Value value;
 };
 
 // Orders of the expired and near-expiry items report.
-class ExpiredItemsSort {
+class ExpiredItemsSort : public ItemReportOrder<ExpiredItemsSort> {
 public:
     enum Value { expiryOldest, expiryNewest, quantityHigh, nameAsc };
     constexpr ExpiredItemsSort(Value v = expiryOldest) : value(v) {}
     static QList<ExpiredItemsSort> values() { return {expiryOldest, expiryNewest, quantityHigh, nameAsc}; }
     QString label() const;
     template <typename Row>
-    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
+    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
         using namespace ReportSortDetail;
         switch (value) {
         case expiryOldest:
-            return rows;
+            return {};
         case expiryNewest:
-            return sortReportRows(thenName(keys, byExpiry(keys.expiry, true)), rows);
+            return thenName(keys, byExpiry(keys.expiry, true));
         case quantityHigh:
-            return sortReportRows(thenName(keys, byNumber(keys.quantity, true)), rows);
+            return thenName(keys, byNumber(keys.quantity, true));
         case nameAsc:
-            return sortReportRows(thenName<Row>(keys, {}), rows);
+            return thenName<Row>(keys, {});
         }
-        return rows;
+        return {};
     }
     bool operator==(const ExpiredItemsSort &) const = default;
     Value value;
 };
 
 // Orders of the reorder-point report.
-class ReorderPointSort {
+class ReorderPointSort : public ItemReportOrder<ReorderPointSort> {
 public:
     enum Value { nameAsc, quantityLow, quantityHigh };
     constexpr ReorderPointSort(Value v = nameAsc) : value(v) {}
     static QList<ReorderPointSort> values() { return {nameAsc, quantityLow, quantityHigh}; }
     QString label() const;
     template <typename Row>
-    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
+    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
         using namespace ReportSortDetail;
         switch (value) {
         case nameAsc:
-            return rows;
+            return {};
         case quantityLow:
-            return sortReportRows(thenName(keys, byNumber(keys.quantity, false)), rows);
+            return thenName(keys, byNumber(keys.quantity, false));
         case quantityHigh:
-            return sortReportRows(thenName(keys, byNumber(keys.quantity, true)), rows);
+            return thenName(keys, byNumber(keys.quantity, true));
         }
-        return rows;
+        return {};
     }
     bool operator==(const ReorderPointSort &) const = default;
     Value value;
