@@ -227,6 +227,13 @@ TEST(SalesByHour, FoldIntoLocalHours)
         total += bucket.invoiceCount;
     EXPECT_EQ(total, 7);
     EXPECT_EQ(SalesByHourReportData::empty().buckets().size(), 24);
+
+    // On the day the clocks go forward, instants on both sides of the change.
+    const auto spring = SalesByHour::fold({hourRow("2026-03-29T00:30:00Z", 1, 1), hourRow("2026-03-29T01:30:00Z", 2, 1),
+                                           hourRow("2026-03-28T23:59:00Z", 4, 1)});
+    EXPECT_EQ(spring.buckets()[1].invoiceCount, 1);
+    EXPECT_EQ(spring.buckets()[3].invoiceCount, 2);
+    EXPECT_EQ(spring.buckets()[0].invoiceCount, 4);
     EXPECT_EQ(SalesByHourReportData::empty().buckets()[23].hour, 23);
 }
 

@@ -6,25 +6,43 @@
 
 namespace {
 
-// Local hour of an instant. The offset from UTC is looked up once per quarter hour of UTC time, the
-// granularity of every time-zone transition, so that folding many rows stays fast.
+// Local hour of an instant. The offset from UTC is looked up once per UTC day when it is the same at
+// both ends of the day, else once per quarter hour (the granularity of every time-zone transition), so
+// that folding many rows stays fast.
 class LocalHourOf {
 public:
     int operator()(qint64 epochSeconds)
     {
-        const qint64 slot = epochSeconds >= 0 ? epochSeconds / 900 : (epochSeconds - 899) / 900;
-        auto it = offsets_.constFind(slot);
-        if (it == offsets_.constEnd()) {
-            const int offset = QDateTime::fromSecsSinceEpoch(slot * 900, Qt::LocalTime).offsetFromUtc();
-            it = offsets_.insert(slot, offset);
+        const qint64 day = floorDiv(epochSeconds, 86400);
+        auto it = dayOffsets_.constFind(day);
+        if (it == dayOffsets_.constEnd()) {
+            const int first = offsetAt(day * 86400);
+            const int last = offsetAt(day * 86400 + 86399);
+            it = dayOffsets_.insert(day, first == last ? std::optional<int>(first) : std::nullopt);
         }
-        const qint64 local = epochSeconds + *it;
-        const qint64 secondOfDay = ((local % 86400) + 86400) % 86400;
+        int offset;
+        if (it->has_value()) {
+            offset = **it;
+        } else {
+            const qint64 slot = floorDiv(epochSeconds, 900);
+            auto slotIt = slotOffsets_.constFind(slot);
+            if (slotIt == slotOffsets_.constEnd())
+                slotIt = slotOffsets_.insert(slot, offsetAt(slot * 900));
+            offset = *slotIt;
+        }
+        const qint64 secondOfDay = ((epochSeconds + offset) % 86400 + 86400) % 86400;
         return static_cast<int>(secondOfDay / 3600);
     }
 
 private:
-    QHash<qint64, int> offsets_;
+    static qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+    static int offsetAt(qint64 epochSeconds)
+    {
+        return QDateTime::fromSecsSinceEpoch(epochSeconds, Qt::LocalTime).offsetFromUtc();
+    }
+
+    QHash<qint64, std::optional<int>> dayOffsets_;
+    QHash<qint64, int> slotOffsets_;
 };
 
 } // namespace
