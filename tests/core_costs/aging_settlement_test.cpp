@@ -196,3 +196,49 @@ TEST(SupplierPurchaseGap, SheetTextsFollowTheLanguage)
 }
 
 } // namespace
+
+#include "views/reports/supplier_purchase_gap_sheet.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+TEST(SupplierPurchaseGapSheet, ShowsTheExplainingLinesAndTotal)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    const QList<QVariantMap> requests{{{"kind", "purchase"}, {"discount", 0}, {"tax", 15},
+                                       {"created_at", "2026-03-03T10:00:00"}, {"sec", "2026-03-03 10:00:00"}}};
+    SupplierPurchaseGapSheet sheet(SupplierPurchaseGap::compute(std::nullopt, {}, requests, std::nullopt, 115, 100));
+    sheet.resize(1300, 500);
+    sheet.show();
+    auto *tax = sheet.findChild<QWidget *>("gapPart1");
+    ASSERT_NE(tax, nullptr);
+    EXPECT_EQ(tax->accessibleName(), QString("Tax: ") + QChar(0x2066) + "-15.00" + QChar(0x2069));
+    auto *total = sheet.findChild<QWidget *>("gapTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->findChild<QLabel *>("amount")->text(), QChar(0x2066) + QString("-15.00") + QChar(0x2069));
+    EXPECT_EQ(sheet.findChild<QWidget *>("gapPart4"), nullptr); // no "other differences"
+    EXPECT_EQ(sheet.findChild<QLabel *>("gapTitle")->text(), "Difference from purchases");
+    ASSERT_NE(sheet.findChild<QToolButton *>("gapClose"), nullptr);
+    sheet.findChild<QToolButton *>("gapClose")->click();
+    EXPECT_FALSE(sheet.isVisible());
+
+    EXPECT_EQ(supplierGapAmount(12.5, true), QChar(0x2066) + QString("+12.50") + QChar(0x2069));
+    EXPECT_EQ(supplierGapAmount(12.5), QChar(0x2066) + QString("12.50") + QChar(0x2069));
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST(SupplierPurchaseGapSheet, NarrowLayoutHasHandleAndNoClose)
+{
+    SupplierPurchaseGapSheet sheet(SupplierPurchaseGap::compute(std::nullopt, {}, {}, std::nullopt, 100, 130));
+    sheet.resize(500, 500);
+    sheet.show();
+    EXPECT_NE(sheet.findChild<QWidget *>("gapDragHandle"), nullptr);
+    EXPECT_EQ(sheet.findChild<QToolButton *>("gapClose"), nullptr);
+    auto *other = sheet.findChild<QWidget *>("gapPart4");
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->accessibleName().endsWith(QChar(0x2066) + QString("+30.00") + QChar(0x2069)));
+}
+
+} // namespace

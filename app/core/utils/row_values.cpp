@@ -1,5 +1,7 @@
 #include "core/utils/row_values.h"
 
+#include "core/utils/business_math.h"
+
 #include <QTimeZone>
 
 #include <cmath>
@@ -36,9 +38,8 @@ std::optional<double> toOptionalDouble(const QVariant &value)
         const double v = value.toDouble();
         return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
     }
-    bool ok = false;
-    const double v = value.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = parseDecimalText(value.toString());
+    if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }
