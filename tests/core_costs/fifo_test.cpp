@@ -198,4 +198,22 @@ TEST(FifoSellThrough, DayWindowAndEmptySupplier)
     EXPECT_TRUE(FifoSellThrough::replay({}, std::nullopt, QString(), std::nullopt).isEmpty());
 }
 
+TEST(FifoSellThrough, BackgroundReplayGivesTheSameLines)
+{
+    QList<QVariantMap> rows;
+    for (int p = 0; p < 50; ++p) {
+        const QString op = QString("op%1").arg(p);
+        rows << mv(op, "2026-03-01 10:00:00", "acquisition", 10, 1.5 + p, "A")
+             << mv(op, "2026-03-02 10:00:00", "sale", 4) << mv(op, "2026-03-03 10:00:00", "supplier_return", 2, {}, "A");
+    }
+    const auto direct = FifoSellThrough::replayRows(rows, std::nullopt, "A", std::nullopt);
+    const auto background =
+        QCoro::waitFor(FifoSellThrough::replayRowsInBackground(rows, std::nullopt, "A", std::nullopt));
+    ASSERT_EQ(background.size(), 50);
+    for (auto it = direct.cbegin(); it != direct.cend(); ++it) {
+        EXPECT_NEAR(background.value(it.key()).soldCost, it.value().soldCost, 1e-9);
+        EXPECT_NEAR(background.value(it.key()).returnedToSupplierQty, 2, tol);
+    }
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "core/utils/row_values.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -269,4 +272,15 @@ QHash<QString, SellThroughLine> FifoSellThrough::replayRows(const QList<QVariant
             lines.insert(opId, line);
     }
     return lines;
+}
+
+QCoro::Task<QHash<QString, SellThroughLine>> FifoSellThrough::replayRowsInBackground(QList<QVariantMap> rows,
+                                                                                    std::optional<QString> fromDay,
+                                                                                    QString supplierId,
+                                                                                    std::optional<QString> toDay)
+{
+    QFuture<QHash<QString, SellThroughLine>> future =
+        QtConcurrent::run([rows = std::move(rows), fromDay = std::move(fromDay), supplierId = std::move(supplierId),
+                           toDay = std::move(toDay)] { return replayRows(rows, fromDay, supplierId, toDay); });
+    co_return co_await future;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,6 +48,12 @@ public:
                                                       const std::optional<QString> &fromDay,
                                                       const QString &supplierId,
                                                       const std::optional<QString> &toDay);
+    // replayRows in a background worker: the rows, the supplier and the bounds are copied into it and
+    // the lines come back to the awaiting caller.
+    static QCoro::Task<QHash<QString, SellThroughLine>> replayRowsInBackground(QList<QVariantMap> rows,
+                                                                              std::optional<QString> fromDay,
+                                                                              QString supplierId,
+                                                                              std::optional<QString> toDay);
     static SellThroughLine replay(const QList<SellThroughEvent> &events, const std::optional<QString> &fromDay,
                                   const QString &supplierId, const std::optional<QString> &toDay);
 
