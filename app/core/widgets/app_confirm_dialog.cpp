@@ -397,8 +397,8 @@ QCoro::Task<bool> AppConfirmDialog::show(QWidget *context, ConfirmKind kind, QSt
     auto *body = new ConfirmDialogBody(kind, std::move(title), std::move(args), desktop);
     ModalLayer::Options options;
     options.maxWidth = 440;
-    options.marginsFor = [](const QWidget *w) {
-        return Responsive::isDesktop(w) ? QMargins(40, 40, 40, 40) : QMargins(16, 24, 16, 24);
+    options.adjust = [](const QWidget *layer, ModalLayer::Options &o) {
+        o.margins = Responsive::isDesktop(layer) ? QMargins(40, 40, 40, 40) : QMargins(16, 24, 16, 24);
     };
     const QVariant result = co_await ModalLayer::open(context, body, options);
     co_return result.typeId() == QMetaType::Bool && result.toBool();

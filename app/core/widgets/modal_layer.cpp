@@ -104,14 +104,17 @@ QRect ModalLayer::cardGeometry() const
 {
     if (!card_)
         return {};
-    const QRect area = rect().marginsRemoved(options_.marginsFor ? options_.marginsFor(this) : options_.margins);
-    int w = options_.width ? *options_.width : area.width();
-    w = std::max(0, std::min({w, options_.maxWidth, area.width()}));
+    Options o = options_;
+    if (o.adjust)
+        o.adjust(this, o);
+    const QRect area = rect().marginsRemoved(o.margins);
+    int w = o.width ? *o.width : area.width();
+    w = std::max(0, std::min({w, o.maxWidth, area.width()}));
     int preferred = card_->hasHeightForWidth() ? card_->heightForWidth(w) : card_->sizeHint().height();
     if (preferred < 0)
         preferred = card_->sizeHint().height();
-    const int h = std::max(0, std::min({preferred, options_.maxHeight, area.height()}));
-    if (options_.placement == Placement::Bottom) {
+    const int h = std::max(0, std::min({preferred, o.maxHeight, area.height()}));
+    if (o.placement == Placement::Bottom) {
         const int x = area.left() + (area.width() - w) / 2;
         const int y = area.bottom() + 1 - h + int((1.0 - slide_) * h);
         return {x, y, w, h};

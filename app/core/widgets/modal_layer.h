@@ -26,8 +26,8 @@ public:
         int maxWidth = QWIDGETSIZE_MAX;    // else: as wide as the margins allow, up to this
         int maxHeight = QWIDGETSIZE_MAX;
         QMargins margins;                  // around the card, inside the window
-        // When set, the margins for the window as it is now (they follow resizes).
-        std::function<QMargins(const QWidget *window)> marginsFor;
+        // When set, adapts these options to the window as it is now, at every layout.
+        std::function<void(const QWidget *layer, Options &options)> adjust;
         bool barrierDismissible = true;
         bool escapeDismisses = true;
         QColor barrierColor = QColor::fromRgba(0x8A000000);
