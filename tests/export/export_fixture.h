@@ -20,12 +20,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Runs a task to its end on the test's event loop.
 template <typename T>
 T await(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> out;
+    auto run = [](QCoro::Task<T> t, std::optional<T> *into) -> QCoro::Task<> { into->emplace(co_await std::move(t)); };
+    QCoro::waitFor(run(std::move(task), &out));
+    return std::move(*out);
 }
 
 // The host's viewer, share and printing plugins as test doubles that record their calls.
