@@ -218,7 +218,9 @@ QCoro::Task<std::optional<QByteArray>> ReportPdfTheme::_loadLogoBytes(std::optio
     }
     if (!fetch->done)
         co_await qCoro(static_cast<ObservableBase *>(&fetch->finished), &ObservableBase::changed);
-    co_return fetch->result;
+    // A copy: the task's result is moved out of what co_return is given, and the fetch is shared.
+    std::optional<QByteArray> result = fetch->result;
+    co_return result;
 }
 
 QCoro::Task<std::optional<QByteArray>> ReportPdfTheme::_fetchLogoBytes(QString url)
