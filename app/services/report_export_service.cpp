@@ -6,6 +6,8 @@
 #include "core/platform/platform_channels.h"
 #include "core/utils/bidi_safe_text.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_qt.h"
+#include "models/auth/organization.h"
 #include "repositories/_shared/sql_fragments.h"
 
 #include <QCoroFuture>
@@ -158,21 +160,23 @@ _PdfChrome ReportExportService::_chrome()
 
 _ExportPharmacy ReportExportService::_currentPharmacy()
 {
+    // The current role's pharmacy, read from the stored role record.
     _ExportPharmacy out;
-    const QVariantMap org = selectedRoleFromCache().value(QStringLiteral("organization")).toMap();
-    auto text = [&](const char *key) -> std::optional<QString> {
-        const QVariant v = org.value(QLatin1String(key));
-        if (v.isNull() || !v.isValid())
-            return std::nullopt;
-        const QString s = v.toString();
-        return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
-    };
-    out.name = text("name");
-    out.address = text("address");
-    out.phone = text("phone");
-    out.logoUrl = text("logo");
-    if (!out.logoUrl)
-        out.logoUrl = text("logo_url");
+    try {
+        const QVariant stored = selectedRoleFromCache().value(QStringLiteral("organization"));
+        if (stored.typeId() != QMetaType::QVariantMap)
+            return out;
+        const Organization org = Organization::fromJson(JsonQt::fromVariant(stored));
+        auto present = [](const std::optional<QString> &t) {
+            return t && !t->isEmpty() ? t : std::optional<QString>();
+        };
+        out.name = present(org.name);
+        out.address = present(org.address);
+        out.phone = present(org.phoneNum);
+        out.logoUrl = present(org.logo);
+    } catch (...) {
+        return _ExportPharmacy{};
+    }
     return out;
 }
 

@@ -153,7 +153,7 @@ TEST_F(BrandingTest, MissingBoldFontUsesTheRegularOne)
 
 TEST_F(BrandingTest, CurrentBrandingReadsTheSelectedPharmacy)
 {
-    const QString role = QStringLiteral(R"({"role":"manager","organization":{"id":" org-1 ","name":"Shifa","address":"Main St","phone":"555","logo":"%1"}})")
+    const QString role = QStringLiteral(R"({"role":"manager","organization":{"id":" org-1 ","name":"Shifa","address":"Main St","phone_num":"555","logo":"%1"}})")
                              .arg(server.url(QStringLiteral("/small.png")));
     CacheController().write(QStringLiteral("selectedRole"), JsonQt::Json(role.toStdString()));
     const PdfBranding branding = await(ReportExportService::currentBranding());
