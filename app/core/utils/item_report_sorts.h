@@ -25,7 +25,7 @@ struct ItemSortKeys {
 struct ReportSortDetail {
     template <typename Row>
     static std::function<int(const Row &, const Row &)> _thenName(const ItemSortKeys<Row> &keys,
-                                                         std::function<int(const Row &, const Row &)> primary)
+                                                                  std::function<int(const Row &, const Row &)> primary)
     {
         return [keys, primary](const Row &a, const Row &b) {
             const int c = primary ? primary(a, b) : 0;
@@ -34,7 +34,7 @@ struct ReportSortDetail {
     }
     template <typename Row>
     static std::function<int(const Row &, const Row &)> _thenNameAndId(const ItemSortKeys<Row> &keys,
-                                                              std::function<int(const Row &, const Row &)> primary)
+                                                                       std::function<int(const Row &, const Row &)> primary)
     {
         auto byName = _thenName(keys, primary);
         return [keys, byName](const Row &a, const Row &b) {
@@ -52,7 +52,7 @@ struct ReportSortDetail {
     }
     template <typename Row>
     static std::function<int(const Row &, const Row &)> byExpiry(std::function<std::optional<QDateTime>(const Row &)> key,
-                                                          bool descending)
+                                                                 bool descending)
     {
         return [key, descending](const Row &a, const Row &b) { return compareReportDates(key(a), key(b), descending); };
     }
