@@ -130,7 +130,7 @@ TEST_P(Screenshots, SnackBarTypes)
         QCoreApplication::processEvents();
         AppSnackBarView *bar = AppSnackBar::currentBar();
         ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->geometry().topLeft(), QPoint(16, 12));
+        EXPECT_EQ(bar->cardGeometry().topLeft(), QPoint(16, 12));
         EXPECT_TRUE(page.grab().save(shotPath(QStringLiteral("snack-%1-%2").arg(typeName(type), QString::fromLatin1(GetParam().name)))));
         bar->closeNow();
     }
