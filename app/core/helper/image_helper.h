@@ -1,16 +1,27 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QPixmap>
 #include <QString>
+#include <QUrl>
 
-// Icons and images of the application's own assets.
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Tinted SVG icons from the application's assets and network images with a disk cache.
 class ImageHelper {
 public:
-    ImageHelper() = delete;
+    // "assets/icons/" + name + ".svg" at the given size, tinted (source-in) when a colour is given.
+    // A name that already is an asset path ("assets/icons/x.svg") is taken as it stands.
+    static QPixmap appSvgImage(const QString &name, std::optional<QColor> color = std::nullopt, int height = 24,
+                               int width = 24);
+    // A label that shows the network image scaled into the size; a plain box while loading and on failure.
+    // Only http(s), no redirects, at most 10 MB; the dark flag picks the placeholder colour.
+    static QLabel *appCacheImage(const QUrl &url, Qt::AspectRatioMode fit = Qt::KeepAspectRatio,
+                                 std::optional<int> height = std::nullopt, std::optional<int> width = std::nullopt,
+                                 bool darkTheme = false, QWidget *parent = nullptr);
 
-    // The asset "assets/icons/" + name + ".svg" drawn at width × height (logical pixels, sharp
-    // at the given device pixel ratio), tinted with color when one is given (the colour replaces
-    // the picture's own where it paints). A missing asset gives a transparent picture.
-    static QPixmap appSvgImage(const QString &name, const QColor &color = QColor(), int height = 24, int width = 24, qreal devicePixelRatio = 1.0);
+    static QNetworkAccessManager *imageNetwork();
 };

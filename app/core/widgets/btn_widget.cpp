@@ -47,7 +47,7 @@ void BtnWidget::paintEvent(QPaintEvent *)
     }
     d.paint(p, box);
     const QRect inner = box.adjusted(args_.horizontalPadding, args_.verticalPadding, -args_.horizontalPadding, -args_.verticalPadding);
-    const QPixmap icon = ImageHelper::appSvgImage(args_.icon, iconColor(), args_.iconHeight, args_.iconWidth, devicePixelRatioF());
+    const QPixmap icon = ImageHelper::appSvgImage(args_.icon, iconColor(), args_.iconHeight, args_.iconWidth);
     const int iconX = rtl ? inner.right() + 1 - args_.iconWidth : inner.left();
     p.drawPixmap(iconX, inner.center().y() - args_.iconHeight / 2 + (args_.iconHeight % 2 ? 0 : 1) - 1, icon);
     if (showsLabel()) {

@@ -176,7 +176,6 @@ void CustomButton::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     double x = rtl ? inner.center().x() + rowWidth / 2 : inner.center().x() - rowWidth / 2;
     const double cy = inner.center().y();
-    const qreal dpr = devicePixelRatioF();
     auto place = [&](double w) {
         const double left = rtl ? x - w : x;
         x = rtl ? x - w : x + w;
@@ -184,7 +183,8 @@ void CustomButton::paintEvent(QPaintEvent *)
     };
     if (!args_.prefixIcon.isEmpty()) {
         const int s = int(args_.prefixIconSize);
-        const QPixmap icon = ImageHelper::appSvgImage(args_.prefixIcon, args_.color, s, s, dpr);
+        const QPixmap icon = ImageHelper::appSvgImage(
+            args_.prefixIcon, args_.color.isValid() ? std::optional<QColor>(args_.color) : std::nullopt, s, s);
         p.drawPixmap(QPointF(place(s), cy - s / 2.0), icon);
         place(kPrefixGap);
     }
@@ -206,6 +206,6 @@ void CustomButton::paintEvent(QPaintEvent *)
         place(kSuffixGap);
         const int s = int(args_.suffixIconSize);
         const QColor tint = args_.suffixIconColor.isValid() ? args_.suffixIconColor : ColorsManager::brandBlue();
-        p.drawPixmap(QPointF(place(s), cy - s / 2.0), ImageHelper::appSvgImage(args_.suffixIcon, tint, s, s, dpr));
+        p.drawPixmap(QPointF(place(s), cy - s / 2.0), ImageHelper::appSvgImage(args_.suffixIcon, tint, s, s));
     }
 }
