@@ -238,3 +238,19 @@ TEST_F(DialogFixture, DialogIsAtMost440WideAndKeepsItsMarginsOnCompactWindows)
     QTest::keyClick(body, Qt::Key_Escape);
     waitResult();
 }
+
+TEST(ConfirmDialogLifetime, ADialogDestroyedWithItsWindowStillAnswersFalse)
+{
+    QObject context;
+    std::optional<bool> result;
+    {
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        QCoro::connect(AppConfirmDialog::show(&window, ConfirmKind::info, QStringLiteral("Leave?")), &context,
+                       [&result](bool r) { result = r; });
+        ASSERT_TRUE(window.findChild<ConfirmDialogBody *>());
+    }
+    ASSERT_EVENTUALLY(result.has_value());
+    EXPECT_EQ(result, false);
+}

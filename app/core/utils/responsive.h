@@ -11,4 +11,9 @@ public:
     static double windowWidth(const QWidget *context);
     static bool isDesktop(const QWidget *context) { return windowWidth(context) >= 1200; }
     static bool isLargeScreen(const QWidget *context) { return windowWidth(context) >= 768; }
+    static bool isTablet(const QWidget *context)
+    {
+        const double w = windowWidth(context);
+        return w >= 768 && w < 1024;
+    }
 };
