@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 TEST(BtnWidget, DimmedByTheEnabledFlagOrElseByAMissingCallback)
 {
