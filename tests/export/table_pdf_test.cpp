@@ -44,8 +44,8 @@ protected:
         return t;
     }
     // The x position of each occurrence of a word on the first page.
-    // The positions (x, y) of every glyph of the first page that normalises to the given letter.
-    static QList<QPointF> glyphs(const QString &path, const QString &letter)
+    // The positions (x, y) of every word or glyph of the first page that normalises to the given text.
+    static QList<QPointF> positionsOf(const QString &path, const QString &word)
     {
         const QString html = toolOutput(QStringLiteral("pdftotext"),
                                         {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
@@ -54,24 +54,10 @@ protected:
         const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
         for (auto it = re.globalMatch(html); it.hasNext();) {
             const auto m = it.next();
-            if (m.captured(3).normalized(QString::NormalizationForm_KC) == letter)
+            if (m.captured(3).normalized(QString::NormalizationForm_KC) == word)
                 out << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
         }
         return out;
-    }
-    static QList<double> wordX(const QString &path, const QString &word)
-    {
-        const QString html = toolOutput(QStringLiteral("pdftotext"),
-                                        {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                         QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
-        QList<double> xs;
-        const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-        for (auto it = re.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            if (m.captured(2).normalized(QString::NormalizationForm_KC) == word)
-                xs << m.captured(1).toDouble();
-        }
-        return xs;
     }
     FakePlugins plugins;
 };
@@ -144,10 +130,10 @@ TEST_F(TablePdfTest, FortyOneRowsGiveThreePortraitPages)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Alpha")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("r40c0")));
     // In English the first header stands at the left edge.
-    const auto alpha = wordX(path, QStringLiteral("Alpha")), zeta = wordX(path, QStringLiteral("Zeta"));
+    const auto alpha = positionsOf(path, QStringLiteral("Alpha")), zeta = positionsOf(path, QStringLiteral("Zeta"));
     ASSERT_FALSE(alpha.isEmpty());
     ASSERT_FALSE(zeta.isEmpty());
-    EXPECT_LT(alpha[0], zeta[0]);
+    EXPECT_LT(alpha[0].x(), zeta[0].x());
 }
 
 TEST_F(TablePdfTest, SevenColumnsGiveLandscapeAndEmptyTableOnePage)
@@ -194,7 +180,7 @@ TEST_F(TablePdfTest, ArabicTableIsShapedInLogicalOrderAndStartsAtTheRightEdge)
         EXPECT_TRUE(t.contains(word)) << word.toStdString() << "\n" << t.toStdString();
     // Shaped glyphs come out one by one: compare the letter ص of the first header with the ع of the
     // last one on the header row.
-    const auto sad = glyphs(path, QStringLiteral("ص")), ain = glyphs(path, QStringLiteral("ع"));
+    const auto sad = positionsOf(path, QStringLiteral("ص")), ain = positionsOf(path, QStringLiteral("ع"));
     std::optional<QPair<double, double>> headerRow; // the topmost row holding both letters
     for (const QPointF &s : sad)
         for (const QPointF &a : ain)
