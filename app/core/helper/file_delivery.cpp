@@ -11,21 +11,30 @@ const QString kUrlLauncherChannel = QStringLiteral("kavelo/url_launcher");
 const QString kShareChannel = QStringLiteral("kavelo/share");
 } // namespace
 
-QCoro::Task<FileDeliveryResult> FileDelivery::openOrShare(QString type, QString path)
+QCoro::Task<FileDeliveryResult> FileDelivery::openOrShare(QString mimeType, QString path)
 {
     if (!QFileInfo::exists(path))
         co_return FileDeliveryResult{false, false, QStringLiteral("File not found: ") + path};
-    const QVariantMap openArgs{{QStringLiteral("url"), QUrl::fromLocalFile(path).toString()}};
-    const auto opened = co_await PlatformChannels::invoke(kUrlLauncherChannel, QStringLiteral("launch"), openArgs);
+    QVariantMap args;
+    args.insert(QStringLiteral("url"), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
+    const engine::MethodResponse opened = co_await PlatformChannels::invoke(kUrlLauncherChannel,
+                                                                            QStringLiteral("launch"), args);
     if (opened.isSuccess() && opened.value.toBool())
         co_return FileDeliveryResult{true, false, std::nullopt};
-    const QVariantMap shareArgs{{QStringLiteral("paths"), QVariantList{path}},
-                                {QStringLiteral("mimeTypes"), QVariantList{type}}};
-    const auto shared = co_await PlatformChannels::invoke(kShareChannel, QStringLiteral("shareFiles"), shareArgs);
+    co_return co_await _share(path, mimeType);
+}
+
+QCoro::Task<FileDeliveryResult> FileDelivery::_share(QString path, QString mimeType)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("paths"), QVariantList{path});
+    args.insert(QStringLiteral("mimeTypes"), QVariantList{mimeType});
+    const engine::MethodResponse shared = co_await PlatformChannels::invoke(kShareChannel,
+                                                                            QStringLiteral("shareFiles"), args);
     if (shared.isSuccess())
         co_return FileDeliveryResult{true, true, std::nullopt};
-    QString message = shared.kind == engine::MethodResponse::Kind::NotImplemented
-                          ? QStringLiteral("Sharing is not available.")
-                          : (shared.message.isEmpty() ? shared.code : shared.message);
+    QString message = shared.message.isEmpty() ? shared.code : shared.message;
+    if (message.isEmpty())
+        message = QStringLiteral("Sharing is not available");
     co_return FileDeliveryResult{false, false, message};
 }

@@ -1,19 +1,22 @@
 #pragma once
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
 
 struct FileDeliveryResult {
-    bool delivered = false;
-    bool shared = false;
-    std::optional<QString> message;
+    bool delivered = false;          // the file was opened or shared
+    bool shared = false;             // the share route was used
+    std::optional<QString> message;  // why delivery failed
 };
 
-// Hands a written file to the user: the system viewer for its type, else the share sheet (on the
-// desktop, the folder that holds the file).
+// Hands a file the system wrote to the user: opens it in the system's viewer for its type, and otherwise
+// shares it (on the desktop: reveals it in its folder).
 class FileDelivery {
 public:
-    static QCoro::Task<FileDeliveryResult> openOrShare(QString type, QString path);
+    static QCoro::Task<FileDeliveryResult> openOrShare(QString mimeType, QString path);
+
+private:
+    static QCoro::Task<FileDeliveryResult> _share(QString path, QString mimeType);
 };
