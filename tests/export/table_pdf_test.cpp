@@ -1,6 +1,7 @@
 #include "export_fixture.h"
 
 #include "core/localization/app_language.h"
+#include "core/cache/cache_controller.h"
 #include "services/report_export_service.h"
 
 #include <QBuffer>
@@ -129,11 +130,32 @@ TEST_F(TablePdfTest, FortyOneRowsGiveThreePortraitPages)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("r20c0")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Alpha")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("r40c0")));
+    // Without a pharmacy the issued line sits under the title at the left edge.
+    const auto issued = positionsOf(path, QStringLiteral("Issued:"));
+    ASSERT_FALSE(issued.isEmpty());
+    EXPECT_NEAR(issued[0].x(), 24, 1);
     // In English the first header stands at the left edge.
     const auto alpha = positionsOf(path, QStringLiteral("Alpha")), zeta = positionsOf(path, QStringLiteral("Zeta"));
     ASSERT_FALSE(alpha.isEmpty());
     ASSERT_FALSE(zeta.isEmpty());
     EXPECT_LT(alpha[0].x(), zeta[0].x());
+}
+
+TEST_F(TablePdfTest, PharmacyBlockRunsFromTheRightEdge)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    CacheController().write(QStringLiteral("selectedRole"),
+                            nlohmann::ordered_json::parse(R"({"organization":{"id":"o1","name":"Shifa","address":"Main Street 4","phone_num":"0555"}})"));
+    const QString path = exportTable(QStringLiteral("branded"), kSix, rowsOf(2, 6));
+    CacheController().write(QStringLiteral("selectedRole"), std::nullopt);
+    const QString t = text(path);
+    for (const QString &w : {QStringLiteral("Shifa"), QStringLiteral("Main Street 4"), QStringLiteral("0555")})
+        EXPECT_TRUE(t.contains(w)) << w.toStdString();
+    const auto name = positionsOf(path, QStringLiteral("Shifa")), letter = positionsOf(path, QStringLiteral("S"));
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_FALSE(letter.isEmpty()); // the logo tile shows the first letter
+    EXPECT_GT(name[0].x(), 595 / 2.0);
+    EXPECT_GT(letter[0].x(), name[0].x());
 }
 
 TEST_F(TablePdfTest, SevenColumnsGiveLandscapeAndEmptyTableOnePage)
