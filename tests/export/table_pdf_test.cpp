@@ -196,10 +196,13 @@ TEST_F(TablePdfTest, ArabicTableIsShapedInLogicalOrderAndStartsAtTheRightEdge)
                                   {QStringLiteral("Aspirin"), QStringLiteral("7"), QStringLiteral("1.25")}};
     const QString path = exportTable(QStringLiteral("arabic"), headers, rows, QStringLiteral("تقرير المبيعات"));
     const QString t = text(path);
+    // Text extraction may split a shaped word where the font's glyph advances leave a gap.
+    QString compact = t;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
     for (const QString &word : {QStringLiteral("الصنف"), QStringLiteral("الكمية"), QStringLiteral("السعر"),
                                 QStringLiteral("باراسيتامول"), QStringLiteral("تقرير"), QStringLiteral("المبيعات"),
                                 QStringLiteral("Aspirin"), QStringLiteral("صفحة"), QStringLiteral("صادر")})
-        EXPECT_TRUE(t.contains(word)) << word.toStdString() << "\n" << t.toStdString();
+        EXPECT_TRUE(compact.contains(word)) << word.toStdString() << "\n" << t.toStdString();
     // Shaped glyphs come out one by one: compare the letter ص of the first header with the ع of the
     // last one on the header row.
     const auto sad = positionsOf(path, QStringLiteral("ص")), ain = positionsOf(path, QStringLiteral("ع"));
