@@ -1,0 +1,13 @@
+#pragma once
+
+#include "syncdb/schema.h"
+
+namespace syncdb {
+class Connection;
+
+// Checks the schema ("id" is never declared) and throws when it is not usable.
+void validateSchema(const Schema &schema);
+// Creates the internal tables, the declared tables, columns, indexes and the capture triggers;
+// adds missing columns to tables that exist. Runs inside the caller's transaction.
+void migrateSchema(Connection &c, const Schema &schema);
+} // namespace syncdb
