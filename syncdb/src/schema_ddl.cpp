@@ -28,12 +28,16 @@ QString q(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+QString q(const char *name) { return q(QString::fromUtf8(name)); }
+
 QString lit(const QString &text)
 {
     QString t = text;
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
+
+QString lit(const char *text) { return lit(QString::fromUtf8(text)); }
 
 // json_object over the row's columns (prefix NEW or OLD), in parts of at most 60 pairs.
 QString rowJson(const Table &t, const QString &prefix)
@@ -64,21 +68,21 @@ QString triggersSql(const Table &t)
     QString sql;
     sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW WHEN OLD.id IS NOT NEW.id BEGIN "
                           "SELECT RAISE(FAIL, 'Cannot update id'); END;\n")
-               .arg(q(QStringLiteral("ks_") + t.name + QStringLiteral("_id")), name);
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_id")), name);
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
                           "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('PUT', %3, NEW.id, %4)); "
                           "INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) VALUES (%3, NEW.id, NULL); END;\n")
-               .arg(q(QStringLiteral("ks_") + t.name + QStringLiteral("_insert")), name, type,
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_insert")), name, type,
                     rowJson(t, QStringLiteral("NEW")));
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
                           "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('PATCH', %3, NEW.id, "
                           "ks_json_diff(%4, %5))); %6 END;\n")
-               .arg(q(QStringLiteral("ks_") + t.name + QStringLiteral("_update")), name, type,
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_update")), name, type,
                     rowJson(t, QStringLiteral("OLD")), rowJson(t, QStringLiteral("NEW")), keepImage);
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
                           "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('DELETE', %3, OLD.id, NULL)); "
                           "%4 END;\n")
-               .arg(q(QStringLiteral("ks_") + t.name + QStringLiteral("_delete")), name, type, keepImage);
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_delete")), name, type, keepImage);
     return sql;
 }
 
@@ -86,9 +90,9 @@ QString triggersSql(const Table &t)
 
 void validateSchema(const Schema &schema)
 {
-    for (const Table &t : schema.tables)
+    for (const Table &t : schema)
         for (const Column &c : t.columns)
-            if (c.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            if (QString::fromUtf8(c.name).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
                 throw SqliteException(
                     QStringLiteral("id column is automatically added, custom id columns are not supported"));
 }
@@ -122,7 +126,7 @@ void migrateSchema(Connection &c, const Schema &schema)
         "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op(NEW.op, NEW.type, NEW.id, NEW.data)); END;"));
 
     bool changedSynced = false;
-    for (const Table &t : schema.tables) {
+    for (const Table &t : schema) {
         const Rows info = c.query(QStringLiteral("PRAGMA table_info(") + q(t.name) + QLatin1Char(')'));
         if (info.isEmpty()) {
             QStringList cols{QStringLiteral("id TEXT PRIMARY KEY NOT NULL")};
@@ -134,7 +138,7 @@ void migrateSchema(Connection &c, const Schema &schema)
             for (const Row &r : info)
                 existing.insert(r.value(QStringLiteral("name")).toString().toLower());
             for (const Column &col : t.columns) {
-                if (existing.contains(col.name.toLower()))
+                if (existing.contains(QString::fromUtf8(col.name).toLower()))
                     continue;
                 c.execScript(QStringLiteral("ALTER TABLE ") + q(t.name) + QStringLiteral(" ADD COLUMN ") + q(col.name) +
                              QLatin1Char(' ') + columnTypeSql(col.type));
@@ -144,8 +148,8 @@ void migrateSchema(Connection &c, const Schema &schema)
         }
         for (const Index &idx : t.indexes) {
             QStringList cols;
-            for (const IndexedColumn &ic : idx.columns)
-                cols << q(ic.name) + (ic.ascending ? QString() : QStringLiteral(" DESC"));
+            for (const IndexColumn &ic : idx.columns)
+                cols << q(ic.name) + (ic.descending ? QStringLiteral(" DESC") : QString());
             c.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + q(idx.name) + QStringLiteral(" ON ") + q(t.name) +
                          QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }

@@ -178,7 +178,7 @@ TEST_F(DatabaseTest, FileIsEncryptedAndWrongKeyFails)
 TEST_F(DatabaseTest, SchemaRulesAndMigration)
 {
     auto withId = smallSchema();
-    withId.tables[1].columns.push_back({"id", syncdb::ColumnType::Text});
+    withId[1].columns.push_back({"id", syncdb::ColumnType::Text});
     syncdb::Database other;
     try {
         await(other.open(dir.filePath("other.db"), kKey, withId));
@@ -194,8 +194,8 @@ TEST_F(DatabaseTest, SchemaRulesAndMigration)
     await(db->close());
 
     auto wider = smallSchema();
-    wider.tables[1].columns.push_back({"title", syncdb::ColumnType::Text});
-    wider.tables[1].indexes.push_back({"notes_title", {{"title", true}}});
+    wider[1].columns.push_back({"title", syncdb::ColumnType::Text});
+    wider[1].indexes.push_back({"notes_title", {{"title", false}}});
     await(db->open(path, kKey, wider));
     EXPECT_EQ(await(db->get("SELECT body, title FROM notes")).value("body").toString(), "b");
     EXPECT_TRUE(await(db->getOptional("SELECT name FROM sqlite_master WHERE name = 'notes_title'")).has_value());

@@ -18,12 +18,12 @@ inline syncdb::Schema smallSchema()
 {
     using syncdb::ColumnType;
     syncdb::Schema s;
-    s.tables.push_back({"items",
-                        {{"name", ColumnType::Text}, {"qty", ColumnType::Integer}, {"price", ColumnType::Real}},
-                        {{"items_name", {{"name", true}, {"qty", false}}}},
-                        false});
-    s.tables.push_back({"notes", {{"body", ColumnType::Text}}, {}, false});
-    s.tables.push_back({"local_cache", {{"value", ColumnType::Text}}, {}, true});
+    s.push_back({"items",
+                 {{"name", ColumnType::Text}, {"qty", ColumnType::Integer}, {"price", ColumnType::Real}},
+                 {{"items_name", {{"name", false}, {"qty", true}}}},
+                 false});
+    s.push_back({"notes", {{"body", ColumnType::Text}}, {}, false});
+    s.push_back({"local_cache", {{"value", ColumnType::Text}}, {}, true});
     return s;
 }
 

@@ -1,8 +1,7 @@
+// The schema of the local database (one compile-time list of tables).
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
+#include <string_view>
 #include <vector>
 
 namespace syncdb {
@@ -10,41 +9,37 @@ namespace syncdb {
 enum class ColumnType { Text, Integer, Real };
 
 struct Column {
-    QString name;
-    ColumnType type = ColumnType::Text;
+  const char *name;
+  ColumnType type;
 };
 
-struct IndexedColumn {
-    QString name;
-    bool ascending = true;
+struct IndexColumn {
+  const char *name;
+  bool descending;
 };
 
 struct Index {
-    QString name;
-    std::vector<IndexedColumn> columns;
+  const char *name;
+  std::vector<IndexColumn> columns;
 };
 
-// A table of the local database. Every table gets an `id TEXT PRIMARY KEY` column of its own; local-only
-// tables are never queued for upload.
 struct Table {
-    QString name;
-    std::vector<Column> columns;
-    std::vector<Index> indexes;
-    bool localOnly = false;
+  const char *name;
+  std::vector<Column> columns; // declared columns; `id` is added by the sync layer
+  std::vector<Index> indexes;
+  bool localOnly;
+
+  bool hasColumn(std::string_view column) const;
 };
 
-struct Schema {
-    std::vector<Table> tables;
+// The 58 tables in their fixed order.
+const std::vector<Table> &kaveloSchema();
+// The table of that name, or nullptr.
+const Table *findTable(std::string_view name);
 
-    const Table *find(const QString &name) const
-    {
-        for (const auto &t : tables)
-            if (t.name == name)
-                return &t;
-        return nullptr;
-    }
-};
+} // namespace syncdb
 
-QString columnTypeSql(ColumnType type);
-
+namespace syncdb {
+// A schema as the database layer takes it: the tables in their order.
+using Schema = std::vector<Table>;
 } // namespace syncdb
