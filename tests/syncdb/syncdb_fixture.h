@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/await_task.h"
+
 #include <syncdb/database.h>
 
 #include <QCoroTask>
@@ -33,47 +35,9 @@ inline const QString kKey = QStringLiteral("0123456789abcdef0123456789abcdef");
 template <typename T>
 T await(QCoro::Task<T> &&task)
 {
-    QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            value = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    return awaitTask(std::move(task));
 }
-
-inline void await(QCoro::Task<void> &&task)
-{
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
+inline void await(QCoro::Task<void> &&task) { awaitTask(std::move(task)); }
 
 class DatabaseTest : public ::testing::Test {
 protected:
