@@ -126,6 +126,20 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
     }
 }
 
+void Connection::openPlain(const QString &path, bool create)
+{
+    close();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        close();
+        throw SqliteException(msg, rc);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    registerSqlFunctions(db_, this);
+}
+
 void Connection::close()
 {
     if (db_) {

@@ -40,6 +40,8 @@ public:
 
     // Opens (creating when missing) and applies the key; throws when the file cannot be read with it.
     void open(const QString &path, const QString &key, bool readOnly);
+    // Opens an unencrypted file (earlier versions kept the database plain).
+    void openPlain(const QString &path, bool create = false);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
