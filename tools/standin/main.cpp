@@ -1,5 +1,6 @@
 // kavelo-standin: runs the stand-in REST server and sync service until interrupted.
-//   kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N] [--verbose]
+//   kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N]
+//                  [--rest-prefix PATH] [--sync-prefix PATH] [--verbose]
 //   kavelo-standin --write-seed FILE --products N --demo-password TEXT
 #include "server.h"
 
@@ -19,7 +20,8 @@ void onSignal(int) { stopRequested = 1; }
 
 int usage()
 {
-  std::cerr << "usage: kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N] [--verbose]\n"
+  std::cerr << "usage: kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N]\n"
+               "                      [--rest-prefix PATH] [--sync-prefix PATH] [--verbose]\n"
                "       kavelo-standin --write-seed FILE --products N --demo-password TEXT\n";
   return 2;
 }
@@ -47,6 +49,10 @@ int main(int argc, char **argv)
         options.restPort = std::stoi(next());
       else if (a == "--sync-port")
         options.syncPort = std::stoi(next());
+      else if (a == "--rest-prefix")
+        options.restPrefix = next();
+      else if (a == "--sync-prefix")
+        options.syncPrefix = next();
       else if (a == "--write-seed")
         writeSeed = next();
       else if (a == "--products")

@@ -100,8 +100,11 @@ std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::Stat
 // Scripted answers come before routing on both listeners. A script with status 0 only delays.
 static void installScripts(Server::State &state, httplib::Server &server)
 {
-  server.set_pre_routing_handler([&state](const httplib::Request &req, httplib::Response &res) {
+  server.set_pre_routing_handler([&state, &server](const httplib::Request &req, httplib::Response &res) {
     std::string path = req.path;
+    const std::string &prefix = &server == &state.rest ? state.options.restPrefix : state.options.syncPrefix;
+    if (!prefix.empty() && path.rfind(prefix + "/", 0) == 0)
+      path.erase(0, prefix.size());
     if (!path.empty() && path.front() == '/')
       path.erase(0, 1);
     std::optional<ScriptedAnswer> answer;
@@ -171,6 +174,12 @@ void Server::start()
 {
   if (state_ && state_->started)
     return;
+  for (std::string *prefix : {&options_.restPrefix, &options_.syncPrefix}) {
+    while (!prefix->empty() && prefix->back() == '/')
+      prefix->pop_back();
+    if (!prefix->empty() && prefix->front() != '/')
+      prefix->insert(prefix->begin(), '/');
+  }
   auto state = std::make_shared<State>();
   state->options = options_;
   state->syncTokenLifetime = options_.syncTokenLifetimeSeconds;
@@ -243,8 +252,11 @@ void Server::stop()
 
 int Server::restPort() const { return state_ ? state_->restPort : 0; }
 int Server::syncPort() const { return state_ ? state_->syncPort : 0; }
-std::string Server::restBaseUrl() const { return "http://127.0.0.1:" + std::to_string(restPort()) + "/"; }
-std::string Server::syncUrl() const { return "http://127.0.0.1:" + std::to_string(syncPort()); }
+std::string Server::restBaseUrl() const
+{
+  return "http://127.0.0.1:" + std::to_string(restPort()) + options_.restPrefix + "/";
+}
+std::string Server::syncUrl() const { return "http://127.0.0.1:" + std::to_string(syncPort()) + options_.syncPrefix; }
 
 void Server::scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer)
 {

@@ -14,6 +14,8 @@ struct Options {
   std::string dataDir;          // folder of the store file "standin.sqlite" (created when missing)
   std::string seedFile;         // JSON seed, applied once to an empty store; empty: no seed
   int restPort = 0;             // 0: an ephemeral port
+  std::string restPrefix;       // path before the REST paths, e.g. "/api" for a base ".../api/"
+  std::string syncPrefix;       // path before "/sync/stream" and "/write-checkpoint2.json"
   int syncPort = 0;             // 0: an ephemeral port
   int apiTokenLifetimeSeconds = 30 * 24 * 3600;
   int syncTokenLifetimeSeconds = 3600;
@@ -48,8 +50,8 @@ public:
 
   int restPort() const;
   int syncPort() const;
-  std::string restBaseUrl() const; // "http://127.0.0.1:<port>/"
-  std::string syncUrl() const;     // "http://127.0.0.1:<port>"
+  std::string restBaseUrl() const; // "http://127.0.0.1:<port><restPrefix>/"
+  std::string syncUrl() const;     // "http://127.0.0.1:<port><syncPrefix>"
 
   // --- test control ---
   // The next request with this method and path (without the leading "/", e.g. "auth/login",

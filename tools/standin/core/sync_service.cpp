@@ -221,7 +221,7 @@ bool streamStep(Server::State &state, StreamContext &ctx, httplib::DataSink &sin
 
 void installSyncRoutes(Server::State &state)
 {
-  state.sync.Post("/sync/stream", [&state](const httplib::Request &req, httplib::Response &res) {
+  state.sync.Post(state.options.syncPrefix + "/sync/stream", [&state](const httplib::Request &req, httplib::Response &res) {
     auto token = tokenOf(state, req);
     if (!token) {
       refuseToken(res);
@@ -276,7 +276,7 @@ void installSyncRoutes(Server::State &state)
     });
   });
 
-  state.sync.Get("/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
+  state.sync.Get(state.options.syncPrefix + "/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
     if (!tokenOf(state, req)) {
       refuseToken(res);
       return;
