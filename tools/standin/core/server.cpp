@@ -168,6 +168,13 @@ static void installCommon(Server::State &state, httplib::Server &server)
 
 Server::Server(Options options) : options_(std::move(options)) {}
 
+Server::State &Server::live() const
+{
+  if (!state_ || !state_->started)
+    throw std::logic_error("the stand-in server is not running");
+  return *state_;
+}
+
 Server::~Server() { stop(); }
 
 void Server::start()
@@ -263,52 +270,52 @@ void Server::scriptNext(const std::string &method, const std::string &path, Scri
   std::string p = path;
   if (!p.empty() && p.front() == '/')
     p.erase(0, 1);
-  std::lock_guard lock(state_->controlMutex);
-  state_->scripts[method + " " + p].push_back(std::move(answer));
+  std::lock_guard lock(live().controlMutex);
+  live().scripts[method + " " + p].push_back(std::move(answer));
 }
 
 void Server::dropStreamAfterLines(int lines)
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->dropAfterLines = lines;
+  std::lock_guard lock(live().controlMutex);
+  live().dropAfterLines = lines;
 }
 
 void Server::corruptNextChecksum()
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->corruptChecksum = true;
+  std::lock_guard lock(live().controlMutex);
+  live().corruptChecksum = true;
 }
 
 void Server::setSyncTokenLifetime(int seconds)
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->syncTokenLifetime = seconds;
+  std::lock_guard lock(live().controlMutex);
+  live().syncTokenLifetime = seconds;
 }
 
 void Server::setAnnouncedSyncUrl(const std::string &url)
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->announcedSyncUrl = url;
+  std::lock_guard lock(live().controlMutex);
+  live().announcedSyncUrl = url;
 }
 
 void Server::injectRow(const std::string &table, const nlohmann::ordered_json &row)
 {
   if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
     throw std::invalid_argument("a row needs a text id");
-  state_->store->transaction([&] { state_->backend->upsertRow(table, row["id"].get<std::string>(), row); });
-  state_->backend->notifyChanged();
+  live().store->transaction([&] { live().backend->upsertRow(table, row["id"].get<std::string>(), row); });
+  live().backend->notifyChanged();
 }
 
 void Server::removeRow(const std::string &table, const std::string &id)
 {
-  state_->store->transaction([&] { state_->backend->deleteRow(table, id); });
-  state_->backend->notifyChanged();
+  live().store->transaction([&] { live().backend->deleteRow(table, id); });
+  live().backend->notifyChanged();
 }
 
 nlohmann::ordered_json Server::row(const std::string &table, const std::string &id) const
 {
-  std::lock_guard lock(state_->store->mutex());
-  return state_->backend->row(table, id);
+  std::lock_guard lock(live().store->mutex());
+  return live().backend->row(table, id);
 }
 
 std::string Server::lastOneTimeCode(const std::string &email) const
@@ -316,15 +323,15 @@ std::string Server::lastOneTimeCode(const std::string &email) const
   std::string key = email;
   for (char &c : key)
     c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  std::lock_guard lock(state_->controlMutex);
-  auto it = state_->lastCodes.find(key);
-  return it == state_->lastCodes.end() ? std::string() : it->second;
+  std::lock_guard lock(live().controlMutex);
+  auto it = live().lastCodes.find(key);
+  return it == live().lastCodes.end() ? std::string() : it->second;
 }
 
 long long Server::headOpId() const
 {
-  std::lock_guard lock(state_->store->mutex());
-  return state_->backend->headOpId();
+  std::lock_guard lock(live().store->mutex());
+  return live().backend->headOpId();
 }
 
 void Server::writeSeed(const std::string &path, int products, const std::string &demoPassword)

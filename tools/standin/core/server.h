@@ -81,6 +81,8 @@ public:
   struct State;
 
 private:
+  State &live() const;
+
   Options options_;
   std::shared_ptr<State> state_;
 };
