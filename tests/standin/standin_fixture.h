@@ -77,9 +77,15 @@ struct Answer {
 // Reads a sync stream on its own thread, line by line.
 class StreamReader {
 public:
-  StreamReader(int port, const std::string &token, Json body) : client_("127.0.0.1", port)
+  StreamReader(int port, const std::string &token, Json body)
+      : StreamReader("http://127.0.0.1:" + std::to_string(port), token, std::move(body))
+  {
+  }
+  // baseUrl: "http://127.0.0.1:<port>" or "https://…" (the certificate is not checked).
+  StreamReader(const std::string &baseUrl, const std::string &token, Json body) : client_(baseUrl)
   {
     client_.set_read_timeout(30, 0);
+    client_.enable_server_certificate_verification(false);
     thread_ = std::thread([this, token, body] {
       httplib::Request req;
       req.method = "POST";

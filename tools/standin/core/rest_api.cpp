@@ -420,6 +420,8 @@ void handleToken(Server::State &state, const Request &req, Response &res)
     lifetime = state.syncTokenLifetime;
     url = state.announcedSyncUrl;
   }
+  if (url.empty() && state.syncTls)
+    url = "https://127.0.0.1:" + std::to_string(state.syncTlsPort) + state.options.syncPrefix;
   if (url.empty())
     url = "http://127.0.0.1:" + std::to_string(state.syncPort) + state.options.syncPrefix;
   long long exp = nowSeconds() + lifetime;

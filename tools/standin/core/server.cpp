@@ -220,7 +220,15 @@ void Server::start()
   installScripts(*state, state->rest);
   installScripts(*state, state->sync);
   installRestRoutes(*state);
-  installSyncRoutes(*state);
+  installSyncRoutes(*state, state->sync);
+  if (!options_.tlsCertFile.empty()) {
+    state->syncTls = std::make_unique<httplib::SSLServer>(options_.tlsCertFile.c_str(), options_.tlsKeyFile.c_str());
+    if (!state->syncTls->is_valid())
+      throw std::runtime_error("cannot use the TLS certificate " + options_.tlsCertFile);
+    installCommon(*state, *state->syncTls);
+    installScripts(*state, *state->syncTls);
+    installSyncRoutes(*state, *state->syncTls);
+  }
 
   auto bind = [](httplib::Server &server, int port) {
     if (port == 0)
@@ -234,6 +242,15 @@ void Server::start()
   if (state->syncPort <= 0) {
     state->rest.stop();
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.syncPort));
+  }
+  if (state->syncTls) {
+    state->syncTlsPort = bind(*state->syncTls, options_.tlsSyncPort);
+    if (state->syncTlsPort <= 0) {
+      state->rest.stop();
+      state->sync.stop();
+      throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.tlsSyncPort));
+    }
+    state->syncTlsThread = std::thread([raw] { raw->syncTls->listen_after_bind(); });
   }
   state->restThread = std::thread([raw] { raw->rest.listen_after_bind(); });
   state->syncThread = std::thread([raw] { raw->sync.listen_after_bind(); });
@@ -253,6 +270,11 @@ void Server::stop()
     state_->restThread.join();
   if (state_->syncThread.joinable())
     state_->syncThread.join();
+  if (state_->syncTls) {
+    state_->syncTls->stop();
+    if (state_->syncTlsThread.joinable())
+      state_->syncTlsThread.join();
+  }
   state_->started = false;
   state_.reset();
 }
@@ -264,6 +286,11 @@ std::string Server::restBaseUrl() const
   return "http://127.0.0.1:" + std::to_string(restPort()) + options_.restPrefix + "/";
 }
 std::string Server::syncUrl() const { return "http://127.0.0.1:" + std::to_string(syncPort()) + options_.syncPrefix; }
+int Server::tlsSyncPort() const { return state_ ? state_->syncTlsPort : 0; }
+std::string Server::tlsSyncUrl() const
+{
+  return tlsSyncPort() ? "https://127.0.0.1:" + std::to_string(tlsSyncPort()) + options_.syncPrefix : std::string();
+}
 
 void Server::scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer)
 {

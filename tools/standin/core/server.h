@@ -27,6 +27,11 @@ struct Options {
   // the sync port (which the client ignores, as it only keeps https addresses).
   std::string announcedSyncUrl;
   bool quiet = true;            // no request lines on the console
+  // Optional TLS listener of the sync service (PEM files); when set, "powersync/token" announces
+  // its https address unless announcedSyncUrl says otherwise.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
+  int tlsSyncPort = 0;          // 0: an ephemeral port
 };
 
 // One scripted answer: replaces the real answer of the next matching request.
@@ -52,6 +57,8 @@ public:
   int syncPort() const;
   std::string restBaseUrl() const; // "http://127.0.0.1:<port><restPrefix>/"
   std::string syncUrl() const;     // "http://127.0.0.1:<port><syncPrefix>"
+  int tlsSyncPort() const;         // 0 without TLS
+  std::string tlsSyncUrl() const;  // "https://127.0.0.1:<port><syncPrefix>", "" without TLS
 
   // --- test control ---
   // The next request with this method and path (without the leading "/", e.g. "auth/login",

@@ -219,9 +219,9 @@ bool streamStep(Server::State &state, StreamContext &ctx, httplib::DataSink &sin
 
 } // namespace
 
-void installSyncRoutes(Server::State &state)
+void installSyncRoutes(Server::State &state, httplib::Server &server)
 {
-  state.sync.Post(state.options.syncPrefix + "/sync/stream", [&state](const httplib::Request &req, httplib::Response &res) {
+  server.Post(state.options.syncPrefix + "/sync/stream", [&state](const httplib::Request &req, httplib::Response &res) {
     auto token = tokenOf(state, req);
     if (!token) {
       refuseToken(res);
@@ -276,7 +276,7 @@ void installSyncRoutes(Server::State &state)
     });
   });
 
-  state.sync.Get(state.options.syncPrefix + "/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
+  server.Get(state.options.syncPrefix + "/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
     if (!tokenOf(state, req)) {
       refuseToken(res);
       return;
