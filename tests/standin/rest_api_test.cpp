@@ -249,12 +249,7 @@ TEST_F(StandinTest, StoreSurvivesARestart)
 TEST(StandinPrefix, RestAndSyncPathsFollowTheConfiguredBase)
 {
   QTemporaryDir dir;
-  std::string seed = dir.filePath("seed.json").toStdString();
-  std::ofstream(seed) << twoPharmacySeed().dump();
-  standin::Options o;
-  o.dataDir = dir.filePath("data").toStdString();
-  o.seedFile = seed;
-  o.passwordIterations = 1000;
+  standin::Options o = seededOptions(dir);
   o.restPrefix = "api/";
   standin::Server server(o);
   server.start();

@@ -41,12 +41,7 @@ void writeTestCertificate(const std::string &certPath, const std::string &keyPat
 TEST(StandinTls, TokenAnnouncesTheHttpsSyncAddressThatServesTheStream)
 {
   QTemporaryDir dir;
-  std::string seed = dir.filePath("seed.json").toStdString();
-  std::ofstream(seed) << twoPharmacySeed().dump();
-  standin::Options o;
-  o.dataDir = dir.filePath("data").toStdString();
-  o.seedFile = seed;
-  o.passwordIterations = 1000;
+  standin::Options o = seededOptions(dir);
   o.tlsCertFile = dir.filePath("cert.pem").toStdString();
   o.tlsKeyFile = dir.filePath("key.pem").toStdString();
   writeTestCertificate(o.tlsCertFile, o.tlsKeyFile);
