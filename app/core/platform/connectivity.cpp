@@ -1,12 +1,15 @@
 #include "core/platform/connectivity.h"
 
 #include "core/platform/platform_channels.h"
+#include "engine/method_channel.h"
 
 Connectivity &Connectivity::instance()
 {
     static Connectivity *c = new Connectivity;
     return *c;
 }
+
+Connectivity::~Connectivity() = default;
 
 QStringList Connectivity::kindsFrom(const QVariant &arguments)
 {

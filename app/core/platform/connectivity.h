@@ -6,9 +6,7 @@
 
 #include <memory>
 
-namespace engine {
-class MethodChannel;
-}
+#include "engine/method_channel.h"
 
 // The host's connectivity plugin: the kinds of the current network links ("wifi", "ethernet",
 // "mobile", "vpn", "bluetooth", "other", "none") and their changes.
@@ -19,6 +17,7 @@ public:
     static inline const QString kEventsChannel = QStringLiteral("kavelo/connectivity/events");
 
     static Connectivity &instance();
+    ~Connectivity() override;
 
     // The current links; "unknown" when the plugin cannot tell.
     QCoro::Task<QStringList> check();
