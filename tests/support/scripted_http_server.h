@@ -21,6 +21,10 @@
 class ScriptedHttpServer {
 public:
     struct Answer {
+        Answer(int status = 200, std::string body = "{}", std::string contentType = "application/json", int delayMs = 0)
+            : status(status), body(std::move(body)), contentType(std::move(contentType)), delayMs(delayMs)
+        {
+        }
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
@@ -36,6 +40,7 @@ public:
         std::multimap<std::string, std::string, httplib::detail::ci> headers;
         std::string body;
         std::vector<std::string> fileNames; // multipart file parts: "<field>:<filename>:<content>"
+        std::map<std::string, std::string> fields; // multipart text parts
 
         std::string header(const std::string &name) const
         {
@@ -58,7 +63,7 @@ public:
         // HEAD is answered by the GET handler without a body.
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        // Bound and listening already: connections wait in the backlog until the loop accepts them.
     }
 
     ~ScriptedHttpServer()
@@ -116,6 +121,8 @@ private:
             for (const auto &f : req.files) {
                 if (!f.second.filename.empty())
                     r.fileNames.push_back(f.first + ":" + f.second.filename + ":" + f.second.content);
+                else
+                    r.fields[f.first] = f.second.content;
             }
             requests_.push_back(std::move(r));
             auto it = scripts_.find(req.path);
@@ -144,7 +151,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
-    Answer default_{200, "{}", "application/json", {}, 0, false};
+    Answer default_;
     std::map<std::string, std::deque<Answer>> scripts_;
     std::vector<Request> requests_;
 };

@@ -34,7 +34,7 @@ QCoro::Task<QStringList> Connectivity::check()
 void Connectivity::watch()
 {
     engine::BinaryMessenger *messenger = PlatformChannels::messenger();
-    if (!messenger || watchedMessenger_ == messenger)
+    if (!messenger || (watchedMessenger_ == messenger && messenger->hasHandler(kEventsChannel)))
         return;
     watchedMessenger_ = messenger;
     events_ = PlatformChannels::channel(kEventsChannel);
