@@ -156,3 +156,41 @@ TEST_F(ConfigTest, VersionTexts)
 }
 
 } // namespace
+
+namespace {
+
+QStringList &capturedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines() << message;
+}
+
+TEST_F(ConfigTest, PrintedConfigurationAndVersion)
+{
+    loadEnv("ENABLE_LOGGING=false\n");
+    capturedLines().clear();
+    auto previous = qInstallMessageHandler(capture);
+    EnvConfig::printConfig();
+    EXPECT_TRUE(capturedLines().isEmpty());
+
+    loadEnv("ENABLE_LOGGING=true\nAPP_ENVIRONMENT=dev\nAPI_BASE_URL=http://h/api/v1/\nPOWERSYNC_URL=http://sync.example\n");
+    EnvConfig::printConfig();
+    VersionConfig::printVersionInfo();
+    qInstallMessageHandler(previous);
+    const QStringList expected{
+        "=== Environment Configuration ===", "Environment: dev", "App Name: Kavelo", "API Base URL: http://h/api/v1/",
+        "Database: kavelopowersync.db", "Logging: true", "Crashlytics: false", "Analytics: false", "Offline Mode: false",
+        "Sync Enabled: false", "Debug Mode: false", QString(32, QLatin1Char('=')),
+        "=== Version Information ===", "App Name: Kavelo", "Package Name: " + VersionConfig::kPlaceholderPackageName,
+        "Version: 1.0.0", "Build Number: 1", "Full Version: 1.0.0 (1)", QString(26, QLatin1Char('=')),
+    };
+    EXPECT_EQ(capturedLines(), expected);
+    EXPECT_FALSE(capturedLines().join('\n').contains(QStringLiteral("sync.example")));
+}
+
+} // namespace
