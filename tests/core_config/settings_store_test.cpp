@@ -233,4 +233,16 @@ TEST_F(SettingsStoreTest, WithoutACredentialStoreTheTokenStaysInMemory)
     EXPECT_FALSE(CacheController().getter(CacheKeys::token)); // signs in again next run
 }
 
+TEST_F(SettingsStoreTest, SignOutRemovesATokenTheStoreCouldNotHandOver)
+{
+    secrets.values.insert(QStringLiteral("token"), QStringLiteral("stale"));
+    secrets.available = false; // unreadable at start: the token reads as absent
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    EXPECT_FALSE(CacheController().getter(CacheKeys::token));
+    secrets.available = true;
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, std::nullopt));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("token")));
+}
+
 } // namespace
