@@ -1,0 +1,13 @@
+#pragma once
+
+#include "bindings/lifecycle.h"
+
+#include <QObject>
+
+// The side drawer and rail state. Started at start-up.
+class DrawerScreenController : public QObject, public Lifecycle {
+    Q_OBJECT
+public:
+    DrawerScreenController() = default;
+    void onInit() override {}
+};
