@@ -51,6 +51,6 @@ KAVELO_APP_EXPORT void kavelo_app_main(engine::AppHost *host)
     // The registry and the start-up live for the whole process.
     static Registry *registry = new Registry;
     Registry::install(registry);
-    static AppStartup *startup = new AppStartup;
+    static AppStartup *startup = new AppStartup(AppStartup::standard());
     QCoro::connect(startup->run(host, *registry), QCoreApplication::instance(), [](MyApp *) {});
 }

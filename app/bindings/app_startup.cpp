@@ -2,6 +2,10 @@
 
 #include "bindings/init_configuration.h"
 #include "controllers/theme/theme_controller.h"
+#include "core/cache/app_storage.h"
+#include "core/config/env_config.h"
+#include "core/config/flavor_config.h"
+#include "core/config/version_config.h"
 #include "core/styles/theme_manager.h"
 #include "engine/app_host.h"
 #include "views/my_app.h"
@@ -21,6 +25,30 @@ void prepareNativeSqlite()
         throw std::runtime_error(("the SQLite library cannot be used: " + message).toStdString());
     }
     sqlite3_close(db);
+}
+
+AppStartup AppStartup::standard()
+{
+    AppStartup s;
+    auto flavour = std::make_shared<QString>();
+    s.resolveFlavor = [flavour]() -> QCoro::Task<void> { *flavour = co_await FlavorConfig::resolveFlavor(); };
+    s.resolveIsPlayStoreBuild = []() -> QCoro::Task<void> { co_await FlavorConfig::resolveIsPlayStoreBuild(); };
+    s.initAppStorage = [flavour]() -> QCoro::Task<void> { co_await AppStorage::init(*flavour); };
+    // The background upload scheduler's start-up hooks have nothing to do on the desktop.
+    s.persistActiveFlavor = []() -> QCoro::Task<void> { co_return; };
+    s.markForeground = []() -> QCoro::Task<void> { co_return; };
+    s.loadEnv = [flavour]() -> QCoro::Task<void> { co_await EnvConfig::load(*flavour); };
+    s.initializeVersion = []() -> QCoro::Task<void> { co_await VersionConfig::initialize(); };
+    s.printConfig = []() -> QCoro::Task<void> {
+        if (EnvConfig::debugMode() || EnvConfig::isDev() || EnvConfig::isProduction()) {
+            EnvConfig::printConfig();
+            VersionConfig::printVersionInfo();
+        }
+        co_return;
+    };
+    s.settings = SettingsAccess(); // bound once the settings container is open (see run)
+    s.useCacheSettings = true;
+    return s;
 }
 
 namespace {
@@ -53,6 +81,8 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
             qWarning().noquote() << "⚠️ Cloud services failed to start:" << error.what(); // never fatal
         }
         trace << QStringLiteral("initConfiguration");
+        if (useCacheSettings)
+            settings = SettingsAccess::cache();
         co_await initConfiguration(registry, settings);
         trace << QStringLiteral("subscribePlatformTopics");
         if (subscribePlatformTopics) {

@@ -23,6 +23,10 @@ struct AppStartup {
         initializeVersion, printConfig, initializeCloudServices;
     std::function<void()> subscribePlatformTopics; // not awaited
     SettingsAccess settings;                        // for the language and theme controllers
+    bool useCacheSettings = false;                  // bind them to the settings container instead
+
+    // The steps of the real application.
+    static AppStartup standard();
 
     // The name of every step as it starts.
     QStringList trace;

@@ -8,6 +8,7 @@
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "controllers/profile/profile_controller.h"
 #include "controllers/theme/theme_controller.h"
+#include "core/cache/cache_controller.h"
 
 #include <QDebug>
 
@@ -16,13 +17,13 @@
 
 void registerCoreServices(Registry &registry)
 {
-    Q_UNUSED(registry);
     // The legacy local database is opened first, then in this order:
     //  1 Database               (the legacy local database)
     //  2 the HTTP client
     //  3 the reachability checker
     //  4 NetworkInfo
-    //  5 CacheController
+    //  5
+    registry.lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
     //  6 ApiConsumer
     //  7 AuthService
     //  8 AuthController
@@ -86,7 +87,7 @@ void putStartupControllers(Registry &registry)
     registry.put<SettingsDrawerController>();
     registry.put<AdsController>();
     // AuthController
-    // CacheController
+    registry.put<CacheController>();
 }
 
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)

@@ -14,4 +14,7 @@ struct SettingsAccess {
     std::function<std::optional<QVariant>(const QString &key)> read;
     // Stores a value; completes when the store has taken it. May throw.
     std::function<QCoro::Task<void>(QString key, QVariant value)> write;
+
+    // Access through a CacheController on the application's main settings container.
+    static SettingsAccess cache();
 };

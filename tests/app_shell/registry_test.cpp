@@ -8,6 +8,7 @@
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "controllers/profile/profile_controller.h"
 #include "controllers/theme/theme_controller.h"
+#include "core/cache/cache_controller.h"
 
 #include <QCoro/QCoroTask>
 
@@ -106,7 +107,7 @@ TEST_F(RegistryTest, StartupControllersStartInTheirOrder)
         typeid(LanguageController).name(),    typeid(ProfileController).name(),
         typeid(PharmacySelectionController).name(), typeid(HeaderController).name(),
         typeid(DrawerScreenController).name(), typeid(SettingsDrawerController).name(),
-        typeid(AdsController).name(),
+        typeid(AdsController).name(),         typeid(CacheController).name(),
     };
     EXPECT_EQ(registry.initOrder(), expected);
     EXPECT_TRUE(registry.isRegistered<ThemeController>());

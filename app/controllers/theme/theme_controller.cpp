@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-void setIsDarkModeFlag(bool dark); // theme_manager.cpp
-
 ThemeController::ThemeController(SettingsAccess settings) : settings_(std::move(settings))
 {
     try {
@@ -16,7 +14,7 @@ ThemeController::ThemeController(SettingsAccess settings) : settings_(std::move(
         AppErrors::report(error, QStringLiteral("ThemeController"));
         dark_ = false;
     }
-    setIsDarkModeFlag(dark_);
+    setIsDarkMode(dark_);
 }
 
 QCoro::Task<void> ThemeController::toggle() { return setDarkMode(!dark_); }
@@ -26,7 +24,7 @@ QCoro::Task<void> ThemeController::setDarkMode(bool dark)
     if (dark == dark_)
         co_return;
     dark_ = dark;
-    setIsDarkModeFlag(dark);
+    setIsDarkMode(dark);
     ThemeManager::applyOverlayStyle(ThemeManager::overlayStyleFor(dark));
     emit themeChanged(dark);
     // A new palette and style sheet re-polish every widget, so colours read from isDarkMode() at

@@ -7,7 +7,6 @@
 #include <QStyleFactory>
 
 namespace {
-bool g_isDarkMode = false;
 const SystemOverlayStyle *g_appliedOverlay = nullptr;
 
 QColor withAlpha(QColor color, double alpha)
@@ -37,11 +36,6 @@ ThemeData build(bool dark)
     return t;
 }
 } // namespace
-
-bool isDarkMode() { return g_isDarkMode; }
-
-// Written only by ThemeController (declared there).
-void setIsDarkModeFlag(bool dark) { g_isDarkMode = dark; }
 
 ThemeData ThemeManager::getThemeData() { return build(false); }
 ThemeData ThemeManager::getDarkThemeData() { return build(true); }

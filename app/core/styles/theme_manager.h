@@ -1,15 +1,13 @@
 #pragma once
 
+#include "core/styles/colors_manager.h"
+#include "core/styles/dark_mode.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QString>
 
-// The process-wide flag of the active theme: true exactly while the dark theme is active. Only
-// ThemeController writes it.
-bool isDarkMode();
-
-inline QColor argb(quint32 value) { return QColor::fromRgba(value); }
 
 // The colours of one theme.
 struct ThemeData {

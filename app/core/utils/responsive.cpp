@@ -10,7 +10,7 @@ QSizeF g_screen;
 bool g_measured = false;
 } // namespace
 
-double Responsive::widthOf(const QWidget *context)
+double Responsive::windowWidth(const QWidget *context)
 {
     if (!context)
         return 0;

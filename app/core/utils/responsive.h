@@ -9,6 +9,7 @@ class QWidget;
 // window.
 class Responsive {
 public:
+    Responsive() = delete;
     static constexpr double kSmallMobileBelow = 376, kMobileBelow = 768, kTabletBelow = 1024, kDesktopFrom = 1200;
 
     static bool isSmallMobile(double width) { return width < kSmallMobileBelow; }
@@ -18,13 +19,14 @@ public:
     static bool isDesktop(double width) { return width >= kDesktopFrom; }
     static bool isLargeScreen(double width) { return width >= kMobileBelow; }
 
-    static double widthOf(const QWidget *context);
-    static bool isSmallMobile(const QWidget *c) { return isSmallMobile(widthOf(c)); }
-    static bool isMobile(const QWidget *c) { return isMobile(widthOf(c)); }
-    static bool isTablet(const QWidget *c) { return isTablet(widthOf(c)); }
-    static bool isLargeTablet(const QWidget *c) { return isLargeTablet(widthOf(c)); }
-    static bool isDesktop(const QWidget *c) { return isDesktop(widthOf(c)); }
-    static bool isLargeScreen(const QWidget *c) { return isLargeScreen(widthOf(c)); }
+    // The logical width of the widget's window (0 for no widget).
+    static double windowWidth(const QWidget *context);
+    static bool isSmallMobile(const QWidget *c) { return isSmallMobile(windowWidth(c)); }
+    static bool isMobile(const QWidget *c) { return isMobile(windowWidth(c)); }
+    static bool isTablet(const QWidget *c) { return isTablet(windowWidth(c)); }
+    static bool isLargeTablet(const QWidget *c) { return isLargeTablet(windowWidth(c)); }
+    static bool isDesktop(const QWidget *c) { return isDesktop(windowWidth(c)); }
+    static bool isLargeScreen(const QWidget *c) { return isLargeScreen(windowWidth(c)); }
 
     enum class Layout { Mobile, Tablet, Desktop };
     // Which of the three layouts a width shows: desktop from 1,200; tablet from 768 when there is one;

@@ -1,0 +1,172 @@
+#include "core/config/env_config.h"
+
+#include "core/cache/app_storage.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+struct EnvState {
+    QMap<QString, QString> values;
+    bool loaded = false;
+};
+
+EnvState &state()
+{
+    static EnvState s;
+    return s;
+}
+
+const QMap<QString, QString> &values()
+{
+    if (!state().loaded)
+        throw EnvNotInitializedError("The environment file has not been loaded");
+    return state().values;
+}
+
+QString text(const char *key, const QString &fallback)
+{
+    const auto &map = values();
+    const auto it = map.find(QLatin1String(key));
+    return it == map.end() ? fallback : it.value();
+}
+
+bool flag(const char *key)
+{
+    return text(key, QString()).toLower() == QLatin1String("true");
+}
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QMap<QString, QString> EnvConfig::parse(const QString &text)
+{
+    QMap<QString, QString> out;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1String("export ")))
+            line = line.mid(7).trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+            && value.back() == value.front()) {
+            value = value.mid(1, value.size() - 2);
+        } else {
+            const int hash = value.indexOf(QLatin1String(" #"));
+            if (hash >= 0)
+                value = value.left(hash).trimmed();
+        }
+        out.insert(key, value);
+    }
+    return out;
+}
+
+void EnvConfig::loadFile(const QString &path)
+{
+    state().values.clear();
+    state().loaded = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EnvFileNotFoundError("Environment file not found: " + path.toStdString());
+    const QString content = QString::fromUtf8(file.readAll());
+    if (content.trimmed().isEmpty())
+        throw EnvEmptyFileError("Environment file is empty: " + path.toStdString());
+    state().values = parse(content);
+    state().loaded = true;
+}
+
+QCoro::Task<void> EnvConfig::load(QString flavour)
+{
+    const QString name = flavour == QLatin1String("production") ? QStringLiteral(".env.production") : QStringLiteral(".env.dev");
+    loadFile(QStringLiteral(":/assets/") + name);
+    co_return;
+}
+
+bool EnvConfig::isLoaded()
+{
+    return state().loaded;
+}
+
+void EnvConfig::resetForTests()
+{
+    state() = EnvState{};
+}
+
+QString EnvConfig::apiBaseUrl()
+{
+    return text("API_BASE_URL", kProductionApiBaseUrl);
+}
+
+QString EnvConfig::powerSyncUrl()
+{
+    try {
+        const auto stored = AppStorage::box().read(QStringLiteral("powerSyncEndpoint"));
+        if (stored && stored->is_string() && !stored->get<std::string>().empty())
+            return QString::fromStdString(stored->get<std::string>());
+    } catch (...) {
+        // an unreadable stored endpoint counts as absent
+    }
+    return text("POWERSYNC_URL", kProductionPowerSyncUrl);
+}
+
+QString EnvConfig::databaseName()
+{
+    return text("DATABASE_NAME", QStringLiteral("kavelopowersync.db"));
+}
+
+QString EnvConfig::appName()
+{
+    return text("APP_NAME", QStringLiteral("Kavelo"));
+}
+
+QString EnvConfig::appEnvironment()
+{
+    return text("APP_ENVIRONMENT", QStringLiteral("development"));
+}
+
+bool EnvConfig::enableLogging() { return flag("ENABLE_LOGGING"); }
+bool EnvConfig::enableCrashlytics() { return flag("ENABLE_CRASHLYTICS"); }
+bool EnvConfig::enableAnalytics() { return flag("ENABLE_ANALYTICS"); }
+bool EnvConfig::enableSync() { return flag("ENABLE_SYNC"); }
+bool EnvConfig::enableOfflineMode() { return flag("ENABLE_OFFLINE_MODE"); }
+bool EnvConfig::debugMode() { return flag("DEBUG_MODE"); }
+
+bool EnvConfig::isProduction()
+{
+    return appEnvironment() == QLatin1String("production");
+}
+
+bool EnvConfig::isDev()
+{
+    const QString env = appEnvironment();
+    return env == QLatin1String("dev") || env == QLatin1String("development");
+}
+
+void EnvConfig::printConfig()
+{
+    if (!enableLogging())
+        return;
+    qInfo().noquote() << "=== Environment Configuration ===";
+    qInfo().noquote() << "Environment: " + appEnvironment();
+    qInfo().noquote() << "App Name: " + appName();
+    qInfo().noquote() << "API Base URL: " + apiBaseUrl();
+    qInfo().noquote() << "Database: " + databaseName();
+    qInfo().noquote() << "Logging: " + boolText(enableLogging());
+    qInfo().noquote() << "Crashlytics: " + boolText(enableCrashlytics());
+    qInfo().noquote() << "Analytics: " + boolText(enableAnalytics());
+    qInfo().noquote() << "Offline Mode: " + boolText(enableOfflineMode());
+    qInfo().noquote() << "Sync Enabled: " + boolText(enableSync());
+    qInfo().noquote() << "Debug Mode: " + boolText(debugMode());
+    qInfo().noquote() << QString(32, QLatin1Char('='));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Text preparation for PDF documents, which mix Arabic and Latin text.
+
+// Replaces every character that decomposes into several code points (canonically or by compatibility)
+// by its full decomposition. Returns the given text itself when nothing changes.
+QString bidiSafe(const QString &text);
+
+// bidiSafe, and for a left-to-right document also the visual order of text holding right-to-left letters.
+QString bidiSafeFor(const QString &text, bool rtl);
+
+enum class PdfTextDirection { None, RightToLeft };
+
+// Right-to-left when the first strong letter is right-to-left; None for a Latin first letter or none at all.
+PdfTextDirection pdfTextDirectionOf(const QString &text);
+
+// Whether any character is a right-to-left letter.
+bool hasRtlText(const QString &text);
