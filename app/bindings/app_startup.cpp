@@ -7,6 +7,7 @@
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"
 #include "core/styles/theme_manager.h"
+#include "core/utils/responsive.h"
 #include "engine/app_host.h"
 #include "views/my_app.h"
 
@@ -96,6 +97,7 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         ThemeManager::applyOverlayStyle(ThemeManager::overlayStyleFor(dark));
         ThemeManager::loadFonts();
         ThemeManager::applyToApplication(dark);
+        AppScrollBehavior::install();
 
         trace << QStringLiteral("rootView");
         MyApp::Parts parts;

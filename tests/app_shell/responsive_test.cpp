@@ -62,3 +62,23 @@ TEST(Responsive, WidgetFormsReadTheWindowWidth)
     EXPECT_DOUBLE_EQ(SizeConfig::screenWidth, 1200);
     EXPECT_DOUBLE_EQ(SizeConfig::blockSizeVertical, 7);
 }
+
+#include <QListWidget>
+#include <QScrollBar>
+#include <QScroller>
+#include <QTextEdit>
+
+TEST(AppScrollBehaviorTest, ScrollAreasGetMouseDragAndTextEditorsKeepSelection)
+{
+    AppScrollBehavior::install();
+    QListWidget list;
+    for (int i = 0; i < 200; ++i)
+        list.addItem(QString::number(i));
+    list.resize(200, 200);
+    list.show();
+    QTextEdit editor;
+    editor.show();
+    EXPECT_TRUE(QScroller::hasScroller(list.viewport()));
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible()); // visible before any interaction
+    EXPECT_FALSE(QScroller::hasScroller(editor.viewport()));
+}

@@ -1,6 +1,9 @@
 #include "core/utils/responsive.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QWidget>
@@ -75,4 +78,32 @@ void AppScrollBehavior::apply(QAbstractScrollArea *area)
     QScrollerProperties props = scroller->scrollerProperties();
     props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
     scroller->setScrollerProperties(props);
+}
+
+namespace {
+class ScrollBehaviorFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(watched);
+            if (area && !area->property("kaveloScrollBehavior").toBool() && !qobject_cast<QTextEdit *>(area)
+                && !qobject_cast<QPlainTextEdit *>(area)) {
+                area->setProperty("kaveloScrollBehavior", true);
+                AppScrollBehavior::apply(area);
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+void AppScrollBehavior::install()
+{
+    static ScrollBehaviorFilter *filter = nullptr;
+    if (filter || !QCoreApplication::instance())
+        return;
+    filter = new ScrollBehaviorFilter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
 }

@@ -63,4 +63,7 @@ public:
 class AppScrollBehavior {
 public:
     static void apply(QAbstractScrollArea *area);
+    // Applies it to every scroll area of the application as it is first shown. Text editors keep
+    // mouse dragging for selecting text.
+    static void install();
 };
