@@ -1,3 +1,4 @@
+#include "qt_printers.h"
 #include "core/utils/bidi_safe_text.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,153 @@
+#include "core/api_helper/reachability_checker.h"
+
+#include "core/config/env_config.h"
+#include "core/platform/connectivity.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+ReachabilityChecker::ReachabilityChecker(QList<Target> targets, int intervalMs, QObject *parent)
+    : QObject(parent), targets_(std::move(targets)), nam_(new QNetworkAccessManager(this))
+{
+    nam_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    timer_.setSingleShot(true);
+    timer_.setInterval(intervalMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { probe(); });
+}
+
+ReachabilityChecker::~ReachabilityChecker() = default;
+
+QList<ReachabilityChecker::Target> ReachabilityChecker::defaultTargets()
+{
+    return {{QUrl(QStringLiteral("https://one.one.one.one")), 5000},
+            {QUrl(QStringLiteral("https://dns.google")), 5000}};
+}
+
+ReachabilityChecker &ReachabilityChecker::shared()
+{
+    static ReachabilityChecker *checker = nullptr;
+    if (!checker) {
+        QString api;
+        QString sync;
+        try {
+            api = EnvConfig::apiBaseUrl();
+            sync = EnvConfig::powerSyncUrl();
+        } catch (...) {
+            // without an environment file the default targets serve
+        }
+        checker = buildReachabilityChecker(api, sync).release();
+    }
+    return *checker;
+}
+
+std::unique_ptr<ReachabilityChecker> buildReachabilityChecker(const QString &apiBaseUrl, const QString &syncUrl,
+                                                              int timeoutMs, int intervalMs)
+{
+    QList<ReachabilityChecker::Target> targets;
+    QStringList seen;
+    for (const QString &address : {apiBaseUrl, syncUrl}) {
+        if (seen.contains(address))
+            continue;
+        seen << address;
+        const QUrl url(address, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative() && !url.host().isEmpty())
+            targets.append({url, timeoutMs});
+    }
+    if (targets.isEmpty())
+        targets = ReachabilityChecker::defaultTargets();
+    auto checker = std::make_unique<ReachabilityChecker>(targets, intervalMs);
+    checker->probe();
+    return checker;
+}
+
+QCoro::Task<bool> ReachabilityChecker::probeTarget(Target target)
+{
+    QNetworkRequest request(target.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nam_->head(request);
+    QPointer<QNetworkReply> guard(reply);
+    QTimer::singleShot(target.timeoutMs, reply, [guard] {
+        if (guard && !guard->isFinished())
+            guard->abort();
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply->deleteLater();
+    if (!status.isValid())
+        co_return false;
+    const int code = status.toInt();
+    co_return code >= 100 && code <= 599;
+}
+
+QCoro::Task<bool> ReachabilityChecker::probe()
+{
+    QPointer<ReachabilityChecker> self(this);
+    bool reachable = false;
+    try {
+        std::vector<QCoro::Task<bool>> running;
+        for (const Target &t : targets_)
+            running.push_back(probeTarget(t)); // all started at once
+        for (auto &task : running) {
+            if (co_await task)
+                reachable = true;
+        }
+    } catch (...) {
+        reachable = false;
+    }
+    if (!self)
+        co_return reachable;
+    report(reachable);
+    if (listeners_ > 0)
+        timer_.start(); // every probe restarts the interval
+    co_return reachable;
+}
+
+void ReachabilityChecker::report(bool connected)
+{
+    if (lastStatus_ && *lastStatus_ == connected)
+        return;
+    lastStatus_ = connected;
+    if (listeners_ > 0)
+        emit statusChanged(connected);
+}
+
+void ReachabilityChecker::listen()
+{
+    if (++listeners_ > 1)
+        return;
+    // The first probe after attaching always reports its result, also when it equals the result of
+    // a probe nobody listened to.
+    lastStatus_.reset();
+    Connectivity::instance().watch();
+    linkWatch_ = connect(&Connectivity::instance(), &Connectivity::linksChanged, this,
+                         [this](const QStringList &kinds) { onLinksChanged(kinds); });
+    probe();
+}
+
+void ReachabilityChecker::unlisten()
+{
+    if (listeners_ == 0 || --listeners_ > 0)
+        return;
+    timer_.stop();
+    disconnect(linkWatch_);
+    lastStatus_.reset();
+}
+
+void ReachabilityChecker::onLinksChanged(const QStringList &kinds)
+{
+    if (kinds.contains(QLatin1String("none"))) {
+        report(false);
+        return;
+    }
+    static const QStringList real{QStringLiteral("wifi"), QStringLiteral("mobile"), QStringLiteral("ethernet"),
+                                  QStringLiteral("vpn"), QStringLiteral("other")};
+    for (const QString &k : kinds) {
+        if (real.contains(k)) {
+            probe();
+            return;
+        }
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The one folding of search text, so that spellings with or without hamza forms, diacritics, tatweel,
+// Turkish capitals or Arabic-Indic digits compare equal. normalizeTerm folds in memory; fold gives the
+// same folding as an SQL expression, for a LIKE against a folded term.
+class ArabicSearch {
+public:
+    static QString normalizeTerm(const QString &text);
+    // A parenthesised SQL expression (a scalar subquery) of the folded, lower-cased expression.
+    // The expression is inserted verbatim: pass column names or expressions from code only, and bind the
+    // search term as a parameter.
+    static QString fold(const QString &expression);
+
+private:
+    static void _asciiLower(QString &text);
+};

@@ -1,0 +1,140 @@
+#include "qt_printers.h"
+#include "core/utils/arabic_search.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char16_t *s) { return QString::fromUtf16(s); }
+
+// Evaluates fold(?) in an in-memory database, the term bound as a parameter.
+class SqlFold {
+public:
+    SqlFold() { sqlite3_open(":memory:", &db_); }
+    ~SqlFold() { sqlite3_close(db_); }
+    QString eval(const QString &value) const
+    {
+        const QByteArray sql = (QStringLiteral("SELECT ") + ArabicSearch::fold(QStringLiteral("?"))).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        const QByteArray bound = value.toUtf8();
+        sqlite3_bind_text(stmt, 1, bound.constData(), bound.size(), SQLITE_TRANSIENT);
+        QString result;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return result;
+    }
+    bool likeMatches(const QString &stored, const QString &term) const
+    {
+        const QByteArray sql = (QStringLiteral("SELECT ") + ArabicSearch::fold(QStringLiteral("?"))
+                                + QStringLiteral(" LIKE ?")).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr);
+        const QByteArray a = stored.toUtf8();
+        const QByteArray b = (QLatin1Char('%') + ArabicSearch::normalizeTerm(term) + QLatin1Char('%')).toUtf8();
+        sqlite3_bind_text(stmt, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
+        bool match = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        sqlite3_finalize(stmt);
+        return match;
+    }
+
+    // Names of a small table found by a customer-search style query over two folded columns.
+    QStringList search(const QString &term) const
+    {
+        sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS c(name TEXT, phone TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "DELETE FROM c", nullptr, nullptr, nullptr);
+        const QByteArray rows = QStringLiteral(u"INSERT INTO c VALUES('أحمد الصيدلي', '٠٥٥'), ('Mehmet İnce', '0532'), ('سارة', '')").toUtf8();
+        sqlite3_exec(db_, rows.constData(), nullptr, nullptr, nullptr);
+        const QByteArray sql = (QStringLiteral("SELECT name FROM c WHERE (1 = 1 AND (") + ArabicSearch::fold(QStringLiteral("c.name"))
+                                + QStringLiteral(" LIKE ?1 OR ") + ArabicSearch::fold(QStringLiteral("phone"))
+                                + QStringLiteral(" LIKE ?1)) ORDER BY ") + ArabicSearch::fold(QStringLiteral("name"))).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        const QByteArray pattern = (QLatin1Char('%') + ArabicSearch::normalizeTerm(term) + QLatin1Char('%')).toUtf8();
+        sqlite3_bind_text(stmt, 1, pattern.constData(), pattern.size(), SQLITE_TRANSIENT);
+        QStringList names;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return names;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace
+
+TEST(ArabicSearch, FoldsSpellingVariantsTogether)
+{
+    struct Case { QString in, out; };
+    const Case cases[] = {
+        {u(u"أحمد"), u(u"احمد")},
+        {u(u"إسلام آمنة ٱلله"), u(u"اسلام امنه الله")},
+        {u(u"مستشفى"), u(u"مستشفي")},
+        {u(u"صيدليّة"), u(u"صيدليه")},
+        {u(u"بـــنـادول"), u(u"بنادول")},
+        {u(u"مُحَمَّدٌ"), u(u"محمد")},
+        {u(u"٠١٢٣٤٥٦٧٨٩"), u(u"0123456789")},
+        {u(u"İSTANBUL ılaç"), u(u"istanbul ilaç")},
+        {u(u"I\u0307ZMIR"), u(u"izmir")},
+        {u(u"ŞĞÇÖÜ"), u(u"şğçöü")},
+        {u(u"É é"), u(u"É é")},
+        {u(u"panadol\u00A0"), u(u"panadol")},
+        {u(u"\u200Eabc\u200F\u200B"), u(u"abc")},
+        {u(u"  \u064E\u0651\u0640\u200F "), QString()},
+        {u(u"۱۲"), u(u"۱۲")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ArabicSearch::normalizeTerm(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(ArabicSearch, SqlFoldGivesTheSameTextAsTheInMemoryFold)
+{
+    SqlFold sql;
+    const QString samples[] = {
+        u(u"أحمد إبراهيم"), u(u"مُسْتَشْفَى الشِّفَاءِ"), u(u"صيدلية ٱلنور ١٢"), u(u"İLAÇ ılık Şeker"),
+        u(u"PANADOL Extra"), u(u"i\u0307\u0307x"), u(u"a\u00A0b\u200Ec"), u(u"بـــنـادول"), u(u"É"),
+    };
+    for (const QString &s : samples)
+        EXPECT_EQ(sql.eval(s), ArabicSearch::normalizeTerm(s)) << s.toStdString();
+
+    EXPECT_TRUE(sql.likeMatches(u(u"صيدليّة الأمل"), u(u"صيدليه الامل")));
+    EXPECT_TRUE(sql.likeMatches(u(u"Room 12"), u(u"١٢")));
+    EXPECT_TRUE(sql.likeMatches(u(u"غرفة ١٢"), u(u"12")));
+    EXPECT_TRUE(sql.likeMatches(u(u"ilaç"), u(u"İLAÇ")));
+    EXPECT_FALSE(sql.likeMatches(u(u"école"), u(u"École")));
+    EXPECT_EQ(sql.search(u(u"احمد")), QStringList{u(u"أحمد الصيدلي")});
+    EXPECT_EQ(sql.search(QStringLiteral("055")), QStringList{u(u"أحمد الصيدلي")});
+    EXPECT_EQ(sql.search(QStringLiteral("INCE")), QStringList{QStringLiteral(u"Mehmet İnce")});
+    EXPECT_EQ(sql.search(u(u"سارۀ")), QStringList{});
+    EXPECT_EQ(sql.search(u(u"ساره")), QStringList{u(u"سارة")});
+    EXPECT_EQ(ArabicSearch::fold(QStringLiteral("name")).count(QStringLiteral("REPLACE(")), 37);
+}
+
+TEST(ArabicSearch, FoldsOneHundredThousandNamesQuickly)
+{
+    QStringList names;
+    names.reserve(100000);
+    const QString base[] = {u(u"بانادول إكسترا ٥٠٠ ملغ"), u(u"Augmentin 1 GR İlaç"), u(u"مُضَادّ حيوي للأطفال")};
+    for (int i = 0; i < 100000; ++i)
+        names << base[i % 3] + QString::number(i);
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype total = 0;
+    for (const QString &n : names)
+        total += ArabicSearch::normalizeTerm(n).size();
+    const qint64 ms = timer.elapsed();
+    std::cout << "[ bench ] folding 100000 names: " << ms << " ms\n";
+    EXPECT_GT(total, 0);
+    EXPECT_LT(ms, 1500); // generous for debug builds under load; the release figure is far lower
+}
