@@ -8,7 +8,16 @@
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "controllers/profile/profile_controller.h"
 #include "controllers/theme/theme_controller.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/network/network_controller.h"
+#include "core/api_helper/app_interceptors.h"
+#include "core/api_helper/dio_consumer.h"
+#include "core/api_helper/http_client.h"
+#include "core/api_helper/network_info.h"
+#include "core/api_helper/reachability_checker.h"
 #include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
+#include "services/auth/auth_service.h"
 
 #include <QDebug>
 
@@ -19,14 +28,42 @@ void registerCoreServices(Registry &registry)
 {
     // The legacy local database is opened first, then in this order:
     //  1 Database               (the legacy local database)
-    //  2 the HTTP client
-    //  3 the reachability checker
-    //  4 NetworkInfo
+    //  2
+    registry.lazyRef<HttpClient>([](Registry &) -> HttpClient & { return HttpClient::shared(); });
+    //  3
+    registry.lazy<ReachabilityChecker>([](Registry &) {
+        return buildReachabilityChecker(EnvConfig::apiBaseUrl(), EnvConfig::powerSyncUrl());
+    });
+    //  4
+    registry.lazy<NetworkInfo>([](Registry &r) { return std::make_unique<NetworkInfoImpl>(r.get<ReachabilityChecker>()); });
     //  5
     registry.lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
-    //  6 ApiConsumer
-    //  7 AuthService
-    //  8 AuthController
+    //  6
+    registry.lazy<ApiConsumer>([](Registry &r) { return std::make_unique<DioConsumer>(r.get<HttpClient>()); });
+    //  7
+    registry.lazy<AuthService>([](Registry &r) {
+        auto service = std::make_unique<AuthService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>(),
+                                                     &r.get<HttpClient>());
+        Registry *registry = &r;
+        service->languageCode = [registry] {
+            return registry->isRegistered<LanguageController>() ? registry->get<LanguageController>().locale()
+                                                                 : QStringLiteral("ar");
+        };
+        service->resetDrawer = [registry] {
+            if (registry->isRegistered<DrawerScreenController>())
+                registry->get<DrawerScreenController>().setIndex(0);
+        };
+        AuthService *raw = service.get();
+        AuthInterceptor::currentOrganizationId() = [raw]() -> std::optional<QString> {
+            const std::optional<Roles> role = raw->getCurrentRole();
+            if (!role || !role->organization || !role->organization->id || role->organization->id->isEmpty())
+                return std::nullopt;
+            return role->organization->id;
+        };
+        return service;
+    });
+    //  8
+    registry.lazy<AuthController>([](Registry &r) { return std::make_unique<AuthController>(r.get<AuthService>()); });
     //  9 SidelinedUploadsService
     // 10 PendingSyncDumpSpool
     // 11 PendingUploadWatchdog
@@ -45,7 +82,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
     //  6
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
-    //  7 NetworkController
+    //  7
+    registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
     //  8
     registry.lazy<DrawerScreenController>([](Registry &) { return std::make_unique<DrawerScreenController>(); });
     //  9
@@ -81,12 +119,12 @@ void putStartupControllers(Registry &registry)
     registry.put<LanguageController>();
     registry.put<ProfileController>();
     registry.put<PharmacySelectionController>();
-    // NetworkController
+    registry.put<NetworkController>();
     registry.put<HeaderController>();
     registry.put<DrawerScreenController>();
     registry.put<SettingsDrawerController>();
     registry.put<AdsController>();
-    // AuthController
+    registry.put<AuthController>();
     registry.put<CacheController>();
 }
 

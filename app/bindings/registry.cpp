@@ -66,7 +66,7 @@ void Registry::enterControllerRegistry(Entry &entry)
     entry.inControllerRegistry = true;
     initOrder_.push_back(entry.name);
     if (entry.hooks)
-        entry.hooks->onInit();
+        entry.hooks.onInit();
 }
 
 void Registry::dropInstance(Entry &entry)
@@ -74,9 +74,9 @@ void Registry::dropInstance(Entry &entry)
     if (!entry.instance)
         return;
     if (entry.inControllerRegistry && entry.hooks)
-        entry.hooks->onClose();
+        entry.hooks.onClose();
     entry.inControllerRegistry = false;
-    entry.hooks = nullptr;
+    entry.hooks = Hooks{};
     std::shared_ptr<void> doomed = std::move(entry.instance);
     entry.instance.reset();
     doomed.reset();

@@ -48,11 +48,21 @@ public:
             std::unique_ptr<T> made = builder(r);
             if (!made)
                 throw RegistryError("a builder returned nothing");
-            Lifecycle *hooks = nullptr;
-            if constexpr (std::is_base_of_v<Lifecycle, T>)
-                hooks = made.get();
             T *raw = made.release();
-            return Built{std::shared_ptr<void>(raw, [](void *p) { delete static_cast<T *>(p); }), hooks};
+            return Built{std::shared_ptr<void>(raw, [](void *p) { delete static_cast<T *>(p); }), hooksOf(raw)};
+        };
+    }
+
+    // A lazy single instance that the registry hands out but does not own (a process-wide object).
+    template <typename T>
+    void lazyRef(std::function<T &(Registry &)> builder)
+    {
+        Entry &e = entries_[key<T>()];
+        dropInstance(e);
+        e.name = typeid(T).name();
+        e.builder = [builder = std::move(builder)](Registry &r) -> Built {
+            T *raw = &builder(r);
+            return Built{std::shared_ptr<void>(raw, [](void *) {}), hooksOf(raw)};
         };
     }
 
@@ -119,15 +129,32 @@ public:
     const std::vector<std::string> &initOrder() const { return initOrder_; }
 
 private:
+    struct Hooks {
+        std::function<void()> onInit, onClose;
+        explicit operator bool() const { return bool(onInit); }
+    };
     struct Built {
         std::shared_ptr<void> instance;
-        Lifecycle *hooks = nullptr;
+        Hooks hooks;
     };
+    // The life-cycle hooks of a type: those of Lifecycle, or onInit()/onClose() members of its own.
+    template <typename T>
+    static Hooks hooksOf(T *object)
+    {
+        if constexpr (std::is_base_of_v<Lifecycle, T>) {
+            Lifecycle *l = object;
+            return Hooks{[l] { l->onInit(); }, [l] { l->onClose(); }};
+        } else if constexpr (requires(T &t) { t.onInit(); t.onClose(); }) {
+            return Hooks{[object] { object->onInit(); }, [object] { object->onClose(); }};
+        } else {
+            return Hooks{};
+        }
+    }
     struct Entry {
         std::string name;
         std::function<Built(Registry &)> builder;
         std::shared_ptr<void> instance;
-        Lifecycle *hooks = nullptr;
+        Hooks hooks;
         bool building = false;
         bool inControllerRegistry = false;
         bool recreatable = false;

@@ -8,7 +8,11 @@
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "controllers/profile/profile_controller.h"
 #include "controllers/theme/theme_controller.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/network/network_controller.h"
 #include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
+#include "services/auth/auth_service.h"
 
 #include <QCoro/QCoroTask>
 
@@ -102,14 +106,20 @@ TEST_F(RegistryTest, PutStartsAtOnceAndOnlyOnce)
 TEST_F(RegistryTest, StartupControllersStartInTheirOrder)
 {
     SettingsAccess settings;
+    EnvConfig::loadFile(QStringLiteral(":/assets/.env.dev"));
     QCoro::waitFor(initConfiguration(registry, settings));
     const std::vector<std::string> expected = {
         typeid(LanguageController).name(),    typeid(ProfileController).name(),
-        typeid(PharmacySelectionController).name(), typeid(HeaderController).name(),
+        typeid(PharmacySelectionController).name(), typeid(NetworkController).name(), typeid(HeaderController).name(),
         typeid(DrawerScreenController).name(), typeid(SettingsDrawerController).name(),
-        typeid(AdsController).name(),         typeid(CacheController).name(),
+        typeid(AdsController).name(),         typeid(AuthController).name(),
+        typeid(CacheController).name(),
     };
     EXPECT_EQ(registry.initOrder(), expected);
     EXPECT_TRUE(registry.isRegistered<ThemeController>());
     EXPECT_FALSE(registry.hasBuilt<ThemeController>()); // lazy until looked up
+    // The services inside the authentication service are the shared instances.
+    AuthService &auth = registry.get<AuthService>();
+    EXPECT_EQ(&auth, &registry.get<AuthService>());
+    EXPECT_EQ(&registry.get<AuthController>().service(), &auth);
 }

@@ -1,6 +1,7 @@
 #include "bindings/app_startup.h"
 #include "bindings/registry.h"
 #include "controllers/language/language_controller.h"
+#include "core/config/env_config.h"
 #include "core/platform/platform_channels.h"
 #include "core/utils/app_flags.h"
 #include "engine/app_host.h"
@@ -77,6 +78,13 @@ AppStartup recordingStartup(QStringList &log, const QString &failAt = {})
     s.printConfig = step("printConfig");
     s.initializeCloudServices = []() -> QCoro::Task<void> {
         throw std::runtime_error("cloud down"); // never fatal
+        co_return;
+    };
+    s.loadEnv = [&log, failAt]() -> QCoro::Task<void> {
+        log << "loadEnv";
+        if (failAt == QLatin1String("loadEnv"))
+            throw std::runtime_error("environment file missing");
+        EnvConfig::loadFile(QStringLiteral(":/assets/.env.dev"));
         co_return;
     };
     s.subscribePlatformTopics = [&log] { log << "subscribePlatformTopics"; };

@@ -10,4 +10,10 @@ class DrawerScreenController : public QObject, public Lifecycle {
 public:
     DrawerScreenController() = default;
     void onInit() override {}
+
+    int index() const { return index_; }
+    void setIndex(int index) { index_ = index; }
+
+private:
+    int index_ = 0;
 };

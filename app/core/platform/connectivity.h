@@ -4,11 +4,9 @@
 #include <QObject>
 #include <QStringList>
 
-#include <memory>
+#include "engine/method_channel.h"
 
-namespace engine {
-class MethodChannel;
-}
+#include <memory>
 
 // The host's connectivity plugin: the kinds of the current network links ("wifi", "ethernet",
 // "mobile", "vpn", "bluetooth", "other", "none") and their changes.
