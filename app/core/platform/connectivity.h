@@ -4,9 +4,13 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 #include "engine/method_channel.h"
 
-#include <memory>
+namespace engine {
+class MethodChannel;
+}
 
 // The host's connectivity plugin: the kinds of the current network links ("wifi", "ethernet",
 // "mobile", "vpn", "bluetooth", "other", "none") and their changes.

@@ -61,7 +61,7 @@ struct BoxDecoration {
 // letter spacing.
 struct TextStyle {
     QColor color;
-    int fontSize = 14;
+    double fontSize = 14;     // logical pixels, fractions allowed
     int fontWeight = 400;
     qreal height = 0;         // line height as a factor of the size; 0: the font's own
     qreal letterSpacing = 0;  // logical pixels
@@ -75,3 +75,8 @@ struct TextStyle {
 
 // The families every text of the interface uses, the bundled one first.
 QStringList appFontFamilies();
+
+// Sets a size in logical pixels on a font; fractional sizes go through the point size.
+void setFontPixelSize(QFont &font, double px);
+// The application font at a size and weight.
+QFont appFont(double px, int weight = 400);

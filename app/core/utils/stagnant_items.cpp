@@ -1,0 +1,97 @@
+#include "core/utils/stagnant_items.h"
+
+#include "core/utils/report_sort.h"
+#include "core/utils/row_values.h"
+
+#include <algorithm>
+
+std::optional<QDateTime> StagnantItems::parseAt(const QVariant &value)
+{
+    return RowValues::parseIsoLocalValue(value);
+}
+
+std::optional<int> StagnantItems::daysSince(const std::optional<QDateTime> &date, const QDateTime &asOf)
+{
+    if (!date)
+        return std::nullopt;
+    const qint64 days = date->toLocalTime().date().daysTo(asOf.toLocalTime().date());
+    return days < 0 ? 0 : static_cast<int>(days);
+}
+
+StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, const QDateTime &asOf)
+{
+    StagnantItemRowModel m;
+    m.lastSaleAt = parseAt(row.value(QStringLiteral("last_sale_at")));
+    m.lastStockInAt = parseAt(row.value(QStringLiteral("last_stock_in_at")));
+    if (!m.lastStockInAt)
+        m.lastStockInAt = parseAt(row.value(QStringLiteral("product_created_at")));
+    m.storageDays = daysSince(m.lastStockInAt, asOf);
+    m.idleDays = daysSince(m.lastSaleAt ? m.lastSaleAt : m.lastStockInAt, asOf);
+    m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
+    m.barCode = RowValues::toText(row.value(QStringLiteral("bar_code")));
+    m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
+    m.unitCost = RowValues::toDouble(row.value(QStringLiteral("unit_cost")));
+    return m;
+}
+
+bool StagnantItems::matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
+                                  std::optional<int> days, const std::optional<QDateTime> &to)
+{
+    if (!from && !days && !to)
+        return true;
+    if (days)
+        return row.idleDays && *row.idleDays <= *days;
+    const std::optional<QDateTime> &at = row.lastSaleAt ? row.lastSaleAt : row.lastStockInAt;
+    if (!at)
+        return false;
+    const QDate day = at->toLocalTime().date();
+    if (from && day < from->toLocalTime().date())
+        return false;
+    if (to && day > to->toLocalTime().date())
+        return false;
+    return true;
+}
+
+static int chartPageCount(qsizetype rows)
+{
+    return static_cast<int>((rows + StagnantItems::kChartPageSize - 1) / StagnantItems::kChartPageSize);
+}
+
+QList<StagnantItemRowModel> StagnantItems::chartPage(const QList<StagnantItemRowModel> &rows, int pageIndex)
+{
+    const int pages = chartPageCount(rows.size());
+    if (pages == 0)
+        return {};
+    const int index = std::clamp(pageIndex, 0, pages - 1);
+    const qsizetype start = static_cast<qsizetype>(index) * kChartPageSize;
+    return rows.mid(start, std::min<qsizetype>(kChartPageSize, rows.size() - start));
+}
+
+bool StagnantItems::hasNextChartPage(int rowCount, int pageIndex) { return pageIndex < chartPageCount(rowCount) - 1; }
+
+QString StagnantItems::formatDate(const std::optional<QDateTime> &date)
+{
+    if (!date || !date->isValid())
+        return QStringLiteral("-");
+    const QDate d = date->date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+QList<StagnantItemRowModel> StagnantItems::sortMostStagnant(const QList<StagnantItemRowModel> &rows)
+{
+    std::function<int(const StagnantItemRowModel &, const StagnantItemRowModel &)> compare =
+        [](const StagnantItemRowModel &a, const StagnantItemRowModel &b) {
+            if (a.idleDays && b.idleDays) {
+                const int c = compareReportNumbers(*a.idleDays, *b.idleDays, true);
+                if (c != 0)
+                    return c;
+            } else if (a.idleDays || b.idleDays) {
+                return a.idleDays ? -1 : 1;
+            }
+            return compareReportNames(a.productName, b.productName);
+        };
+    return sortReportRows(compare, rows);
+}

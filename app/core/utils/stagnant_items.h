@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+// One row of the slow-moving items report.
+struct StagnantItemRowModel {
+    QString productName;
+    QString barCode;
+    double quantity = 0;
+    double unitCost = 0;
+    std::optional<QDateTime> lastSaleAt;
+    std::optional<QDateTime> lastStockInAt; // the product's creation when it never had a stock-in
+    std::optional<int> idleDays;            // since the last sale, or the last stock-in when it never sold
+    std::optional<int> storageDays;         // since the last stock-in
+};
+
+// The slow-moving items report: rows from the query, the day window, the chart pages and the order.
+class StagnantItems {
+public:
+    static StagnantItemRowModel fromSqlRow(const QVariantMap &row, const QDateTime &asOf);
+    // Local date-time of an ISO-8601 value; nullopt when absent, blank or unparsable.
+    static std::optional<QDateTime> parseAt(const QVariant &value);
+    // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.
+    static std::optional<int> daysSince(const std::optional<QDateTime> &date, const QDateTime &asOf);
+    static bool matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
+                              std::optional<int> days, const std::optional<QDateTime> &to);
+    static QList<StagnantItemRowModel> chartPage(const QList<StagnantItemRowModel> &rows, int pageIndex);
+    static bool hasNextChartPage(int rowCount, int pageIndex);
+    // "dd-MM-yyyy", or "-" without a date.
+    static QString formatDate(const std::optional<QDateTime> &date);
+    static QList<StagnantItemRowModel> sortMostStagnant(const QList<StagnantItemRowModel> &rows);
+
+    static constexpr int kChartPageSize = 5;
+};

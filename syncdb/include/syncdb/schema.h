@@ -1,0 +1,40 @@
+// The schema of the local database (one compile-time list of tables).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace syncdb {
+
+enum class ColumnType { Text, Integer, Real };
+
+struct Column {
+  const char *name;
+  ColumnType type;
+};
+
+struct IndexColumn {
+  const char *name;
+  bool descending;
+};
+
+struct Index {
+  const char *name;
+  std::vector<IndexColumn> columns;
+};
+
+struct Table {
+  const char *name;
+  std::vector<Column> columns; // declared columns; `id` is added by the sync layer
+  std::vector<Index> indexes;
+  bool localOnly;
+
+  bool hasColumn(std::string_view column) const;
+};
+
+// The 58 tables in their fixed order.
+const std::vector<Table> &kaveloSchema();
+// The table of that name, or nullptr.
+const Table *findTable(std::string_view name);
+
+} // namespace syncdb

@@ -1,0 +1,83 @@
+#include "qt_printers.h"
+#include "core/helper/bank_account_label.h"
+#include "core/helper/ledger_kind_helper.h"
+#include "core/helper/transaction_description_helper.h"
+#include "core/localization/app_language.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QString u(const char16_t *s) { return QString::fromUtf16(s); }
+struct LanguageGuard {
+    explicit LanguageGuard(AppLanguage l) { activeLanguageObs().set(l); }
+    ~LanguageGuard() { activeLanguageObs().set(AppLanguage::Arabic); }
+};
+const QString kId = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b");
+} // namespace
+
+TEST(TransactionDescriptionHelper, CleansRecordIds)
+{
+    struct Case { QString in, out; };
+    const Case cases[] = {
+        {kId, kId},
+        {QStringLiteral("Invoice ") + kId + QStringLiteral(" #"), QStringLiteral("Invoice")},
+        {u(u"فاتورة بيع رقم ") + kId, u(u"فاتورة بيع")},
+        {QStringLiteral("Payment  no. ") + kId, QStringLiteral("Payment")},
+        {QStringLiteral("Refund - ") + kId + QStringLiteral("  for   ") + kId.toUpper(), QStringLiteral("Refund - for")},
+        {QStringLiteral("No id here  #"), QStringLiteral("No id here  #")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TransactionDescriptionHelper::clean(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(TransactionDescriptionHelper, LocalizesKnownDescriptions)
+{
+    struct Case { AppLanguage lang; QString in, out; };
+    const Case cases[] = {
+        {AppLanguage::English, u(u"دفع cash - INV-12"), QStringLiteral("Payment - cash - INV-12")},
+        {AppLanguage::Turkish, u(u"دفع cash - INV-12"), u(u"Ödeme - peşin - INV-12")},
+        {AppLanguage::Arabic, QStringLiteral("to push cheque -"), u(u"الدفع - شيك")},
+        {AppLanguage::English, QStringLiteral("itmek BANK -  x\ny "), QStringLiteral("Payment - Bank - x\ny")},
+        {AppLanguage::Arabic, QStringLiteral("sales return #15"), u(u"مردود بيع #15")},
+        {AppLanguage::English, u(u"Ödeme İadesi 7"), QStringLiteral("Payment Refund 7")},
+        {AppLanguage::Turkish, QStringLiteral("Payment Return  x"), u(u"Ödeme İadesi  x")},
+        {AppLanguage::English, u(u"فاتورة بيع 3"), QStringLiteral("Bill of sale 3")},
+        {AppLanguage::English, u(u"دفع فاتورة"), QStringLiteral("Pay a bill")},
+        {AppLanguage::Turkish, u(u"رصيد افتتاحي / Opening credit"), u(u"Açılış kredisi / Açılış kredisi")},
+        {AppLanguage::English, QStringLiteral("opening credit"), QStringLiteral("opening credit")},
+        {AppLanguage::English, QStringLiteral("Sale"), QStringLiteral("Sale")},
+        {AppLanguage::English, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        LanguageGuard lang(c.lang);
+        EXPECT_EQ(TransactionDescriptionHelper::localize(c.in), c.out) << c.in.toStdString();
+    }
+}
+
+TEST(LedgerKindHelper, BadgesByKind)
+{
+    EXPECT_EQ(LedgerKindHelper::badge(QStringLiteral("sale")).color, QColor::fromRgba(0xFF2E7D32));
+    EXPECT_EQ(LedgerKindHelper::badge(QStringLiteral("sale")).label, u(u"بيع"));
+    EXPECT_EQ(LedgerKindHelper::badge(QStringLiteral("employee_advance")).color, QColor::fromRgba(0xFF6A1B9A));
+    EXPECT_EQ(LedgerKindHelper::badge(QStringLiteral("count_adjustment")).label, u(u"جرد"));
+    EXPECT_EQ(LedgerKindHelper::badge(QStringLiteral("SALE")).label, u(u"حركة أخرى"));
+    EXPECT_EQ(LedgerKindHelper::badge(std::nullopt).color, QColor::fromRgba(0xFF666666));
+}
+
+TEST(BankAccountLabel, NamesAndSubtitles)
+{
+    EXPECT_EQ(BankAccountLabel::maskAccountNumber(QStringLiteral("123456789")), QStringLiteral("123456789"));
+    EXPECT_EQ(BankAccountLabel::maskAccountNumber(QStringLiteral(" 1234567890 ")), QStringLiteral("****7890"));
+    EXPECT_EQ(BankAccountLabel::maskAccountNumber(QStringLiteral("  ")), std::nullopt);
+    EXPECT_EQ(BankAccountLabel::accountName(QStringLiteral(" Ali "), QStringLiteral(" Main ")), QStringLiteral("Main"));
+    EXPECT_EQ(BankAccountLabel::accountName(QStringLiteral(" Ali "), QStringLiteral(" ")), QStringLiteral("Ali"));
+    EXPECT_EQ(BankAccountLabel::accountName(std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(BankAccountLabel::displayName(QStringLiteral("Ali"), QStringLiteral(" Ziraat "), QStringLiteral("Main")),
+              u(u"Ziraat — Main"));
+    EXPECT_EQ(BankAccountLabel::displayName(std::nullopt, QStringLiteral("Ziraat"), std::nullopt), QStringLiteral("Ziraat"));
+    EXPECT_EQ(BankAccountLabel::displayName(QStringLiteral("Ali"), QString(), std::nullopt), QStringLiteral("Ali"));
+    EXPECT_EQ(BankAccountLabel::subtitle(QStringLiteral("Ali"), QStringLiteral("TR1234567890"), std::nullopt),
+              u(u"Ali · ****7890"));
+    EXPECT_EQ(BankAccountLabel::subtitle(std::nullopt, std::nullopt, std::nullopt), QString());
+}

@@ -1,0 +1,124 @@
+#include "qt_printers.h"
+#include "core/utils/debouncer.h"
+#include "core/utils/session_teardown.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Runs a step to its end on the event loop and gives its result with the time it took.
+struct StepRun {
+    std::optional<TeardownStepResult> result;
+    qint64 elapsedMs = 0;
+};
+
+QCoro::Task<void> runStep(StepRun *run, QString name, SessionTeardown::Action action, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run->result = co_await SessionTeardown::step(name, std::move(action), limitMs);
+    run->elapsedMs = timer.elapsed();
+}
+
+QCoro::Task<void> never()
+{
+    QTimer timer; // an hour: far beyond any step's limit in these tests
+    timer.start(3600 * 1000);
+    co_await qCoro(timer).waitForTimeout();
+}
+
+} // namespace
+
+TEST(SessionTeardown, ReportsOkTimedOutAndFailed)
+{
+    StepRun ok;
+    runStep(&ok, QStringLiteral("push.unsubscribe"), []() -> QCoro::Task<void> {
+        QTimer t;
+        t.start(10);
+        co_await qCoro(t).waitForTimeout();
+    }, 1000);
+    QTRY_VERIFY(ok.result.has_value());
+    EXPECT_EQ(ok.result->status, TeardownStepStatus::ok);
+    EXPECT_EQ(ok.result->error, std::nullopt);
+    EXPECT_EQ(ok.result->toString(), QStringLiteral("TeardownStepResult(push.unsubscribe: ok)"));
+
+    StepRun hung;
+    runStep(&hung, QStringLiteral("powersync.close"), [] { return never(); }, 150);
+    QTRY_VERIFY(hung.result.has_value());
+    EXPECT_EQ(hung.result->status, TeardownStepStatus::timedOut);
+    EXPECT_GE(hung.elapsedMs, 150);
+    EXPECT_LT(hung.elapsedMs, 1500);
+    ASSERT_TRUE(hung.result->error.has_value());
+    EXPECT_TRUE(hung.result->toString().startsWith(QStringLiteral("TeardownStepResult(powersync.close: timedOut, ")));
+
+    StepRun thrown;
+    runStep(&thrown, QStringLiteral("drain"), []() -> QCoro::Task<void> {
+        throw std::runtime_error("network is gone");
+        co_return;
+    }, 1000);
+    QTRY_VERIFY(thrown.result.has_value());
+    EXPECT_EQ(thrown.result->status, TeardownStepStatus::failed);
+    EXPECT_EQ(thrown.result->toString(), QStringLiteral("TeardownStepResult(drain: failed, network is gone)"));
+
+    StepRun thrownSync;
+    runStep(&thrownSync, QStringLiteral("read"), []() -> QCoro::Task<void> { throw std::runtime_error("boom"); }, 1000);
+    QTRY_VERIFY(thrownSync.result.has_value());
+    EXPECT_EQ(thrownSync.result->status, TeardownStepStatus::failed);
+}
+
+TEST(SessionTeardown, LateOutcomeOfATimedOutStepIsIgnored)
+{
+    bool finishedLate = false;
+    StepRun slow;
+    runStep(&slow, QStringLiteral("slow"), [&finishedLate]() -> QCoro::Task<void> {
+        QTimer t;
+        t.start(200);
+        co_await qCoro(t).waitForTimeout();
+        finishedLate = true;
+        throw std::runtime_error("late failure");
+    }, 20);
+    QTRY_VERIFY(slow.result.has_value());
+    EXPECT_EQ(slow.result->status, TeardownStepStatus::timedOut);
+    QTRY_VERIFY(finishedLate);
+    EXPECT_EQ(slow.result->status, TeardownStepStatus::timedOut);
+}
+
+TEST(Debouncer, RunsOnceAfterThePause)
+{
+    Debouncer debouncer;
+    int runs = 0;
+    QElapsedTimer sinceLast;
+    qint64 ranAfter = -1;
+    for (int i = 0; i < 5; ++i) {
+        debouncer.call([&] {
+            ++runs;
+            ranAfter = sinceLast.elapsed();
+        });
+        sinceLast.start();
+        if (i < 4)
+            QTest::qWait(100);
+        EXPECT_EQ(runs, 0);
+    }
+    QTRY_COMPARE(runs, 1);
+    EXPECT_GE(ranAfter, 300);
+    QTest::qWait(350);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Debouncer, DisposeCancelsThePendingAction)
+{
+    Debouncer debouncer(30);
+    int runs = 0;
+    debouncer.call([&] { ++runs; });
+    EXPECT_TRUE(debouncer.isPending());
+    debouncer.dispose();
+    EXPECT_FALSE(debouncer.isPending());
+    QTest::qWait(100);
+    EXPECT_EQ(runs, 0);
+}

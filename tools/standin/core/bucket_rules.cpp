@@ -1,0 +1,188 @@
+#include "bucket_rules.h"
+
+#include <syncdb/schema.h>
+
+#include <algorithm>
+#include <set>
+
+namespace standin {
+
+namespace {
+
+const std::set<std::string> &catalogueTables()
+{
+  static const std::set<std::string> tables = {"products",         "product_identifiers", "active_ingredients",
+                                               "product_active_ingredients", "units", "banks",
+                                               "categories",       "dosage_forms",        "allergies"};
+  return tables;
+}
+
+// Tables whose rows belong to one user rather than to a pharmacy.
+const std::set<std::string> &userOwnedTables()
+{
+  static const std::set<std::string> tables = {"notifications", "notification_preferences"};
+  return tables;
+}
+
+std::string text(const Json &row, const char *key)
+{
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null())
+    return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The pharmacies whose people rows reference this user.
+std::vector<std::string> organizationsReferencingUser(Store &store, const std::string &userId)
+{
+  std::vector<std::string> keys;
+  for (const char *table : {"employees", "customers", "suppliers", "students"}) {
+    auto rows = store.query(std::string("SELECT DISTINCT organization_id FROM ") + sqlName(table) +
+                                " WHERE user_id = ? AND deleted_at IS NULL AND organization_id IS NOT NULL",
+                            {userId});
+    for (auto &r : rows)
+      keys.push_back(text(r, "organization_id"));
+  }
+  auto managed = store.query("SELECT id FROM organizations WHERE manager_id = ? AND deleted_at IS NULL", {userId});
+  for (auto &r : managed)
+    keys.push_back(text(r, "id"));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+} // namespace
+
+const std::vector<BucketRule> &bucketRules()
+{
+  static const std::vector<BucketRule> rules = {
+      {"org", 2, true,
+       [](Store &store, const std::string &table, const Json &row) -> std::vector<std::string> {
+         if (table == "organizations")
+           return {text(row, "id")};
+         if (table == "users")
+           return organizationsReferencingUser(store, text(row, "id"));
+         if (userOwnedTables().count(table))
+           return {};
+         std::string org = text(row, "organization_id");
+         if (org.empty())
+           return {};
+         return {org};
+       },
+       [](Store &store, const StreamIdentity &who) -> std::vector<std::string> {
+         if (!who.organizationId.empty() && isMemberOf(store, who.userId, who.organizationId))
+           return {who.organizationId};
+         return {};
+       }},
+      {"user", 2, true,
+       [](Store &, const std::string &table, const Json &row) -> std::vector<std::string> {
+         if (table == "users")
+           return {text(row, "id")};
+         if (table == "notifications") {
+           std::string id = text(row, "notifiable_id");
+           return id.empty() ? std::vector<std::string>{} : std::vector<std::string>{id};
+         }
+         if (table == "notification_preferences") {
+           std::string id = text(row, "user_id");
+           return id.empty() ? std::vector<std::string>{} : std::vector<std::string>{id};
+         }
+         return {};
+       },
+       [](Store &, const StreamIdentity &who) -> std::vector<std::string> { return {who.userId}; }},
+      {"global", 3, false,
+       [](Store &, const std::string &table, const Json &) -> std::vector<std::string> {
+         if (catalogueTables().count(table))
+           return {""};
+         return {};
+       },
+       [](Store &, const StreamIdentity &) -> std::vector<std::string> { return {""}; }},
+  };
+  return rules;
+}
+
+std::string bucketName(const BucketRule &rule, const std::string &key)
+{
+  return rule.keyed ? rule.prefix + ":" + key : rule.prefix;
+}
+
+int bucketPriority(const std::string &bucket)
+{
+  for (const auto &rule : bucketRules()) {
+    if (rule.keyed ? bucket.rfind(rule.prefix + ":", 0) == 0 : bucket == rule.prefix)
+      return rule.priority;
+  }
+  return 3;
+}
+
+std::vector<std::string> bucketsOfRow(Store &store, const std::string &table, const Json &row)
+{
+  std::vector<std::string> out;
+  for (const auto &rule : bucketRules()) {
+    for (const auto &key : rule.keysOfRow(store, table, row)) {
+      if (rule.keyed && key.empty())
+        continue;
+      out.push_back(bucketName(rule, key));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> bucketsForStream(Store &store, const StreamIdentity &who)
+{
+  std::vector<std::pair<int, std::string>> found;
+  for (const auto &rule : bucketRules()) {
+    for (const auto &key : rule.keysForStream(store, who)) {
+      if (rule.keyed && key.empty())
+        continue;
+      found.emplace_back(rule.priority, bucketName(rule, key));
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto &f : found)
+    out.push_back(f.second);
+  return out;
+}
+
+bool isManagerOf(Store &store, const std::string &userId, const std::string &organizationId)
+{
+  if (userId.empty() || organizationId.empty())
+    return false;
+  if (!store.queryOne("SELECT 1 AS x FROM organizations WHERE id = ? AND manager_id = ? AND deleted_at IS NULL",
+                      {organizationId, userId})
+           .is_null())
+    return true;
+  return !store
+              .queryOne("SELECT 1 AS x FROM employees WHERE organization_id = ? AND user_id = ? AND type = 'manager' "
+                        "AND deleted_at IS NULL",
+                        {organizationId, userId})
+              .is_null();
+}
+
+bool isEmployeeOf(Store &store, const std::string &userId, const std::string &organizationId)
+{
+  if (userId.empty() || organizationId.empty())
+    return false;
+  return !store
+              .queryOne("SELECT 1 AS x FROM employees WHERE organization_id = ? AND user_id = ? AND deleted_at IS NULL "
+                        "AND (is_active IS NULL OR is_active <> 0)",
+                        {organizationId, userId})
+              .is_null();
+}
+
+bool isStudentOf(Store &store, const std::string &userId, const std::string &organizationId)
+{
+  if (userId.empty() || organizationId.empty())
+    return false;
+  return !store
+              .queryOne("SELECT 1 AS x FROM students WHERE organization_id = ? AND user_id = ? AND deleted_at IS NULL",
+                        {organizationId, userId})
+              .is_null();
+}
+
+bool isMemberOf(Store &store, const std::string &userId, const std::string &organizationId)
+{
+  return isManagerOf(store, userId, organizationId) || isEmployeeOf(store, userId, organizationId);
+}
+
+} // namespace standin

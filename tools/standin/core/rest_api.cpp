@@ -1,0 +1,963 @@
+// The REST side of the stand-in: accounts, profile, one-time codes, release check, search,
+// onboarding, terminal enrolment and grants, sync tokens, uploads, rescue dumps, device tokens.
+#include "server_state.h"
+
+#include "crypto.h"
+
+#include <syncdb/schema.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+namespace standin {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+constexpr int kCodeLifetime = 600;
+constexpr int kMaxCodeAttempts = 5;
+
+std::string str(const Json &body, const char *key)
+{
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null())
+    return {};
+  if (it->is_string())
+    return it->get<std::string>();
+  if (it->is_number())
+    return it->dump();
+  return {};
+}
+
+std::string lower(std::string s)
+{
+  for (char &c : s)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string &s)
+{
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos)
+    return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// 422 in the shape the client reads: "message" and "errors" {field: [text]}.
+void validationError(Response &res, const std::string &field, const std::string &message)
+{
+  Json body = Json::object();
+  body["message"] = message;
+  Json errors = Json::object();
+  errors[field] = Json::array({message});
+  body["errors"] = errors;
+  sendJson(res, 422, body);
+}
+
+bool requireFields(const Json &body, std::initializer_list<const char *> fields, Response &res)
+{
+  for (const char *f : fields) {
+    if (trim(str(body, f)).empty()) {
+      std::string name = f;
+      for (char &c : name)
+        if (c == '_')
+          c = ' ';
+      validationError(res, f, "The " + name + " field is required.");
+      return false;
+    }
+  }
+  return true;
+}
+
+Json statusBody(bool ok, const std::string &message)
+{
+  Json b = Json::object();
+  b["status"] = ok;
+  b["message"] = message;
+  return b;
+}
+
+bool passwordAcceptable(const std::string &password, const std::string &confirmation, const char *field,
+                        Response &res)
+{
+  if (password.size() < 8) {
+    validationError(res, field, "The password must be at least 8 characters.");
+    return false;
+  }
+  if (password != confirmation) {
+    validationError(res, field, "The password confirmation does not match.");
+    return false;
+  }
+  return true;
+}
+
+Json accountByEmail(Server::State &state, const std::string &email)
+{
+  return state.store->queryOne("SELECT user_id, email, password_hash FROM st_accounts WHERE email = ?", {trim(email)});
+}
+
+Json accountByUser(Server::State &state, const std::string &userId)
+{
+  return state.store->queryOne("SELECT user_id, email, password_hash FROM st_accounts WHERE user_id = ?", {userId});
+}
+
+bool userActive(Server::State &state, const std::string &userId)
+{
+  Json u = state.store->queryOne("SELECT is_active, deleted_at FROM users WHERE id = ?", {userId});
+  return !u.is_null() && u["deleted_at"].is_null() && !(u["is_active"].is_number() && u["is_active"].get<long long>() == 0);
+}
+
+// The mail of this stand-in is a file in its data folder (owner-only), and the tests' control.
+void mailCode(Server::State &state, const std::string &email, const std::string &purpose, const Json &payload)
+{
+  unsigned value = 0;
+  std::string r = randomBytes(4);
+  for (unsigned char c : r)
+    value = value * 256 + c;
+  char code[8];
+  std::snprintf(code, sizeof code, "%06u", value % 1000000);
+  state.store->exec("DELETE FROM st_codes WHERE email = ? AND purpose = ?", {email, purpose});
+  state.store->exec("INSERT INTO st_codes(email, purpose, code_hash, payload, expires_at) VALUES (?, ?, ?, ?, ?)",
+                    {email, purpose, sha256Hex(code), payload.is_null() ? Json() : Json(payload.dump()),
+                     nowSeconds() + kCodeLifetime});
+  {
+    std::lock_guard lock(state.controlMutex);
+    state.lastCodes[lower(email)] = code;
+  }
+  auto path = std::filesystem::path(state.options.dataDir) / "outbox.log";
+  std::ofstream out(path, std::ios::app);
+  out << isoUtc(nowSeconds()) << " to " << email << " (" << purpose << "): " << code << "\n";
+  out.close();
+  ::chmod(path.c_str(), 0600);
+}
+
+// The payload of a valid code (consumed), or nullopt. Wrong tries count; five end the code.
+std::optional<Json> takeCode(Server::State &state, const std::string &email, const std::string &purpose,
+                             const std::string &code)
+{
+  Json row = state.store->queryOne(
+      "SELECT code_hash, payload, expires_at, attempts FROM st_codes WHERE email = ? AND purpose = ?", {email, purpose});
+  if (row.is_null())
+    return std::nullopt;
+  if (row["expires_at"].get<long long>() <= nowSeconds() || row["attempts"].get<long long>() >= kMaxCodeAttempts) {
+    state.store->exec("DELETE FROM st_codes WHERE email = ? AND purpose = ?", {email, purpose});
+    return std::nullopt;
+  }
+  if (!constantTimeEquals(sha256Hex(trim(code)), row["code_hash"].get<std::string>())) {
+    state.store->exec("UPDATE st_codes SET attempts = attempts + 1 WHERE email = ? AND purpose = ?", {email, purpose});
+    return std::nullopt;
+  }
+  state.store->exec("DELETE FROM st_codes WHERE email = ? AND purpose = ?", {email, purpose});
+  return row["payload"].is_null() ? Json::object() : Json::parse(row["payload"].get<std::string>());
+}
+
+std::string newSession(Server::State &state, const std::string &userId, const Request &req)
+{
+  std::string token = randomHex(32);
+  state.store->exec("INSERT INTO st_sessions(token_hash, user_id, expires_at, device_type, app_version, last_used_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?)",
+                    {sha256Hex(token), userId, nowSeconds() + state.options.apiTokenLifetimeSeconds,
+                     req.get_header_value("X-App-Platform"), req.get_header_value("X-App-Version"), nowSeconds()});
+  return token;
+}
+
+void signInAnswer(Server::State &state, const std::string &userId, const Request &req, Response &res)
+{
+  Json data = Json::object();
+  data["user"] = state.backend->userJson(userId);
+  data["token"] = newSession(state, userId, req);
+  data["token_type"] = "Bearer";
+  Json body = statusBody(true, "Logged in successfully");
+  body["data"] = data;
+  sendJson(res, 200, body);
+}
+
+// Checks e-mail and password; answers the refusal itself.
+std::optional<std::string> checkCredentials(Server::State &state, const Json &body, Response &res)
+{
+  if (!requireFields(body, {"email", "password"}, res))
+    return std::nullopt;
+  Json acct = accountByEmail(state, str(body, "email"));
+  if (acct.is_null() || !verifyPasswordHash(str(body, "password"), acct["password_hash"].get<std::string>())) {
+    sendJson(res, 401, statusBody(false, "These credentials do not match our records."));
+    return std::nullopt;
+  }
+  std::string userId = acct["user_id"].get<std::string>();
+  if (!userActive(state, userId)) {
+    sendJson(res, 403, statusBody(false, "This account is disabled."));
+    return std::nullopt;
+  }
+  return userId;
+}
+
+Json metaJson(Server::State &state, const std::string &key, Json fallback)
+{
+  Json r = state.store->queryOne("SELECT value FROM st_meta WHERE key = ?", {key});
+  if (r.is_null() || !r["value"].is_string())
+    return fallback;
+  Json v = Json::parse(r["value"].get<std::string>(), nullptr, false);
+  return v.is_discarded() ? fallback : v;
+}
+
+Json uploadError(const std::string &reason, const std::string &message, const std::string &detail = {})
+{
+  Json b = Json::object();
+  b["reason"] = reason;
+  b["message"] = message;
+  if (!detail.empty())
+    b["detail"] = detail;
+  return b;
+}
+
+// Checks every operation of an upload against the schema and the uploader's pharmacy.
+std::optional<RequestError> validateOperations(Server::State &state, const std::string &userId,
+                                               const std::string &organizationId, const Json &operations)
+{
+  if (!operations.is_array())
+    return RequestError{422, uploadError("validation_failed", "\"operations\" must be a list.")};
+  for (const auto &op : operations) {
+    if (!op.is_object())
+      return RequestError{422, uploadError("validation_failed", "Every operation must be an object.")};
+    std::string verb = str(op, "op");
+    std::string table = str(op, "table");
+    std::string id = str(op, "id");
+    if (verb != "INSERT" && verb != "PATCH" && verb != "DELETE" && verb != "PUT")
+      return RequestError{422, uploadError("validation_failed", "Unknown operation \"" + verb + "\".")};
+    const auto *t = syncdb::findTable(table);
+    if (!t || t->localOnly)
+      return RequestError{422, uploadError("validation_failed", "Unknown table \"" + table + "\".")};
+    if (trim(id).empty())
+      return RequestError{422, uploadError("validation_failed", "An operation on " + table + " has no id.")};
+    if (op.contains("data") && !op["data"].is_null() && !op["data"].is_object())
+      return RequestError{422, uploadError("validation_failed", "The data of " + table + " " + id + " is not an object.")};
+    if ((verb == "INSERT" || verb == "PUT" || verb == "PATCH") && !(op.contains("data") && op["data"].is_object()))
+      return RequestError{422, uploadError("validation_failed", "The operation on " + table + " " + id + " has no data.")};
+    if (op.contains("data") && op["data"].is_object()) {
+      for (auto it = op["data"].begin(); it != op["data"].end(); ++it) {
+        if (it.key() == "id") {
+          if (!(it.value().is_string() && it.value().get<std::string>() == id))
+            return RequestError{422, uploadError("validation_failed", "The id of " + table + " cannot change.")};
+          continue;
+        }
+        if (!t->hasColumn(it.key()))
+          return RequestError{422, uploadError("validation_failed", "Unknown column \"" + table + "." + it.key() + "\".")};
+      }
+      if (t->hasColumn("organization_id") && op["data"].contains("organization_id")) {
+        const Json &org = op["data"]["organization_id"];
+        if (!org.is_null() && !(org.is_string() && org.get<std::string>() == organizationId))
+          return RequestError{403, uploadError("forbidden", "A row of another pharmacy cannot be written here.")};
+      }
+    }
+  }
+  (void)state;
+  (void)userId;
+  return std::nullopt;
+}
+
+// Applies validated operations; throws RequestError to roll the whole upload back.
+void applyOperations(Server::State &state, const std::string &userId, const std::string &organizationId,
+                     const Json &operations)
+{
+  for (const auto &op : operations) {
+    std::string verb = str(op, "op");
+    std::string table = str(op, "table");
+    std::string id = str(op, "id");
+    const auto *t = syncdb::findTable(table);
+    Json existing = state.backend->row(table, id);
+    if (!existing.is_null() && t->hasColumn("organization_id") && !existing["organization_id"].is_null() &&
+        existing["organization_id"] != Json(organizationId))
+      throw RequestError{403, uploadError("forbidden", "A row of another pharmacy cannot be written here.")};
+    if (table == "users" && !existing.is_null() && id != userId) {
+      auto buckets = bucketsOfRow(*state.store, "users", existing);
+      if (std::find(buckets.begin(), buckets.end(), "org:" + organizationId) == buckets.end())
+        throw RequestError{403, uploadError("forbidden", "This user does not belong to the pharmacy.")};
+    }
+    if (table == "organizations" && id != organizationId)
+      throw RequestError{403, uploadError("forbidden", "Another pharmacy cannot be written here.")};
+    if (verb == "INSERT" || verb == "PUT") {
+      state.backend->upsertRow(table, id, op["data"]);
+    } else if (verb == "PATCH") {
+      if (!state.backend->patchRow(table, id, op["data"]))
+        throw RequestError{404, uploadError("not_found", "There is no " + table + " row " + id + " to change.")};
+    } else {
+      state.backend->deleteRow(table, id);
+    }
+  }
+}
+
+void handleUpload(Server::State &state, const Request &req, Response &res)
+{
+  auto userId = authenticate(state, req, res);
+  if (!userId)
+    return;
+  Json body = Json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    sendJson(res, 400, uploadError("validation_failed", "The request body must be a JSON object."));
+    return;
+  }
+  std::string org = trim(str(body, "organization_id"));
+  if (org.empty()) {
+    sendJson(res, 422, uploadError("validation_failed", "The organization id field is required."));
+    return;
+  }
+  if (!isMemberOf(*state.store, *userId, org)) {
+    sendJson(res, 403, uploadError("not_authorized", "You are not a member of this pharmacy."));
+    return;
+  }
+  if (!body.contains("operations")) {
+    sendJson(res, 422, uploadError("validation_failed", "The operations field is required."));
+    return;
+  }
+  if (auto err = validateOperations(state, *userId, org, body["operations"])) {
+    sendJson(res, err->status, err->body);
+    return;
+  }
+
+  Json operations = body["operations"];
+  if (body.contains("upload_group") && !body["upload_group"].is_null()) {
+    std::string group = str(body, "upload_group");
+    const Json &ci = body.contains("chunk_index") ? body["chunk_index"] : Json();
+    const Json &cc = body.contains("chunk_count") ? body["chunk_count"] : Json();
+    if (group.empty() || !ci.is_number_integer() || !cc.is_number_integer() || cc.get<long long>() < 1 ||
+        ci.get<long long>() < 1 || ci.get<long long>() > cc.get<long long>() || cc.get<long long>() > 10000) {
+      sendJson(res, 400, uploadError("validation_failed", "A chunked upload needs a group, a chunk index and a count."));
+      return;
+    }
+    long long index = ci.get<long long>(), count = cc.get<long long>();
+    std::optional<RequestError> failure;
+    bool complete = state.store->transaction([&]() -> bool {
+      Json other = state.store->queryOne("SELECT chunk_count, organization_id FROM st_upload_chunks WHERE upload_group "
+                                         "= ? AND user_id = ? LIMIT 1",
+                                         {group, *userId});
+      if (!other.is_null() &&
+          (other["chunk_count"].get<long long>() != count || other["organization_id"].get<std::string>() != org)) {
+        // The group was started again with another cut: the earlier chunks are dropped.
+        state.store->exec("DELETE FROM st_upload_chunks WHERE upload_group = ? AND user_id = ?", {group, *userId});
+      }
+      state.store->exec("DELETE FROM st_upload_chunks WHERE upload_group = ? AND user_id = ? AND chunk_index = ?",
+                        {group, *userId, index});
+      state.store->exec("INSERT INTO st_upload_chunks(upload_group, user_id, organization_id, chunk_index, "
+                        "chunk_count, operations) VALUES (?, ?, ?, ?, ?, ?)",
+                        {group, *userId, org, index, count, operations.dump()});
+      auto chunks = state.store->query("SELECT operations FROM st_upload_chunks WHERE upload_group = ? AND user_id = ? "
+                                       "ORDER BY chunk_index",
+                                       {group, *userId});
+      if (static_cast<long long>(chunks.size()) < count)
+        return false;
+      Json all = Json::array();
+      for (auto &c : chunks)
+        for (auto &op : Json::parse(c["operations"].get<std::string>()))
+          all.push_back(op);
+      try {
+        applyOperations(state, *userId, org, all);
+      } catch (const RequestError &e) {
+        failure = e;
+        throw;
+      }
+      state.store->exec("DELETE FROM st_upload_chunks WHERE upload_group = ? AND user_id = ?", {group, *userId});
+      return true;
+    });
+    if (complete)
+      state.backend->notifyChanged();
+    Json answer = statusBody(true, complete ? "Upload applied" : "Chunk received");
+    answer["complete"] = complete;
+    sendJson(res, 200, answer);
+    (void)failure;
+    return;
+  }
+  state.store->transaction([&] { applyOperations(state, *userId, org, operations); });
+  state.backend->notifyChanged();
+  Json answer = statusBody(true, "Upload applied");
+  answer["complete"] = true;
+  sendJson(res, 200, answer);
+}
+
+// RequestError thrown inside a transaction reaches the client as its status and body.
+template <typename F> void guarded(Response &res, F &&f)
+{
+  try {
+    f();
+  } catch (const RequestError &e) {
+    sendJson(res, e.status, e.body);
+  }
+}
+
+void handleToken(Server::State &state, const Request &req, Response &res)
+{
+  auto userId = authenticate(state, req, res);
+  if (!userId)
+    return;
+  auto body = jsonBody(req, res);
+  if (!body || !requireFields(*body, {"organization_id"}, res))
+    return;
+  std::string org = trim(str(*body, "organization_id"));
+  bool member = isMemberOf(*state.store, *userId, org);
+  if (!member && isStudentOf(*state.store, *userId, org)) {
+    Json o = state.backend->row("organizations", org);
+    bool enabled = !o.is_null() && o["students_enabled"].is_number() && o["students_enabled"].get<long long>() != 0;
+    if (!enabled) {
+      Json b = messageBody("Students are disabled for this pharmacy.");
+      b["reason"] = "students_disabled";
+      sendJson(res, 403, b);
+      return;
+    }
+  } else if (!member) {
+    sendJson(res, 403, messageBody("You are no longer a member of this pharmacy."));
+    return;
+  }
+  int lifetime;
+  std::string url;
+  {
+    std::lock_guard lock(state.controlMutex);
+    lifetime = state.syncTokenLifetime;
+    url = state.announcedSyncUrl;
+  }
+  if (url.empty())
+    url = "http://127.0.0.1:" + std::to_string(state.syncPort);
+  long long exp = nowSeconds() + lifetime;
+  Json answer = Json::object();
+  answer["powersync_token"] = issueSyncToken(state, StreamIdentity{*userId, org}, exp);
+  answer["expires_at"] = isoUtc(exp);
+  answer["powersync_url"] = url;
+  sendJson(res, 200, answer);
+}
+
+Json terminalError(const std::string &code, const std::string &message)
+{
+  Json b = Json::object();
+  b["code"] = code;
+  b["message"] = message;
+  return b;
+}
+
+// The terminal account asking must be a terminal of that pharmacy; the employee must belong to it.
+std::optional<Json> terminalEmployee(Server::State &state, const std::string &userId, const Json &body, Response &res)
+{
+  std::string org = trim(str(body, "organization_id"));
+  std::string employeeId = trim(str(body, "employee_id"));
+  Json terminal = state.store->queryOne("SELECT is_terminal FROM employees WHERE organization_id = ? AND user_id = ? "
+                                        "AND deleted_at IS NULL",
+                                        {org, userId});
+  if (terminal.is_null() || !(terminal["is_terminal"].is_number() && terminal["is_terminal"].get<long long>() == 1)) {
+    if (!isManagerOf(*state.store, userId, org)) {
+      sendJson(res, 403, terminalError("not_a_terminal", "This account is not a terminal of the pharmacy."));
+      return std::nullopt;
+    }
+  }
+  Json employee = state.store->queryOne(
+      "SELECT id, user_id, type FROM employees WHERE id = ? AND organization_id = ? AND deleted_at IS NULL",
+      {employeeId, org});
+  if (employee.is_null()) {
+    sendJson(res, 422, terminalError("not_an_employee", "No such employee in this pharmacy."));
+    return std::nullopt;
+  }
+  return employee;
+}
+
+bool validPin(const std::string &pin) { return std::regex_match(pin, std::regex("^[0-9]{4}$")); }
+
+void handleEnroll(Server::State &state, const Request &req, Response &res)
+{
+  auto userId = authenticate(state, req, res);
+  if (!userId)
+    return;
+  auto body = jsonBody(req, res);
+  if (!body || !requireFields(*body, {"organization_id", "employee_id", "password", "pin"}, res))
+    return;
+  auto employee = terminalEmployee(state, *userId, *body, res);
+  if (!employee)
+    return;
+  std::string pin = str(*body, "pin");
+  if (!validPin(pin)) {
+    sendJson(res, 422, terminalError("invalid_pin_format", "The PIN must be four digits."));
+    return;
+  }
+  Json acct = accountByUser(state, (*employee)["user_id"].is_string() ? (*employee)["user_id"].get<std::string>() : "");
+  if (acct.is_null() || !verifyPasswordHash(str(*body, "password"), acct["password_hash"].get<std::string>())) {
+    sendJson(res, 422, terminalError("invalid_credentials", "The account password is not correct."));
+    return;
+  }
+  std::string employeeId = (*employee)["id"].get<std::string>();
+  std::string org = trim(str(*body, "organization_id"));
+  std::string hash = makePasswordHash(pin, state.options.pinIterations);
+  std::string now = isoUtc(nowSeconds());
+  state.store->transaction([&] {
+    Json existing = state.store->queryOne("SELECT id FROM terminal_pins WHERE employee_id = ? AND organization_id = ?",
+                                          {employeeId, org});
+    Json row = Json::object();
+    row["organization_id"] = org;
+    row["employee_id"] = employeeId;
+    row["pin_hash"] = hash;
+    if (existing.is_null())
+      row["created_at"] = now;
+    row["updated_at"] = now;
+    state.backend->upsertRow("terminal_pins", existing.is_null() ? randomUuid() : existing["id"].get<std::string>(),
+                             row);
+  });
+  state.backend->notifyChanged();
+  {
+    std::lock_guard lock(state.controlMutex);
+    state.pinFailures.erase(employeeId);
+    state.pinLockedUntil.erase(employeeId);
+  }
+  Json answer = Json::object();
+  answer["status"] = true;
+  answer["type"] = (*employee)["type"];
+  sendJson(res, 200, answer);
+}
+
+void handleGrant(Server::State &state, const Request &req, Response &res)
+{
+  auto userId = authenticate(state, req, res);
+  if (!userId)
+    return;
+  auto body = jsonBody(req, res);
+  if (!body || !requireFields(*body, {"organization_id", "employee_id", "pin", "purpose"}, res))
+    return;
+  std::string purpose = str(*body, "purpose");
+  if (purpose != "session" && purpose != "override") {
+    sendJson(res, 422, terminalError("invalid_purpose", "The purpose must be session or override."));
+    return;
+  }
+  auto employee = terminalEmployee(state, *userId, *body, res);
+  if (!employee)
+    return;
+  std::string employeeId = (*employee)["id"].get<std::string>();
+  if ((*employee)["type"] != Json("manager")) {
+    sendJson(res, 403, terminalError("not_a_manager", "This employee is not a manager."));
+    return;
+  }
+  {
+    std::lock_guard lock(state.controlMutex);
+    auto it = state.pinLockedUntil.find(employeeId);
+    if (it != state.pinLockedUntil.end() && it->second > nowSeconds()) {
+      Json b = terminalError("too_many_attempts", "Too many wrong PINs. Try again later.");
+      b["retry_after"] = it->second - nowSeconds();
+      sendJson(res, 429, b);
+      return;
+    }
+  }
+  Json pin = state.store->queryOne("SELECT pin_hash FROM terminal_pins WHERE employee_id = ? ORDER BY updated_at DESC "
+                                   "LIMIT 1",
+                                   {employeeId});
+  if (pin.is_null() || !pin["pin_hash"].is_string()) {
+    sendJson(res, 422, terminalError("no_pin", "This employee has no PIN yet."));
+    return;
+  }
+  if (!verifyPasswordHash(str(*body, "pin"), pin["pin_hash"].get<std::string>())) {
+    std::lock_guard lock(state.controlMutex);
+    int failures = ++state.pinFailures[employeeId];
+    if (failures >= 5) {
+      state.pinFailures.erase(employeeId);
+      state.pinLockedUntil[employeeId] = nowSeconds() + 60;
+      Json b = terminalError("too_many_attempts", "Too many wrong PINs. Try again later.");
+      b["retry_after"] = 60;
+      sendJson(res, 429, b);
+    } else {
+      sendJson(res, 422, terminalError("invalid_pin", "The PIN is not correct."));
+    }
+    return;
+  }
+  {
+    std::lock_guard lock(state.controlMutex);
+    state.pinFailures.erase(employeeId);
+  }
+  std::string grantId = randomUuid();
+  long long exp = nowSeconds() + (purpose == "session" ? 8 * 3600 : 15 * 60);
+  state.store->exec("INSERT INTO st_grants(grant_id, organization_id, employee_id, purpose, expires_at) VALUES (?, ?, "
+                    "?, ?, ?)",
+                    {grantId, trim(str(*body, "organization_id")), employeeId, purpose, exp});
+  Json answer = Json::object();
+  answer["status"] = true;
+  answer["type"] = "manager";
+  answer["grant_id"] = grantId;
+  answer["expires_at"] = isoUtc(exp);
+  sendJson(res, 200, answer);
+}
+
+void handleDump(Server::State &state, const Request &req, Response &res)
+{
+  auto userId = authenticate(state, req, res);
+  if (!userId)
+    return;
+  if (!req.is_multipart_form_data()) {
+    sendJson(res, 415, messageBody("A rescue dump is sent as a multipart form."));
+    return;
+  }
+  auto field = [&](const char *name) { return req.has_file(name) ? req.get_file_value(name).content : std::string(); };
+  std::string reference = trim(field("reference"));
+  if (reference.empty()) {
+    validationError(res, "reference", "The reference field is required.");
+    return;
+  }
+  if (!req.has_file("sql_file") || req.get_file_value("sql_file").filename.empty()) {
+    validationError(res, "sql_file", "The sql file field is required.");
+    return;
+  }
+  std::string org = trim(field("organization_id"));
+  if (!org.empty() && !isMemberOf(*state.store, *userId, org)) {
+    sendJson(res, 403, messageBody("You are not a member of this pharmacy."));
+    return;
+  }
+  Json operations = Json::parse(field("operations"), nullptr, false);
+  if (operations.is_discarded()) {
+    validationError(res, "operations", "The operations field must be JSON.");
+    return;
+  }
+  Json fields = Json::object();
+  for (const char *k : {"reference", "trigger", "organization_id", "checksum", "op_count", "queued_count",
+                        "sidelined_count", "generated_at", "meta", "operations"})
+    if (req.has_file(k))
+      fields[k] = req.get_file_value(k).content;
+  state.store->exec("DELETE FROM st_dumps WHERE reference = ? AND user_id = ?", {reference, *userId});
+  state.store->exec("INSERT INTO st_dumps(reference, user_id, organization_id, fields, sql_text, received_at) VALUES "
+                    "(?, ?, ?, ?, ?, ?)",
+                    {reference, *userId, org.empty() ? Json() : Json(org), fields.dump(),
+                     req.get_file_value("sql_file").content, nowSeconds()});
+  Json data = Json::object();
+  data["reference"] = reference;
+  Json answer = statusBody(true, "Dump received");
+  answer["data"] = data;
+  sendJson(res, 201, answer);
+}
+
+std::string likePattern(const std::string &q)
+{
+  std::string out = "%";
+  for (char c : q) {
+    if (c == '%' || c == '_' || c == '\\')
+      out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "%";
+}
+
+} // namespace
+
+void installRestRoutes(Server::State &state)
+{
+  auto &s = state.rest;
+  Server::State *st = &state;
+
+  s.Post("/auth/login", [st](const Request &req, Response &res) {
+    auto body = jsonBody(req, res);
+    if (!body)
+      return;
+    auto userId = checkCredentials(*st, *body, res);
+    if (!userId)
+      return;
+    // An account limited to one device is refused while a live session holds it elsewhere.
+    Json held = st->store->queryOne(
+        "SELECT s.device_type, s.app_version, s.last_used_at FROM st_sessions s JOIN st_accounts a ON a.user_id = "
+        "s.user_id WHERE s.user_id = ? AND a.single_device = 1 AND s.expires_at > ? ORDER BY s.last_used_at DESC "
+        "LIMIT 1",
+        {*userId, nowSeconds()});
+    if (!held.is_null()) {
+      Json data = Json::object();
+      data["device_type"] = held["device_type"];
+      data["app_version"] = held["app_version"];
+      data["last_used_at"] = held["last_used_at"].is_number() ? Json(isoUtc(held["last_used_at"].get<long long>()))
+                                                               : Json();
+      data["can_self_release"] = true;
+      Json refusal = statusBody(false, "This account is signed in on another device.");
+      refusal["reason"] = "already_logged_in";
+      refusal["data"] = data;
+      sendJson(res, 409, refusal);
+      return;
+    }
+    signInAnswer(*st, *userId, req, res);
+  });
+
+  s.Post("/auth/logout", [st](const Request &req, Response &res) {
+    std::string header = req.get_header_value("Authorization");
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    st->store->exec("DELETE FROM st_sessions WHERE token_hash = ?", {sha256Hex(header.substr(7))});
+    Json body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
+    if (body.is_object() && !str(body, "token").empty())
+      st->store->exec("DELETE FROM st_device_tokens WHERE token = ? AND user_id = ?", {str(body, "token"), *userId});
+    sendJson(res, 200, statusBody(true, "Logged out successfully"));
+  });
+
+  s.Get("/auth/profile", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    Json data = Json::object();
+    data["user"] = st->backend->userJson(*userId);
+    Json body = statusBody(true, "Profile");
+    body["data"] = data;
+    sendJson(res, 200, body);
+  });
+
+  s.Post("/auth/change-password", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"current_password", "password", "password_confirmation"}, res))
+      return;
+    Json acct = accountByUser(*st, *userId);
+    if (acct.is_null() || !verifyPasswordHash(str(*body, "current_password"), acct["password_hash"].get<std::string>())) {
+      validationError(res, "current_password", "The current password is not correct.");
+      return;
+    }
+    if (!passwordAcceptable(str(*body, "password"), str(*body, "password_confirmation"), "password", res))
+      return;
+    st->store->exec("UPDATE st_accounts SET password_hash = ?, must_change_password = 0 WHERE user_id = ?",
+                    {makePasswordHash(str(*body, "password"), st->options.passwordIterations), *userId});
+    sendJson(res, 200, statusBody(true, "Password changed successfully"));
+  });
+
+  s.Post("/auth/forgot-password", [st](const Request &req, Response &res) {
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"email"}, res))
+      return;
+    Json acct = accountByEmail(*st, str(*body, "email"));
+    if (!acct.is_null())
+      mailCode(*st, acct["email"].get<std::string>(), "reset", nullptr);
+    // The same answer for every address, so that accounts cannot be probed.
+    sendJson(res, 200, statusBody(true, "If the address belongs to an account, a code has been sent to it."));
+  });
+
+  s.Post("/auth/verify-otp", [st](const Request &req, Response &res) {
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"email", "otp"}, res))
+      return;
+    Json acct = accountByEmail(*st, str(*body, "email"));
+    if (acct.is_null() || !takeCode(*st, acct["email"].get<std::string>(), "reset", str(*body, "otp"))) {
+      sendJson(res, 422, statusBody(false, "The code is not valid or has expired."));
+      return;
+    }
+    std::string email = acct["email"].get<std::string>();
+    std::string resetToken = randomHex(24);
+    st->store->exec("DELETE FROM st_codes WHERE email = ? AND purpose = 'reset_token'", {email});
+    st->store->exec("INSERT INTO st_codes(email, purpose, code_hash, expires_at) VALUES (?, 'reset_token', ?, ?)",
+                    {email, sha256Hex(resetToken), nowSeconds() + kCodeLifetime});
+    Json data = Json::object();
+    data["email"] = email;
+    data["reset_token"] = resetToken;
+    Json answer = statusBody(true, "The code is correct.");
+    answer["data"] = data;
+    sendJson(res, 200, answer);
+  });
+
+  s.Post("/auth/reset-password", [st](const Request &req, Response &res) {
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"email", "reset_token", "password", "password_confirmation"}, res))
+      return;
+    if (!passwordAcceptable(str(*body, "password"), str(*body, "password_confirmation"), "password", res))
+      return;
+    Json acct = accountByEmail(*st, str(*body, "email"));
+    if (acct.is_null() || !takeCode(*st, acct["email"].get<std::string>(), "reset_token", str(*body, "reset_token"))) {
+      sendJson(res, 422, statusBody(false, "The reset token is not valid or has expired."));
+      return;
+    }
+    std::string userId = acct["user_id"].get<std::string>();
+    st->store->transaction([&] {
+      st->store->exec("UPDATE st_accounts SET password_hash = ? WHERE user_id = ?",
+                      {makePasswordHash(str(*body, "password"), st->options.passwordIterations), userId});
+      st->store->exec("DELETE FROM st_sessions WHERE user_id = ?", {userId});
+    });
+    sendJson(res, 200, statusBody(true, "Your password has been reset."));
+  });
+
+  s.Post("/auth/session-release/request", [st](const Request &req, Response &res) {
+    auto body = jsonBody(req, res);
+    if (!body)
+      return;
+    if (auto userId = checkCredentials(*st, *body, res)) {
+      mailCode(*st, accountByUser(*st, *userId)["email"].get<std::string>(), "session_release", nullptr);
+      sendJson(res, 200, statusBody(true, "A code has been sent to your e-mail."));
+    }
+  });
+
+  s.Post("/auth/session-release/confirm", [st](const Request &req, Response &res) {
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"email", "password", "otp"}, res))
+      return;
+    auto userId = checkCredentials(*st, *body, res);
+    if (!userId)
+      return;
+    std::string email = accountByUser(*st, *userId)["email"].get<std::string>();
+    if (!takeCode(*st, email, "session_release", str(*body, "otp"))) {
+      sendJson(res, 422, statusBody(false, "The code is not valid or has expired."));
+      return;
+    }
+    st->store->exec("DELETE FROM st_sessions WHERE user_id = ?", {*userId});
+    signInAnswer(*st, *userId, req, res);
+  });
+
+  s.Post("/auth/email-verify/request", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    mailCode(*st, accountByUser(*st, *userId)["email"].get<std::string>(), "email_verify", nullptr);
+    sendJson(res, 200, statusBody(true, "A verification code has been sent to your e-mail."));
+  });
+
+  s.Post("/auth/email-change/request", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"new_email", "password"}, res))
+      return;
+    Json acct = accountByUser(*st, *userId);
+    if (acct.is_null() || !verifyPasswordHash(str(*body, "password"), acct["password_hash"].get<std::string>())) {
+      validationError(res, "password", "The password is not correct.");
+      return;
+    }
+    std::string newEmail = trim(str(*body, "new_email"));
+    if (!std::regex_match(newEmail, std::regex("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"))) {
+      validationError(res, "new_email", "The new email must be a valid email address.");
+      return;
+    }
+    if (!accountByEmail(*st, newEmail).is_null()) {
+      validationError(res, "new_email", "The new email has already been taken.");
+      return;
+    }
+    Json payload = Json::object();
+    payload["new_email"] = newEmail;
+    mailCode(*st, acct["email"].get<std::string>(), "email_change", payload);
+    sendJson(res, 200, statusBody(true, "A code has been sent to your e-mail."));
+  });
+
+  s.Post("/auth/email-change/confirm", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"otp"}, res))
+      return;
+    Json acct = accountByUser(*st, *userId);
+    auto payload = takeCode(*st, acct["email"].get<std::string>(), "email_change", str(*body, "otp"));
+    if (!payload || !payload->contains("new_email")) {
+      sendJson(res, 422, statusBody(false, "The code is not valid or has expired."));
+      return;
+    }
+    std::string newEmail = (*payload)["new_email"].get<std::string>();
+    if (!accountByEmail(*st, newEmail).is_null()) {
+      validationError(res, "new_email", "The new email has already been taken.");
+      return;
+    }
+    st->store->transaction([&] {
+      st->store->exec("UPDATE st_accounts SET email = ?, email_verified = 1 WHERE user_id = ?", {newEmail, *userId});
+      Json patch = Json::object();
+      patch["email"] = newEmail;
+      patch["email_verified_at"] = isoUtc(nowSeconds());
+      st->backend->patchRow("users", *userId, patch);
+    });
+    st->backend->notifyChanged();
+    Json data = Json::object();
+    data["email"] = newEmail;
+    Json answer = statusBody(true, "Your e-mail has been changed.");
+    answer["data"] = data;
+    sendJson(res, 200, answer);
+  });
+
+  s.Get("/auth/account-deletion-reasons", [st](const Request &req, Response &res) {
+    if (!authenticate(*st, req, res))
+      return;
+    Json answer = statusBody(true, "Reasons");
+    answer["data"] = metaJson(*st, "deletion_reasons", Json::array());
+    sendJson(res, 200, answer);
+  });
+
+  s.Post("/auth/delete-account", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    auto body = jsonBody(req, res);
+    if (!body)
+      return;
+    Json reasons = metaJson(*st, "deletion_reasons", Json::array());
+    bool known = false;
+    if (body->contains("reason_id") && (*body)["reason_id"].is_number_integer())
+      for (auto &r : reasons)
+        known = known || (r.contains("id") && r["id"] == (*body)["reason_id"]);
+    if (!known) {
+      validationError(res, "reason_id", "The selected reason is invalid.");
+      return;
+    }
+    st->store->transaction([&] {
+      Json patch = Json::object();
+      patch["is_active"] = 0;
+      patch["deleted_at"] = isoUtc(nowSeconds());
+      st->backend->patchRow("users", *userId, patch);
+      st->store->exec("DELETE FROM st_sessions WHERE user_id = ?", {*userId});
+      st->store->exec("DELETE FROM st_accounts WHERE user_id = ?", {*userId});
+      st->store->exec("DELETE FROM st_device_tokens WHERE user_id = ?", {*userId});
+    });
+    st->backend->notifyChanged();
+    sendJson(res, 200, statusBody(true, "Your account has been deleted."));
+  });
+
+  s.Get("/app/release/check", [st](const Request &, Response &res) {
+    Json fallback = Json::parse(R"({"has_update":false,"force_update":false,"maintenance":{"enabled":false,
+      "message":null},"edit_requests":{"enabled":true}})");
+    Json answer = Json::object();
+    answer["status"] = true;
+    answer["data"] = metaJson(*st, "release", fallback);
+    sendJson(res, 200, answer);
+  });
+
+  s.Get("/v1/onboarding", [st](const Request &, Response &res) {
+    Json answer = Json::object();
+    answer["status"] = true;
+    answer["data"] = metaJson(*st, "onboarding", Json::array());
+    sendJson(res, 200, answer);
+  });
+
+  s.Get("/v1/users/search", [st](const Request &req, Response &res) {
+    if (!authenticate(*st, req, res))
+      return;
+    std::string q = trim(req.get_param_value("query"));
+    Json answer = Json::object();
+    answer["status"] = "success";
+    Json list = Json::array();
+    if (q.size() >= 2) {
+      auto rows = st->store->query("SELECT id FROM users WHERE deleted_at IS NULL AND (name LIKE ? ESCAPE '\\' OR "
+                                   "email LIKE ? ESCAPE '\\' OR CAST(id_number AS TEXT) LIKE ? ESCAPE '\\') "
+                                   "ORDER BY name LIMIT 20",
+                                   {likePattern(q), likePattern(q), likePattern(q)});
+      for (auto &r : rows) {
+        Json u = st->backend->userJson(r["id"].get<std::string>());
+        u.erase("roles");
+        list.push_back(u);
+      }
+    }
+    answer["data"] = list;
+    sendJson(res, 200, answer);
+  });
+
+  s.Post("/terminal/enroll", [st](const Request &req, Response &res) { guarded(res, [&] { handleEnroll(*st, req, res); }); });
+  s.Post("/terminal/manager-grant", [st](const Request &req, Response &res) { handleGrant(*st, req, res); });
+  s.Post("/powersync/token", [st](const Request &req, Response &res) { handleToken(*st, req, res); });
+  s.Post("/powersync/upload", [st](const Request &req, Response &res) { guarded(res, [&] { handleUpload(*st, req, res); }); });
+  s.Post("/powersync/pending-dumps", [st](const Request &req, Response &res) { handleDump(*st, req, res); });
+
+  s.Post("/device-tokens", [st](const Request &req, Response &res) {
+    auto userId = authenticate(*st, req, res);
+    if (!userId)
+      return;
+    auto body = jsonBody(req, res);
+    if (!body || !requireFields(*body, {"token"}, res))
+      return;
+    st->store->exec("DELETE FROM st_device_tokens WHERE token = ?", {str(*body, "token")});
+    st->store->exec("INSERT INTO st_device_tokens(token, user_id, platform) VALUES (?, ?, ?)",
+                    {str(*body, "token"), *userId, str(*body, "platform")});
+    sendJson(res, 200, statusBody(true, "Device token saved"));
+  });
+}
+
+} // namespace standin

@@ -1,0 +1,297 @@
+// The seed: a demo pharmacy with its people and catalogue, applied once to an empty store.
+//
+// Form: {"settings": {"demo_password": text, "demo_sign_in": [e-mails]},
+//        "accounts": [{"user_id", "email", "password" (optional: settings.demo_password),
+//                      "email_verified", "must_change_password", "single_device"}],
+//        "tables": {table: [rows with "id"]},       // written in the order given
+//        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
+//        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
+#include "server_state.h"
+
+#include "crypto.h"
+
+#include <QDebug>
+
+#include <cstdio>
+
+namespace standin {
+
+namespace {
+
+const char *kSeedTime = "2026-01-01T09:00:00";
+
+std::string number(const char *fmt, long long n)
+{
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, n);
+  return buf;
+}
+
+// An EAN-13 with its check digit.
+std::string ean13(long long n)
+{
+  std::string digits = "629" + number("%09lld", n % 1000000000LL);
+  int sum = 0;
+  for (size_t i = 0; i < 12; ++i)
+    sum += (digits[i] - '0') * (i % 2 ? 3 : 1);
+  digits.push_back(static_cast<char>('0' + (10 - sum % 10) % 10));
+  return digits;
+}
+
+Json stamp(Json row)
+{
+  row["created_at"] = kSeedTime;
+  row["updated_at"] = kSeedTime;
+  return row;
+}
+
+// Catalogue products with barcodes, the pharmacy's products and their batches.
+Json catalogueTables(const std::string &orgId, int products)
+{
+  static const char *names[] = {"Paracetamol", "Ibuprofen", "Amoxicillin", "Omeprazole", "Cetirizine",
+                                "Metformin",   "Vitamin C", "Loratadine",  "Azithromycin", "Diclofenac"};
+  static const char *forms[] = {"Tablets", "Capsules", "Syrup", "Cream", "Drops"};
+  Json t = Json::object();
+  Json categories = Json::array(), dosageForms = Json::array();
+  for (int i = 0; i < 5; ++i) {
+    Json c = Json::object();
+    c["id"] = stableUuid("category:" + std::to_string(i));
+    c["name"] = std::string("Category ") + static_cast<char>('A' + i);
+    categories.push_back(stamp(c));
+    Json d = Json::object();
+    d["id"] = stableUuid("dosage_form:" + std::to_string(i));
+    d["name"] = forms[i];
+    dosageForms.push_back(stamp(d));
+  }
+  t["categories"] = categories;
+  t["dosage_forms"] = dosageForms;
+  Json prods = Json::array(), identifiers = Json::array(), orgProducts = Json::array(), batches = Json::array();
+  for (int i = 0; i < products; ++i) {
+    std::string pid = stableUuid("product:" + std::to_string(i));
+    double price = 5.0 + (i * 37 % 2000) / 4.0;
+    Json p = Json::object();
+    p["id"] = pid;
+    p["name"] = std::string(names[i % 10]) + " " + std::to_string(100 + (i / 10) * 5) + " mg " + forms[i % 5];
+    p["category_id"] = stableUuid("category:" + std::to_string(i % 5));
+    p["dosage_form_id"] = stableUuid("dosage_form:" + std::to_string(i % 5));
+    p["price"] = price;
+    p["product_strips_count"] = 2;
+    p["product_pills_count"] = 10;
+    p["bar_code"] = ean13(i + 1);
+    p["company"] = "Demo Pharma";
+    p["is_active"] = 1;
+    p["status"] = "approved";
+    prods.push_back(stamp(p));
+    Json ident = Json::object();
+    ident["id"] = stableUuid("product_identifier:" + std::to_string(i));
+    ident["product_id"] = pid;
+    ident["type"] = "barcode";
+    ident["value"] = ean13(i + 1);
+    ident["is_primary"] = 1;
+    identifiers.push_back(stamp(ident));
+    std::string opId = stableUuid("organization_product:" + orgId + ":" + std::to_string(i));
+    Json op = Json::object();
+    op["id"] = opId;
+    op["organization_id"] = orgId;
+    op["product_id"] = pid;
+    op["cost_price"] = price * 0.8;
+    op["sell_price"] = price;
+    op["reorder_limit"] = 5;
+    op["expire_date"] = "2028-06-30";
+    orgProducts.push_back(stamp(op));
+    Json b = Json::object();
+    b["id"] = stableUuid("product_batch:" + orgId + ":" + std::to_string(i));
+    b["organization_product_id"] = opId;
+    b["organization_id"] = orgId;
+    b["expire_date"] = i % 7 == 0 ? "2027-01-31" : "2028-06-30";
+    b["lot_number"] = "L" + number("%05lld", i + 1);
+    batches.push_back(stamp(b));
+  }
+  t["products"] = prods;
+  t["product_identifiers"] = identifiers;
+  t["organization_products"] = orgProducts;
+  t["product_batches"] = batches;
+  return t;
+}
+
+} // namespace
+
+Json buildDemoSeed(int products, const std::string &demoPassword)
+{
+  const std::string org = stableUuid("organization:demo");
+  const std::string storage = stableUuid("storage:demo:main");
+  const std::string manager = stableUuid("user:manager");
+  const std::string employee = stableUuid("user:employee");
+  Json seed = Json::object();
+  Json settings = Json::object();
+  settings["demo_password"] = demoPassword;
+  settings["demo_sign_in"] = Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test"});
+  seed["settings"] = settings;
+  Json accounts = Json::array();
+  for (auto [id, email] : {std::pair{manager, "manager@demo.kavelo.test"}, {employee, "employee@demo.kavelo.test"}}) {
+    Json a = Json::object();
+    a["user_id"] = id;
+    a["email"] = email;
+    a["email_verified"] = true;
+    accounts.push_back(a);
+  }
+  seed["accounts"] = accounts;
+
+  Json tables = Json::object();
+  Json users = Json::array();
+  auto user = [&](const std::string &id, const std::string &name, const std::string &email, long long idNumber) {
+    Json u = Json::object();
+    u["id"] = id;
+    u["email"] = email;
+    u["is_active"] = 1;
+    u["status"] = "active";
+    u["id_number"] = idNumber;
+    u["name"] = name;
+    u["language"] = "ar";
+    u["email_verified_at"] = kSeedTime;
+    users.push_back(stamp(u));
+  };
+  user(manager, "Demo Manager", "manager@demo.kavelo.test", 1000000001);
+  user(employee, "Demo Cashier", "employee@demo.kavelo.test", 1000000002);
+  for (int i = 0; i < 5; ++i)
+    user(stableUuid("user:customer:" + std::to_string(i)), "Customer " + std::to_string(i + 1),
+         "customer" + std::to_string(i + 1) + "@demo.kavelo.test", 2000000001 + i);
+  for (int i = 0; i < 3; ++i)
+    user(stableUuid("user:supplier:" + std::to_string(i)), "Supplier " + std::to_string(i + 1),
+         "supplier" + std::to_string(i + 1) + "@demo.kavelo.test", 3000000001 + i);
+  tables["users"] = users;
+
+  Json o = Json::object();
+  o["id"] = org;
+  o["manager_id"] = manager;
+  o["name"] = "Kavelo Demo Pharmacy";
+  o["email"] = "pharmacy@demo.kavelo.test";
+  o["type"] = "pharmacy";
+  o["address"] = "1 Demo Street";
+  o["phone_num_1"] = "+966500000000";
+  o["is_active"] = 1;
+  o["multi_storage_enabled"] = 0;
+  o["chain_transfer_enabled"] = 0;
+  o["students_enabled"] = 0;
+  o["customer_user_edit_enabled"] = 1;
+  o["cash_opening_balance"] = 0.0;
+  o["timezone"] = "Asia/Riyadh";
+  tables["organizations"] = Json::array({stamp(o)});
+
+  Json st = Json::object();
+  st["id"] = storage;
+  st["organization_id"] = org;
+  st["name"] = "Main storage";
+  st["code"] = "MAIN";
+  st["type"] = "main";
+  st["is_main"] = 1;
+  st["is_active"] = 1;
+  tables["organization_storages"] = Json::array({stamp(st)});
+
+  Json employees = Json::array();
+  auto emp = [&](const std::string &userId, const char *type, Json permissions) {
+    Json e = Json::object();
+    e["id"] = stableUuid("employee:" + userId);
+    e["organization_id"] = org;
+    e["user_id"] = userId;
+    e["type"] = type;
+    e["salary_amount"] = 0.0;
+    e["max_balance_limit"] = 0.0;
+    e["is_active"] = 1;
+    e["permissions"] = permissions.dump();
+    e["is_terminal"] = 0;
+    employees.push_back(stamp(e));
+  };
+  emp(manager, "manager", Json::array());
+  emp(employee, "employee", Json::array({"pos", "customers_view", "products_view"}));
+  tables["employees"] = employees;
+
+  Json customers = Json::array(), suppliers = Json::array();
+  for (int i = 0; i < 5; ++i) {
+    Json c = Json::object();
+    c["id"] = stableUuid("customer:" + std::to_string(i));
+    c["user_id"] = stableUuid("user:customer:" + std::to_string(i));
+    c["organization_id"] = org;
+    c["type"] = "customer";
+    c["max_balance_limit"] = 500.0;
+    c["is_active"] = 1;
+    c["phone_num_1"] = "+96650000010" + std::to_string(i);
+    customers.push_back(stamp(c));
+  }
+  for (int i = 0; i < 3; ++i) {
+    Json s = Json::object();
+    s["id"] = stableUuid("supplier:" + std::to_string(i));
+    s["user_id"] = stableUuid("user:supplier:" + std::to_string(i));
+    s["organization_id"] = org;
+    s["commercial_type"] = "company";
+    s["max_balance_limit"] = 0.0;
+    s["is_active"] = 1;
+    suppliers.push_back(stamp(s));
+  }
+  tables["customers"] = customers;
+  tables["suppliers"] = suppliers;
+  Json allergies = Json::array();
+  for (const char *name : {"Penicillin", "Sulfa drugs", "Aspirin"}) {
+    Json a = Json::object();
+    a["id"] = stableUuid(std::string("allergy:") + name);
+    a["name"] = name;
+    allergies.push_back(stamp(a));
+  }
+  tables["allergies"] = allergies;
+  Json cat = catalogueTables(org, products);
+  for (auto it = cat.begin(); it != cat.end(); ++it)
+    tables[it.key()] = it.value();
+  seed["tables"] = tables;
+
+  seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
+    "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
+  seed["onboarding"] = Json::array();
+  seed["deletion_reasons"] = Json::parse(R"([
+    {"id":1,"uuid":null,"name":{"en":"I no longer need the account","ar":"لم أعد بحاجة إلى الحساب"},"key":"not_needed","is_active":true,"order":1},
+    {"id":2,"uuid":null,"name":{"en":"I have another account","ar":"لدي حساب آخر"},"key":"duplicate","is_active":true,"order":2},
+    {"id":3,"uuid":null,"name":{"en":"Other","ar":"أخرى"},"key":"other","is_active":true,"order":3}])");
+  return seed;
+}
+
+void applySeed(Server::State &state, const Json &seed)
+{
+  const Json settings = seed.value("settings", Json::object());
+  const std::string demoPassword = settings.value("demo_password", std::string());
+  state.store->transaction([&] {
+    if (seed.contains("tables") && seed["tables"].is_object()) {
+      for (auto it = seed["tables"].begin(); it != seed["tables"].end(); ++it) {
+        if (!it.value().is_array())
+          throw std::runtime_error("seed table " + it.key() + " is not a list");
+        for (const auto &row : it.value()) {
+          if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
+            throw std::runtime_error("a seed row of " + it.key() + " has no text id");
+          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+        }
+      }
+    }
+    if (seed.contains("catalogue") && seed["catalogue"].is_object()) {
+      const Json &c = seed["catalogue"];
+      Json tables = catalogueTables(c.value("organization_id", std::string()), c.value("products", 0));
+      for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (const auto &row : it.value())
+          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+    }
+    for (const auto &a : seed.value("accounts", Json::array())) {
+      std::string password = a.value("password", demoPassword);
+      if (password.size() < 8)
+        throw std::runtime_error("the seed password of " + a.value("email", std::string()) +
+                                 " is missing or shorter than 8 characters");
+      state.store->exec("INSERT INTO st_accounts(user_id, email, password_hash, email_verified, must_change_password, "
+                        "single_device) VALUES (?, ?, ?, ?, ?, ?)",
+                        {a.at("user_id"), a.at("email"), makePasswordHash(password, state.options.passwordIterations),
+                         a.value("email_verified", false) ? 1 : 0, a.value("must_change_password", false) ? 1 : 0,
+                         a.value("single_device", false) ? 1 : 0});
+    }
+    for (const char *key : {"release", "onboarding", "deletion_reasons"}) {
+      if (seed.contains(key))
+        state.store->exec("INSERT OR REPLACE INTO st_meta(key, value) VALUES (?, ?)", {key, seed[key].dump()});
+    }
+  });
+}
+
+} // namespace standin

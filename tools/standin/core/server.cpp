@@ -1,0 +1,326 @@
+#include "server_state.h"
+
+#include "crypto.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace standin {
+
+long long nowSeconds()
+{
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string isoUtc(long long epochSeconds)
+{
+  std::time_t t = static_cast<std::time_t>(epochSeconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+void sendJson(httplib::Response &res, int status, const Json &body)
+{
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+Json messageBody(const std::string &message)
+{
+  Json j = Json::object();
+  j["message"] = message;
+  return j;
+}
+
+std::optional<Json> jsonBody(const httplib::Request &req, httplib::Response &res)
+{
+  Json body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    sendJson(res, 400, messageBody("The request body must be a JSON object."));
+    return std::nullopt;
+  }
+  return body;
+}
+
+std::optional<std::string> authenticate(Server::State &state, const httplib::Request &req, httplib::Response &res)
+{
+  std::string header = req.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  if (header.rfind(prefix, 0) == 0) {
+    std::string token = header.substr(prefix.size());
+    Json s = state.store->queryOne("SELECT user_id, expires_at FROM st_sessions WHERE token_hash = ?",
+                                   {sha256Hex(token)});
+    if (!s.is_null() && s["expires_at"].get<long long>() > nowSeconds()) {
+      state.store->exec("UPDATE st_sessions SET last_used_at = ? WHERE token_hash = ?", {nowSeconds(), sha256Hex(token)});
+      return s["user_id"].get<std::string>();
+    }
+  }
+  sendJson(res, 401, messageBody("Unauthenticated."));
+  return std::nullopt;
+}
+
+std::string issueSyncToken(Server::State &state, const StreamIdentity &who, long long expiresAt)
+{
+  Json payload = Json::object();
+  payload["sub"] = who.userId;
+  payload["org"] = who.organizationId;
+  payload["exp"] = expiresAt;
+  std::string body = base64UrlEncode(payload.dump());
+  return body + "." + base64UrlEncode(hmacSha256(state.signingKey, body));
+}
+
+std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::State &state, const std::string &token)
+{
+  auto dot = token.find('.');
+  if (dot == std::string::npos)
+    return std::nullopt;
+  std::string body = token.substr(0, dot);
+  std::string sig;
+  if (!base64UrlDecode(token.substr(dot + 1), sig) || !constantTimeEquals(sig, hmacSha256(state.signingKey, body)))
+    return std::nullopt;
+  std::string text;
+  if (!base64UrlDecode(body, text))
+    return std::nullopt;
+  Json p = Json::parse(text, nullptr, false);
+  if (!p.is_object() || !p.contains("sub") || !p["sub"].is_string() || !p.contains("org") || !p["org"].is_string() ||
+      !p.contains("exp") || !p["exp"].is_number_integer())
+    return std::nullopt;
+  long long exp = p["exp"].get<long long>();
+  if (exp <= nowSeconds())
+    return std::nullopt;
+  return std::make_pair(StreamIdentity{p["sub"].get<std::string>(), p["org"].get<std::string>()}, exp);
+}
+
+// Scripted answers come before routing on both listeners. A script with status 0 only delays.
+static void installScripts(Server::State &state, httplib::Server &server)
+{
+  server.set_pre_routing_handler([&state](const httplib::Request &req, httplib::Response &res) {
+    std::string path = req.path;
+    if (!path.empty() && path.front() == '/')
+      path.erase(0, 1);
+    std::optional<ScriptedAnswer> answer;
+    {
+      std::lock_guard lock(state.controlMutex);
+      auto it = state.scripts.find(req.method + " " + path);
+      if (it != state.scripts.end() && !it->second.empty()) {
+        answer = it->second.front();
+        it->second.pop_front();
+      }
+    }
+    if (!answer)
+      return httplib::Server::HandlerResponse::Unhandled;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer->delayMs);
+    while (std::chrono::steady_clock::now() < until && !state.stopping)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (answer->status == 0)
+      return httplib::Server::HandlerResponse::Unhandled;
+    res.status = answer->status;
+    res.set_content(answer->body, "application/json");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+}
+
+static void installCommon(Server::State &state, httplib::Server &server)
+{
+  // Large enough for a parked batch of many thousand operations; larger bodies get 413.
+  server.set_payload_max_length(64u * 1024u * 1024u);
+  server.set_read_timeout(30, 0);
+  server.set_write_timeout(30, 0);
+  server.new_task_queue = [] { return new httplib::ThreadPool(24); };
+  server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
+    std::string what = "unknown error";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception &e) {
+      what = e.what();
+    } catch (...) {
+    }
+    Json body = messageBody("The server could not handle the request.");
+    body["error"] = what;
+    sendJson(res, 500, body);
+  });
+  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    if (!res.body.empty())
+      return;
+    if (res.status == 404)
+      sendJson(res, 404, messageBody("Not found."));
+    else if (res.status == 413)
+      sendJson(res, 413, messageBody("The request body is too large."));
+    else if (res.status >= 400)
+      sendJson(res, res.status, messageBody("The request could not be handled."));
+  });
+  if (!state.options.quiet) {
+    server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+      qInfo().noquote() << "[standin]" << QString::fromStdString(req.method) << QString::fromStdString(req.path)
+                        << res.status;
+    });
+  }
+}
+
+Server::Server(Options options) : options_(std::move(options)) {}
+
+Server::~Server() { stop(); }
+
+void Server::start()
+{
+  if (state_ && state_->started)
+    return;
+  auto state = std::make_shared<State>();
+  state->options = options_;
+  state->syncTokenLifetime = options_.syncTokenLifetimeSeconds;
+  state->announcedSyncUrl = options_.announcedSyncUrl;
+  std::filesystem::create_directories(options_.dataDir);
+  state->store = std::make_unique<Store>((std::filesystem::path(options_.dataDir) / "standin.sqlite").string());
+  state->backend = std::make_unique<Backend>(*state->store);
+  State *raw = state.get();
+  state->backend->onChange = [raw] { raw->changed(); };
+
+  Json key = state->store->queryOne("SELECT value FROM st_meta WHERE key = 'signing_key'");
+  if (key.is_null()) {
+    state->signingKey = randomHex(32);
+    state->store->exec("INSERT INTO st_meta(key, value) VALUES ('signing_key', ?)", {state->signingKey});
+  } else {
+    state->signingKey = key["value"].get<std::string>();
+  }
+
+  if (!options_.seedFile.empty() && state->backend->isEmpty()) {
+    std::ifstream in(options_.seedFile);
+    if (!in)
+      throw std::runtime_error("cannot read the seed file " + options_.seedFile);
+    Json seed = Json::parse(in, nullptr, false);
+    if (seed.is_discarded() || !seed.is_object())
+      throw std::runtime_error("the seed file " + options_.seedFile + " is not a JSON object");
+    applySeed(*state, seed);
+  }
+
+  installCommon(*state, state->rest);
+  installCommon(*state, state->sync);
+  installScripts(*state, state->rest);
+  installScripts(*state, state->sync);
+  installRestRoutes(*state);
+  installSyncRoutes(*state);
+
+  auto bind = [](httplib::Server &server, int port) {
+    if (port == 0)
+      return server.bind_to_any_port("127.0.0.1");
+    return server.bind_to_port("127.0.0.1", port) ? port : -1;
+  };
+  state->restPort = bind(state->rest, options_.restPort);
+  if (state->restPort <= 0)
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.restPort));
+  state->syncPort = bind(state->sync, options_.syncPort);
+  if (state->syncPort <= 0) {
+    state->rest.stop();
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.syncPort));
+  }
+  state->restThread = std::thread([raw] { raw->rest.listen_after_bind(); });
+  state->syncThread = std::thread([raw] { raw->sync.listen_after_bind(); });
+  state->started = true;
+  state_ = state;
+}
+
+void Server::stop()
+{
+  if (!state_ || !state_->started)
+    return;
+  state_->stopping = true;
+  state_->changed();
+  state_->rest.stop();
+  state_->sync.stop();
+  if (state_->restThread.joinable())
+    state_->restThread.join();
+  if (state_->syncThread.joinable())
+    state_->syncThread.join();
+  state_->started = false;
+  state_.reset();
+}
+
+int Server::restPort() const { return state_ ? state_->restPort : 0; }
+int Server::syncPort() const { return state_ ? state_->syncPort : 0; }
+std::string Server::restBaseUrl() const { return "http://127.0.0.1:" + std::to_string(restPort()) + "/"; }
+std::string Server::syncUrl() const { return "http://127.0.0.1:" + std::to_string(syncPort()); }
+
+void Server::scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer)
+{
+  std::string p = path;
+  if (!p.empty() && p.front() == '/')
+    p.erase(0, 1);
+  std::lock_guard lock(state_->controlMutex);
+  state_->scripts[method + " " + p].push_back(std::move(answer));
+}
+
+void Server::dropStreamAfterLines(int lines)
+{
+  std::lock_guard lock(state_->controlMutex);
+  state_->dropAfterLines = lines;
+}
+
+void Server::corruptNextChecksum()
+{
+  std::lock_guard lock(state_->controlMutex);
+  state_->corruptChecksum = true;
+}
+
+void Server::setSyncTokenLifetime(int seconds)
+{
+  std::lock_guard lock(state_->controlMutex);
+  state_->syncTokenLifetime = seconds;
+}
+
+void Server::setAnnouncedSyncUrl(const std::string &url)
+{
+  std::lock_guard lock(state_->controlMutex);
+  state_->announcedSyncUrl = url;
+}
+
+void Server::injectRow(const std::string &table, const nlohmann::ordered_json &row)
+{
+  if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
+    throw std::invalid_argument("a row needs a text id");
+  state_->store->transaction([&] { state_->backend->upsertRow(table, row["id"].get<std::string>(), row); });
+  state_->backend->notifyChanged();
+}
+
+void Server::removeRow(const std::string &table, const std::string &id)
+{
+  state_->store->transaction([&] { state_->backend->deleteRow(table, id); });
+  state_->backend->notifyChanged();
+}
+
+nlohmann::ordered_json Server::row(const std::string &table, const std::string &id) const
+{
+  std::lock_guard lock(state_->store->mutex());
+  return state_->backend->row(table, id);
+}
+
+std::string Server::lastOneTimeCode(const std::string &email) const
+{
+  std::string key = email;
+  for (char &c : key)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  std::lock_guard lock(state_->controlMutex);
+  auto it = state_->lastCodes.find(key);
+  return it == state_->lastCodes.end() ? std::string() : it->second;
+}
+
+long long Server::headOpId() const
+{
+  std::lock_guard lock(state_->store->mutex());
+  return state_->backend->headOpId();
+}
+
+void Server::writeSeed(const std::string &path, int products, const std::string &demoPassword)
+{
+  std::ofstream out(path);
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
+  out << buildDemoSeed(products, demoPassword).dump(1) << "\n";
+}
+
+} // namespace standin

@@ -1,0 +1,86 @@
+// kavelo-standin: a stand-in for the pharmacy's REST server and the sync service, listening on
+// 127.0.0.1 only. Tests run it in-process on ephemeral ports and script its answers.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace standin {
+
+struct Options {
+  std::string dataDir;          // folder of the store file "standin.sqlite" (created when missing)
+  std::string seedFile;         // JSON seed, applied once to an empty store; empty: no seed
+  int restPort = 0;             // 0: an ephemeral port
+  int syncPort = 0;             // 0: an ephemeral port
+  int apiTokenLifetimeSeconds = 30 * 24 * 3600;
+  int syncTokenLifetimeSeconds = 3600;
+  int keepAliveSeconds = 20;    // interval of {"token_expires_in"} lines on an idle stream
+  int streamBatchSize = 1000;   // operations per data line
+  int pinIterations = 100000;   // PBKDF2 iterations of terminal PIN hashes
+  int passwordIterations = 100000;
+  // The sync address announced by "powersync/token"; empty: the plain http loopback address of
+  // the sync port (which the client ignores, as it only keeps https addresses).
+  std::string announcedSyncUrl;
+  bool quiet = true;            // no request lines on the console
+};
+
+// One scripted answer: replaces the real answer of the next matching request.
+struct ScriptedAnswer {
+  int status = 200;
+  std::string body;             // sent as application/json
+  int delayMs = 0;              // waited before answering
+};
+
+class Server {
+public:
+  explicit Server(Options options);
+  ~Server();
+  Server(const Server &) = delete;
+  Server &operator=(const Server &) = delete;
+
+  // Opens the store, applies the seed when the store is empty, binds both ports. Throws on failure.
+  void start();
+  // Ends open streams and stops both listeners; safe to call twice.
+  void stop();
+
+  int restPort() const;
+  int syncPort() const;
+  std::string restBaseUrl() const; // "http://127.0.0.1:<port>/"
+  std::string syncUrl() const;     // "http://127.0.0.1:<port>"
+
+  // --- test control ---
+  // The next request with this method and path (without the leading "/", e.g. "auth/login",
+  // "sync/stream") gets the scripted answer; several scripts for one path are used in order.
+  void scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer);
+  // The stream requests opened from now on end abruptly after that many lines (-1: never).
+  void dropStreamAfterLines(int lines);
+  // The next checkpoint sent carries a wrong checksum for its first bucket.
+  void corruptNextChecksum();
+  // Sync tokens issued from now on live that long.
+  void setSyncTokenLifetime(int seconds);
+  void setAnnouncedSyncUrl(const std::string &url);
+  // A change made on the server side: the row (with its "id") is written to the table as a whole
+  // and reaches every stream whose buckets hold it.
+  void injectRow(const std::string &table, const nlohmann::ordered_json &row);
+  void removeRow(const std::string &table, const std::string &id);
+  // A row as the server holds it, or null.
+  nlohmann::ordered_json row(const std::string &table, const std::string &id) const;
+  // The last one-time code mailed to that address (sign-in release, reset, e-mail change), or "".
+  std::string lastOneTimeCode(const std::string &email) const;
+  // The current head of the operation log.
+  long long headOpId() const;
+
+  // Writes a seed file with the demo pharmacy and `products` catalogue products.
+  static void writeSeed(const std::string &path, int products, const std::string &demoPassword);
+
+  struct State;
+
+private:
+  Options options_;
+  std::shared_ptr<State> state_;
+};
+
+} // namespace standin

@@ -1,0 +1,83 @@
+// Internal state shared by the REST side and the sync side of the stand-in.
+#pragma once
+
+#include "backend.h"
+#include "server.h"
+#include "store.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace standin {
+
+struct Server::State {
+  Options options;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Backend> backend;
+  httplib::Server rest;
+  httplib::Server sync;
+  std::thread restThread;
+  std::thread syncThread;
+  int restPort = 0;
+  int syncPort = 0;
+  bool started = false;
+  std::string signingKey;
+
+  // Test control and short-lived server memory.
+  mutable std::mutex controlMutex;
+  std::map<std::string, std::deque<ScriptedAnswer>> scripts; // "METHOD path"
+  int dropAfterLines = -1;
+  bool corruptChecksum = false;
+  int syncTokenLifetime = 3600;
+  std::string announcedSyncUrl;
+  std::map<std::string, std::string> lastCodes; // e-mail in lower case -> code
+  std::map<std::string, int> pinFailures;       // employee id -> wrong PINs in a row
+  std::map<std::string, long long> pinLockedUntil;
+
+  // Wake-up of open streams.
+  std::mutex changeMutex;
+  std::condition_variable changeCv;
+  long long changeSerial = 0;
+  std::atomic<bool> stopping{false};
+
+  void changed()
+  {
+    {
+      std::lock_guard lock(changeMutex);
+      ++changeSerial;
+    }
+    changeCv.notify_all();
+  }
+};
+
+// Shared helpers of both sides.
+long long nowSeconds();
+std::string isoUtc(long long epochSeconds);
+void sendJson(httplib::Response &res, int status, const Json &body);
+Json messageBody(const std::string &message);
+// The body of a JSON request as an object; answers 400 itself and returns nullopt otherwise.
+std::optional<Json> jsonBody(const httplib::Request &req, httplib::Response &res);
+// The user of the "Authorization: Bearer" API token; answers 401 itself and returns nullopt.
+std::optional<std::string> authenticate(Server::State &state, const httplib::Request &req, httplib::Response &res);
+
+// Sync tokens: signed with the server's key, for one user and one pharmacy, with an expiry.
+std::string issueSyncToken(Server::State &state, const StreamIdentity &who, long long expiresAt);
+// The identity and expiry of a valid token, or nullopt (bad signature, malformed, expired).
+std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::State &state, const std::string &token);
+
+void installRestRoutes(Server::State &state);
+void installSyncRoutes(Server::State &state);
+// Applies the seed to an empty store (inside one transaction).
+void applySeed(Server::State &state, const Json &seed);
+Json buildDemoSeed(int products, const std::string &demoPassword);
+
+} // namespace standin
