@@ -1,9 +1,12 @@
 #include "views/my_app.h"
 
 #include "core/localization/app_language.h"
+#include "core/styles/colors_manager.h"
 #include "core/styles/theme_manager.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/overlay_stack.h"
 
 #include <QCoro/QCoroSignal>
 #include <QEvent>
@@ -64,26 +67,24 @@ void SyncPauseMachine::resumed()
 // ---------------------------------------------------------------------------------------------
 // Exit confirmation
 
-ExitConfirmationLayer::ExitConfirmationLayer(QWidget *parent) : QWidget(parent)
+ExitConfirmationCard::ExitConfirmationCard(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("exit_confirmation"));
-    setAttribute(Qt::WA_NoSystemBackground);
-    card_ = new QWidget(this);
-    card_->setObjectName(QStringLiteral("exit_confirmation_card"));
-    card_->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(card_);
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
-    title_ = new QLabel(card_);
+    title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("exit_title"));
     title_->setFont(ThemeManager::font(18, QFont::Bold));
-    message_ = new QLabel(card_);
+    message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("exit_message"));
     message_->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
-    no_ = new QPushButton(card_);
+    no_ = new QPushButton(this);
     no_->setObjectName(QStringLiteral("exit_no"));
-    no_->setStyleSheet(QStringLiteral("QPushButton{background:#9E9E9E;color:white;border-radius:8px;padding:8px 20px;}"));
-    yes_ = new QPushButton(card_);
+    no_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:8px;padding:8px 20px;}")
+                           .arg(ColorsManager::grayLight400().name()));
+    yes_ = new QPushButton(this);
     yes_->setObjectName(QStringLiteral("exit_yes"));
     yes_->setStyleSheet(QStringLiteral("QPushButton{background:#E53935;color:white;border-radius:8px;padding:8px 20px;}"));
     buttons->addStretch();
@@ -92,14 +93,12 @@ ExitConfirmationLayer::ExitConfirmationLayer(QWidget *parent) : QWidget(parent)
     column->addWidget(title_);
     column->addWidget(message_);
     column->addLayout(buttons);
-    connect(no_, &QPushButton::clicked, this, [this] { finish(0); });
-    connect(yes_, &QPushButton::clicked, this, [this] { finish(1); });
+    connect(no_, &QPushButton::clicked, this, [this] { ModalLayer::close(this, false); });
+    connect(yes_, &QPushButton::clicked, this, [this] { ModalLayer::close(this, true); });
     retranslate();
-    if (parent)
-        setGeometry(parent->rect());
 }
 
-void ExitConfirmationLayer::retranslate()
+void ExitConfirmationCard::retranslate()
 {
     title_->setText(tx(u"تأكيد", u"Confirm", u"Onayla"));
     message_->setText(tx(u"هل تريد مغادرة التطبيق ؟", u"Do you want to leave the application?",
@@ -108,36 +107,7 @@ void ExitConfirmationLayer::retranslate()
     yes_->setText(tx(u"نعم", u"Yes", u"Evet"));
 }
 
-void ExitConfirmationLayer::finish(int result)
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    hide();
-    emit finished(result);
-    deleteLater();
-}
-
-void ExitConfirmationLayer::mousePressEvent(QMouseEvent *event)
-{
-    if (!card_->geometry().contains(event->position().toPoint()))
-        finish(-1);
-}
-
-void ExitConfirmationLayer::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
-void ExitConfirmationLayer::resizeEvent(QResizeEvent *)
-{
-    const int width = qMin(400, qMax(240, this->width() - 48));
-    card_->setFixedWidth(width);
-    card_->adjustSize();
-    card_->move((this->width() - card_->width()) / 2, (height() - card_->height()) / 2);
-}
-
-void ExitConfirmationLayer::changeEvent(QEvent *event)
+void ExitConfirmationCard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
@@ -208,6 +178,10 @@ MyApp::MyApp(Parts parts, QWidget *parent) : QWidget(parent), parts_(std::move(p
     terminalLock_ = make(parts_.terminalLockOverlay, QStringLiteral("TerminalLockOverlay"), this);
     maintenance_ = make(parts_.maintenanceOverlay, QStringLiteral("MaintenanceOverlay"), this);
 
+    OverlayStack::place(this, signedInOverlay_, OverlayZ::floating);
+    OverlayStack::place(this, terminalLock_, OverlayZ::terminalLock);
+    OverlayStack::place(this, maintenance_, OverlayZ::maintenance);
+
     syncPause_ = new SyncPauseMachine(parts_.sync, std::chrono::seconds(25), this);
 
     connect(&hasOpenedHomeObs(), &ObservableBase::changed, this, [this] { refreshSignedInOverlay(); });
@@ -275,14 +249,9 @@ void MyApp::refreshSignedInOverlay()
 
 void MyApp::layoutOverlays()
 {
-    for (QWidget *layer : overlayLayers()) {
+    for (QWidget *layer : overlayLayers())
         layer->setGeometry(rect());
-        layer->raise();
-    }
-    if (exitDialog_) {
-        exitDialog_->setGeometry(rect());
-        exitDialog_->raise();
-    }
+    OverlayStack::restack(this);
 }
 
 void MyApp::resizeEvent(QResizeEvent *event)
@@ -332,16 +301,15 @@ QCoro::Task<std::optional<bool>> MyApp::showExitConfirmation()
 {
     if (exitDialog_)
         co_return std::nullopt; // already asking
-    auto *layer = new ExitConfirmationLayer(this);
-    exitDialog_ = layer;
-    layer->setGeometry(rect());
-    layer->show();
-    layer->raise();
-    layer->setFocus();
-    const std::optional<int> result = co_await qCoro(layer, &ExitConfirmationLayer::finished);
-    if (!result || *result < 0)
+    auto *card = new ExitConfirmationCard;
+    exitDialog_ = card;
+    ModalLayer::Options options;
+    options.maxWidth = 400;
+    options.margins = QMargins(24, 24, 24, 24);
+    const QVariant result = co_await ModalLayer::open(this, card, options);
+    if (!result.isValid())
         co_return std::nullopt;
-    co_return *result == 1;
+    co_return result.toBool();
 }
 
 QCoro::Task<bool> MyApp::handleExitRequest()

@@ -13,28 +13,20 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-// The in-window confirmation shown before the application is left: a barrier over the window and a
-// card with "No" and "Yes". finished(1) for yes, (0) for no, (-1) when dismissed outside the card.
-class ExitConfirmationLayer : public QWidget {
+// The card of the confirmation shown before the application is left: "No" finishes its modal layer
+// with false, "Yes" with true; a click outside gives no result.
+class ExitConfirmationCard : public QWidget {
     Q_OBJECT
 public:
-    explicit ExitConfirmationLayer(QWidget *parent);
-    void finish(int result);
-signals:
-    void finished(int result);
+    explicit ExitConfirmationCard(QWidget *parent = nullptr);
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 private:
     void retranslate();
-    QWidget *card_ = nullptr;
     QLabel *title_ = nullptr;
     QLabel *message_ = nullptr;
     QPushButton *no_ = nullptr;
     QPushButton *yes_ = nullptr;
-    bool closed_ = false;
 };
 
 // Pauses sync some time after the application is paused and resumes it on return. The sync calls

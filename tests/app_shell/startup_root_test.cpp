@@ -6,6 +6,8 @@
 #include "core/utils/app_flags.h"
 #include "engine/app_host.h"
 #include "shell_fixtures.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/overlay_stack.h"
 #include "views/my_app.h"
 
 #include <QCoro/QCoroTask>
@@ -151,6 +153,7 @@ TEST(RootView, OverlaysStackInOrderAndFollowTheSignedInState)
         previous = at;
     }
     EXPECT_EQ(root.overlayLayers().last()->objectName(), "MaintenanceOverlay");
+    EXPECT_EQ(OverlayStack::layerOf(root.overlayLayers().last()), OverlayZ::maintenance);
     EXPECT_GT(children.indexOf(root.overlayLayers().first()), children.indexOf(root.navigator()->parent()));
 
     QWidget *overlay = root.findChild<QWidget *>("signed_in_overlay");
@@ -192,16 +195,16 @@ TEST(RootView, ExitConfirmationOnClose)
         host.window()->show();
         ASSERT_TRUE(host.requestClose()); // held while the user is asked
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = root->findChild<QWidget *>("exit_confirmation")) != nullptr);
+        QTRY_VERIFY((dialog = host.window()->findChild<QWidget *>("exit_confirmation")) != nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton *>("exit_no")->text(), QString::fromUtf8("لا"));
         if (QLatin1String(c.action) == QLatin1String("outside"))
-            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseClick(ModalLayer::of(dialog), Qt::LeftButton, {}, QPoint(2, 2));
         else
             QTest::mouseClick(dialog->findChild<QPushButton *>(c.action), Qt::LeftButton);
         if (c.closes)
             QTRY_VERIFY(!host.window()->isVisible());
         else {
-            QTRY_VERIFY(root->findChild<QWidget *>("exit_confirmation") == nullptr);
+            QTRY_VERIFY(host.window()->findChild<QWidget *>("exit_confirmation") == nullptr);
             EXPECT_TRUE(host.window()->isVisible());
         }
     }
