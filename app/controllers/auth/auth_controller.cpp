@@ -55,22 +55,25 @@ void AuthController::signedIn(const User &signedInUser)
     }
 }
 
-QCoro::Task<bool> AuthController::login(QString email, QString password)
+// The common pattern of the server operations: loading on, messages emptied, the service call, then
+// the failure's message or the value applied. onValue may throw; that error's text becomes the
+// error message as well.
+template <typename T>
+QCoro::Task<bool> AuthController::runOperation(QCoro::Task<Result<T>> call, std::function<void(const T &)> onValue,
+                                               std::function<void(const Failure &)> onFailure)
 {
     QPointer<AuthController> self(this);
-    alreadyLoggedInFailure.reset();
     begin();
     try {
-        const Result<UserBaseResponse> result = co_await service_.login(email, password);
+        const Result<T> result = co_await std::move(call);
         if (!self)
             co_return false;
         if (result.isLeft()) {
-            if (result.failure().kind() == Failure::Kind::AlreadyLoggedIn)
-                alreadyLoggedInFailure = result.failure();
+            if (onFailure)
+                onFailure(result.failure());
             co_return fail(result.failure().message());
         }
-        if (result.value().data && result.value().data->user)
-            signedIn(*result.value().data->user);
+        onValue(result.value());
         isLoading = false;
         emit changed();
         co_return true;
@@ -79,72 +82,50 @@ QCoro::Task<bool> AuthController::login(QString email, QString password)
             co_return false;
         co_return fail(QString::fromUtf8(error.what()));
     }
+}
+
+QCoro::Task<bool> AuthController::login(QString email, QString password)
+{
+    alreadyLoggedInFailure.reset();
+    co_return co_await runOperation<UserBaseResponse>(
+        service_.login(email, password),
+        [this](const UserBaseResponse &answer) {
+            if (answer.data && answer.data->user)
+                signedIn(*answer.data->user);
+        },
+        [this](const Failure &failure) {
+            if (failure.kind() == Failure::Kind::AlreadyLoggedIn)
+                alreadyLoggedInFailure = failure;
+        });
 }
 
 QCoro::Task<bool> AuthController::confirmSessionRelease(QString email, QString otp, QString password)
 {
-    QPointer<AuthController> self(this);
-    begin();
-    const Result<UserBaseResponse> result = co_await service_.confirmSessionRelease(email, otp, password);
-    if (!self)
-        co_return false;
-    if (result.isLeft())
-        co_return fail(result.failure().message());
-    if (result.value().data && result.value().data->user)
-        signedIn(*result.value().data->user);
-    alreadyLoggedInFailure.reset();
-    isLoading = false;
-    emit changed();
-    co_return true;
+    co_return co_await runOperation<UserBaseResponse>(service_.confirmSessionRelease(email, otp, password),
+                                                      [this](const UserBaseResponse &answer) {
+                                                          if (answer.data && answer.data->user)
+                                                              signedIn(*answer.data->user);
+                                                          alreadyLoggedInFailure.reset();
+                                                      });
 }
 
 QCoro::Task<bool> AuthController::forgetPassword(QString email)
 {
-    QPointer<AuthController> self(this);
-    begin();
-    try {
-        const Result<UserBaseResponse> result = co_await service_.forgetPassword(email);
-        if (!self)
-            co_return false;
-        if (result.isLeft())
-            co_return fail(result.failure().message());
-        const QString message = result.value().message;
-        successMessage = message.isEmpty() ? QStringLiteral("OTP sent to your email") : message;
-        isLoading = false;
-        emit changed();
-        co_return true;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return false;
-        co_return fail(QString::fromUtf8(error.what()));
-    }
+    co_return co_await runOperation<UserBaseResponse>(service_.forgetPassword(email), [this](const UserBaseResponse &answer) {
+        successMessage = answer.message.isEmpty() ? QStringLiteral("OTP sent to your email") : answer.message;
+    });
 }
 
 QCoro::Task<bool> AuthController::verifyOtp(QString email, QString otp)
 {
-    QPointer<AuthController> self(this);
-    begin();
-    try {
-        const Result<OtpBaseResponse> result = co_await service_.verifyOtp(email, otp);
-        if (!self)
-            co_return false;
-        if (result.isLeft())
-            co_return fail(result.failure().message());
-        const OtpBaseResponse &answer = result.value();
+    co_return co_await runOperation<OtpBaseResponse>(service_.verifyOtp(email, otp), [this](const OtpBaseResponse &answer) {
         successMessage = answer.message && !answer.message->isEmpty() ? *answer.message
                                                                       : QStringLiteral("OTP verified successfully");
         if (!answer.data)
             throw std::runtime_error("The code check answered without data");
         // A missing reset token is passed on as empty; the reset request then fails at the server.
         setResetToken(answer.data->resetToken.value_or(QString()));
-        isLoading = false;
-        emit changed();
-        co_return true;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return false;
-        co_return fail(QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void AuthController::setResetToken(QString value)
@@ -156,38 +137,14 @@ void AuthController::setResetToken(QString value)
 QCoro::Task<bool> AuthController::resetPassword(QString email, QString password, QString passwordConfirmation,
                                                 QString resetTokenValue)
 {
-    QPointer<AuthController> self(this);
-    begin();
-    try {
-        const Result<QString> result = co_await service_.resetPassword(email, password, passwordConfirmation, resetTokenValue);
-        if (!self)
-            co_return false;
-        if (result.isLeft())
-            co_return fail(result.failure().message());
-        successMessage = result.value();
-        isLoading = false;
-        emit changed();
-        co_return true;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return false;
-        co_return fail(QString::fromUtf8(error.what()));
-    }
+    co_return co_await runOperation<QString>(service_.resetPassword(email, password, passwordConfirmation, resetTokenValue),
+                                             [this](const QString &message) { successMessage = message; });
 }
 
 QCoro::Task<bool> AuthController::requestSessionRelease(QString email, QString password)
 {
-    QPointer<AuthController> self(this);
-    begin();
-    const Result<QString> result = co_await service_.requestSessionRelease(email, password);
-    if (!self)
-        co_return false;
-    if (result.isLeft())
-        co_return fail(result.failure().message());
-    successMessage = result.value();
-    isLoading = false;
-    emit changed();
-    co_return true;
+    co_return co_await runOperation<QString>(service_.requestSessionRelease(email, password),
+                                             [this](const QString &message) { successMessage = message; });
 }
 
 void AuthController::clearAllMessages()

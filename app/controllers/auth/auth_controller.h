@@ -2,6 +2,7 @@
 
 #include "bindings/lifecycle.h"
 #include "core/error/failure.h"
+#include "core/error/result.h"
 #include "models/auth/user.h"
 
 #include <QCoroTask>
@@ -64,6 +65,9 @@ private:
     void begin();
     bool fail(const QString &message);
     void signedIn(const User &user);
+    template <typename T>
+    QCoro::Task<bool> runOperation(QCoro::Task<Result<T>> call, std::function<void(const T &)> onValue,
+                                   std::function<void(const Failure &)> onFailure = {});
 
     AuthService &service_;
 };
