@@ -1,6 +1,7 @@
 #include "bindings/app_startup.h"
 
 #include "bindings/init_configuration.h"
+#include "controllers/auth/auth_controller.h"
 #include "controllers/theme/theme_controller.h"
 #include "core/cache/app_storage.h"
 #include "core/config/env_config.h"
@@ -101,7 +102,11 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
 
         trace << QStringLiteral("rootView");
         MyApp::Parts parts;
+        AuthController *auth = registry.isRegistered<AuthController>() ? &registry.get<AuthController>() : nullptr;
+        parts.isLoggedIn = [auth] { return auth && auth->isLoggedIn; };
         auto *root = new MyApp(std::move(parts));
+        if (auth)
+            QObject::connect(auth, &AuthController::changed, root, &MyApp::refreshOverlays);
         QWidget *window = host->window();
         root->closeApplication = [window = QPointer<QWidget>(window)] {
             if (window)

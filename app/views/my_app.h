@@ -98,6 +98,9 @@ public:
     QCoro::Task<bool> didPopRoute();
     std::function<void()> closeApplication;
 
+    // Re-reads the signed-in state (after the authentication controller notified).
+    void refreshOverlays() { refreshSignedInOverlay(); }
+
     // The overlay layers, bottom to top.
     QList<QWidget *> overlayLayers() const { return {signedInOverlay_, terminalLock_, maintenance_}; }
 

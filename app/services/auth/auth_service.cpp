@@ -132,20 +132,28 @@ QCoro::Task<Result<UserBaseResponse>> AuthService::confirmSessionRelease(QString
 }
 
 // ---------------------------------------------------------------------------------------------
-// Calls answered with a message
+// Calls answered with a message or a record
 
 namespace {
-// Probes reachability, posts the body and answers the "message" of the answer.
-QCoro::Task<Result<QString>> postForMessage(ApiConsumer &api, NetworkInfo &network, QString path, Json body)
+// Probes reachability, posts the body and reads the answer; offline gives OfflineFailure without a
+// request, any error ServerFailure with the server's message.
+template <typename T>
+QCoro::Task<Result<T>> postAndRead(ApiConsumer &api, NetworkInfo &network, QString path, Json body,
+                                   std::function<T(const Json &)> read)
 {
     if (!co_await network.isConnected())
         co_return OfflineFailure();
     try {
         const Json answer = co_await api.post(path, body);
-        co_return messageOf(answer);
+        co_return read(answer);
     } catch (const std::exception &error) {
         co_return ServerFailure(messageFromException(error));
     }
+}
+
+QCoro::Task<Result<QString>> postForMessage(ApiConsumer &api, NetworkInfo &network, QString path, Json body)
+{
+    return postAndRead<QString>(api, network, std::move(path), std::move(body), &messageOf);
 }
 } // namespace
 
@@ -159,49 +167,31 @@ QCoro::Task<Result<QString>> AuthService::requestSessionRelease(QString email, Q
 
 QCoro::Task<Result<UserBaseResponse>> AuthService::forgetPassword(QString email)
 {
-    if (!co_await network_.isConnected())
-        co_return OfflineFailure();
-    try {
-        Json body = Json::object();
-        body["email"] = email.toStdString();
-        const Json answer = co_await api_.post(EndPoints::forgotPassword, body);
-        co_return UserBaseResponse::fromJson(answer);
-    } catch (const std::exception &error) {
-        co_return ServerFailure(messageFromException(error));
-    }
+    Json body = Json::object();
+    body["email"] = email.toStdString();
+    co_return co_await postAndRead<UserBaseResponse>(api_, network_, EndPoints::forgotPassword, std::move(body),
+                                                     &UserBaseResponse::fromJson);
 }
 
 QCoro::Task<Result<OtpBaseResponse>> AuthService::verifyOtp(QString email, QString otp)
 {
-    if (!co_await network_.isConnected())
-        co_return OfflineFailure();
-    try {
-        Json body = Json::object();
-        body["email"] = email.toStdString();
-        body["otp"] = otp.toStdString();
-        const Json answer = co_await api_.post(EndPoints::verifyOtp, body);
-        co_return OtpBaseResponse::fromJson(answer);
-    } catch (const std::exception &error) {
-        co_return ServerFailure(messageFromException(error));
-    }
+    Json body = Json::object();
+    body["email"] = email.toStdString();
+    body["otp"] = otp.toStdString();
+    co_return co_await postAndRead<OtpBaseResponse>(api_, network_, EndPoints::verifyOtp, std::move(body),
+                                                    &OtpBaseResponse::fromJson);
 }
 
 QCoro::Task<Result<QString>> AuthService::resetPassword(QString email, QString password, QString passwordConfirmation,
                                                         QString resetToken)
 {
-    if (!co_await network_.isConnected())
-        co_return OfflineFailure();
-    try {
-        Json body = Json::object();
-        body["email"] = email.toStdString();
-        body["reset_token"] = resetToken.toStdString();
-        body["password"] = password.toStdString();
-        body["password_confirmation"] = passwordConfirmation.toStdString();
-        const Json answer = co_await api_.post(EndPoints::resetPassword, body);
-        co_return Status::fromJson(answer).message;
-    } catch (const std::exception &error) {
-        co_return ServerFailure(messageFromException(error));
-    }
+    Json body = Json::object();
+    body["email"] = email.toStdString();
+    body["reset_token"] = resetToken.toStdString();
+    body["password"] = password.toStdString();
+    body["password_confirmation"] = passwordConfirmation.toStdString();
+    co_return co_await postAndRead<QString>(api_, network_, EndPoints::resetPassword, std::move(body),
+                                            [](const Json &answer) { return Status::fromJson(answer).message; });
 }
 
 QCoro::Task<Result<QString>> AuthService::changePassword(QString currentPassword, QString password)
