@@ -4,6 +4,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/theme/theme_controller.h"
 #include "core/cache/app_storage.h"
+#include "core/database/power_sync_manager.h"
 #include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"
@@ -104,6 +105,9 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         MyApp::Parts parts;
         AuthController *auth = registry.isRegistered<AuthController>() ? &registry.get<AuthController>() : nullptr;
         parts.isLoggedIn = [auth] { return auth && auth->isLoggedIn; };
+        parts.sync.isDatabaseOpen = [] { return PowerSyncManager::isInitializedNotifier().get(); };
+        parts.sync.getPendingUploads = [] { return PowerSyncManager::getPendingUploads(); };
+        // Disconnecting and resuming the sync connection are added here once the sync layer has them.
         auto *root = new MyApp(std::move(parts));
         if (auth)
             QObject::connect(auth, &AuthController::changed, root, &MyApp::refreshOverlays);
