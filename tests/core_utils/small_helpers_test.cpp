@@ -2,6 +2,9 @@
 #include "core/helper/file_delivery.h"
 #include "core/helper/financial_summary_bus.h"
 #include "core/helper/image_helper.h"
+#include "core/helper/product_creation_confirm.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/platform/platform_channels.h"
 #include "core/utils/charts_calculate_bottom.h"
 #include "core/utils/clock.h"
@@ -13,7 +16,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
+
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +189,28 @@ TEST_F(FileDeliveryTest, OpensOrSharesAndReportsMissingFiles)
     EXPECT_FALSE(r.delivered);
     EXPECT_EQ(r.message, QStringLiteral("No file manager could be opened."));
     PlatformChannels::setMessenger(nullptr);
+}
+
+TEST(ConfirmCreateNewProduct, TrueOnlyForCreate)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (bool create : {true, false}) {
+        std::optional<bool> result;
+        QCoro::connect(confirmCreateNewProduct(&window), &window, [&result](bool r) { result = r; });
+        auto *body = window.findChild<ConfirmDialogBody *>(QStringLiteral("confirm_dialog"));
+        ASSERT_NE(body, nullptr);
+        QStringList texts;
+        for (auto *label : body->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Create a new product?"))) << texts.join('|').toStdString();
+        body->finish(create);
+        ASSERT_EVENTUALLY(result.has_value());
+        EXPECT_EQ(*result, create);
+        ASSERT_EVENTUALLY(!window.findChild<ConfirmDialogBody *>(QStringLiteral("confirm_dialog")));
+    }
+    activeLanguageObs().set(AppLanguage::Arabic);
 }

@@ -1,41 +1,51 @@
 #pragma once
 
+// Runs a task to its end in tests and returns its value, re-raising its exception. (QCoro's
+// waitFor never returns when the task raises.)
+
 #include <QCoroTask>
-#include <QEventLoop>
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
-// Waits for a task in a nested event loop (tests only) and rethrows what it threw. QCoro::waitFor
-// never returns when the task throws.
+namespace test_detail {
+
 template <typename T>
-T awaitTask(QCoro::Task<T> &&task)
+QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr *error)
 {
-    QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            value = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return std::nullopt;
 }
 
-inline void awaitTask(QCoro::Task<void> &&task)
+inline QCoro::Task<bool> catchingVoid(QCoro::Task<void> task, std::exception_ptr *error)
 {
-    awaitTask([&]() -> QCoro::Task<bool> {
-        co_await task;
-        co_return true;
-    }());
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return true;
+}
+
+} // namespace test_detail
+
+template <typename T>
+T awaitTask(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor(test_detail::catchingVoid(std::move(task), &error));
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> value = QCoro::waitFor(test_detail::catching<T>(std::move(task), &error));
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
 }

@@ -3,7 +3,9 @@
 #include "core/styles/colors_manager.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -108,7 +110,7 @@ QFont TextStyle::font(const QFont &base) const
     QFont f = base;
     if (!family.isEmpty())
         f.setFamilies({family, QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")});
-    f.setPixelSize(fontSize);
+    setFontPixelSize(f, fontSize);
     f.setWeight(QFont::Weight(std::clamp(fontWeight, 100, 900)));
     if (letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -124,4 +126,23 @@ void TextStyle::applyTo(QWidget *widget) const
             pal.setColor(role, color);
         widget->setPalette(pal);
     }
+}
+
+void setFontPixelSize(QFont &font, double px)
+{
+    if (std::abs(px - std::round(px)) < 1e-6) {
+        font.setPixelSize(int(std::round(px)));
+        return;
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    font.setPointSizeF(px * 72.0 / dpi);
+}
+
+QFont appFont(double px, int weight)
+{
+    TextStyle s;
+    s.fontSize = px;
+    s.fontWeight = weight;
+    return s.font(QApplication::font());
 }

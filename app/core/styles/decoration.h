@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -25,6 +26,19 @@ struct BorderRadiusDirectional {
 
     // The rounded outline of a rectangle, corners placed for the given direction.
     QPainterPath path(const QRectF &rect, Qt::LayoutDirection direction = Qt::LeftToRight) const;
+};
+
+// Insets by start and end side (start is the right side in right-to-left layouts).
+struct EdgeInsetsDirectional {
+    qreal start = 0;
+    qreal top = 0;
+    qreal end = 0;
+    qreal bottom = 0;
+    bool operator==(const EdgeInsetsDirectional &) const = default;
+    QMarginsF toMargins(Qt::LayoutDirection direction) const
+    {
+        return direction == Qt::RightToLeft ? QMarginsF(end, top, start, bottom) : QMarginsF(start, top, end, bottom);
+    }
 };
 
 struct BoxShadow {
@@ -61,7 +75,7 @@ struct BoxDecoration {
 // letter spacing.
 struct TextStyle {
     QColor color;
-    int fontSize = 14;
+    double fontSize = 14;     // logical pixels, fractions allowed
     int fontWeight = 400;
     qreal height = 0;         // line height as a factor of the size; 0: the font's own
     qreal letterSpacing = 0;  // logical pixels
@@ -75,3 +89,8 @@ struct TextStyle {
 
 // The families every text of the interface uses, the bundled one first.
 QStringList appFontFamilies();
+
+// Sets a size in logical pixels on a font; fractional sizes go through the point size.
+void setFontPixelSize(QFont &font, double px);
+// The application font at a size and weight.
+QFont appFont(double px, int weight = 400);

@@ -21,41 +21,42 @@ struct ItemSortKeys {
     std::function<QString(const Row &)> productId;
 };
 
-namespace ReportSortDetail {
-template <typename Row>
-std::function<int(const Row &, const Row &)> thenName(const ItemSortKeys<Row> &keys,
-                                                     std::function<int(const Row &, const Row &)> primary)
-{
-    return [keys, primary](const Row &a, const Row &b) {
-        const int c = primary ? primary(a, b) : 0;
-        return c != 0 ? c : compareReportNames(keys.name(a), keys.name(b));
-    };
-}
-template <typename Row>
-std::function<int(const Row &, const Row &)> thenNameAndId(const ItemSortKeys<Row> &keys,
-                                                          std::function<int(const Row &, const Row &)> primary)
-{
-    auto byName = thenName(keys, primary);
-    return [keys, byName](const Row &a, const Row &b) {
-        const int c = byName(a, b);
-        if (c != 0)
-            return c;
-        const int id = QString::compare(keys.productId(a), keys.productId(b), Qt::CaseSensitive);
-        return id < 0 ? -1 : (id > 0 ? 1 : 0);
-    };
-}
-template <typename Row>
-std::function<int(const Row &, const Row &)> byNumber(std::function<double(const Row &)> key, bool descending)
-{
-    return [key, descending](const Row &a, const Row &b) { return compareReportNumbers(key(a), key(b), descending); };
-}
-template <typename Row>
-std::function<int(const Row &, const Row &)> byExpiry(std::function<std::optional<QDateTime>(const Row &)> key,
-                                                      bool descending)
-{
-    return [key, descending](const Row &a, const Row &b) { return compareReportDates(key(a), key(b), descending); };
-}
-} // namespace ReportSortDetail
+// Comparisons of the item report orders: a primary comparison, then the names, then the ids.
+struct ReportSortDetail {
+    template <typename Row>
+    static std::function<int(const Row &, const Row &)> _thenName(const ItemSortKeys<Row> &keys,
+                                                                  std::function<int(const Row &, const Row &)> primary)
+    {
+        return [keys, primary](const Row &a, const Row &b) {
+            const int c = primary ? primary(a, b) : 0;
+            return c != 0 ? c : compareReportNames(keys.name(a), keys.name(b));
+        };
+    }
+    template <typename Row>
+    static std::function<int(const Row &, const Row &)> _thenNameAndId(const ItemSortKeys<Row> &keys,
+                                                                       std::function<int(const Row &, const Row &)> primary)
+    {
+        auto byName = _thenName(keys, primary);
+        return [keys, byName](const Row &a, const Row &b) {
+            const int c = byName(a, b);
+            if (c != 0)
+                return c;
+            const int id = QString::compare(keys.productId(a), keys.productId(b), Qt::CaseSensitive);
+            return id < 0 ? -1 : (id > 0 ? 1 : 0);
+        };
+    }
+    template <typename Row>
+    static std::function<int(const Row &, const Row &)> byNumber(std::function<double(const Row &)> key, bool descending)
+    {
+        return [key, descending](const Row &a, const Row &b) { return compareReportNumbers(key(a), key(b), descending); };
+    }
+    template <typename Row>
+    static std::function<int(const Row &, const Row &)> byExpiry(std::function<std::optional<QDateTime>(const Row &)> key,
+                                                                 bool descending)
+    {
+        return [key, descending](const Row &a, const Row &b) { return compareReportDates(key(a), key(b), descending); };
+    }
+};
 
 // The shared part of the item report orders: `apply` sorts a copy with the order's comparison; an
 // order without one leaves the rows as the query delivered them.
@@ -79,16 +80,16 @@ public:
     template <typename Row>
     std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
-        using namespace ReportSortDetail;
+        using D = ReportSortDetail;
         switch (value) {
         case nameAsc:
             return {};
         case quantityHigh:
-            return thenName(keys, byNumber(keys.quantity, true));
+            return D::_thenName(keys, D::byNumber(keys.quantity, true));
         case quantityLow:
-            return thenName(keys, byNumber(keys.quantity, false));
+            return D::_thenName(keys, D::byNumber(keys.quantity, false));
         case expiryOldest:
-            return thenName(keys, byExpiry(keys.expiry, false));
+            return D::_thenName(keys, D::byExpiry(keys.expiry, false));
         }
         return {};
     }
@@ -106,16 +107,16 @@ public:
     template <typename Row>
     std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
-        using namespace ReportSortDetail;
+        using D = ReportSortDetail;
         switch (value) {
         case nameAsc:
             return {};
         case outgoingHigh:
-            return thenNameAndId(keys, byNumber(keys.outgoing, true));
+            return D::_thenNameAndId(keys, D::byNumber(keys.outgoing, true));
         case incomingHigh:
-            return thenNameAndId(keys, byNumber(keys.incoming, true));
+            return D::_thenNameAndId(keys, D::byNumber(keys.incoming, true));
         case balanceLow:
-            return thenNameAndId(keys, byNumber(keys.balance, false));
+            return D::_thenNameAndId(keys, D::byNumber(keys.balance, false));
         }
         return {};
     }
@@ -133,16 +134,16 @@ public:
     template <typename Row>
     std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
-        using namespace ReportSortDetail;
+        using D = ReportSortDetail;
         switch (value) {
         case expiryOldest:
             return {};
         case expiryNewest:
-            return thenName(keys, byExpiry(keys.expiry, true));
+            return D::_thenName(keys, D::byExpiry(keys.expiry, true));
         case quantityHigh:
-            return thenName(keys, byNumber(keys.quantity, true));
+            return D::_thenName(keys, D::byNumber(keys.quantity, true));
         case nameAsc:
-            return thenName<Row>(keys, {});
+            return D::_thenName<Row>(keys, {});
         }
         return {};
     }
@@ -160,14 +161,14 @@ public:
     template <typename Row>
     std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
     {
-        using namespace ReportSortDetail;
+        using D = ReportSortDetail;
         switch (value) {
         case nameAsc:
             return {};
         case quantityLow:
-            return thenName(keys, byNumber(keys.quantity, false));
+            return D::_thenName(keys, D::byNumber(keys.quantity, false));
         case quantityHigh:
-            return thenName(keys, byNumber(keys.quantity, true));
+            return D::_thenName(keys, D::byNumber(keys.quantity, true));
         }
         return {};
     }
@@ -176,14 +177,16 @@ public:
 };
 
 // The shared sort-order labels in the active language.
-namespace ReportSortLabels {
-QString nameAsc();
-QString quantityHigh();
-QString quantityLow();
-QString expiryOldest();
-QString expiryNewest();
-QString outgoingHigh();
-QString incomingHigh();
-QString balanceLow();
-QString valueHigh();
-} // namespace ReportSortLabels
+class ReportSortLabels {
+public:
+    ReportSortLabels() = delete;
+    static QString nameAsc();
+    static QString quantityHigh();
+    static QString quantityLow();
+    static QString expiryOldest();
+    static QString expiryNewest();
+    static QString outgoingHigh();
+    static QString incomingHigh();
+    static QString balanceLow();
+    static QString valueHigh();
+};

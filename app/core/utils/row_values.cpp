@@ -7,11 +7,9 @@
 #include <cmath>
 #include <limits>
 
-namespace RowValues {
+bool RowValues::isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
-bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
-
-QString toText(const QVariant &value)
+QString RowValues::toText(const QVariant &value)
 {
     if (isNull(value))
         return {};
@@ -30,7 +28,7 @@ static bool isNumberType(const QVariant &value)
     }
 }
 
-std::optional<double> toOptionalDouble(const QVariant &value)
+std::optional<double> RowValues::toOptionalDouble(const QVariant &value)
 {
     if (isNull(value))
         return std::nullopt;
@@ -44,9 +42,9 @@ std::optional<double> toOptionalDouble(const QVariant &value)
     return v;
 }
 
-double toDouble(const QVariant &value) { return toOptionalDouble(value).value_or(0.0); }
+double RowValues::toDouble(const QVariant &value) { return toOptionalDouble(value).value_or(0.0); }
 
-qint64 toInt(const QVariant &value)
+qint64 RowValues::toInt(const QVariant &value)
 {
     if (isNull(value))
         return 0;
@@ -114,7 +112,7 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 
 } // namespace
 
-std::optional<IsoParts> parseIsoParts(QStringView text)
+std::optional<RowValues::IsoParts> RowValues::parseIsoParts(QStringView text)
 {
     Cursor c{text.trimmed()};
     if (c.s.isEmpty())
@@ -188,13 +186,13 @@ std::optional<IsoParts> parseIsoParts(QStringView text)
     return p;
 }
 
-qint64 epochSecondsOf(const IsoParts &p)
+qint64 RowValues::epochSecondsOf(const IsoParts &p)
 {
     const qint64 days = daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day));
     return days * 86400 + p.hour * 3600 + p.minute * 60 + p.second - p.offsetSeconds;
 }
 
-std::optional<QDateTime> parseIsoLocal(QStringView text)
+std::optional<QDateTime> RowValues::parseIsoLocal(QStringView text)
 {
     const auto parts = parseIsoParts(text);
     if (!parts)
@@ -210,4 +208,3 @@ std::optional<QDateTime> parseIsoLocal(QStringView text)
     return local;
 }
 
-} // namespace RowValues

@@ -11,35 +11,39 @@
 
 // Reading loosely typed values out of query rows and parked row data: numbers may come as numbers or
 // as texts, dates as ISO-8601 texts with or without a zone.
-namespace RowValues {
+class RowValues {
+public:
+    RowValues() = delete;
 
-// A number, or a text parsed as a decimal; 0 when missing, null or unparsable.
-double toDouble(const QVariant &value);
-// Like toDouble, but absent (nullopt) when missing, null or unparsable.
-std::optional<double> toOptionalDouble(const QVariant &value);
-// An integer, a number truncated towards zero, or a text parsed as an integer; else 0.
-qint64 toInt(const QVariant &value);
-// The value's text; the empty text for a missing or null value.
-QString toText(const QVariant &value);
-// True for a missing or null value.
-bool isNull(const QVariant &value);
+    // A number, or a text parsed as a decimal; 0 when missing, null or unparsable.
+    static double toDouble(const QVariant &value);
+    // Like toDouble, but absent (nullopt) when missing, null or unparsable.
+    static std::optional<double> toOptionalDouble(const QVariant &value);
+    // An integer, a number truncated towards zero, or a text parsed as an integer; else 0.
+    static qint64 toInt(const QVariant &value);
+    // The value's text; the empty text for a missing or null value.
+    static QString toText(const QVariant &value);
+    // True for a missing or null value.
+    static bool isNull(const QVariant &value);
 
-// The fields of an ISO-8601 date-time text.
-struct IsoParts {
-    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0, msec = 0;
-    bool hasZone = false;   // "Z" or an offset was given
-    int offsetSeconds = 0;  // east of UTC
+    // The fields of an ISO-8601 date-time text.
+    struct IsoParts {
+        int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0, msec = 0;
+        bool hasZone = false;  // "Z" or an offset was given
+        int offsetSeconds = 0; // east of UTC
+    };
+
+    // Parses "yyyy-MM-dd" or "yyyyMMdd", optionally followed by "T", "t" or a blank and a time
+    // "HH[:mm[:ss[.fraction]]]" (colons optional) and a zone "Z" or "±HH[[:]mm]". The text is trimmed.
+    static std::optional<IsoParts> parseIsoParts(QStringView text);
+    // The date-time in local time (a text with a zone is converted; one without is taken as local time);
+    // nullopt when blank or unparsable.
+    static std::optional<QDateTime> parseIsoLocal(QStringView text);
+    static std::optional<QDateTime> parseIsoLocalValue(const QVariant &value)
+    {
+        return parseIsoLocal(QStringView(toText(value)));
+    }
+
+    // Seconds since the epoch of a zoned IsoParts (days counted on the proleptic Gregorian calendar).
+    static qint64 epochSecondsOf(const IsoParts &parts);
 };
-
-// Parses "yyyy-MM-dd" or "yyyyMMdd", optionally followed by "T", "t" or a blank and a time
-// "HH[:mm[:ss[.fraction]]]" (colons optional) and a zone "Z" or "±HH[[:]mm]". The text is trimmed.
-std::optional<IsoParts> parseIsoParts(QStringView text);
-// The date-time in local time (a text with a zone is converted; one without is taken as local time);
-// nullopt when blank or unparsable.
-std::optional<QDateTime> parseIsoLocal(QStringView text);
-inline std::optional<QDateTime> parseIsoLocalValue(const QVariant &value) { return parseIsoLocal(QStringView(toText(value))); }
-
-// Seconds since the epoch of a zoned IsoParts (days counted on the proleptic Gregorian calendar).
-qint64 epochSecondsOf(const IsoParts &parts);
-
-} // namespace RowValues

@@ -89,11 +89,9 @@ SupplierPurchaseGap SupplierPurchaseGap::compute(const std::optional<QDateTime> 
     return gap;
 }
 
-namespace SupplierPurchaseGapTexts {
+QString SupplierPurchaseGapTexts::title() { return tx(u"الفرق عن المشتريات", u"Difference from purchases", u"Alımlardan fark"); }
 
-QString title() { return tx(u"الفرق عن المشتريات", u"Difference from purchases", u"Alımlardan fark"); }
-
-QString purchasesDefinition()
+QString SupplierPurchaseGapTexts::purchasesDefinition()
 {
     return tx(u"المشتريات = قيمة البضاعة المستلمة بتكلفتها بعد خصم الصنف، قبل خصم الفاتورة والضريبة، دون طرح المردودات",
               u"Purchases = the value of the goods received at their cost after the item discount, before the invoice "
@@ -102,7 +100,7 @@ QString purchasesDefinition()
               u"vergiden önce, iadeler düşülmeden");
 }
 
-QString invoicesDefinition()
+QString SupplierPurchaseGapTexts::invoicesDefinition()
 {
     return tx(u"الفواتير = صافي فواتير المورد كما في كشف الحساب (بعد الخصم ومع الضريبة، ناقص مردود الشراء)",
               u"Invoices = the supplier's net invoices as on the statement (after the discount and with tax, less "
@@ -111,7 +109,7 @@ QString invoicesDefinition()
               u"iadeleri düşülmüş)");
 }
 
-QString partLabel(SupplierPurchaseGapPart part)
+QString SupplierPurchaseGapTexts::partLabel(SupplierPurchaseGapPart part)
 {
     switch (part) {
     case SupplierPurchaseGapPart::invoiceDiscount:
@@ -129,6 +127,5 @@ QString partLabel(SupplierPurchaseGapPart part)
     return {};
 }
 
-QString totalLabel() { return tx(u"إجمالي الفرق", u"Total difference", u"Toplam fark"); }
+QString SupplierPurchaseGapTexts::totalLabel() { return tx(u"إجمالي الفرق", u"Total difference", u"Toplam fark"); }
 
-} // namespace SupplierPurchaseGapTexts

@@ -33,10 +33,12 @@ struct SupplierPurchaseGap {
 };
 
 // Texts of the purchase-gap sheet in the active language.
-namespace SupplierPurchaseGapTexts {
-QString title();
-QString purchasesDefinition();
-QString invoicesDefinition();
-QString partLabel(SupplierPurchaseGapPart part);
-QString totalLabel();
-} // namespace SupplierPurchaseGapTexts
+class SupplierPurchaseGapTexts {
+public:
+    SupplierPurchaseGapTexts() = delete;
+    static QString title();
+    static QString purchasesDefinition();
+    static QString invoicesDefinition();
+    static QString partLabel(SupplierPurchaseGapPart part);
+    static QString totalLabel();
+};

@@ -30,7 +30,7 @@ std::optional<SupplierLedgerKind> supplierLedgerKindOf(const QString &text)
     return std::nullopt;
 }
 
-double SupplierMoney::clean(double amount) { return std::fabs(amount) < 0.005 ? 0.0 : amount; }
+double SupplierSettlement::_clean(double amount) { return std::fabs(amount) < 0.005 ? 0.0 : amount; }
 
 static QDateTime localMidnight(const QDate &day)
 {
@@ -56,8 +56,8 @@ SupplierWindowPlace SupplierWindow::place(const QVariant &date) const
     return SupplierWindowPlace::inside;
 }
 
-double SupplierSettlement::outstanding() const { return SupplierMoney::clean(windowPurchases - appliedPayments); }
-double SupplierSettlement::soldOutstanding() const { return SupplierMoney::clean(soldValue - appliedPayments); }
+double SupplierSettlement::outstanding() const { return _clean(windowPurchases - appliedPayments); }
+double SupplierSettlement::soldOutstanding() const { return _clean(soldValue - appliedPayments); }
 
 SupplierSettlement SupplierSettlement::compute(const QList<QVariantMap> &ledgerRows, const std::optional<QDateTime> &from,
                                                const std::optional<QDateTime> &to, double soldValue)
@@ -94,8 +94,8 @@ SupplierSettlement SupplierSettlement::compute(const QList<QVariantMap> &ledgerR
     if (from || to)
         applied = std::min(std::max(payments - std::max(before, 0.0), 0.0), std::max(inside, 0.0));
     SupplierSettlement s;
-    s.windowPurchases = SupplierMoney::clean(inside);
-    s.appliedPayments = SupplierMoney::clean(applied);
+    s.windowPurchases = _clean(inside);
+    s.appliedPayments = _clean(applied);
     s.soldValue = soldValue;
     return s;
 }

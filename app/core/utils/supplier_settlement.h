@@ -42,9 +42,7 @@ struct SupplierSettlement {
 
     static SupplierSettlement compute(const QList<QVariantMap> &ledgerRows, const std::optional<QDateTime> &from,
                                       const std::optional<QDateTime> &to, double soldValue);
-};
 
-namespace SupplierMoney {
-// An amount whose absolute value is below 0.005 becomes 0.
-double clean(double amount);
-} // namespace SupplierMoney
+    // An amount whose absolute value is below 0.005 becomes 0.
+    static double _clean(double amount);
+};

@@ -12,7 +12,7 @@ class CustomLoadingWidget : public QWidget {
 public:
     explicit CustomLoadingWidget(double size = 40, QColor color = QColor(), QWidget *parent = nullptr);
 
-    double size() const { return size_; }
+    double indicatorSize() const { return size_; }
     QColor color() const;
     // The side actually drawn: the smaller of the size and the widget's width and height.
     double drawnSide() const;

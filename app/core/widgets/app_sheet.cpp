@@ -1,0 +1,141 @@
+#include "core/widgets/app_sheet.h"
+
+#include "core/styles/colors_manager.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/modal_layer.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+SheetCard::SheetCard(QWidget *content, QColor background, BorderRadiusDirectional corners, QWidget *parent)
+    : QWidget(parent), content_(content), background_(background), corners_(corners)
+{
+    setObjectName(QStringLiteral("SheetCard"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(content_);
+    if (content_->focusPolicy() != Qt::NoFocus)
+        setFocusProxy(content_);
+}
+
+int SheetCard::heightForWidth(int w) const
+{
+    if (content_->hasHeightForWidth())
+        return content_->heightForWidth(w);
+    return content_->sizeHint().height();
+}
+
+QSize SheetCard::sizeHint() const { return content_->sizeHint(); }
+
+void SheetCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    BoxDecoration d;
+    d.color = background_;
+    d.borderRadius = corners_;
+    d.paint(p, rect(), layoutDirection());
+}
+
+void SheetCard::resizeEvent(QResizeEvent *)
+{
+    // Content is clipped to the rounded corners.
+    setMask(QRegion(corners_.path(QRectF(rect()), layoutDirection()).toFillPolygon().toPolygon()));
+}
+
+QCoro::Task<QVariant> AppSheet::show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor, int maxWidth)
+{
+    const QColor background = backgroundColor.value_or(themed(0xFF181D25, 0xFFFFFFFF));
+    const bool desktop = Responsive::isDesktop(context);
+    ModalLayer::Options options;
+    SheetCard *card = nullptr;
+    if (desktop) {
+        card = new SheetCard(builder(), background, BorderRadiusDirectional::all(20));
+        options.maxWidth = maxWidth;
+        options.maxHeight = 640;
+        options.margins = QMargins(40, 24, 40, 24);
+    } else {
+        card = new SheetCard(builder(), background, BorderRadiusDirectional::top(20));
+        options.placement = ModalLayer::Placement::Bottom;
+    }
+    co_return co_await ModalLayer::open(context, card, options);
+}
+
+QWidget *AppSheet::dragHandle(QWidget *parent)
+{
+    class Handle : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(themed(0xFF2E3640, 0xFFE0E0E0));
+            p.drawRoundedRect(QRectF(rect()), 2, 2);
+        }
+    };
+    auto *handle = new Handle(parent);
+    handle->setObjectName(QStringLiteral("dragHandle"));
+    handle->setFixedSize(40, 4);
+    return handle;
+}
+
+int CustomAlertMixin::desktopWidth(int windowWidth, std::optional<double> desktopWidthPercent)
+{
+    return std::clamp(int(std::lround(windowWidth * desktopWidthPercent.value_or(0.5))), 0, 820);
+}
+
+QCoro::Task<QVariant> CustomAlertMixin::showAlert(QWidget *context, QWidget *child, std::optional<double> desktopWidthPercent, int horizontalPadding)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("alert_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *padded = new QWidget;
+    auto *l = new QVBoxLayout(padded);
+    l->setContentsMargins(horizontalPadding, 16, horizontalPadding, 16);
+    l->addWidget(child);
+    scroll->setWidget(padded);
+    padded->setAutoFillBackground(false);  // setWidget turned it on; the card paints itself
+
+    // The scroll view reports the padded content's height so the card takes only what it needs.
+    class Body : public QWidget {
+    public:
+        Body(QScrollArea *scroll, QWidget *padded) : scroll_(scroll), padded_(padded)
+        {
+            auto *l = new QVBoxLayout(this);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(scroll);
+        }
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int w) const override
+        {
+            QLayout *l = padded_->layout();
+            return l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+        }
+        QSize sizeHint() const override { return padded_->sizeHint(); }
+
+    private:
+        QScrollArea *scroll_;
+        QWidget *padded_;
+    };
+    auto *card = new SheetCard(new Body(scroll, padded), themed(0xFF181D25, 0xFFFFFFFF), BorderRadiusDirectional::all(16));
+    card->setObjectName(QStringLiteral("alert_card"));
+
+    ModalLayer::Options options;
+    options.adjust = [desktopWidthPercent](const QWidget *layer, ModalLayer::Options &o) {
+        const bool desktop = Responsive::isDesktop(layer);
+        o.width = desktop ? std::optional<int>(desktopWidth(layer->width(), desktopWidthPercent)) : std::nullopt;
+        o.maxHeight = int(layer->height() * 0.9);
+        o.margins = desktop ? QMargins(40, 40, 40, 40) : QMargins(16, 24, 16, 24);
+    };
+    co_return co_await ModalLayer::open(context, card, options);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// Wrapped plain text of at most maxLines lines, the last one ending in an ellipsis when the text
+// goes on; optional line height as a factor of the font size.
+class ClampedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ClampedLabel(QString text, int maxLines, QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    void setColor(const QColor &color);
+    QColor color() const { return color_; }
+    void setLineHeight(double factor);
+    void setAlignment(Qt::Alignment a);
+    // The lines as drawn at the given width (for tests and measuring).
+    QStringList visibleLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    double lineStep() const;
+
+    QString text_;
+    int maxLines_;
+    QColor color_;
+    double lineHeight_ = 0;
+    Qt::Alignment alignment_ = Qt::AlignLeading;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class Completion;
+
+// An in-window modal layer: covers the window, paints the barrier, lays out one card, keeps the
+// keyboard focus inside it and finishes once with a result. A click on the barrier or Escape
+// finishes it with no result (an invalid QVariant) when it is dismissible.
+class ModalLayer : public QWidget {
+    Q_OBJECT
+public:
+    enum class Placement { Center, Bottom };
+    struct Options {
+        Placement placement = Placement::Center;
+        std::optional<int> width;          // exact card width (limited by the space left)
+        int maxWidth = QWIDGETSIZE_MAX;    // else: as wide as the margins allow, up to this
+        int maxHeight = QWIDGETSIZE_MAX;
+        QMargins margins;                  // around the card, inside the window
+        // When set, adapts these options to the window as it is now, at every layout.
+        std::function<void(const QWidget *layer, Options &options)> adjust;
+        bool barrierDismissible = true;
+        bool escapeDismisses = true;
+        QColor barrierColor = QColor::fromRgba(0x8A000000);
+    };
+
+    // Opens card in a layer over context's window and gives the result it finishes with.
+    static QCoro::Task<QVariant> open(QWidget *context, QWidget *card, Options options);
+    // The layer a widget sits in, or null.
+    static ModalLayer *of(const QWidget *w);
+    // Finishes the layer that inside sits in (what a panel does to close itself with a result).
+    static bool close(const QWidget *inside, const QVariant &result = QVariant());
+    // The newest open layer over the window of w, or null.
+    static ModalLayer *topmost(const QWidget *w);
+    // Duration of the bottom sheet's slide-in; tests set 0.
+    static int &slideDurationMs();
+
+    ModalLayer(QWidget *host, QWidget *card, Options options, Completion *sink);
+    ~ModalLayer() override;
+
+    QWidget *card() const { return card_; }
+    bool isClosed() const { return closed_; }
+    // The card's place in the layer for the current size.
+    QRect cardGeometry() const;
+    // Finishes once; later calls are ignored. The layer then removes itself.
+    void finish(const QVariant &result = QVariant());
+
+signals:
+    void finished(const QVariant &result);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relayout();
+    void pullFocusBack(QWidget *now);
+
+    QPointer<QWidget> host_;
+    QPointer<QWidget> card_;
+    Options options_;
+    QPointer<Completion> sink_;
+    QPointer<QWidget> previousFocus_;
+    bool closed_ = false;
+    bool pressOnBarrier_ = false;
+    double slide_ = 1.0;  // 0: below the window, 1: in place
+};

@@ -1,0 +1,50 @@
+#include "core/widgets/overlay_stack.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+const char *const kZ = "kaveloOverlayZ";
+const char *const kSeq = "kaveloOverlaySeq";
+qint64 g_sequence = 0;
+}
+
+void OverlayStack::place(QWidget *host, QWidget *overlay, int z)
+{
+    if (overlay->parentWidget() != host)
+        overlay->setParent(host);
+    overlay->setProperty(kZ, z);
+    overlay->setProperty(kSeq, ++g_sequence);
+    restack(host);
+}
+
+void OverlayStack::restack(QWidget *host)
+{
+    QList<QWidget *> overlays;
+    for (QObject *child : host->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && w->property(kZ).isValid())
+            overlays.append(w);
+    }
+    std::stable_sort(overlays.begin(), overlays.end(), [](QWidget *a, QWidget *b) {
+        const int za = a->property(kZ).toInt(), zb = b->property(kZ).toInt();
+        if (za != zb)
+            return za < zb;
+        return a->property(kSeq).toLongLong() < b->property(kSeq).toLongLong();
+    });
+    for (QWidget *w : overlays)
+        w->raise();
+}
+
+QWidget *OverlayStack::hostFor(QWidget *w)
+{
+    return w ? w->window() : nullptr;
+}
+
+int OverlayStack::layerOf(const QWidget *w)
+{
+    const QVariant z = w->property(kZ);
+    return z.isValid() ? z.toInt() : -1;
+}

@@ -1,0 +1,296 @@
+#include "services/pdf_page_layout.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+constexpr int kDotsPerMeterAt72Dpi = 2835; // 72 dots per inch
+
+QTextOption cellOption(Qt::LayoutDirection direction)
+{
+    QTextOption option(Qt::AlignHCenter | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    return option;
+}
+
+QVector<double> absoluteWidths(const QVector<double> &relative, int columns, double width)
+{
+    QVector<double> shares(columns, 1.0);
+    for (int c = 0; c < columns && c < relative.size(); ++c)
+        shares[c] = std::max(relative[c], 0.0001);
+    const double sum = std::accumulate(shares.begin(), shares.end(), 0.0);
+    for (double &s : shares)
+        s = sum > 0 ? width * s / sum : 0;
+    return shares;
+}
+
+int columnCount(const PdfTable &table)
+{
+    int n = int(table.widths.size());
+    for (const auto &r : table.headerRows)
+        n = std::max(n, int(r.cells.size()));
+    if (n == 0)
+        for (const auto &r : table.rows)
+            n = std::max(n, int(r.cells.size()));
+    return n;
+}
+} // namespace
+
+QFont PdfFonts::font(double pointSize, bool isBold) const
+{
+    QFont f;
+    QStringList families;
+    const QString main = isBold && !bold.isEmpty() ? bold : regular;
+    if (!main.isEmpty())
+        families << main;
+    if (!fallback.isEmpty() && !families.contains(fallback))
+        families << fallback;
+    if (!families.isEmpty())
+        f.setFamilies(families);
+    f.setPointSizeF(pointSize);
+    f.setWeight(isBold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+const QImage &PdfMeasure::device()
+{
+    static const QImage image = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
+        img.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
+        return img;
+    }();
+    return image;
+}
+
+double PdfMeasure::textHeight(const QFont &font, const QString &text, double width, bool wrap)
+{
+    const QFontMetricsF fm(font, &device());
+    if (text.isEmpty())
+        return fm.height();
+    const int flags = Qt::AlignHCenter | (wrap ? Qt::TextWrapAnywhere : 0);
+    return fm.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), flags, text).height();
+}
+
+double PdfMeasure::textWidth(const QFont &font, const QString &text)
+{
+    return QFontMetricsF(font, &device()).horizontalAdvance(text);
+}
+
+PdfPageLayout::PdfPageLayout(QVector<PdfSection> sections) : sections_(std::move(sections))
+{
+    paginate();
+}
+
+QSizeF PdfPageLayout::pageSize(QPageLayout::Orientation orientation)
+{
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    return orientation == QPageLayout::Landscape ? a4.transposed() : a4;
+}
+
+double PdfPageLayout::rowHeight(const PdfSection &section, const PdfTable &table, const PdfTableRow &row,
+                                double width) const
+{
+    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), width);
+    double h = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
+        const QFont font = section.fonts.font(cell.fontSize, cell.bold);
+        h = std::max(h, PdfMeasure::textHeight(font, cell.text, widths[c] - 2 * table.paddingH));
+    }
+    return std::max(h + 2 * table.paddingV, row.minHeight);
+}
+
+void PdfPageLayout::paginate()
+{
+    pages_.clear();
+    for (int s = 0; s < sections_.size(); ++s) {
+        const PdfSection &section = sections_[s];
+        const QSizeF size = pageSize(section.orientation);
+        const QMarginsF &m = section.margins;
+        const double width = size.width() - m.left() - m.right();
+        const double headerH = section.header.height ? section.header.height(width) : 0;
+        const double footerH = section.footerHeight ? section.footerHeight(width) : 0;
+        const double top = m.top() + headerH;
+        const double bottom = size.height() - m.bottom() - footerH;
+        pages_.push_back(Page{s, {}});
+        double y = top;
+        auto newPage = [&] {
+            pages_.push_back(Page{s, {}});
+            y = top;
+        };
+        for (int b = 0; b < section.body.size(); ++b) {
+            const PdfBlock &block = section.body[b];
+            if (block.box) {
+                const double h = block.box->height ? block.box->height(width) : 0;
+                if (y + h > bottom && y > top)
+                    newPage();
+                pages_.back().ops.push_back(Op{b, -1, false, QRectF(m.left(), y, width, h)});
+                y += h;
+                continue;
+            }
+            if (!block.table)
+                continue;
+            const PdfTable &table = *block.table;
+            QVector<double> headerHeights;
+            double headersH = 0;
+            for (const auto &r : table.headerRows) {
+                headerHeights << rowHeight(section, table, r, width);
+                headersH += headerHeights.back();
+            }
+            auto placeHeaders = [&] {
+                for (int r = 0; r < table.headerRows.size(); ++r) {
+                    pages_.back().ops.push_back(Op{b, r, true, QRectF(m.left(), y, width, headerHeights[r])});
+                    y += headerHeights[r];
+                }
+            };
+            const double firstRowH = table.rows.isEmpty() ? 0 : rowHeight(section, table, table.rows.first(), width);
+            if (y + headersH + firstRowH > bottom && y > top)
+                newPage();
+            placeHeaders();
+            bool rowOnPage = false;
+            for (int r = 0; r < table.rows.size(); ++r) {
+                const double h = r == 0 ? firstRowH : rowHeight(section, table, table.rows[r], width);
+                if (y + h > bottom && (rowOnPage || y > top + headersH)) {
+                    newPage();
+                    rowOnPage = false;
+                    if (table.repeatHeader)
+                        placeHeaders();
+                }
+                pages_.back().ops.push_back(Op{b, r, false, QRectF(m.left(), y, width, h)});
+                y += h;
+                rowOnPage = true;
+            }
+        }
+    }
+}
+
+void PdfPageLayout::paintRow(QPainter &painter, const PdfSection &section, const PdfTable &table,
+                             const PdfTableRow &row, const QRectF &rect) const
+{
+    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), rect.width());
+    if (row.fill)
+        painter.fillRect(rect, *row.fill);
+    double x = rect.left();
+    const QTextOption option = cellOption(section.direction);
+    for (int c = 0; c < widths.size(); ++c) {
+        const QRectF cellRect(x, rect.top(), widths[c], rect.height());
+        const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
+        if (cell.fill)
+            painter.fillRect(cellRect, *cell.fill);
+        if (!cell.text.isEmpty()) {
+            painter.setFont(section.fonts.font(cell.fontSize, cell.bold));
+            painter.setPen(cell.textColor);
+            painter.drawText(cellRect.adjusted(table.paddingH, table.paddingV, -table.paddingH, -table.paddingV),
+                             cell.text, option);
+        }
+        painter.setPen(QPen(table.grid, table.gridWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cellRect);
+        x += widths[c];
+    }
+}
+
+void PdfPageLayout::paintPage(QPainter &painter, int index) const
+{
+    const Page &page = pages_[index];
+    const PdfSection &section = sections_[page.section];
+    const QSizeF size = pageSize(section.orientation);
+    const QMarginsF &m = section.margins;
+    const double width = size.width() - m.left() - m.right();
+    painter.setLayoutDirection(section.direction);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (section.header.paint) {
+        const double h = section.header.height ? section.header.height(width) : 0;
+        painter.save();
+        section.header.paint(painter, QRectF(m.left(), m.top(), width, h));
+        painter.restore();
+    }
+    for (const Op &op : page.ops) {
+        const PdfBlock &block = section.body[op.block];
+        painter.save();
+        if (block.box && block.box->paint)
+            block.box->paint(painter, op.rect);
+        else if (block.table)
+            paintRow(painter, section, *block.table,
+                     op.header ? block.table->headerRows[op.row] : block.table->rows[op.row], op.rect);
+        painter.restore();
+    }
+    if (section.paintFooter) {
+        const double h = section.footerHeight ? section.footerHeight(width) : 0;
+        painter.save();
+        section.paintFooter(painter, QRectF(m.left(), size.height() - m.bottom() - h, width, h), index + 1,
+                            pageCount());
+        painter.restore();
+    }
+}
+
+std::optional<QByteArray> PdfPageLayout::toPdf(const QString &title, QString *error) const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Kavelo"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        const auto orientation = sections_.isEmpty() ? QPageLayout::Portrait : sections_.first().orientation;
+        writer.setPageOrientation(orientation);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error)
+                *error = QStringLiteral("The PDF writer could not be started.");
+            return std::nullopt;
+        }
+        for (int i = 0; i < pages_.size(); ++i) {
+            if (i > 0) {
+                writer.setPageOrientation(sections_[pages_[i].section].orientation);
+                writer.newPage();
+            }
+            paintPage(painter, i);
+        }
+        painter.end();
+    }
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The PDF writer produced no data.");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QList<QByteArray> PdfPageLayout::toPngPages(int dpi) const
+{
+    QList<QByteArray> out;
+    const double scale = dpi / 72.0;
+    for (int i = 0; i < pages_.size(); ++i) {
+        const QSizeF size = pageSize(sections_[pages_[i].section].orientation);
+        QImage image(int(size.width() * scale + 0.5), int(size.height() * scale + 0.5), QImage::Format_RGB32);
+        image.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
+        image.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            paintPage(painter, i);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        out << png;
+    }
+    return out;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// A small paginating layout engine for the system's PDF documents: sections of blocks (fixed boxes
+// and tables) flowed over A4 pages with a header and a footer on every page. Layout runs twice in
+// effect: pages are computed first, so that the footer knows the page count when the pages are
+// painted. All sizes are in points. The engine paints onto a QPdfWriter (the document) or onto
+// images (pages for the printing plugin); it is free of shared state and runs in worker threads.
+
+// One cell of a table: its text is drawn centred and wrapped; the font's direction is the page's.
+struct PdfTableCell {
+    QString text;
+    std::optional<QColor> fill;
+    bool bold = false;
+    double fontSize = 9;
+    QColor textColor = Qt::black;
+};
+
+struct PdfTableRow {
+    QVector<PdfTableCell> cells;
+    std::optional<QColor> fill; // under the cells' own fills
+    double minHeight = 0;
+};
+
+// A table; columns are drawn from the left edge in list order. The widths are relative shares of the
+// printable width. Header rows are repeated at the top of every page the table reaches when asked.
+struct PdfTable {
+    QVector<double> widths;
+    QVector<PdfTableRow> headerRows;
+    bool repeatHeader = true;
+    QVector<PdfTableRow> rows;
+    QColor grid = QColor(0xCB, 0xD5, 0xE1);
+    double gridWidth = 0.5;
+    double paddingH = 4;
+    double paddingV = 4;
+};
+
+// Fonts of a document: the families registered from the document's font bytes.
+struct PdfFonts {
+    QString regular;
+    QString bold;
+    QString fallback;
+    QFont font(double pointSize, bool bold = false) const;
+};
+
+// Measures and paints on a device at 72 dots per inch, so that one unit is one point.
+class PdfMeasure {
+public:
+    static const QImage &device();
+    static double textHeight(const QFont &font, const QString &text, double width, bool wrap = true);
+    static double textWidth(const QFont &font, const QString &text);
+};
+
+// A block of fixed height that paints itself into its rectangle.
+struct PdfBox {
+    std::function<double(double width)> height;
+    std::function<void(QPainter &painter, const QRectF &rect)> paint;
+};
+
+struct PdfBlock {
+    std::optional<PdfBox> box;
+    std::optional<PdfTable> table;
+    static PdfBlock ofBox(PdfBox box)
+    {
+        PdfBlock b;
+        b.box = std::move(box);
+        return b;
+    }
+    static PdfBlock ofTable(PdfTable table)
+    {
+        PdfBlock b;
+        b.table = std::move(table);
+        return b;
+    }
+};
+
+// One multi-page section: it starts on a new page and flows over as many pages as its blocks need.
+struct PdfSection {
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins{24, 24, 24, 40};
+    Qt::LayoutDirection direction = Qt::RightToLeft;
+    PdfFonts fonts;
+    PdfBox header;                                                                       // on every page
+    std::function<double(double width)> footerHeight;                                    // on every page
+    std::function<void(QPainter &, const QRectF &, int page, int pageCount)> paintFooter; // 1-based page
+    QVector<PdfBlock> body;
+};
+
+class PdfPageLayout {
+public:
+    explicit PdfPageLayout(QVector<PdfSection> sections);
+
+    int pageCount() const { return int(pages_.size()); }
+    // The whole document as PDF bytes; an error text when the writer fails.
+    std::optional<QByteArray> toPdf(const QString &title, QString *error = nullptr) const;
+    // Every page as a PNG image at the given resolution (for the printing plugin).
+    QList<QByteArray> toPngPages(int dpi = 150) const;
+
+    static QSizeF pageSize(QPageLayout::Orientation orientation);
+
+private:
+    struct Op {
+        int block = -1;
+        int row = -1;    // table row, or -1 for a box
+        bool header = false; // a header row of the table
+        QRectF rect;
+    };
+    struct Page {
+        int section = 0;
+        QVector<Op> ops;
+    };
+    void paginate();
+    void paintPage(QPainter &painter, int index) const;
+    void paintRow(QPainter &painter, const PdfSection &section, const PdfTable &table, const PdfTableRow &row,
+                  const QRectF &rect) const;
+    double rowHeight(const PdfSection &section, const PdfTable &table, const PdfTableRow &row, double width) const;
+
+    QVector<PdfSection> sections_;
+    QVector<Page> pages_;
+};

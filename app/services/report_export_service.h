@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core/error/result.h"
+#include "services/report_pdf_theme.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPageLayout>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What every export operation answers instead of failing.
+struct ExportResult {
+    bool ok = false;
+    bool shared = false;
+    std::optional<QString> error;
+
+    static ExportResult failed(std::optional<QString> error) { return ExportResult{false, false, std::move(error)}; }
+};
+
+// The three texts framing every page of an export, in the export language.
+struct _PdfChrome {
+    QString issuedLine;
+    QString printDateLabel;
+    QString pageTemplate;
+    QString pageText(int current, int total) const;
+};
+
+// Everything the worker needs for a table document; copied to it whole.
+struct _GenericPdfJob {
+    PdfAssets assets;
+    QStringList headers;
+    QList<QStringList> rows;
+    QString title;
+    std::optional<QString> pharmacyName;
+    std::optional<QString> pharmacyAddress;
+    std::optional<QString> pharmacyPhone;
+    _PdfChrome chrome;
+    std::optional<QList<bool>> emphasizedRows;
+    std::optional<QList<bool>> tintedRows;
+
+    _GenericPdfJob withoutImages() const
+    {
+        _GenericPdfJob copy = *this;
+        copy.assets = assets.withoutImages();
+        return copy;
+    }
+};
+
+// A built table document: the PDF bytes and, when asked for printing, its pages as PNG images.
+struct _BuiltPdf {
+    QByteArray pdf;
+    QList<QByteArray> pngPages;
+    int pageCount = 0;
+};
+
+struct ExcelPlainJob {
+    QStringList headers;
+    QList<QStringList> rows;
+    bool rtl = true;
+};
+
+struct ExcelMarkedJob {
+    QList<bool> emphasized;
+    QStringList headers;
+    QList<QStringList> rows;
+    bool rtl = true;
+    QList<bool> tinted;
+};
+
+// The employee account statement as its screen prepares it.
+struct AccountStatementInputs {
+    QString entityLine;
+    QString totalLabel;
+    QString totalValue;
+    QString printDate;
+    QString dateLabel;
+    QString printTime;
+    QString timeLabel;
+    QStringList headers;
+    QStringList openingRow;
+    QList<QStringList> rows;
+    QString periodLine;
+    QString title;
+    QStringList totalsRow;
+};
+
+struct _AccountStatementPdfJob {
+    PdfAssets assets;
+    std::optional<QString> pharmacyName;
+    std::optional<QString> pharmacyAddress;
+    std::optional<QString> pharmacyPhone;
+    AccountStatementInputs inputs;
+    _PdfChrome chrome;
+};
+
+// The pharmacy of the current role, as the documents print it.
+struct _ExportPharmacy {
+    std::optional<QString> name;
+    std::optional<QString> address;
+    std::optional<QString> phone;
+    std::optional<QString> logoUrl;
+};
+
+// Turns report tables and statements into PDF documents, spreadsheets and print jobs, and hands the
+// files to the user. No public operation fails: every outcome comes back as an ExportResult.
+class ReportExportService {
+public:
+    static const QString pdfMime;
+    static const QString xlsxMime;
+
+    static QCoro::Task<ExportResult> exportPdf(QString fileBase, QStringList headers, QList<QStringList> rows,
+                                               QString title, std::optional<QList<bool>> emphasizedRows = {},
+                                               std::optional<QList<bool>> tintedRows = {});
+    static QCoro::Task<ExportResult> printTable(QStringList headers, QList<QStringList> rows, QString title,
+                                                std::optional<QList<bool>> emphasizedRows = {},
+                                                std::optional<QList<bool>> tintedRows = {});
+    static QCoro::Task<ExportResult> exportExcel(QString fileBase, QStringList headers, QList<QStringList> rows,
+                                                 std::optional<QList<bool>> emphasizedRows = {},
+                                                 std::optional<QList<bool>> tintedRows = {});
+    static QCoro::Task<ExportResult> exportAccountStatementPdf(AccountStatementInputs inputs);
+    static QCoro::Task<ExportResult> deliverPdfBytes(QByteArray bytes, QString name);
+    // Prints ready PDF bytes; the printing plugin prints page images, so callers pass the pages they
+    // rendered with the document. Without pages the share sheet is offered at once.
+    static QCoro::Task<ExportResult> printPdfBytes(QByteArray bytes, QString name, QList<QByteArray> pngPages = {});
+    static QCoro::Task<PdfBranding> currentBranding();
+
+    // Shared helpers.
+    static bool exportIsRtl();
+    static QPair<QStringList, QList<QStringList>> applyRtlColumnOrder(QStringList headers, QList<QStringList> rows,
+                                                                       bool rtl);
+    static QString normalizePdfText(const QString &text, int maxLength);
+    static QString pageLabel(int current, int total);
+    static QString _two(int value);
+
+    // The document pipeline.
+    static QList<QList<QStringList>> chunkRowsForPdf(const QList<QStringList> &rows);
+    static QPageLayout::Orientation resolvePdfPageFormat(int columns);
+    static QVector<double> _buildPdfColumnWidths(const QStringList &headers, const QList<QStringList> &rows);
+    static QList<QList<bool>> emphasisChunksForPdf(const QList<bool> &flags, const QList<QList<QStringList>> &groups);
+    static PdfTable emphasisTable(QVector<double> widths, const QList<bool> &emphasis, const QStringList &headers,
+                                  const QList<QStringList> &rows, const QList<bool> &tints);
+    static _PdfChrome _chrome();
+    static QString _dateOnly();
+    static Result<_BuiltPdf> _buildGenericPdf(const _GenericPdfJob &job, bool withPages = false);
+    // Builds in the background worker, with the one retry without logos.
+    static QCoro::Task<Result<_BuiltPdf>> _runGenericPdfJob(_GenericPdfJob job, bool withPages = false);
+    static Result<_BuiltPdf> _buildAccountStatementPdf(const _AccountStatementPdfJob &job);
+    static PdfTableRow _statementRow(const QStringList &cells, bool bold = false,
+                                     std::optional<QColor> rowBg = std::nullopt);
+    static PdfTableCell _statementCell(const QString &text, std::optional<QColor> bg = std::nullopt, bool bold = false,
+                                       double fontSize = 9, std::optional<QColor> textColor = std::nullopt);
+
+    // Spreadsheets (worker side).
+    static std::optional<QByteArray> buildExcelBytes(ExcelPlainJob job);
+    static std::optional<QByteArray> buildMarkedExcelBytes(ExcelMarkedJob job);
+
+    // Delivery.
+    static Result<QString> writeStepped(const QString &folder, const QString &name, const QByteArray &bytes);
+    static QString _sanitizeFileName(const QString &text);
+    static QCoro::Task<ExportResult> _deliverFile(QByteArray bytes, QString fileName, QString mimeType);
+
+    // The current role's pharmacy (name, address, phone, logo address); all absent when none is chosen.
+    static _ExportPharmacy _currentPharmacy();
+
+private:
+    static QCoro::Task<Result<_BuiltPdf>> _generatePdf(QStringList headers, QList<QStringList> rows, QString title,
+                                                       std::optional<QList<bool>> emphasizedRows,
+                                                       std::optional<QList<bool>> tintedRows, bool withPages);
+    static QCoro::Task<ExportResult> _printWithShareFallback(QString name, QByteArray pdf, QList<QByteArray> pages,
+                                                             QString context);
+};

@@ -1,0 +1,121 @@
+#include "core/styles/dark_mode.h"
+#include "core/widgets/custom_button.h"
+#include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/custom_loading_widget.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "support/eventually.h"
+
+namespace {
+struct ButtonFixture : ::testing::Test {
+    QWidget window;
+    QVBoxLayout *column = new QVBoxLayout(&window);
+    int taps = 0;
+
+    void SetUp() override { window.resize(1280, 720); }
+    CustomButton *add(CustomButton::Args args)
+    {
+        auto *b = new CustomButton(std::move(args), &window);
+        column->addWidget(b, 0, Qt::AlignHCenter);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return b;
+    }
+    CustomButton::Callback counter()
+    {
+        return [this] { ++taps; };
+    }
+};
+}
+
+TEST_F(ButtonFixture, WithoutAnActionItFadesTo40PercentAndIgnoresTaps)
+{
+    CustomButton::fadeDurationMs() = 40;
+    CustomButton *b = add({QStringLiteral("Add Item")});
+    EXPECT_TRUE(b->isDisabled());
+    EXPECT_DOUBLE_EQ(b->currentOpacity(), 0.4);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 0);
+    EXPECT_NE(b->cursor().shape(), Qt::PointingHandCursor);
+
+    b->setTapAction(counter());  // fades back in
+    ASSERT_EVENTUALLY(b->currentOpacity() == 1.0);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+    b->setTapAction({});
+    ASSERT_EVENTUALLY(std::abs(b->currentOpacity() - 0.4) < 1e-9);
+    CustomButton::fadeDurationMs() = 400;
+}
+
+TEST_F(ButtonFixture, WhileLoadingASpinnerTakesItsPlaceAndTapsDoNothing)
+{
+    CustomButton::Args args{QStringLiteral("Save"), counter()};
+    args.isLoading = true;
+    CustomButton *b = add(args);
+    auto *spinner = b->findChild<CustomLoadingWidget *>(QStringLiteral("custom_button_spinner"));
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(b->sizeHint(), QSize(40, 40));
+    EXPECT_EQ(spinner->size(), QSize(40, 40));
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 0);
+
+    b->setLoading(false);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_GT(b->sizeHint().width(), 40);
+    ASSERT_EVENTUALLY(b->width() > 40);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ButtonFixture, FullWidthSpansCompactWindowsOnlyAndPaddingFollowsTheWidthClass)
+{
+    CustomButton::Args args{QStringLiteral("Refresh"), counter()};
+    args.fullWidth = true;
+    CustomButton *b = add(args);
+    const int desktopWidth = b->sizeHint().width();
+    EXPECT_LT(desktopWidth, 400);
+    window.resize(700, 600);
+    b->updateGeometry();
+    EXPECT_EQ(b->sizeHint().width(), 700);
+    args.fullWidth = false;
+    b->setArgs(args);
+    EXPECT_EQ(b->sizeHint().width(), desktopWidth - 2 * 24 + 2 * 16);
+}
+
+TEST_F(ButtonFixture, CaptionIsBoldByDefaultAndSemiboldWithAGivenColour)
+{
+    CustomButton *plain = add({QStringLiteral("Send"), counter()});
+    EXPECT_EQ(plain->captionFont().weight(), QFont::Bold);
+    EXPECT_EQ(plain->captionColor().rgba(), 0xFFFFFFFFu);
+    setIsDarkMode(true);
+    EXPECT_EQ(plain->captionColor().rgba(), 0xFF181D25u);
+    setIsDarkMode(false);
+    CustomButton::Args args{QStringLiteral("Send"), counter()};
+    args.textColor = Qt::black;
+    CustomButton *coloured = add(args);
+    EXPECT_EQ(coloured->captionFont().weight(), QFont::DemiBold);
+}
+
+TEST_F(ButtonFixture, CrudButtonIsInertWithoutActionAndUsesThemeDefaults)
+{
+    auto *inert = new CustomCrudBtn({QStringLiteral("Cancel")}, &window);
+    column->addWidget(inert);
+    auto *live = new CustomCrudBtn({QStringLiteral("Save"), QColor(), QColor(), 12, 26, std::nullopt, 700, counter()}, &window);
+    column->addWidget(live);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(inert, Qt::LeftButton);
+    QTest::mouseClick(live, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(inert->fillColor().rgba(), 0xFF0277BFu);
+    EXPECT_EQ(inert->labelColor().rgba(), 0xFFF4F4F4u);
+    setIsDarkMode(true);
+    EXPECT_EQ(inert->labelColor().rgba(), 0xFF1F252Fu);
+    setIsDarkMode(false);
+    EXPECT_EQ(live->cursor().shape(), Qt::PointingHandCursor);
+}
