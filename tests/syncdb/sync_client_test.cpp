@@ -90,3 +90,14 @@ TEST_F(SyncClientTest, UnauthorizedStreamFailsConnectAndInvalidatesCredentials)
     EXPECT_FALSE(db.status().connected);
     EXPECT_TRUE(db.status().downloadError.has_value());
 }
+
+TEST_F(SyncClientTest, ChecksumMismatchResetsTheBucketAndSyncsOnReconnect)
+{
+    server->corruptNextChecksum();
+    client.retryDelayMs = 50;
+    awaitTask(client.connect(connector, params));
+    QTRY_VERIFY_WITH_TIMEOUT(db.status().hasSynced.value_or(false), 15000);
+    EXPECT_GT(count("SELECT count(*) AS n FROM products"), 0);
+    EXPECT_GE(connector->fetches, 2); // a second stream after the mismatch
+    EXPECT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 0);
+}
