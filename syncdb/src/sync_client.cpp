@@ -72,9 +72,13 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
     QPointer<SyncClient> self(this);
     if (!self)
         co_return;
-    if (!reply_ || reply_->error() != QNetworkReply::NoError) {
+    const bool answered = reply_ && reply_->error() == QNetworkReply::NoError &&
+                          reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    if (!answered) {
+        const int status = reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
         const auto error = db_ ? db_->status().downloadError : std::nullopt;
-        throw SqliteException(error.value_or(QStringLiteral("Sync stream failed")));
+        throw SqliteException(status == 401 ? QStringLiteral("401 Unauthorized")
+                                            : error.value_or(QStringLiteral("Sync stream failed")));
     }
     // Queued changes from before go up at once.
     uploadTimer_.start(0);
@@ -152,11 +156,13 @@ QCoro::Task<void> SyncClient::openStream()
     QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
     reply_ = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, this, &SyncClient::onReadyRead);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, &SyncClient::streamAnswered);
+    QObject::connect(reply, &QNetworkReply::finished, this, &SyncClient::streamAnswered);
     QObject::connect(reply, &QNetworkReply::finished, this, &SyncClient::onFinished);
-    // The first answer: headers, data or the end.
+    // The first answer: headers, or the end (a refused connection has no headers).
     if (!reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
-        QNetworkReply *watched = reply;
-        co_await qCoro(watched, &QNetworkReply::metaDataChanged);
+        SyncClient *source = this;
+        co_await qCoro(source, &SyncClient::streamAnswered);
     }
     if (!self)
         co_return;

@@ -101,3 +101,12 @@ TEST_F(SyncClientTest, ChecksumMismatchResetsTheBucketAndSyncsOnReconnect)
     EXPECT_GE(connector->fetches, 2); // a second stream after the mismatch
     EXPECT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 0);
 }
+
+TEST_F(SyncClientTest, UnreachableServiceFailsConnect)
+{
+    connector->endpoint = "http://127.0.0.1:1";
+    client.retryDelayMs = 60000;
+    EXPECT_THROW(awaitTask(client.connect(connector, params)), std::exception);
+    EXPECT_FALSE(db.status().connected);
+    EXPECT_TRUE(db.status().downloadError.has_value());
+}

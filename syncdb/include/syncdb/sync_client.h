@@ -46,6 +46,10 @@ public:
     int retryDelayMs = 5000;
     int uploadThrottleMs = 1000;
 
+signals:
+    // The stream request got its first answer (headers, or the end when it failed before any).
+    void streamAnswered();
+
 private:
     QCoro::Task<void> openStream();
     void onReadyRead();
