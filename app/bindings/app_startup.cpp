@@ -8,6 +8,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/theme/theme_controller.h"
 #include "core/cache/app_storage.h"
+#include "core/database/power_sync_manager.h"
 #include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"
@@ -114,6 +115,9 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
             parts.maintenanceOverlay = [maintenance] { return static_cast<QWidget *>(new MaintenanceOverlay(*maintenance)); };
             parts.isMaintenanceOn = [maintenance] { return maintenance->isLocked(); };
         }
+        parts.sync.isDatabaseOpen = [] { return PowerSyncManager::isInitializedNotifier().get(); };
+        parts.sync.getPendingUploads = [] { return PowerSyncManager::getPendingUploads(); };
+        // Disconnecting and resuming the sync connection are added here once the sync layer has them.
         auto *root = new MyApp(std::move(parts));
         if (auth)
             QObject::connect(auth, &AuthController::changed, root, &MyApp::refreshOverlays);

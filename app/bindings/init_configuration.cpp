@@ -10,7 +10,6 @@
 #include "controllers/theme/theme_controller.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/network/network_controller.h"
-#include "core/api_helper/app_interceptors.h"
 #include "core/api_helper/dio_consumer.h"
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
@@ -59,13 +58,9 @@ void registerCoreServices(Registry &registry)
             if (registry->isRegistered<DrawerScreenController>())
                 registry->get<DrawerScreenController>().setIndex(0);
         };
-        AuthService *raw = service.get();
-        AuthInterceptor::currentOrganizationId() = [raw]() -> std::optional<QString> {
-            const std::optional<Roles> role = raw->getCurrentRole();
-            if (!role || !role->organization || !role->organization->id || role->organization->id->isEmpty())
-                return std::nullopt;
-            return role->organization->id;
-        };
+        // The request stages and the sync layer read the selected pharmacy from the stored role
+        // themselves; the terminal operator never changes the organisation, so they agree with
+        // getCurrentRole.
         return service;
     });
     //  8
