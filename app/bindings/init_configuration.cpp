@@ -10,6 +10,7 @@
 #include "controllers/theme/theme_controller.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/network/network_controller.h"
+#include "core/api_helper/app_interceptors.h"
 #include "core/api_helper/dio_consumer.h"
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
