@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,10 +41,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumSize(160, 118);
         setProperty("selected", selected);
-        setStyleSheet(QStringLiteral("PharmacyCard, QFrame#%1 { border: %2px solid %3; border-radius: 12px; }")
-                          .arg(objectName())
-                          .arg(selected ? 2 : 1)
-                          .arg(selected ? ColorsManager::brandBlue().name() : QStringLiteral("#D9DEE5")));
+        selected_ = selected;
         auto *column = new QVBoxLayout(this);
         column->setAlignment(Qt::AlignCenter);
         auto *logo = new QLabel(this);
@@ -73,6 +71,15 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int width = selected_ ? 2 : 1;
+        p.setPen(QPen(selected_ ? ColorsManager::brandBlue() : QColor(0xD9, 0xDE, 0xE5), width));
+        p.setBrush(palette().base());
+        p.drawRoundedRect(QRectF(rect()).adjusted(width, width, -width, -width), 12, 12);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
@@ -81,6 +88,7 @@ protected:
 
 private:
     std::function<void()> onTap_;
+    bool selected_ = false;
 };
 
 } // namespace
@@ -148,6 +156,7 @@ PharmacySelectionScreen::PharmacySelectionScreen(std::optional<QString> roleId, 
     continue_ = new CustomButton(args, this);
     continue_->setObjectName(QStringLiteral("pharmacy_continue"));
     continue_->setFixedHeight(56);
+    continue_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(continue_);
 
     // The dimmed layer while a confirmation runs.
@@ -214,6 +223,8 @@ void PharmacySelectionScreen::rebuildGrid()
             w->deleteLater();
         delete item;
     }
+    for (int c = 0; c < 4; ++c)
+        grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
     for (int i = 0; i < controller_.roles.size(); ++i) {
         const Roles role = controller_.roles.at(i);
         const bool selected = controller_.selectedRole && controller_.selectedRole->id == role.id;
