@@ -181,6 +181,7 @@ public:
     bool showsMobileLayout() const { return mobileShown_; }
     // The measured natural widths and how often they were measured.
     const DesktopTableMetricsCache &metricsCache() const { return metrics_; }
+    const QList<double> &naturalWidths() const { return natural_.naturalWidths; }
     // Copies the selected cells as tab-separated lines.
     QString selectionAsText() const;
 
