@@ -76,16 +76,14 @@ DesktopTableMetrics DesktopTableMetricsCache::of(const QFont &cellFont, const QF
                                                  const QList<int> &visiblePositions, const QStringList &labels,
                                                  const TableRows &rows, int firstDataRow, double textScale)
 {
-    // Identity of the row list: the shared data block of the list the rows came in.
-    const void *identity = rows.constData();
-    if (metrics_ && identity == rowsIdentity_ && rows.size() == rowsSize_ && firstDataRow == firstDataRow_
+    // The rows count as the same when they are the very same shared list (identity, not content).
+    if (metrics_ && rows.constData() == rows_.constData() && rows.size() == rows_.size() && firstDataRow == firstDataRow_
         && positions_ == visiblePositions && labels_ == labels && scale_ == textScale && cellFont_ == cellFont
         && labelFont_ == labelFont)
         return *metrics_;
     metrics_ = DesktopTableMetrics::measure(cellFont, labelFont, visiblePositions, labels, rows, firstDataRow, textScale);
     ++measurements_;
-    rowsIdentity_ = identity;
-    rowsSize_ = rows.size();
+    rows_ = rows;
     firstDataRow_ = firstDataRow;
     positions_ = visiblePositions;
     labels_ = labels;

@@ -44,8 +44,7 @@ public:
 
 private:
     std::optional<DesktopTableMetrics> metrics_;
-    const void *rowsIdentity_ = nullptr;
-    qsizetype rowsSize_ = -1;
+    TableRows rows_;  // held, so its identity cannot be taken over by another list
     int firstDataRow_ = 0;
     QList<int> positions_;
     QStringList labels_;

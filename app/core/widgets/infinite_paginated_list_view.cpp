@@ -4,24 +4,53 @@
 #include "core/styles/decoration.h"
 #include "core/widgets/custom_loading_widget.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
+
+namespace {
+QCoro::Task<> nothing() { co_return; }
+
+// The lists on screen by id: a page that arrives for a list no longer here is dropped. (A plain
+// id instead of a guarded pointer held across the await.)
+QSet<quint64> &liveLists()
+{
+    static QSet<quint64> ids;
+    return ids;
+}
+quint64 nextListId()
+{
+    static quint64 id = 0;
+    return ++id;
+}
+}
+
+QCoro::Task<> InfinitePaginatedListView::awaitPage(QCoro::Task<Result<QVariantList>> fetch,
+                                                   InfinitePaginatedListView *list, quint64 id, int generation)
+{
+    Result<QVariantList> page = co_await std::move(fetch);
+    if (!liveLists().contains(id))
+        co_return;
+    list->onPage(generation, std::move(page));
+}
 
 QCoro::Task<> InfinitePaginatedListController::reset()
 {
-    QPointer<InfinitePaginatedListView> list = list_;
-    if (!list)
-        co_return;
-    co_await list->_reset();
+    if (!list_)
+        return nothing();
+    return list_->_reset();
 }
 
 InfinitePaginatedListView::InfinitePaginatedListView(Args args, QWidget *parent)
     : QWidget(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("infinite_paginated_list"));
+    id_ = nextListId();
+    liveLists().insert(id_);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -44,42 +73,47 @@ InfinitePaginatedListView::InfinitePaginatedListView(Args args, QWidget *parent)
     }
     scroll_->viewport()->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &InfinitePaginatedListView::_onScroll);
-    if (args_.controller)
-        args_.controller->_attach(this);
+    controller_ = args_.controller;
+    if (controller_)
+        controller_->_attach(this);
     render();
     _loadNext();
 }
 
 InfinitePaginatedListView::~InfinitePaginatedListView()
 {
-    if (args_.controller)
-        args_.controller->_detach(this);
+    liveLists().remove(id_);
+    if (controller_)
+        controller_->_detach(this);
 }
 
 void InfinitePaginatedListView::setController(InfinitePaginatedListController *controller)
 {
-    if (controller == args_.controller)
+    if (controller == controller_)
         return;
-    if (args_.controller)
-        args_.controller->_detach(this);
-    args_.controller = controller;
+    if (controller_)
+        controller_->_detach(this);
+    controller_ = controller;
     if (controller)
         controller->_attach(this);
 }
 
-QCoro::Task<> InfinitePaginatedListView::_loadNext()
+void InfinitePaginatedListView::_loadNext()
 {
     if (loading_ || !hasMore_ || !args_.fetchPage)
-        co_return;
+        return;
     const int generation = generation_;
     loading_ = true;
     error_.reset();
     render();
-    QPointer<InfinitePaginatedListView> self(this);
-    Result<QVariantList> page = co_await args_.fetchPage(offset_, args_.pageSize);
-    // A list gone from the screen, or reset meanwhile, drops the outcome.
-    if (!self || generation != generation_)
-        co_return;
+    awaitPage(args_.fetchPage(offset_, args_.pageSize), this, id_, generation);
+}
+
+void InfinitePaginatedListView::onPage(int generation, Result<QVariantList> page)
+{
+    // A result of a query from before a reset is dropped.
+    if (generation != generation_)
+        return;
     if (page) {
         const QVariantList rows = page.takeValue();
         items_.append(rows);
@@ -91,6 +125,7 @@ QCoro::Task<> InfinitePaginatedListView::_loadNext()
     loading_ = false;
     loadedOnce_ = true;
     render();
+    emit pageSettled(generation);
 }
 
 QCoro::Task<> InfinitePaginatedListView::_reset()
@@ -104,7 +139,13 @@ QCoro::Task<> InfinitePaginatedListView::_reset()
     error_.reset();
     clearItemWidgets();
     render();
-    co_await _loadNext();
+    const int generation = generation_;
+    _loadNext();
+    while (loading_) {
+        const int settled = co_await qCoro(this, &InfinitePaginatedListView::pageSettled);
+        if (settled == generation)
+            break;
+    }
 }
 
 void InfinitePaginatedListView::_onScroll()

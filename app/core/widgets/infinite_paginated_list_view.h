@@ -72,15 +72,26 @@ public:
     int generation() const { return generation_; }
     QScrollArea *scrollArea() const { return scroll_; }
 
-    QCoro::Task<> _loadNext();
+    // Starts the next page when nothing loads and more may come.
+    void _loadNext();
+    // Starts over; completes when the new first page has been handled.
     QCoro::Task<> _reset();
     void _onScroll();
+
+signals:
+    // A page of the given generation was handled (appended or kept as the error).
+    void pageSettled(int generation);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
+    void onPage(int generation, Result<QVariantList> page);
+    static QCoro::Task<> awaitPage(QCoro::Task<Result<QVariantList>> fetch, InfinitePaginatedListView *list,
+                                   quint64 id, int generation);
+    quint64 id_ = 0;
+    QPointer<InfinitePaginatedListController> controller_;  // may go before the list
     void clearItemWidgets();
 
     Args args_;
