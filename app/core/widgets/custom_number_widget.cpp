@@ -11,6 +11,7 @@
 CustomNumberWidget::CustomNumberWidget(Args args, QWidget *parent) : AppTappable(nullptr, {}, {}, parent)
 {
     setObjectName(QStringLiteral("custom_number_widget"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setArgs(std::move(args));
 }
 

@@ -27,10 +27,8 @@ void addShadow(QWidget *w)
 // A square tap target with an icon: full opacity when enabled, half when not; disabled ignores taps.
 class NavChip : public AppTappable {
 public:
-    NavChip(const QString &icon, const QString &tip, bool enabled, Callback onTap, std::optional<QColor> iconColor,
-            bool pointsBack)
-        : AppTappable(nullptr, enabled ? std::move(onTap) : Callback{}), icon_(icon), iconColor_(iconColor),
-          enabled_(enabled), pointsBack_(pointsBack)
+    NavChip(const QString &icon, const QString &tip, bool enabled, Callback onTap, std::optional<QColor> iconColor)
+        : AppTappable(nullptr, enabled ? std::move(onTap) : Callback{}), enabled_(enabled)
     {
         setToolTip(tip);
         setFixedSize(38, 38);
@@ -49,29 +47,11 @@ protected:
         p.fillPath(path, ColorsManager::grayScaleLight100());
         p.setOpacity(enabled_ ? 1.0 : 0.5);
         const QRect iconRect(10, 10, 18, 18);
-        if (!pixmap_.isNull()) {
-            p.drawPixmap(iconRect, pixmap_);
-            return;
-        }
-        // Without the icon asset: chevrons pointing the icon's way.
-        const bool isDouble = icon_.contains(QLatin1String("double"));
-        const bool right = icon_.endsWith(QLatin1String("right"));
-        p.setPen(QPen(iconColor_.value_or(ColorsManager::blackText()), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const double dx = right ? 1 : -1;
-        const QPointF c = QRectF(iconRect).center();
-        for (int i = 0; i < (isDouble ? 2 : 1); ++i) {
-            const double x = c.x() + (isDouble ? (i ? 3 : -3) : 0);
-            p.drawLine(QPointF(x - 3 * dx, c.y() - 5), QPointF(x + 2 * dx, c.y()));
-            p.drawLine(QPointF(x + 2 * dx, c.y()), QPointF(x - 3 * dx, c.y() + 5));
-        }
-        Q_UNUSED(pointsBack_);
+        p.drawPixmap(iconRect, pixmap_);
     }
 
 private:
-    QString icon_;
-    std::optional<QColor> iconColor_;
     bool enabled_;
-    bool pointsBack_;
     QPixmap pixmap_;
 };
 
@@ -82,12 +62,6 @@ public:
     {
         setObjectName(QStringLiteral("page_chip_%1").arg(page));
         addShadow(this);
-        fill_ = new QVariantAnimation(this);
-        fill_->setDuration(150);
-        connect(fill_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        fill_->setStartValue(current ? ColorsManager::grayLight100() : ColorsManager::brandBlue());
-        fill_->setEndValue(current ? ColorsManager::brandBlue() : ColorsManager::grayLight100());
-        fill_->start();
     }
     bool isCurrent() const { return current_; }
     QSize sizeHint() const override
@@ -103,7 +77,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, fill_->currentValue().value<QColor>());
+        p.fillPath(path, current_ ? ColorsManager::brandBlue() : ColorsManager::grayLight100());
         p.setFont(appFont(14, 600));
         p.setPen(current_ ? ColorsManager::white() : ColorsManager::blackText());
         p.drawText(rect(), Qt::AlignCenter, QString::number(page_));
@@ -112,7 +86,6 @@ protected:
 private:
     int page_;
     bool current_;
-    QVariantAnimation *fill_;
 };
 }
 
@@ -195,7 +168,7 @@ void PaginationBar::rebuild()
     };
     auto nav = [&](const char *name, const QString &icon, const QString &tip, bool enabled, int page,
                    std::optional<QColor> color) {
-        auto *chip = new NavChip(icon, tip, enabled, go(page), color, false);
+        auto *chip = new NavChip(icon, tip, enabled, go(page), color);
         chip->setObjectName(QString::fromLatin1(name));
         chip->setEnabled(enabled);
         row->addWidget(chip);
