@@ -295,6 +295,8 @@ QVariant CompactTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal)
         return {};
     const int li = labelIndexOf(section);
+    if (role == Qt::ToolTipRole && !config_.labelTooltips)
+        return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         if (li >= 0)
             return labels_.at(li);
@@ -545,6 +547,7 @@ void POSCompactTable::rebuild()
     config.forceHeader = options_.forceHeader;
     config.visibleLabels = options_.visibleLabels;
     config.isRowEmphasized = options_.isRowEmphasized;
+    config.labelTooltips = !options_.maxHeight;
     model_->setRows(rows_, config);
     delegate_->cellTextColor = options_.cellTextColor;
     header_->headerTextColor = options_.headerTextColor;

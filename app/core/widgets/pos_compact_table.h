@@ -33,6 +33,7 @@ public:
         bool forceHeader = false;
         QStringList visibleLabels;
         std::function<std::optional<bool>(int)> isRowEmphasized;
+        bool labelTooltips = true;  // the plain table's header labels show their whole text on hover
     };
 
     explicit CompactTableModel(QObject *parent = nullptr);
