@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/app_fonts.h"
 #include "support/eventually.h"
 
 namespace {
@@ -28,19 +29,6 @@ struct Look {
     const char *name;
 };
 
-void loadFonts()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QDir dir(QStringLiteral(KAVELO_SOURCE_DIR "/third_party/fonts/cairo"));
-    for (const QString &f : dir.entryList({QStringLiteral("*.ttf")}))
-        QFontDatabase::addApplicationFont(dir.filePath(f));
-    QFont font = QApplication::font();
-    font.setFamilies(appFontFamilies());
-    QApplication::setFont(font);
-}
 
 QString shotPath(const QString &name)
 {
@@ -66,7 +54,7 @@ protected:
 
     void SetUp() override
     {
-        loadFonts();
+        loadAppFontsForShots();
         activeLanguageObs().set(GetParam().lang);
         QGuiApplication::setLayoutDirection(ar() ? Qt::RightToLeft : Qt::LeftToRight);
         setIsDarkMode(GetParam().dark);

@@ -15,6 +15,15 @@
 #include <QVariantAnimation>
 
 namespace {
+// The rounded chip body both chip kinds share.
+void paintChipBody(QPainter &p, const QWidget *chip, const QColor &fill)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(chip->rect()), 8, 8);
+    p.fillPath(path, fill);
+}
+
 void addShadow(QWidget *w)
 {
     auto *shadow = new QGraphicsDropShadowEffect(w);
@@ -41,10 +50,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, ColorsManager::grayScaleLight100());
+        paintChipBody(p, this, ColorsManager::grayScaleLight100());
         p.setOpacity(enabled_ ? 1.0 : 0.5);
         const QRect iconRect(10, 10, 18, 18);
         p.drawPixmap(iconRect, pixmap_);
@@ -74,10 +80,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, current_ ? ColorsManager::brandBlue() : ColorsManager::grayLight100());
+        paintChipBody(p, this, current_ ? ColorsManager::brandBlue() : ColorsManager::grayLight100());
         p.setFont(appFont(14, 600));
         p.setPen(current_ ? ColorsManager::white() : ColorsManager::blackText());
         p.drawText(rect(), Qt::AlignCenter, QString::number(page_));
