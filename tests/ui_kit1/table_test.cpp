@@ -416,3 +416,40 @@ TEST_F(TableFixture, NarrowWindowShowsLabelValueLines)
     window.resize(1300, 600);
     ASSERT_EVENTUALLY(!table->showsMobileLayout());
 }
+
+TEST_F(TableFixture, ATableRemovedWhileATooltipTimerRunsShowsNothingLater)
+{
+    CellTooltipController::timing() = {5, 5, 30, 30, 30};
+    TableRow r{cell("Name", "Parac…", "Paracetamol 500 mg"), cell("Qty", "1")};
+    make({header(kLabels), r});
+    emit table->view()->entered(table->model()->index(0, 1));
+    table->tooltips()->hideCellTooltip();
+    table->tooltips()->beginTouchCellTooltip(QStringLiteral("x"), QRect(0, 0, 10, 10), QPointF());
+    delete table;
+    table = nullptr;
+    QTest::qWait(80);  // both timers would have fired by now
+    SUCCEED();
+    CellTooltipController::timing() = {};
+}
+
+TEST_F(TableFixture, TableSectionOnANarrowWindowHeadsTheFirstColumnWithSelectAll)
+{
+    window.resize(700, 500);
+    bool selectAll = false;
+    TableSection::Args args;
+    args.selectAllValue = false;
+    args.onSelectAll = [&selectAll](bool v) { selectAll = v; };
+    auto *section = new TableSection({header(kLabels), data(kLabels, {"a", "1"})}, args, &window);
+    column->addWidget(section);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(section->table()->showsMobileLayout());
+    EXPECT_EQ(section->layout()->contentsMargins(), QMargins(16, 0, 16, 16));
+    auto *box = section->findChild<QWidget *>(QStringLiteral("table_section_select_all"));
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(selectAll);
+    window.resize(1300, 500);
+    ASSERT_EVENTUALLY(!section->table()->showsMobileLayout());
+    EXPECT_EQ(section->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+}

@@ -552,11 +552,15 @@ void POSCompactTable::rebuild()
     delegate_->cellTextColor = options_.cellTextColor;
     header_->headerTextColor = options_.headerTextColor;
     view_->viewport()->setCursor(options_.onRowTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (options_.maxHeight)
+    if (options_.maxHeight) {
+        // Lazy: a box of the given height whose body scrolls.
+        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view_->setFixedHeight(int(std::lround(*options_.maxHeight)));
-    else {
-        view_->setMinimumHeight(0);
-        view_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        // Plain: every row laid out; the surrounding page scrolls.
+        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int body = std::min(model_->rowCount() * kRowHeight, QWIDGETSIZE_MAX / 2);
+        view_->setFixedHeight(kRowHeight + body + view_->horizontalScrollBar()->sizeHint().height());
     }
 
     if (mobileShown_) {
