@@ -156,8 +156,16 @@ QCoro::Task<void> SyncClient::openStream()
     QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
     reply_ = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, this, &SyncClient::onReadyRead);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, &SyncClient::streamAnswered);
-    QObject::connect(reply, &QNetworkReply::finished, this, &SyncClient::streamAnswered);
+    // The headers and the end of a short answer (a 401, say) arrive in the same turn; the awaiting
+    // coroutine below is resumed through a queued connection, so it must be told only once.
+    auto answered = std::make_shared<bool>(false);
+    auto answerOnce = [this, answered]() {
+        if (std::exchange(*answered, true))
+            return;
+        emit streamAnswered();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, answerOnce);
+    QObject::connect(reply, &QNetworkReply::finished, this, answerOnce);
     QObject::connect(reply, &QNetworkReply::finished, this, &SyncClient::onFinished);
     // The first answer: headers, or the end (a refused connection has no headers).
     if (!reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {

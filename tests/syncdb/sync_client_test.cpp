@@ -1,3 +1,4 @@
+#include "support/eventually.h"
 #include "standin/standin_fixture.h"
 #include "support/await_task.h"
 
@@ -68,7 +69,7 @@ TEST_F(SyncClientTest, FirstSyncThenOneLocalEditIsOnePatch)
 {
     awaitTask(client.connect(connector, params));
     EXPECT_TRUE(db.status().connected);
-    QTRY_VERIFY_WITH_TIMEOUT(db.status().hasSynced.value_or(false), 15000);
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false), 15000);
     EXPECT_GT(count("SELECT count(*) AS n FROM products"), 0);
     EXPECT_EQ(count("SELECT count(*) AS n FROM organizations WHERE id = '00000000-0000-4000-8000-00000000000a'"), 1);
     EXPECT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 0); // no upload loop
@@ -76,9 +77,9 @@ TEST_F(SyncClientTest, FirstSyncThenOneLocalEditIsOnePatch)
 
     const QVariantList args{QString::fromUtf8(kOrgA)};
     awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", args));
-    QTRY_COMPARE_WITH_TIMEOUT(connector->uploaded, 1, 10000);
+    ASSERT_EVENTUALLY_WITHIN((connector->uploaded) == (1), 10000);
     EXPECT_EQ(connector->ops, QStringList({"PATCH:organizations"}));
-    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT count(*) AS n FROM ps_crud"), qint64(0), 5000);
+    ASSERT_EVENTUALLY_WITHIN((count("SELECT count(*) AS n FROM ps_crud")) == (qint64(0)), 5000);
 }
 
 TEST_F(SyncClientTest, UnauthorizedStreamFailsConnectAndInvalidatesCredentials)
@@ -86,7 +87,7 @@ TEST_F(SyncClientTest, UnauthorizedStreamFailsConnectAndInvalidatesCredentials)
     connector->token = "not-a-token";
     client.retryDelayMs = 60000;
     EXPECT_THROW(awaitTask(client.connect(connector, params)), std::exception);
-    QTRY_COMPARE(connector->invalidations, 1);
+    ASSERT_EVENTUALLY((connector->invalidations) == (1));
     EXPECT_FALSE(db.status().connected);
     EXPECT_TRUE(db.status().downloadError.has_value());
 }
@@ -96,7 +97,7 @@ TEST_F(SyncClientTest, ChecksumMismatchResetsTheBucketAndSyncsOnReconnect)
     server->corruptNextChecksum();
     client.retryDelayMs = 50;
     awaitTask(client.connect(connector, params));
-    QTRY_VERIFY_WITH_TIMEOUT(db.status().hasSynced.value_or(false), 15000);
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false), 15000);
     EXPECT_GT(count("SELECT count(*) AS n FROM products"), 0);
     EXPECT_GE(connector->fetches, 2); // a second stream after the mismatch
     EXPECT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 0);
