@@ -16,6 +16,11 @@
 
 #include <cmath>
 
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 #define EXPECT_MONEY(actual, expected) EXPECT_LT(std::fabs((actual) - (expected)), 0.005) << (actual) << " vs " << (expected)
 
 class MoneyTest : public TempHomeTest {

@@ -330,7 +330,7 @@ QCoro::Task<int> BanksService::reassignUnallocatedTo(QString organizationId, QSt
     }
 
     int result = 0;
-    co_await MoneyDb::open().writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         QVariantList orgParams;
         orgParams << organizationId;
         const syncdb::Rows payments = co_await tx.getAll(
@@ -389,6 +389,7 @@ QCoro::Task<int> BanksService::reassignUnallocatedTo(QString organizationId, QSt
                                 params);
         }
         result = ledgerCount >= 1 ? ledgerCount : static_cast<int>(rewrites.size());
-    });
+    };
+    co_await MoneyDb::open().writeTransaction(body);
     co_return result;
 }

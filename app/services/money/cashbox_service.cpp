@@ -240,7 +240,7 @@ QCoro::Task<QList<QString>> CashboxService::pickBanks(QList<BankPick> picks, QSt
     for (qsizetype i = 0; i < picks.size(); ++i)
         ids << QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString now = LocalIso::now();
-    co_await MoneyDb::open().writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         for (qsizetype i = 0; i < picks.size(); ++i) {
             const BankPick &pick = picks.at(i);
             QVariantList params;
@@ -251,7 +251,8 @@ QCoro::Task<QList<QString>> CashboxService::pickBanks(QList<BankPick> picks, QSt
                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                 params);
         }
-    });
+    };
+    co_await MoneyDb::open().writeTransaction(body);
     co_return ids;
 }
 

@@ -49,6 +49,11 @@ public:
                                                                     syncdb::WriteContext &tx);
 
 private:
+    QCoro::Task<void> _addExpense(std::optional<QDateTime> dueDate, QString name, QString organizationId, QString type,
+                                  QString userId, double dailyAmount, double total, std::optional<QString> walletId,
+                                  AddOptions options);
+    QCoro::Task<void> _updateExpense(ExpenseModel model, std::optional<QString> actingUserId);
+    QCoro::Task<void> _deactivateExpense(QString id, std::optional<QString> organizationId);
     static QCoro::Task<void> _writeLedgerRow(QString expenseId, QString organizationId, QString name, double total,
                                              QString walletId, QString userId, QDateTime at, syncdb::WriteContext &tx);
 };

@@ -79,7 +79,7 @@ QCoro::Task<QString> WalletTransferService::transfer(WalletSide destination, std
     const QString now = LocalIso::format(moment);
     const std::optional<QString> description =
         note && !note->trimmed().isEmpty() ? std::optional<QString>(note->trimmed()) : std::nullopt;
-    co_await MoneyDb::open().writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         std::optional<_PivotRef> from, to;
         if (source.walletKind == QLatin1String("bank"))
             from = co_await _resolvePivot(organizationId, source.bankId, source.accountId, tx);
@@ -111,7 +111,8 @@ QCoro::Task<QString> WalletTransferService::transfer(WalletSide destination, std
             co_await moveOpening(*from, from->openingBalance - amount, organizationId, now, tx);
         if (to)
             co_await moveOpening(*to, to->openingBalance + amount, organizationId, now, tx);
-    });
+    };
+    co_await MoneyDb::open().writeTransaction(body);
     co_return transferId;
 }
 
@@ -125,7 +126,7 @@ QCoro::Task<void> WalletTransferService::transferAndRemove(WalletSide destinatio
     const QDateTime moment = Clock::now();
     const QString now = LocalIso::format(moment);
     const QString transferId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    co_await MoneyDb::open().writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         const std::optional<_PivotRef> from = co_await _resolvePivot(organizationId, sourceBankId, sourceAccountId, tx);
         if (!from)
             throw std::logic_error("Source bank pivot not found");
@@ -169,7 +170,8 @@ QCoro::Task<void> WalletTransferService::transferAndRemove(WalletSide destinatio
         co_await tx.execute(QStringLiteral("UPDATE organization_banks SET is_active = 0, deleted_at = ?, updated_at = ? "
                                            "WHERE id = ? AND organization_id = ?"),
                             params);
-    });
+    };
+    co_await MoneyDb::open().writeTransaction(body);
 }
 
 QCoro::Task<void> WalletTransferService::deactivateBankPivot(QString accountId, QString organizationId)
