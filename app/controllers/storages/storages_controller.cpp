@@ -73,23 +73,31 @@ QCoro::Task<bool> StoragesController::createStorage(StoragesService::StorageInpu
 {
     StoragesService *service = &service_;
     const QString org = input.organizationId;
-    co_return co_await runWrite([service, input]() { return service->create(input); }, org,
-                                QStringLiteral("StoragesController.createStorage"));
+    std::function<QCoro::Task<void>()> write = [service, input]() { return service->create(input); };
+    const QString context = QStringLiteral("StoragesController.createStorage");
+    const bool ok = co_await runWrite(write, org, context);
+    co_return ok;
 }
 
 QCoro::Task<bool> StoragesController::updateStorage(StoragesService::StorageInput input)
 {
     StoragesService *service = &service_;
     const QString org = input.organizationId;
-    co_return co_await runWrite([service, input]() { return service->update(input); }, org,
-                                QStringLiteral("StoragesController.updateStorage"));
+    std::function<QCoro::Task<void>()> write = [service, input]() { return service->update(input); };
+    const QString context = QStringLiteral("StoragesController.updateStorage");
+    const bool ok = co_await runWrite(write, org, context);
+    co_return ok;
 }
 
 QCoro::Task<bool> StoragesController::deactivateStorage(QString id, QString organizationId)
 {
     StoragesService *service = &service_;
-    co_return co_await runWrite([service, id, organizationId]() { return service->deactivate(id, organizationId); },
-                                organizationId, QStringLiteral("StoragesController.deactivateStorage"));
+    std::function<QCoro::Task<void>()> write = [service, id, organizationId]() {
+        return service->deactivate(id, organizationId);
+    };
+    const QString context = QStringLiteral("StoragesController.deactivateStorage");
+    const bool ok = co_await runWrite(write, organizationId, context);
+    co_return ok;
 }
 
 void StoragesController::onClose()

@@ -391,9 +391,11 @@ QCoro::Task<int> StocktakingService::sweepDeletedStocktakingResidue()
             if (id.isEmpty())
                 continue;
             int count = 0;
-            co_await PowerSyncManager::writeTransaction([&count, now, id](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+                [&count, now, id](syncdb::WriteContext &tx) -> QCoro::Task<void> {
                 count = co_await _cleanupItemsCreatedByStocktaking(now, id, tx);
-            });
+            };
+            co_await PowerSyncManager::writeTransaction(body);
             total += count;
         }
         if (total > 0)
@@ -423,9 +425,11 @@ QCoro::Task<int> StocktakingService::purgeOrphanStocktakingProductsLocally()
         console(QStringLiteral("🧹 stocktaking_products: purging ") + QString::number(ids.size()) +
                 QStringLiteral(" orphan row(s)"));
         const QStringList orphanIds = ids;
-        co_await PowerSyncManager::writeTransaction([orphanIds, table](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-            co_await executeChunked(tx, QStringLiteral("DELETE FROM stocktaking_products WHERE id IN (%1)"), {},
-                                    orphanIds);
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+            [orphanIds, table](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            const QString deleteLines = QStringLiteral("DELETE FROM stocktaking_products WHERE id IN (%1)");
+            const QVariantList none;
+            co_await executeChunked(tx, deleteLines, none, orphanIds);
             // Queued operations on exactly these rows (also the deletes just queued), matched on the
             // parsed entry, never on a text pattern.
             const QSet<QString> wanted(orphanIds.begin(), orphanIds.end());
@@ -445,8 +449,10 @@ QCoro::Task<int> StocktakingService::purgeOrphanStocktakingProductsLocally()
                     wanted.contains(QString::fromStdString(id->get<std::string>())))
                     drop << RowValues::toText(entry.value(QStringLiteral("id")));
             }
-            co_await executeChunked(tx, QStringLiteral("DELETE FROM ps_crud WHERE id IN (%1)"), {}, drop);
-        });
+            const QString deleteQueued = QStringLiteral("DELETE FROM ps_crud WHERE id IN (%1)");
+            co_await executeChunked(tx, deleteQueued, none, drop);
+        };
+        co_await PowerSyncManager::writeTransaction(body);
     } catch (const std::exception &e) {
         AppErrors::report(e, tag);
         co_return 0;
