@@ -30,6 +30,11 @@
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
 #include "views/ads/screens/ads_screen.h"
+#include "controllers/storages/storages_controller.h"
+#include "services/chain_transfer/chain_stock_service.h"
+#include "services/chain_transfer/chain_transfer_service.h"
+#include "services/stocktaking/stocktaking_service.h"
+#include "services/storages/storages_service.h"
 
 #include <QDebug>
 
@@ -138,6 +143,25 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
     // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController    63 ProfileService
+    // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
+    // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
+    registry.lazy<StoragesService>([](Registry &) { return std::make_unique<StoragesService>(); });
+    registry.lazy<StoragesController>([](Registry &r) { return std::make_unique<StoragesController>(r.get<StoragesService>()); });
+    registry.lazy<ChainStockService>([](Registry &r) {
+        auto service = std::make_unique<ChainStockService>(r.get<AuthService>());
+        Registry *registry = &r;
+        service->controllerRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<AuthController>())
+                return {};
+            const std::optional<User> &user = registry->get<AuthController>().user;
+            return user && user->roles ? *user->roles : QList<Roles>{};
+        };
+        return service;
+    });
+    registry.lazy<ChainTransferService>([](Registry &r) {
+        return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
+    });
+    registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
 }
