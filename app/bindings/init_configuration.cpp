@@ -17,6 +17,12 @@
 #include "core/api_helper/reachability_checker.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "controllers/money/banks_controller.h"
+#include "services/money/banks_service.h"
+#include "services/money/cashbox_service.h"
+#include "services/money/expenses_service.h"
+#include "services/money/ledger_service.h"
+#include "services/money/wallet_transfer_service.h"
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
@@ -109,9 +115,23 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
     // 37 NotificationTopicsService                             38 OnboardingService
-    // 39 AllergiesService         40 AllergiesController       41 BanksService
-    // 42 BanksController          43 ExpensesService           44 CashboxService
-    // 45 CashboxCountsService     46 LedgerService             47 FixedAssetsService
+    // 39 AllergiesService         40 AllergiesController
+    // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
+    // are registered with them.
+    // 41
+    registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
+    // 42
+    registry.lazy<BanksController>([](Registry &r) { return std::make_unique<BanksController>(r.get<BanksService>()); });
+    // 43
+    registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
+    // 44
+    registry.lazy<CashboxService>([](Registry &) { return std::make_unique<CashboxService>(); });
+    // 45 CashboxCountsService
+    // 46
+    registry.lazy<LedgerService>([](Registry &) { return std::make_unique<LedgerService>(); });
+    // 52
+    registry.lazy<WalletTransferService>([](Registry &) { return std::make_unique<WalletTransferService>(); });
+    // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
     // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
