@@ -296,6 +296,7 @@ void CustomCalenderWidget::retranslate()
     cancel_->setText(tx(u"إلغاء", u"Cancel", u"İptal"));
     save_->setText(tx(u"حفظ", u"Save", u"Kaydet"));
     grid_->setLocale(gridLocale());
+    grid_->setFirstDayOfWeek(Qt::Sunday);  // in every language
     QPalette tp = title_->palette();
     tp.setColor(QPalette::WindowText, ColorsManager::blackLight900());
     title_->setPalette(tp);

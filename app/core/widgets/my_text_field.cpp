@@ -87,6 +87,7 @@ MyTextField::MyTextField(Args args, QWidget *parent)
 {
     setFrame(false);
     setMinimumHeight(48);
+    focusField()->setEnabled(!args_.readOnly);
     connect(focusField(), &FormFocusField::actionChanged, this, [this] { update(); });
     _applyLook();
 }
