@@ -155,6 +155,8 @@ CustomCalenderWidget::CustomCalenderWidget(Args args, QWidget *parent) : QWidget
     cancel_->setObjectName(QStringLiteral("calendar_cancel"));
     save_ = new CustomButton({QString(), [this] { save(); }, QColor(), ColorsManager::white(), 14}, this);
     save_->setObjectName(QStringLiteral("calendar_save"));
+    cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cancel_->setFixedHeight(42);
     save_->setFixedHeight(42);
     actions->addWidget(cancel_, 1);

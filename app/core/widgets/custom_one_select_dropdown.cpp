@@ -252,8 +252,11 @@ QWidget *DropdownBody::row(int index) const
 void DropdownBody::rebuild()
 {
     while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
         delete item;
     }
     shown_.clear();

@@ -56,7 +56,21 @@ PeriodDateField::PeriodDateField(std::function<void()> onPick, std::function<voi
     pick_->setObjectName(QStringLiteral("period_date_pick"));
     pick_->setAutoRaise(true);
     pick_->setCursor(Qt::PointingHandCursor);
-    pick_->setText(QStringLiteral("📅"));
+    {
+        // a small calendar glyph in the muted grey
+        QPixmap pm(36, 36);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ColorsManager::grayLight500(), 1.4));
+        p.drawRoundedRect(QRectF(2, 3.5, 14, 12.5), 2, 2);
+        p.drawLine(QPointF(2, 7.5), QPointF(16, 7.5));
+        p.drawLine(QPointF(6, 1.5), QPointF(6, 5));
+        p.drawLine(QPointF(12, 1.5), QPointF(12, 5));
+        pick_->setIcon(QIcon(pm));
+        pick_->setIconSize(QSize(18, 18));
+    }
     pick_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(pick_);
     input_->setTextMargins(0, 0, 30, 0);

@@ -52,7 +52,13 @@ PeriodFilterPanel::PeriodFilterPanel(std::optional<QDateTime> from, std::optiona
     column->addLayout(header);
 
     if (allowTwo_) {
-        auto *tabs = new QHBoxLayout;
+        auto *track = new QWidget(this);
+        track->setObjectName(QStringLiteral("period_tabs"));
+        track->setAttribute(Qt::WA_StyledBackground);
+        track->setStyleSheet(QStringLiteral("#period_tabs{background:%1;border-radius:12px;}")
+                                 .arg(ColorsManager::grayScaleLight100().name(QColor::HexArgb)));
+        auto *tabs = new QHBoxLayout(track);
+        tabs->setContentsMargins(4, 4, 4, 4);
         oneTab_ = new QPushButton(tx(u"فترة واحدة", u"One Period", u"Tek Dönem"), this);
         twoTab_ = new QPushButton(tx(u"فترتان", u"Two Periods", u"İki Dönem"), this);
         oneTab_->setObjectName(QStringLiteral("period_tab_one"));
@@ -63,7 +69,7 @@ PeriodFilterPanel::PeriodFilterPanel(std::optional<QDateTime> from, std::optiona
         }
         connect(oneTab_, &QPushButton::clicked, this, [this] { setTab(0); });
         connect(twoTab_, &QPushButton::clicked, this, [this] { setTab(1); });
-        column->addLayout(tabs);
+        column->addWidget(track);
     }
 
     heading1_ = new QLabel(tx(u"الفترة الأولى", u"Period 1", u"1. Dönem"), this);
@@ -95,6 +101,7 @@ PeriodFilterPanel::PeriodFilterPanel(std::optional<QDateTime> from, std::optiona
     auto *applyBtn = new CustomButton({tx(u"تطبيق الفلترة", u"Apply Filter", u"Filtreyi Uygula"), [this] { apply(); }}, this);
     applyBtn->setObjectName(QStringLiteral("period_filter_apply"));
     applyBtn->setFixedHeight(48);
+    applyBtn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addSpacing(6);
     column->addWidget(applyBtn);
     auto *resetBtn = new QPushButton(tx(u"إعادة تعيين الفلترة", u"Reset Filter", u"Filtreyi Sıfırla"), this);
@@ -213,7 +220,9 @@ QCoro::Task<std::optional<PeriodFilterResult>> showPeriodFilterDialog(QWidget *c
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(panel);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->setMinimumHeight(std::min(panel->sizeHint().height(), 600));
+    panel->adjustSize();
+    const int available = context->window()->height() - 48;
+    scroll->setMinimumHeight(std::min(panel->sizeHint().height() + 120, available));
     ModalLayer::Options o;
     o.margins = QMargins(24, 24, 24, 24);
     if (Responsive::isDesktop(context))
