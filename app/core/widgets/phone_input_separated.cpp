@@ -1,19 +1,16 @@
 #include "core/widgets/phone_input_separated.h"
 
+#include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/styles/styles.h"
-#include "core/utils/arabic_search.h"
 #include "core/utils/responsive.h"
 #include "core/utils/validators.h"
-#include "core/widgets/modal_layer.h"
 #include "core/widgets/my_text_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -150,37 +147,9 @@ void PhoneInputSeparated::changeEvent(QEvent *e)
 
 void PhoneInputSeparated::openPicker()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("phone_country_picker"));
-    panel->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(panel);
-    auto *search = new QLineEdit(panel);
-    search->setObjectName(QStringLiteral("phone_country_search"));
-    auto *list = new QListWidget(panel);
-    list->setObjectName(QStringLiteral("phone_country_list"));
-    for (const PhoneCountry &c : PhoneCountry::all()) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1  +%2  %3").arg(c.isoCode, c.dialCode, c.name), list);
-        item->setData(Qt::UserRole, c.isoCode);
-    }
-    column->addWidget(search);
-    column->addWidget(list, 1);
-    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString &t) {
-        const QString term = ArabicSearch::normalizeTerm(t);
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setHidden(!term.isEmpty() && !ArabicSearch::normalizeTerm(list->item(i)->text()).contains(term));
-    });
-    auto pick = [list](QListWidgetItem *item) { ModalLayer::close(list, item->data(Qt::UserRole)); };
-    QObject::connect(list, &QListWidget::itemClicked, list, pick);
-    QObject::connect(list, &QListWidget::itemActivated, list, pick);
-    ModalLayer::Options o;
-    o.maxWidth = 420;
-    o.maxHeight = 520;
-    o.margins = QMargins(16, 24, 16, 24);
     QPointer<PhoneInputSeparated> self(this);
-    QCoro::connect(ModalLayer::open(window(), panel, o), this, [self](QVariant iso) {
-        if (!self || !iso.isValid())
-            return;
-        if (auto c = PhoneCountry::byIso(iso.toString()))
+    QCoro::connect(PickerHelper::showAdaptiveCountryPicker(window()), this, [self](std::optional<PhoneCountry> c) {
+        if (self && c)
             self->setCountry(*c);
     });
 }
