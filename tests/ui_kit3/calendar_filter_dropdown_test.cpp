@@ -221,8 +221,11 @@ TEST_F(FilterFixture, OpensOnTwoPeriodsWithASecondRangeAndOnePeriodDropsIt)
     EXPECT_EQ(panel()->selectedTab(), 1);
     EXPECT_EQ(field("second_from")->text(), QStringLiteral("01/01/2023"));
     type("second_to", QStringLiteral("99/99/9999"));
+    QWidget *card = ModalLayer::topmost(&window)->card();
+    const int twoHigh = card->height();
     click("period_tab_one");
     EXPECT_FALSE(field("second_from")->isVisible());
+    ASSERT_EVENTUALLY(card->height() < twoHigh);  // the dialog shrinks to the one-period form
     click("period_filter_apply");
     ASSERT_EVENTUALLY(result.has_value());
     EXPECT_EQ((*result)->from, day(2024, 1, 1));
@@ -373,4 +376,47 @@ TEST(OneSelectDropdown, ChoosingByClickOrKeyboardCallsOnceAndCloses)
     QTest::mouseClick(window.findChild<DropdownOverlay *>(), Qt::LeftButton, {}, QPoint(1000, 600));
     EXPECT_FALSE(dd->isOpen());
     EXPECT_EQ(chosen.size(), 2);
+}
+
+TEST(Screenshots, FilterCalendarAndDropdownInBothDirections)
+{
+    ModalLayer::slideDurationMs() = 0;
+    for (bool rtl : {true, false}) {
+        activeLanguageObs().set(rtl ? AppLanguage::Arabic : AppLanguage::English);
+        QWidget window;
+        window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(1280, 720);
+        auto *l = new QVBoxLayout(&window);
+        CustomOneSelectDropdown::Options o;
+        o.searchable = true;
+        o.userType = UserType::customer;
+        o.subTitles = {QStringLiteral("0599111222"), QStringLiteral("0568333444")};
+        o.badges = {PickerBadge{QStringLiteral("فوق الحد"), true}, std::nullopt};
+        auto *dd = new CustomOneSelectDropdown([](const QString &) {}, {QStringLiteral("إيبوبروفين"), QStringLiteral("Aspirin")},
+                                               QStringLiteral("Aspirin"), o, &window);
+        dd->setFixedWidth(320);
+        l->addWidget(dd, 0, Qt::AlignLeading);
+        l->addStretch();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(dd->box(), Qt::LeftButton);
+        ASSERT_TRUE(dd->isOpen());
+        const QString tag = rtl ? QStringLiteral("ar-rtl") : QStringLiteral("en-ltr");
+        window.grab().save(QStringLiteral(KAVELO_TEST_BINARY_DIR "/dropdown-%1.png").arg(tag));
+        dd->_removeDropdown();
+        std::optional<std::optional<PeriodFilterResult>> result;
+        QCoro::connect(showPeriodFilterDialog(&window, QDateTime(QDate(2024, 1, 1), QTime()), std::nullopt, true,
+                                              QDateTime(QDate(2023, 1, 1), QTime()), std::nullopt),
+                       &window, [&](std::optional<PeriodFilterResult> r) { result = r; });
+        QApplication::processEvents();
+        window.grab().save(QStringLiteral(KAVELO_TEST_BINARY_DIR "/period-filter-%1.png").arg(tag));
+        QTest::mouseClick(window.findChild<QPushButton *>("period_filter_close"), Qt::LeftButton);
+        ASSERT_EVENTUALLY(result.has_value());
+        QCoro::connect(CustomCalenderWidget::showDialog(&window, QDate(2026, 3, 5)), &window, [](std::optional<QDate>) {});
+        QApplication::processEvents();
+        window.grab().save(QStringLiteral(KAVELO_TEST_BINARY_DIR "/calendar-%1.png").arg(tag));
+        QTest::mouseClick(window.findChild<CustomButton *>("calendar_cancel"), Qt::LeftButton);
+        ASSERT_EVENTUALLY(window.findChild<CustomCalenderWidget *>() == nullptr);
+    }
+    activeLanguageObs().set(AppLanguage::Arabic);
 }

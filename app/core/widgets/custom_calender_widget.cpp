@@ -286,9 +286,9 @@ void CustomCalenderWidget::refresh()
     grid_->setCurrentPage(focusDate_.year(), focusDate_.month());
     syncing_ = false;
     month_->setText(monthLabel());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    prev_->setText(rtl ? QStringLiteral("›") : QStringLiteral("‹"));
-    next_->setText(rtl ? QStringLiteral("‹") : QStringLiteral("›"));
+    // the angle quotes are mirrored glyphs: in right to left they point the other way by themselves
+    prev_->setText(QStringLiteral("‹"));
+    next_->setText(QStringLiteral("›"));
     grid_->update();
 }
 
@@ -297,6 +297,9 @@ void CustomCalenderWidget::retranslate()
     title_->setText(tx(u"تحديد التاريخ", u"Select Date", u"Tarih Seç"));
     cancel_->setText(tx(u"إلغاء", u"Cancel", u"İptal"));
     save_->setText(tx(u"حفظ", u"Save", u"Kaydet"));
+    // each action takes half the row (the button resets its policy when its text changes)
+    cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     grid_->setLocale(gridLocale());
     grid_->setFirstDayOfWeek(Qt::Sunday);  // in every language
     QPalette tp = title_->palette();
@@ -310,6 +313,12 @@ void CustomCalenderWidget::changeEvent(QEvent *e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::LanguageChange || e->type() == QEvent::LayoutDirectionChange)
         retranslate();
+}
+
+void CustomCalenderWidget::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    refresh();
 }
 
 void CustomCalenderWidget::paintEvent(QPaintEvent *)

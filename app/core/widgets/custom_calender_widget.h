@@ -74,6 +74,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void changeEvent(QEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void openYearPicker();

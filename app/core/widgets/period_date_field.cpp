@@ -73,7 +73,7 @@ PeriodDateField::PeriodDateField(std::function<void()> onPick, std::function<voi
     }
     pick_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(pick_);
-    input_->setTextMargins(0, 0, 30, 0);
+    input_->installEventFilter(this);
     connect(pick_, &QToolButton::clicked, this, [onPick = std::move(onPick)] {
         if (onPick)
             onPick();
@@ -133,6 +133,18 @@ void PeriodDateField::retranslate()
     error_->setText(tx(u"تاريخ غير صالح", u"Invalid date", u"Geçersiz tarih"));
     pick_->setToolTip(tx(u"تحديد التاريخ", u"Select Date", u"Tarih Seç"));
     setInvalid(invalid_);
+}
+
+bool PeriodDateField::eventFilter(QObject *watched, QEvent *event)
+{
+    // room for the calendar button at the end side, whichever side that is
+    if (watched == input_ && (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::Show)) {
+        if (input_->layoutDirection() == Qt::RightToLeft)
+            input_->setTextMargins(30, 0, 0, 0);
+        else
+            input_->setTextMargins(0, 0, 30, 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PeriodDateField::changeEvent(QEvent *e)

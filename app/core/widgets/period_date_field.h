@@ -29,6 +29,7 @@ public:
 
 protected:
     void changeEvent(QEvent *) override;
+    bool eventFilter(QObject *, QEvent *) override;
 
 private:
     void retranslate();

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QCoreApplication>
 
 PeriodFilterPanel::PeriodFilterPanel(std::optional<QDateTime> from, std::optional<QDateTime> to, bool allowTwoPeriods,
                                      std::optional<QDateTime> secondFrom, std::optional<QDateTime> secondTo, QWidget *parent)
@@ -121,6 +124,17 @@ void PeriodFilterPanel::setTab(int tab)
 {
     tab_ = tab;
     rebuild();
+    // the dialog card takes the new height of the form: the modal layer lays its card out again
+    // when its host reports a resize
+    QPointer<PeriodFilterPanel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        ModalLayer *layer = self ? ModalLayer::of(self) : nullptr;
+        if (!layer || !layer->parentWidget())
+            return;
+        QWidget *host = layer->parentWidget();
+        QResizeEvent resize(host->size(), host->size());
+        QCoreApplication::sendEvent(host, &resize);
+    });
 }
 
 std::optional<QDateTime> PeriodFilterPanel::_parse(const QString &text)
@@ -208,21 +222,31 @@ void PeriodFilterPanel::paintEvent(QPaintEvent *)
     p.fillPath(path, ColorsManager::white());
 }
 
+namespace {
+// Asks for the height of its content, so that the dialog is as tall as the form (and scrolls
+// only when the window is shorter).
+class FitScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width(), inner.height() + 2 * frameWidth()};
+    }
+};
+}
+
 QCoro::Task<std::optional<PeriodFilterResult>> showPeriodFilterDialog(QWidget *context, std::optional<QDateTime> from,
                                                                        std::optional<QDateTime> to, bool allowTwoPeriods,
                                                                        std::optional<QDateTime> secondFrom,
                                                                        std::optional<QDateTime> secondTo)
 {
     auto *panel = new PeriodFilterPanel(from, to, allowTwoPeriods, secondFrom, secondTo);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new FitScrollArea;
     scroll->setObjectName(QStringLiteral("period_filter_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(panel);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    panel->adjustSize();
-    const int available = context->window()->height() - 48;
-    scroll->setMinimumHeight(std::min(panel->sizeHint().height() + 120, available));
     ModalLayer::Options o;
     o.margins = QMargins(24, 24, 24, 24);
     if (Responsive::isDesktop(context))
