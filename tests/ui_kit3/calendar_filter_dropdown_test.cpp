@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "ui_kit2/eventually.h"
 
 // --- calendar ---
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "ui_kit2/eventually.h"
 
 namespace {
 struct OtpFixture : ::testing::Test {

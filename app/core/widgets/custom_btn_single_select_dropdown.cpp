@@ -37,22 +37,13 @@ QPushButton *menuTrigger(QWidget *parent, const QString &icon, const QColor &ico
     return b;
 }
 
-class MenuCard : public QFrame {
-public:
-    MenuCard() { setObjectName(QStringLiteral("menu_card")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, themed(0xFF0F1217, 0xFFF5F7FA));
-        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
-        p.drawPath(path);
-    }
-};
+// elevation 3 on the menu background
+FloatingCard *menuCard()
+{
+    auto *card = new FloatingCard(0xFF0F1217, 0xFFF5F7FA, 40);
+    card->setObjectName(QStringLiteral("menu_card"));
+    return card;
+}
 
 QString filterText()
 {
@@ -122,7 +113,7 @@ void CustomBtnSingleSelectDropdown::_showOverlay()
     const QPoint at = trigger_->mapTo(win, QPoint(0, 0));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool desktop = Responsive::isDesktop(this);
-    auto *card = new MenuCard;
+    auto *card = menuCard();
     card->setLayoutDirection(layoutDirection());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 8);
@@ -287,7 +278,7 @@ void CustomMultiSelectDropdown::toggleDropdown()
         overlay_ = nullptr;
         return;
     }
-    auto *card = new MenuCard;
+    auto *card = menuCard();
     auto *column = new QVBoxLayout(card);
     for (const QString &o : options_) {
         auto *box = new QCheckBox(o, card);

@@ -25,7 +25,9 @@ namespace {
 const QDate kFirstDay(2000, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 
-QLocale gridLocale()
+}
+
+QLocale activeLanguageLocale()
 {
     switch (activeLanguage()) {
     case AppLanguage::English:
@@ -35,7 +37,6 @@ QLocale gridLocale()
     default:
         return QLocale(QLocale::Arabic);
     }
-}
 }
 
 CalendarMonthGrid::CalendarMonthGrid(QWidget *parent) : QCalendarWidget(parent)
@@ -273,7 +274,7 @@ void CustomCalenderWidget::selectYear(int year)
 QString CustomCalenderWidget::monthLabel() const
 {
     // month names of the active language, ASCII digits for the year
-    return gridLocale().standaloneMonthName(focusDate_.month(), QLocale::LongFormat) + QLatin1Char(' ')
+    return activeLanguageLocale().standaloneMonthName(focusDate_.month(), QLocale::LongFormat) + QLatin1Char(' ')
            + QString::number(focusDate_.year());
 }
 
@@ -300,7 +301,7 @@ void CustomCalenderWidget::retranslate()
     // each action takes half the row (the button resets its policy when its text changes)
     cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    grid_->setLocale(gridLocale());
+    grid_->setLocale(activeLanguageLocale());
     grid_->setFirstDayOfWeek(Qt::Sunday);  // in every language
     QPalette tp = title_->palette();
     tp.setColor(QPalette::WindowText, ColorsManager::blackLight900());

@@ -10,9 +10,15 @@
 #include <functional>
 #include <optional>
 
+#include <QLocale>
+
 class QLabel;
 class QPushButton;
 class CustomButton;
+
+// The locale of the active language (Arabic, English or Turkish), for month and day names only:
+// numbers are never formatted with it.
+QLocale activeLanguageLocale();
 
 // The month grid of the calendar: paints its own cells (selected disc, today's ring, disabled and
 // neighbouring days) with ASCII day numbers in every language.

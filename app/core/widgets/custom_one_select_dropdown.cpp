@@ -374,29 +374,20 @@ DropdownPlacement DropdownPlacement::searchable(const QRect &box, const QSize &w
 
 // --- CustomOneSelectDropdown ---
 
-namespace {
-class DropdownCard : public QWidget {
-public:
-    explicit DropdownCard(QWidget *body)
-    {
-        setObjectName(QStringLiteral("dropdown_card"));
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 4, 0, 4);
-        l->addWidget(body);
-    }
+FloatingCard::FloatingCard(quint32 darkFill, quint32 lightFill, int outlineAlpha, QWidget *parent)
+    : QWidget(parent), dark_(darkFill), light_(lightFill), outlineAlpha_(outlineAlpha)
+{
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, themed(0xFF181D25, 0xFFFFFFFF));
-        p.setPen(QPen(QColor(0, 0, 0, 30), 1));
-        p.drawPath(path);
-    }
-};
+void FloatingCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(path, themed(dark_, light_));
+    p.setPen(QPen(QColor(0, 0, 0, outlineAlpha_), 1));
+    p.drawPath(path);
 }
 
 CustomOneSelectDropdown::CustomOneSelectDropdown(std::function<void(const QString &)> onChanged, QStringList items,
@@ -475,7 +466,11 @@ void CustomOneSelectDropdown::_showDropdown()
             _removeDropdown();
     };
     auto *body = new DropdownBody(std::move(b));
-    auto *cardWidget = new DropdownCard(body);
+    auto *cardWidget = new FloatingCard(0xFF181D25, 0xFFFFFFFF, 30);
+    cardWidget->setObjectName(QStringLiteral("dropdown_card"));
+    auto *cardLayout = new QVBoxLayout(cardWidget);
+    cardLayout->setContentsMargins(0, 4, 0, 4);
+    cardLayout->addWidget(body);
     overlay_ = new DropdownOverlay(window(), cardWidget);
     connect(overlay_, &DropdownOverlay::dismissed, this, &CustomOneSelectDropdown::_removeDropdown);
     place();

@@ -41,6 +41,19 @@ private:
     QWidget *card_;
 };
 
+// The floating card of drop-downs and menus: a filled rounded rectangle with a faint outline.
+class FloatingCard : public QWidget {
+public:
+    FloatingCard(quint32 darkFill, quint32 lightFill, int outlineAlpha, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    quint32 dark_, light_;
+    int outlineAlpha_;
+};
+
 // The closed select box: optional search icon, the value or hint, and the arrow.
 class CustomContainer : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "core/widgets/period_date_field.h"
 
+#include "core/widgets/custom_calender_widget.h"
+
 #include "core/forms/app_text_form_field.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -18,20 +20,6 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QLocale activeLocale()
-{
-    switch (activeLanguage()) {
-    case AppLanguage::English:
-        return QLocale(QLocale::English);
-    case AppLanguage::Turkish:
-        return QLocale(QLocale::Turkish);
-    default:
-        return QLocale(QLocale::Arabic);
-    }
-}
-}
 
 PeriodDateField::PeriodDateField(std::function<void()> onPick, std::function<void(const QString &)> onChanged, QWidget *parent)
     : QWidget(parent)
@@ -176,7 +164,7 @@ QString DailyDateHeader::labelFor(const QDateTime &date, const QDate &today)
     if (diff == 1)
         return tx(u"أمس", u"Yesterday", u"Dün");
     // names of the active language, ASCII digits
-    const QLocale loc = activeLocale();
+    const QLocale loc = activeLanguageLocale();
     const QDate d = date.date();
     return loc.dayName(d.dayOfWeek(), QLocale::ShortFormat) + QStringLiteral(", ") + QString::number(d.day()) + QLatin1Char(' ')
            + loc.monthName(d.month(), QLocale::ShortFormat) + QLatin1Char(' ') + QString::number(d.year());
