@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "typing.h"
 #include "ui_kit2/eventually.h"
 
 // --- calendar ---
@@ -141,11 +144,6 @@ TEST(Calendar, DialogSaveGivesTheDateAndCancelGivesNothing)
 // --- period filter ---
 
 namespace {
-void typeOneByOne(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 struct FilterFixture : ::testing::Test {
     QWidget window;
@@ -419,4 +417,33 @@ TEST(Screenshots, FilterCalendarAndDropdownInBothDirections)
         ASSERT_EVENTUALLY(window.findChild<CustomCalenderWidget *>() == nullptr);
     }
     activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST(OneSelectDropdown, APlainListFollowsItsBoxWhileThePageScrolls)
+{
+    QWidget window;
+    window.resize(1280, 720);
+    auto *l = new QVBoxLayout(&window);
+    auto *scroll = new QScrollArea(&window);
+    auto *page = new QWidget;
+    page->setMinimumHeight(2000);
+    auto *pl = new QVBoxLayout(page);
+    pl->addSpacing(300);
+    CustomOneSelectDropdown::Options o;
+    auto *dd = new CustomOneSelectDropdown([](const QString &) {}, {"a", "b"}, QStringLiteral("a"), o, page);
+    pl->addWidget(dd);
+    pl->addStretch();
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    l->addWidget(scroll);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(dd->box(), Qt::LeftButton);
+    ASSERT_TRUE(dd->isOpen());
+    auto boxTop = [&] { return dd->box()->mapTo(&window, QPoint()).y(); };
+    EXPECT_EQ(dd->card()->y(), boxTop() + 55);
+    EXPECT_TRUE(dd->body()->findChild<QLabel *>("dropdown_row_check"));
+    scroll->verticalScrollBar()->setValue(100);
+    QApplication::processEvents();
+    EXPECT_EQ(dd->card()->y(), boxTop() + 55);
 }

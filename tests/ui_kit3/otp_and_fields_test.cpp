@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "typing.h"
 #include "ui_kit2/eventually.h"
 
 namespace {
@@ -121,11 +122,6 @@ TEST_F(OtpFixture, BoxesStayLeftToRightInArabic)
 // --- MyTextField ---
 
 namespace {
-void typeOneByOne(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 struct FieldFixture : ::testing::Test {
     QWidget window;

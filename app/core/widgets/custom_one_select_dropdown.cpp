@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QString userTypeText(UserType type)
@@ -473,6 +474,10 @@ void CustomOneSelectDropdown::_showDropdown()
     cardLayout->addWidget(body);
     overlay_ = new DropdownOverlay(window(), cardWidget);
     connect(overlay_, &DropdownOverlay::dismissed, this, &CustomOneSelectDropdown::_removeDropdown);
+    // follow the box while its page scrolls or the window changes
+    for (QWidget *w = box_; w && w != window(); w = w->parentWidget())
+        w->installEventFilter(this);
+    window()->installEventFilter(this);
     place();
     cardWidget->show();
     if (body->searchBox())
@@ -491,7 +496,10 @@ void CustomOneSelectDropdown::place()
     const int maxHeight = o_.maxHeight.value_or(250);
     if (o_.searchable) {
         const DropdownPlacement pl = DropdownPlacement::searchable(boxRect, window()->size(), listWidth, maxHeight);
-        c->setGeometry(pl.rect);
+        // the list grows with its rows up to the limit
+        QRect r = pl.rect;
+        r.setHeight(std::min(pl.rect.height(), std::max(c->sizeHint().height(), 120)));
+        c->setGeometry(r);
         return;
     }
     int dx = 0;
@@ -503,8 +511,24 @@ void CustomOneSelectDropdown::place()
     c->setGeometry(boxRect.left() + dx, boxRect.top() + 55, listWidth, std::max(h, 40));
 }
 
+bool CustomOneSelectDropdown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (overlay_ && watched->isWidgetType()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            place();
+        else if (event->type() == QEvent::Hide && watched != window())
+            QTimer::singleShot(0, this, [self = QPointer<CustomOneSelectDropdown>(this)] {
+                if (self && !self->box_->isVisible())
+                    self->_removeDropdown();
+            });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CustomOneSelectDropdown::_removeDropdown()
 {
+    for (QWidget *w = box_; w; w = w->parentWidget())
+        w->removeEventFilter(this);
     if (overlay_) {
         overlay_->hide();
         overlay_->deleteLater();

@@ -178,6 +178,7 @@ public:
 protected:
     void moveEvent(QMoveEvent *) override;
     void hideEvent(QHideEvent *) override;
+    bool eventFilter(QObject *, QEvent *) override;
 
 private:
     void place();
