@@ -364,6 +364,7 @@ TEST(OneSelectDropdown, ChoosingByClickOrKeyboardCallsOnceAndCloses)
     ASSERT_TRUE(dd->isOpen());
     QLineEdit *search = dd->body()->searchBox();
     typeOneByOne(search, QStringLiteral("0"));
+    EXPECT_TRUE(dd->body()->row(1)->isVisible());  // rows rebuilt by the search are shown
     QTest::keyClick(search, Qt::Key_Down);
     QTest::keyClick(search, Qt::Key_Down);
     QTest::keyClick(search, Qt::Key_Return);

@@ -108,6 +108,11 @@ TEST_F(MenuFixture, RightToLeftMenuMovesSixtyToTheLeft)
     show();
     QTest::mouseClick(menu->trigger(), Qt::LeftButton);
     EXPECT_EQ(menu->menu()->x(), menu->trigger()->mapTo(&window, QPoint()).x() - 60);
+    QWidget *row = entry(menu, 0);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_GT(row->height(), 20);
+    EXPECT_TRUE(QRect(QPoint(), menu->menu()->size()).contains(QRect(row->mapTo(menu->menu(), QPoint()), row->size())));
     window.grab().save(QStringLiteral(KAVELO_TEST_BINARY_DIR "/menu-rtl.png"));
 }
 

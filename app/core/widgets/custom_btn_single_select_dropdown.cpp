@@ -180,6 +180,9 @@ void CustomBtnSingleSelectDropdown::fillMenu()
             h->addSpacing(item.isAction ? 8 : 4);
         }
         auto *caption = new QLabel(item.name, row);
+        // captions without strong direction (Latin names, digits) still start at the start side
+        caption->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                              | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         QPalette cp = caption->palette();
         cp.setColor(QPalette::WindowText, grey);
         caption->setPalette(cp);
@@ -210,6 +213,7 @@ void CustomBtnSingleSelectDropdown::fillMenu()
         });
         tap->setObjectName(QStringLiteral("menu_entry_%1").arg(i));
         entries_->addWidget(tap);
+        tap->show();  // the menu may already be on screen
     }
 }
 

@@ -282,6 +282,7 @@ void DropdownBody::rebuild()
             setFontPixelSize(f, *args_.fontSize);
         name->setFont(f);
         name->setWordWrap(true);
+        name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         line->addWidget(name);
         if (i < args_.badges.size() && args_.badges[i]) {
             line->addSpacing(8);
@@ -292,6 +293,9 @@ void DropdownBody::rebuild()
         if (isParty()) {
             auto *sub = new QLabel(i < args_.subTitles.size() ? args_.subTitles[i] : QString(), r);
             sub->setObjectName(QStringLiteral("dropdown_row_subtitle"));
+            // digits carry no direction of their own: place them at the start side explicitly
+            sub->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                              | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             QFont sf = sub->font();
             setFontPixelSize(sf, 12);
             sub->setFont(sf);
@@ -315,8 +319,16 @@ void DropdownBody::rebuild()
             h->addWidget(check);
         }
         rows_->addWidget(r);
+        r->show();  // rebuilt while the list is on screen
     }
     rows_->addStretch();
+}
+
+void DropdownBody::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LayoutDirectionChange)
+        rebuild();
 }
 
 void DropdownBody::moveCurrent(int step)
@@ -467,6 +479,7 @@ void CustomOneSelectDropdown::_showDropdown()
             _removeDropdown();
     };
     auto *body = new DropdownBody(std::move(b));
+    body->setLayoutDirection(layoutDirection());
     auto *cardWidget = new FloatingCard(0xFF181D25, 0xFFFFFFFF, 30);
     cardWidget->setObjectName(QStringLiteral("dropdown_card"));
     auto *cardLayout = new QVBoxLayout(cardWidget);

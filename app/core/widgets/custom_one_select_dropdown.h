@@ -113,6 +113,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *) override;
+    void changeEvent(QEvent *) override;
     bool eventFilter(QObject *, QEvent *) override;
 
 private:

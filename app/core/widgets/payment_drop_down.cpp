@@ -138,6 +138,7 @@ void PaymentDropDown::fillRows()
             h->addWidget(b);
         }
         rows_->addWidget(row);
+        row->show();
     }
     rows_->addStretch();
 }
