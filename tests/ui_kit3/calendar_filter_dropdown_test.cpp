@@ -448,3 +448,36 @@ TEST(OneSelectDropdown, APlainListFollowsItsBoxWhileThePageScrolls)
     QApplication::processEvents();
     EXPECT_EQ(dd->card()->y(), boxTop() + 55);
 }
+
+TEST(OneSelectDropdown, InsideADialogTheSearchKeepsTheFocusAndAPickCloses)
+{
+    ModalLayer::slideDurationMs() = 0;
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QString chosen;
+    auto *card = new QWidget;
+    auto *l = new QVBoxLayout(card);
+    CustomOneSelectDropdown::Options o;
+    o.searchable = true;
+    auto *dd = new CustomOneSelectDropdown([&](const QString &t) { chosen = t; }, {QStringLiteral("إيبوبروفين"), QStringLiteral("Aspirin")},
+                                           std::nullopt, o, card);
+    l->addWidget(dd);
+    card->setMinimumSize(400, 300);
+    ModalLayer::Options mo;
+    QCoro::connect(ModalLayer::open(&window, card, mo), &window, [](QVariant) {});
+    ASSERT_EVENTUALLY(dd->isVisible());
+    QTest::mouseClick(dd->box(), Qt::LeftButton);
+    ASSERT_TRUE(dd->isOpen());
+    QApplication::processEvents();
+    ASSERT_EVENTUALLY(dd->body()->searchBox()->hasFocus());
+    typeOneByOne(dd->body()->searchBox(), QStringLiteral("ايبو"));
+    EXPECT_EQ(dd->body()->shownIndices(), QList<int>{0});
+    QTest::keyClick(dd->body()->searchBox(), Qt::Key_Down);
+    QTest::keyClick(dd->body()->searchBox(), Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringLiteral("إيبوبروفين"));
+    EXPECT_FALSE(dd->isOpen());
+    EXPECT_TRUE(ModalLayer::topmost(&window));  // the dialog stays open
+}

@@ -109,8 +109,6 @@ QWidget *CustomBtnSingleSelectDropdown::menu() const
 
 void CustomBtnSingleSelectDropdown::_showOverlay()
 {
-    QWidget *win = window();
-    const QPoint at = trigger_->mapTo(win, QPoint(0, 0));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool desktop = Responsive::isDesktop(this);
     auto *card = menuCard();
@@ -141,8 +139,9 @@ void CustomBtnSingleSelectDropdown::_showOverlay()
     entries_->setSpacing(0);
     scroll->setWidget(inner);
     column->addWidget(scroll);
-    overlay_ = new DropdownOverlay(win, card);
+    overlay_ = new DropdownOverlay(this, card);
     connect(overlay_, &DropdownOverlay::dismissed, this, &CustomBtnSingleSelectDropdown::_removeOverlay);
+    const QPoint at = overlay_->rectOf(trigger_).topLeft();
     fillMenu();
     const int width = desktop ? 220 : 150;
     const int listHeight = std::min(250, inner->sizeHint().height());
@@ -290,11 +289,11 @@ void CustomMultiSelectDropdown::toggleDropdown()
         connect(box, &QCheckBox::toggled, this, [this, o] { toggle(o); });
         column->addWidget(box);
     }
-    overlay_ = new DropdownOverlay(window(), card);
+    overlay_ = new DropdownOverlay(this, card);
     connect(overlay_, &DropdownOverlay::dismissed, this, [this] { toggleDropdown(); });
-    const QPoint at = mapTo(window(), QPoint(0, height() + 8));
+    const QPoint at = overlay_->rectOf(this).bottomLeft() + QPoint(0, 9);
     card->adjustSize();
-    card->move(std::clamp(at.x(), 8, std::max(8, window()->width() - card->width() - 8)), at.y());
+    card->move(std::clamp(at.x(), 8, std::max(8, overlay_->width() - card->width() - 8)), at.y());
     card->show();
 }
 

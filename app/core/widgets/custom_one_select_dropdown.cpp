@@ -5,6 +5,7 @@
 #include "core/styles/decoration.h"
 #include "core/styles/styles.h"
 #include "core/utils/arabic_search.h"
+#include "core/widgets/modal_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,14 +33,29 @@ QString userTypeText(UserType type)
 
 // --- DropdownOverlay ---
 
-DropdownOverlay::DropdownOverlay(QWidget *window, QWidget *card) : QWidget(window), card_(card)
+namespace {
+QWidget *overlayHost(QWidget *anchor)
 {
+    if (ModalLayer *layer = ModalLayer::of(anchor))
+        return layer;
+    return anchor->window();
+}
+}
+
+DropdownOverlay::DropdownOverlay(QWidget *anchor, QWidget *card) : QWidget(overlayHost(anchor)), card_(card)
+{
+    QWidget *window = parentWidget();
     setObjectName(QStringLiteral("dropdown_overlay"));
     setGeometry(window->rect());
     card_->setParent(this);
     window->installEventFilter(this);
     show();
     raise();
+}
+
+QRect DropdownOverlay::rectOf(const QWidget *w) const
+{
+    return {mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size()};
 }
 
 void DropdownOverlay::mousePressEvent(QMouseEvent *e)
@@ -485,7 +501,7 @@ void CustomOneSelectDropdown::_showDropdown()
     auto *cardLayout = new QVBoxLayout(cardWidget);
     cardLayout->setContentsMargins(0, 4, 0, 4);
     cardLayout->addWidget(body);
-    overlay_ = new DropdownOverlay(window(), cardWidget);
+    overlay_ = new DropdownOverlay(this, cardWidget);
     connect(overlay_, &DropdownOverlay::dismissed, this, &CustomOneSelectDropdown::_removeDropdown);
     // follow the box while its page scrolls or the window changes
     for (QWidget *w = box_; w && w != window(); w = w->parentWidget())
@@ -504,11 +520,11 @@ void CustomOneSelectDropdown::place()
     if (!overlay_)
         return;
     QWidget *c = overlay_->card();
-    const QRect boxRect(box_->mapTo(window(), QPoint(0, 0)), box_->size());
+    const QRect boxRect = overlay_->rectOf(box_);
     const int listWidth = o_.maxWidth.value_or(boxRect.width());
     const int maxHeight = o_.maxHeight.value_or(250);
     if (o_.searchable) {
-        const DropdownPlacement pl = DropdownPlacement::searchable(boxRect, window()->size(), listWidth, maxHeight);
+        const DropdownPlacement pl = DropdownPlacement::searchable(boxRect, overlay_->size(), listWidth, maxHeight);
         // the list grows with its rows up to the limit
         QRect r = pl.rect;
         r.setHeight(std::min(pl.rect.height(), std::max(c->sizeHint().height(), 120)));

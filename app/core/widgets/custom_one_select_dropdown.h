@@ -23,12 +23,16 @@ struct PickerBadge {
     bool isHard = false;
 };
 
-// A full-window transparent layer that closes a floating panel on a tap outside it.
+// A full-window transparent layer that closes a floating panel on a tap outside it. It sits in
+// the dialog layer that holds the anchor, when there is one (so that the dialog's focus trap lets
+// the panel's search box keep the focus), else over the anchor's window.
 class DropdownOverlay : public QWidget {
     Q_OBJECT
 public:
-    DropdownOverlay(QWidget *window, QWidget *card);
+    DropdownOverlay(QWidget *anchor, QWidget *card);
     QWidget *card() const { return card_; }
+    // A widget's rectangle in this layer's coordinates.
+    QRect rectOf(const QWidget *w) const;
 
 signals:
     void dismissed();

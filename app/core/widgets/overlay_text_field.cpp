@@ -95,11 +95,9 @@ void OverlayTextField::showPanel()
                                            })
                                 : new QWidget;
     scroll->setWidget(content);
-    QWidget *win = window();
-    overlay_ = new DropdownOverlay(win, scroll);
+    overlay_ = new DropdownOverlay(this, scroll);
     connect(overlay_, &DropdownOverlay::dismissed, this, &OverlayTextField::removePanel);
-    const QRect fieldRect(field_->mapTo(win, QPoint(0, 0)), field_->size());
-    scroll->setGeometry(panelGeometry(fieldRect, win->size(), effectivePanelSize()));
+    scroll->setGeometry(panelGeometry(overlay_->rectOf(field_), overlay_->size(), effectivePanelSize()));
     scroll->show();
 }
 

@@ -93,7 +93,7 @@ void PaymentDropDown::toggle()
     scroll->setWidget(inner);
     column->addWidget(scroll);
     QWidget *win = window();
-    overlay_ = new DropdownOverlay(win, card);
+    overlay_ = new DropdownOverlay(this, card);
     connect(overlay_, &DropdownOverlay::dismissed, this, &PaymentDropDown::removePanel);
     fillRows();
     const bool desktop = Responsive::isDesktop(this);
@@ -103,7 +103,7 @@ void PaymentDropDown::toggle()
     int dx = purchaseOrder && desktop ? int(win->width() / 100.0 * 20) : int(win->width() * 0.12);
     if (!rtl)
         dx = -dx;
-    const QPoint at = trigger_->mapTo(win, QPoint(0, 0));
+    const QPoint at = overlay_->rectOf(trigger_).topLeft();
     const int left = rtl ? at.x() + trigger_->width() - w + dx : at.x() + dx;
     card->setGeometry(std::clamp(left, 0, std::max(0, win->width() - w)), at.y() + 60, w, std::min(400, card->sizeHint().height() + 300));
     card->show();
