@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -480,4 +481,35 @@ TEST(OneSelectDropdown, InsideADialogTheSearchKeepsTheFocusAndAPickCloses)
     EXPECT_EQ(chosen, QStringLiteral("إيبوبروفين"));
     EXPECT_FALSE(dd->isOpen());
     EXPECT_TRUE(ModalLayer::topmost(&window));  // the dialog stays open
+}
+
+TEST(Calendar, TheYearPickerMovesSelectionAndMonthWithinTheBounds)
+{
+    ModalLayer::slideDurationMs() = 0;
+    QWidget window;
+    window.resize(1280, 720);
+    auto *l = new QVBoxLayout(&window);
+    CustomCalenderWidget::Args a;
+    a.selectedDate = QDate(2024, 2, 29);
+    a.focusedDate = a.selectedDate;
+    a.isEmbedded = true;
+    a.lastDay = QDate(2030, 1, 15);
+    auto *cal = new CustomCalenderWidget(a, &window);
+    l->addWidget(cal);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.findChild<QPushButton *>("calendar_month_label"), Qt::LeftButton);
+    QListWidget *years = nullptr;
+    ASSERT_EVENTUALLY((years = window.findChild<QListWidget *>("calendar_year_list")) != nullptr);
+    EXPECT_EQ(years->item(0)->text(), QStringLiteral("2000"));
+    EXPECT_EQ(years->item(years->count() - 1)->text(), QStringLiteral("2030"));
+    QListWidgetItem *y2025 = years->findItems(QStringLiteral("2025"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(y2025);
+    emit years->itemClicked(y2025);
+    ASSERT_EVENTUALLY(cal->selectedDate() == QDate(2025, 2, 28));  // no 29 February in 2025
+    EXPECT_EQ(cal->focusDate(), QDate(2025, 2, 28));
+    QTest::mouseClick(window.findChild<QPushButton *>("calendar_month_label"), Qt::LeftButton);
+    ASSERT_EVENTUALLY((years = window.findChild<QListWidget *>("calendar_year_list")) != nullptr);
+    emit years->itemClicked(years->findItems(QStringLiteral("2030"), Qt::MatchExactly).value(0));
+    ASSERT_EVENTUALLY(cal->selectedDate() == QDate(2030, 1, 15));  // clamped to the last day
 }
