@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,7 +65,7 @@ TEST(FormFocus, EnterFollowsReadingOrderInBothDirections)
 TEST(FormFocus, LastFieldGivesUpFocusAndShowsDone)
 {
     Form form(Qt::LeftToRight, {{0, 0}, {1, 0}});
-    QTRY_VERIFY(form.fields[1]->focusField()->isLastField());
+    ASSERT_EVENTUALLY(form.fields[1]->focusField()->isLastField());
     EXPECT_EQ(form.fields[1]->resolvedAction(), FormFocusAction::done);
     EXPECT_EQ(form.fields[0]->resolvedAction(), FormFocusAction::next);
     form.enterIn(1);
@@ -92,7 +94,7 @@ TEST(FormFocus, DisabledHiddenAndSubmittingFieldsAreSkippedOrStay)
     EXPECT_EQ(FormFocusGroup::root().nextAfter(form.fields[0]), form.fields[2]);
     EXPECT_EQ(FormFocusGroup::root().nextAfter(form.fields[2]), nullptr);
     form.fields[3]->show();
-    QTRY_VERIFY(form.fields[3]->isVisible());
+    ASSERT_EVENTUALLY(form.fields[3]->isVisible());
     EXPECT_EQ(FormFocusGroup::root().nextAfter(form.fields[2]), form.fields[3]);
     EXPECT_EQ(FormFocusGroup::root().previousBefore(form.fields[2]), form.fields[0]);
 }
@@ -163,8 +165,8 @@ TEST(FormFocus, FormattersRunWhileTypingAndRevealScrolls)
     EXPECT_EQ(top->validate(), std::nullopt);
     QTest::keyClick(top, Qt::Key_Return);
     EXPECT_TRUE(below->hasFocus());
-    QTRY_VERIFY(area.verticalScrollBar()->value() > 0);
-    QTRY_VERIFY(area.verticalScrollBar()->findChildren<QPropertyAnimation *>().isEmpty()); // settled
+    ASSERT_EVENTUALLY(area.verticalScrollBar()->value() > 0);
+    ASSERT_EVENTUALLY(area.verticalScrollBar()->findChildren<QPropertyAnimation *>().isEmpty()); // settled
     const int scrolled = area.verticalScrollBar()->value();
     const QPoint at = below->mapTo(area.viewport(), QPoint());
     EXPECT_GE(at.y(), 0);

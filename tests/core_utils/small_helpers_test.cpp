@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,9 +208,9 @@ TEST(ConfirmCreateNewProduct, TrueOnlyForCreate)
             texts << label->text();
         EXPECT_TRUE(texts.contains(QStringLiteral("Create a new product?"))) << texts.join('|').toStdString();
         body->finish(create);
-        QTRY_VERIFY(result.has_value());
+        ASSERT_EVENTUALLY(result.has_value());
         EXPECT_EQ(*result, create);
-        QTRY_VERIFY(!window.findChild<ConfirmDialogBody *>(QStringLiteral("confirm_dialog")));
+        ASSERT_EVENTUALLY(!window.findChild<ConfirmDialogBody *>(QStringLiteral("confirm_dialog")));
     }
     activeLanguageObs().set(AppLanguage::Arabic);
 }

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -43,14 +45,14 @@ TEST(SessionTeardown, ReportsOkTimedOutAndFailed)
         t.start(10);
         co_await qCoro(t).waitForTimeout();
     }, 1000);
-    QTRY_VERIFY(ok.result.has_value());
+    ASSERT_EVENTUALLY(ok.result.has_value());
     EXPECT_EQ(ok.result->status, TeardownStepStatus::ok);
     EXPECT_EQ(ok.result->error, std::nullopt);
     EXPECT_EQ(ok.result->toString(), QStringLiteral("TeardownStepResult(push.unsubscribe: ok)"));
 
     StepRun hung;
     runStep(&hung, QStringLiteral("powersync.close"), [] { return never(); }, 150);
-    QTRY_VERIFY(hung.result.has_value());
+    ASSERT_EVENTUALLY(hung.result.has_value());
     EXPECT_EQ(hung.result->status, TeardownStepStatus::timedOut);
     EXPECT_GE(hung.elapsedMs, 150);
     EXPECT_LT(hung.elapsedMs, 1500);
@@ -62,13 +64,13 @@ TEST(SessionTeardown, ReportsOkTimedOutAndFailed)
         throw std::runtime_error("network is gone");
         co_return;
     }, 1000);
-    QTRY_VERIFY(thrown.result.has_value());
+    ASSERT_EVENTUALLY(thrown.result.has_value());
     EXPECT_EQ(thrown.result->status, TeardownStepStatus::failed);
     EXPECT_EQ(thrown.result->toString(), QStringLiteral("TeardownStepResult(drain: failed, network is gone)"));
 
     StepRun thrownSync;
     runStep(&thrownSync, QStringLiteral("read"), []() -> QCoro::Task<void> { throw std::runtime_error("boom"); }, 1000);
-    QTRY_VERIFY(thrownSync.result.has_value());
+    ASSERT_EVENTUALLY(thrownSync.result.has_value());
     EXPECT_EQ(thrownSync.result->status, TeardownStepStatus::failed);
 }
 
@@ -83,9 +85,9 @@ TEST(SessionTeardown, LateOutcomeOfATimedOutStepIsIgnored)
         finishedLate = true;
         throw std::runtime_error("late failure");
     }, 20);
-    QTRY_VERIFY(slow.result.has_value());
+    ASSERT_EVENTUALLY(slow.result.has_value());
     EXPECT_EQ(slow.result->status, TeardownStepStatus::timedOut);
-    QTRY_VERIFY(finishedLate);
+    ASSERT_EVENTUALLY(finishedLate);
     EXPECT_EQ(slow.result->status, TeardownStepStatus::timedOut);
 }
 
@@ -105,7 +107,7 @@ TEST(Debouncer, RunsOnceAfterThePause)
             QTest::qWait(100);
         EXPECT_EQ(runs, 0);
     }
-    QTRY_COMPARE(runs, 1);
+    ASSERT_EVENTUALLY((runs) == (1));
     EXPECT_GE(ranAfter, 300);
     QTest::qWait(350);
     EXPECT_EQ(runs, 1);

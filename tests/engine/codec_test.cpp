@@ -2,6 +2,8 @@
 #include "engine/standard_codec.h"
 
 #include <QTest>
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 using engine::StandardMessageCodec;
@@ -85,7 +87,7 @@ TEST(MethodChannel, CallReachesHandlerAndAnswersOnce)
     engine::MethodChannel nobody(&messenger, QStringLiteral("kavelo/none"));
     nobody.invokeMethod(QStringLiteral("x"), {}, [&](engine::MethodResponse r) { got << r; });
     EXPECT_TRUE(got.isEmpty()); // never answered re-entrantly
-    QTRY_COMPARE(got.size(), 4);
+    ASSERT_EVENTUALLY((got.size()) == (4));
 
     EXPECT_EQ(got[0].kind, engine::MethodResponse::Kind::Success);
     EXPECT_EQ(got[0].value, QVariant(args));
@@ -109,7 +111,7 @@ TEST(BinaryMessenger, EachSideOwnsItsCopy)
     std::optional<QByteArray> answer;
     messenger.send(QStringLiteral("c"), message, [&](std::optional<QByteArray> r) { answer = r; });
     message[0] = 'j'; // the sender changes its buffer after sending
-    QTRY_VERIFY(answer.has_value());
+    ASSERT_EVENTUALLY(answer.has_value());
     EXPECT_EQ(received, QByteArray("hello"));
     EXPECT_NE(received.constData(), message.constData());
     EXPECT_EQ(*answer, QByteArray("ok"));

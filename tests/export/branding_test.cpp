@@ -151,6 +151,23 @@ TEST_F(BrandingTest, MissingBoldFontUsesTheRegularOne)
     EXPECT_EQ(fonts.bold, fonts.regular);
 }
 
+TEST_F(BrandingTest, ApplicationLogoIsLoadedOncePerProcess)
+{
+    const QString path = home.path() + QStringLiteral("/app_logo.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(imageBytes(64, 64, "PNG"));
+    file.close();
+    ReportPdfTheme::setAssetPathsForTesting({}, {}, {}, {path});
+    auto first = await(ReportPdfTheme::loadAssets(std::nullopt));
+    QFile::remove(path);
+    auto second = await(ReportPdfTheme::loadAssets(std::nullopt));
+    ReportPdfTheme::setAssetPathsForTesting({}, {}, {}, {});
+    ASSERT_TRUE(first.value().appLogo.has_value());
+    EXPECT_EQ(first.value().appLogo, second.value().appLogo);
+    EXPECT_FALSE(first.value().withoutImages().appLogo.has_value());
+}
+
 TEST_F(BrandingTest, CurrentBrandingReadsTheSelectedPharmacy)
 {
     const QString role = QStringLiteral(R"({"role":"manager","organization":{"id":" org-1 ","name":"Shifa","address":"Main St","phone_num":"555","logo":"%1"}})")

@@ -1,6 +1,7 @@
 #include "export_fixture.h"
 
 #include "core/localization/app_language.h"
+#include "core/cache/cache_controller.h"
 #include "services/report_export_service.h"
 
 #include <QBuffer>
@@ -44,8 +45,8 @@ protected:
         return t;
     }
     // The x position of each occurrence of a word on the first page.
-    // The positions (x, y) of every glyph of the first page that normalises to the given letter.
-    static QList<QPointF> glyphs(const QString &path, const QString &letter)
+    // The positions (x, y) of every word or glyph of the first page that normalises to the given text.
+    static QList<QPointF> positionsOf(const QString &path, const QString &word)
     {
         const QString html = toolOutput(QStringLiteral("pdftotext"),
                                         {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
@@ -54,24 +55,10 @@ protected:
         const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
         for (auto it = re.globalMatch(html); it.hasNext();) {
             const auto m = it.next();
-            if (m.captured(3).normalized(QString::NormalizationForm_KC) == letter)
+            if (m.captured(3).normalized(QString::NormalizationForm_KC) == word)
                 out << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
         }
         return out;
-    }
-    static QList<double> wordX(const QString &path, const QString &word)
-    {
-        const QString html = toolOutput(QStringLiteral("pdftotext"),
-                                        {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                         QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
-        QList<double> xs;
-        const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-        for (auto it = re.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            if (m.captured(2).normalized(QString::NormalizationForm_KC) == word)
-                xs << m.captured(1).toDouble();
-        }
-        return xs;
     }
     FakePlugins plugins;
 };
@@ -143,11 +130,32 @@ TEST_F(TablePdfTest, FortyOneRowsGiveThreePortraitPages)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("r20c0")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Alpha")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("r40c0")));
+    // Without a pharmacy the issued line sits under the title at the left edge.
+    const auto issued = positionsOf(path, QStringLiteral("Issued:"));
+    ASSERT_FALSE(issued.isEmpty());
+    EXPECT_NEAR(issued[0].x(), 24, 1);
     // In English the first header stands at the left edge.
-    const auto alpha = wordX(path, QStringLiteral("Alpha")), zeta = wordX(path, QStringLiteral("Zeta"));
+    const auto alpha = positionsOf(path, QStringLiteral("Alpha")), zeta = positionsOf(path, QStringLiteral("Zeta"));
     ASSERT_FALSE(alpha.isEmpty());
     ASSERT_FALSE(zeta.isEmpty());
-    EXPECT_LT(alpha[0], zeta[0]);
+    EXPECT_LT(alpha[0].x(), zeta[0].x());
+}
+
+TEST_F(TablePdfTest, PharmacyBlockRunsFromTheRightEdge)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    CacheController().write(QStringLiteral("selectedRole"),
+                            nlohmann::ordered_json::parse(R"({"organization":{"id":"o1","name":"Shifa","address":"Main Street 4","phone_num":"0555"}})"));
+    const QString path = exportTable(QStringLiteral("branded"), kSix, rowsOf(2, 6));
+    CacheController().write(QStringLiteral("selectedRole"), std::nullopt);
+    const QString t = text(path);
+    for (const QString &w : {QStringLiteral("Shifa"), QStringLiteral("Main Street 4"), QStringLiteral("0555")})
+        EXPECT_TRUE(t.contains(w)) << w.toStdString();
+    const auto name = positionsOf(path, QStringLiteral("Shifa")), letter = positionsOf(path, QStringLiteral("S"));
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_FALSE(letter.isEmpty()); // the logo tile shows the first letter
+    EXPECT_GT(name[0].x(), 595 / 2.0);
+    EXPECT_GT(letter[0].x(), name[0].x());
 }
 
 TEST_F(TablePdfTest, SevenColumnsGiveLandscapeAndEmptyTableOnePage)
@@ -197,7 +205,7 @@ TEST_F(TablePdfTest, ArabicTableIsShapedInLogicalOrderAndStartsAtTheRightEdge)
         EXPECT_TRUE(compact.contains(word)) << word.toStdString() << "\n" << t.toStdString();
     // Shaped glyphs come out one by one: compare the letter ص of the first header with the ع of the
     // last one on the header row.
-    const auto sad = glyphs(path, QStringLiteral("ص")), ain = glyphs(path, QStringLiteral("ع"));
+    const auto sad = positionsOf(path, QStringLiteral("ص")), ain = positionsOf(path, QStringLiteral("ع"));
     std::optional<QPair<double, double>> headerRow; // the topmost row holding both letters
     for (const QPointF &s : sad)
         for (const QPointF &a : ain)

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 TEST(EntryArguments, Utf16ArgumentsBecomeUtf8WithoutProgramName)
@@ -75,7 +77,7 @@ TEST(EngineWindow, HiddenUntilFirstFrameThenShowsTheAppAndReachesPlugins)
     EngineWindow window(project);
     ASSERT_TRUE(window.create(QStringLiteral("Kavelo"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_FALSE(window.isVisible());
-    QTRY_VERIFY(window.isVisible());
+    ASSERT_EVENTUALLY(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kavelo"));
     EXPECT_EQ(window.size(), QSize(1280, 720));
     // 1200 x 720, cut to the work area of the (small) offscreen screen.
@@ -84,7 +86,7 @@ TEST(EngineWindow, HiddenUntilFirstFrameThenShowsTheAppAndReachesPlugins)
     auto *root = window.findChild<QLabel *>(QStringLiteral("fake_root"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->property("entryArguments").toStringList(), (QStringList{QStringLiteral("--a"), QStringLiteral("صيدلية")}));
-    QTRY_COMPARE(root->property("permission").toString(), QStringLiteral("granted"));
+    ASSERT_EVENTUALLY((root->property("permission").toString()) == (QStringLiteral("granted")));
 }
 
 TEST(HostMain, ExitCodeZeroAfterNormalEnd)

@@ -245,3 +245,25 @@ TEST_F(StandinTest, StoreSurvivesARestart)
   EXPECT_EQ(server->row("customers", "cust-keep")["nickname"], "Kept");
   EXPECT_EQ(request("GET", "/auth/profile", nullptr, a).status, 200);
 }
+
+TEST(StandinPrefix, RestAndSyncPathsFollowTheConfiguredBase)
+{
+  QTemporaryDir dir;
+  standin::Options o = seededOptions(dir);
+  o.restPrefix = "api/";
+  standin::Server server(o);
+  server.start();
+  EXPECT_EQ(server.restBaseUrl(), "http://127.0.0.1:" + std::to_string(server.restPort()) + "/api/");
+  httplib::Client c("127.0.0.1", server.restPort());
+  Json credentials{{"email", "a@test.kavelo"}, {"password", kPassword}};
+  auto ok = c.Post("/api/auth/login", credentials.dump(), "application/json");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  auto outside = c.Post("/auth/login", credentials.dump(), "application/json");
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->status, 404);
+  server.scriptNext("POST", "auth/login", {418, "{}", 0});
+  auto scripted = c.Post("/api/auth/login", credentials.dump(), "application/json");
+  ASSERT_TRUE(scripted);
+  EXPECT_EQ(scripted->status, 418);
+}

@@ -69,6 +69,18 @@ inline Json twoPharmacySeed()
   return seed;
 }
 
+// Options of a stand-in whose store and seed (the two-pharmacy seed) live in that folder.
+inline standin::Options seededOptions(const QTemporaryDir &dir)
+{
+  standin::Options o;
+  o.dataDir = dir.filePath("data").toStdString();
+  o.seedFile = dir.filePath("seed.json").toStdString();
+  std::ofstream(o.seedFile) << twoPharmacySeed().dump();
+  o.passwordIterations = 1000;
+  o.pinIterations = 1000;
+  return o;
+}
+
 struct Answer {
   int status = -1; // -1: no answer
   Json body;
@@ -77,9 +89,15 @@ struct Answer {
 // Reads a sync stream on its own thread, line by line.
 class StreamReader {
 public:
-  StreamReader(int port, const std::string &token, Json body) : client_("127.0.0.1", port)
+  StreamReader(int port, const std::string &token, Json body)
+      : StreamReader("http://127.0.0.1:" + std::to_string(port), token, std::move(body))
+  {
+  }
+  // baseUrl: "http://127.0.0.1:<port>" or "https://…" (the certificate is not checked).
+  StreamReader(const std::string &baseUrl, const std::string &token, Json body) : client_(baseUrl)
   {
     client_.set_read_timeout(30, 0);
+    client_.enable_server_certificate_verification(false);
     thread_ = std::thread([this, token, body] {
       httplib::Request req;
       req.method = "POST";
@@ -195,18 +213,12 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(dir.isValid());
-    seedPath = dir.filePath("seed.json").toStdString();
-    std::ofstream(seedPath) << twoPharmacySeed().dump();
     startServer();
   }
 
   void startServer()
   {
-    standin::Options o;
-    o.dataDir = dir.filePath("data").toStdString();
-    o.seedFile = seedPath;
-    o.passwordIterations = 1000;
-    o.pinIterations = 1000;
+    standin::Options o = seededOptions(dir);
     o.keepAliveSeconds = 1;
     o.streamBatchSize = 4;
     server = std::make_unique<standin::Server>(o);
@@ -268,7 +280,6 @@ protected:
   }
 
   QTemporaryDir dir;
-  std::string seedPath;
   std::unique_ptr<standin::Server> server;
 };
 

@@ -313,3 +313,17 @@ TEST_F(StandinTest, TestControlsDropTheStreamAndCorruptAChecksum)
   EXPECT_NE(firstChecksum(), honest);
   EXPECT_EQ(firstChecksum(), honest);
 }
+
+TEST_F(StandinTest, StopEndsOpenStreamsPromptly)
+{
+  std::string a = login("a@test.kavelo");
+  StreamReader first(server->syncPort(), syncToken(a, kOrgA), streamBody(kOrgA));
+  StreamReader second(server->syncPort(), syncToken(a, kOrgA), streamBody(kOrgA));
+  ASSERT_TRUE(first.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
+  ASSERT_TRUE(second.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
+  auto started = std::chrono::steady_clock::now();
+  server->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_TRUE(first.waitEnded());
+  EXPECT_TRUE(second.waitEnded());
+}

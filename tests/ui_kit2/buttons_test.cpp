@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace {
 struct ButtonFixture : ::testing::Test {

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -237,4 +237,20 @@ TEST_F(DialogFixture, DialogIsAtMost440WideAndKeepsItsMarginsOnCompactWindows)
     ASSERT_EVENTUALLY(body->width() == 400 - 32);
     QTest::keyClick(body, Qt::Key_Escape);
     waitResult();
+}
+
+TEST(ConfirmDialogLifetime, ADialogDestroyedWithItsWindowStillAnswersFalse)
+{
+    QObject context;
+    std::optional<bool> result;
+    {
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        QCoro::connect(AppConfirmDialog::show(&window, ConfirmKind::info, QStringLiteral("Leave?")), &context,
+                       [&result](bool r) { result = r; });
+        ASSERT_TRUE(window.findChild<ConfirmDialogBody *>());
+    }
+    ASSERT_EVENTUALLY(result.has_value());
+    EXPECT_EQ(result, false);
 }

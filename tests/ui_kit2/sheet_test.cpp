@@ -1,12 +1,13 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/overlay_stack.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace {
 struct SheetFixture : ::testing::Test {
@@ -83,4 +84,24 @@ TEST(CustomAlertMixin, DesktopWidthIsAShareOfTheWindowUpTo820)
     ModalLayer::close(child, 7);
     ASSERT_EVENTUALLY(result.has_value());
     EXPECT_EQ(result->toInt(), 7);
+}
+
+TEST(OverlayStack, LayersStackByLayerThenByPlacementOrder)
+{
+    QWidget host;
+    auto *lock = new QWidget;
+    auto *snack = new QWidget;
+    auto *firstModal = new QWidget;
+    auto *secondModal = new QWidget;
+    auto *page = new QWidget(&host);
+    OverlayStack::place(&host, lock, OverlayZ::terminalLock);
+    OverlayStack::place(&host, snack, OverlayZ::snackBar);
+    OverlayStack::place(&host, firstModal, OverlayZ::modal);
+    OverlayStack::place(&host, secondModal, OverlayZ::modal);
+    page->raise();  // other code raising a page
+    OverlayStack::restack(&host);
+    QList<QWidget *> order;
+    for (QObject *c : host.children())
+        order.append(qobject_cast<QWidget *>(c));
+    EXPECT_EQ(order, (QList<QWidget *>{page, firstModal, secondModal, snack, lock}));
 }

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -122,9 +122,9 @@ TEST_F(SnackBarFixture, BarFloatsAtTheTopWithItsMarginsAndTheTypeColours)
     showReturnedAtOnce(AppSnackBarType::warning, QStringLiteral("Check the quantity"));
     AppSnackBarView *bar = bars().value(0);
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->geometry().left(), 16);
-    EXPECT_EQ(bar->geometry().top(), 12);
-    EXPECT_EQ(bar->width(), 1280 - 32);
+    EXPECT_EQ(bar->cardGeometry().left(), 16);
+    EXPECT_EQ(bar->cardGeometry().top(), 12);
+    EXPECT_EQ(bar->cardGeometry().width(), 1280 - 32);
     EXPECT_EQ(AppSnackBar::_backgroundFor(AppSnackBarType::warning).rgba(), 0xFFFEF3C7u);
     EXPECT_EQ(AppSnackBar::accentFor(AppSnackBarType::danger).rgba(), 0xFFE25A4Fu);
     EXPECT_EQ(toString(AppSnackBarType::info), QStringLiteral("AppSnackBarType.info"));

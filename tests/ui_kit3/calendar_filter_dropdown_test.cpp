@@ -19,8 +19,9 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/app_fonts.h"
 #include "typing.h"
-#include "ui_kit2/eventually.h"
+#include "support/eventually.h"
 
 // --- calendar ---
 
@@ -380,6 +381,7 @@ TEST(OneSelectDropdown, ChoosingByClickOrKeyboardCallsOnceAndCloses)
 
 TEST(Screenshots, FilterCalendarAndDropdownInBothDirections)
 {
+    loadAppFontsForShots();
     ModalLayer::slideDurationMs() = 0;
     for (bool rtl : {true, false}) {
         activeLanguageObs().set(rtl ? AppLanguage::Arabic : AppLanguage::English);

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "typing.h"
-#include "ui_kit2/eventually.h"
+#include "support/eventually.h"
 
 namespace {
 struct OtpFixture : ::testing::Test {

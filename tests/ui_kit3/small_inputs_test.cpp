@@ -3,7 +3,6 @@
 #include "core/widgets/custom_button.h"
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/custom_labeled_drop_down.h"
-#include "core/widgets/custom_number_widget.h"
 #include "core/widgets/image_picker_field.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/modal_layer.h"
@@ -19,7 +18,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "ui_kit2/eventually.h"
+#include "support/eventually.h"
 
 namespace {
 struct English : ::testing::Test {
@@ -151,16 +150,6 @@ TEST_F(English, ImageFieldRequiredTextAndSectionPlaceholder)
     EXPECT_FALSE(s->showsRequired());
 }
 
-TEST_F(English, NumberChipColours)
-{
-    CustomNumberWidget selected({QStringLiteral("3"), QColor::fromRgba(0xFF0277BF), true});
-    CustomNumberWidget highlighted({QStringLiteral("4"), QColor::fromRgba(0xFF0277BF), false, false, {}, 20, 14, true});
-    EXPECT_EQ(selected.background(), QColor::fromRgba(0xFF0277BF));
-    EXPECT_EQ(selected.textColor(), ColorsManager::white());
-    EXPECT_EQ(highlighted.background(), ColorsManager::yellowTint());
-    EXPECT_EQ(highlighted.textColor(), ColorsManager::blackColor());
-}
-
 TEST_F(English, LabeledDropDownDefaultsAndPageSizes)
 {
     auto *dd = new CustomLabeledDropDown({{QStringLiteral("Acme")}}, &window);
@@ -188,13 +177,13 @@ TEST_F(English, PaymentSearchIgnoresCaseAndRowButtonsClose)
     show();
     EXPECT_EQ(PaymentDropDown::panelWidth(1000, false), 800);
     EXPECT_EQ(PaymentDropDown::panelWidth(1280, true), 345);
-    QTest::mouseClick(p->findChild<QPushButton *>("payment_trigger"), Qt::LeftButton);
+    QTest::mouseClick(p->findChild<QWidget *>("payment_trigger"), Qt::LeftButton);
     ASSERT_TRUE(p->isOpen());
     p->search(QStringLiteral("pay"));
     ASSERT_EQ(p->shown().size(), 1);
     EXPECT_EQ(p->shown()[0].number, QStringLiteral("PAY-77"));
-    QTest::mouseClick(p->panel()->findChild<QPushButton *>("payment_row_printer"), Qt::LeftButton);
-    EXPECT_FALSE(p->isOpen());
+    QTest::mouseClick(p->panel()->findChild<QWidget *>("payment_row_printer"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(!p->isOpen());
 }
 
 TEST_F(English, PickerCalendarCallsBackOnlyOnSaveAndRespectsTheLastDay)

@@ -1,5 +1,7 @@
 // kavelo-standin: runs the stand-in REST server and sync service until interrupted.
-//   kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N] [--verbose]
+//   kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N]
+//                  [--rest-prefix PATH] [--sync-prefix PATH] [--verbose]
+//                  [--tls-cert PEM --tls-key PEM [--tls-sync-port N]]
 //   kavelo-standin --write-seed FILE --products N --demo-password TEXT
 #include "server.h"
 
@@ -19,7 +21,9 @@ void onSignal(int) { stopRequested = 1; }
 
 int usage()
 {
-  std::cerr << "usage: kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N] [--verbose]\n"
+  std::cerr << "usage: kavelo-standin --data DIR [--seed FILE] [--rest-port N] [--sync-port N]\n"
+               "                      [--rest-prefix PATH] [--sync-prefix PATH] [--verbose]\n"
+               "                      [--tls-cert PEM --tls-key PEM [--tls-sync-port N]]\n"
                "       kavelo-standin --write-seed FILE --products N --demo-password TEXT\n";
   return 2;
 }
@@ -47,6 +51,16 @@ int main(int argc, char **argv)
         options.restPort = std::stoi(next());
       else if (a == "--sync-port")
         options.syncPort = std::stoi(next());
+      else if (a == "--tls-cert")
+        options.tlsCertFile = next();
+      else if (a == "--tls-key")
+        options.tlsKeyFile = next();
+      else if (a == "--tls-sync-port")
+        options.tlsSyncPort = std::stoi(next());
+      else if (a == "--rest-prefix")
+        options.restPrefix = next();
+      else if (a == "--sync-prefix")
+        options.syncPrefix = next();
       else if (a == "--write-seed")
         writeSeed = next();
       else if (a == "--products")
@@ -77,6 +91,8 @@ int main(int argc, char **argv)
     server.start();
     std::cout << "[standin] REST server on " << server.restBaseUrl() << "\n"
               << "[standin] sync service on " << server.syncUrl() << "\n";
+    if (server.tlsSyncPort())
+      std::cout << "[standin] sync service (TLS) on " << server.tlsSyncUrl() << "\n";
     if (!options.seedFile.empty()) {
       std::ifstream in(options.seedFile);
       auto seed = nlohmann::ordered_json::parse(in, nullptr, false);

@@ -74,6 +74,8 @@ QCoro::Task<bool> ReachabilityChecker::probeTarget(Target target)
     });
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
+    if (!guard)
+        co_return false;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     reply->deleteLater();
     if (!status.isValid())

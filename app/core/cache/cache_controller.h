@@ -2,6 +2,7 @@
 
 #include "core/cache/cache_keys.h"
 #include "core/cache/storage_box.h"
+#include "core/utils/json_qt.h" // QString values convert to JSON
 
 #include <QCoroTask>
 #include <QString>

@@ -171,14 +171,15 @@ void StorageBox::write(const QString &key, Json value)
 
 void StorageBox::remove(const QString &key)
 {
-    if (d_->values.erase(key.toStdString()) == 0)
-        return;
+    const bool removed = d_->values.erase(key.toStdString()) > 0;
     if (isProtected(key)) {
+        // Also when memory holds nothing: the store may keep a value it could not hand over at start.
         if (d_->hook)
             d_->hook(key, std::nullopt);
         return;
     }
-    scheduleSave(d_);
+    if (removed)
+        scheduleSave(d_);
 }
 
 QStringList StorageBox::keys() const

@@ -1,12 +1,15 @@
 #include "core/platform/connectivity.h"
 
 #include "core/platform/platform_channels.h"
+#include "engine/method_channel.h"
 
 Connectivity &Connectivity::instance()
 {
     static Connectivity *c = new Connectivity;
     return *c;
 }
+
+Connectivity::~Connectivity() = default;
 
 QStringList Connectivity::kindsFrom(const QVariant &arguments)
 {
@@ -31,7 +34,7 @@ QCoro::Task<QStringList> Connectivity::check()
 void Connectivity::watch()
 {
     engine::BinaryMessenger *messenger = PlatformChannels::messenger();
-    if (!messenger || watchedMessenger_ == messenger)
+    if (!messenger || (watchedMessenger_ == messenger && messenger->hasHandler(kEventsChannel)))
         return;
     watchedMessenger_ = messenger;
     events_ = PlatformChannels::channel(kEventsChannel);

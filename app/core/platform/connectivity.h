@@ -8,10 +8,6 @@
 
 #include "engine/method_channel.h"
 
-namespace engine {
-class MethodChannel;
-}
-
 // The host's connectivity plugin: the kinds of the current network links ("wifi", "ethernet",
 // "mobile", "vpn", "bluetooth", "other", "none") and their changes.
 class Connectivity : public QObject {
@@ -21,6 +17,7 @@ public:
     static inline const QString kEventsChannel = QStringLiteral("kavelo/connectivity/events");
 
     static Connectivity &instance();
+    ~Connectivity() override;
 
     // The current links; "unknown" when the plugin cannot tell.
     QCoro::Task<QStringList> check();

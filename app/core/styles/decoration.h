@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -25,6 +26,19 @@ struct BorderRadiusDirectional {
 
     // The rounded outline of a rectangle, corners placed for the given direction.
     QPainterPath path(const QRectF &rect, Qt::LayoutDirection direction = Qt::LeftToRight) const;
+};
+
+// Insets by start and end side (start is the right side in right-to-left layouts).
+struct EdgeInsetsDirectional {
+    qreal start = 0;
+    qreal top = 0;
+    qreal end = 0;
+    qreal bottom = 0;
+    bool operator==(const EdgeInsetsDirectional &) const = default;
+    QMarginsF toMargins(Qt::LayoutDirection direction) const
+    {
+        return direction == Qt::RightToLeft ? QMarginsF(end, top, start, bottom) : QMarginsF(start, top, end, bottom);
+    }
 };
 
 struct BoxShadow {

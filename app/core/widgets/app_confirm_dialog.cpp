@@ -194,8 +194,8 @@ ConfirmDialogBody::ConfirmDialogBody(ConfirmKind kind, QString title, ConfirmDia
     outer->addWidget(scroll_);
 
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget turned it on; the card paints itself
     const int pad = desktop_ ? 24 : 18;
     auto *col = new QVBoxLayout(content_);
     col->setContentsMargins(pad, pad, pad, pad);

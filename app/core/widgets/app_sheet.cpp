@@ -100,11 +100,11 @@ QCoro::Task<QVariant> CustomAlertMixin::showAlert(QWidget *context, QWidget *chi
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *padded = new QWidget;
-    padded->setAutoFillBackground(false);
     auto *l = new QVBoxLayout(padded);
     l->setContentsMargins(horizontalPadding, 16, horizontalPadding, 16);
     l->addWidget(child);
     scroll->setWidget(padded);
+    padded->setAutoFillBackground(false);  // setWidget turned it on; the card paints itself
 
     // The scroll view reports the padded content's height so the card takes only what it needs.
     class Body : public QWidget {

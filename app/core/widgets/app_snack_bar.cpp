@@ -22,6 +22,8 @@
 namespace {
 constexpr int kSideMargin = 16;
 constexpr int kTopMargin = 12;
+// Room around the card for its shadow (offset 4 down, blur 10).
+constexpr QMargins kShadowRoom(10, 10, 10, 14);
 }
 
 QString typeName(AppSnackBarType type)
@@ -132,7 +134,7 @@ AppSnackBarView::AppSnackBarView(QWidget *host, const QString &title, const std:
 {
     setObjectName(QStringLiteral("AppSnackBar"));
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(12, 10, 12, 10);
+    l->setContentsMargins(QMargins(12, 10, 12, 10) + kShadowRoom);
     l->addWidget(new AppSnackBarContent(title, message, type, accent_, this));
     display_.setSingleShot(true);
     connect(&display_, &QTimer::timeout, this, &AppSnackBarView::requestClose);
@@ -145,7 +147,9 @@ QRect AppSnackBarView::targetGeometry() const
     if (!host_)
         return {};
     const int w = std::max(0, host_->width() - 2 * kSideMargin);
-    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
+    const int outer = w + kShadowRoom.left() + kShadowRoom.right();
+    const int h = (layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(outer) : layout()->totalSizeHint().height())
+                  - kShadowRoom.top() - kShadowRoom.bottom();
     return {kSideMargin, kTopMargin, w, h};
 }
 
@@ -153,8 +157,8 @@ void AppSnackBarView::setSlide(double v)
 {
     slide_ = v;
     QRect g = targetGeometry();
-    g.moveTop(int(kTopMargin - (1.0 - v) * (g.height() + kTopMargin)));
-    setGeometry(g);
+    g.moveTop(int(kTopMargin - (1.0 - v) * (g.height() + kTopMargin + kShadowRoom.bottom())));
+    setGeometry(g.marginsAdded(kShadowRoom));
 }
 
 void AppSnackBarView::present()
@@ -235,8 +239,11 @@ void AppSnackBarView::paintEvent(QPaintEvent *)
     d.borderRadius = BorderRadiusDirectional::all(6);
     d.borderColor = accent_;
     d.borderWidth = 1;
-    d.paint(p, rect());
+    d.shadows = {{argb(0x12000000), QPointF(0, 4), 10}};
+    d.paint(p, rect().marginsRemoved(kShadowRoom));
 }
+
+QRect AppSnackBarView::cardGeometry() const { return geometry().marginsRemoved(kShadowRoom); }
 
 void AppSnackBarView::mousePressEvent(QMouseEvent *e)
 {

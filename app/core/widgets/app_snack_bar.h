@@ -55,6 +55,8 @@ public:
     // Closes at once (a newer bar takes the place).
     void closeNow();
     QRect targetGeometry() const;
+    // Where the card is now, in the window (the widget also holds its shadow).
+    QRect cardGeometry() const;
 
 signals:
     void closed();

@@ -6,6 +6,7 @@
 #include "core/styles/decoration.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_tappable.h"
+#include "core/widgets/btn_widget.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 
 #include <QCheckBox>
@@ -20,20 +21,20 @@
 #include <QVBoxLayout>
 
 namespace {
-// The menu trigger: an icon box with a caption on desktop windows.
-QPushButton *menuTrigger(QWidget *parent, const QString &icon, const QColor &iconColor, const QColor &background,
-                         const QString &caption, std::function<void()> onTap)
+BtnWidget *menuTrigger(QWidget *parent, const QString &icon, const QColor &iconColor, const QColor &background,
+                       const QString &caption, std::function<void()> onTap, int vertical = 11, int horizontal = 11)
 {
-    auto *b = new QPushButton(parent);
+    BtnWidget::Args a;
+    a.icon = icon;
+    a.iconColor = iconColor;
+    a.background = background;
+    a.onTap = std::move(onTap);
+    a.label = caption;
+    a.enabled = true;
+    a.verticalPadding = vertical;
+    a.horizontalPadding = horizontal;
+    auto *b = new BtnWidget(std::move(a), parent);
     b->setObjectName(QStringLiteral("menu_trigger"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(QIcon(ImageHelper::appSvgImage(icon, iconColor, 24, 24)));
-    b->setIconSize(QSize(24, 24));
-    if (Responsive::isDesktop(parent))
-        b->setText(caption);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:11px;font-size:16px;font-weight:500;}")
-                         .arg(background.name(QColor::HexArgb), iconColor.name(QColor::HexArgb)));
-    QObject::connect(b, &QPushButton::clicked, b, [onTap = std::move(onTap)] { onTap(); });
     return b;
 }
 
@@ -68,7 +69,7 @@ CustomBtnSingleSelectDropdown::CustomBtnSingleSelectDropdown(Args args, QWidget 
                                args_.backgroundColor.isValid() ? args_.backgroundColor : ColorsManager::blueDegree100Color(),
                                printText(), toggle);
     } else if (args_.isActionMenu) {
-        trigger_ = menuTrigger(this, QStringLiteral("download"), ColorsManager::white(), ColorsManager::brandBlue(), printText(), toggle);
+        trigger_ = menuTrigger(this, QStringLiteral("download"), ColorsManager::white(), ColorsManager::brandBlue(), printText(), toggle, 8, 14);
     } else {
         trigger_ = menuTrigger(this, QStringLiteral("filter"), args_.iconColor.isValid() ? args_.iconColor : ColorsManager::blueDegree100Color(),
                                args_.backgroundColor.isValid() ? args_.backgroundColor : ColorsManager::brandBlue(), filterText(), toggle);
@@ -90,8 +91,8 @@ QString CustomBtnSingleSelectDropdown::triggerIcon() const
 
 QString CustomBtnSingleSelectDropdown::triggerCaption() const
 {
-    auto *b = qobject_cast<QPushButton *>(trigger_);
-    return b ? b->text() : QString();
+    auto *b = qobject_cast<BtnWidget *>(trigger_);
+    return b && b->showsLabel() ? (args_.isPrint || args_.isActionMenu ? printText() : filterText()) : QString();
 }
 
 void CustomBtnSingleSelectDropdown::toggleDropdown()
@@ -252,8 +253,10 @@ CustomMultiSelectDropdown::CustomMultiSelectDropdown(QStringList options, QStrin
     setObjectName(name);
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 4, 0);
-    l->addWidget(menuTrigger(this, QStringLiteral("eye-unfill"), ColorsManager::brandBlue(), ColorsManager::blueDegree100Color(),
-                             tx(u"الأعمدة", u"Columns", u"Sütunlar"), [this] { toggleDropdown(); }));
+    BtnWidget *trigger = menuTrigger(this, QStringLiteral("eye-unfill"), ColorsManager::brandBlue(), ColorsManager::blueDegree100Color(),
+                                     tx(u"الأعمدة", u"Columns", u"Sütunlar"), [this] { toggleDropdown(); });
+    trigger->setObjectName(QStringLiteral("columns_trigger"));
+    l->addWidget(trigger);
 }
 
 CustomMultiSelectDropdown::~CustomMultiSelectDropdown()

@@ -3,18 +3,31 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
-CustomNumberWidget::CustomNumberWidget(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
+#include <cmath>
+
+CustomNumberWidget::CustomNumberWidget(Args args, QWidget *parent) : AppTappable(nullptr, {}, {}, parent)
 {
-    setCursor(Qt::PointingHandCursor);
+    setObjectName(QStringLiteral("custom_number_widget"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setArgs(std::move(args));
 }
 
-QColor CustomNumberWidget::background() const
+void CustomNumberWidget::setArgs(Args args)
+{
+    args_ = std::move(args);
+    setOnTap(args_.onTap);
+    setCursor(Qt::PointingHandCursor);
+    updateGeometry();
+    update();
+}
+
+QColor CustomNumberWidget::backgroundColor() const
 {
     if (args_.isSelected)
-        return args_.selectedColor;
+        return args_.selectedColor.isValid() ? args_.selectedColor : argb(0xFF0277BF);
     if (args_.isHighlighted)
         return ColorsManager::yellowTint();
     return ColorsManager::white();
@@ -22,37 +35,30 @@ QColor CustomNumberWidget::background() const
 
 QColor CustomNumberWidget::textColor() const
 {
-    return args_.isSelected ? ColorsManager::white() : ColorsManager::blackColor();
-}
-
-QFont CustomNumberWidget::chipFont() const
-{
-    QFont f = font();
-    setFontPixelSize(f, args_.fontSize);
-    f.setWeight(QFont::Normal);
-    return f;
+    if (args_.isSelected)
+        return ColorsManager::white();
+    return ColorsManager::blackColor();
 }
 
 QSize CustomNumberWidget::sizeHint() const
 {
-    const QFontMetrics fm(chipFont());
-    return {fm.horizontalAdvance(args_.text) + int(2 * args_.horizontalPadding), fm.height() + 14};
+    QFontMetrics fm(appFont(args_.fontSize, 400));
+    return {int(std::ceil(fm.horizontalAdvance(args_.text) + 2 * args_.horizontalPadding)), fm.height() + 14};
 }
 
 void CustomNumberWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(args_.isBordered ? QPen(ColorsManager::lightGray50(), 1) : Qt::NoPen);
-    p.setBrush(background());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.setFont(chipFont());
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, 8, 8);
+    p.fillPath(path, backgroundColor());
+    if (args_.hasBorder) {
+        p.setPen(QPen(ColorsManager::lightGray50().darker(115), 1));
+        p.drawPath(path);
+    }
+    p.setFont(appFont(args_.fontSize, 400));
     p.setPen(textColor());
     p.drawText(rect(), Qt::AlignCenter, args_.text);
-}
-
-void CustomNumberWidget::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (rect().contains(e->position().toPoint()) && args_.onTap)
-        args_.onTap();
 }

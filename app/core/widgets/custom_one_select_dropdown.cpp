@@ -5,6 +5,7 @@
 #include "core/styles/decoration.h"
 #include "core/styles/styles.h"
 #include "core/utils/arabic_search.h"
+#include "core/widgets/btn_widget.h"
 #include "core/widgets/modal_layer.h"
 
 #include <QEvent>
@@ -18,18 +19,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-QString userTypeText(UserType type)
-{
-    switch (type) {
-    case UserType::supplier:
-        return QStringLiteral("UserType.supplier");
-    case UserType::customer:
-        return QStringLiteral("UserType.customer");
-    default:
-        return QStringLiteral("UserType.employee");
-    }
-}
 
 // --- DropdownOverlay ---
 
@@ -323,7 +312,15 @@ void DropdownBody::rebuild()
         }
         h->addLayout(lead, 1);
         if (args_.isOrder) {
-            auto *repeat = new QLabel(QStringLiteral("⟳"), r);
+            BtnWidget::Args ra;
+            ra.icon = QStringLiteral("repeat");
+            ra.iconColor = ColorsManager::white();
+            ra.background = ColorsManager::brandBlue();
+            ra.iconWidth = ra.iconHeight = 16;
+            ra.verticalPadding = ra.horizontalPadding = 6;
+            ra.enabled = true;
+            auto *repeat = new BtnWidget(std::move(ra), r);
+            repeat->setAttribute(Qt::WA_TransparentForMouseEvents);  // the whole row is the tap target
             repeat->setObjectName(QStringLiteral("dropdown_row_repeat"));
             h->addWidget(repeat);
         } else if (selected && !isParty()) {

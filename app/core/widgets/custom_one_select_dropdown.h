@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/widgets/shared_enums.h"
+
 #include <functional>
 #include <optional>
 
@@ -14,8 +16,6 @@ class QLineEdit;
 class QVBoxLayout;
 class QLabel;
 
-enum class UserType { supplier, customer, employee };
-QString userTypeText(UserType type);  // "UserType.supplier" …
 
 // A small warning label beside a picker entry: red for a hard breach, orange for a warning.
 struct PickerBadge {

@@ -3,6 +3,7 @@
 #include "core/helper/image_helper.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/btn_widget.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/my_text_field.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PaymentDropDown::PaymentDropDown(QList<PaymentItem> items, QString searchHint, QString title, QWidget *parent)
@@ -18,14 +20,13 @@ PaymentDropDown::PaymentDropDown(QList<PaymentItem> items, QString searchHint, Q
 {
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    auto *b = new QPushButton(this);
+    BtnWidget::Args a;
+    a.icon = QStringLiteral("time");
+    a.bordered = true;
+    a.enabled = true;
+    a.onTap = [this] { toggle(); };
+    auto *b = new BtnWidget(std::move(a), this);
     b->setObjectName(QStringLiteral("payment_trigger"));
-    b->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("time"), ColorsManager::brandBlue(), 24, 24)));
-    b->setIconSize(QSize(24, 24));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:8px;padding:11px;}")
-                         .arg(ColorsManager::blueDegree100Color().name(QColor::HexArgb), ColorsManager::brandBlue().name(QColor::HexArgb)));
-    connect(b, &QPushButton::clicked, this, &PaymentDropDown::toggle);
     trigger_ = b;
     l->addWidget(b);
 }
@@ -130,12 +131,22 @@ void PaymentDropDown::fillRows()
         text->addWidget(line);
         text->addWidget(new QLabel(item.date, row));
         h->addLayout(text, 1);
+        const bool desktop = Responsive::isDesktop(this);
         for (const QString &name : {QStringLiteral("printer"), QStringLiteral("export")}) {
-            auto *b = new QPushButton(row);
+            BtnWidget::Args a;
+            a.icon = name;
+            if (name == QStringLiteral("printer")) {
+                a.iconColor = ColorsManager::white();
+                a.background = ColorsManager::brandBlue();
+            }
+            a.verticalPadding = a.horizontalPadding = 6;
+            // each button only closes the panel; the panel goes after the tap has been handled
+            a.onTap = [this] { QTimer::singleShot(0, this, &PaymentDropDown::removePanel); };
+            auto *b = new BtnWidget(std::move(a), row);
             b->setObjectName(QStringLiteral("payment_row_") + name);
-            b->setIcon(QIcon(ImageHelper::appSvgImage(name, ColorsManager::white(), 20, 20)));
-            connect(b, &QPushButton::clicked, this, &PaymentDropDown::removePanel);
             h->addWidget(b);
+            if (name == QStringLiteral("printer"))
+                h->addSpacing(desktop ? int(window()->width() / 100.0) : 8);
         }
         rows_->addWidget(row);
         row->show();

@@ -38,3 +38,8 @@ const std::vector<Table> &kaveloSchema();
 const Table *findTable(std::string_view name);
 
 } // namespace syncdb
+
+namespace syncdb {
+// A schema as the database layer takes it: the tables in their order.
+using Schema = std::vector<Table>;
+} // namespace syncdb

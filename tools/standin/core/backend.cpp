@@ -252,22 +252,21 @@ BucketState Backend::bucketState(const std::string &bucket, long long upTo)
   return s;
 }
 
-std::vector<Json> Backend::operations(const std::string &bucket, long long after, long long upTo, int limit)
+std::vector<Backend::OperationText> Backend::operations(const std::string &bucket, long long after, long long upTo,
+                                                       int limit)
 {
   auto rows = store_.query("SELECT op_id, op, object_type, object_id, data, checksum FROM st_oplog WHERE bucket = ? "
                            "AND op_id > ? AND op_id <= ? ORDER BY op_id LIMIT ?",
                            {bucket, after, upTo, limit});
-  std::vector<Json> out;
+  std::vector<OperationText> out;
   out.reserve(rows.size());
   for (auto &r : rows) {
-    Json op = Json::object();
-    op["op_id"] = std::to_string(r["op_id"].get<long long>());
-    op["op"] = r["op"];
-    op["object_type"] = r["object_type"];
-    op["object_id"] = r["object_id"];
-    op["data"] = r["data"].is_null() ? Json() : Json::parse(r["data"].get<std::string>());
-    op["checksum"] = r["checksum"];
-    out.push_back(std::move(op));
+    long long opId = r["op_id"].get<long long>();
+    std::string json = "{\"op_id\":\"" + std::to_string(opId) + "\",\"op\":" + r["op"].dump() +
+                       ",\"object_type\":" + r["object_type"].dump() + ",\"object_id\":" + r["object_id"].dump() +
+                       ",\"data\":" + (r["data"].is_null() ? std::string("null") : r["data"].get<std::string>()) +
+                       ",\"checksum\":" + std::to_string(r["checksum"].get<long long>()) + "}";
+    out.push_back({opId, std::move(json)});
   }
   return out;
 }

@@ -41,8 +41,13 @@ public:
 
   long long headOpId();
   BucketState bucketState(const std::string &bucket, long long upTo);
-  // Operations of a bucket after `after`, up to `upTo`, at most `limit`.
-  std::vector<Json> operations(const std::string &bucket, long long after, long long upTo, int limit);
+  // Operations of a bucket after `after`, up to `upTo`, at most `limit`, each as its JSON text
+  // {"op_id","op","object_type","object_id","data","checksum"} (the stored data spliced in).
+  struct OperationText {
+    long long opId;
+    std::string json;
+  };
+  std::vector<OperationText> operations(const std::string &bucket, long long after, long long upTo, int limit);
 
   // Called after each committed change (set by the server).
   std::function<void()> onChange;

@@ -420,8 +420,10 @@ void handleToken(Server::State &state, const Request &req, Response &res)
     lifetime = state.syncTokenLifetime;
     url = state.announcedSyncUrl;
   }
+  if (url.empty() && state.syncTls)
+    url = "https://127.0.0.1:" + std::to_string(state.syncTlsPort) + state.options.syncPrefix;
   if (url.empty())
-    url = "http://127.0.0.1:" + std::to_string(state.syncPort);
+    url = "http://127.0.0.1:" + std::to_string(state.syncPort) + state.options.syncPrefix;
   long long exp = nowSeconds() + lifetime;
   Json answer = Json::object();
   answer["powersync_token"] = issueSyncToken(state, StreamIdentity{*userId, org}, exp);
@@ -646,8 +648,9 @@ void installRestRoutes(Server::State &state)
 {
   auto &s = state.rest;
   Server::State *st = &state;
+  auto at = [&state](const char *path) { return state.options.restPrefix + path; };
 
-  s.Post("/auth/login", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/login"), [st](const Request &req, Response &res) {
     auto body = jsonBody(req, res);
     if (!body)
       return;
@@ -676,7 +679,7 @@ void installRestRoutes(Server::State &state)
     signInAnswer(*st, *userId, req, res);
   });
 
-  s.Post("/auth/logout", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/logout"), [st](const Request &req, Response &res) {
     std::string header = req.get_header_value("Authorization");
     auto userId = authenticate(*st, req, res);
     if (!userId)
@@ -688,7 +691,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "Logged out successfully"));
   });
 
-  s.Get("/auth/profile", [st](const Request &req, Response &res) {
+  s.Get(at("/auth/profile"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;
@@ -699,7 +702,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, body);
   });
 
-  s.Post("/auth/change-password", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/change-password"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;
@@ -718,7 +721,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "Password changed successfully"));
   });
 
-  s.Post("/auth/forgot-password", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/forgot-password"), [st](const Request &req, Response &res) {
     auto body = jsonBody(req, res);
     if (!body || !requireFields(*body, {"email"}, res))
       return;
@@ -729,7 +732,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "If the address belongs to an account, a code has been sent to it."));
   });
 
-  s.Post("/auth/verify-otp", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/verify-otp"), [st](const Request &req, Response &res) {
     auto body = jsonBody(req, res);
     if (!body || !requireFields(*body, {"email", "otp"}, res))
       return;
@@ -751,7 +754,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, answer);
   });
 
-  s.Post("/auth/reset-password", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/reset-password"), [st](const Request &req, Response &res) {
     auto body = jsonBody(req, res);
     if (!body || !requireFields(*body, {"email", "reset_token", "password", "password_confirmation"}, res))
       return;
@@ -771,7 +774,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "Your password has been reset."));
   });
 
-  s.Post("/auth/session-release/request", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/session-release/request"), [st](const Request &req, Response &res) {
     auto body = jsonBody(req, res);
     if (!body)
       return;
@@ -781,7 +784,7 @@ void installRestRoutes(Server::State &state)
     }
   });
 
-  s.Post("/auth/session-release/confirm", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/session-release/confirm"), [st](const Request &req, Response &res) {
     auto body = jsonBody(req, res);
     if (!body || !requireFields(*body, {"email", "password", "otp"}, res))
       return;
@@ -797,7 +800,7 @@ void installRestRoutes(Server::State &state)
     signInAnswer(*st, *userId, req, res);
   });
 
-  s.Post("/auth/email-verify/request", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/email-verify/request"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;
@@ -805,7 +808,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "A verification code has been sent to your e-mail."));
   });
 
-  s.Post("/auth/email-change/request", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/email-change/request"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;
@@ -832,7 +835,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "A code has been sent to your e-mail."));
   });
 
-  s.Post("/auth/email-change/confirm", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/email-change/confirm"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;
@@ -865,7 +868,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, answer);
   });
 
-  s.Get("/auth/account-deletion-reasons", [st](const Request &req, Response &res) {
+  s.Get(at("/auth/account-deletion-reasons"), [st](const Request &req, Response &res) {
     if (!authenticate(*st, req, res))
       return;
     Json answer = statusBody(true, "Reasons");
@@ -873,7 +876,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, answer);
   });
 
-  s.Post("/auth/delete-account", [st](const Request &req, Response &res) {
+  s.Post(at("/auth/delete-account"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;
@@ -902,7 +905,7 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, statusBody(true, "Your account has been deleted."));
   });
 
-  s.Get("/app/release/check", [st](const Request &, Response &res) {
+  s.Get(at("/app/release/check"), [st](const Request &, Response &res) {
     Json fallback = Json::parse(R"({"has_update":false,"force_update":false,"maintenance":{"enabled":false,
       "message":null},"edit_requests":{"enabled":true}})");
     Json answer = Json::object();
@@ -911,14 +914,14 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, answer);
   });
 
-  s.Get("/v1/onboarding", [st](const Request &, Response &res) {
+  s.Get(at("/v1/onboarding"), [st](const Request &, Response &res) {
     Json answer = Json::object();
     answer["status"] = true;
     answer["data"] = metaJson(*st, "onboarding", Json::array());
     sendJson(res, 200, answer);
   });
 
-  s.Get("/v1/users/search", [st](const Request &req, Response &res) {
+  s.Get(at("/v1/users/search"), [st](const Request &req, Response &res) {
     if (!authenticate(*st, req, res))
       return;
     std::string q = trim(req.get_param_value("query"));
@@ -940,13 +943,13 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, answer);
   });
 
-  s.Post("/terminal/enroll", [st](const Request &req, Response &res) { guarded(res, [&] { handleEnroll(*st, req, res); }); });
-  s.Post("/terminal/manager-grant", [st](const Request &req, Response &res) { handleGrant(*st, req, res); });
-  s.Post("/powersync/token", [st](const Request &req, Response &res) { handleToken(*st, req, res); });
-  s.Post("/powersync/upload", [st](const Request &req, Response &res) { guarded(res, [&] { handleUpload(*st, req, res); }); });
-  s.Post("/powersync/pending-dumps", [st](const Request &req, Response &res) { handleDump(*st, req, res); });
+  s.Post(at("/terminal/enroll"), [st](const Request &req, Response &res) { guarded(res, [&] { handleEnroll(*st, req, res); }); });
+  s.Post(at("/terminal/manager-grant"), [st](const Request &req, Response &res) { handleGrant(*st, req, res); });
+  s.Post(at("/powersync/token"), [st](const Request &req, Response &res) { handleToken(*st, req, res); });
+  s.Post(at("/powersync/upload"), [st](const Request &req, Response &res) { guarded(res, [&] { handleUpload(*st, req, res); }); });
+  s.Post(at("/powersync/pending-dumps"), [st](const Request &req, Response &res) { handleDump(*st, req, res); });
 
-  s.Post("/device-tokens", [st](const Request &req, Response &res) {
+  s.Post(at("/device-tokens"), [st](const Request &req, Response &res) {
     auto userId = authenticate(*st, req, res);
     if (!userId)
       return;

@@ -100,8 +100,11 @@ std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::Stat
 // Scripted answers come before routing on both listeners. A script with status 0 only delays.
 static void installScripts(Server::State &state, httplib::Server &server)
 {
-  server.set_pre_routing_handler([&state](const httplib::Request &req, httplib::Response &res) {
+  server.set_pre_routing_handler([&state, &server](const httplib::Request &req, httplib::Response &res) {
     std::string path = req.path;
+    const std::string &prefix = &server == &state.rest ? state.options.restPrefix : state.options.syncPrefix;
+    if (!prefix.empty() && path.rfind(prefix + "/", 0) == 0)
+      path.erase(0, prefix.size());
     if (!path.empty() && path.front() == '/')
       path.erase(0, 1);
     std::optional<ScriptedAnswer> answer;
@@ -165,12 +168,25 @@ static void installCommon(Server::State &state, httplib::Server &server)
 
 Server::Server(Options options) : options_(std::move(options)) {}
 
+Server::State &Server::live() const
+{
+  if (!state_ || !state_->started)
+    throw std::logic_error("the stand-in server is not running");
+  return *state_;
+}
+
 Server::~Server() { stop(); }
 
 void Server::start()
 {
   if (state_ && state_->started)
     return;
+  for (std::string *prefix : {&options_.restPrefix, &options_.syncPrefix}) {
+    while (!prefix->empty() && prefix->back() == '/')
+      prefix->pop_back();
+    if (!prefix->empty() && prefix->front() != '/')
+      prefix->insert(prefix->begin(), '/');
+  }
   auto state = std::make_shared<State>();
   state->options = options_;
   state->syncTokenLifetime = options_.syncTokenLifetimeSeconds;
@@ -204,7 +220,15 @@ void Server::start()
   installScripts(*state, state->rest);
   installScripts(*state, state->sync);
   installRestRoutes(*state);
-  installSyncRoutes(*state);
+  installSyncRoutes(*state, state->sync);
+  if (!options_.tlsCertFile.empty()) {
+    state->syncTls = std::make_unique<httplib::SSLServer>(options_.tlsCertFile.c_str(), options_.tlsKeyFile.c_str());
+    if (!state->syncTls->is_valid())
+      throw std::runtime_error("cannot use the TLS certificate " + options_.tlsCertFile);
+    installCommon(*state, *state->syncTls);
+    installScripts(*state, *state->syncTls);
+    installSyncRoutes(*state, *state->syncTls);
+  }
 
   auto bind = [](httplib::Server &server, int port) {
     if (port == 0)
@@ -218,6 +242,15 @@ void Server::start()
   if (state->syncPort <= 0) {
     state->rest.stop();
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.syncPort));
+  }
+  if (state->syncTls) {
+    state->syncTlsPort = bind(*state->syncTls, options_.tlsSyncPort);
+    if (state->syncTlsPort <= 0) {
+      state->rest.stop();
+      state->sync.stop();
+      throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.tlsSyncPort));
+    }
+    state->syncTlsThread = std::thread([raw] { raw->syncTls->listen_after_bind(); });
   }
   state->restThread = std::thread([raw] { raw->rest.listen_after_bind(); });
   state->syncThread = std::thread([raw] { raw->sync.listen_after_bind(); });
@@ -237,66 +270,79 @@ void Server::stop()
     state_->restThread.join();
   if (state_->syncThread.joinable())
     state_->syncThread.join();
+  if (state_->syncTls) {
+    state_->syncTls->stop();
+    if (state_->syncTlsThread.joinable())
+      state_->syncTlsThread.join();
+  }
   state_->started = false;
   state_.reset();
 }
 
 int Server::restPort() const { return state_ ? state_->restPort : 0; }
 int Server::syncPort() const { return state_ ? state_->syncPort : 0; }
-std::string Server::restBaseUrl() const { return "http://127.0.0.1:" + std::to_string(restPort()) + "/"; }
-std::string Server::syncUrl() const { return "http://127.0.0.1:" + std::to_string(syncPort()); }
+std::string Server::restBaseUrl() const
+{
+  return "http://127.0.0.1:" + std::to_string(restPort()) + options_.restPrefix + "/";
+}
+std::string Server::syncUrl() const { return "http://127.0.0.1:" + std::to_string(syncPort()) + options_.syncPrefix; }
+int Server::tlsSyncPort() const { return state_ ? state_->syncTlsPort : 0; }
+std::string Server::tlsSyncUrl() const
+{
+  return tlsSyncPort() ? "https://127.0.0.1:" + std::to_string(tlsSyncPort()) + options_.syncPrefix : std::string();
+}
 
 void Server::scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer)
 {
   std::string p = path;
   if (!p.empty() && p.front() == '/')
     p.erase(0, 1);
-  std::lock_guard lock(state_->controlMutex);
-  state_->scripts[method + " " + p].push_back(std::move(answer));
+  std::lock_guard lock(live().controlMutex);
+  live().scripts[method + " " + p].push_back(std::move(answer));
 }
 
 void Server::dropStreamAfterLines(int lines)
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->dropAfterLines = lines;
+  std::lock_guard lock(live().controlMutex);
+  live().dropAfterLines = lines;
 }
 
 void Server::corruptNextChecksum()
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->corruptChecksum = true;
+  std::lock_guard lock(live().controlMutex);
+  live().corruptChecksum = true;
 }
 
 void Server::setSyncTokenLifetime(int seconds)
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->syncTokenLifetime = seconds;
+  std::lock_guard lock(live().controlMutex);
+  live().syncTokenLifetime = seconds;
 }
 
 void Server::setAnnouncedSyncUrl(const std::string &url)
 {
-  std::lock_guard lock(state_->controlMutex);
-  state_->announcedSyncUrl = url;
+  std::lock_guard lock(live().controlMutex);
+  live().announcedSyncUrl = url;
 }
 
 void Server::injectRow(const std::string &table, const nlohmann::ordered_json &row)
 {
   if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
     throw std::invalid_argument("a row needs a text id");
-  state_->store->transaction([&] { state_->backend->upsertRow(table, row["id"].get<std::string>(), row); });
-  state_->backend->notifyChanged();
+  live().store->transaction([&] { live().backend->upsertRow(table, row["id"].get<std::string>(), row); });
+  live().backend->notifyChanged();
 }
 
 void Server::removeRow(const std::string &table, const std::string &id)
 {
-  state_->store->transaction([&] { state_->backend->deleteRow(table, id); });
-  state_->backend->notifyChanged();
+  live().store->transaction([&] { live().backend->deleteRow(table, id); });
+  live().backend->notifyChanged();
 }
 
 nlohmann::ordered_json Server::row(const std::string &table, const std::string &id) const
 {
-  std::lock_guard lock(state_->store->mutex());
-  return state_->backend->row(table, id);
+  std::lock_guard lock(live().store->mutex());
+  return live().backend->row(table, id);
 }
 
 std::string Server::lastOneTimeCode(const std::string &email) const
@@ -304,15 +350,15 @@ std::string Server::lastOneTimeCode(const std::string &email) const
   std::string key = email;
   for (char &c : key)
     c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  std::lock_guard lock(state_->controlMutex);
-  auto it = state_->lastCodes.find(key);
-  return it == state_->lastCodes.end() ? std::string() : it->second;
+  std::lock_guard lock(live().controlMutex);
+  auto it = live().lastCodes.find(key);
+  return it == live().lastCodes.end() ? std::string() : it->second;
 }
 
 long long Server::headOpId() const
 {
-  std::lock_guard lock(state_->store->mutex());
-  return state_->backend->headOpId();
+  std::lock_guard lock(live().store->mutex());
+  return live().backend->headOpId();
 }
 
 void Server::writeSeed(const std::string &path, int products, const std::string &demoPassword)

@@ -14,6 +14,8 @@ struct Options {
   std::string dataDir;          // folder of the store file "standin.sqlite" (created when missing)
   std::string seedFile;         // JSON seed, applied once to an empty store; empty: no seed
   int restPort = 0;             // 0: an ephemeral port
+  std::string restPrefix;       // path before the REST paths, e.g. "/api" for a base ".../api/"
+  std::string syncPrefix;       // path before "/sync/stream" and "/write-checkpoint2.json"
   int syncPort = 0;             // 0: an ephemeral port
   int apiTokenLifetimeSeconds = 30 * 24 * 3600;
   int syncTokenLifetimeSeconds = 3600;
@@ -25,6 +27,11 @@ struct Options {
   // the sync port (which the client ignores, as it only keeps https addresses).
   std::string announcedSyncUrl;
   bool quiet = true;            // no request lines on the console
+  // Optional TLS listener of the sync service (PEM files); when set, "powersync/token" announces
+  // its https address unless announcedSyncUrl says otherwise.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
+  int tlsSyncPort = 0;          // 0: an ephemeral port
 };
 
 // One scripted answer: replaces the real answer of the next matching request.
@@ -48,8 +55,10 @@ public:
 
   int restPort() const;
   int syncPort() const;
-  std::string restBaseUrl() const; // "http://127.0.0.1:<port>/"
-  std::string syncUrl() const;     // "http://127.0.0.1:<port>"
+  std::string restBaseUrl() const; // "http://127.0.0.1:<port><restPrefix>/"
+  std::string syncUrl() const;     // "http://127.0.0.1:<port><syncPrefix>"
+  int tlsSyncPort() const;         // 0 without TLS
+  std::string tlsSyncUrl() const;  // "https://127.0.0.1:<port><syncPrefix>", "" without TLS
 
   // --- test control ---
   // The next request with this method and path (without the leading "/", e.g. "auth/login",
@@ -79,6 +88,8 @@ public:
   struct State;
 
 private:
+  State &live() const;
+
   Options options_;
   std::shared_ptr<State> state_;
 };

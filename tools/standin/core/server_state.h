@@ -25,8 +25,11 @@ struct Server::State {
   std::unique_ptr<Backend> backend;
   httplib::Server rest;
   httplib::Server sync;
+  std::unique_ptr<httplib::SSLServer> syncTls; // only with a certificate
   std::thread restThread;
   std::thread syncThread;
+  std::thread syncTlsThread;
+  int syncTlsPort = 0;
   int restPort = 0;
   int syncPort = 0;
   bool started = false;
@@ -75,7 +78,7 @@ std::string issueSyncToken(Server::State &state, const StreamIdentity &who, long
 std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::State &state, const std::string &token);
 
 void installRestRoutes(Server::State &state);
-void installSyncRoutes(Server::State &state);
+void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);

@@ -22,7 +22,12 @@ Store::Store(const std::string &path)
   exec("PRAGMA synchronous=NORMAL");
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store()
+{
+  for (auto &entry : statements_)
+    sqlite3_finalize(entry.second);
+  sqlite3_close(db_);
+}
 
 namespace {
 
@@ -58,8 +63,14 @@ std::vector<Json> Store::query(const std::string &sql, const std::vector<Json> &
 {
   std::lock_guard lock(mutex_);
   sqlite3_stmt *stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-    throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+  auto cached = statements_.find(sql);
+  if (cached != statements_.end()) {
+    stmt = cached->second;
+  } else {
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    statements_.emplace(sql, stmt);
+  }
   std::vector<Json> rows;
   try {
     bindAll(db_, stmt, params);
@@ -91,10 +102,12 @@ std::vector<Json> Store::query(const std::string &sql, const std::vector<Json> &
       rows.push_back(std::move(row));
     }
   } catch (...) {
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     throw;
   }
-  sqlite3_finalize(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
   return rows;
 }
 

@@ -6,9 +6,11 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace standin {
 
@@ -58,6 +60,7 @@ public:
 private:
   sqlite3 *db_ = nullptr;
   std::recursive_mutex mutex_;
+  std::unordered_map<std::string, sqlite3_stmt *> statements_; // prepared once per SQL text
 };
 
 // Quotes a table or column name that the code (never a request) supplies.

@@ -36,16 +36,18 @@ void refuseToken(httplib::Response &res)
   sendJson(res, 401, body);
 }
 
-bool writeLine(StreamContext &ctx, httplib::DataSink &sink, const Json &line)
+bool writeText(StreamContext &ctx, httplib::DataSink &sink, std::string text)
 {
   if (ctx.dropAfterLines >= 0 && ctx.lines >= ctx.dropAfterLines)
     return false; // the connection breaks off without the end of the chunked body
-  std::string text = line.dump() + "\n";
+  text += "\n";
   if (!sink.write(text.data(), text.size()))
     return false;
   ++ctx.lines;
   return true;
 }
+
+bool writeLine(StreamContext &ctx, httplib::DataSink &sink, const Json &line) { return writeText(ctx, sink, line.dump()); }
 
 Json bucketJson(const BucketState &s, uint32_t checksum)
 {
@@ -149,24 +151,25 @@ bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink
     for (;;) {
       if (state.stopping)
         return false;
-      std::vector<Json> ops = state.backend->operations(s.bucket, after, head, batch + 1);
+      auto ops = state.backend->operations(s.bucket, after, head, batch + 1);
       if (ops.empty())
         break;
       bool more = static_cast<int>(ops.size()) > batch;
       if (more)
         ops.resize(static_cast<size_t>(batch));
-      std::string next = ops.back()["op_id"].get<std::string>();
-      Json data = Json::object();
-      data["bucket"] = s.bucket;
-      data["after"] = std::to_string(after);
-      data["next_after"] = next;
-      data["has_more"] = more;
-      data["data"] = ops;
-      Json line = Json::object();
-      line["data"] = data;
-      if (!writeLine(ctx, sink, line))
+      long long next = ops.back().opId;
+      std::string line = "{\"data\":{\"bucket\":" + Json(s.bucket).dump() + ",\"after\":\"" + std::to_string(after) +
+                         "\",\"next_after\":\"" + std::to_string(next) + "\",\"has_more\":" +
+                         (more ? "true" : "false") + ",\"data\":[";
+      for (size_t i = 0; i < ops.size(); ++i) {
+        if (i)
+          line += ",";
+        line += ops[i].json;
+      }
+      line += "]}}";
+      if (!writeText(ctx, sink, std::move(line)))
         return false;
-      after = std::stoll(next);
+      after = next;
       ctx.after[s.bucket] = after;
       if (!more)
         break;
@@ -219,9 +222,9 @@ bool streamStep(Server::State &state, StreamContext &ctx, httplib::DataSink &sin
 
 } // namespace
 
-void installSyncRoutes(Server::State &state)
+void installSyncRoutes(Server::State &state, httplib::Server &server)
 {
-  state.sync.Post("/sync/stream", [&state](const httplib::Request &req, httplib::Response &res) {
+  server.Post(state.options.syncPrefix + "/sync/stream", [&state](const httplib::Request &req, httplib::Response &res) {
     auto token = tokenOf(state, req);
     if (!token) {
       refuseToken(res);
@@ -276,7 +279,7 @@ void installSyncRoutes(Server::State &state)
     });
   });
 
-  state.sync.Get("/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
+  server.Get(state.options.syncPrefix + "/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
     if (!tokenOf(state, req)) {
       refuseToken(res);
       return;

@@ -1,0 +1,135 @@
+#include "bindings/init_configuration.h"
+
+#include "controllers/ads/ads_controller.h"
+#include "controllers/drawer/drawer_screen_controller.h"
+#include "controllers/drawer/settings_drawer_controller.h"
+#include "controllers/header/header_controller.h"
+#include "controllers/language/language_controller.h"
+#include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
+#include "controllers/profile/profile_controller.h"
+#include "controllers/theme/theme_controller.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/network/network_controller.h"
+#include "core/api_helper/dio_consumer.h"
+#include "core/api_helper/http_client.h"
+#include "core/api_helper/network_info.h"
+#include "core/api_helper/reachability_checker.h"
+#include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
+#include "services/auth/auth_service.h"
+
+#include <QDebug>
+
+// The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
+// place as a comment; it is registered there when it exists.
+
+void registerCoreServices(Registry &registry)
+{
+    // The legacy local database is opened first, then in this order:
+    //  1 Database               (the legacy local database)
+    //  2
+    registry.lazyRef<HttpClient>([](Registry &) -> HttpClient & { return HttpClient::shared(); });
+    //  3
+    registry.lazy<ReachabilityChecker>([](Registry &) {
+        return buildReachabilityChecker(EnvConfig::apiBaseUrl(), EnvConfig::powerSyncUrl());
+    });
+    //  4
+    registry.lazy<NetworkInfo>([](Registry &r) { return std::make_unique<NetworkInfoImpl>(r.get<ReachabilityChecker>()); });
+    //  5
+    registry.lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
+    //  6
+    registry.lazy<ApiConsumer>([](Registry &r) { return std::make_unique<DioConsumer>(r.get<HttpClient>()); });
+    //  7
+    registry.lazy<AuthService>([](Registry &r) {
+        auto service = std::make_unique<AuthService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>(),
+                                                     &r.get<HttpClient>());
+        Registry *registry = &r;
+        service->languageCode = [registry] {
+            return registry->isRegistered<LanguageController>() ? registry->get<LanguageController>().locale()
+                                                                 : QStringLiteral("ar");
+        };
+        service->resetDrawer = [registry] {
+            if (registry->isRegistered<DrawerScreenController>())
+                registry->get<DrawerScreenController>().setIndex(0);
+        };
+        // The request stages and the sync layer read the selected pharmacy from the stored role
+        // themselves; the terminal operator never changes the organisation, so they agree with
+        // getCurrentRole.
+        return service;
+    });
+    //  8
+    registry.lazy<AuthController>([](Registry &r) { return std::make_unique<AuthController>(r.get<AuthService>()); });
+    //  9 SidelinedUploadsService
+    // 10 PendingSyncDumpSpool
+    // 11 PendingUploadWatchdog
+    // 12 ReleaseService
+}
+
+void registerControllers(Registry &registry, const SettingsAccess &settings)
+{
+    //  1
+    registry.lazy<LanguageController>([settings](Registry &) { return std::make_unique<LanguageController>(settings); });
+    //  2
+    registry.lazy<ThemeController>([settings](Registry &) { return std::make_unique<ThemeController>(settings); });
+    //  3 MaintenanceController
+    //  4 CatalogEditRequestsController
+    //  5
+    registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
+    //  6
+    registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
+    //  7
+    registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
+    //  8
+    registry.lazy<DrawerScreenController>([](Registry &) { return std::make_unique<DrawerScreenController>(); });
+    //  9
+    registry.lazy<SettingsDrawerController>([](Registry &) { return std::make_unique<SettingsDrawerController>(); });
+    // 10 AdsService
+    // 11
+    registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
+    // 12 ReportsController        13 FinancialController       14 PaymentController
+    // 15 EmployeesService         16 EmployeesRepository       17 EmployeesController
+    // 18 EmployeeShiftController  19 SuppliersService          20 SuppliersRepository
+    // 21 SuppliersController      22 CustomersService          23 CustomersRepository
+    // 24 CustomersController      25 StoragesService           26 StoragesController
+    // 27 ProductsService          28 ProductsController        29 OrganizationProductsService
+    // 30 OrganizationProductsController                        31 UserSearchService
+    // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
+    // 35 NotificationsController  36 NotificationPreferencesService
+    // 37 NotificationTopicsService                             38 OnboardingService
+    // 39 AllergiesService         40 AllergiesController       41 BanksService
+    // 42 BanksController          43 ExpensesService           44 CashboxService
+    // 45 CashboxCountsService     46 LedgerService             47 FixedAssetsService
+    // 48 LoansService             49 OrganizationPartnersService
+    // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
+    // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
+    // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
+    // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
+    // 62 StocktakingController    63 ProfileService
+    // 64
+    registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
+}
+
+void putStartupControllers(Registry &registry)
+{
+    registry.put<LanguageController>();
+    registry.put<ProfileController>();
+    registry.put<PharmacySelectionController>();
+    registry.put<NetworkController>();
+    registry.put<HeaderController>();
+    registry.put<DrawerScreenController>();
+    registry.put<SettingsDrawerController>();
+    registry.put<AdsController>();
+    registry.put<AuthController>();
+    registry.put<CacheController>();
+}
+
+QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
+{
+    qInfo().noquote() << "ℹ️ Registering services and controllers";
+    registerCoreServices(registry);
+    registerControllers(registry, settings);
+    putStartupControllers(registry);
+    // The spool of rescue dumps opens here once it exists; a failure is printed and start-up goes on.
+    qInfo().noquote() << "✅ Services and controllers registered";
+    co_return;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "bindings/registry.h"
+#include "bindings/settings_access.h"
+
+#include <QCoro/QCoroTask>
+
+// Fills the registry at start-up: the core services, the controllers (lazy single instances, in a
+// fixed order), then the ten controllers started before the root view exists.
+QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings);
+
+void registerCoreServices(Registry &registry);
+void registerControllers(Registry &registry, const SettingsAccess &settings);
+// Puts the start-up controllers into the controller registry, in their fixed order.
+void putStartupControllers(Registry &registry);

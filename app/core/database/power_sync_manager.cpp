@@ -1,0 +1,376 @@
+#include "core/database/power_sync_manager.h"
+
+#include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
+#include "core/database/database_key_manager.h"
+#include "core/utils/clock.h"
+#include "services/sync/kavelo_power_sync_connector.h"
+
+#include <syncdb/sync_client.h>
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace {
+
+std::unique_ptr<syncdb::Database> &handle()
+{
+    static std::unique_ptr<syncdb::Database> db;
+    return db;
+}
+
+std::unique_ptr<syncdb::SyncClient> &syncClient()
+{
+    static std::unique_ptr<syncdb::SyncClient> client;
+    return client;
+}
+
+syncdb::AsyncLock &initializeLock()
+{
+    static syncdb::AsyncLock lock;
+    return lock;
+}
+
+void log(const QString &line) { qInfo().noquote() << line; }
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+class InitializeGuard {
+public:
+    InitializeGuard() = default;
+    ~InitializeGuard() { initializeLock().unlock(); }
+    InitializeGuard(const InitializeGuard &) = delete;
+    InitializeGuard &operator=(const InitializeGuard &) = delete;
+};
+
+std::optional<QString> organizationIdOfSelectedRole()
+{
+    try {
+        const auto role = CacheController().getter(CacheKeys::selectedRole, true);
+        if (!role || !role->is_object() || !role->contains("organization"))
+            return std::nullopt;
+        const auto &org = (*role)["organization"];
+        if (!org.is_object() || !org.contains("id") || org["id"].is_null())
+            return std::nullopt;
+        const auto &id = org["id"];
+        return id.is_string() ? QString::fromStdString(id.get<std::string>()).trimmed()
+                              : QString::fromStdString(id.dump());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<QString> PowerSyncManager::lastSyncError;
+std::optional<QDateTime> PowerSyncManager::lastCredentialsAt;
+bool PowerSyncManager::preserveQueueOnTeardown = false;
+std::shared_ptr<KaveloPowerSyncConnector> PowerSyncManager::connector;
+std::function<std::optional<QString>()> PowerSyncManager::currentOrganizationId = organizationIdOfSelectedRole;
+std::function<QCoro::Task<void>(QString, QString)> PowerSyncManager::_connectBounded =
+    [](QString organizationId, QString) -> QCoro::Task<void> {
+    if (!handle() || !PowerSyncManager::connector)
+        co_return;
+    if (!syncClient())
+        syncClient() = std::make_unique<syncdb::SyncClient>(handle().get());
+    QVariantMap params;
+    params.insert(QStringLiteral("organization_id"), organizationId);
+    std::shared_ptr<syncdb::SyncConnector> connector = PowerSyncManager::connector;
+    co_await syncClient()->connect(connector, params);
+};
+
+Observable<bool> &PowerSyncManager::isInitializedNotifier()
+{
+    static Observable<bool> notifier(false);
+    return notifier;
+}
+
+syncdb::Database &PowerSyncManager::db()
+{
+    if (!handle())
+        throw std::runtime_error(kNotInitialized.toStdString());
+    return *handle();
+}
+
+QCoro::Task<void> PowerSyncManager::writeTransaction(std::function<QCoro::Task<void>(syncdb::WriteContext &)> body)
+{
+    if (!handle())
+        throw std::runtime_error(kNotInitializedShort.toStdString());
+    const auto work = body;
+    co_await handle()->writeTransaction(work);
+}
+
+QCoro::Task<syncdb::Rows> PowerSyncManager::execute(QString sql, QVariantList params)
+{
+    log(QStringLiteral("=>>>>> excecute sql: ") + sql + QStringLiteral(" on powerSync now!!"));
+    if (!handle())
+        throw std::runtime_error(kNotInitializedShort.toStdString());
+    const QString statement = sql;
+    const QVariantList values = params;
+    syncdb::Rows rows = co_await handle()->execute(statement, values);
+    co_return rows;
+}
+
+QCoro::Task<int> PowerSyncManager::getPendingUploads()
+{
+    if (!handle())
+        co_return 0;
+    try {
+        const QString sql = QStringLiteral("SELECT COUNT(*) as count FROM ps_crud");
+        const syncdb::Row row = co_await handle()->get(sql);
+        co_return row.value(QStringLiteral("count")).toInt();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error getting pending uploads: ") + QString::fromUtf8(e.what()));
+    }
+    co_return 0;
+}
+
+QCoro::Task<void> PowerSyncManager::whenInitialized()
+{
+    if (handle())
+        co_return;
+    auto &notifier = isInitializedNotifier();
+    ObservableBase *source = &notifier;
+    while (!notifier.get()) {
+        // Waits for the next change; the connection ends with this wait.
+        co_await qCoro(source, &ObservableBase::changed);
+    }
+}
+
+std::optional<syncdb::SyncStatus> PowerSyncManager::syncStatus()
+{
+    if (!handle())
+        return std::nullopt;
+    return handle()->status();
+}
+
+syncdb::Database *PowerSyncManager::watchSyncStatus() { return handle().get(); }
+
+void PowerSyncManager::setLastSyncError(const QString &message, const QString &place)
+{
+    lastSyncError = message;
+    log(QStringLiteral("[PowerSync][Error][") + place + QStringLiteral("] ") + message);
+}
+
+void PowerSyncManager::clearLastSyncError() { lastSyncError.reset(); }
+
+QString PowerSyncManager::_getDatabasePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(EnvConfig::databaseName());
+}
+
+const syncdb::Schema &PowerSyncManager::_loadSchema() { return syncdb::kaveloSchema(); }
+
+bool PowerSyncManager::_isPlaintextSqlite(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists() || f.size() < 16)
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read " + path).toStdString());
+    const QByteArray head = f.read(16);
+    return head == QByteArray("SQLite format 3\0", 16);
+}
+
+void PowerSyncManager::_sqlcipherExport(const QString &plainPath, const QString &encryptedPath, const QString &key)
+{
+    syncdb::Connection c;
+    c.openPlain(plainPath, true); // ATTACH creates the encrypted file with the flags of this connection
+    // The connection closes when it goes out of scope, also when a statement fails.
+    c.exec(QStringLiteral("ATTACH DATABASE ? AS encrypted KEY ?"), {encryptedPath, key});
+    c.query(QStringLiteral("SELECT sqlcipher_export('encrypted')"));
+    c.exec(QStringLiteral("DETACH DATABASE encrypted"));
+}
+
+QCoro::Task<void> PowerSyncManager::_migrateLegacyPlaintextDatabase(QString pathArg, QString keyArg)
+{
+    const QString path = pathArg;
+    const QString key = keyArg;
+    const QString tmp = path + QStringLiteral(".enc-tmp");
+    if (QFile::exists(path)) {
+        if (!_isPlaintextSqlite(path))
+            co_return;
+        log(QStringLiteral("Migrating plaintext PowerSync DB to SQLCipher…"));
+        QFile::remove(tmp);
+        auto future = QtConcurrent::run([path, tmp, key]() -> QString {
+            try {
+                _sqlcipherExport(path, tmp, key);
+                return QString();
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what()).isEmpty() ? QStringLiteral("export failed") : QString::fromUtf8(e.what());
+            }
+        });
+        const QString failure = co_await future;
+        if (!failure.isEmpty()) {
+            QFile::remove(tmp);
+            throw std::runtime_error(failure.toStdString());
+        }
+        QFile::remove(path);
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        if (!QFile::rename(tmp, path))
+            throw std::runtime_error("cannot move the encrypted copy into place");
+        log(QStringLiteral("Plaintext DB migrated to SQLCipher (ps_crud preserved)"));
+    } else if (QFile::exists(tmp)) {
+        log(QStringLiteral("Finishing interrupted encryption swap"));
+        if (!QFile::rename(tmp, path))
+            throw std::runtime_error("cannot move the encrypted copy into place");
+    }
+}
+
+bool PowerSyncManager::_looksLikeCipherFailure(const QString &error)
+{
+    const QString text = error.toLower();
+    return text.contains(QLatin1String("not a database")) || text.contains(QLatin1String("notadb"));
+}
+
+bool PowerSyncManager::_quarantineUnreadableDatabase(const QString &path)
+{
+    if (path.isEmpty() || !QFile::exists(path) || _isPlaintextSqlite(path))
+        return false;
+    const QString stamp = QString::number(Clock::nowMs());
+    QFile::rename(path, path + QStringLiteral(".locked-") + stamp);
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion))
+            QFile::rename(companion, companion + QStringLiteral(".locked-") + stamp);
+    }
+    return true;
+}
+
+QCoro::Task<void> PowerSyncManager::connectSequence(QString organizationIdArg, QString reasonArg)
+{
+    const QString organizationId = organizationIdArg;
+    const QString reason = reasonArg;
+    if (connector)
+        connector->invalidateCredentials();
+    // A token of another pharmacy must never be reused.
+    CacheController().write(cacheKeyName(CacheKeys::powerSyncToken), std::nullopt);
+    co_await _connectBounded(organizationId, reason);
+}
+
+QCoro::Task<void> PowerSyncManager::initialize(bool retryAfterQuarantine)
+{
+    // A second call waits until the first has finished, so the file is never opened twice.
+    co_await initializeLock().lock();
+    InitializeGuard guard;
+    co_await initializeLocked(retryAfterQuarantine);
+}
+
+QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
+{
+    if (handle()) {
+        const std::optional<QString> org = currentOrganizationId ? currentOrganizationId() : std::nullopt;
+        if (handle()->status().connected || !org || org->isEmpty()) {
+            log(QStringLiteral("PowerSync already initialized"));
+            isInitializedNotifier().set(true);
+            co_return;
+        }
+        log(QStringLiteral("PowerSync DB exists but not connected — connecting now"));
+        std::exception_ptr error;
+        try {
+            co_await connectSequence(*org, QStringLiteral("initialize:late-connect"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            const QString text = errorText(error);
+            log(QStringLiteral("Error connecting existing PowerSync DB: ") + text);
+            setLastSyncError(text, QStringLiteral("initialize:late-connect"));
+            std::rethrow_exception(error);
+        }
+        isInitializedNotifier().set(true);
+        log(QStringLiteral("PowerSync connected (late) for org=") + *org);
+        co_return;
+    }
+
+    log(QStringLiteral("database is null"));
+    QString path;
+    std::exception_ptr error;
+    try {
+        clearLastSyncError();
+        log(QStringLiteral("Initializing PowerSync..."));
+        connector = std::make_shared<KaveloPowerSyncConnector>();
+        log(QStringLiteral("Connector created"));
+        const syncdb::Schema &schema = _loadSchema();
+        log(QStringLiteral("_loadSchema done. Schema table count: %1").arg(schema.size()));
+        log(QStringLiteral("Creating PowerSyncDatabase instance..."));
+        std::exception_ptr openError;
+        try {
+            path = _getDatabasePath();
+            log(QStringLiteral("Database path: ") + path);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            const QString key = co_await DatabaseKeyManager::getOrCreateKey();
+            co_await _migrateLegacyPlaintextDatabase(path, key);
+            auto db = std::make_unique<syncdb::Database>();
+            co_await db->open(path, key, schema);
+            handle() = std::move(db);
+            log(QStringLiteral("PowerSyncDatabase instance created."));
+        } catch (...) {
+            openError = std::current_exception();
+        }
+        if (openError) {
+            log(QStringLiteral("Error creating PowerSyncDatabase: ") + errorText(openError));
+            std::rethrow_exception(openError);
+        }
+        const std::optional<QString> org = currentOrganizationId ? currentOrganizationId() : std::nullopt;
+        if (!org || org->isEmpty()) {
+            log(QStringLiteral("PowerSync connect aborted: no organization selected yet. Will connect after pharmacy selection."));
+            isInitializedNotifier().set(false);
+            co_return;
+        }
+        co_await connectSequence(*org, QStringLiteral("initialize"));
+        log(QStringLiteral("database connect of the powerSync DONE (org=") + *org + QStringLiteral(")"));
+        isInitializedNotifier().set(true);
+        log(QStringLiteral("PowerSync initialized successfully"));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    const QString text = errorText(error);
+    if (!retryAfterQuarantine && _looksLikeCipherFailure(text)) {
+        syncClient().reset();
+        if (handle()) {
+            co_await handle()->close();
+            handle().reset();
+        }
+        if (_quarantineUnreadableDatabase(path)) {
+            log(QStringLiteral("Unreadable encrypted DB quarantined — reinitializing fresh"));
+            co_await initializeLocked(true);
+            co_return;
+        }
+    }
+    log(QStringLiteral("Error initializing PowerSync: ") + text);
+    setLastSyncError(text, QStringLiteral("initialize"));
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<void> PowerSyncManager::resetForTests()
+{
+    syncClient().reset();
+    if (handle()) {
+        co_await handle()->close();
+        handle().reset();
+    }
+    connector.reset();
+    lastSyncError.reset();
+    isInitializedNotifier().set(false);
+}

@@ -1,0 +1,133 @@
+#include "core/styles/theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+const SystemOverlayStyle *g_appliedOverlay = nullptr;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+ThemeData build(bool dark)
+{
+    ThemeData t;
+    t.dark = dark;
+    t.primary = argb(0xFF0277BF);
+    t.scaffoldBackground = dark ? argb(0xFF0F1217) : argb(0xFFF5F7FA);
+    t.surface = dark ? argb(0xFF181D25) : argb(0xFFFFFFFF);
+    t.onSurface = dark ? argb(0xFFE6E9EF) : argb(0xFF212121);
+    t.secondaryText = dark ? argb(0xFFA2A9B4) : argb(0xFF757575);
+    t.divider = dark ? argb(0xFF2E3640) : argb(0xFFE0E0E0);
+    t.scrollbarThumb = dark ? withAlpha(Qt::white, 0.24) : withAlpha(Qt::black, 0.26);
+    t.hover = dark ? withAlpha(Qt::white, 0.08) : withAlpha(argb(0xFF0277BF), 0.06);
+    t.focus = dark ? withAlpha(Qt::white, 0.12) : withAlpha(argb(0xFF0277BF), 0.10);
+    return t;
+}
+} // namespace
+
+ThemeData ThemeManager::getThemeData() { return build(false); }
+ThemeData ThemeManager::getDarkThemeData() { return build(true); }
+
+const SystemOverlayStyle &ThemeManager::lightContentOverlayStyle()
+{
+    static const SystemOverlayStyle style{Qt::white, Qt::white, Qt::transparent, true, true, true};
+    return style;
+}
+
+const SystemOverlayStyle &ThemeManager::darkContentOverlayStyle()
+{
+    static const SystemOverlayStyle style{argb(0xFF0F1217), argb(0xFF0F1217), Qt::transparent, false, false, false};
+    return style;
+}
+
+const SystemOverlayStyle &ThemeManager::overlayStyleFor(bool isDark)
+{
+    return isDark ? darkContentOverlayStyle() : lightContentOverlayStyle();
+}
+
+void ThemeManager::applyOverlayStyle(const SystemOverlayStyle &style) { g_appliedOverlay = &style; }
+
+const SystemOverlayStyle *ThemeManager::appliedOverlayStyle() { return g_appliedOverlay; }
+
+QPalette ThemeManager::palette(const ThemeData &t)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, t.scaffoldBackground);
+    p.setColor(QPalette::WindowText, t.onSurface);
+    p.setColor(QPalette::Base, t.surface);
+    p.setColor(QPalette::AlternateBase, t.scaffoldBackground);
+    p.setColor(QPalette::Text, t.onSurface);
+    p.setColor(QPalette::Button, t.surface);
+    p.setColor(QPalette::ButtonText, t.onSurface);
+    p.setColor(QPalette::ToolTipBase, t.surface);
+    p.setColor(QPalette::ToolTipText, t.onSurface);
+    p.setColor(QPalette::PlaceholderText, t.secondaryText);
+    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, t.primary);
+    p.setColor(QPalette::Mid, t.divider);
+    p.setColor(QPalette::Midlight, t.divider);
+    p.setColor(QPalette::Disabled, QPalette::Text, t.secondaryText);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, t.secondaryText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, t.secondaryText);
+    return p;
+}
+
+QString ThemeManager::styleSheet(const ThemeData &t)
+{
+    // Scrollbars 8 thick with rounded thumbs in the theme's thumb colour.
+    return QStringLiteral(
+               "QScrollBar:vertical{width:8px;background:transparent;margin:0;}"
+               "QScrollBar:horizontal{height:8px;background:transparent;margin:0;}"
+               "QScrollBar::handle{background:%1;border-radius:4px;min-height:24px;min-width:24px;}"
+               "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
+               "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
+               "QProgressBar::chunk{background:%2;}")
+        .arg(rgba(t.scrollbarThumb), rgba(t.primary));
+}
+
+void ThemeManager::applyToApplication(bool dark)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const ThemeData theme = dark ? getDarkThemeData() : getThemeData();
+    QApplication::setPalette(palette(theme));
+    app->setStyleSheet(styleSheet(theme));
+}
+
+bool ThemeManager::loadFonts()
+{
+    bool cairo = false;
+    const QDir fonts(QStringLiteral(":/fonts"));
+    const QStringList files = fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    for (const QString &file : files)
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0)
+            cairo = true;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setFont(font(14));
+    return cairo;
+}
+
+QFont ThemeManager::font(int pixelSize, int weight)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Cairo"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")});
+    f.setPixelSize(pixelSize);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}

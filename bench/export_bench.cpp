@@ -1,0 +1,143 @@
+// Export engine figures: a table PDF of 2,500 rows x 14 columns and a spreadsheet of 10,000 rows x
+// 14 columns, timed in the worker; peak memory; and the longest stall of the UI thread's event loop
+// during a whole export (a 5 ms ticker measures the gaps).
+#include "core/platform/platform_channels.h"
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
+#include "services/report_export_service.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+QList<QStringList> syntheticRows(int count, int columns)
+{
+    QList<QStringList> rows;
+    rows.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << (c % 3 == 0 ? QStringLiteral("باراسيتامول %1").arg(r) : QStringLiteral("%1.%2").arg(r * 7 + c).arg(c));
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList headers(int columns)
+{
+    QStringList h;
+    for (int c = 0; c < columns; ++c)
+        h << QStringLiteral("العمود %1").arg(c + 1);
+    return h;
+}
+
+double peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Runs a whole export on the event loop and measures the longest gap between ticks of a 5 ms timer.
+template <typename F>
+double longestStallMs(F start)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, worst = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    ticker.start();
+    QCoro::waitFor(start());
+    return double(worst);
+}
+
+void BM_TablePdf(benchmark::State &state)
+{
+    const int rows = int(state.range(0)), columns = int(state.range(1));
+    _GenericPdfJob job;
+    std::optional<PdfAssets> assets;
+    auto load = [](std::optional<PdfAssets> *into) -> QCoro::Task<> {
+        Result<PdfAssets> loaded = co_await ReportPdfTheme::loadAssets(std::nullopt);
+        if (loaded.isRight())
+            *into = loaded.value();
+    };
+    QCoro::waitFor(load(&assets));
+    job.assets = assets.value();
+    job.headers = headers(columns);
+    job.rows = syntheticRows(rows, columns);
+    job.title = QStringLiteral("تقرير");
+    job.chrome = ReportExportService::_chrome();
+    int pages = 0;
+    for (auto _ : state) {
+        auto built = ReportExportService::_buildGenericPdf(job);
+        pages = built.isRight() ? built.value().pageCount : -1;
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_mb"] = peakMemoryMb();
+}
+
+void BM_Spreadsheet(benchmark::State &state)
+{
+    ExcelPlainJob job{headers(int(state.range(1))), syntheticRows(int(state.range(0)), int(state.range(1))), true};
+    qint64 size = 0;
+    for (auto _ : state)
+        size = ReportExportService::buildExcelBytes(job).value_or(QByteArray()).size();
+    state.counters["bytes"] = double(size);
+    state.counters["peak_mb"] = peakMemoryMb();
+}
+
+void BM_UiStallDuringExports(benchmark::State &state)
+{
+    engine::BinaryMessenger messenger;
+    engine::MethodChannel viewer(&messenger, QStringLiteral("kavelo/url_launcher"));
+    viewer.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
+    PlatformChannels::setMessenger(&messenger);
+    const auto pdfHeaders = headers(14);
+    const auto pdfRows = syntheticRows(2500, 14);
+    const auto xlsxRows = syntheticRows(10000, 14);
+    double pdfStall = 0, xlsxStall = 0;
+    for (auto _ : state) {
+        pdfStall = longestStallMs([&] {
+            return ReportExportService::exportPdf(QStringLiteral("bench_report"), pdfHeaders, pdfRows,
+                                                  QStringLiteral("تقرير"));
+        });
+        xlsxStall = longestStallMs(
+            [&] { return ReportExportService::exportExcel(QStringLiteral("bench_report"), pdfHeaders, xlsxRows); });
+    }
+    PlatformChannels::setMessenger(nullptr);
+    state.counters["pdf_ui_stall_ms"] = pdfStall;
+    state.counters["xlsx_ui_stall_ms"] = xlsxStall;
+}
+
+} // namespace
+
+BENCHMARK(BM_TablePdf)->Args({2500, 14})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Spreadsheet)->Args({10000, 14})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UiStallDuringExports)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8()); // exports land in a throw-away documents folder
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

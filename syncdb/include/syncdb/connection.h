@@ -1,0 +1,82 @@
+#pragma once
+
+#include "syncdb/schema.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace syncdb {
+
+using Row = QVariantMap;
+using Rows = QList<Row>;
+
+// An error reported by SQLite (or by this layer), with SQLite's result code where there is one.
+class SqliteException : public std::runtime_error {
+public:
+    explicit SqliteException(const QString &message, int code = 1)
+        : std::runtime_error(message.toStdString()), code_(code) {}
+    int code() const { return code_; }
+    QString message() const { return QString::fromStdString(what()); }
+
+private:
+    int code_;
+};
+
+// One SQLCipher connection. Not thread-safe: each connection is used by one thread at a time
+// (the writer's or the reader's executor).
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens (creating when missing) and applies the key; throws when the file cannot be read with it.
+    void open(const QString &path, const QString &key, bool readOnly);
+    // Opens an unencrypted file (earlier versions kept the database plain).
+    void openPlain(const QString &path, bool create = false);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    Rows query(const QString &sql, const QVariantList &params = {});
+    void exec(const QString &sql, const QVariantList &params = {});
+    // Runs several statements without parameters.
+    void execScript(const QString &sql);
+    qint64 lastInsertRowId() const;
+
+    // Capture of local writes by the triggers (off while downloaded data is applied).
+    void setCapture(bool on) { capture_ = on; }
+    bool capture() const { return capture_; }
+    void setTransactionId(qint64 id) { txId_ = id; }
+    qint64 transactionId() const { return txId_; }
+
+    // Tables written since the last call (collected by the update hook and the authorizer).
+    QSet<QString> takeChangedTables();
+    void dropChangedTables() { changed_.clear(); }
+
+    // The tables a statement reads, found from its program.
+    QSet<QString> tablesRead(const QString &sql);
+
+    sqlite3 *handle() const { return db_; }
+
+    static QString quoteKey(const QString &key);
+
+private:
+    void check(int rc, const char *what = nullptr);
+    static void updateHook(void *self, int op, const char *dbName, const char *table, qint64 rowid);
+    static int authorizer(void *self, int action, const char *a, const char *b, const char *c, const char *d);
+
+    sqlite3 *db_ = nullptr;
+    bool capture_ = true;
+    qint64 txId_ = 0;
+    QSet<QString> changed_;
+};
+
+} // namespace syncdb

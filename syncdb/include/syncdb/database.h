@@ -1,0 +1,192 @@
+#pragma once
+
+#include "syncdb/connection.h"
+#include "syncdb/schema.h"
+#include "syncdb/sync_status.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace syncdb {
+
+class Database;
+
+// A first-in first-out lock for coroutines on one thread.
+class AsyncLock {
+public:
+    struct Awaiter {
+        AsyncLock *lock;
+        bool await_ready();
+        void await_suspend(std::coroutine_handle<> h) { lock->waiters_.push_back(h); }
+        void await_resume() {}
+    };
+    Awaiter lock() { return Awaiter{this}; }
+    void unlock();
+    bool isLocked() const { return locked_; }
+
+private:
+    bool locked_ = false;
+    std::deque<std::coroutine_handle<>> waiters_;
+};
+
+// The statements of one write transaction; each runs on the writer connection.
+class WriteContext {
+public:
+    explicit WriteContext(Database *db) : db_(db) {}
+    QCoro::Task<Rows> execute(const QString &sql, const QVariantList &params = {});
+    QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {});
+    QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {});
+    QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {});
+
+private:
+    Database *db_;
+};
+
+// One queued operation of the upload queue.
+struct CrudEntry {
+    qint64 clientId = 0;
+    qint64 transactionId = 0;
+    QString op; // PUT, PATCH or DELETE
+    QString table;
+    QString id;
+    std::optional<nlohmann::ordered_json> opData;
+};
+
+// All queued operations of the oldest upload transaction.
+struct CrudTransaction {
+    qint64 transactionId = 0;
+    std::vector<CrudEntry> crud;
+    QPointer<Database> db;
+    // Removes exactly these operations from the queue.
+    QCoro::Task<void> complete() const;
+};
+
+struct WatchOptions {
+    QStringList tables;   // empty: found from the query
+    int throttleMs = 30;
+};
+
+// A live query: emits its rows at once and again after each committed change of a table it reads.
+class Watch : public QObject {
+    Q_OBJECT
+public:
+    Watch(Database *db, QString sql, QVariantList params, WatchOptions options, QObject *parent);
+    const QSet<QString> &tables() const { return tables_; }
+
+signals:
+    void results(const syncdb::Rows &rows);
+    void error(const QString &message);
+
+private:
+    void onTablesChanged(const QSet<QString> &changed);
+    void schedule();
+    QCoro::Task<void> start();
+    QCoro::Task<void> run();
+
+    QPointer<Database> db_;
+    QString sql_;
+    QVariantList params_;
+    WatchOptions options_;
+    QSet<QString> tables_;
+    bool ready_ = false;
+    bool running_ = false;
+    bool dirty_ = false;
+    qint64 lastRunMs_ = 0;
+    QTimer timer_;
+};
+
+// One bucket of a checkpoint of the sync stream.
+struct CheckpointBucket {
+    QString bucket;
+    int priority = 3;
+    quint32 checksum = 0;
+    qint64 count = 0;
+};
+
+struct Checkpoint {
+    qint64 lastOpId = 0;
+    std::optional<qint64> writeCheckpoint;
+    std::vector<CheckpointBucket> buckets;
+};
+
+enum class ApplyResult { Applied, Held, ChecksumFailed };
+
+// The encrypted local database: a writer and a reader connection in WAL mode, each on a thread of its
+// own. Callers await on the UI thread.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    QCoro::Task<void> open(const QString &path, const QString &key, const Schema &schema);
+    QCoro::Task<void> close();
+    bool isOpen() const { return open_; }
+    QString path() const { return path_; }
+    const Schema &schema() const { return schema_; }
+
+    QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {});
+    QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {});
+    QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {});
+    // One statement as its own write transaction.
+    QCoro::Task<Rows> execute(const QString &sql, const QVariantList &params = {});
+    // Runs the body as one write transaction (one upload transaction); an exception rolls it back and
+    // reaches the caller.
+    QCoro::Task<void> writeTransaction(const std::function<QCoro::Task<void>(WriteContext &)> &body);
+
+    Watch *watch(QString sql, QVariantList params = {}, WatchOptions options = {}, QObject *parent = nullptr);
+    QCoro::Task<QSet<QString>> tablesRead(const QString &sql);
+
+    QCoro::Task<std::optional<CrudTransaction>> getNextCrudTransaction();
+    QCoro::Task<void> completeCrud(const std::vector<qint64> &clientIds);
+
+    // Runs work on the writer thread with the write lock held (sync client: staging and applying).
+    QCoro::Task<void> writeRaw(const std::function<void(Connection &)> &work);
+
+    // Downloads: stages the operations of one "data" line of the stream (no user table changes).
+    QCoro::Task<void> stageData(const nlohmann::ordered_json &data);
+    // Applies the staged operations of the checkpoint's buckets (up to maxPriority) in one
+    // transaction with capture off; held while the upload queue is not empty.
+    QCoro::Task<ApplyResult> applyCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
+
+    const SyncStatus &status() const { return status_; }
+    void setStatus(const SyncStatus &status);
+
+signals:
+    void tablesChanged(const QSet<QString> &tables);
+    void statusChanged(const syncdb::SyncStatus &status);
+
+private:
+    friend class WriteContext;
+    friend class Watch;
+    template <typename F>
+    auto onWriter(F fn);
+    template <typename F>
+    auto onReader(F fn);
+    void ensureOpen() const;
+    QCoro::Task<Rows> writerQuery(const QString &sql, const QVariantList &params);
+
+    QThreadPool writerPool_;
+    QThreadPool readerPool_;
+    std::unique_ptr<Connection> writer_;
+    std::unique_ptr<Connection> reader_;
+    AsyncLock writeLock_;
+    bool open_ = false;
+    QString path_;
+    Schema schema_;
+    SyncStatus status_;
+};
+
+} // namespace syncdb

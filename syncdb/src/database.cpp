@@ -1,0 +1,584 @@
+#include "syncdb/database.h"
+
+#include "schema_ddl.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace syncdb {
+
+namespace {
+
+struct Failure {
+    bool failed = false;
+    QString message;
+    int code = 0;
+};
+
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    Failure failure;
+};
+
+template <typename T>
+T unwrap(Outcome<T> &o)
+{
+    if (o.failure.failed)
+        throw SqliteException(o.failure.message, o.failure.code);
+    return std::move(*o.value);
+}
+
+// Work handed to a connection's thread; awaiting it resumes on the awaiting thread with the value,
+// or throws the error the work threw.
+template <typename T>
+class Hop {
+public:
+    explicit Hop(QFuture<Outcome<T>> future) : future_(std::move(future)) {}
+    bool await_ready() const { return future_.isFinished(); }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        auto *watcher = new QFutureWatcher<Outcome<T>>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, h] {
+            watcher->deleteLater();
+            h.resume();
+        });
+        watcher->setFuture(future_);
+    }
+    T await_resume()
+    {
+        Outcome<T> o = future_.result();
+        return unwrap(o);
+    }
+
+private:
+    QFuture<Outcome<T>> future_;
+};
+
+template <typename F>
+auto runOn(QThreadPool &pool, Connection *conn, F fn) -> Hop<decltype(fn(*conn))>
+{
+    using T = decltype(fn(*conn));
+    return Hop<T>(QtConcurrent::run(&pool, [conn, fn = std::move(fn)]() mutable {
+        Outcome<T> o;
+        try {
+            o.value = fn(*conn);
+        } catch (const SqliteException &e) {
+            o.failure = {true, e.message(), e.code()};
+        } catch (const std::exception &e) {
+            o.failure = {true, QString::fromUtf8(e.what()), 1};
+        }
+        return o;
+    }));
+}
+
+class LockGuard {
+public:
+    explicit LockGuard(AsyncLock &lock) : lock_(&lock) {}
+    ~LockGuard() { lock_->unlock(); }
+    LockGuard(const LockGuard &) = delete;
+    LockGuard &operator=(const LockGuard &) = delete;
+
+private:
+    AsyncLock *lock_;
+};
+
+} // namespace
+
+// ---- AsyncLock ----
+
+bool AsyncLock::Awaiter::await_ready()
+{
+    if (!lock->locked_) {
+        lock->locked_ = true;
+        return true;
+    }
+    return false;
+}
+
+void AsyncLock::unlock()
+{
+    if (waiters_.empty()) {
+        locked_ = false;
+        return;
+    }
+    auto next = waiters_.front();
+    waiters_.pop_front();
+    // The lock passes straight to the next waiter, resumed from the event loop.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+}
+
+// ---- Database ----
+
+Database::Database(QObject *parent) : QObject(parent)
+{
+    writerPool_.setMaxThreadCount(1);
+    writerPool_.setExpiryTimeout(-1);
+    readerPool_.setMaxThreadCount(1);
+    readerPool_.setExpiryTimeout(-1);
+}
+
+Database::~Database()
+{
+    writerPool_.waitForDone();
+    readerPool_.waitForDone();
+    writer_.reset();
+    reader_.reset();
+}
+
+template <typename F>
+auto Database::onWriter(F fn)
+{
+    return runOn(writerPool_, writer_.get(), std::move(fn));
+}
+
+template <typename F>
+auto Database::onReader(F fn)
+{
+    return runOn(readerPool_, reader_.get(), std::move(fn));
+}
+
+void Database::ensureOpen() const
+{
+    if (!open_)
+        throw SqliteException(QStringLiteral("The database is not open"), 21);
+}
+
+QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, const Schema &schemaArg)
+{
+    const QString path = pathArg;
+    const QString key = keyArg;
+    Schema schema = schemaArg;
+    validateSchema(schema);
+    if (open_)
+        co_await close();
+    writer_ = std::make_unique<Connection>();
+    reader_ = std::make_unique<Connection>();
+    auto openWriter = [path, key, schema](Connection &c) {
+        c.open(path, key, false);
+        c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            migrateSchema(c, schema);
+            c.execScript(QStringLiteral("COMMIT"));
+        } catch (...) {
+            c.execScript(QStringLiteral("ROLLBACK"));
+            c.close();
+            throw;
+        }
+        c.dropChangedTables();
+        return true;
+    };
+    auto hop1 = onWriter(std::move(openWriter));
+    co_await hop1;
+    try {
+        auto hop2 = onReader([path, key](Connection &c) {
+            c.open(path, key, true);
+            return true;
+        });
+        co_await hop2;
+    } catch (...) {
+        writerPool_.waitForDone();
+        writer_->close();
+        throw;
+    }
+    path_ = path;
+    schema_ = std::move(schema);
+    open_ = true;
+}
+
+QCoro::Task<void> Database::close()
+{
+    if (!open_)
+        co_return;
+    co_await writeLock_.lock();
+    LockGuard guard(writeLock_);
+    open_ = false;
+    auto hop3 = onWriter([](Connection &c) { c.close(); return true; });
+    co_await hop3;
+    auto hop4 = onReader([](Connection &c) { c.close(); return true; });
+    co_await hop4;
+}
+
+QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    ensureOpen();
+    auto hop5 = onReader([sql, params](Connection &c) { return c.query(sql, params); });
+    auto result = co_await hop5;
+    co_return result;
+}
+
+QCoro::Task<Row> Database::get(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    Rows rows = co_await getAll(sql, params);
+    if (rows.isEmpty())
+        throw SqliteException(QStringLiteral("Result set is empty"));
+    co_return rows.first();
+}
+
+QCoro::Task<std::optional<Row>> Database::getOptional(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    Rows rows = co_await getAll(sql, params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+namespace {
+// BEGIN IMMEDIATE and the next transaction id; the counter row commits with the queue rows.
+void beginWrite(Connection &c)
+{
+    c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        c.exec(QStringLiteral("UPDATE ks_tx_counter SET value = value + 1 WHERE id = 1"));
+        c.setTransactionId(c.query(QStringLiteral("SELECT value FROM ks_tx_counter WHERE id = 1"))
+                               .first()
+                               .value(QStringLiteral("value"))
+                               .toLongLong());
+    } catch (...) {
+        c.execScript(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+QSet<QString> commitWrite(Connection &c)
+{
+    try {
+        c.execScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            c.execScript(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        c.dropChangedTables();
+        throw;
+    }
+    QSet<QString> tables = c.takeChangedTables();
+    tables.remove(QStringLiteral("ks_tx_counter"));
+    tables.remove(QStringLiteral("ks_updated_rows"));
+    return tables;
+}
+
+struct ExecuteOutcome {
+    Rows rows;
+    QSet<QString> tables;
+};
+
+void rollbackWrite(Connection &c)
+{
+    try {
+        c.execScript(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+    c.dropChangedTables();
+}
+} // namespace
+
+QCoro::Task<Rows> Database::execute(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    ensureOpen();
+    co_await writeLock_.lock();
+    LockGuard guard(writeLock_);
+    ensureOpen();
+    auto work = [sql, params](Connection &c) {
+        beginWrite(c);
+        ExecuteOutcome o;
+        try {
+            o.rows = c.query(sql, params);
+        } catch (...) {
+            rollbackWrite(c);
+            throw;
+        }
+        o.tables = commitWrite(c);
+        return o;
+    };
+    auto hop6 = onWriter(std::move(work));
+    ExecuteOutcome out = co_await hop6;
+    if (!out.tables.isEmpty())
+        emit tablesChanged(out.tables);
+    co_return out.rows;
+}
+
+QCoro::Task<void> Database::writeTransaction(const std::function<QCoro::Task<void>(WriteContext &)> &bodyArg)
+{
+    const auto body = bodyArg;
+    ensureOpen();
+    co_await writeLock_.lock();
+    LockGuard guard(writeLock_);
+    ensureOpen();
+    auto hop7 = onWriter([](Connection &c) { beginWrite(c); return true; });
+    co_await hop7;
+    std::exception_ptr failure;
+    try {
+        WriteContext ctx(this);
+        co_await body(ctx);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto hop8 = onWriter([](Connection &c) { rollbackWrite(c); return true; });
+        co_await hop8;
+        std::rethrow_exception(failure);
+    }
+    auto hop9 = onWriter([](Connection &c) { return commitWrite(c); });
+    QSet<QString> tables = co_await hop9;
+    if (!tables.isEmpty())
+        emit tablesChanged(tables);
+}
+
+QCoro::Task<void> Database::writeRaw(const std::function<void(Connection &)> &workArg)
+{
+    const auto work = workArg;
+    ensureOpen();
+    co_await writeLock_.lock();
+    LockGuard guard(writeLock_);
+    ensureOpen();
+    auto hop10 = onWriter([work](Connection &c) {
+        c.dropChangedTables();
+        work(c);
+        return c.takeChangedTables();
+    });
+    QSet<QString> tables = co_await hop10;
+    tables.remove(QStringLiteral("ks_tx_counter"));
+    if (!tables.isEmpty())
+        emit tablesChanged(tables);
+}
+
+QCoro::Task<Rows> Database::writerQuery(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    auto hop11 = onWriter([sql, params](Connection &c) { return c.query(sql, params); });
+    auto result = co_await hop11;
+    co_return result;
+}
+
+QCoro::Task<Rows> WriteContext::execute(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    auto hop12 = db_->writerQuery(sql, params);
+    auto result = co_await hop12;
+    co_return result;
+}
+
+QCoro::Task<Rows> WriteContext::getAll(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    auto hop13 = db_->writerQuery(sql, params);
+    auto result = co_await hop13;
+    co_return result;
+}
+
+QCoro::Task<Row> WriteContext::get(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    auto hop14 = db_->writerQuery(sql, params);
+    Rows rows = co_await hop14;
+    if (rows.isEmpty())
+        throw SqliteException(QStringLiteral("Result set is empty"));
+    co_return rows.first();
+}
+
+QCoro::Task<std::optional<Row>> WriteContext::getOptional(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    auto hop15 = db_->writerQuery(sql, params);
+    Rows rows = co_await hop15;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+QCoro::Task<std::optional<CrudTransaction>> Database::getNextCrudTransaction()
+{
+    ensureOpen();
+    auto hop16 = onWriter([](Connection &c) {
+        const Rows first = c.query(QStringLiteral("SELECT id, tx_id FROM ps_crud ORDER BY id LIMIT 1"));
+        if (first.isEmpty())
+            return Rows();
+        const QVariant tx = first.first().value(QStringLiteral("tx_id"));
+        if (tx.isNull())
+            return c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE id = ?"),
+                           {first.first().value(QStringLiteral("id"))});
+        return c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE tx_id = ? ORDER BY id"), {tx});
+    });
+    Rows rows = co_await hop16;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    CrudTransaction t;
+    t.db = this;
+    t.transactionId = rows.first().value(QStringLiteral("tx_id")).toLongLong();
+    for (const Row &r : rows) {
+        CrudEntry e;
+        e.clientId = r.value(QStringLiteral("id")).toLongLong();
+        e.transactionId = t.transactionId;
+        const auto data = nlohmann::ordered_json::parse(r.value(QStringLiteral("data")).toString().toStdString(),
+                                                        nullptr, false);
+        if (data.is_object()) {
+            e.op = QString::fromStdString(data.value("op", std::string()));
+            e.table = QString::fromStdString(data.value("type", std::string()));
+            if (data.contains("id"))
+                e.id = data["id"].is_string() ? QString::fromStdString(data["id"].get<std::string>())
+                                               : QString::fromStdString(data["id"].dump());
+            if (data.contains("data"))
+                e.opData = data["data"];
+        }
+        t.crud.push_back(std::move(e));
+    }
+    co_return t;
+}
+
+QCoro::Task<void> Database::completeCrud(const std::vector<qint64> &clientIdsArg)
+{
+    const std::vector<qint64> clientIds = clientIdsArg;
+    const std::function<void(Connection &)> work = [clientIds](Connection &c) {
+        c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (qint64 id : clientIds)
+                c.exec(QStringLiteral("DELETE FROM ps_crud WHERE id = ?"), {id});
+            c.execScript(QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackWrite(c);
+            throw;
+        }
+    };
+    co_await writeRaw(work);
+}
+
+QCoro::Task<void> CrudTransaction::complete() const
+{
+    if (!db)
+        throw SqliteException(QStringLiteral("The database is closed"));
+    std::vector<qint64> ids;
+    for (const auto &e : crud)
+        ids.push_back(e.clientId);
+    co_await db->completeCrud(ids);
+}
+
+void Database::setStatus(const SyncStatus &status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    emit statusChanged(status_);
+}
+
+QCoro::Task<QSet<QString>> Database::tablesRead(const QString &sqlArg)
+{
+    const QString sql = sqlArg;
+    ensureOpen();
+    auto hop17 = onReader([sql](Connection &c) { return c.tablesRead(sql); });
+    auto result = co_await hop17;
+    co_return result;
+}
+
+Watch *Database::watch(QString sql, QVariantList params, WatchOptions options, QObject *parent)
+{
+    ensureOpen();
+    return new Watch(this, std::move(sql), std::move(params), std::move(options), parent ? parent : this);
+}
+
+// ---- Watch ----
+
+Watch::Watch(Database *db, QString sql, QVariantList params, WatchOptions options, QObject *parent)
+    : QObject(parent), db_(db), sql_(std::move(sql)), params_(std::move(params)), options_(std::move(options))
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { run(); });
+    connect(db, &Database::tablesChanged, this, &Watch::onTablesChanged);
+    // Started from the event loop, so that callers can connect to the signals first.
+    QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> Watch::start()
+{
+    QPointer<Watch> self(this);
+    if (!options_.tables.isEmpty()) {
+        tables_ = QSet<QString>(options_.tables.begin(), options_.tables.end());
+    } else {
+        try {
+            if (!db_)
+                co_return;
+            QSet<QString> found = co_await db_->tablesRead(sql_);
+            if (!self)
+                co_return;
+            tables_ = found;
+        } catch (const std::exception &e) {
+            if (self)
+                emit self->error(QString::fromUtf8(e.what()));
+            co_return;
+        }
+    }
+    ready_ = true;
+    dirty_ = true;
+    co_await run();
+}
+
+void Watch::onTablesChanged(const QSet<QString> &changed)
+{
+    if (!ready_ || !tables_.intersects(changed))
+        return;
+    dirty_ = true;
+    schedule();
+}
+
+void Watch::schedule()
+{
+    if (running_ || timer_.isActive())
+        return;
+    const qint64 wait = lastRunMs_ + options_.throttleMs - QDateTime::currentMSecsSinceEpoch();
+    if (wait <= 0)
+        run();
+    else
+        timer_.start(int(wait));
+}
+
+QCoro::Task<void> Watch::run()
+{
+    if (running_ || !db_ || !dirty_)
+        co_return;
+    QPointer<Watch> self(this);
+    running_ = true;
+    dirty_ = false;
+    lastRunMs_ = QDateTime::currentMSecsSinceEpoch();
+    try {
+        Rows rows = co_await db_->getAll(sql_, params_);
+        if (!self)
+            co_return;
+        emit results(rows);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        emit error(QString::fromUtf8(e.what()));
+    }
+    running_ = false;
+    if (dirty_)
+        schedule();
+}
+
+} // namespace syncdb

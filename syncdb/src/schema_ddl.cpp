@@ -1,0 +1,163 @@
+#include "schema_ddl.h"
+
+#include "syncdb/connection.h"
+
+#include <QSet>
+
+namespace syncdb {
+
+QString columnTypeSql(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Real:
+        return QStringLiteral("REAL");
+    case ColumnType::Text:
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+namespace {
+
+QString q(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString q(const char *name) { return q(QString::fromUtf8(name)); }
+
+QString lit(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString lit(const char *text) { return lit(QString::fromUtf8(text)); }
+
+// json_object over the row's columns (prefix NEW or OLD), in parts of at most 60 pairs.
+QString rowJson(const Table &t, const QString &prefix)
+{
+    QStringList parts;
+    QStringList pairs;
+    for (const Column &c : t.columns) {
+        pairs << lit(c.name) + QLatin1Char(',') + prefix + QLatin1Char('.') + q(c.name);
+        if (pairs.size() == 60) {
+            parts << QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
+            pairs.clear();
+        }
+    }
+    if (!pairs.isEmpty() || parts.isEmpty())
+        parts << QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (parts.size() == 1)
+        return parts.first();
+    return QStringLiteral("ks_json_merge(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString triggersSql(const Table &t)
+{
+    const QString name = q(t.name);
+    const QString type = lit(t.name);
+    const QString keepImage = QStringLiteral(
+        "INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) VALUES (%1, OLD.id, %2);")
+                                  .arg(type, rowJson(t, QStringLiteral("OLD")));
+    QString sql;
+    sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW WHEN OLD.id IS NOT NEW.id BEGIN "
+                          "SELECT RAISE(FAIL, 'Cannot update id'); END;\n")
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_id")), name);
+    sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
+                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('PUT', %3, NEW.id, %4)); "
+                          "INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) VALUES (%3, NEW.id, NULL); END;\n")
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_insert")), name, type,
+                    rowJson(t, QStringLiteral("NEW")));
+    sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
+                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('PATCH', %3, NEW.id, "
+                          "ks_json_diff(%4, %5))); %6 END;\n")
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_update")), name, type,
+                    rowJson(t, QStringLiteral("OLD")), rowJson(t, QStringLiteral("NEW")), keepImage);
+    sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
+                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('DELETE', %3, OLD.id, NULL)); "
+                          "%4 END;\n")
+               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_delete")), name, type, keepImage);
+    return sql;
+}
+
+} // namespace
+
+void validateSchema(const Schema &schema)
+{
+    for (const Table &t : schema)
+        for (const Column &c : t.columns)
+            if (QString::fromUtf8(c.name).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                throw SqliteException(
+                    QStringLiteral("id column is automatically added, custom id columns are not supported"));
+}
+
+void migrateSchema(Connection &c, const Schema &schema)
+{
+    c.execScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ps_crud(id INTEGER PRIMARY KEY AUTOINCREMENT, tx_id INTEGER, data TEXT);\n"
+        "CREATE TABLE IF NOT EXISTS ks_tx_counter(id INTEGER PRIMARY KEY CHECK (id = 1), value INTEGER NOT NULL);\n"
+        "INSERT OR IGNORE INTO ks_tx_counter(id, value) VALUES (1, 0);\n"
+        "CREATE TABLE IF NOT EXISTS ks_buckets(name TEXT PRIMARY KEY NOT NULL, priority INTEGER NOT NULL DEFAULT 3, "
+        "last_op_id INTEGER NOT NULL DEFAULT 0, checksum INTEGER NOT NULL DEFAULT 0, count INTEGER NOT NULL DEFAULT 0);\n"
+        "CREATE TABLE IF NOT EXISTS ks_oplog(bucket TEXT NOT NULL, op_id INTEGER NOT NULL, op TEXT NOT NULL, "
+        "row_type TEXT, row_id TEXT, data TEXT, checksum INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (bucket, row_type, row_id));\n"
+        "CREATE TABLE IF NOT EXISTS ks_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, bucket TEXT NOT NULL, "
+        "PRIMARY KEY (row_type, row_id, bucket));\n"
+        "CREATE TABLE IF NOT EXISTS ks_updated_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, data TEXT, "
+        "PRIMARY KEY (row_type, row_id));\n"
+        "CREATE TABLE IF NOT EXISTS ks_sync_state(priority INTEGER PRIMARY KEY NOT NULL, last_synced_at TEXT);\n"
+        "CREATE TABLE IF NOT EXISTS ks_local(id INTEGER PRIMARY KEY CHECK (id = 1), target_op INTEGER, "
+        "client_id TEXT, full_download INTEGER NOT NULL DEFAULT 0);\n"
+        "INSERT OR IGNORE INTO ks_local(id, target_op, client_id) VALUES (1, NULL, lower(hex(randomblob(16))));\n"
+        "CREATE VIEW IF NOT EXISTS powersync_crud(op, id, type, data) AS SELECT NULL, NULL, NULL, NULL WHERE 0;\n"));
+
+    // The capture triggers are always rebuilt from the current schema.
+    const Rows triggers = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'ks\\_%' ESCAPE '\\'"));
+    for (const Row &r : triggers)
+        c.execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + q(r.value(QStringLiteral("name")).toString()));
+    c.execScript(QStringLiteral(
+        "CREATE TRIGGER ks_powersync_crud_insert INSTEAD OF INSERT ON powersync_crud FOR EACH ROW BEGIN "
+        "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op(NEW.op, NEW.type, NEW.id, NEW.data)); END;"));
+
+    bool changedSynced = false;
+    for (const Table &t : schema) {
+        const Rows info = c.query(QStringLiteral("PRAGMA table_info(") + q(t.name) + QLatin1Char(')'));
+        if (info.isEmpty()) {
+            QStringList cols{QStringLiteral("id TEXT PRIMARY KEY NOT NULL")};
+            for (const Column &col : t.columns)
+                cols << q(col.name) + QLatin1Char(' ') + columnTypeSql(col.type);
+            c.execScript(QStringLiteral("CREATE TABLE ") + q(t.name) + QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        } else {
+            QSet<QString> existing;
+            for (const Row &r : info)
+                existing.insert(r.value(QStringLiteral("name")).toString().toLower());
+            for (const Column &col : t.columns) {
+                if (existing.contains(QString::fromUtf8(col.name).toLower()))
+                    continue;
+                c.execScript(QStringLiteral("ALTER TABLE ") + q(t.name) + QStringLiteral(" ADD COLUMN ") + q(col.name) +
+                             QLatin1Char(' ') + columnTypeSql(col.type));
+                if (!t.localOnly)
+                    changedSynced = true;
+            }
+        }
+        for (const Index &idx : t.indexes) {
+            QStringList cols;
+            for (const IndexColumn &ic : idx.columns)
+                cols << q(ic.name) + (ic.descending ? QStringLiteral(" DESC") : QString());
+            c.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + q(idx.name) + QStringLiteral(" ON ") + q(t.name) +
+                         QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        }
+        if (!t.localOnly)
+            c.execScript(triggersSql(t));
+    }
+    if (changedSynced)
+        c.execScript(QStringLiteral("UPDATE ks_local SET full_download = 1 WHERE id = 1"));
+}
+
+} // namespace syncdb

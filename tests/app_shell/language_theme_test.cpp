@@ -1,0 +1,176 @@
+#include "controllers/language/language_controller.h"
+#include "controllers/theme/theme_controller.h"
+#include "core/localization/app_localizations.h"
+#include "core/styles/theme_manager.h"
+#include "shell_fixtures.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A sample screen: builds once, sets its texts in retranslate(), keeps what the user typed.
+class SampleScreen : public QWidget {
+public:
+    SampleScreen()
+    {
+        auto *layout = new QVBoxLayout(this);
+        title = new QLabel(this);
+        field = new QLineEdit(this);
+        layout->addWidget(title);
+        layout->addWidget(field);
+        retranslate();
+    }
+    void retranslate() { title->setText(tx(u"حفظ", u"Save", u"Kaydet")); ++translations; }
+    QLabel *title;
+    QLineEdit *field;
+    int translations = 0;
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::LanguageChange)
+            retranslate();
+        QWidget::changeEvent(e);
+    }
+};
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        activeLanguageObs().set(AppLanguage::Arabic);
+    }
+    MapSettings settings;
+};
+} // namespace
+
+TEST_F(LanguageTest, LoadsTheStoredChoice)
+{
+    struct Case {
+        std::optional<QVariant> stored;
+        QString locale;
+        AppLanguage shown;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {std::nullopt, "ar", AppLanguage::Arabic, Qt::RightToLeft},
+        {QVariant(QStringLiteral("en")), "en", AppLanguage::English, Qt::LeftToRight},
+        {QVariant(QStringLiteral("tr")), "tr", AppLanguage::Turkish, Qt::LeftToRight},
+        // An unknown code stays the locale; the application shows Arabic.
+        {QVariant(QStringLiteral("fr")), "fr", AppLanguage::Arabic, Qt::RightToLeft},
+        // A value that is not text is reported and gives Arabic.
+        {QVariant(42), "ar", AppLanguage::Arabic, Qt::RightToLeft},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.toStdString());
+        MapSettings s;
+        if (c.stored)
+            s.values->insert("lang", *c.stored);
+        QGuiApplication::setLayoutDirection(c.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        LanguageController controller(s.access());
+        controller.onInit();
+        EXPECT_EQ(controller.locale(), c.locale);
+        EXPECT_EQ(activeLanguage(), c.shown);
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.direction);
+        ASSERT_NE(AppLocalizations::current(), nullptr);
+        EXPECT_EQ(AppLocalizations::current()->localeName(), languageCode(c.shown));
+        EXPECT_TRUE(s.writes->isEmpty());
+    }
+}
+
+TEST_F(LanguageTest, SwitchFlipsDirectionAndRetranslatesInPlace)
+{
+    LanguageController controller(settings.access());
+    controller.onInit();
+    SampleScreen screen;
+    screen.show();
+    screen.field->setText(QStringLiteral("draft 12"));
+    EXPECT_EQ(screen.title->text(), QString::fromUtf8("حفظ"));
+
+    struct Step {
+        const char *code;
+        const char *title;
+        Qt::LayoutDirection direction;
+    };
+    const Step steps[] = {{"en", "Save", Qt::LeftToRight}, {"tr", "Kaydet", Qt::LeftToRight},
+                          {"ar", "حفظ", Qt::RightToLeft}, {"ar", "حفظ", Qt::RightToLeft}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.code);
+        QCoro::waitFor(controller.changeLanguage(QString::fromLatin1(s.code)));
+        EXPECT_EQ(settings.writes->last(), QStringLiteral("lang=") + s.code);
+        EXPECT_EQ(controller.locale(), s.code);
+        EXPECT_EQ(screen.title->text(), QString::fromUtf8(s.title));
+        EXPECT_EQ(screen.layoutDirection(), s.direction);
+        EXPECT_EQ(screen.field->text(), "draft 12"); // state survives the switch
+    }
+    EXPECT_EQ(settings.writes->size(), 4); // the active language is stored again
+    EXPECT_NE(dynamic_cast<const AppLocalizationsAr *>(AppLocalizations::of(&screen)), nullptr);
+}
+
+TEST_F(LanguageTest, FailedStoreIsReportedAndLeavesTheLanguage)
+{
+    SettingsAccess failing = settings.access();
+    failing.write = [](QString, QVariant) -> QCoro::Task<void> {
+        throw std::runtime_error("disk full");
+        co_return;
+    };
+    LanguageController controller(failing);
+    controller.onInit();
+    QCoro::waitFor(controller.changeLanguage(QStringLiteral("en")));
+    EXPECT_EQ(controller.locale(), "ar");
+    EXPECT_EQ(activeLanguage(), AppLanguage::Arabic);
+}
+
+TEST(ThemeControllerTest, OnlyDarkInLowerCaseSelectsDark)
+{
+    const std::pair<std::optional<QVariant>, bool> cases[] = {
+        {QVariant(QStringLiteral("dark")), true},   {QVariant(QStringLiteral("Dark")), false},
+        {QVariant(QStringLiteral("night")), false}, {QVariant(QStringLiteral("light")), false},
+        {QVariant(1), false},                       {std::nullopt, false},
+    };
+    for (const auto &[stored, dark] : cases) {
+        MapSettings s;
+        if (stored)
+            s.values->insert("theme", *stored);
+        ThemeController controller(s.access());
+        EXPECT_EQ(controller.isDark(), dark);
+        EXPECT_EQ(isDarkMode(), dark);
+    }
+}
+
+TEST(ThemeControllerTest, ToggleStoresEachWordAndRepaints)
+{
+    MapSettings s;
+    ThemeController controller(s.access());
+    int notified = 0;
+    QObject::connect(&controller, &ThemeController::themeChanged, &controller, [&notified] { ++notified; });
+    QCoro::waitFor(controller.toggle());
+    EXPECT_TRUE(isDarkMode());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), argb(0xFF0F1217));
+    EXPECT_EQ(ThemeManager::appliedOverlayStyle(), &ThemeManager::darkContentOverlayStyle());
+    QCoro::waitFor(controller.toggle());
+    EXPECT_FALSE(isDarkMode());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), argb(0xFFF5F7FA));
+    EXPECT_EQ(*s.writes, QStringList({"theme=dark", "theme=light"}));
+    QCoro::waitFor(controller.setDarkMode(false));
+    EXPECT_EQ(s.writes->size(), 2); // the current mode writes nothing
+    EXPECT_EQ(notified, 2);
+}
+
+TEST(ThemeManagerTest, ThemeTablesKeepTheirAlpha)
+{
+    const ThemeData light = ThemeManager::getThemeData();
+    const ThemeData dark = ThemeManager::getDarkThemeData();
+    EXPECT_EQ(light.primary, argb(0xFF0277BF));
+    EXPECT_EQ(dark.surface, argb(0xFF181D25));
+    EXPECT_NEAR(light.hover.alphaF(), 0.06, 0.01);
+    EXPECT_NEAR(dark.scrollbarThumb.alphaF(), 0.24, 0.01);
+    EXPECT_EQ(ThemeManager::font(14).families().first(), "Cairo");
+}

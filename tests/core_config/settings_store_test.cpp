@@ -1,0 +1,250 @@
+#include "core/cache/app_storage.h"
+#include "core/cache/cache_controller.h"
+#include "core/utils/json_qt.h"
+#include "support/fake_secure_storage.h"
+#include "support/temp_home.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "support/eventually.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class SettingsStoreTest : public TempHomeTest {
+protected:
+    void SetUp() override { AppStorage::resetForTests(); }
+    void TearDown() override
+    {
+        QCoro::waitFor(AppStorage::secretsSettled());
+        AppStorage::resetForTests();
+    }
+
+    // The program ends and starts again: unsaved changes are written, the containers forgotten.
+    void restart(const QString &flavour = QStringLiteral("production"))
+    {
+        QCoro::waitFor(AppStorage::secretsSettled());
+        StorageBox::flushAll();
+        AppStorage::resetForTests();
+        QCoro::waitFor(AppStorage::init(flavour));
+    }
+
+    QString fileOf(const QString &name, const char *ext = ".gs") const
+    {
+        return QDir(home.documents()).filePath(name + QLatin1String(ext));
+    }
+
+    static Json readJson(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        auto parsed = JsonQt::parse(f.readAll());
+        return parsed ? *parsed : Json("<damaged>");
+    }
+
+    static void writeRaw(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    FakeSecureStorage secrets;
+};
+
+TEST_F(SettingsStoreTest, RoundTripAcrossARestart)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    EXPECT_EQ(AppStorage::boxName(), QStringLiteral("kavelo_production"));
+    CacheController cache;
+    Json role = Json::object();
+    role["id"] = "r1";
+    role["organization"] = {{"zeta", 1}, {"id", "org-1"}};
+    QCoro::waitFor(cache.setter(CacheKeys::lang, QString("en")));
+    QCoro::waitFor(cache.setter(CacheKeys::loggedIn, true));
+    QCoro::waitFor(cache.setter(CacheKeys::rememberMe, 1));
+    QCoro::waitFor(cache.setter(CacheKeys::selectedRole, role, true));
+    QCoro::waitFor(cache.setterRaw(QStringLiteral("pos_tab_count:org-1"), 3));
+    // Seen at once by another controller.
+    EXPECT_EQ(CacheController().getString(CacheKeys::lang), QStringLiteral("en"));
+
+    restart();
+    CacheController after;
+    EXPECT_EQ(after.getString(CacheKeys::lang), QStringLiteral("en"));
+    EXPECT_EQ(after.getBool(CacheKeys::loggedIn), true);
+    EXPECT_EQ(after.getInt(CacheKeys::rememberMe), 1);
+    EXPECT_EQ(after.getterRaw(QStringLiteral("pos_tab_count:org-1")), Json(3));
+    // The json option stores text and gives the decoded value back, keys in their order.
+    const auto stored = readJson(fileOf(QStringLiteral("kavelo_production")));
+    ASSERT_TRUE(stored["selectedRole"].is_string());
+    EXPECT_EQ(stored["selectedRole"].get<std::string>(), role.dump());
+    EXPECT_EQ(after.getter(CacheKeys::selectedRole, true)->dump(), role.dump());
+    // A raw read of a member's name reaches the same value.
+    EXPECT_EQ(after.getterRaw(QStringLiteral("selectedRole")), Json(role.dump()));
+    EXPECT_EQ(readJson(fileOf(QStringLiteral("kavelo_production"), ".bak")), stored);
+}
+
+TEST_F(SettingsStoreTest, NothingRemovesAndTypesAreChecked)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController cache;
+    QCoro::waitFor(cache.setter(CacheKeys::user, Json{{"id", "u"}}, true));
+    QCoro::waitFor(cache.setter(CacheKeys::user, std::nullopt, true));
+    EXPECT_FALSE(cache.getter(CacheKeys::user, true));
+    QCoro::waitFor(cache.setter(CacheKeys::theme, QString("dark")));
+    QCoro::waitFor(cache.setter(CacheKeys::theme, Json(nullptr)));
+    EXPECT_FALSE(cache.getter(CacheKeys::theme));
+    EXPECT_FALSE(cache.box().hasData(QStringLiteral("theme")));
+
+    QCoro::waitFor(cache.setter(CacheKeys::releaseCheck, Json{{"a", 1}}));
+    EXPECT_THROW(cache.getter(CacheKeys::releaseCheck, true), CacheTypeError);
+    QCoro::waitFor(cache.setter(CacheKeys::adsHome, QString("{not json")));
+    EXPECT_THROW(cache.getter(CacheKeys::adsHome, true), CacheTypeError);
+    EXPECT_EQ(cacheKeyName(CacheKeys::preservedQueueOwnerId), QStringLiteral("preservedQueueOwnerId"));
+    EXPECT_EQ(cacheKeyName(CacheKeys::onBoardingOpened), QStringLiteral("onBoardingOpened"));
+}
+
+TEST_F(SettingsStoreTest, WritesOfOneTurnReachTheDiskTogether)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController cache;
+    const QString path = fileOf(QStringLiteral("kavelo_production"));
+    for (int i = 0; i < 50; ++i)
+        cache.write(QStringLiteral("k%1").arg(i), i);
+    EXPECT_FALSE(QFile::exists(path)); // not yet: the rewrite waits for the turn to end
+    EXPECT_EQ(cache.getterRaw(QStringLiteral("k49")), Json(49));
+    ASSERT_EVENTUALLY(QFile::exists(path));
+    const Json onDisk = readJson(path);
+    EXPECT_EQ(onDisk.size(), 50u);
+    EXPECT_EQ(onDisk["k49"], Json(49));
+
+    // Written and then the program ends at once: flushing on quit keeps it.
+    cache.write(QStringLiteral("last"), QString("kept"));
+    StorageBox::flushAll();
+    EXPECT_EQ(readJson(path)["last"], Json("kept"));
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesRestoreFromTheCopyOrStartEmpty)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController().write(QStringLiteral("theme"), QString("dark"));
+    StorageBox::flushAll();
+    const QString main = fileOf(QStringLiteral("kavelo_production"));
+    const QString bak = fileOf(QStringLiteral("kavelo_production"), ".bak");
+
+    const QByteArray damaged[] = {"{\"theme\": \"da", "", "[1,2]", "\xff\xfe garbage"};
+    for (const QByteArray &bytes : damaged) {
+        writeRaw(main, bytes);
+        restart();
+        EXPECT_EQ(CacheController().getString(CacheKeys::theme), QStringLiteral("dark")) << bytes.toStdString();
+        ASSERT_EVENTUALLY(readJson(main)["theme"] == Json("dark")); // the main file is whole again
+    }
+
+    writeRaw(main, "{oops");
+    writeRaw(bak, "{oops");
+    restart();
+    EXPECT_FALSE(CacheController().getter(CacheKeys::theme));
+    EXPECT_TRUE(AppStorage::box().keys().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, FlavoursAndScopedNames)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    EXPECT_EQ(AppStorage::scopedBoxName(QStringLiteral("pending_sync_dumps")),
+              QStringLiteral("pending_sync_dumps_kavelo_production"));
+    CacheController().write(QStringLiteral("lang"), QString("tr"));
+    restart(QStringLiteral("dev"));
+    EXPECT_EQ(AppStorage::boxName(), QStringLiteral("kavelo_dev"));
+    EXPECT_FALSE(CacheController().getter(CacheKeys::lang)); // a fresh store
+    CacheController().write(QStringLiteral("lang"), QString("ar"));
+    StorageBox::flushAll();
+    EXPECT_TRUE(QFile::exists(fileOf(QStringLiteral("kavelo_dev"))));
+    EXPECT_EQ(AppStorage::scopedBoxName(QStringLiteral("sidelined_uploads")), QStringLiteral("sidelined_uploads_kavelo_dev"));
+    StorageBox scoped = StorageBox::open(AppStorage::scopedBoxName(QStringLiteral("sidelined_uploads")));
+    scoped.write(QStringLiteral("items"), Json::array({1, 2}));
+    StorageBox::flushAll();
+    EXPECT_EQ(readJson(fileOf(QStringLiteral("sidelined_uploads_kavelo_dev")))["items"], Json::array({1, 2}));
+}
+
+TEST_F(SettingsStoreTest, TokensLiveOnlyInTheCredentialStore)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController cache;
+    QCoro::waitFor(cache.setter(CacheKeys::token, QString("secret-bearer")));
+    QCoro::waitFor(cache.setterRaw(QStringLiteral("powerSyncToken"), QString("sync-secret")));
+    QCoro::waitFor(cache.setter(CacheKeys::loggedIn, true));
+    EXPECT_EQ(cache.getString(CacheKeys::token), QStringLiteral("secret-bearer")); // at once
+
+    restart();
+    EXPECT_EQ(secrets.values.value(QStringLiteral("token")), QStringLiteral("secret-bearer"));
+    EXPECT_EQ(secrets.values.value(QStringLiteral("powerSyncToken")), QStringLiteral("sync-secret"));
+    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("secret-bearer"));
+    EXPECT_EQ(CacheController().getString(CacheKeys::powerSyncToken), QStringLiteral("sync-secret"));
+    for (const char *ext : {".gs", ".bak"}) {
+        QFile f(fileOf(QStringLiteral("kavelo_production"), ext));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_FALSE(text.contains("secret")) << text.toStdString();
+        EXPECT_TRUE(text.contains("loggedIn"));
+    }
+
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, std::nullopt));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("token")));
+}
+
+TEST_F(SettingsStoreTest, TokenOfAnOlderFileMovesToTheCredentialStore)
+{
+    writeRaw(fileOf(QStringLiteral("kavelo_production")),
+             R"({"token":"old-token","loggedIn":true,"rememberMe":1,"powerSyncToken":"old-sync"})");
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("old-token"));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_EQ(secrets.values.value(QStringLiteral("token")), QStringLiteral("old-token"));
+    EXPECT_EQ(secrets.values.value(QStringLiteral("powerSyncToken")), QStringLiteral("old-sync"));
+    ASSERT_EVENTUALLY(!readJson(fileOf(QStringLiteral("kavelo_production"))).contains("token"));
+    const Json onDisk = readJson(fileOf(QStringLiteral("kavelo_production")));
+    EXPECT_FALSE(onDisk.contains("powerSyncToken"));
+    EXPECT_EQ(onDisk["loggedIn"], Json(true));
+
+    restart(); // still signed in
+    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("old-token"));
+}
+
+TEST_F(SettingsStoreTest, WithoutACredentialStoreTheTokenStaysInMemory)
+{
+    secrets.available = false;
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, QString("memory-only")));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("memory-only"));
+    StorageBox::flushAll();
+    QFile f(fileOf(QStringLiteral("kavelo_production")));
+    if (f.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(f.readAll().contains("memory-only"));
+    }
+    restart();
+    EXPECT_FALSE(CacheController().getter(CacheKeys::token)); // signs in again next run
+}
+
+TEST_F(SettingsStoreTest, SignOutRemovesATokenTheStoreCouldNotHandOver)
+{
+    secrets.values.insert(QStringLiteral("token"), QStringLiteral("stale"));
+    secrets.available = false; // unreadable at start: the token reads as absent
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    EXPECT_FALSE(CacheController().getter(CacheKeys::token));
+    secrets.available = true;
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, std::nullopt));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("token")));
+}
+
+} // namespace

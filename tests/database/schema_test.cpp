@@ -1,0 +1,145 @@
+#include "support/await_task.h"
+
+#include <syncdb/database.h>
+#include <syncdb/schema.h>
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+struct Expected {
+    const char *name;
+    int columns;
+    int indexes;
+    bool localOnly;
+};
+
+// Every table with its declared column and index counts.
+const Expected kTables[] = {
+    {"users", 17, 3, false},
+    {"employees", 19, 2, false},
+    {"students", 13, 2, false},
+    {"employee_shifts", 9, 2, false},
+    {"organizations", 26, 0, false},
+    {"customers", 19, 2, false},
+    {"suppliers", 21, 2, false},
+    {"organization_products", 11, 2, false},
+    {"orders", 21, 6, false},
+    {"order_items", 19, 2, false},
+    {"order_requests", 18, 3, false},
+    {"order_request_items", 18, 3, false},
+    {"purchase_drafts", 12, 1, false},
+    {"product_change_requests", 14, 1, false},
+    {"shortage_items", 10, 2, false},
+    {"payments", 21, 6, false},
+    {"expenses", 21, 2, false},
+    {"expense_payments", 10, 2, false},
+    {"organization_product_transactions", 19, 5, false},
+    {"product_identifiers", 8, 2, false},
+    {"product_batches", 8, 3, false},
+    {"customer_transactions", 11, 2, false},
+    {"supplier_transactions", 11, 2, false},
+    {"employee_transactions", 9, 1, false},
+    {"stocktakings", 19, 2, false},
+    {"stocktaking_products", 25, 3, false},
+    {"stocktaking_employees", 7, 1, false},
+    {"products", 26, 3, false},
+    {"product_search_index", 2, 0, true},
+    {"product_code_index", 4, 2, true},
+    {"product_code_index_meta", 1, 0, true},
+    {"terminal_pins", 5, 1, false},
+    {"terminal_operator_sessions", 7, 1, false},
+    {"terminal_operator_log", 5, 1, true},
+    {"active_ingredients", 19, 0, false},
+    {"product_active_ingredients", 7, 2, false},
+    {"units", 4, 0, false},
+    {"banks", 4, 0, false},
+    {"categories", 5, 0, false},
+    {"dosage_forms", 4, 0, false},
+    {"allergies", 4, 0, false},
+    {"notifications", 9, 2, false},
+    {"notification_preferences", 6, 1, false},
+    {"organization_banks", 12, 1, false},
+    {"cashbox_counts", 10, 1, false},
+    {"cashbox_count_lines", 11, 2, false},
+    {"ledger_entries", 18, 5, false},
+    {"organization_partners", 11, 1, false},
+    {"organization_partner_contributions", 9, 1, false},
+    {"fixed_assets", 9, 1, false},
+    {"loans", 9, 1, false},
+    {"chain_stock_snapshot", 7, 2, false},
+    {"organization_storages", 11, 1, false},
+    {"storage_transfers", 11, 3, false},
+    {"storage_transfer_items", 9, 2, false},
+    {"chain_transfers", 16, 3, false},
+    {"chain_transfer_items", 11, 2, false},
+    {"zakat_calculations", 16, 1, false},};
+
+} // namespace
+
+TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
+{
+    const auto &schema = syncdb::kaveloSchema();
+    ASSERT_EQ(schema.size(), std::size(kTables));
+    int text = 0, real = 0, integer = 0, columns = 0, indexes = 0, localOnly = 0;
+    for (size_t i = 0; i < schema.size(); ++i) {
+        const auto &t = schema[i];
+        const Expected &e = kTables[i];
+        EXPECT_STREQ(t.name, e.name);
+        EXPECT_EQ(int(t.columns.size()), e.columns) << e.name;
+        EXPECT_EQ(int(t.indexes.size()), e.indexes) << e.name;
+        EXPECT_EQ(t.localOnly, e.localOnly) << e.name;
+        EXPECT_FALSE(t.hasColumn("id")) << e.name;
+        for (const auto &c : t.columns) {
+            text += c.type == syncdb::ColumnType::Text;
+            real += c.type == syncdb::ColumnType::Real;
+            integer += c.type == syncdb::ColumnType::Integer;
+        }
+        columns += int(t.columns.size());
+        indexes += int(t.indexes.size());
+        localOnly += t.localOnly;
+    }
+    EXPECT_EQ(schema.size(), 58u);
+    EXPECT_EQ(columns, 698);
+    EXPECT_EQ(text, 585);
+    EXPECT_EQ(real, 73);
+    EXPECT_EQ(integer, 40);
+    EXPECT_EQ(indexes, 104);
+    EXPECT_EQ(localOnly, 4);
+    const auto *meta = syncdb::findTable("product_code_index_meta");
+    ASSERT_NE(meta, nullptr);
+    ASSERT_EQ(meta->columns.size(), 1u);
+    EXPECT_STREQ(meta->columns[0].name, "value");
+    EXPECT_TRUE(syncdb::findTable("product_search_index")->indexes.empty());
+}
+
+// Opens the whole schema on a real encrypted file: one insert into every table queues exactly one
+// operation unless the table is local-only; descending index columns are created descending.
+TEST(LocalSchema, OpensAndCapturesEveryTable)
+{
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("schema.db"), QStringLiteral("00112233445566778899aabbccddeeff"), syncdb::kaveloSchema()));
+    for (const auto &t : syncdb::kaveloSchema()) {
+        const qint64 before = awaitTask(db.get("SELECT count(*) AS n FROM ps_crud")).value("n").toLongLong();
+        awaitTask(db.execute(QStringLiteral("INSERT INTO \"%1\"(id) VALUES (uuid())").arg(QString::fromUtf8(t.name))));
+        const qint64 after = awaitTask(db.get("SELECT count(*) AS n FROM ps_crud")).value("n").toLongLong();
+        EXPECT_EQ(after - before, t.localOnly ? 0 : 1) << t.name;
+    }
+    const QString ordered =
+        awaitTask(db.get("SELECT sql FROM sqlite_master WHERE name = 'order_requests_org_created'")).value("sql").toString();
+    EXPECT_TRUE(ordered.contains("\"created_at\" DESC")) << ordered.toStdString();
+    EXPECT_FALSE(ordered.contains("\"organization_id\" DESC"));
+    EXPECT_EQ(awaitTask(db.get("SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                  .value("n")
+                  .toInt(),
+              104);
+    awaitTask(db.close());
+}

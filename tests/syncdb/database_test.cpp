@@ -1,0 +1,255 @@
+#include "support/eventually.h"
+#include "syncdb_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace syncdb_test;
+using syncdb::Rows;
+using syncdb::SqliteException;
+using syncdb::WriteContext;
+
+TEST_F(DatabaseTest, CaptureTable)
+{
+    struct Case {
+        const char *sql;
+        QVariantList params;
+        QStringList expected; // ps_crud data added by the statement
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO items(id, name, qty, price) VALUES (?, ?, ?, ?)", {"a1", QString::fromUtf8("باراسيتامول"), 2, 2.0},
+         {QString::fromUtf8(R"({"op":"PUT","type":"items","id":"a1","data":{"name":"باراسيتامول","qty":2,"price":2.0}})")}},
+        {"INSERT INTO items(id, name) VALUES ('a2', 'x')", {},
+         {R"({"op":"PUT","type":"items","id":"a2","data":{"name":"x","qty":null,"price":null}})"}},
+        {"UPDATE items SET qty = 3, name = name WHERE id = 'a1'", {},
+         {R"({"op":"PATCH","type":"items","id":"a1","data":{"qty":3}})"}},
+        {"UPDATE items SET qty = qty WHERE id = 'a1'", {}, {R"({"op":"PATCH","type":"items","id":"a1","data":{}})"}},
+        {"UPDATE items SET price = 1.5 WHERE id = 'a1'", {}, {R"({"op":"PATCH","type":"items","id":"a1","data":{"price":1.5}})"}},
+        {"DELETE FROM items WHERE id = 'a2'", {}, {R"({"op":"DELETE","type":"items","id":"a2"})"}},
+        {"INSERT INTO local_cache(id, value) VALUES ('l1', 'v')", {}, {}},
+        {"INSERT INTO powersync_crud(op, id, type, data) VALUES ('PATCH', 'n9', 'notes', json_object('body', 'b'))", {},
+         {R"({"op":"PATCH","type":"notes","id":"n9","data":{"body":"b"}})"}},
+        {"INSERT INTO powersync_crud(op, id, type) VALUES ('DELETE', 'n8', 'notes')", {},
+         {R"({"op":"DELETE","type":"notes","id":"n8"})"}},
+    };
+    for (const Case &c : cases) {
+        const QStringList before = crudData();
+        await(db->execute(QString::fromUtf8(c.sql), c.params));
+        const QStringList after = crudData();
+        EXPECT_EQ(after.mid(before.size()), c.expected) << c.sql;
+    }
+    // The queue entry never touched a row.
+    EXPECT_EQ(count("notes"), 0);
+    EXPECT_EQ(count("local_cache"), 1);
+}
+
+TEST_F(DatabaseTest, ChangingTheIdIsRefused)
+{
+    await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'x')"));
+    EXPECT_THROW(await(db->execute("UPDATE items SET id = 'b' WHERE id = 'a'")), SqliteException);
+    EXPECT_EQ(await(db->get("SELECT id FROM items")).value("id").toString(), "a");
+}
+
+TEST_F(DatabaseTest, WriteTransactionIsOneUploadTransaction)
+{
+    await(db->writeTransaction([](WriteContext &tx) -> QCoro::Task<void> {
+        co_await tx.execute("INSERT INTO items(id, name) VALUES ('a', 'x')");
+        co_await tx.execute("INSERT INTO notes(id, body) VALUES ('n', 'y')");
+        // Reads inside the transaction see its own writes.
+        auto row = co_await tx.get("SELECT count(*) AS n FROM items");
+        EXPECT_EQ(row.value("n").toInt(), 1);
+    }));
+    await(db->execute("UPDATE items SET name = 'z'"));
+
+    auto first = await(db->getNextCrudTransaction());
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->crud.size(), 2u);
+    EXPECT_EQ(first->crud[0].op, "PUT");
+    EXPECT_EQ(first->crud[0].table, "items");
+    EXPECT_EQ(first->crud[1].table, "notes");
+    EXPECT_EQ(first->crud[1].id, "n");
+    EXPECT_EQ(first->crud[1].opData->dump(), R"({"body":"y"})");
+    await(first->complete());
+
+    auto second = await(db->getNextCrudTransaction());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_GT(second->transactionId, first->transactionId);
+    ASSERT_EQ(second->crud.size(), 1u);
+    EXPECT_EQ(second->crud[0].op, "PATCH");
+    await(second->complete());
+    EXPECT_FALSE(await(db->getNextCrudTransaction()).has_value());
+
+    // The queue keeps its sequence after it empties: ids are never reused.
+    await(db->execute("INSERT INTO notes(id, body) VALUES ('m', 'q')"));
+    auto third = await(db->getNextCrudTransaction());
+    ASSERT_TRUE(third.has_value());
+    EXPECT_GT(third->crud[0].clientId, second->crud[0].clientId);
+    EXPECT_GT(third->transactionId, second->transactionId);
+    EXPECT_EQ(await(db->get("SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'")).value("seq").toLongLong(),
+              third->crud[0].clientId);
+}
+
+TEST_F(DatabaseTest, ThrowingBodyRollsBackAndReachesTheCaller)
+{
+    try {
+        await(db->writeTransaction([](WriteContext &tx) -> QCoro::Task<void> {
+            co_await tx.execute("INSERT INTO items(id, name) VALUES ('a', 'x')");
+            throw std::runtime_error("stop");
+        }));
+        FAIL() << "no exception";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "stop");
+    }
+    EXPECT_EQ(count("items"), 0);
+    EXPECT_EQ(count("ps_crud"), 0);
+    // A failing statement rolls back too, and the next transaction works.
+    EXPECT_THROW(await(db->writeTransaction([](WriteContext &tx) -> QCoro::Task<void> {
+                     co_await tx.execute("INSERT INTO items(id, name) VALUES ('b', 'x')");
+                     co_await tx.execute("INSERT INTO missing_table VALUES (1)");
+                 })),
+                 SqliteException);
+    EXPECT_EQ(count("items"), 0);
+    await(db->execute("INSERT INTO items(id, name) VALUES ('c', 'x')"));
+    EXPECT_EQ(count("ps_crud"), 1);
+}
+
+TEST_F(DatabaseTest, WriteTransactionsRunOneAfterAnother)
+{
+    QStringList order;
+    auto body = [&order](QString tag) {
+        return [&order, tag](WriteContext &tx) -> QCoro::Task<void> {
+            order << tag + "+";
+            const QVariantList params{tag};
+            co_await tx.execute("INSERT INTO notes(id, body) VALUES (uuid(), ?)", params);
+            co_await tx.execute("INSERT INTO notes(id, body) VALUES (uuid(), ?)", params);
+            order << tag + "-";
+        };
+    };
+    auto a = db->writeTransaction(body("a"));
+    auto b = db->writeTransaction(body("b"));
+    auto c = db->writeTransaction(body("c"));
+    await(std::move(a));
+    await(std::move(b));
+    await(std::move(c));
+    EXPECT_EQ(order, QStringList({"a+", "a-", "b+", "b-", "c+", "c-"}));
+    const Rows groups = await(db->getAll("SELECT tx_id, count(*) AS n FROM ps_crud GROUP BY tx_id"));
+    ASSERT_EQ(groups.size(), 3);
+    for (const auto &g : groups)
+        EXPECT_EQ(g.value("n").toInt(), 2);
+}
+
+TEST_F(DatabaseTest, ReadsGetOptionalAndParameters)
+{
+    await(db->execute("INSERT INTO items(id, name, qty, price) VALUES (?, ?, ?, ?)", {"a", "it's", 7, 1.25}));
+    const auto row = await(db->get("SELECT * FROM items WHERE name = ?", {"it's"}));
+    EXPECT_EQ(row.value("qty").toLongLong(), 7);
+    EXPECT_DOUBLE_EQ(row.value("price").toDouble(), 1.25);
+    EXPECT_FALSE(await(db->getOptional("SELECT * FROM items WHERE id = ?", {"zz"})).has_value());
+    EXPECT_THROW(await(db->get("SELECT * FROM items WHERE id = ?", {"zz"})), SqliteException);
+    EXPECT_THROW(await(db->getAll("SELECT * FROM items WHERE id = ?")), SqliteException);
+    // The reader connection cannot write.
+    EXPECT_THROW(await(db->getAll("DELETE FROM items")), SqliteException);
+    const auto fn = await(db->get("SELECT json_object('a', 1, 'b', json('[1,2.5]'), 'c', 'x') AS j, length(uuid()) AS u"));
+    EXPECT_EQ(fn.value("j").toString(), R"({"a":1,"b":[1,2.5],"c":"x"})");
+    EXPECT_EQ(fn.value("u").toInt(), 36);
+}
+
+TEST_F(DatabaseTest, FileIsEncryptedAndWrongKeyFails)
+{
+    await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'secret-name')"));
+    await(db->close());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    EXPECT_NE(content.left(16), QByteArray("SQLite format 3\0", 16));
+    EXPECT_FALSE(content.contains("secret-name"));
+
+    syncdb::Database other;
+    try {
+        await(other.open(path, "ffffffffffffffffffffffffffffffff", smallSchema()));
+        FAIL() << "opened with a wrong key";
+    } catch (const SqliteException &e) {
+        EXPECT_EQ(e.message(), "file is encrypted or is not a database");
+    }
+    await(db->open(path, kKey, smallSchema()));
+    EXPECT_EQ(count("items"), 1);
+}
+
+TEST_F(DatabaseTest, SchemaRulesAndMigration)
+{
+    auto withId = smallSchema();
+    withId[1].columns.push_back({"id", syncdb::ColumnType::Text});
+    syncdb::Database other;
+    try {
+        await(other.open(dir.filePath("other.db"), kKey, withId));
+        FAIL();
+    } catch (const SqliteException &e) {
+        EXPECT_EQ(e.message(), "id column is automatically added, custom id columns are not supported");
+    }
+
+    await(db->execute("INSERT INTO notes(id, body) VALUES ('n', 'b')"));
+    const auto indexSql = await(db->get("SELECT sql FROM sqlite_master WHERE name = 'items_name'")).value("sql").toString();
+    EXPECT_TRUE(indexSql.contains("\"qty\" DESC")) << indexSql.toStdString();
+    EXPECT_FALSE(indexSql.contains("\"name\" DESC"));
+    await(db->close());
+
+    auto wider = smallSchema();
+    wider[1].columns.push_back({"title", syncdb::ColumnType::Text});
+    wider[1].indexes.push_back({"notes_title", {{"title", false}}});
+    await(db->open(path, kKey, wider));
+    EXPECT_EQ(await(db->get("SELECT body, title FROM notes")).value("body").toString(), "b");
+    EXPECT_TRUE(await(db->getOptional("SELECT name FROM sqlite_master WHERE name = 'notes_title'")).has_value());
+    // The rebuilt triggers capture the new column.
+    await(db->execute("UPDATE notes SET title = 't'"));
+    EXPECT_EQ(crudData().last(), R"({"op":"PATCH","type":"notes","id":"n","data":{"title":"t"}})");
+    EXPECT_EQ(await(db->get("SELECT full_download FROM ks_local")).value("full_download").toInt(), 1);
+}
+
+TEST_F(DatabaseTest, WatchFiresOncePerCommitOfItsTables)
+{
+    syncdb::WatchOptions opts;
+    opts.throttleMs = 0;
+    auto *w = db->watch("SELECT count(*) AS n FROM items", {}, opts);
+    QSignalSpy spy(w, &syncdb::Watch::results);
+    ASSERT_EVENTUALLY((spy.count()) == (1));
+    EXPECT_EQ(w->tables(), QSet<QString>({"items"}));
+    EXPECT_EQ(spy.last().first().value<Rows>().first().value("n").toInt(), 0);
+
+    await(db->writeTransaction([](WriteContext &tx) -> QCoro::Task<void> {
+        co_await tx.execute("INSERT INTO items(id, name) VALUES ('a', 'x')");
+        co_await tx.execute("INSERT INTO items(id, name) VALUES ('b', 'x')");
+    }));
+    ASSERT_EVENTUALLY((spy.count()) == (2));
+    EXPECT_EQ(spy.last().first().value<Rows>().first().value("n").toInt(), 2);
+
+    // Unrelated tables and rolled-back transactions do not re-run it.
+    await(db->execute("INSERT INTO notes(id, body) VALUES ('n', 'b')"));
+    EXPECT_THROW(await(db->writeTransaction([](WriteContext &tx) -> QCoro::Task<void> {
+                     co_await tx.execute("INSERT INTO items(id, name) VALUES ('c', 'x')");
+                     throw std::runtime_error("no");
+                 })),
+                 std::runtime_error);
+    // A DELETE without WHERE is seen as a change too.
+    await(db->execute("DELETE FROM items"));
+    ASSERT_EVENTUALLY((spy.count()) == (3));
+    QTest::qWait(50);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.last().first().value<Rows>().first().value("n").toInt(), 0);
+}
+
+TEST_F(DatabaseTest, WatchWithGivenTablesAndErrors)
+{
+    syncdb::WatchOptions opts;
+    opts.throttleMs = 0;
+    opts.tables = {"notes"};
+    auto *w = db->watch("SELECT count(*) AS n FROM items", {}, opts);
+    QSignalSpy spy(w, &syncdb::Watch::results);
+    ASSERT_EVENTUALLY((spy.count()) == (1));
+    await(db->execute("INSERT INTO notes(id, body) VALUES ('n', 'b')"));
+    ASSERT_EVENTUALLY((spy.count()) == (2));
+
+    auto *bad = db->watch("SELECT * FROM no_such_table");
+    QSignalSpy errors(bad, &syncdb::Watch::error);
+    ASSERT_EVENTUALLY((errors.count()) == (1));
+}
