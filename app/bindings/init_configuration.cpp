@@ -18,6 +18,8 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "services/auth/auth_service.h"
+#include "services/upload/pending_upload_watchdog.h"
+#include "services/upload/sidelined_uploads_service.h"
 
 #include <QDebug>
 
@@ -64,9 +66,13 @@ void registerCoreServices(Registry &registry)
     });
     //  8
     registry.lazy<AuthController>([](Registry &r) { return std::make_unique<AuthController>(r.get<AuthService>()); });
-    //  9 SidelinedUploadsService
+    // --- Upload area: parked upload batches and the pending-upload watchdog ---
+    //  9
+    registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
     // 10 PendingSyncDumpSpool
-    // 11 PendingUploadWatchdog
+    // 11
+    registry.lazy<PendingUploadWatchdog>([](Registry &) { return std::make_unique<PendingUploadWatchdog>(); });
+    // --- end of the upload area ---
     // 12 ReleaseService
 }
 
