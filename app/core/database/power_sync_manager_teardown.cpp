@@ -61,6 +61,56 @@ QCoro::Task<void> ownedDrain(std::shared_ptr<KaveloPowerSyncConnector> connector
     *out = co_await connector->drainOnce(db, false, token, ownedByTeardown);
 }
 
+// The owner of the parked batches at a teardown: the given owner, else the signed-in user.
+std::optional<QString> sidelinedOwner(bool sidelinedRegistered, const std::optional<QString> &given)
+{
+    if (!sidelinedRegistered)
+        return std::nullopt;
+    std::optional<QString> owner = given && !given->isEmpty() ? given : UploadSession::currentUserId();
+    if (!owner || owner->isEmpty())
+        return std::nullopt;
+    return owner;
+}
+
+QCoro::Task<void> storeOwner(std::optional<QString> owner)
+{
+    if (!owner)
+        co_return;
+    CacheController cache;
+    co_await cache.setter(CacheKeys::preservedQueueOwnerId, owner->toStdString());
+}
+
+QCoro::Task<void> clearOwner()
+{
+    CacheController cache;
+    co_await cache.setter(CacheKeys::preservedQueueOwnerId, std::nullopt);
+}
+
+// Empties the foreign queue; throws when the clear failed or stalled.
+QCoro::Task<void> discardQueue(syncdb::Database *db, int pending, QString owner, QString current)
+{
+    if (pending <= 0)
+        co_return;
+    const TeardownStepResult deleted = co_await SessionTeardown::step(
+        QStringLiteral("ps_crud discard"), [db] { return deleteQueueTransaction(db); }, PowerSyncManager::teardownStepLimitMs);
+    if (deleted.status != TeardownStepStatus::ok)
+        throw std::runtime_error(deleted.error.value_or(QStringLiteral("unknown error")).toStdString());
+    qInfo().noquote() << QStringLiteral("Discarded %1 preserved upload(s): owner=%2 != current=%3").arg(pending).arg(owner, current);
+}
+
+QCoro::Task<void> discardParkedIf(bool wanted, QString owner)
+{
+    if (!wanted)
+        co_return;
+    auto *sidelined = registered<SidelinedUploadsService>();
+    if (!sidelined)
+        co_return;
+    co_await sidelined->init();
+    const int parked = sidelined->opCountNotifier.get();
+    co_await sidelined->clearAll();
+    qInfo().noquote() << QStringLiteral("Discarded %1 parked upload operation(s) of owner=%2").arg(parked).arg(owner);
+}
+
 QString stepError(const TeardownStepResult &r)
 {
     return r.error.value_or(QStringLiteral("unknown error"));
@@ -120,12 +170,11 @@ QCoro::Task<void> PowerSyncManager::clearOrgScopedDataKeepingGeneral(std::option
         CacheController cache;
         co_await cache.setter(CacheKeys::powerSyncToken, std::nullopt);
 
-        if (registered<SidelinedUploadsService>()) {
-            std::optional<QString> owner = ownerUserId && !ownerUserId->isEmpty() ? ownerUserId : UploadSession::currentUserId();
-            if (owner && !owner->isEmpty())
-                co_await cache.setter(CacheKeys::preservedQueueOwnerId, owner->toStdString());
+        const bool sidelinedRegistered = registered<SidelinedUploadsService>() != nullptr;
+        const std::optional<QString> owner = sidelinedOwner(sidelinedRegistered, ownerUserId);
+        co_await storeOwner(owner);
+        if (sidelinedRegistered)
             say(QStringLiteral("Preserving sidelined batches (owner=") + owner.value_or(QString()) + QStringLiteral(")"));
-        }
 
         const bool preserve = preserveQueueOnTeardown;
         const TeardownStepResult cleared = co_await SessionTeardown::step(
@@ -151,38 +200,23 @@ QCoro::Task<void> PowerSyncManager::discardForeignPreservedQueue()
     if (!db)
         co_return;
     try {
-        CacheController cache;
-        const std::optional<QString> owner = cache.getString(CacheKeys::preservedQueueOwnerId);
+        const std::optional<QString> owner = CacheController().getString(CacheKeys::preservedQueueOwnerId);
         const std::optional<QString> current = UploadSession::currentUserId();
-        switch (decideForeignQueue(current, owner)) {
-        case ForeignQueueVerdict::nothingPreserved:
+        const ForeignQueueVerdict verdict = decideForeignQueue(current, owner);
+        if (verdict == ForeignQueueVerdict::nothingPreserved)
             co_return;
-        case ForeignQueueVerdict::keepUndecided:
+        if (verdict == ForeignQueueVerdict::keepUndecided) {
             say(QStringLiteral("Preserved queue owner=") + *owner +
                 QStringLiteral(" but current user is unknown — keeping everything, will decide on a later connect"));
             co_return;
-        case ForeignQueueVerdict::keepOwn:
+        }
+        if (verdict == ForeignQueueVerdict::keepOwn)
             say(QStringLiteral("Preserved upload queue is the current user's — keeping to drain"));
-            co_await cache.setter(CacheKeys::preservedQueueOwnerId, std::nullopt);
-            co_return;
-        case ForeignQueueVerdict::discardForeign:
-            break;
-        }
-        const int pending = co_await _pendingCount(db);
-        if (pending > 0) {
-            const TeardownStepResult deleted = co_await SessionTeardown::step(
-                QStringLiteral("ps_crud discard"), [db] { return deleteQueueTransaction(db); }, teardownStepLimitMs);
-            if (deleted.status != TeardownStepStatus::ok)
-                throw std::runtime_error(stepError(deleted).toStdString());
-            say(QStringLiteral("Discarded %1 preserved upload(s): owner=%2 != current=%3").arg(pending).arg(*owner, *current));
-        }
-        if (auto *sidelined = registered<SidelinedUploadsService>()) {
-            co_await sidelined->init();
-            const int parked = sidelined->opCountNotifier.get();
-            co_await sidelined->clearAll();
-            say(QStringLiteral("Discarded %1 parked upload operation(s) of owner=%2").arg(parked).arg(*owner));
-        }
-        co_await cache.setter(CacheKeys::preservedQueueOwnerId, std::nullopt);
+        const int pending = verdict == ForeignQueueVerdict::discardForeign ? co_await _pendingCount(db) : 0;
+        co_await discardQueue(db, pending, owner.value_or(QString()), current.value_or(QString()));
+        const QString parkedOwner = verdict == ForeignQueueVerdict::discardForeign ? owner.value_or(QString()) : QString();
+        co_await discardParkedIf(verdict == ForeignQueueVerdict::discardForeign, parkedOwner);
+        co_await clearOwner();
     } catch (const std::exception &e) {
         say(QStringLiteral("discardForeignPreservedQueue failed: ") + QString::fromUtf8(e.what()));
     }

@@ -61,6 +61,23 @@ void defaultShowDanger(const QString &title, const QString &message)
     AppSnackBar::danger(title, message);
 }
 
+std::optional<QString> preconditionFailure(const std::optional<QString> &organizationId,
+                                           const std::optional<QString> &token)
+{
+    try {
+        assertUploadPreconditions(organizationId, token);
+    } catch (const UploadPreconditionException &e) {
+        return e.message;
+    }
+    return std::nullopt;
+}
+
+// Thrown from a plain function: a coroutine only lets the exception pass.
+[[noreturn]] void throwUploadPrecondition(const QString &message)
+{
+    throw UploadPreconditionException(message);
+}
+
 struct DrainCall {
     KaveloPowerSyncConnector *connector;
     syncdb::Database *db;
@@ -91,8 +108,10 @@ QCoro::Task<DrainResult> runLockedDrain(DrainCall call, std::shared_ptr<DrainLoc
         self->_notifyPermanentSideline(std::move(reason), std::move(detail), std::move(tables));
     };
     Q_UNUSED(lock);
-    co_return co_await drainCrudQueue(call.db, &HttpClient::shared(), ApiConfig::uploadToPowerSync(), onFailure, onPark,
-                                      call.organizationId, call.rethrow, call.token, options);
+    const QString url = ApiConfig::uploadToPowerSync();
+    const DrainResult result = co_await drainCrudQueue(call.db, &HttpClient::shared(), url, onFailure, onPark,
+                                                       call.organizationId, call.rethrow, call.token, options);
+    co_return result;
 }
 
 } // namespace
@@ -126,19 +145,18 @@ QCoro::Task<DrainResult> KaveloPowerSyncConnector::drainOnce(syncdb::Database *d
                                                              std::shared_ptr<CancelToken> cancelToken, bool ownedByTeardown)
 {
     if (sessionInvalidatingObs().get() && !ownedByTeardown)
-        throw UploadPreconditionException(QStringLiteral("session teardown in progress"));
+        throwUploadPrecondition(QStringLiteral("session teardown in progress"));
     const std::optional<QString> token = UploadSession::token();
     const std::optional<QString> organizationId = UploadSession::organizationId();
-    try {
-        assertUploadPreconditions(organizationId, token);
-    } catch (const UploadPreconditionException &e) {
-        if (lastPreconditionMessage != e.message) {
-            lastPreconditionMessage = e.message;
-            qInfo().noquote() << QStringLiteral("\u23ED\uFE0F Upload blocked: ") + e.message;
-            PowerSyncManager::setLastSyncError(QStringLiteral("Upload blocked: ") + e.message,
+    const std::optional<QString> blocked = preconditionFailure(organizationId, token);
+    if (blocked) {
+        if (lastPreconditionMessage != blocked) {
+            lastPreconditionMessage = blocked;
+            qInfo().noquote() << QStringLiteral("\u23ED\uFE0F Upload blocked: ") + *blocked;
+            PowerSyncManager::setLastSyncError(QStringLiteral("Upload blocked: ") + *blocked,
                                                QStringLiteral("upload:precondition"));
         }
-        throw;
+        throwUploadPrecondition(*blocked);
     }
 
     std::shared_ptr<CancelToken> ownToken = cancelToken ? cancelToken : CancelToken::create();
@@ -152,7 +170,8 @@ QCoro::Task<DrainResult> KaveloPowerSyncConnector::drainOnce(syncdb::Database *d
             qInfo().noquote() << QStringLiteral("\u23F8\uFE0F Another drain holds the upload lock — waiting for it");
         });
         lock->startRefreshing();
-        result = co_await runLockedDrain(DrainCall{this, db, organizationId->trimmed(), *token, rethrow, ownToken}, lock);
+        DrainCall call{this, db, organizationId->trimmed(), *token, rethrow, ownToken};
+        result = co_await runLockedDrain(std::move(call), lock);
     } catch (...) {
         failure = std::current_exception();
     }

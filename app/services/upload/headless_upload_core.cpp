@@ -223,6 +223,29 @@ QCoro::Task<void> sendChunks(HttpClient *client, QString uploadUrl, QString orga
     }
 }
 
+// Parks a refused transaction: the batch is stored, the notice given, the transaction completed and
+// its ledger entry cleared. False when parking was not wanted or any step failed.
+QCoro::Task<bool> parkTransaction(bool wanted, std::vector<PreparedOp> prepared, QString target, std::optional<int> status,
+                                  std::optional<Json> body, std::exception_ptr failure, UploadFailureVerdict verdict,
+                                  std::optional<QString> detail, SidelineCallback onSideline,
+                                  PermanentParkCallback onPermanentPark, syncdb::CrudTransaction tx, QString ledgerKey)
+{
+    if (!wanted)
+        co_return false;
+    try {
+        SidelinedBatch batch = batchFrom(prepared, target, status, body, failure, verdict.permanentReason);
+        co_await onSideline(std::move(batch));
+        if (verdict.permanentReason && onPermanentPark)
+            onPermanentPark(*verdict.permanentReason, detail, distinctTables(prepared));
+        co_await tx.complete();
+        co_await TransactionFailureLedger::clear(ledgerKey);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Upload] Parking a refused transaction failed: ") + QString::fromUtf8(e.what());
+        co_return false;
+    }
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client, QString uploadUrl,
@@ -285,23 +308,11 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
         }
         const UploadFailureVerdict verdict = co_await classifyUploadFailure(failure, ledgerKey, reason, status);
 
-        if (verdict.sideline && options.allowSideline && options.onSideline) {
-            bool parked = false;
-            try {
-                SidelinedBatch batch = batchFrom(prepared.prepared, target, status, body, failure, verdict.permanentReason);
-                co_await options.onSideline(std::move(batch));
-                if (verdict.permanentReason && onPermanentPark)
-                    onPermanentPark(*verdict.permanentReason, detail, distinctTables(prepared.prepared));
-                co_await tx.complete();
-                co_await TransactionFailureLedger::clear(ledgerKey);
-                parked = true;
-            } catch (const std::exception &e) {
-                qWarning().noquote() << QStringLiteral("[Upload] Parking a refused transaction failed: ") +
-                                            QString::fromUtf8(e.what());
-            }
-            if (parked)
-                continue;
-        }
+        const bool wantPark = verdict.sideline && options.allowSideline && options.onSideline;
+        const bool parked = co_await parkTransaction(wantPark, prepared.prepared, target, status, body, failure, verdict,
+                                                     detail, options.onSideline, onPermanentPark, tx, ledgerKey);
+        if (parked)
+            continue;
 
         if (onFailure)
             onFailure(static_cast<int>(tx.crud.size()), status, body, failure);

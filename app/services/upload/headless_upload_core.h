@@ -45,7 +45,7 @@ public:
     {
     }
     const char *what() const noexcept override { return what_.c_str(); }
-    const QString message;
+    QString message;
 
 private:
     std::string what_;

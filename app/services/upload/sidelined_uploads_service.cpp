@@ -249,36 +249,30 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
         } catch (...) {
             errorText = QStringLiteral("unknown error");
         }
-        QList<SidelinedBatch> stored = getAll();
-        auto it = std::find_if(stored.begin(), stored.end(), [&](const SidelinedBatch &b) { return b.id == batch.id; });
+        // The stored batch, refiled when the server asks for a missing parent.
+        const QList<SidelinedBatch> before = getAll();
+        const auto found = std::find_if(before.begin(), before.end(), [&](const SidelinedBatch &b) { return b.id == batch.id; });
+        const bool present = found != before.end();
+        SidelinedBatch updated = present ? *found : batch;
+        const bool tryRefile = present && status == 422;
+        co_await _refileMissingParent(tryRefile, &updated, body);
         qint64 attempts = batch.attempts + 1;
         int opCount = batch.opCount();
-        if (it != stored.end()) {
-            SidelinedBatch updated = *it;
-            if (status == 422)
-                co_await _refileMissingParent(&updated, body);
-            updated.attempts += 1;
-            updated.lastAttemptMs = Clock::nowMs();
-            updated.lastStatusCode = status;
-            updated.lastError = errorText;
+        const bool ceiling = present && recordFailedAttempt(&updated, status, errorText, !batch.permanentReason);
+        if (present) {
             attempts = updated.attempts;
             opCount = updated.opCount();
-            const bool ceiling = updated.attempts > 99 && !batch.permanentReason;
-            if (ceiling)
-                updated.permanentReason = QStringLiteral("retry_ceiling");
-            *std::find_if(stored.begin(), stored.end(), [&](const SidelinedBatch &b) { return b.id == batch.id; }) =
-                updated;
-            save(stored);
-            if (ceiling) {
-                qWarning().noquote()
-                    << QStringLiteral("[Sidelined] Batch %1 (%2 op(s)) hit the attempt ceiling after %3 tries (status=%4) "
-                                      "— moved to the slow lane, NOT deleted. Last error: %5")
-                           .arg(updated.id)
-                           .arg(updated.opCount())
-                           .arg(updated.attempts)
-                           .arg(statusText(status), errorText);
-                continue;
-            }
+            replaceStored(updated);
+        }
+        if (ceiling) {
+            qWarning().noquote()
+                << QStringLiteral("[Sidelined] Batch %1 (%2 op(s)) hit the attempt ceiling after %3 tries (status=%4) "
+                                  "— moved to the slow lane, NOT deleted. Last error: %5")
+                       .arg(updated.id)
+                       .arg(updated.opCount())
+                       .arg(updated.attempts)
+                       .arg(statusText(status), errorText);
+            continue;
         }
         qInfo().noquote() << QStringLiteral("[Sidelined] Retry FAIL batch %1 (%2 op(s)) status=%3 attempts=%4")
                                  .arg(batch.id)
@@ -290,8 +284,33 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
         firstPassDone_ = true;
 }
 
-QCoro::Task<bool> SidelinedUploadsService::_refileMissingParent(SidelinedBatch *batch, std::optional<Json> body)
+bool SidelinedUploadsService::recordFailedAttempt(SidelinedBatch *batch, std::optional<int> status, const QString &error,
+                                                  bool hadNoReason)
 {
+    batch->attempts += 1;
+    batch->lastAttemptMs = Clock::nowMs();
+    batch->lastStatusCode = status;
+    batch->lastError = error;
+    const bool ceiling = batch->attempts > 99 && hadNoReason;
+    if (ceiling)
+        batch->permanentReason = QStringLiteral("retry_ceiling");
+    return ceiling;
+}
+
+void SidelinedUploadsService::replaceStored(const SidelinedBatch &batch)
+{
+    QList<SidelinedBatch> stored = getAll();
+    for (SidelinedBatch &b : stored)
+        if (b.id == batch.id)
+            b = batch;
+    save(stored);
+}
+
+QCoro::Task<bool> SidelinedUploadsService::_refileMissingParent(bool wanted, SidelinedBatch *batch,
+                                                                std::optional<Json> body)
+{
+    if (!wanted)
+        co_return false;
     try {
         if (!body || !body->is_object())
             co_return false;

@@ -46,7 +46,10 @@ public:
 
 private:
     void save(const QList<SidelinedBatch> &batches);
-    QCoro::Task<bool> _refileMissingParent(SidelinedBatch *batch, std::optional<nlohmann::ordered_json> body);
+    QCoro::Task<bool> _refileMissingParent(bool wanted, SidelinedBatch *batch, std::optional<nlohmann::ordered_json> body);
+    // Counts a failed retry; true when it reached the attempt ceiling now.
+    static bool recordFailedAttempt(SidelinedBatch *batch, std::optional<int> status, const QString &error, bool hadNoReason);
+    void replaceStored(const SidelinedBatch &batch);
     QCoro::Task<void> runPass(bool ignoreSlowLane, std::function<bool(const SidelinedBatch &)> only);
 
     std::optional<StorageBox> box_;
