@@ -368,9 +368,10 @@ QCoro::Task<bool> SidelinedUploadsService::_refileMissingParent(bool wanted, Sid
 
 QCoro::Task<void> SidelinedUploadsService::retryNoActorBatchesNow(QString organizationId)
 {
-    co_await retry(true, [organizationId](const SidelinedBatch &b) {
+    std::function<bool(const SidelinedBatch &)> only = [organizationId](const SidelinedBatch &b) {
         return b.organizationId == organizationId && isActorlessBatch(b);
-    });
+    };
+    co_await retry(true, only);
 }
 
 QCoro::Task<int> SidelinedUploadsService::removeByRowId(QString rowId, QString table)
