@@ -2,10 +2,9 @@
 
 #include "services/upload/headless_upload_core.h"
 
-#include <syncdb/database.h>
+#include <syncdb/sync_client.h>
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -13,27 +12,48 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+
+// A failure to obtain sync credentials; the sync client tries again later.
+class _TransientCredentialsFailure : public std::runtime_error {
+public:
+    explicit _TransientCredentialsFailure(const QString &message)
+        : std::runtime_error(("PowerSync credentials unavailable (transient): " + message).toStdString()), message(message) {}
+    QString message;
+};
 
 class CancelToken;
 
 // The backend connector of the sync client: credentials for the sync service and the upload of
 // queued changes.
-class KaveloPowerSyncConnector {
+class KaveloPowerSyncConnector : public syncdb::SyncConnector {
 public:
-    struct Credentials {
-        QString endpoint;
-        QString token;
-        std::optional<QDateTime> expiresAt;
+    // What the connector needs of the signed-in session; the defaults use the registered
+    // authentication controller and the settings.
+    struct Session {
+        // Requests a new token for the selected pharmacy; true when stored. The error text is kept.
+        std::function<QCoro::Task<bool>()> requestToken;
+        std::function<std::optional<QString>()> lastRequestError;
+        std::function<std::optional<QString>()> storedToken;
+        std::function<QString()> currentEndpoint;
+        std::function<bool()> inBackground;
+        std::function<void(QString oldEndpoint)> noteEndpointChanged;
     };
 
-    virtual ~KaveloPowerSyncConnector() = default;
-    // Forgets the cached credentials, so that the next fetch asks the server.
-    virtual void invalidateCredentials() { cached_.reset(); }
-    const std::optional<Credentials> &cachedCredentials() const { return cached_; }
+    KaveloPowerSyncConnector();
+    explicit KaveloPowerSyncConnector(Session session);
+
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override;
+    // Called by the sync client whenever its queue holds changes; every failure is rethrown.
+    QCoro::Task<void> uploadData(syncdb::Database &db) override;
+    void invalidateCredentials() override { cached_.reset(); }
+    const std::optional<syncdb::SyncCredentials> &cachedCredentials() const { return cached_; }
+
+    std::optional<QString> lastProvidedToken;
+    std::optional<QString> lastPreconditionMessage;
+    std::optional<QString> lastSidelineNoticeKey;
 
     // --- Upload of queued changes ---
-    // Called by the sync client whenever its queue holds changes; every failure is rethrown.
-    virtual QCoro::Task<void> uploadData(syncdb::Database &db);
     // One guarded drain: checks the preconditions, holds the drain lock, parks refused transactions.
     QCoro::Task<DrainResult> drainOnce(syncdb::Database *db, bool rethrow, std::shared_ptr<CancelToken> cancelToken = {},
                                        bool ownedByTeardown = false);
@@ -45,14 +65,16 @@ public:
                           std::exception_ptr error);
     void _showOrganizationNotFoundMessageIfRelevant(std::exception_ptr error);
     static bool _isOrganizationProductsFkError(std::exception_ptr error);
-
-    std::optional<QString> lastPreconditionMessage;
-    std::optional<QString> lastSidelineNoticeKey;
     // Shows a danger snack bar (title, message); replaceable in tests.
     std::function<void(QString title, QString message)> showDanger;
     // Where parked transactions go (SidelinedUploadsService.addBatch when null).
     SidelineCallback onSideline;
 
-protected:
-    std::optional<Credentials> cached_;
+    static Session defaultSession();
+
+private:
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetch();
+
+    Session session_;
+    std::optional<syncdb::SyncCredentials> cached_;
 };

@@ -4,7 +4,7 @@
 #include "core/api_helper/http_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_qt.h"
-#include "services/money/expense_accrual.h"
+#include "core/expense_accrual/expense_accrual.h"
 #include "services/terminal/terminal_operator_service.h"
 #include "services/upload/upload_failure_classifier.h"
 #include "services/upload/upload_wire_format.h"
