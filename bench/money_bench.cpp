@@ -142,6 +142,25 @@ void BM_RawWalletAggregate(benchmark::State &state)
     }
 }
 
+// The same aggregate read as one pass over the table, not through the pharmacy's index.
+void BM_RawWalletAggregateTableScan(benchmark::State &state)
+{
+    const QString sql = QStringLiteral("SELECT wallet_kind, bank_id, organization_bank_id, SUM(%1) AS s FROM ledger_entries "
+                                       "WHERE +organization_id = ? AND deleted_at IS NULL GROUP BY wallet_kind, bank_id, "
+                                       "organization_bank_id")
+                            .arg(LedgerService::kSignedAmount);
+    for (auto _ : state) {
+        double elapsedMs = 0;
+        run(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(c.query(sql, {kOrg}));
+            elapsedMs = t.nsecsElapsed() / 1e6;
+        }));
+        state.SetIterationTime(elapsedMs / 1000.0);
+    }
+}
+
 void BM_UiStallDuringWholeLedgerFigures(benchmark::State &state)
 {
     for (auto _ : state)
@@ -154,6 +173,7 @@ BENCHMARK(BM_WalletBalances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerReceivables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCustomerBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWalletAggregate)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWalletAggregateTableScan)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiStallDuringWholeLedgerFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -177,6 +197,14 @@ int main(int argc, char **argv)
     seeding.start();
     seed();
     qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        const syncdb::Rows plan = c.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT wallet_kind, bank_id, organization_bank_id, "
+                                                         "SUM(amount) FROM ledger_entries WHERE organization_id = ? AND "
+                                                         "deleted_at IS NULL GROUP BY wallet_kind, bank_id, organization_bank_id"),
+                                          {kOrg});
+        for (const syncdb::Row &r : plan)
+            qInfo("plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
+    }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     run(PowerSyncManager::resetForTests());
