@@ -124,31 +124,14 @@ void BM_OneCustomerBalance(benchmark::State &state)
         run(TransactionsService::getCustomerBalance(QStringLiteral("c42"), kOrg));
 }
 
+// The wallet aggregate as raw SQLCipher on the writer connection: through the pharmacy's index
+// (range 0) or as one pass over the table (range 1, what the services run).
 void BM_RawWalletAggregate(benchmark::State &state)
 {
     const QString sql = QStringLiteral("SELECT wallet_kind, bank_id, organization_bank_id, SUM(%1) AS s FROM ledger_entries "
-                                       "WHERE organization_id = ? AND deleted_at IS NULL GROUP BY wallet_kind, bank_id, "
+                                       "WHERE %2organization_id = ? AND deleted_at IS NULL GROUP BY wallet_kind, bank_id, "
                                        "organization_bank_id")
-                            .arg(LedgerService::kSignedAmount);
-    for (auto _ : state) {
-        double elapsedMs = 0;
-        run(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
-            QElapsedTimer t;
-            t.start();
-            benchmark::DoNotOptimize(c.query(sql, {kOrg}));
-            elapsedMs = t.nsecsElapsed() / 1e6;
-        }));
-        state.SetIterationTime(elapsedMs / 1000.0);
-    }
-}
-
-// The same aggregate read as one pass over the table, not through the pharmacy's index.
-void BM_RawWalletAggregateTableScan(benchmark::State &state)
-{
-    const QString sql = QStringLiteral("SELECT wallet_kind, bank_id, organization_bank_id, SUM(%1) AS s FROM ledger_entries "
-                                       "WHERE +organization_id = ? AND deleted_at IS NULL GROUP BY wallet_kind, bank_id, "
-                                       "organization_bank_id")
-                            .arg(LedgerService::kSignedAmount);
+                            .arg(LedgerService::kSignedAmount, state.range(0) ? QStringLiteral("+") : QString());
     for (auto _ : state) {
         double elapsedMs = 0;
         run(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
@@ -172,8 +155,7 @@ BENCHMARK(BM_GetBankBalances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalletBalances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerReceivables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCustomerBalance)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawWalletAggregate)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawWalletAggregateTableScan)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWalletAggregate)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiStallDuringWholeLedgerFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
