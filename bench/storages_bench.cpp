@@ -18,13 +18,17 @@
 #include <syncdb/database.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 template <typename T>
 T wait(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> out;
+    auto body = [&out](QCoro::Task<T> t) -> QCoro::Task<void> { out.emplace(co_await std::move(t)); };
+    QCoro::waitFor(body(std::move(task)));
+    return std::move(*out);
 }
 
 void seed()
