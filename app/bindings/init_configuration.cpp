@@ -17,7 +17,19 @@
 #include "core/api_helper/reachability_checker.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "controllers/money/banks_controller.h"
+#include "services/money/banks_service.h"
+#include "services/money/cashbox_service.h"
+#include "services/money/expenses_service.h"
+#include "services/money/ledger_service.h"
+#include "services/money/wallet_transfer_service.h"
 #include "services/auth/auth_service.h"
+#include "bindings/init_power_sync.h"
+#include "controllers/maintenance/maintenance_controller.h"
+#include "core/routers/screen_factories.h"
+#include "services/employees/employees_service.h"
+#include "services/release/release_service.h"
+#include "views/ads/screens/ads_screen.h"
 #include "controllers/storages/storages_controller.h"
 #include "services/chain_transfer/chain_stock_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
@@ -58,13 +70,9 @@ void registerCoreServices(Registry &registry)
             if (registry->isRegistered<DrawerScreenController>())
                 registry->get<DrawerScreenController>().setIndex(0);
         };
-        AuthService *raw = service.get();
-        AuthInterceptor::currentOrganizationId() = [raw]() -> std::optional<QString> {
-            const std::optional<Roles> role = raw->getCurrentRole();
-            if (!role || !role->organization || !role->organization->id || role->organization->id->isEmpty())
-                return std::nullopt;
-            return role->organization->id;
-        };
+        // The request stages and the sync layer read the selected pharmacy from the stored role
+        // themselves; the terminal operator never changes the organisation, so they agree with
+        // getCurrentRole.
         return service;
     });
     //  8
@@ -72,7 +80,10 @@ void registerCoreServices(Registry &registry)
     //  9 SidelinedUploadsService
     // 10 PendingSyncDumpSpool
     // 11 PendingUploadWatchdog
-    // 12 ReleaseService
+    // 12
+    registry.lazy<ReleaseService>([](Registry &r) {
+        return std::make_unique<ReleaseService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+    });
 }
 
 void registerControllers(Registry &registry, const SettingsAccess &settings)
@@ -81,7 +92,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<LanguageController>([settings](Registry &) { return std::make_unique<LanguageController>(settings); });
     //  2
     registry.lazy<ThemeController>([settings](Registry &) { return std::make_unique<ThemeController>(settings); });
-    //  3 MaintenanceController
+    //  3
+    registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
     //  4 CatalogEditRequestsController
     //  5
     registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
@@ -97,7 +109,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 11
     registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
     // 12 ReportsController        13 FinancialController       14 PaymentController
-    // 15 EmployeesService         16 EmployeesRepository       17 EmployeesController
+    // 15
+    registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
+    // 16 EmployeesRepository       17 EmployeesController
     // 18 EmployeeShiftController  19 SuppliersService          20 SuppliersRepository
     // 21 SuppliersController      22 CustomersService          23 CustomersRepository
     // 24 CustomersController      25 StoragesService           26 StoragesController
@@ -106,9 +120,23 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
     // 37 NotificationTopicsService                             38 OnboardingService
-    // 39 AllergiesService         40 AllergiesController       41 BanksService
-    // 42 BanksController          43 ExpensesService           44 CashboxService
-    // 45 CashboxCountsService     46 LedgerService             47 FixedAssetsService
+    // 39 AllergiesService         40 AllergiesController
+    // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
+    // are registered with them.
+    // 41
+    registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
+    // 42
+    registry.lazy<BanksController>([](Registry &r) { return std::make_unique<BanksController>(r.get<BanksService>()); });
+    // 43
+    registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
+    // 44
+    registry.lazy<CashboxService>([](Registry &) { return std::make_unique<CashboxService>(); });
+    // 45 CashboxCountsService
+    // 46
+    registry.lazy<LedgerService>([](Registry &) { return std::make_unique<LedgerService>(); });
+    // 52
+    registry.lazy<WalletTransferService>([](Registry &) { return std::make_unique<WalletTransferService>(); });
+    // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
     // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
@@ -152,12 +180,34 @@ void putStartupControllers(Registry &registry)
     registry.put<CacheController>();
 }
 
+// The road from start to a chosen pharmacy: the database phase, maintenance, the screens it opens.
+void wireStartRoad(Registry &registry)
+{
+    Registry *r = &registry;
+    AuthService &auth = registry.get<AuthService>();
+    auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    databasePhaseHooks().currentPharmacyId = [r]() -> QString {
+        const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
+        if (!role || !role->organization || !role->organization->id)
+            return QString();
+        return *role->organization->id;
+    };
+    // The data controllers join databasePhaseHooks().controllers in this order as they are built:
+    // CustomersController, StoragesController, SuppliersController, ProductsController,
+    // OrganizationProductsController, AllergiesController, BanksController, ExpensesController,
+    // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
+    // ReportsController, FinancialController, PaymentController.
+    MaintenanceInterceptor::lock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
+    ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new AdsScreen()); };
+}
+
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
     registerCoreServices(registry);
     registerControllers(registry, settings);
     putStartupControllers(registry);
+    wireStartRoad(registry);
     // The spool of rescue dumps opens here once it exists; a failure is printed and start-up goes on.
     qInfo().noquote() << "✅ Services and controllers registered";
     co_return;

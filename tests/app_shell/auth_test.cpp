@@ -379,3 +379,27 @@ TEST_F(AuthTest, ControllerMessagesAndStartupState)
     EXPECT_TRUE(ctl().isLoggedIn);
     EXPECT_EQ(ctl().user->id, "u1");
 }
+
+TEST_F(AuthTest, DefaultHeadersFollowTokenLanguageAndPharmacy)
+{
+    int phases = 0;
+    service->initPowerSync = [&phases]() -> QCoro::Task<void> {
+        ++phases;
+        co_return;
+    };
+    service->languageCode = [] { return QStringLiteral("TR"); };
+    QCoro::waitFor(service->refreshToken());
+    EXPECT_FALSE(client.options().headers.contains("Authorization"));
+    EXPECT_EQ(client.options().headers.value("Accept-Language"), "tr");
+
+    QCoro::waitFor(service->saveToken("tok"));
+    QCoro::waitFor(service->saveSelectedRole(Roles::fromJson(roleJson("employee", Json::array(), "org-5"))));
+    EXPECT_EQ(client.options().headers.value("organization_id"), "org-5");
+    EXPECT_EQ(client.options().headers.value("Authorization"), "Bearer tok");
+    EXPECT_EQ(phases, 1);
+
+    // A student waiting for approval does not open the database phase.
+    QCoro::waitFor(service->saveSelectedRole(
+        Roles::fromJson(roleJson("student", std::nullopt, "org-5", {{"student_status", "pending"}}))));
+    EXPECT_EQ(phases, 1);
+}

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 extern "C" void kavelo_app_register_plugins(engine::AppHost *host);
@@ -195,16 +197,16 @@ TEST(RootView, ExitConfirmationOnClose)
         host.window()->show();
         ASSERT_TRUE(host.requestClose()); // held while the user is asked
         QWidget *dialog = nullptr;
-        QTRY_VERIFY((dialog = host.window()->findChild<QWidget *>("exit_confirmation")) != nullptr);
+        ASSERT_EVENTUALLY((dialog = host.window()->findChild<QWidget *>("exit_confirmation")) != nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton *>("exit_no")->text(), QString::fromUtf8("لا"));
         if (QLatin1String(c.action) == QLatin1String("outside"))
             QTest::mouseClick(ModalLayer::of(dialog), Qt::LeftButton, {}, QPoint(2, 2));
         else
             QTest::mouseClick(dialog->findChild<QPushButton *>(c.action), Qt::LeftButton);
         if (c.closes)
-            QTRY_VERIFY(!host.window()->isVisible());
+            ASSERT_EVENTUALLY(!host.window()->isVisible());
         else {
-            QTRY_VERIFY(host.window()->findChild<QWidget *>("exit_confirmation") == nullptr);
+            ASSERT_EVENTUALLY(host.window()->findChild<QWidget *>("exit_confirmation") == nullptr);
             EXPECT_TRUE(host.window()->isVisible());
         }
     }
@@ -230,9 +232,9 @@ TEST(RootView, BackRequests)
     root.closeApplication = [&closed] { closed = true; };
     QCoro::connect(root.didPopRoute(), &root, [](bool) {});
     QWidget *dialog = nullptr;
-    QTRY_VERIFY((dialog = root.findChild<QWidget *>("exit_confirmation")) != nullptr);
+    ASSERT_EVENTUALLY((dialog = root.findChild<QWidget *>("exit_confirmation")) != nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>("exit_yes"), Qt::LeftButton);
-    QTRY_VERIFY(closed);
+    ASSERT_EVENTUALLY(closed);
 }
 
 TEST(SyncPause, DisconnectsAfterTheDelayAndResumesOnce)
@@ -253,7 +255,7 @@ TEST(SyncPause, DisconnectsAfterTheDelayAndResumesOnce)
 
     machine.paused();
     machine.paused(); // a second pause restarts the timer; still one disconnection
-    QTRY_COMPARE(disconnects, 1);
+    ASSERT_EVENTUALLY((disconnects) == (1));
     EXPECT_TRUE(machine.disconnectedByPause());
     machine.resumed();
     machine.resumed();

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,11 +104,11 @@ TEST_F(ConnectivityTest, ControllerFollowsProbesAndLinkChanges)
 
     controller.onInit();
     QSignalSpy spy(&checker, &ReachabilityChecker::statusChanged);
-    QTRY_COMPARE(spy.count(), 1); // the first probe after attaching always reports
+    ASSERT_EVENTUALLY((spy.count()) == (1)); // the first probe after attaching always reports
     EXPECT_TRUE(controller.isOnline.get());
 
     sendLinks(QStringLiteral("none")); // the cable is pulled: offline at once, no probe
-    QTRY_VERIFY(!controller.isOnline.get());
+    ASSERT_EVENTUALLY(!controller.isOnline.get());
     const size_t probes = server.requests().size();
 
     sendLinks(QStringLiteral("bluetooth"));
@@ -116,7 +118,7 @@ TEST_F(ConnectivityTest, ControllerFollowsProbesAndLinkChanges)
     EXPECT_EQ(server.requests().size(), probes);
 
     sendLinks(QStringLiteral("ethernet")); // plugged back: online once the probe answers
-    QTRY_VERIFY(controller.isOnline.get());
+    ASSERT_EVENTUALLY(controller.isOnline.get());
     EXPECT_GT(server.requests().size(), probes);
     controller.onClose();
     EXPECT_FALSE(checker.isListening());
@@ -129,7 +131,7 @@ TEST_F(ConnectivityTest, ControllerGoesOfflineWhenNothingAnswers)
     NetworkController controller(checker);
     EXPECT_TRUE(controller.isOnline.get());
     controller.onInit();
-    QTRY_VERIFY(!controller.isOnline.get());
+    ASSERT_EVENTUALLY(!controller.isOnline.get());
     EXPECT_FALSE(awaitTask(controller.recheck()));
     controller.onClose();
 }
@@ -138,7 +140,7 @@ TEST_F(ConnectivityTest, MonitoringReprobesOnItsInterval)
 {
     ReachabilityChecker checker({{QUrl(server.baseUrl(QStringLiteral("/"))), 300}}, 50);
     checker.listen();
-    QTRY_VERIFY(server.requests().size() >= 3);
+    ASSERT_EVENTUALLY(server.requests().size() >= 3);
     checker.unlisten();
     EXPECT_FALSE(checker.lastStatus().has_value());
 }

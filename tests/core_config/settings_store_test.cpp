@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,7 +121,7 @@ TEST_F(SettingsStoreTest, WritesOfOneTurnReachTheDiskTogether)
         cache.write(QStringLiteral("k%1").arg(i), i);
     EXPECT_FALSE(QFile::exists(path)); // not yet: the rewrite waits for the turn to end
     EXPECT_EQ(cache.getterRaw(QStringLiteral("k49")), Json(49));
-    QTRY_VERIFY(QFile::exists(path));
+    ASSERT_EVENTUALLY(QFile::exists(path));
     const Json onDisk = readJson(path);
     EXPECT_EQ(onDisk.size(), 50u);
     EXPECT_EQ(onDisk["k49"], Json(49));
@@ -143,7 +145,7 @@ TEST_F(SettingsStoreTest, DamagedFilesRestoreFromTheCopyOrStartEmpty)
         writeRaw(main, bytes);
         restart();
         EXPECT_EQ(CacheController().getString(CacheKeys::theme), QStringLiteral("dark")) << bytes.toStdString();
-        QTRY_VERIFY(readJson(main)["theme"] == Json("dark")); // the main file is whole again
+        ASSERT_EVENTUALLY(readJson(main)["theme"] == Json("dark")); // the main file is whole again
     }
 
     writeRaw(main, "{oops");
@@ -208,7 +210,7 @@ TEST_F(SettingsStoreTest, TokenOfAnOlderFileMovesToTheCredentialStore)
     QCoro::waitFor(AppStorage::secretsSettled());
     EXPECT_EQ(secrets.values.value(QStringLiteral("token")), QStringLiteral("old-token"));
     EXPECT_EQ(secrets.values.value(QStringLiteral("powerSyncToken")), QStringLiteral("old-sync"));
-    QTRY_VERIFY(!readJson(fileOf(QStringLiteral("kavelo_production"))).contains("token"));
+    ASSERT_EVENTUALLY(!readJson(fileOf(QStringLiteral("kavelo_production"))).contains("token"));
     const Json onDisk = readJson(fileOf(QStringLiteral("kavelo_production")));
     EXPECT_FALSE(onDisk.contains("powerSyncToken"));
     EXPECT_EQ(onDisk["loggedIn"], Json(true));

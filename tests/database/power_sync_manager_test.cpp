@@ -1,3 +1,4 @@
+#include "support/eventually.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
 #include "core/database/power_sync_manager.h"
@@ -249,7 +250,7 @@ TEST_F(PowerSyncManagerTest, WhenInitializedWaitsForTheNotifierAndInitializeIsNe
     auto second = PowerSyncManager::initialize();
     awaitTask(std::move(first));
     awaitTask(std::move(second));
-    QTRY_VERIFY(done);
+    ASSERT_EVENTUALLY(done);
     // The second call found the handle of the first (connected already counts once more as late connect).
     EXPECT_GE(connects, 1);
     EXPECT_TRUE(PowerSyncManager::isInitializedNotifier().get());

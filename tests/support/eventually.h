@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
-// Runs the event loop until cond holds or five seconds pass, then asserts it in GoogleTest
+// Runs the event loop until cond holds or the time passes, then asserts it in GoogleTest
 // (QTRY_* report to QtTest, which a GoogleTest case never sees).
-#define ASSERT_EVENTUALLY(cond)                                                                  \
+#define ASSERT_EVENTUALLY_WITHIN(cond, ms)                                                       \
     do {                                                                                         \
-        QDeadlineTimer deadline_(5000);                                                          \
+        QDeadlineTimer deadline_(ms);                                                            \
         while (!(cond) && !deadline_.hasExpired()) {                                             \
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);                          \
             QTest::qWait(5);                                                                     \
         }                                                                                        \
-        ASSERT_TRUE(cond) << "never became true: " #cond; \
+        ASSERT_TRUE(cond) << "never became true: " #cond;                                        \
     } while (false)
+
+#define ASSERT_EVENTUALLY(cond) ASSERT_EVENTUALLY_WITHIN(cond, 5000)

@@ -1,3 +1,4 @@
+#include "support/eventually.h"
 #include "syncdb_fixture.h"
 
 #include <QFile>
@@ -211,7 +212,7 @@ TEST_F(DatabaseTest, WatchFiresOncePerCommitOfItsTables)
     opts.throttleMs = 0;
     auto *w = db->watch("SELECT count(*) AS n FROM items", {}, opts);
     QSignalSpy spy(w, &syncdb::Watch::results);
-    QTRY_COMPARE(spy.count(), 1);
+    ASSERT_EVENTUALLY((spy.count()) == (1));
     EXPECT_EQ(w->tables(), QSet<QString>({"items"}));
     EXPECT_EQ(spy.last().first().value<Rows>().first().value("n").toInt(), 0);
 
@@ -219,7 +220,7 @@ TEST_F(DatabaseTest, WatchFiresOncePerCommitOfItsTables)
         co_await tx.execute("INSERT INTO items(id, name) VALUES ('a', 'x')");
         co_await tx.execute("INSERT INTO items(id, name) VALUES ('b', 'x')");
     }));
-    QTRY_COMPARE(spy.count(), 2);
+    ASSERT_EVENTUALLY((spy.count()) == (2));
     EXPECT_EQ(spy.last().first().value<Rows>().first().value("n").toInt(), 2);
 
     // Unrelated tables and rolled-back transactions do not re-run it.
@@ -231,7 +232,7 @@ TEST_F(DatabaseTest, WatchFiresOncePerCommitOfItsTables)
                  std::runtime_error);
     // A DELETE without WHERE is seen as a change too.
     await(db->execute("DELETE FROM items"));
-    QTRY_COMPARE(spy.count(), 3);
+    ASSERT_EVENTUALLY((spy.count()) == (3));
     QTest::qWait(50);
     EXPECT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.last().first().value<Rows>().first().value("n").toInt(), 0);
@@ -244,11 +245,11 @@ TEST_F(DatabaseTest, WatchWithGivenTablesAndErrors)
     opts.tables = {"notes"};
     auto *w = db->watch("SELECT count(*) AS n FROM items", {}, opts);
     QSignalSpy spy(w, &syncdb::Watch::results);
-    QTRY_COMPARE(spy.count(), 1);
+    ASSERT_EVENTUALLY((spy.count()) == (1));
     await(db->execute("INSERT INTO notes(id, body) VALUES ('n', 'b')"));
-    QTRY_COMPARE(spy.count(), 2);
+    ASSERT_EVENTUALLY((spy.count()) == (2));
 
     auto *bad = db->watch("SELECT * FROM no_such_table");
     QSignalSpy errors(bad, &syncdb::Watch::error);
-    QTRY_COMPARE(errors.count(), 1);
+    ASSERT_EVENTUALLY((errors.count()) == (1));
 }

@@ -16,23 +16,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/app_fonts.h"
 #include "support/eventually.h"
 
 namespace {
 
-void loadFonts()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QDir dir(QStringLiteral(KAVELO_SOURCE_DIR "/third_party/fonts/cairo"));
-    for (const QString &f : dir.entryList({QStringLiteral("*.ttf")}))
-        QFontDatabase::addApplicationFont(dir.filePath(f));
-    QFont font = QApplication::font();
-    font.setFamilies(appFontFamilies());
-    QApplication::setFont(font);
-}
 
 struct Look {
     AppLanguage lang;
@@ -71,7 +59,7 @@ class Screenshots : public ::testing::TestWithParam<Look> {
 protected:
     void SetUp() override
     {
-        loadFonts();
+        loadAppFontsForShots();
         activeLanguageObs().set(GetParam().lang);
         QGuiApplication::setLayoutDirection(GetParam().lang == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
         setIsDarkMode(GetParam().dark);

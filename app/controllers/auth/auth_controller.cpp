@@ -12,6 +12,12 @@ AuthController::AuthController(AuthService &service) : service_(service)
     service_.clearMemoryToken = [this] { token.clear(); };
 }
 
+AuthController::~AuthController()
+{
+    service_.memoryToken = nullptr;
+    service_.clearMemoryToken = nullptr;
+}
+
 void AuthController::begin()
 {
     isLoading = true;

@@ -20,6 +20,7 @@ class AuthController : public QObject, public Lifecycle {
     Q_OBJECT
 public:
     explicit AuthController(AuthService &service);
+    ~AuthController() override;
 
     AuthService &service() { return service_; }
 

@@ -247,6 +247,9 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options)
         reply = nam_->head(request);
     } else if (verb == "DELETE") {
         reply = nam_->deleteResource(request);
+    } else if (verb == "POST" || verb == "PUT" || verb == "PATCH") {
+        // Without a body: say so with Content-Length 0, or the server waits for one.
+        reply = nam_->sendCustomRequest(request, verb, QByteArray());
     } else {
         reply = nam_->sendCustomRequest(request, verb);
     }

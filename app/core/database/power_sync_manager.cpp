@@ -6,6 +6,8 @@
 #include "core/utils/clock.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 
+#include <syncdb/sync_client.h>
+
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDebug>
@@ -23,6 +25,12 @@ std::unique_ptr<syncdb::Database> &handle()
 {
     static std::unique_ptr<syncdb::Database> db;
     return db;
+}
+
+std::unique_ptr<syncdb::SyncClient> &syncClient()
+{
+    static std::unique_ptr<syncdb::SyncClient> client;
+    return client;
 }
 
 syncdb::AsyncLock &initializeLock()
@@ -77,7 +85,16 @@ bool PowerSyncManager::preserveQueueOnTeardown = false;
 std::shared_ptr<KaveloPowerSyncConnector> PowerSyncManager::connector;
 std::function<std::optional<QString>()> PowerSyncManager::currentOrganizationId = organizationIdOfSelectedRole;
 std::function<QCoro::Task<void>(QString, QString)> PowerSyncManager::_connectBounded =
-    [](QString, QString) -> QCoro::Task<void> { co_return; };
+    [](QString organizationId, QString) -> QCoro::Task<void> {
+    if (!handle() || !PowerSyncManager::connector)
+        co_return;
+    if (!syncClient())
+        syncClient() = std::make_unique<syncdb::SyncClient>(handle().get());
+    QVariantMap params;
+    params.insert(QStringLiteral("organization_id"), organizationId);
+    std::shared_ptr<syncdb::SyncConnector> connector = PowerSyncManager::connector;
+    co_await syncClient()->connect(connector, params);
+};
 
 Observable<bool> &PowerSyncManager::isInitializedNotifier()
 {
@@ -330,6 +347,7 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
         co_return;
     const QString text = errorText(error);
     if (!retryAfterQuarantine && _looksLikeCipherFailure(text)) {
+        syncClient().reset();
         if (handle()) {
             co_await handle()->close();
             handle().reset();
@@ -347,6 +365,7 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
 
 QCoro::Task<void> PowerSyncManager::resetForTests()
 {
+    syncClient().reset();
     if (handle()) {
         co_await handle()->close();
         handle().reset();

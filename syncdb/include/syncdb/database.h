@@ -107,6 +107,22 @@ private:
     QTimer timer_;
 };
 
+// One bucket of a checkpoint of the sync stream.
+struct CheckpointBucket {
+    QString bucket;
+    int priority = 3;
+    quint32 checksum = 0;
+    qint64 count = 0;
+};
+
+struct Checkpoint {
+    qint64 lastOpId = 0;
+    std::optional<qint64> writeCheckpoint;
+    std::vector<CheckpointBucket> buckets;
+};
+
+enum class ApplyResult { Applied, Held, ChecksumFailed };
+
 // The encrypted local database: a writer and a reader connection in WAL mode, each on a thread of its
 // own. Callers await on the UI thread.
 class Database : public QObject {
@@ -138,6 +154,12 @@ public:
 
     // Runs work on the writer thread with the write lock held (sync client: staging and applying).
     QCoro::Task<void> writeRaw(const std::function<void(Connection &)> &work);
+
+    // Downloads: stages the operations of one "data" line of the stream (no user table changes).
+    QCoro::Task<void> stageData(const nlohmann::ordered_json &data);
+    // Applies the staged operations of the checkpoint's buckets (up to maxPriority) in one
+    // transaction with capture off; held while the upload queue is not empty.
+    QCoro::Task<ApplyResult> applyCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
 
     const SyncStatus &status() const { return status_; }
     void setStatus(const SyncStatus &status);

@@ -299,6 +299,15 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     allergies.push_back(stamp(a));
   }
   tables["allergies"] = allergies;
+  // A few master banks: the shared list the pharmacy's accounts are opened at.
+  Json banks = Json::array();
+  for (const char *title : {"Arab Bank", "Bank of Palestine", "Cairo Amman Bank", "Quds Bank"}) {
+    Json b = Json::object();
+    b["id"] = stableUuid(std::string("bank:") + title);
+    b["title"] = title;
+    banks.push_back(stamp(b));
+  }
+  tables["banks"] = banks;
   Json cat = catalogueTables(org, products);
   for (auto it = cat.begin(); it != cat.end(); ++it)
     tables[it.key()] = it.value();

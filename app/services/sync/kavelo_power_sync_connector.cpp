@@ -1,0 +1,103 @@
+#include "services/sync/kavelo_power_sync_connector.h"
+
+#include "bindings/registry.h"
+#include "controllers/auth/auth_controller.h"
+#include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
+#include "core/database/power_sync_manager.h"
+#include "core/utils/clock.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+
+KaveloPowerSyncConnector::KaveloPowerSyncConnector() : KaveloPowerSyncConnector(defaultSession()) {}
+
+KaveloPowerSyncConnector::KaveloPowerSyncConnector(Session session) : session_(std::move(session)) {}
+
+KaveloPowerSyncConnector::Session KaveloPowerSyncConnector::defaultSession()
+{
+    Session s;
+    s.requestToken = []() -> QCoro::Task<bool> {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+            co_return false;
+        const bool ok = co_await Registry::instance().get<AuthController>().getPowerSyncJWTToken();
+        co_return ok;
+    };
+    s.lastRequestError = []() -> std::optional<QString> {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+            return std::nullopt;
+        return Registry::instance().get<AuthController>().powerSyncError;
+    };
+    s.storedToken = [] { return CacheController().getString(CacheKeys::powerSyncToken); };
+    s.currentEndpoint = [] { return EnvConfig::powerSyncUrl(); };
+    // A window that is only not focused still counts as in front.
+    s.inBackground = [] {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return false;
+        const auto state = QGuiApplication::applicationState();
+        return state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden;
+    };
+    s.noteEndpointChanged = [](QString) {};
+    return s;
+}
+
+QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fetchCredentials()
+{
+    try {
+        auto result = co_await fetch();
+        co_return result;
+    } catch (const _TransientCredentialsFailure &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        qInfo().noquote() << QStringLiteral("Error fetching PowerSync credentials: ") + text;
+        PowerSyncManager::setLastSyncError(text, QStringLiteral("fetchCredentials"));
+        throw _TransientCredentialsFailure(text);
+    }
+}
+
+QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fetch()
+{
+    PowerSyncManager::clearLastSyncError();
+    if (session_.inBackground()) {
+        const auto stored = session_.storedToken();
+        if (!stored || stored->isEmpty())
+            co_return std::nullopt;
+        co_return syncdb::SyncCredentials{session_.currentEndpoint(), *stored};
+    }
+    const QString before = session_.currentEndpoint();
+    const bool ok = co_await session_.requestToken();
+    if (ok) {
+        const QString now = session_.currentEndpoint();
+        if (now != before)
+            session_.noteEndpointChanged(before);
+        const auto stored = session_.storedToken();
+        if (!stored || stored->isEmpty()) {
+            const QString message = QStringLiteral("No PowerSync token available after credentials fetch");
+            PowerSyncManager::setLastSyncError(message, QStringLiteral("fetchCredentials"));
+            qInfo().noquote() << QStringLiteral("No PowerSync token available");
+            throw _TransientCredentialsFailure(message);
+        }
+        qInfo().noquote() << QStringLiteral("DEBUG: Providing PowerSync Credentials.");
+        PowerSyncManager::clearLastSyncError();
+        PowerSyncManager::lastCredentialsAt = Clock::now();
+        lastProvidedToken = *stored;
+        cached_ = syncdb::SyncCredentials{now, *stored};
+        co_return cached_;
+    }
+    const QString message = session_.lastRequestError().value_or(QStringLiteral("Failed to get PowerSync token from API"));
+    qInfo().noquote() << QStringLiteral("Failed to get PowerSync token from API");
+    PowerSyncManager::setLastSyncError(message, QStringLiteral("fetchCredentials"));
+    const auto stored = session_.storedToken();
+    if (stored && !stored->isEmpty() && stored != lastProvidedToken) {
+        qInfo().noquote() << QStringLiteral("Using cached PowerSync token as fallback");
+        lastProvidedToken = *stored;
+        co_return syncdb::SyncCredentials{session_.currentEndpoint(), *stored};
+    }
+    throw _TransientCredentialsFailure(message);
+}
+
+QCoro::Task<void> KaveloPowerSyncConnector::uploadData(syncdb::Database &)
+{
+    co_return;
+}

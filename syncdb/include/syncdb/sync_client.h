@@ -1,0 +1,79 @@
+#pragma once
+
+#include "syncdb/database.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace syncdb {
+
+struct SyncCredentials {
+    QString endpoint;
+    QString token;
+};
+
+// What the sync client needs of the application: credentials for the sync service and the upload
+// of queued changes.
+class SyncConnector {
+public:
+    virtual ~SyncConnector() = default;
+    virtual QCoro::Task<std::optional<SyncCredentials>> fetchCredentials() = 0;
+    virtual QCoro::Task<void> uploadData(Database &db) = 0;
+    virtual void invalidateCredentials() {}
+};
+
+// Keeps the local database in step with the sync service: one stream of newline-delimited JSON,
+// staged per data line and applied per checkpoint; uploads whenever the queue is not empty.
+class SyncClient : public QObject {
+    Q_OBJECT
+public:
+    explicit SyncClient(Database *db, QObject *parent = nullptr);
+    ~SyncClient() override;
+
+    // Returns once the first stream attempt answered; throws when it failed (retries go on).
+    QCoro::Task<void> connect(std::shared_ptr<SyncConnector> connector, QVariantMap parameters);
+    // Stops the stream and uploads; the database stays open.
+    void disconnect();
+
+    int retryDelayMs = 5000;
+    int uploadThrottleMs = 1000;
+
+signals:
+    // The stream request got its first answer (headers, or the end when it failed before any).
+    void streamAnswered();
+
+private:
+    QCoro::Task<void> openStream();
+    void onReadyRead();
+    void onFinished();
+    QCoro::Task<void> drain();
+    QCoro::Task<void> handleLine(nlohmann::ordered_json line);
+    QCoro::Task<void> upload();
+    void scheduleRetry();
+    void updateStatus(const std::function<void(SyncStatus &)> &change);
+
+    QPointer<Database> db_;
+    QNetworkAccessManager nam_;
+    QPointer<QNetworkReply> reply_;
+    std::shared_ptr<SyncConnector> connector_;
+    QVariantMap parameters_;
+    QByteArray buffer_;
+    std::deque<QByteArray> lines_;
+    bool draining_ = false;
+    bool active_ = false;
+    bool uploading_ = false;
+    std::optional<Checkpoint> target_;
+    bool held_ = false;
+    QTimer retryTimer_;
+    QTimer uploadTimer_;
+};
+
+} // namespace syncdb

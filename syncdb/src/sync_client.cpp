@@ -1,0 +1,372 @@
+#include "syncdb/sync_client.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace syncdb {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+qint64 opIdOf(const json &v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>()).toLongLong();
+    return v.is_number() ? v.get<qint64>() : 0;
+}
+
+std::vector<CheckpointBucket> bucketsOf(const json &list)
+{
+    std::vector<CheckpointBucket> out;
+    for (const json &b : list) {
+        CheckpointBucket c;
+        c.bucket = QString::fromStdString(b.value("bucket", std::string()));
+        c.priority = b.value("priority", 3);
+        c.checksum = quint32(b.value("checksum", qint64(0)) & 0xffffffffLL);
+        c.count = b.value("count", qint64(0));
+        out.push_back(c);
+    }
+    return out;
+}
+} // namespace
+
+SyncClient::SyncClient(Database *db, QObject *parent) : QObject(parent), db_(db)
+{
+    retryTimer_.setSingleShot(true);
+    uploadTimer_.setSingleShot(true);
+    QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] {
+        if (active_)
+            openStream();
+    });
+    QObject::connect(&uploadTimer_, &QTimer::timeout, this, [this] { upload(); });
+    QObject::connect(db, &Database::tablesChanged, this, [this](const QSet<QString> &tables) {
+        if (active_ && tables.contains(QStringLiteral("ps_crud")) && !uploadTimer_.isActive())
+            uploadTimer_.start(uploadThrottleMs);
+    });
+}
+
+SyncClient::~SyncClient()
+{
+    active_ = false;
+    if (reply_)
+        reply_->abort();
+}
+
+void SyncClient::updateStatus(const std::function<void(SyncStatus &)> &change)
+{
+    if (!db_)
+        return;
+    SyncStatus s = db_->status();
+    change(s);
+    db_->setStatus(s);
+}
+
+QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorArg, QVariantMap parametersArg)
+{
+    connector_ = connectorArg;
+    parameters_ = parametersArg;
+    active_ = true;
+    co_await openStream();
+    QPointer<SyncClient> self(this);
+    if (!self)
+        co_return;
+    const bool answered = reply_ && reply_->error() == QNetworkReply::NoError &&
+                          reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    if (!answered) {
+        const int status = reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        const auto error = db_ ? db_->status().downloadError : std::nullopt;
+        throw SqliteException(status == 401 ? QStringLiteral("401 Unauthorized")
+                                            : error.value_or(QStringLiteral("Sync stream failed")));
+    }
+    // Queued changes from before go up at once.
+    uploadTimer_.start(0);
+}
+
+void SyncClient::disconnect()
+{
+    active_ = false;
+    retryTimer_.stop();
+    uploadTimer_.stop();
+    if (reply_)
+        reply_->abort();
+    updateStatus([](SyncStatus &s) {
+        s.connected = false;
+        s.connecting = false;
+        s.downloading = false;
+    });
+}
+
+QCoro::Task<void> SyncClient::openStream()
+{
+    QPointer<SyncClient> self(this);
+    if (!db_ || !connector_)
+        co_return;
+    updateStatus([](SyncStatus &s) { s.connecting = true; });
+    std::optional<SyncCredentials> credentials;
+    try {
+        credentials = co_await connector_->fetchCredentials();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        const QString message = QString::fromUtf8(e.what());
+        updateStatus([message](SyncStatus &s) {
+            s.connecting = false;
+            s.connected = false;
+            s.downloadError = message;
+        });
+        scheduleRetry();
+        co_return;
+    }
+    if (!self || !active_)
+        co_return;
+    if (!credentials) {
+        updateStatus([](SyncStatus &s) { s.connecting = false; });
+        co_return;
+    }
+    const QString sql = QStringLiteral("SELECT name, last_op_id FROM ks_buckets ORDER BY name");
+    const Rows known = co_await db_->getAll(sql);
+    const QString clientSql = QStringLiteral("SELECT client_id FROM ks_local WHERE id = 1");
+    const Row local = co_await db_->get(clientSql);
+    if (!self || !active_)
+        co_return;
+    json buckets = json::array();
+    for (const Row &r : known)
+        buckets.push_back(json{{"name", r.value(QStringLiteral("name")).toString().toStdString()},
+                               {"after", r.value(QStringLiteral("last_op_id")).toString().toStdString()}});
+    json params = json::object();
+    for (auto it = parameters_.begin(); it != parameters_.end(); ++it)
+        params[it.key().toStdString()] = it.value().toString().toStdString();
+    json body = json::object();
+    body["buckets"] = buckets;
+    body["include_checksum"] = true;
+    body["client_id"] = local.value(QStringLiteral("client_id")).toString().toStdString();
+    body["parameters"] = params;
+
+    QString base = credentials->endpoint;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QNetworkRequest request(QUrl(base + QStringLiteral("/sync/stream")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Token " + credentials->token.toUtf8());
+    if (reply_)
+        reply_->abort();
+    buffer_.clear();
+    QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
+    reply_ = reply;
+    QObject::connect(reply, &QNetworkReply::readyRead, this, &SyncClient::onReadyRead);
+    // The headers and the end of a short answer (a 401, say) arrive in the same turn; the awaiting
+    // coroutine below is resumed through a queued connection, so it must be told only once.
+    auto answered = std::make_shared<bool>(false);
+    auto answerOnce = [this, answered]() {
+        if (std::exchange(*answered, true))
+            return;
+        emit streamAnswered();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, answerOnce);
+    QObject::connect(reply, &QNetworkReply::finished, this, answerOnce);
+    QObject::connect(reply, &QNetworkReply::finished, this, &SyncClient::onFinished);
+    // The first answer: headers, or the end (a refused connection has no headers).
+    if (!reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        SyncClient *source = this;
+        co_await qCoro(source, &SyncClient::streamAnswered);
+    }
+    if (!self)
+        co_return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200) {
+        updateStatus([](SyncStatus &s) {
+            s.connecting = false;
+            s.connected = true;
+            s.downloadError.reset();
+        });
+    }
+}
+
+void SyncClient::onReadyRead()
+{
+    if (!reply_)
+        return;
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    buffer_ += reply_->readAll();
+    int nl;
+    while ((nl = buffer_.indexOf('\n')) >= 0) {
+        const QByteArray line = buffer_.left(nl).trimmed();
+        buffer_.remove(0, nl + 1);
+        if (!line.isEmpty())
+            lines_.push_back(line);
+    }
+    if (!draining_)
+        drain();
+}
+
+void SyncClient::onFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply != reply_)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 401 && connector_)
+        connector_->invalidateCredentials();
+    const QString message = status == 401 ? QStringLiteral("401 Unauthorized")
+                            : reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                        : QStringLiteral("Sync stream ended");
+    updateStatus([message](SyncStatus &s) {
+        s.connected = false;
+        s.connecting = false;
+        s.downloading = false;
+        s.downloadError = message;
+    });
+    if (active_)
+        scheduleRetry();
+}
+
+void SyncClient::scheduleRetry()
+{
+    if (active_ && !retryTimer_.isActive())
+        retryTimer_.start(retryDelayMs);
+}
+
+QCoro::Task<void> SyncClient::drain()
+{
+    QPointer<SyncClient> self(this);
+    draining_ = true;
+    while (self && !lines_.empty()) {
+        const QByteArray raw = lines_.front();
+        lines_.pop_front();
+        json line = json::parse(raw.toStdString(), nullptr, false);
+        if (line.is_discarded())
+            continue;
+        try {
+            co_await handleLine(line);
+        } catch (const std::exception &e) {
+            if (!self)
+                co_return;
+            const QString message = QString::fromUtf8(e.what());
+            updateStatus([message](SyncStatus &s) { s.downloadError = message; });
+        }
+    }
+    if (self)
+        draining_ = false;
+}
+
+QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
+{
+    const json line = lineArg;
+    QPointer<SyncClient> self(this);
+    if (!db_)
+        co_return;
+    if (line.contains("checkpoint")) {
+        const json &cp = line["checkpoint"];
+        Checkpoint c;
+        c.lastOpId = opIdOf(cp.value("last_op_id", json("0")));
+        if (cp.contains("write_checkpoint") && !cp["write_checkpoint"].is_null())
+            c.writeCheckpoint = opIdOf(cp["write_checkpoint"]);
+        c.buckets = bucketsOf(cp.value("buckets", json::array()));
+        target_ = c;
+        updateStatus([](SyncStatus &s) { s.downloading = true; });
+    } else if (line.contains("checkpoint_diff") && target_) {
+        const json &diff = line["checkpoint_diff"];
+        target_->lastOpId = opIdOf(diff.value("last_op_id", json("0")));
+        for (const CheckpointBucket &b : bucketsOf(diff.value("updated_buckets", json::array()))) {
+            std::erase_if(target_->buckets, [&](const CheckpointBucket &o) { return o.bucket == b.bucket; });
+            target_->buckets.push_back(b);
+        }
+        for (const json &name : diff.value("removed_buckets", json::array()))
+            std::erase_if(target_->buckets, [&](const CheckpointBucket &o) {
+                return o.bucket.toStdString() == (name.is_string() ? name.get<std::string>() : name.dump());
+            });
+        updateStatus([](SyncStatus &s) { s.downloading = true; });
+    } else if (line.contains("data")) {
+        const json data = line["data"];
+        co_await db_->stageData(data);
+    } else if ((line.contains("checkpoint_complete") || line.contains("partial_checkpoint_complete")) && target_) {
+        const bool partial = line.contains("partial_checkpoint_complete");
+        std::optional<int> priority;
+        if (partial)
+            priority = line["partial_checkpoint_complete"].value("priority", 3);
+        const Checkpoint cp = *target_;
+        const ApplyResult result = co_await db_->applyCheckpoint(cp, priority);
+        if (!self)
+            co_return;
+        if (result == ApplyResult::ChecksumFailed) {
+            updateStatus([](SyncStatus &s) { s.downloadError = QStringLiteral("Checksum mismatch"); });
+            if (reply_)
+                reply_->abort(); // reconnects after the retry delay, from the reset bucket
+        } else if (result == ApplyResult::Held) {
+            held_ = !partial;
+        } else if (!partial) {
+            held_ = false;
+            updateStatus([](SyncStatus &s) {
+                s.downloading = false;
+                s.downloadError.reset();
+            });
+        }
+    } else if (line.contains("token_expires_in")) {
+        const int left = line["token_expires_in"].is_number() ? line["token_expires_in"].get<int>() : 0;
+        if (left <= 0) {
+            if (connector_)
+                connector_->invalidateCredentials();
+            if (reply_)
+                reply_->abort();
+        }
+    }
+}
+
+QCoro::Task<void> SyncClient::upload()
+{
+    QPointer<SyncClient> self(this);
+    if (uploading_ || !db_ || !connector_ || !active_)
+        co_return;
+    uploading_ = true;
+    updateStatus([](SyncStatus &s) { s.uploading = true; });
+    bool failed = false;
+    try {
+        for (;;) {
+            auto next = co_await db_->getNextCrudTransaction();
+            if (!next || !self)
+                break;
+            co_await connector_->uploadData(*db_);
+            if (!self)
+                co_return;
+            auto after = co_await db_->getNextCrudTransaction();
+            // An upload that did not complete the head transaction counts as an error.
+            if (after && after->transactionId == next->transactionId) {
+                failed = true;
+                updateStatus([](SyncStatus &s) { s.uploadError = QStringLiteral("Upload did not complete the transaction"); });
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        if (!self)
+            co_return;
+        const QString message = QString::fromUtf8(e.what());
+        updateStatus([message](SyncStatus &s) { s.uploadError = message; });
+    }
+    if (!self)
+        co_return;
+    uploading_ = false;
+    updateStatus([failed](SyncStatus &s) {
+        s.uploading = false;
+        if (!failed)
+            s.uploadError.reset();
+    });
+    if (failed) {
+        uploadTimer_.start(retryDelayMs);
+    } else if (held_ && target_) {
+        const Checkpoint cp = *target_;
+        const ApplyResult result = co_await db_->applyCheckpoint(cp);
+        if (self && result == ApplyResult::Applied) {
+            held_ = false;
+            updateStatus([](SyncStatus &s) { s.downloading = false; });
+        }
+    }
+}
+
+} // namespace syncdb

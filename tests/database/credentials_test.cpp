@@ -1,0 +1,89 @@
+#include "core/database/power_sync_manager.h"
+#include "services/sync/kavelo_power_sync_connector.h"
+#include "support/await_task.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeSession {
+    bool background = false;
+    bool requestSucceeds = true;
+    std::optional<QString> stored;
+    QString endpoint = "https://sync.one";
+    QString endpointAfterRequest;
+    int requests = 0;
+    QStringList endpointChanges;
+
+    KaveloPowerSyncConnector::Session session()
+    {
+        KaveloPowerSyncConnector::Session s;
+        s.requestToken = [this]() -> QCoro::Task<bool> {
+            ++requests;
+            if (!endpointAfterRequest.isEmpty())
+                endpoint = endpointAfterRequest;
+            co_return requestSucceeds;
+        };
+        s.lastRequestError = [this]() -> std::optional<QString> {
+            return requestSucceeds ? std::nullopt : std::optional<QString>("server refused");
+        };
+        s.storedToken = [this] { return stored; };
+        s.currentEndpoint = [this] { return endpoint; };
+        s.inBackground = [this] { return background; };
+        s.noteEndpointChanged = [this](QString old) { endpointChanges << old; };
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(SyncCredentials, BackgroundUsesTheStoredTokenWithoutARequest)
+{
+    FakeSession f;
+    f.background = true;
+    KaveloPowerSyncConnector c(f.session());
+    EXPECT_FALSE(awaitTask(c.fetchCredentials()).has_value());
+    f.stored = "tok-1";
+    const auto creds = awaitTask(c.fetchCredentials());
+    ASSERT_TRUE(creds.has_value());
+    EXPECT_EQ(creds->token, "tok-1");
+    EXPECT_EQ(f.requests, 0);
+}
+
+TEST(SyncCredentials, FailedRequestsOfferTheStoredTokenOnce)
+{
+    FakeSession f;
+    f.requestSucceeds = false;
+    f.stored = "tok-1";
+    KaveloPowerSyncConnector c(f.session());
+    EXPECT_EQ(awaitTask(c.fetchCredentials())->token, "tok-1");
+    try {
+        awaitTask(c.fetchCredentials());
+        FAIL();
+    } catch (const _TransientCredentialsFailure &e) {
+        EXPECT_STREQ(e.what(), "PowerSync credentials unavailable (transient): server refused");
+    }
+    EXPECT_EQ(PowerSyncManager::lastSyncError, std::optional<QString>("server refused"));
+
+    // Success with nothing stored is a failure too.
+    f.requestSucceeds = true;
+    f.stored.reset();
+    EXPECT_THROW(awaitTask(c.fetchCredentials()), _TransientCredentialsFailure);
+}
+
+TEST(SyncCredentials, AnnouncedAddressChangeIsNotedOnce)
+{
+    FakeSession f;
+    f.stored = "tok-2";
+    f.endpointAfterRequest = "https://sync.two";
+    KaveloPowerSyncConnector c(f.session());
+    const auto creds = awaitTask(c.fetchCredentials());
+    ASSERT_TRUE(creds.has_value());
+    EXPECT_EQ(creds->endpoint, "https://sync.two");
+    EXPECT_EQ(f.endpointChanges, QStringList({"https://sync.one"}));
+    EXPECT_EQ(c.lastProvidedToken, std::optional<QString>("tok-2"));
+    EXPECT_TRUE(PowerSyncManager::lastCredentialsAt.has_value());
+    EXPECT_FALSE(PowerSyncManager::lastSyncError.has_value());
+    awaitTask(c.fetchCredentials());
+    EXPECT_EQ(f.endpointChanges.size(), 1);
+}

@@ -1,0 +1,95 @@
+#include "syncdb_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace syncdb_test;
+using json = nlohmann::ordered_json;
+using syncdb::ApplyResult;
+
+namespace {
+
+json put(int opId, const char *id, json data, quint32 checksum)
+{
+    return json{{"op_id", std::to_string(opId)}, {"op", "PUT"}, {"object_type", "items"}, {"object_id", id},
+                {"data", std::move(data)}, {"checksum", checksum}};
+}
+
+json dataLine(const char *bucket, std::vector<json> ops)
+{
+    return json{{"bucket", bucket}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", ops}};
+}
+
+syncdb::Checkpoint checkpoint(quint32 checksum, qint64 count)
+{
+    syncdb::Checkpoint cp;
+    cp.lastOpId = 10;
+    cp.buckets.push_back({"org:1", 2, checksum, count});
+    return cp;
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, CheckpointAppliesAtomicallyWithoutUploadLoop)
+{
+    QSet<QString> seen;
+    int notifications = 0;
+    QObject::connect(db.get(), &syncdb::Database::tablesChanged, [&](const QSet<QString> &t) {
+        if (t.contains("items"))
+            ++notifications;
+        seen += t;
+    });
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}, {"qty", 1}, {"price", 2.5}}, 3),
+                                           put(2, "b", {{"name", "B"}, {"qty", 2}, {"extra", "ignored"}}, 4)})));
+    EXPECT_EQ(count("items"), 0); // staging changes no user table
+    EXPECT_EQ(notifications, 0);
+
+    EXPECT_EQ(await(db->applyCheckpoint(checkpoint(7, 2))), ApplyResult::Applied);
+    EXPECT_EQ(count("items"), 2);
+    EXPECT_EQ(count("ps_crud"), 0);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_DOUBLE_EQ(await(db->get("SELECT price FROM items WHERE id = 'a'")).value("price").toDouble(), 2.5);
+    EXPECT_EQ(db->status().hasSynced, std::optional<bool>(true));
+
+    // One local edit is one PATCH.
+    await(db->execute("UPDATE items SET qty = 5 WHERE id = 'a'"));
+    EXPECT_EQ(crudData(), QStringList({R"({"op":"PATCH","type":"items","id":"a","data":{"qty":5}})"}));
+}
+
+TEST_F(DatabaseTest, CheckpointIsHeldWhileTheQueueIsNotEmptyThenResetsLocalRows)
+{
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}, {"qty", 1}}, 1)})));
+    ASSERT_EQ(await(db->applyCheckpoint(checkpoint(1, 1))), ApplyResult::Applied);
+
+    // Local changes the server never takes back: an edit and a new row.
+    await(db->execute("UPDATE items SET qty = 9 WHERE id = 'a'"));
+    await(db->execute("INSERT INTO items(id, name) VALUES ('parked', 'P')"));
+    await(db->stageData(dataLine("org:1", {put(2, "c", {{"name", "C"}}, 2)})));
+    EXPECT_EQ(await(db->applyCheckpoint(checkpoint(3, 2))), ApplyResult::Held);
+    EXPECT_EQ(count("items"), 2); // nothing applied
+
+    for (auto t = await(db->getNextCrudTransaction()); t; t = await(db->getNextCrudTransaction()))
+        await(t->complete());
+    EXPECT_EQ(await(db->applyCheckpoint(checkpoint(3, 2))), ApplyResult::Applied);
+    EXPECT_EQ(await(db->get("SELECT qty FROM items WHERE id = 'a'")).value("qty").toInt(), 1);
+    EXPECT_FALSE(await(db->getOptional("SELECT id FROM items WHERE id = 'parked'")).has_value());
+    EXPECT_TRUE(await(db->getOptional("SELECT id FROM items WHERE id = 'c'")).has_value());
+    EXPECT_EQ(count("ps_crud"), 0);
+}
+
+TEST_F(DatabaseTest, ChecksumMismatchAppliesNothingAndRemoveDropsRows)
+{
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}}, 5)})));
+    EXPECT_EQ(await(db->applyCheckpoint(checkpoint(6, 1))), ApplyResult::ChecksumFailed);
+    EXPECT_EQ(count("items"), 0);
+    EXPECT_EQ(count("ks_oplog"), 0);
+    EXPECT_EQ(count("ks_buckets"), 0);
+
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}}, 5)})));
+    ASSERT_EQ(await(db->applyCheckpoint(checkpoint(5, 1))), ApplyResult::Applied);
+    json remove{{"op_id", "2"}, {"op", "REMOVE"}, {"object_type", "items"}, {"object_id", "a"}, {"checksum", 1}};
+    await(db->stageData(dataLine("org:1", {remove})));
+    EXPECT_EQ(await(db->applyCheckpoint(checkpoint(6, 2))), ApplyResult::Applied);
+    EXPECT_EQ(count("items"), 0);
+    EXPECT_EQ(count("ps_crud"), 0);
+}

@@ -1,0 +1,455 @@
+#include "core/localization/app_language.h"
+#include "core/widgets/cell_tooltip.h"
+#include "core/widgets/desktop_table_metrics.h"
+#include "core/widgets/pos_compact_table.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "support/eventually.h"
+
+namespace {
+QVariantMap cell(const QString &label, const QString &value, const QString &tooltip = {})
+{
+    QVariantMap m{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+    if (!tooltip.isEmpty())
+        m.insert(QStringLiteral("tooltip"), tooltip);
+    return m;
+}
+
+TableRow header(const QStringList &labels)
+{
+    TableRow row;
+    for (const QString &l : labels)
+        row.append(cell(l, l));
+    return row;
+}
+
+TableRow data(const QStringList &labels, const QStringList &values)
+{
+    TableRow row;
+    for (int i = 0; i < labels.size(); ++i)
+        row.append(cell(labels.at(i), values.value(i)));
+    return row;
+}
+
+const QStringList kLabels{QStringLiteral("Name"), QStringLiteral("Qty")};
+
+struct TableFixture : ::testing::Test {
+    QWidget window;
+    QVBoxLayout *column = new QVBoxLayout(&window);
+    POSCompactTable *table = nullptr;
+
+    void SetUp() override
+    {
+        window.resize(1280, 720);
+        activeLanguageObs().set(AppLanguage::English);
+    }
+    void TearDown() override
+    {
+        activeLanguageObs().set(AppLanguage::Arabic);
+        window.setLayoutDirection(Qt::LeftToRight);
+    }
+    POSCompactTable *make(TableRows rows, POSCompactTable::Options o = {})
+    {
+        table = new POSCompactTable(std::move(rows), std::move(o), &window);
+        column->addWidget(table);
+        table->show();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return table;
+    }
+    // The values of a label column in display order.
+    QStringList column_(const QString &label) const
+    {
+        QStringList out;
+        const int li = int(table->model()->visibleLabels().indexOf(label));
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            out << table->model()->valueAt(r, li);
+        return out;
+    }
+    QPoint cellCenter(int row, int col) const
+    {
+        return table->view()->visualRect(table->model()->index(row, col)).center();
+    }
+    void clickHeader(int section)
+    {
+        auto *h = table->view()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(section) + 20, 20));
+    }
+};
+}
+
+TEST_F(TableFixture, HeaderRowDetectionShiftsRowTapIndices)
+{
+    struct Case {
+        const char *name;
+        TableRows rows;
+        bool force;
+        int expectedOffset;
+        int rowCount;
+    };
+    const QList<Case> cases{
+        {"header", {header(kLabels), data(kLabels, {"a", "1"}), data(kLabels, {"b", "2"})}, false, 1, 2},
+        {"no header", {data(kLabels, {"a", "1"}), data(kLabels, {"b", "2"})}, false, 0, 2},
+        {"forced header", {data(kLabels, {"a", "1"}), data(kLabels, {"b", "2"})}, true, 1, 1},
+        {"missing keys count as empty", {TableRow{QVariantMap{}, QVariantMap{}}, data(kLabels, {"x", "y"})}, false, 1, 1},
+    };
+    for (const Case &c : cases) {
+        QList<int> taps;
+        POSCompactTable::Options o;
+        o.hideCheckboxes = true;
+        o.forceHeader = c.force;
+        o.onRowTap = [&taps](int i) { taps << i; };
+        make(c.rows, o);
+        EXPECT_EQ(table->model()->headerOffset(), c.expectedOffset) << c.name;
+        EXPECT_EQ(table->model()->rowCount(), c.rowCount) << c.name;
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cellCenter(0, 0));
+        EXPECT_EQ(taps, QList<int>{c.expectedOffset}) << c.name;
+        delete table;
+    }
+}
+
+TEST_F(TableFixture, EmptyRowsShowOnlyTheEmptyTextInTheActiveLanguage)
+{
+    for (auto [lang, text] : {std::pair{AppLanguage::English, QStringLiteral("There is no data to display")},
+                              std::pair{AppLanguage::Arabic, QStringLiteral("لا توجد بيانات للعرض")},
+                              std::pair{AppLanguage::Turkish, QStringLiteral("Görüntülenecek veri yok")}}) {
+        activeLanguageObs().set(lang);
+        make({});
+        auto *label = table->findChild<QLabel *>(QStringLiteral("compact_table_empty"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_FALSE(table->view()->isVisible());
+        EXPECT_EQ(label->text(), text);
+        delete table;
+    }
+}
+
+TEST_F(TableFixture, AHeaderOnlyTableShowsOneRowOfItalicLabels)
+{
+    make({header(kLabels)});
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_TRUE(table->model()->showsEmptyLabelsRow());
+    const QModelIndex name = table->model()->index(0, 1);  // after the check-box column
+    EXPECT_EQ(name.data().toString(), QStringLiteral("Name"));
+    EXPECT_TRUE(name.data(CompactTableModel::EmptyLabelRole).toBool());
+    EXPECT_FALSE(table->model()->index(0, 0).data(Qt::CheckStateRole).isValid());
+}
+
+TEST_F(TableFixture, SortsNumbersWithCommasAsNumbersAndTextByCharacterCodes)
+{
+    EXPECT_LT(CompactTableModel::compareValues(QStringLiteral("950"), QStringLiteral("1,200")), 0);
+    EXPECT_LT(CompactTableModel::compareValues(QStringLiteral("1,200"), QStringLiteral("abc")), 0);  // "1" < "a"
+    EXPECT_LT(CompactTableModel::compareValues(QStringLiteral("950"), QStringLiteral("abc")), 0);
+    EXPECT_LT(CompactTableModel::compareValues(QStringLiteral("2.5"), QStringLiteral("10")), 0);
+    EXPECT_LT(CompactTableModel::compareValues(QStringLiteral("B"), QStringLiteral("a")), 0);
+
+    POSCompactTable::Options o;
+    o.sortable = true;
+    o.hideCheckboxes = true;
+    TableRows rows{header(kLabels), data(kLabels, {"x", "1,200"}), data(kLabels, {"y", "abc"}), data(kLabels, {"z", "950"})};
+    make(rows, o);
+    EXPECT_EQ(column_("Qty"), (QStringList{"1,200", "abc", "950"}));  // given order at start
+    clickHeader(1);
+    EXPECT_EQ(column_("Qty"), (QStringList{"950", "1,200", "abc"}));
+    clickHeader(1);
+    EXPECT_EQ(column_("Qty"), (QStringList{"abc", "1,200", "950"}));
+    clickHeader(1);
+    EXPECT_EQ(column_("Qty"), (QStringList{"950", "1,200", "abc"}));
+    clickHeader(1);  // descending again, then another column starts ascending
+    clickHeader(0);
+    EXPECT_TRUE(table->model()->ascending());
+    EXPECT_EQ(column_("Name"), (QStringList{"x", "y", "z"}));
+    // The caller's rows are never reordered.
+    EXPECT_EQ(table->model()->rows().at(1).at(1).value("value").toString(), QStringLiteral("1,200"));
+}
+
+TEST_F(TableFixture, NewRowsKeepTheSortAndTheScrollPosition)
+{
+    POSCompactTable::Options o;
+    o.sortable = true;
+    o.hideCheckboxes = true;
+    o.maxHeight = 300;
+    TableRows rows{header(kLabels)};
+    for (int i = 0; i < 200; ++i)
+        rows.append(data(kLabels, {QStringLiteral("n%1").arg(i), QString::number(i * 7 % 101)}));
+    make(rows, o);
+    clickHeader(1);
+    clickHeader(1);  // descending
+    table->view()->verticalScrollBar()->setValue(500);
+    rows.append(data(kLabels, {QStringLiteral("top"), QStringLiteral("1,000")}));
+    table->setRows(rows);
+    EXPECT_EQ(table->model()->sortLabel().value_or(QString()), QStringLiteral("Qty"));
+    EXPECT_FALSE(table->model()->ascending());
+    EXPECT_EQ(column_("Qty").first(), QStringLiteral("1,000"));
+    EXPECT_EQ(table->view()->verticalScrollBar()->value(), 500);
+}
+
+TEST_F(TableFixture, VisibleLabelsLimitTheColumnsAndSortingStillWorks)
+{
+    POSCompactTable::Options o;
+    o.sortable = true;
+    o.hideCheckboxes = true;
+    o.visibleLabels = {QStringLiteral("Qty")};
+    make({header(kLabels), data(kLabels, {"a", "3"}), data(kLabels, {"b", "1"})}, o);
+    EXPECT_EQ(table->model()->columnCount(), 1);
+    clickHeader(0);
+    EXPECT_EQ(column_("Qty"), (QStringList{"1", "3"}));
+}
+
+TEST_F(TableFixture, CheckBoxesSelectRowsAndTheHeaderBoxSelectsAll)
+{
+    make({header(kLabels), data(kLabels, {"a", "1"}), data(kLabels, {"b", "2"})});
+    CompactTableModel *m = table->model();
+    ASSERT_EQ(m->flagCount(), 2);
+    clickHeader(0);
+    EXPECT_TRUE(m->allSelected());
+    EXPECT_TRUE(m->flag(0) && m->flag(1));
+    QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cellCenter(1, 0));
+    EXPECT_FALSE(m->flag(1));
+    EXPECT_FALSE(m->allSelected());
+    QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cellCenter(1, 0));
+    EXPECT_TRUE(m->allSelected());
+    // Rows added later have no flag and read as unticked.
+    table->setRows({header(kLabels), data(kLabels, {"a", "1"}), data(kLabels, {"b", "2"}), data(kLabels, {"c", "3"})});
+    EXPECT_EQ(m->flagCount(), 2);
+    EXPECT_EQ(m->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+TEST_F(TableFixture, RowTintWinsOverEmphasisWhichStillMakesTheTextBold)
+{
+    TableRow tinted = data(kLabels, {"a", "1"});
+    tinted[0].insert(QStringLiteral("rowTint"), QColor(0xFF, 0xEC, 0xEC));
+    TableRow notAColour = data(kLabels, {"b", "2"});
+    notAColour[0].insert(QStringLiteral("rowTint"), QStringLiteral("red"));
+    POSCompactTable::Options o;
+    o.isRowEmphasized = [](int i) -> std::optional<bool> { return i == 1 ? std::optional<bool>(true) : std::nullopt; };
+    make({header(kLabels), tinted, notAColour}, o);
+    const QModelIndex first = table->model()->index(0, 1);
+    EXPECT_EQ(first.data(CompactTableModel::TintRole).value<QColor>(), QColor(0xFF, 0xEC, 0xEC));
+    EXPECT_TRUE(first.data(CompactTableModel::EmphasisRole).toBool());
+    EXPECT_FALSE(table->model()->index(1, 1).data(CompactTableModel::TintRole).isValid());
+    EXPECT_FALSE(table->model()->index(1, 1).data(CompactTableModel::EmphasisRole).toBool());
+}
+
+TEST_F(TableFixture, ColumnWidthsResolveClampAndStretch)
+{
+    DesktopTableMetrics m;
+    m.naturalWidths = {60, 120, 60};
+    DesktopTableColumns c = DesktopTableColumns::resolve(3, false, false, m, 480);
+    EXPECT_EQ(c.columnWidths, (QList<double>{120, 240, 120}));
+    c = DesktopTableColumns::resolve(3, false, false, m);  // infinite: no stretch
+    EXPECT_EQ(c.columnWidths, (QList<double>{60, 120, 60}));
+    m.naturalWidths = {24, 400};
+    c = DesktopTableColumns::resolve(3, true, true, m, 100);  // too narrow: never shrunk
+    EXPECT_EQ(c.columnWidths, (QList<double>{56, 220, 56}));
+    EXPECT_DOUBLE_EQ(c.tableWidth(), 42 + 64 + 56 + 220 + 56);
+
+    // Measuring: an empty column gets the allowance only; the first of equally long values wins.
+    const TableRows rows{header({"A", "B"}), data({"A", "B"}, {"", "iiii"}), data({"A", "B"}, {"", "WWWW"})};
+    EXPECT_EQ(DesktopTableMetrics::longestValue(rows, 1, 1), QStringLiteral("iiii"));
+    const DesktopTableMetrics measured = DesktopTableMetrics::measure(QFont(), QFont(), {0, 1}, {"", ""}, rows, 1);
+    EXPECT_DOUBLE_EQ(measured.naturalWidths.at(0), 24);
+}
+
+TEST_F(TableFixture, LazyTableMeasuresOncePerRowsAndStretchesOnViewportResize)
+{
+    POSCompactTable::Options o;
+    o.maxHeight = 400;
+    TableRows rows{header(kLabels), data(kLabels, {QString(200, QLatin1Char('W')), "1"})};
+    make(rows, o);
+    auto *h = table->view()->horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 42);
+    const int measured = table->metricsCache().measurements();
+    auto sumOfSections = [h] {
+        int s = 0;
+        for (int i = 0; i < h->count(); ++i)
+            s += h->sectionSize(i);
+        return s;
+    };
+    EXPECT_EQ(sumOfSections(), table->view()->viewport()->width());
+    window.resize(1600, 720);
+    ASSERT_EVENTUALLY(sumOfSections() == table->view()->viewport()->width());
+    EXPECT_EQ(table->metricsCache().measurements(), measured);  // resizing re-stretches, never re-measures
+    table->setRows(rows);  // the same list: the cache holds
+    EXPECT_EQ(table->metricsCache().measurements(), measured);
+    table->setRows(TableRows(rows.begin(), rows.end()));  // a new list: measured again
+    EXPECT_EQ(table->metricsCache().measurements(), measured + 1);
+
+    // The long name column is clamped to 220 before stretching: it keeps the 220 : 56 proportion.
+    EXPECT_NEAR(double(h->sectionSize(1)) / h->sectionSize(2), 220.0 / 56.0, 0.05);
+}
+
+TEST_F(TableFixture, PlainTableCapsNaturalWidthsAndSharesSpareWidthEqually)
+{
+    window.resize(1200, 600);
+    TableRows rows{header({"A", "B"}), data({"A", "B"}, {QString(300, QLatin1Char('W')), "1"})};
+    make(rows);
+    auto *h = table->view()->horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), 60);
+    // Both label columns got the same extra width over their natural width.
+    const double naturalB = table->naturalWidths().at(1);
+    EXPECT_NEAR(h->sectionSize(1) - 220, h->sectionSize(2) - naturalB, 1.5);
+}
+
+TEST_F(TableFixture, RightToLeftMirrorsTheColumns)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    make({header(kLabels), data(kLabels, {"a", "1"})});
+    QTableView *v = table->view();
+    const QRect check = v->visualRect(table->model()->index(0, 0));
+    const QRect name = v->visualRect(table->model()->index(0, 1));
+    EXPECT_GT(check.left(), name.left());
+    EXPECT_GE(check.right(), v->viewport()->width() - 2);
+}
+
+TEST_F(TableFixture, CopySelectionAsTabSeparatedLines)
+{
+    POSCompactTable::Options o;
+    o.hideCheckboxes = true;
+    make({header(kLabels), data(kLabels, {"a", "1"}), data(kLabels, {"b", "2"})}, o);
+    table->view()->selectAll();
+    table->view()->setFocus();
+    QTest::keyClick(table->view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\t1\nb\t2"));
+}
+
+TEST_F(TableFixture, RowWidgetFillsTheEmptyLastCell)
+{
+    auto *button = new QLabel(QStringLiteral("edit"));
+    POSCompactTable::Options o;
+    o.hideCheckboxes = true;
+    o.rowWidgets = {button};
+    make({header(kLabels), data(kLabels, {"a", ""})}, o);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(table->view()->visualRect(table->model()->index(0, 1)).contains(button->geometry().center()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tooltips
+
+TEST_F(TableFixture, HoverShowsTheTooltipOnlyWhereItDiffersFromTheValue)
+{
+    CellTooltipController::timing() = {10, 10, 100, 500, 1500};
+    POSCompactTable::Options o;
+    o.hideCheckboxes = true;
+    TableRow r1{cell("Name", "Parac…", "Paracetamol 500 mg"), cell("Qty", "1", "1")};
+    TableRow r2{cell("Name", "Ibup…", "Ibuprofen 400 mg"), cell("Qty", "2", "")};
+    make({header(kLabels), r1, r2}, o);
+    CellTooltipController *tips = table->tooltips();
+    emit table->view()->entered(table->model()->index(0, 1));  // tooltip equal to the value
+    EXPECT_FALSE(tips->currentRequest());
+    emit table->view()->entered(table->model()->index(0, 0));
+    ASSERT_TRUE(tips->currentRequest());
+    EXPECT_EQ(tips->currentRequest()->message, QStringLiteral("Paracetamol 500 mg"));
+    EXPECT_TRUE(tips->overlay()->isVisible());
+    ASSERT_EVENTUALLY(tips->overlay()->opacity() == 1.0);
+    // Straight into the next tooltip cell: the bubble moves without fading out.
+    emit table->view()->entered(table->model()->index(0, 1));
+    emit table->view()->entered(table->model()->index(1, 0));
+    EXPECT_EQ(tips->currentRequest()->message, QStringLiteral("Ibuprofen 400 mg"));
+    EXPECT_EQ(tips->overlay()->opacity(), 1.0);
+    // Leaving: hidden after the delay and the fade-out.
+    emit table->view()->entered(table->model()->index(1, 1));
+    ASSERT_EVENTUALLY(!tips->currentRequest());
+    EXPECT_FALSE(tips->overlay()->isVisible());
+    CellTooltipController::timing() = {};
+}
+
+TEST_F(TableFixture, TouchTooltipNeedsALongStillPressAndFadesByItself)
+{
+    CellTooltipController::timing() = {5, 5, 100, 60, 80};
+    make({header(kLabels), data(kLabels, {"a", "1"})});
+    CellTooltipController *tips = table->tooltips();
+    const QRect anchor(table->mapToGlobal(QPoint(100, 100)), QSize(80, 40));
+
+    tips->beginTouchCellTooltip(QStringLiteral("long"), anchor, QPointF(10, 10));
+    tips->endTouchCellTooltip();  // lifted early
+    QTest::qWait(120);
+    EXPECT_FALSE(tips->currentRequest());
+
+    for (auto [slide, shows] : {std::pair{19.0, false}, std::pair{18.0, true}}) {
+        tips->beginTouchCellTooltip(QStringLiteral("long"), anchor, QPointF(10, 10));
+        tips->moveTouchCellTooltip(QPointF(10 + slide, 10));
+        EXPECT_EQ(tips->touchPending(), shows) << slide;
+        if (shows) {
+            ASSERT_EVENTUALLY(tips->currentRequest().has_value());
+            ASSERT_EVENTUALLY(!tips->currentRequest().has_value());  // fades on its own
+        }
+    }
+    CellTooltipController::timing() = {};
+}
+
+TEST(CellTooltipPlacement, GoesBelowUnlessOnlyAboveFitsAndKeepsInsideTheEdges)
+{
+    const QSize overlay(800, 600);
+    const QSize bubble(100, 30);
+    EXPECT_EQ(CellTooltipLayout::place(overlay, bubble, {400, 100}), QPoint(350, 124));
+    EXPECT_EQ(CellTooltipLayout::place(overlay, bubble, {400, 560}), QPoint(350, 506));  // above near the bottom
+    EXPECT_EQ(CellTooltipLayout::place(overlay, bubble, {20, 100}).x(), 10);
+    EXPECT_EQ(CellTooltipLayout::place(overlay, bubble, {790, 100}).x(), 690);
+    EXPECT_EQ(CellTooltipLayout::place(QSize(110, 600), bubble, {20, 100}).x(), 5);  // centred: too narrow
+    EXPECT_EQ(CellTooltipLayout::place(QSize(800, 40), bubble, {400, 20}).y(), 30);  // neither fits: below
+    const QSize wrapped = CellTooltipOverlay::bubbleSize(QString(400, QLatin1Char('w')) + QStringLiteral(" x"));
+    EXPECT_LE(wrapped.width(), 420);
+    EXPECT_GT(wrapped.height(), 24);
+}
+
+TEST_F(TableFixture, NarrowWindowShowsLabelValueLines)
+{
+    window.resize(800, 600);
+    make({header(kLabels), data(kLabels, {"a", "1"})});
+    EXPECT_TRUE(table->showsMobileLayout());
+    auto *content = table->findChild<QWidget *>(QStringLiteral("compact_table_mobile_content"));
+    ASSERT_TRUE(content);
+    QStringList texts;
+    for (QLabel *l : content->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_EQ(texts, (QStringList{"Name", "Name", "Qty", "Qty", "Name", "a", "Qty", "1"}));
+    window.resize(1300, 600);
+    ASSERT_EVENTUALLY(!table->showsMobileLayout());
+}
+
+TEST_F(TableFixture, ATableRemovedWhileATooltipTimerRunsShowsNothingLater)
+{
+    CellTooltipController::timing() = {5, 5, 30, 30, 30};
+    TableRow r{cell("Name", "Parac…", "Paracetamol 500 mg"), cell("Qty", "1")};
+    make({header(kLabels), r});
+    emit table->view()->entered(table->model()->index(0, 1));
+    table->tooltips()->hideCellTooltip();
+    table->tooltips()->beginTouchCellTooltip(QStringLiteral("x"), QRect(0, 0, 10, 10), QPointF());
+    delete table;
+    table = nullptr;
+    QTest::qWait(80);  // both timers would have fired by now
+    SUCCEED();
+    CellTooltipController::timing() = {};
+}
+
+TEST_F(TableFixture, TableSectionOnANarrowWindowHeadsTheFirstColumnWithSelectAll)
+{
+    window.resize(700, 500);
+    bool selectAll = false;
+    TableSection::Args args;
+    args.selectAllValue = false;
+    args.onSelectAll = [&selectAll](bool v) { selectAll = v; };
+    auto *section = new TableSection({header(kLabels), data(kLabels, {"a", "1"})}, args, &window);
+    column->addWidget(section);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(section->table()->showsMobileLayout());
+    EXPECT_EQ(section->layout()->contentsMargins(), QMargins(16, 0, 16, 16));
+    auto *box = section->findChild<QWidget *>(QStringLiteral("table_section_select_all"));
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(selectAll);
+    window.resize(1300, 500);
+    ASSERT_EVENTUALLY(!section->table()->showsMobileLayout());
+    EXPECT_EQ(section->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+}
