@@ -13,6 +13,7 @@
 #include <QFile>
 #include "core/localization/app_localizations.h"
 #include <QLabel>
+#include <QMediaDevices>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -312,6 +313,10 @@ TEST_F(ScannerScreenTest, Screenshots)
     source->report(QStringLiteral("nocamera"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/scanner-nocamera-en.png")));
+    // The no-camera message sits in the upper half, clear of the title and of the manual field.
+    const QRect text = child<QWidget>("scanner_unavailable_text")->geometry();
+    EXPECT_GT(text.top(), 100);
+    EXPECT_LT(text.bottom(), scanner->manualField()->mapTo(scanner, QPoint(0, 0)).y());
 }
 
 TEST_F(ScannerScreenTest, AFailedBeepIsPreparedAgainOnTheNextScan)
@@ -323,4 +328,17 @@ TEST_F(ScannerScreenTest, AFailedBeepIsPreparedAgainOnTheNextScan)
     audio.emplace();
     screen->_onManualBarcodeSubmitted(QStringLiteral("B2"));
     ASSERT_EVENTUALLY(audio->plays() == 1);
+}
+
+TEST(CameraFrameSource, AMachineWithoutCameraReportsNoCamera)
+{
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    CameraFrameSource source;
+    QVariantList messages;
+    QObject::connect(&source, &ScannerFrameSource::message, &source, [&](const QVariant &m) { messages << m; });
+    source.start();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toMap().value(QStringLiteral("type")), QStringLiteral("status"));
+    EXPECT_EQ(messages[0].toMap().value(QStringLiteral("status")), QStringLiteral("nocamera"));
 }

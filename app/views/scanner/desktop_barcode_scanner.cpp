@@ -97,7 +97,7 @@ DesktopBarcodeScanner::DesktopBarcodeScanner(const AppLocalizations *localizatio
     unavailableLayer_ = new QWidget(this);
     unavailableLayer_->setObjectName(QStringLiteral("scanner_unavailable"));
     auto *unavailableColumn = new QVBoxLayout(unavailableLayer_);
-    unavailableColumn->addStretch();
+    unavailableColumn->addStretch(1);
     auto *scannerIcon = new QLabel(unavailableLayer_);
     scannerIcon->setPixmap(ImageHelper::appSvgImage(QStringLiteral("scanner"), QColor(Qt::white), 64, 64));
     unavailableColumn->addWidget(scannerIcon, 0, Qt::AlignHCenter);
@@ -161,7 +161,6 @@ DesktopBarcodeScanner::DesktopBarcodeScanner(const AppLocalizations *localizatio
     manualSubmit_->setCursor(Qt::PointingHandCursor);
     row->addWidget(manualSubmit_);
     bottomColumn->addWidget(manualBox_, 0, Qt::AlignHCenter);
-    manualBox_->setMinimumWidth(280);
     connect(manualSubmit_, &QToolButton::clicked, this, &DesktopBarcodeScanner::_submitManual);
     connect(manualField_, &QLineEdit::returnPressed, this, &DesktopBarcodeScanner::_submitManual);
 
@@ -375,7 +374,11 @@ void DesktopBarcodeScanner::layoutChildren()
     loadingLayer_->setGeometry(rect());
     unavailableLayer_->setGeometry(rect().adjusted(24, 0, -24, 0));
     title_->setGeometry(64, 16, std::max(0, width() - 128), 48);
-    close_->move(layoutDirection() == Qt::RightToLeft ? width() - 12 - close_->width() : 12, 16);
+    close_->move(12, 16); // top left in every language
+    manualBox_->setMinimumWidth(std::max(0, std::min(420, width() - 32)));
+    for (QWidget *layer : {loadingLayer_, unavailableLayer_})
+        if (layer->layout())
+            layer->layout()->activate();
     const int bottomHeight = bottom_->sizeHint().height();
     bottom_->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
     close_->raise();
