@@ -1,5 +1,9 @@
 #include "bindings/app_startup.h"
 
+#include "controllers/maintenance/maintenance_controller.h"
+#include "views/auth/splash_screen.h"
+#include "views/maintenance/maintenance_overlay.h"
+
 #include "bindings/init_configuration.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/theme/theme_controller.h"
@@ -105,6 +109,12 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         MyApp::Parts parts;
         AuthController *auth = registry.isRegistered<AuthController>() ? &registry.get<AuthController>() : nullptr;
         parts.isLoggedIn = [auth] { return auth && auth->isLoggedIn; };
+        parts.home = [] { return static_cast<QWidget *>(new SplashScreen()); };
+        if (registry.isRegistered<MaintenanceController>()) {
+            MaintenanceController *maintenance = &registry.get<MaintenanceController>();
+            parts.maintenanceOverlay = [maintenance] { return static_cast<QWidget *>(new MaintenanceOverlay(*maintenance)); };
+            parts.isMaintenanceOn = [maintenance] { return maintenance->isLocked(); };
+        }
         parts.sync.isDatabaseOpen = [] { return PowerSyncManager::isInitializedNotifier().get(); };
         parts.sync.getPendingUploads = [] { return PowerSyncManager::getPendingUploads(); };
         // Disconnecting and resuming the sync connection are added here once the sync layer has them.

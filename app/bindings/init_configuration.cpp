@@ -10,13 +10,31 @@
 #include "controllers/theme/theme_controller.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/network/network_controller.h"
+#include "core/api_helper/app_interceptors.h"
 #include "core/api_helper/dio_consumer.h"
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
 #include "core/api_helper/reachability_checker.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "controllers/money/banks_controller.h"
+#include "services/money/banks_service.h"
+#include "services/money/cashbox_service.h"
+#include "services/money/expenses_service.h"
+#include "services/money/ledger_service.h"
+#include "services/money/wallet_transfer_service.h"
 #include "services/auth/auth_service.h"
+#include "bindings/init_power_sync.h"
+#include "controllers/maintenance/maintenance_controller.h"
+#include "core/routers/screen_factories.h"
+#include "services/employees/employees_service.h"
+#include "services/release/release_service.h"
+#include "views/ads/screens/ads_screen.h"
+#include "controllers/storages/storages_controller.h"
+#include "services/chain_transfer/chain_stock_service.h"
+#include "services/chain_transfer/chain_transfer_service.h"
+#include "services/stocktaking/stocktaking_service.h"
+#include "services/storages/storages_service.h"
 
 #include <QDebug>
 
@@ -62,7 +80,10 @@ void registerCoreServices(Registry &registry)
     //  9 SidelinedUploadsService
     // 10 PendingSyncDumpSpool
     // 11 PendingUploadWatchdog
-    // 12 ReleaseService
+    // 12
+    registry.lazy<ReleaseService>([](Registry &r) {
+        return std::make_unique<ReleaseService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+    });
 }
 
 void registerControllers(Registry &registry, const SettingsAccess &settings)
@@ -71,7 +92,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<LanguageController>([settings](Registry &) { return std::make_unique<LanguageController>(settings); });
     //  2
     registry.lazy<ThemeController>([settings](Registry &) { return std::make_unique<ThemeController>(settings); });
-    //  3 MaintenanceController
+    //  3
+    registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
     //  4 CatalogEditRequestsController
     //  5
     registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
@@ -87,7 +109,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 11
     registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
     // 12 ReportsController        13 FinancialController       14 PaymentController
-    // 15 EmployeesService         16 EmployeesRepository       17 EmployeesController
+    // 15
+    registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
+    // 16 EmployeesRepository       17 EmployeesController
     // 18 EmployeeShiftController  19 SuppliersService          20 SuppliersRepository
     // 21 SuppliersController      22 CustomersService          23 CustomersRepository
     // 24 CustomersController      25 StoragesService           26 StoragesController
@@ -96,15 +120,48 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
     // 37 NotificationTopicsService                             38 OnboardingService
-    // 39 AllergiesService         40 AllergiesController       41 BanksService
-    // 42 BanksController          43 ExpensesService           44 CashboxService
-    // 45 CashboxCountsService     46 LedgerService             47 FixedAssetsService
+    // 39 AllergiesService         40 AllergiesController
+    // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
+    // are registered with them.
+    // 41
+    registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
+    // 42
+    registry.lazy<BanksController>([](Registry &r) { return std::make_unique<BanksController>(r.get<BanksService>()); });
+    // 43
+    registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
+    // 44
+    registry.lazy<CashboxService>([](Registry &) { return std::make_unique<CashboxService>(); });
+    // 45 CashboxCountsService
+    // 46
+    registry.lazy<LedgerService>([](Registry &) { return std::make_unique<LedgerService>(); });
+    // 52
+    registry.lazy<WalletTransferService>([](Registry &) { return std::make_unique<WalletTransferService>(); });
+    // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
     // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
     // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
     // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController    63 ProfileService
+    // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
+    // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
+    registry.lazy<StoragesService>([](Registry &) { return std::make_unique<StoragesService>(); });
+    registry.lazy<StoragesController>([](Registry &r) { return std::make_unique<StoragesController>(r.get<StoragesService>()); });
+    registry.lazy<ChainStockService>([](Registry &r) {
+        auto service = std::make_unique<ChainStockService>(r.get<AuthService>());
+        Registry *registry = &r;
+        service->controllerRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<AuthController>())
+                return {};
+            const std::optional<User> &user = registry->get<AuthController>().user;
+            return user && user->roles ? *user->roles : QList<Roles>{};
+        };
+        return service;
+    });
+    registry.lazy<ChainTransferService>([](Registry &r) {
+        return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
+    });
+    registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
 }
@@ -123,12 +180,34 @@ void putStartupControllers(Registry &registry)
     registry.put<CacheController>();
 }
 
+// The road from start to a chosen pharmacy: the database phase, maintenance, the screens it opens.
+void wireStartRoad(Registry &registry)
+{
+    Registry *r = &registry;
+    AuthService &auth = registry.get<AuthService>();
+    auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    databasePhaseHooks().currentPharmacyId = [r]() -> QString {
+        const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
+        if (!role || !role->organization || !role->organization->id)
+            return QString();
+        return *role->organization->id;
+    };
+    // The data controllers join databasePhaseHooks().controllers in this order as they are built:
+    // CustomersController, StoragesController, SuppliersController, ProductsController,
+    // OrganizationProductsController, AllergiesController, BanksController, ExpensesController,
+    // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
+    // ReportsController, FinancialController, PaymentController.
+    MaintenanceInterceptor::lock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
+    ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new AdsScreen()); };
+}
+
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
     registerCoreServices(registry);
     registerControllers(registry, settings);
     putStartupControllers(registry);
+    wireStartRoad(registry);
     // The spool of rescue dumps opens here once it exists; a failure is printed and start-up goes on.
     qInfo().noquote() << "✅ Services and controllers registered";
     co_return;

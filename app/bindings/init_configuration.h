@@ -13,3 +13,6 @@ void registerCoreServices(Registry &registry);
 void registerControllers(Registry &registry, const SettingsAccess &settings);
 // Puts the start-up controllers into the controller registry, in their fixed order.
 void putStartupControllers(Registry &registry);
+// Connects the road from start to a chosen pharmacy: the database phase of a pharmacy selection,
+// the maintenance lock of server answers, the home entry.
+void wireStartRoad(Registry &registry);

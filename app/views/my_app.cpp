@@ -1,5 +1,7 @@
 #include "views/my_app.h"
 
+#include "core/routers/app_navigator.h"
+
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/theme_manager.h"
@@ -165,6 +167,7 @@ MyApp::MyApp(Parts parts, QWidget *parent) : QWidget(parent), parts_(std::move(p
     gateLayout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new QStackedWidget(gate);
     navigator_->setObjectName(QStringLiteral("navigator"));
+    AppNavigator::setStack(navigator_);
     gateLayout->addWidget(navigator_);
     column->addWidget(gate, 1);
 

@@ -161,3 +161,28 @@ QCoro::Task<void> LoggingInterceptor::onError(HttpError &error)
     }
     co_return;
 }
+
+std::function<void(std::optional<QString>)> &MaintenanceInterceptor::lock()
+{
+    static std::function<void(std::optional<QString>)> f;
+    return f;
+}
+
+QCoro::Task<void> MaintenanceInterceptor::onError(HttpError &error)
+{
+    if (!error.response || error.response->statusCode != 503)
+        co_return;
+    const nlohmann::ordered_json &body = error.response->data;
+    if (!body.is_object() || !body.contains("code") || !body["code"].is_string() ||
+        body["code"].get<std::string>() != "maintenance_mode")
+        co_return;
+    try {
+        std::optional<QString> message;
+        if (body.contains("message") && body["message"].is_string())
+            message = QString::fromStdString(body["message"].get<std::string>());
+        if (lock())
+            lock()(message);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Maintenance lock failed:" << e.what();
+    }
+}

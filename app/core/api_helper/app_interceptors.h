@@ -35,3 +35,13 @@ public:
     static nlohmann::ordered_json redact(const nlohmann::ordered_json &value);
     static HttpHeaders redactHeaders(const HttpHeaders &headers);
 };
+
+// An answer 503 whose body has the code "maintenance_mode" switches the maintenance screen on
+// with the body's message; the request still fails as usual.
+class MaintenanceInterceptor : public Interceptor {
+public:
+    // Where the lock goes; installed with the maintenance controller.
+    static std::function<void(std::optional<QString> message)> &lock();
+
+    QCoro::Task<void> onError(HttpError &error) override;
+};

@@ -1,0 +1,188 @@
+#include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
+
+#include "bindings/init_power_sync.h"
+#include "bindings/registry.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/sync/db_initialization_controller.h"
+#include "core/api_helper/http_client.h"
+#include "core/api_helper/network_info.h"
+#include "core/database/power_sync_manager.h"
+#include "core/error/exceptions.h"
+#include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include "core/routers/screen_factories.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_snack_bar.h"
+#include "services/auth/auth_service.h"
+#include "services/employees/employees_service.h"
+
+#include <QDebug>
+
+PharmacySelectionController::PharmacySelectionController()
+{
+    isSyncConnected = [] {
+        const std::optional<syncdb::SyncStatus> status = PowerSyncManager::syncStatus();
+        return status && status->connected;
+    };
+}
+
+bool PharmacySelectionController::isSuspended(const Roles &role)
+{
+    return role.organization && role.organization->isActive && !*role.organization->isActive;
+}
+
+void PharmacySelectionController::_loadRoles()
+{
+    AuthController &auth = Registry::instance().get<AuthController>();
+    if (!auth.user || !auth.user->roles)
+        return;
+    QList<Roles> list;
+    for (const Roles &role : *auth.user->roles)
+        if (role.organization)
+            list << role;
+    roles = list;
+    emit changed();
+}
+
+void PharmacySelectionController::getAllPharmacies()
+{
+    confirming = false;
+    selectedRole.reset();
+    _loadRoles();
+    startDetached(_refreshFromServerIfOnline(), this);
+}
+
+QCoro::Task<void> PharmacySelectionController::openAndConfirm(QString roleId)
+{
+    confirming = false;
+    selectedRole.reset();
+    _loadRoles();
+    for (const Roles &role : roles) {
+        if (role.id == roleId && !isSuspended(role)) {
+            selectedRole = role;
+            co_await confirmSelection();
+            co_return;
+        }
+    }
+    emit changed();
+    co_await _refreshFromServerIfOnline();
+}
+
+QCoro::Task<void> PharmacySelectionController::refreshPharmacies()
+{
+    co_await Registry::instance().get<AuthController>().refreshProfile();
+    _loadRoles();
+    if (selectedRole) {
+        const std::optional<QString> id = selectedRole->id;
+        selectedRole.reset();
+        for (const Roles &role : roles)
+            if (role.id == id)
+                selectedRole = role;
+    }
+    emit changed();
+}
+
+void PharmacySelectionController::selectPharmacy(Roles role)
+{
+    selectedRole = std::move(role);
+    emit changed();
+}
+
+QCoro::Task<void> PharmacySelectionController::_refreshFromServerIfOnline()
+{
+    if (!(co_await Registry::instance().get<NetworkInfo>().isConnected()))
+        co_return;
+    refreshing = true;
+    emit changed();
+    std::exception_ptr error;
+    try {
+        co_await refreshPharmacies();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    refreshing = false;
+    emit changed();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> PharmacySelectionController::_captureBeforeForcedLogout()
+{
+    if (!captureBeforeForcedTeardown)
+        co_return;
+    std::exception_ptr error;
+    try {
+        const std::optional<QString> reference = co_await captureBeforeForcedTeardown();
+        if (reference)
+            qInfo().noquote() << QStringLiteral("🛟 Disabled-employee logout — unsynced changes captured as ") + *reference;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        qWarning().noquote() << QStringLiteral("⚠️ Pre-teardown capture failed: ") + messageFromException(error);
+}
+
+QCoro::Task<void> PharmacySelectionController::confirmSelection()
+{
+    if (confirming)
+        co_return;
+    const QString alert = tx(u"تنبيه", u"alert", u"uyarı");
+    if (!selectedRole) {
+        startDetached(AppSnackBar::warning(alert,
+                                           tx(u"الرجاء اختيار صيدلية للمتابعة", u"Please select a pharmacy to continue",
+                                              u"Devam etmek için lütfen bir eczane seçin"),
+                                           context));
+        co_return;
+    }
+    confirming = true;
+    emit changed();
+    const Roles role = *selectedRole;
+    Registry &registry = Registry::instance();
+    std::exception_ptr error;
+    try {
+        const bool wasConnected = isSyncConnected && isSyncConnected(); // 4
+        co_await registry.get<AuthService>().saveSelectedRole(role);      // 5
+        const std::optional<QString> pharmacyId =
+            role.organization && role.organization->id && !role.organization->id->isEmpty() ? role.organization->id
+                                                                                              : std::nullopt;
+        if (pharmacyId) { // 6
+            HttpClient &client = registry.get<HttpClient>();
+            HttpHeaders headers = client.options().headers;
+            headers.insert(QStringLiteral("organization_id"), *pharmacyId);
+            client.setDefaultHeaders(headers);
+        }
+        if (pharmacyId && subscribeOrganization) { // 7
+            try {
+                subscribeOrganization(*pharmacyId);
+            } catch (...) {
+            }
+        }
+        if (wasConnected) { // 8
+            if (reconnectWithCurrentRole)
+                co_await reconnectWithCurrentRole();
+            injectPowerSyncControllers();
+        }
+        AuthController &auth = registry.get<AuthController>();
+        const std::optional<QString> userId = auth.user ? auth.user->id : std::nullopt;
+        if (userId && pharmacyId && role.type != QStringLiteral("student")) { // 9
+            const bool active = co_await registry.get<EmployeesService>().isEmployeeActive(*pharmacyId, *userId);
+            if (!active) {
+                confirming = false;
+                emit changed();
+                co_await _captureBeforeForcedLogout();
+                if (logout)
+                    co_await logout();
+                startDetached(AppSnackBar::danger(tx(u"معطل", u"Disabled", u"Devre dışı"), std::nullopt, context));
+                co_return;
+            }
+        }
+        DbInitializationController::resetCompletionState(); // 10
+        AppNavigator::clearAndShow(QStringLiteral("HomeEntry"), ScreenFactories::homeEntry()()); // 11
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    confirming = false; // 12
+    emit changed();
+    startDetached(AppSnackBar::warning(alert, messageFromException(error), context));
+}

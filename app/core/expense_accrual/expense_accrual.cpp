@@ -1,0 +1,144 @@
+#include "core/expense_accrual/expense_accrual.h"
+
+#include "core/utils/row_values.h"
+
+namespace {
+constexpr qint64 kDayMs = 86'400'000;
+
+QString typeKey(const QString &type)
+{
+    return type.trimmed().toLower();
+}
+
+QDateTime utcDay(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
+}
+
+QDateTime _spanEnd(const QDateTime &s, int n)
+{
+    const QDate d = s.date();
+    const int t = d.month() - 1 + n;
+    const int endYear = d.year() + t / 12;
+    const int endMonth = t % 12 + 1;
+    const int last = QDate(endYear, endMonth, 1).daysInMonth();
+    const int endDay = d.day() <= last ? d.day() - 1 : last;
+    if (endDay == 0)
+        return utcDay(endYear, endMonth, 1).addDays(-1);
+    return utcDay(endYear, endMonth, endDay);
+}
+
+double _asDouble(const QVariant &value)
+{
+    return RowValues::toDouble(value);
+}
+
+qint64 wholeDays(const QDateTime &a, const QDateTime &b)
+{
+    return (b.toMSecsSinceEpoch() - a.toMSecsSinceEpoch()) / kDayMs;
+}
+} // namespace
+
+int ExpenseAccrualWindow::days() const
+{
+    return static_cast<int>(wholeDays(start, end)) + 1;
+}
+
+QDateTime expenseDateOnly(const QDateTime &value)
+{
+    return QDateTime(value.date(), QTime(0, 0), Qt::UTC);
+}
+
+ExpenseAccrualWindow expenseAccrualWindow(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type)
+{
+    const QDateTime s = expenseDateOnly(start);
+    const QString key = typeKey(type);
+    if (key == QLatin1String("weekly"))
+        return {s, s.addDays(6)};
+    if (key == QLatin1String("monthly"))
+        return {s, _spanEnd(s, 1)};
+    if (key == QLatin1String("yearly"))
+        return {s, _spanEnd(s, 12)};
+    if (key == QLatin1String("custom") && end) {
+        const QDateTime e = expenseDateOnly(*end);
+        return {s, e < s ? s : e};
+    }
+    return {s, s};
+}
+
+int expenseWindowDays(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type)
+{
+    return expenseAccrualWindow(start, end, type).days();
+}
+
+double expenseDailyAmount(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type, double amount)
+{
+    return amount / expenseWindowDays(start, end, type);
+}
+
+std::optional<QDateTime> expenseAccrualStart(const std::optional<QDateTime> &due, const std::optional<QDateTime> &start,
+                                             const QString &type)
+{
+    if (typeKey(type) == QLatin1String("daily"))
+        return due ? due : start;
+    return start;
+}
+
+double expenseRecognisedInPeriod(const QDateTime &start, const std::optional<QDateTime> &periodStart,
+                                 const std::optional<QDateTime> &periodEnd, const std::optional<QDateTime> &end,
+                                 const QString &type, double amount)
+{
+    if (amount == 0)
+        return 0;
+    const ExpenseAccrualWindow w = expenseAccrualWindow(start, end, type);
+    QDateTime a = periodStart ? expenseDateOnly(*periodStart) : w.start;
+    QDateTime b = periodEnd ? expenseDateOnly(*periodEnd) : w.end;
+    if (w.start > a)
+        a = w.start;
+    if (w.end < b)
+        b = w.end;
+    if (a > b)
+        return 0;
+    const qint64 overlap = wholeDays(a, b) + 1;
+    if (overlap < w.days())
+        return amount * static_cast<double>(overlap) / w.days();
+    return amount;
+}
+
+std::optional<QDateTime> _parseDate(const QVariant &value)
+{
+    if (RowValues::isNull(value))
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    const std::optional<RowValues::IsoParts> p = RowValues::parseIsoParts(QStringView(value.toString()));
+    if (!p)
+        return std::nullopt;
+    const QDate date(p->year, p->month, p->day);
+    const QTime time(p->hour, p->minute, p->second, p->msec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (p->hasZone)
+        return QDateTime::fromMSecsSinceEpoch(RowValues::epochSecondsOf(*p) * 1000 + p->msec, Qt::UTC);
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,
+                            const std::optional<QDateTime> &periodEnd)
+{
+    double sum = 0;
+    for (const QVariantMap &row : rows) {
+        const double total = _asDouble(row.value(QStringLiteral("total")));
+        if (total == 0)
+            continue;
+        std::optional<QDateTime> start = _parseDate(row.value(QStringLiteral("from_date")));
+        if (!start)
+            start = _parseDate(row.value(QStringLiteral("created_at")));
+        if (!start)
+            continue;
+        const QString type = RowValues::toText(row.value(QStringLiteral("type")));
+        sum += expenseRecognisedInPeriod(*start, periodStart, periodEnd, _parseDate(row.value(QStringLiteral("to_date"))), type,
+                                         total);
+    }
+    return sum;
+}

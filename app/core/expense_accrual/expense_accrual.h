@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+// The accrual span of one expense: whole calendar days (UTC midnights), both ends included.
+class ExpenseAccrualWindow {
+public:
+    ExpenseAccrualWindow(QDateTime start, QDateTime end) : start(std::move(start)), end(std::move(end)) {}
+    QDateTime start;
+    QDateTime end;
+    int days() const;
+};
+
+// The UTC midnight of the date-time's own calendar day (a local date-time gives its local day).
+QDateTime expenseDateOnly(const QDateTime &value);
+ExpenseAccrualWindow expenseAccrualWindow(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type);
+int expenseWindowDays(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type);
+double expenseDailyAmount(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type, double amount);
+std::optional<QDateTime> expenseAccrualStart(const std::optional<QDateTime> &due, const std::optional<QDateTime> &start,
+                                             const QString &type);
+double expenseRecognisedInPeriod(const QDateTime &start, const std::optional<QDateTime> &periodStart,
+                                 const std::optional<QDateTime> &periodEnd, const std::optional<QDateTime> &end,
+                                 const QString &type, double amount);
+// Rows carry total, type, from_date, to_date and created_at.
+double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,
+                            const std::optional<QDateTime> &periodEnd);
+
+// A stored date-time value: a date-time unchanged, a text parsed as ISO-8601 (a zoned text stays UTC,
+// one without a zone is local time); absent when missing or unparsable.
+std::optional<QDateTime> _parseDate(const QVariant &value);

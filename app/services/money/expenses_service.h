@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/error/result.h"
+#include "models/money/expense_model.h"
+
+#include <syncdb/database.h>
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+// The live expense list of one pharmacy: emits the list at once and after every change.
+class ExpensesWatch : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void expenses(const QList<ExpenseModel> &list);
+};
+
+// Writes every expenses row with the ledger rows of paid expenses, and reads the expense list.
+class ExpensesService {
+public:
+    struct AddOptions {
+        std::optional<QString> description;
+        std::optional<QDateTime> fromDate;
+        std::optional<QString> image;
+        // Runs inside the insert's transaction after the expense and its ledger row are written.
+        std::function<QCoro::Task<void>(syncdb::WriteContext &, QString expenseId)> inSameTransaction;
+        std::optional<QString> systemKey;
+        std::optional<QDateTime> toDate;
+    };
+
+    QCoro::Task<Result<Unit>> addExpense(std::optional<QDateTime> dueDate, QString name, QString organizationId, QString type,
+                                         QString userId, double dailyAmount, double total, std::optional<QString> walletId,
+                                         AddOptions options = {});
+    QCoro::Task<Result<Unit>> updateExpense(ExpenseModel model, std::optional<QString> actingUserId);
+    // Keeps to the pharmacy given, else the selected one.
+    QCoro::Task<Result<Unit>> deactivateExpense(QString id, std::optional<QString> organizationId = std::nullopt);
+    ExpensesWatch *watchOrganizationExpenses(QString organizationId, QObject *parent);
+    QCoro::Task<std::optional<ExpenseModel>> getExpenseById(QString id, std::optional<QString> organizationId = std::nullopt);
+
+    static std::optional<ExpenseModel> _rowToExpense(const QVariantMap &row);
+    static QCoro::Task<std::optional<QString>> _resolveMasterBankId(QString walletId, QString organizationId,
+                                                                    syncdb::WriteContext &tx);
+
+private:
+    QCoro::Task<void> _addExpense(std::optional<QDateTime> dueDate, QString name, QString organizationId, QString type,
+                                  QString userId, double dailyAmount, double total, std::optional<QString> walletId,
+                                  AddOptions options);
+    QCoro::Task<void> _updateExpense(ExpenseModel model, std::optional<QString> actingUserId);
+    QCoro::Task<void> _deactivateExpense(QString id, std::optional<QString> organizationId);
+    static QCoro::Task<void> _writeLedgerRow(QString expenseId, QString organizationId, QString name, double total,
+                                             QString walletId, QString userId, QDateTime at, syncdb::WriteContext &tx);
+};

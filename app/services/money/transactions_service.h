@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/utils/customer_debt_aging.h"
+#include "models/money/party_transactions.h"
+
+#include <syncdb/database.h>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+// The accounts of customers, suppliers and employees: their rows, the parties' last-activity stamps,
+// balances folded from the live rows, opening balances, debt ageing and two clean-ups of customer
+// rows. Static operations only. The reads that take no pharmacy keep to the selected one, or to the
+// pharmacy given as the last argument.
+class TransactionsService {
+public:
+    TransactionsService() = delete;
+    using Org = std::optional<QString>;
+
+    static QCoro::Task<CustomerTransaction> createCustomerTransaction(
+        QString customerId, std::optional<QString> description, QString movement, std::optional<QString> employeeId,
+        QString organizationId, syncdb::WriteContext &tx, double amount, double discount, bool isVisa = false,
+        std::optional<QDateTime> createdAt = std::nullopt);
+    static QCoro::Task<SupplierTransaction> createSupplierTransaction(
+        std::optional<QString> description, QString movement, std::optional<double> discount,
+        std::optional<QString> employeeId, QString organizationId, QString supplierId, double amount,
+        bool isVisa = false, std::optional<QDateTime> createdAt = std::nullopt, syncdb::WriteContext *tx = nullptr);
+    static QCoro::Task<EmployeeTransaction> createEmployeeTransaction(std::optional<QString> description, QString employeeId,
+                                                                      QString organizationId, double amount);
+
+    static QCoro::Task<double> getCustomerBalance(QString customerId, Org organizationId = std::nullopt);
+    static QCoro::Task<double> getSupplierBalance(QString supplierId, Org organizationId = std::nullopt);
+    static QCoro::Task<double> getEmployeeBalance(QString employeeId, Org organizationId = std::nullopt);
+
+    static QCoro::Task<std::optional<QVariantMap>> findCustomerOpeningTransaction(QString customerId, Org organizationId = std::nullopt);
+    static QCoro::Task<std::optional<QVariantMap>> findSupplierOpeningTransaction(QString supplierId, Org organizationId = std::nullopt);
+    static QCoro::Task<bool> setCustomerOpeningBalance(QString customerId, std::optional<QString> description,
+                                                       QString organizationId, std::optional<QDateTime> createdAt,
+                                                       syncdb::WriteContext &tx, double amount);
+    static QCoro::Task<bool> setSupplierOpeningBalance(std::optional<QString> description, QString organizationId,
+                                                       std::optional<QDateTime> createdAt, QString supplierId, double amount);
+
+    static QCoro::Task<CustomerDebtAging> getCustomerDebtAging(QString customerId, Org organizationId = std::nullopt);
+    static QCoro::Task<CustomerDebtAging> getSupplierDebtAging(QString supplierId, Org organizationId = std::nullopt);
+
+    static QCoro::Task<void> auditCustomerTransactionsOnce();
+    static QCoro::Task<int> purgeOrphanCustomerTransactionsLocally();
+
+    // The one fold behind the three balances; rows carry transaction_type, amount and discount.
+    static double foldBalance(const syncdb::Rows &rows, bool creditPlusDiscount, bool debitPlusDiscount,
+                              bool debitsPositive);
+    static bool isOpeningLabel(const QString &description);
+    static inline const QStringList kOpeningLabels = {QStringLiteral("رصيد افتتاحي"), QStringLiteral("Opening credit"),
+                                                      QStringLiteral("Açılış kredisi")};
+
+    // Removal of parked upload batches that hold an operation on (table, row id); installed by the
+    // upload machinery when its parked-batch store exists, else none.
+    static std::function<QCoro::Task<void>(QString table, QString rowId)> removeParkedByRowId;
+
+private:
+    static QCoro::Task<void> _stampParty(QString table, QString partyId, QString organizationId, QString movement,
+                                         QString rowTime, double amount, QString now, syncdb::WriteContext *tx);
+    static QCoro::Task<syncdb::Rows> _partyRows(QString table, QString partyColumn, QString partyId, Org organizationId,
+                                                bool withCreatedAt);
+    static QCoro::Task<std::optional<QVariantMap>> _findOpening(QString table, QString partyColumn, QString partyId,
+                                                                QString type, Org organizationId, syncdb::WriteContext *tx);
+};

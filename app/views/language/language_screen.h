@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class CustomButton;
+class QComboBox;
+class QLabel;
+
+// The page on which the user picks the interface language right after signing in.
+class LanguageScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LanguageScreen(QWidget *parent = nullptr);
+    std::optional<QString> picked() const { return picked_; }
+
+private:
+    void rebuild();
+    void choose(const QString &code);
+
+    QLabel *title_ = nullptr;
+    QLabel *subtitle_ = nullptr;
+    QComboBox *dropdown_ = nullptr;
+    CustomButton *continue_ = nullptr;
+    std::optional<QString> picked_;
+    bool rebuilding_ = false;
+};

@@ -1,0 +1,168 @@
+#pragma once
+
+// The start road against the stand-in server: a registry filled as at start-up, a page stack for the
+// screens, an own home with settings and credential store, and helpers to find and drive widgets.
+
+#include "bindings/init_configuration.h"
+#include "bindings/init_power_sync.h"
+#include "bindings/registry.h"
+#include "bindings/settings_access.h"
+#include "controllers/sync/db_initialization_controller.h"
+#include "core/cache/app_storage.h"
+#include "core/cache/cache_controller.h"
+#include "core/cache/storage_box.h"
+#include "core/api_helper/network_info.h"
+#include "core/config/env_config.h"
+#include "core/database/database_key_manager.h"
+#include "core/database/power_sync_manager.h"
+#include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include "core/utils/app_flags.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_button.h"
+#include "core/widgets/modal_layer.h"
+#include "support/eventually.h"
+#include "support/fake_secure_storage.h"
+#include "support/temp_home.h"
+
+#include "server.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+inline const char *kDemoManager = "manager@demo.kavelo.test";
+inline const char *kDemoPassword = "Kavelo-Demo-2026";
+
+// Reachability as the test sets it.
+class SwitchableNetwork : public NetworkInfo {
+public:
+    explicit SwitchableNetwork(bool *online) : online_(online) {}
+    QCoro::Task<bool> isConnected() override { co_return *online_; }
+
+private:
+    bool *online_;
+};
+
+class StartFlowTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        standin::Options options;
+        options.dataDir = QDir(home.path()).filePath("standin").toStdString();
+        options.seedFile = KAVELO_SOURCE_DIR "/tools/standin/seed/demo_seed.json";
+        options.passwordIterations = 1000;
+        server = std::make_unique<standin::Server>(options);
+        server->start();
+        writeEnv(server->restBaseUrl(), server->syncUrl());
+
+        activeLanguageObs().set(AppLanguage::Arabic);
+        sessionInvalidatingObs().set(false);
+        initCompleteObs().set(false);
+        hasOpenedHomeObs().set(false);
+        dbInitControllerReadyObs().set(false);
+        DbInitializationController::firstSyncCompleted = false;
+        AppSnackBar::setTiming({50, 0, 60});
+        ModalLayer::slideDurationMs() = 0;
+        CustomButton::fadeDurationMs() = 0;
+        DatabaseKeyManager::resetCacheForTests();
+        databasePhaseHooks() = DatabasePhaseHooks{};
+
+        AppStorage::resetForTests();
+        QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
+        registry = std::make_unique<Registry>();
+        Registry::install(registry.get());
+        registerCoreServices(*registry);
+        registerControllers(*registry, SettingsAccess::cache());
+        registry->lazy<NetworkInfo>([this](Registry &) { return std::make_unique<SwitchableNetwork>(&online); });
+        putStartupControllers(*registry);
+        wireStartRoad(*registry);
+
+        window.resize(1280, 720);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        AppNavigator::setStack(stack);
+        AppSnackBar::setDefaultHost(&window);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete stack;
+        stack = nullptr;
+        QCoreApplication::processEvents();
+        registry.reset();
+        QCoro::waitFor(PowerSyncManager::resetForTests());
+        server->stop();
+        StorageBox::flushAll();
+        AppStorage::resetForTests();
+        activeLanguageObs().set(AppLanguage::Arabic);
+    }
+
+    void writeEnv(const std::string &api, const std::string &sync)
+    {
+        const QString envPath = QDir(home.path()).filePath(".env.test");
+        QFile env(envPath);
+        ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+        env.write(("API_BASE_URL=" + api + "\nPOWERSYNC_URL=" + sync +
+                   "\nAPP_ENVIRONMENT=development\nENABLE_LOGGING=false\n").c_str());
+        env.close();
+        EnvConfig::loadFile(envPath);
+    }
+
+    CacheController &cache() { return registry->get<CacheController>(); }
+    QString route() const { return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString(); }
+
+    // On the page shown first (earlier pages may wait for deletion), then anywhere in the window.
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        if (stack && stack->currentWidget())
+            if (T *w = stack->currentWidget()->findChild<T *>(name))
+                return w;
+        return window.findChild<T *>(name);
+    }
+
+public:
+    static void click(QWidget *w)
+    {
+        ASSERT_NE(w, nullptr);
+        const QPoint c = w->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+
+    // Types text one character at a time (Arabic-safe).
+    static void type(QWidget *w, const QString &text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+
+protected:
+    QString snackTitle() const
+    {
+        AppSnackBarView *bar = AppSnackBar::currentBar();
+        return bar ? bar->title() : QString();
+    }
+
+    bool online = true;
+    FakeSecureStorage secrets;
+    std::unique_ptr<standin::Server> server;
+    std::unique_ptr<Registry> registry;
+    QWidget window;
+    QStackedWidget *stack = nullptr;
+};
