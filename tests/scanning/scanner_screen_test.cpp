@@ -1,3 +1,4 @@
+#include <QCameraDevice>
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
 #include "core/widgets/modal_layer.h"

@@ -1,6 +1,8 @@
+#include <QTest>
 #include "core/localization/app_language.h"
 #include "core/widgets/btn_widget.h"
-#include "core/widgets/desktop_dropdown_wrapper.h"
+#include "core/widgets/custom_labeled_drop_down.h"
+#include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/search_with_scanner.h"
 
 #include <QComboBox>
@@ -56,15 +58,13 @@ TEST(SearchHeader, DesktopOffersThePageSizes)
     DesktopDropdownWrapper *picker = rig.header->pageSizePicker();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->isVisible());
-    QComboBox *combo = picker->comboBox();
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    EXPECT_EQ(items, (QStringList{"10", "20", "50", "100"}));
-    EXPECT_EQ(picker->value(), QStringLiteral("20"));
+    EXPECT_EQ(picker->dropdown()->box()->shownText(), QStringLiteral("20"));
     // Only the picker, at the end of the row.
     EXPECT_GT(picker->x(), rig.window.width() / 2);
-    emit combo->activated(2);
+    QTest::mouseClick(picker->dropdown()->box(), Qt::LeftButton);
+    ASSERT_TRUE(picker->dropdown()->isOpen());
+    EXPECT_EQ(picker->dropdown()->body()->shownIndices(), (QList<int>{0, 1, 2, 3}));
+    QTest::mouseClick(picker->dropdown()->body()->row(2), Qt::LeftButton);
     EXPECT_EQ(rig.chosen, QStringList{QStringLiteral("50")});
 }
 

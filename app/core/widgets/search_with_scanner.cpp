@@ -5,7 +5,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/btn_widget.h"
-#include "core/widgets/desktop_dropdown_wrapper.h"
+#include "core/widgets/custom_labeled_drop_down.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -85,11 +85,8 @@ void SearchHeader::relayout()
     if (desktop) {
         if (!picker_) {
             SizeConfig::init(this);
-            picker_ = new DesktopDropdownWrapper({.value = QString::number(args_.pageSize),
-                                                  .items = pageSizes,
-                                                  .onSelected = args_.onPageSize,
-                                                  .maxWidth = int(SizeConfig::blockSizeHorizontal * 15)},
-                                                 this);
+            picker_ = new DesktopDropdownWrapper(QString::number(args_.pageSize), args_.onPageSize,
+                                                 int(SizeConfig::blockSizeHorizontal * 15), false, this);
             picker_->setObjectName(QStringLiteral("search_page_size"));
         }
         if (field_)
