@@ -16,6 +16,7 @@
 #include "core/api_helper/reachability_checker.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "core/database/legacy_database.h"
 #include "services/auth/auth_service.h"
 
 #include <QDebug>
@@ -23,10 +24,12 @@
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
 // place as a comment; it is registered there when it exists.
 
-void registerCoreServices(Registry &registry)
+void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> legacyDatabase)
 {
     // The legacy local database is opened first, then in this order:
-    //  1 Database               (the legacy local database)
+    //  1
+    if (legacyDatabase)
+        registry.lazyRef<LegacyDatabase>([legacyDatabase](Registry &) -> LegacyDatabase & { return *legacyDatabase; });
     //  2
     registry.lazyRef<HttpClient>([](Registry &) -> HttpClient & { return HttpClient::shared(); });
     //  3
@@ -126,7 +129,8 @@ void putStartupControllers(Registry &registry)
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
-    registerCoreServices(registry);
+    std::shared_ptr<LegacyDatabase> legacyDatabase = co_await LegacyDatabase::initDatabase();
+    registerCoreServices(registry, legacyDatabase);
     registerControllers(registry, settings);
     putStartupControllers(registry);
     // The spool of rescue dumps opens here once it exists; a failure is printed and start-up goes on.
