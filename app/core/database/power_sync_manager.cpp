@@ -105,6 +105,27 @@ std::optional<QString> currentOrg()
     return org;
 }
 
+// Runs a step; its failure is logged with the prefix, recorded as the last sync error of the place
+// and rethrown.
+QCoro::Task<void> reportingFailure(std::function<QCoro::Task<void>()> step, QString logPrefix, QString place)
+{
+    const auto run = step;
+    const QString prefix = logPrefix;
+    const QString where = place;
+    std::exception_ptr error;
+    try {
+        co_await run();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const QString text = errorText(error);
+        log(prefix + text);
+        PowerSyncManager::setLastSyncError(text, where);
+        std::rethrow_exception(error);
+    }
+}
+
 // The outcome of a connect that passed its time limit.
 void connectEndedLate(const std::optional<QString> &error, const QString &organizationId, const QString &reason)
 {
@@ -343,18 +364,12 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
             co_return;
         }
         log(QStringLiteral("PowerSync DB exists but not connected — connecting now"));
-        std::exception_ptr error;
-        try {
-            co_await connectSequence(*org, QStringLiteral("initialize:late-connect"));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            const QString text = errorText(error);
-            log(QStringLiteral("Error connecting existing PowerSync DB: ") + text);
-            setLastSyncError(text, QStringLiteral("initialize:late-connect"));
-            std::rethrow_exception(error);
-        }
+        const QString organizationId = *org;
+        const std::function<QCoro::Task<void>()> lateConnect = [organizationId] {
+            return connectSequence(organizationId, QStringLiteral("initialize:late-connect"));
+        };
+        co_await reportingFailure(lateConnect, QStringLiteral("Error connecting existing PowerSync DB: "),
+                                  QStringLiteral("initialize:late-connect"));
         isInitializedNotifier().set(true);
         log(QStringLiteral("PowerSync connected (late) for org=") + *org);
         co_return;
@@ -501,18 +516,8 @@ QCoro::Task<void> PowerSyncManager::reconnectWithCurrentRole()
         co_return;
     }
     const QString organizationId = *org;
-    std::exception_ptr error;
-    try {
-        co_await reconnectSteps(organizationId);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        const QString text = errorText(error);
-        log(QStringLiteral("Error reconnecting PowerSync: ") + text);
-        setLastSyncError(text, QStringLiteral("reconnect"));
-        std::rethrow_exception(error);
-    }
+    const std::function<QCoro::Task<void>()> steps = [organizationId] { return reconnectSteps(organizationId); };
+    co_await reportingFailure(steps, QStringLiteral("Error reconnecting PowerSync: "), QStringLiteral("reconnect"));
 }
 
 QCoro::Task<void> PowerSyncManager::reconnectSteps(QString organizationIdArg)
