@@ -100,6 +100,28 @@ QCoro::Task<int> run(int products)
     connector->endpoint = QString::fromStdString(server.syncUrl());
     connector->token = QString::fromStdString(Json::parse(tokenAnswer->body)["powersync_token"].get<std::string>());
 
+    // The service alone: the first round of the stream read to its completion line.
+    double serviceMs = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        httplib::Client stream("127.0.0.1", server.syncPort());
+        stream.set_read_timeout(120, 0);
+        httplib::Request req;
+        req.method = "POST";
+        req.path = "/sync/stream";
+        req.headers = {{"Authorization", "Token " + connector->token.toStdString()}, {"Content-Type", "application/json"}};
+        req.body = Json{{"buckets", Json::array()}, {"include_checksum", true}, {"client_id", "bench"},
+                        {"parameters", {{"organization_id", kOrg}}}}.dump();
+        std::string buffer;
+        req.content_receiver = [&](const char *data, size_t n, uint64_t, uint64_t) {
+            buffer.append(data, n);
+            return buffer.find("\"checkpoint_complete\"") == std::string::npos;
+        };
+        stream.send(req);
+        serviceMs = double(t.elapsed());
+    }
+
     syncdb::Database db;
     const QString path = dir.filePath("client.db");
     const QString key = QStringLiteral("00112233445566778899aabbccddeeff");
@@ -118,6 +140,15 @@ QCoro::Task<int> run(int products)
         last = now;
     });
     QElapsedTimer sync;
+    qint64 firstLineMs = -1, stagedMs = -1;
+    QObject phases;
+    QObject::connect(&db, &syncdb::Database::statusChanged, &phases, [&](const syncdb::SyncStatus &s) {
+        if (s.downloadProgress && firstLineMs < 0)
+            firstLineMs = sync.elapsed();
+        if (s.downloadProgress && s.downloadProgress->totalOperations > 0 &&
+            s.downloadProgress->downloadedOperations == s.downloadProgress->totalOperations && stagedMs < 0)
+            stagedMs = sync.elapsed();
+    });
     sync.start();
     tick.start();
     probe.start();
@@ -242,6 +273,9 @@ QCoro::Task<int> run(int products)
 
     std::printf("first download: %lld rows (%d catalogue products) applied in %.0f ms; longest UI stall %lld ms\n",
                 static_cast<long long>(rows), products, syncMs, static_cast<long long>(longestStall));
+    std::printf("  the service alone streams the first round in %.0f ms\n", serviceMs);
+    std::printf("  phases: first checkpoint at %lld ms, every operation staged at %lld ms, applied at %.0f ms\n",
+                static_cast<long long>(firstLineMs), static_cast<long long>(stagedMs), syncMs);
     std::printf("raw SQLCipher, same rows in one transaction: %.0f ms (sync / raw = %.1f)\n", rawMs,
                 rawMs > 0 ? syncMs / rawMs : 0.0);
     std::printf("1,000 single-row write transactions: median %.2f ms, p95 %.2f ms, max %.2f ms\n", single.median(), single.p95(),

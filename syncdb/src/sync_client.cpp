@@ -114,6 +114,7 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
     connector_ = connectorArg;
     parameters_ = parametersArg;
     active_ = true;
+    retryTimer_.stop(); // this attempt replaces a pending retry
     co_await openStream();
     QPointer<SyncClient> self(this);
     if (!self)
