@@ -531,14 +531,7 @@ QCoro::Task<void> PowerSyncManager::reconnectSteps(QString organizationIdArg)
         log(QStringLiteral("PowerSync disconnect stalled during reconnect, continuing"));
     else if (stopped.status == TeardownStepStatus::failed)
         throw std::runtime_error(stopped.error.value_or(QStringLiteral("disconnect failed")).toStdString());
-    co_await discardForeignPreservedQueue();
-    co_await _prepareTerminalForConnect();
-    if (connector) {
-        connector->invalidateCredentials();
-        connector->dropPrefetched();
-    }
-    CacheController().write(cacheKeyName(CacheKeys::powerSyncToken), std::nullopt);
-    co_await _connectBounded(organizationId, QStringLiteral("reconnect"));
+    co_await connectSequence(organizationId, QStringLiteral("reconnect"));
     isInitializedNotifier().set(true);
     log(QStringLiteral("PowerSync reconnected successfully with new organization"));
 }
