@@ -62,8 +62,34 @@ const Table *findIn(const Schema &schema, const QString &name)
 
 QCoro::Task<void> Database::stageData(const nlohmann::ordered_json &dataArg)
 {
-    const json data = dataArg;
-    const std::function<void(Connection &)> work = [data](Connection &c) {
+    const auto data = std::make_shared<const json>(dataArg);
+    co_await stageParsed(data);
+}
+
+QCoro::Task<qint64> Database::stageDataLine(const QByteArray &lineArg)
+{
+    // Parsed on the writer's thread: a line of a first download holds many operations.
+    const QByteArray raw = lineArg;
+    auto parsed = std::make_shared<json>();
+    const std::function<void(Connection &)> parse = [raw, parsed](Connection &) {
+        json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
+        if (!line.is_discarded() && line.is_object() && line.contains("data"))
+            *parsed = std::move(line["data"]);
+    };
+    co_await writeRaw(parse);
+    if (!parsed->is_object())
+        throw SqliteException(QStringLiteral("A data line of the sync stream could not be read"));
+    const qint64 ops = parsed->contains("data") && (*parsed)["data"].is_array() ? qint64((*parsed)["data"].size()) : 0;
+    std::shared_ptr<const json> data = parsed;
+    co_await stageParsed(data);
+    co_return ops;
+}
+
+QCoro::Task<void> Database::stageParsed(std::shared_ptr<const nlohmann::ordered_json> dataArg)
+{
+    const std::shared_ptr<const json> shared = dataArg;
+    const std::function<void(Connection &)> work = [shared](Connection &c) {
+        const json &data = *shared;
         const QString bucket = QString::fromStdString(data.value("bucket", std::string()));
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {

@@ -290,10 +290,15 @@ QCoro::Task<void> SyncClient::drain()
     while (self && !lines_.empty()) {
         const QByteArray raw = lines_.front();
         lines_.pop_front();
-        json line = json::parse(raw.toStdString(), nullptr, false);
-        if (line.is_discarded())
-            continue;
         try {
+            // Data lines are large: they are read and staged off the UI thread.
+            if (raw.startsWith("{\"data\":")) {
+                co_await stageLine(raw);
+                continue;
+            }
+            json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
+            if (line.is_discarded())
+                continue;
             co_await handleLine(line);
         } catch (const std::exception &e) {
             if (!self)
@@ -304,6 +309,23 @@ QCoro::Task<void> SyncClient::drain()
     }
     if (self)
         draining_ = false;
+}
+
+QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
+{
+    const QByteArray raw = rawArg;
+    QPointer<SyncClient> self(this);
+    if (!db_)
+        co_return;
+    const qint64 ops = co_await db_->stageDataLine(raw);
+    if (!self)
+        co_return;
+    progress_.downloadedOperations = std::min(progress_.totalOperations, progress_.downloadedOperations + ops);
+    const DownloadProgress progress = progress_;
+    updateStatus([progress](SyncStatus &s) {
+        if (s.downloading)
+            s.downloadProgress = progress;
+    });
 }
 
 QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
@@ -340,17 +362,8 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         updateStatus([](SyncStatus &s) { s.downloading = true; });
         co_await startProgress();
     } else if (line.contains("data")) {
-        const json data = line["data"];
-        co_await db_->stageData(data);
-        if (!self)
-            co_return;
-        progress_.downloadedOperations = std::min(progress_.totalOperations,
-                                                  progress_.downloadedOperations + qint64(data.value("data", json::array()).size()));
-        const DownloadProgress progress = progress_;
-        updateStatus([progress](SyncStatus &s) {
-            if (s.downloading)
-                s.downloadProgress = progress;
-        });
+        const QByteArray raw = QByteArray::fromStdString(line.dump());
+        co_await stageLine(raw);
     } else if ((line.contains("checkpoint_complete") || line.contains("partial_checkpoint_complete")) && target_) {
         const bool partial = line.contains("partial_checkpoint_complete");
         std::optional<int> priority;

@@ -79,6 +79,7 @@ private:
     void onFinished();
     QCoro::Task<void> drain();
     QCoro::Task<void> handleLine(nlohmann::ordered_json line);
+    QCoro::Task<void> stageLine(QByteArray raw);
     QCoro::Task<void> upload();
     void scheduleRetry();
     void updateStatus(const std::function<void(SyncStatus &)> &change);
