@@ -23,6 +23,7 @@
 #include "services/money/expenses_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/wallet_transfer_service.h"
+#include "core/database/legacy_database.h"
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
@@ -43,10 +44,12 @@
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
 // place as a comment; it is registered there when it exists.
 
-void registerCoreServices(Registry &registry)
+void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> legacyDatabase)
 {
     // The legacy local database is opened first, then in this order:
-    //  1 Database               (the legacy local database)
+    //  1
+    if (legacyDatabase)
+        registry.lazyRef<LegacyDatabase>([legacyDatabase](Registry &) -> LegacyDatabase & { return *legacyDatabase; });
     //  2
     registry.lazyRef<HttpClient>([](Registry &) -> HttpClient & { return HttpClient::shared(); });
     //  3
@@ -210,7 +213,8 @@ void wireStartRoad(Registry &registry)
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
-    registerCoreServices(registry);
+    std::shared_ptr<LegacyDatabase> legacyDatabase = co_await LegacyDatabase::initDatabase();
+    registerCoreServices(registry, legacyDatabase);
     registerControllers(registry, settings);
     putStartupControllers(registry);
     wireStartRoad(registry);
