@@ -162,6 +162,11 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
     });
     registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
+    databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
+    Registry *storagesRegistry = &registry;
+    databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
+        co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
+    };
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
 }
