@@ -150,6 +150,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ChainStockService>([](Registry &r) {
         auto service = std::make_unique<ChainStockService>(r.get<AuthService>());
         Registry *registry = &r;
+        service->selectionSelectedRole = [registry]() -> std::optional<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return std::nullopt;
+            return registry->get<PharmacySelectionController>().selectedRole;
+        };
+        service->selectionRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return {};
+            return registry->get<PharmacySelectionController>().roles;
+        };
         service->controllerRoles = [registry]() -> QList<Roles> {
             if (!registry->isRegistered<AuthController>())
                 return {};
