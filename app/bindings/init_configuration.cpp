@@ -177,7 +177,17 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ChainTransferService>([](Registry &r) {
         return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
     });
-    registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
+    registry.lazy<StocktakingService>([](Registry &r) {
+        auto service = std::make_unique<StocktakingService>();
+        Registry *registry = &r;
+        service->removeSidelinedByRowId = [registry](QString rowId, QString table) -> QCoro::Task<int> {
+            if (!registry->isRegistered<SidelinedUploadsService>())
+                co_return 0;
+            const int removed = co_await registry->get<SidelinedUploadsService>().removeByRowId(rowId, table);
+            co_return removed;
+        };
+        return service;
+    });
     databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
     Registry *storagesRegistry = &registry;
     databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
