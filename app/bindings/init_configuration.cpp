@@ -159,6 +159,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ChainStockService>([](Registry &r) {
         auto service = std::make_unique<ChainStockService>(r.get<AuthService>());
         Registry *registry = &r;
+        service->selectionSelectedRole = [registry]() -> std::optional<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return std::nullopt;
+            return registry->get<PharmacySelectionController>().selectedRole;
+        };
+        service->selectionRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return {};
+            return registry->get<PharmacySelectionController>().roles;
+        };
         service->controllerRoles = [registry]() -> QList<Roles> {
             if (!registry->isRegistered<AuthController>())
                 return {};
@@ -170,7 +180,22 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ChainTransferService>([](Registry &r) {
         return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
     });
-    registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
+    registry.lazy<StocktakingService>([](Registry &r) {
+        auto service = std::make_unique<StocktakingService>();
+        Registry *registry = &r;
+        service->removeSidelinedByRowId = [registry](QString rowId, QString table) -> QCoro::Task<int> {
+            if (!registry->isRegistered<SidelinedUploadsService>())
+                co_return 0;
+            const int removed = co_await registry->get<SidelinedUploadsService>().removeByRowId(rowId, table);
+            co_return removed;
+        };
+        return service;
+    });
+    databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
+    Registry *storagesRegistry = &registry;
+    databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
+        co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
+    };
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
 }
