@@ -13,6 +13,7 @@
 #include <QFile>
 #include "core/localization/app_localizations.h"
 #include <QLabel>
+#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QLineEdit>
 #include <QPushButton>
