@@ -46,6 +46,8 @@ PendingUploadsBadge::PendingUploadsBadge(QWidget *parent) : QWidget(parent)
     rebuild();
 }
 
+void PendingUploadsBadge::setVisible(bool visible) { QWidget::setVisible(visible && shown_ > 0); }
+
 QString PendingUploadsBadge::text() const { return label_->text(); }
 
 void PendingUploadsBadge::rebuild()
@@ -102,6 +104,15 @@ bool PendingUploadsBadge::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QWidget::eventFilter(watched, event);
+}
+
+bool PendingUploadsBadge::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        place();
+    }
+    return QWidget::event(event);
 }
 
 void PendingUploadsBadge::mousePressEvent(QMouseEvent *event)

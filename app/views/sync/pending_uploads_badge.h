@@ -31,12 +31,15 @@ public:
     static std::optional<QPoint> &lastPosition();
     // The parked-operation count (the parked-batch service's total).
     static Observable<int> &sidelinedOpCount();
+    // Shown only with a count above 0, whoever asks.
+    void setVisible(bool visible) override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void rebuild();
