@@ -7,6 +7,7 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
+#include <QStackedWidget>
 #include "core/routers/navigation_routes.h"
 #include "core/routers/route_table.h"
 #include "core/routers/screen_factories.h"
@@ -35,11 +36,15 @@ QPushButton *crumb(QWidget *parent, const QString &name, const QString &text, co
     return b;
 }
 
-QToolButton *circled(QWidget *parent, const QString &name, const QString &icon)
+QToolButton *circled(QWidget *parent, const QString &name, const QString &icon, const QString &fallback)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(QIcon(ImageHelper::appSvgImage(icon, parent->palette().color(QPalette::WindowText), 16, 16)));
+    const QPixmap picture = ImageHelper::appSvgImage(icon, parent->palette().color(QPalette::WindowText), 16, 16);
+    if (picture.isNull())
+        b->setText(fallback);
+    else
+        b->setIcon(QIcon(picture));
     b->setIconSize(QSize(16, 16));
     b->setFixedSize(44, 44);
     b->setCursor(Qt::PointingHandCursor);
@@ -90,7 +95,7 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     auto *pill = new SyncStatusPill(this);
     pill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row_->addWidget(pill);
-    bell_ = circled(this, QStringLiteral("header_bell"), QStringLiteral("bell_notification"));
+    bell_ = circled(this, QStringLiteral("header_bell"), QStringLiteral("bell_notification"), QStringLiteral("🔔"));
     bellBadge_ = new QLabel(bell_);
     bellBadge_->setObjectName(QStringLiteral("header_bell_badge"));
     bellBadge_->setAlignment(Qt::AlignCenter);
@@ -99,7 +104,7 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
                                              "border: 1.5px solid palette(window); border-radius: 8px; padding: 0 3px;"));
     row_->addWidget(bell_);
     row_->addSpacing(4);
-    language_ = circled(this, QStringLiteral("header_language"), QStringLiteral("global"));
+    language_ = circled(this, QStringLiteral("header_language"), QStringLiteral("global"), QStringLiteral("🌐"));
     row_->addWidget(language_);
     row_->addSpacing(4);
     switcherSlot_ = new QWidget(this);
@@ -177,6 +182,14 @@ void Header::showEvent(QShowEvent *event)
     rebuild();
 }
 
+bool Header::event(QEvent *event)
+{
+    // Placed into a page later: inside or outside the shell is known only now.
+    if (event->type() == QEvent::ParentChange && row_)
+        rebuild();
+    return QWidget::event(event);
+}
+
 void Header::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -200,7 +213,10 @@ void Header::rebuildBell()
 
 void Header::rebuild()
 {
-    const bool desktop = Responsive::isDesktop(this);
+    // Until the bar is on screen it is measured against the window of the page stack.
+    const QWidget *ref = isVisible() || !AppNavigator::stack() ? static_cast<const QWidget *>(this)
+                                                               : static_cast<const QWidget *>(AppNavigator::stack());
+    const bool desktop = Responsive::isDesktop(ref);
     const QList<DrawerEntity> entries = settings_ ? drawerSettingsList() : OrgFeatureDrawerFilter::apply(getDrawerItems());
     int index = controller().index();
     if (!settings_ && !inShell()) {
