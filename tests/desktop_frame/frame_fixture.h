@@ -15,6 +15,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "views/ads/screens/drawer_items.h"
 #include "support/eventually.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -33,7 +34,7 @@ inline Roles roleOf(std::optional<bool> isActive, const QString &orgId = QString
     return role;
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public TempHomeTest {
 protected:
     void SetUp() override
     {

@@ -7,6 +7,8 @@
 namespace {
 AuthService *auth()
 {
+    if (!Registry::hasInstance())
+        return nullptr;
     Registry &r = Registry::instance();
     return r.isRegistered<AuthService>() ? &r.get<AuthService>() : nullptr;
 }

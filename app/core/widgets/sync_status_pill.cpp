@@ -102,13 +102,13 @@ SyncStatusPill::Sources &SyncStatusPill::sources()
     static Sources s = [] {
         Sources d;
         d.networkOnline = [] {
-            Registry &r = Registry::instance();
-            return !r.isRegistered<NetworkController>() || r.get<NetworkController>().isOnline.get();
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<NetworkController>())
+                return true;
+            return Registry::instance().get<NetworkController>().isOnline.get();
         };
         d.recheck = [] {
-            Registry &r = Registry::instance();
-            if (r.isRegistered<NetworkController>())
-                r.get<NetworkController>().recheck();
+            if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
+                Registry::instance().get<NetworkController>().recheck();
         };
         d.resetWatchdog = [] {};
         // A checkpoint has arrived since the connection opened: the sync layer records the time of
@@ -119,10 +119,10 @@ SyncStatusPill::Sources &SyncStatusPill::sources()
         };
         d.reconnect = [] {};
         d.firstSyncBannerUp = []() -> std::optional<bool> {
-            Registry &r = Registry::instance();
-            if (!dbInitControllerReadyObs().get() || !r.isRegistered<DbInitializationController>())
+            if (!Registry::hasInstance() || !dbInitControllerReadyObs().get() ||
+                !Registry::instance().isRegistered<DbInitializationController>())
                 return std::nullopt;
-            return r.get<DbInitializationController>().bannerVisible;
+            return Registry::instance().get<DbInitializationController>().bannerVisible;
         };
         return d;
     }();
@@ -166,9 +166,8 @@ SyncStatusPill::SyncStatusPill(QWidget *parent)
 
     connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
     connect(&dbInitControllerReadyObs(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
-    Registry &r = Registry::instance();
-    if (r.isRegistered<NetworkController>())
-        connect(&r.get<NetworkController>().isOnline, &ObservableBase::changed, this, &SyncStatusPill::rebuild);
+    if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
+        connect(&Registry::instance().get<NetworkController>().isOnline, &ObservableBase::changed, this, &SyncStatusPill::rebuild);
     rebuild();
 }
 
@@ -189,9 +188,8 @@ void SyncStatusPill::ensureCount()
     });
     if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
         connect(db, &syncdb::Database::statusChanged, this, &SyncStatusPill::rebuild);
-    Registry &r = Registry::instance();
-    if (r.isRegistered<DbInitializationController>())
-        connect(&r.get<DbInitializationController>(), &DbInitializationController::changed, this, &SyncStatusPill::rebuild);
+    if (Registry::hasInstance() && Registry::instance().isRegistered<DbInitializationController>())
+        connect(&Registry::instance().get<DbInitializationController>(), &DbInitializationController::changed, this, &SyncStatusPill::rebuild);
 }
 
 void SyncStatusPill::rebuild()

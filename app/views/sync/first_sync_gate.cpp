@@ -97,8 +97,9 @@ void FirstSyncGate::rebuild()
     }
     const std::optional<syncdb::SyncStatus> status = PowerSyncManager::syncStatus();
     const bool hasSynced = status && status->hasSynced.value_or(false);
-    Registry &r = Registry::instance();
-    DbInitializationController *c = r.isRegistered<DbInitializationController>() ? &r.get<DbInitializationController>() : nullptr;
+    DbInitializationController *c = Registry::hasInstance() && Registry::instance().isRegistered<DbInitializationController>()
+                                        ? &Registry::instance().get<DbInitializationController>()
+                                        : nullptr;
     const SyncReadiness readiness = c ? c->syncReadiness() : (hasSynced ? SyncReadiness::full : SyncReadiness::none);
     const bool fails = requireFullSync_ ? readiness != SyncReadiness::full : readiness == SyncReadiness::none;
     std::optional<qint64> downloaded, total;

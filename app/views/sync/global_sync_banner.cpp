@@ -28,6 +28,8 @@ bool isPillOnline(std::optional<QDateTime> lastCredentialsFetch, const QDateTime
 std::function<bool()> &GlobalSyncBanner::isSignedIn()
 {
     static std::function<bool()> f = [] {
+        if (!Registry::hasInstance())
+            return false;
         Registry &r = Registry::instance();
         return r.isRegistered<AuthController>() && r.get<AuthController>().isLoggedIn;
     };
@@ -89,6 +91,8 @@ GlobalSyncBanner::GlobalSyncBanner(QWidget *parent) : QWidget(parent)
     column->addWidget(errorRow_);
 
     auto controller = [] () -> DbInitializationController * {
+        if (!Registry::hasInstance())
+            return nullptr;
         Registry &r = Registry::instance();
         return r.isRegistered<DbInitializationController>() ? &r.get<DbInitializationController>() : nullptr;
     };
@@ -106,9 +110,8 @@ GlobalSyncBanner::GlobalSyncBanner(QWidget *parent) : QWidget(parent)
     });
     connect(&hasOpenedHomeObs(), &ObservableBase::changed, this, &GlobalSyncBanner::refresh);
     connect(&dbInitControllerReadyObs(), &ObservableBase::changed, this, &GlobalSyncBanner::refresh);
-    Registry &r = Registry::instance();
-    if (r.isRegistered<AuthController>())
-        connect(&r.get<AuthController>(), &AuthController::changed, this, &GlobalSyncBanner::refresh);
+    if (Registry::hasInstance() && Registry::instance().isRegistered<AuthController>())
+        connect(&Registry::instance().get<AuthController>(), &AuthController::changed, this, &GlobalSyncBanner::refresh);
     refresh();
 }
 
@@ -117,10 +120,10 @@ QString GlobalSyncBanner::progressText() const { return progress_->text(); }
 
 void GlobalSyncBanner::refresh()
 {
-    Registry &r = Registry::instance();
-    DbInitializationController *c = r.isRegistered<DbInitializationController>() && dbInitControllerReadyObs().get()
-                                        ? &r.get<DbInitializationController>()
-                                        : nullptr;
+    DbInitializationController *c = Registry::hasInstance() && Registry::instance().isRegistered<DbInitializationController>() &&
+                                             dbInitControllerReadyObs().get()
+                                         ? &Registry::instance().get<DbInitializationController>()
+                                         : nullptr;
     if (c && !property("watching").toBool()) {
         setProperty("watching", true);
         connect(c, &DbInitializationController::changed, this, &GlobalSyncBanner::refresh);
@@ -180,9 +183,8 @@ SyncRefreshWrapper::Steps &SyncRefreshWrapper::steps()
     static Steps s = [] {
         Steps d;
         d.recheckNetwork = []() -> QCoro::Task<void> {
-            Registry &r = Registry::instance();
-            if (r.isRegistered<NetworkController>())
-                co_await r.get<NetworkController>().recheck();
+            if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
+                co_await Registry::instance().get<NetworkController>().recheck();
         };
         d.resumeConnection = []() -> QCoro::Task<void> { co_return; };
         d.resetWatchdog = [] {};
