@@ -4,6 +4,8 @@
 #include "core/styles/theme_manager.h"
 #include "core/widgets/header.h"
 #include "views/ads/screens/desktop_shell.h"
+#include "views/ads/screens/redirect_to_dashboard_screen.h"
+#include "core/routers/screen_factories.h"
 
 #include <QDir>
 #include <QLabel>
@@ -253,4 +255,26 @@ TEST_F(HeaderTest, ShellScreenshotsArabicLightAndEnglishDark)
         delete frame;
     }
     ThemeManager::applyToApplication(false);
+}
+
+TEST_F(HeaderTest, RedirectLeadsHomeWithARoleAfterItsDelay)
+{
+    RedirectToDashboardScreen::delayMs() = 20;
+    auto saved = ScreenFactories::homeEntry();
+    ScreenFactories::homeEntry() = [] { return ScreenFactories::placeholder("HomeEntry"); };
+    auto *redirect = new RedirectToDashboardScreen;
+    AppNavigator::push("RedirectToDashboardScreen", redirect);
+    EXPECT_EQ(redirect->text(), "Redirecting you to the dashboard... Please wait");
+    ASSERT_EVENTUALLY(stack->count() == 1 && stack->currentWidget()->objectName() == "/ads_screen");
+    EXPECT_EQ(currentRouteObs().get(), "/ads_screen");
+
+    // Closed within its delay: its pending redirect goes with it.
+    RedirectToDashboardScreen::delayMs() = 60'000;
+    QPointer<RedirectToDashboardScreen> closed = new RedirectToDashboardScreen;
+    AppNavigator::push("RedirectToDashboardScreen", closed);
+    AppNavigator::pop();
+    ASSERT_EVENTUALLY(closed.isNull());
+    EXPECT_EQ(stack->currentWidget()->objectName(), "/ads_screen");
+    ScreenFactories::homeEntry() = saved;
+    RedirectToDashboardScreen::delayMs() = 500;
 }
