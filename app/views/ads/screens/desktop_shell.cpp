@@ -284,6 +284,14 @@ void DesktopShell::rebuild()
     }
 }
 
+void DesktopShell::changeEvent(QEvent *event)
+{
+    // The rail's titles follow the language; the kept sections retranslate themselves.
+    if (event->type() == QEvent::LanguageChange)
+        QTimer::singleShot(0, this, [this] { rebuild(); });
+    QWidget::changeEvent(event);
+}
+
 void DesktopShell::clearPages()
 {
     for (QWidget *page : std::as_const(pages_)) {

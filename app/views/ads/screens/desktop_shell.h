@@ -70,6 +70,9 @@ public:
     // Flag-watch retries: delay between attempts (tests shorten it).
     static int &retryDelayMs();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
     void ensureBuilt(int index, const QList<DrawerEntity> &entries);
