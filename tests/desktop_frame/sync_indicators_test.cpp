@@ -261,3 +261,14 @@ TEST_F(DbFrameTest, FirstSyncGateShowsItsNoticeUntilTheFirstSyncCompletes)
     ASSERT_EVENTUALLY(gate.showsChild());
     EXPECT_FALSE(FirstSyncGate::isFirstSyncPending());
 }
+
+TEST_F(DbFrameTest, DrawerOutsideTheShellWatchesThePharmacyFlags)
+{
+    exec("UPDATE organizations SET students_enabled = 1 WHERE id = 'org-1'");
+    auto *drawer = new AppDrawer(true, std::nullopt, getDrawerItems(), false);
+    AppNavigator::push("/customer_screen", drawer);
+    ASSERT_EVENTUALLY(drawer->findChild<QWidget *>("drawer_item_/student_requests_screen") != nullptr);
+    EXPECT_EQ(drawer->findChild<QWidget *>("drawer_item_/storages_screen"), nullptr);
+    exec("UPDATE organizations SET students_enabled = NULL WHERE id = 'org-1'");
+    ASSERT_EVENTUALLY(drawer->findChild<QWidget *>("drawer_item_/student_requests_screen") == nullptr);
+}

@@ -44,6 +44,16 @@ DesktopShellScope *DesktopShellScope::of(const QWidget *widget)
     return nullptr;
 }
 
+bool orgFlagOn(const QList<QVariantMap> &rows, const char *column)
+{
+    if (rows.empty())
+        return false;
+    const QVariant v = rows.front().value(QString::fromLatin1(column));
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return !v.isNull() && ok && n == 1;
+}
+
 // --- AppDrawer
 
 AppDrawer::AppDrawer(bool mainDrawer, std::optional<QColor> itemColour, QList<DrawerEntity> entries, bool hosted,
@@ -112,7 +122,38 @@ bool AppDrawer::inShell() const { return hosted_ || DesktopShellScope::of(this);
 void AppDrawer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    watchFlags();
     rebuildList();
+}
+
+void AppDrawer::watchFlags()
+{
+    if (hosted_ || flagsWatch_ || inShell())
+        return;
+    const bool flagged = std::any_of(given_.begin(), given_.end(), [](const DrawerEntity &e) { return e.multiStorageOnly || e.studentsOnly; });
+    const std::optional<QString> orgId = ShellSession::instance().organizationId();
+    if (!flagged || !orgId || !PowerSyncManager::isInitializedNotifier().get())
+        return;
+    try {
+        syncdb::WatchOptions options;
+        options.tables = {QStringLiteral("organizations")};
+        flagsWatch_ = PowerSyncManager::db().watch(
+            QStringLiteral("SELECT multi_storage_enabled, students_enabled FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"),
+            {*orgId}, options, this);
+    } catch (...) {
+        return;
+    }
+    connect(flagsWatch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &rows) {
+        const bool multi = orgFlagOn(rows, "multi_storage_enabled");
+        const bool students = orgFlagOn(rows, "students_enabled");
+        if (seenFirstResult_ && multi == OrgFeatureDrawerFilter::multiStorageEnabled && students == OrgFeatureDrawerFilter::studentsEnabled)
+            return;
+        seenFirstResult_ = true;
+        OrgFeatureDrawerFilter::multiStorageEnabled = multi;
+        OrgFeatureDrawerFilter::studentsEnabled = students;
+        entries_ = OrgFeatureDrawerFilter::apply(given_);
+        rebuildList();
+    });
 }
 
 void AppDrawer::changeEvent(QEvent *event)
@@ -329,15 +370,7 @@ void DesktopShell::startFlagsWatch(int attempt)
         return;
     }
     connect(flagsWatch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &rows) {
-        auto flag = [&rows](const char *column) -> std::optional<int> {
-            if (rows.empty())
-                return std::nullopt;
-            const QVariant v = rows.front().value(QString::fromLatin1(column));
-            bool ok = false;
-            const int n = v.toInt(&ok);
-            return v.isNull() || !ok ? std::nullopt : std::optional<int>(n);
-        };
-        onFlags(flag("multi_storage_enabled"), flag("students_enabled"));
+        onFlags(orgFlagOn(rows, "multi_storage_enabled"), orgFlagOn(rows, "students_enabled"));
     });
     connect(flagsWatch_, &syncdb::Watch::error, this, [this](const QString &) {
         if (flagsWatch_)
@@ -361,15 +394,13 @@ void DesktopShell::waitForDatabase()
     });
 }
 
-QCoro::Task<void> DesktopShell::onFlags(std::optional<int> multi, std::optional<int> students)
+QCoro::Task<void> DesktopShell::onFlags(bool multiOn, bool studentsOn)
 {
     QPointer<DesktopShell> self(this);
     const QList<DrawerEntity> before = OrgFeatureDrawerFilter::apply(getDrawerItems());
     const std::optional<QString> remembered =
         controller_.index() >= 0 && controller_.index() < before.size() ? std::optional<QString>(before.at(controller_.index()).routeName)
                                                                          : std::nullopt;
-    const bool multiOn = multi.value_or(0) == 1;
-    const bool studentsOn = students.value_or(0) == 1;
     try {
         if (ShellSession::instance().chainTransferResolve)
             co_await ShellSession::instance().chainTransferResolve();

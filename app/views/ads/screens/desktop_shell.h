@@ -44,6 +44,7 @@ private:
     DrawerScreenController &controller() const;
     bool inShell() const;
     void rebuildList();
+    void watchFlags();
 
     bool main_;
     std::optional<QColor> itemColour_;
@@ -53,7 +54,12 @@ private:
     QWidget *top_ = nullptr;
     QVBoxLayout *list_ = nullptr;
     int selected_ = -1;
+    QPointer<syncdb::Watch> flagsWatch_;
+    bool seenFirstResult_ = false;
 };
+
+// A pharmacy feature flag of the organisation row: on exactly when the column is the number 1.
+bool orgFlagOn(const QList<QVariantMap> &rows, const char *column);
 
 // The home of a desktop-wide window: the rail of main sections and the sections, each built on its
 // first visit and kept alive.
@@ -78,7 +84,7 @@ private:
     void ensureBuilt(int index, const QList<DrawerEntity> &entries);
     void startFlagsWatch(int attempt);
     void waitForDatabase();
-    QCoro::Task<void> onFlags(std::optional<int> multi, std::optional<int> students);
+    QCoro::Task<void> onFlags(bool multiOn, bool studentsOn);
     void clearPages();
 
     DrawerScreenController &controller_;
