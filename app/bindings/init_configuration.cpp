@@ -23,6 +23,7 @@
 #include "services/money/expenses_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/wallet_transfer_service.h"
+#include "core/database/legacy_database.h"
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
@@ -30,18 +31,27 @@
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
-#include "views/ads/screens/ads_screen.h"
 #include "views/ads/screens/desktop_shell.h"
+#include "services/upload/pending_upload_watchdog.h"
+#include "services/upload/sidelined_uploads_service.h"
+#include "views/ads/screens/ads_screen.h"
+#include "controllers/storages/storages_controller.h"
+#include "services/chain_transfer/chain_stock_service.h"
+#include "services/chain_transfer/chain_transfer_service.h"
+#include "services/stocktaking/stocktaking_service.h"
+#include "services/storages/storages_service.h"
 
 #include <QDebug>
 
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
 // place as a comment; it is registered there when it exists.
 
-void registerCoreServices(Registry &registry)
+void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> legacyDatabase)
 {
     // The legacy local database is opened first, then in this order:
-    //  1 Database               (the legacy local database)
+    //  1
+    if (legacyDatabase)
+        registry.lazyRef<LegacyDatabase>([legacyDatabase](Registry &) -> LegacyDatabase & { return *legacyDatabase; });
     //  2
     registry.lazyRef<HttpClient>([](Registry &) -> HttpClient & { return HttpClient::shared(); });
     //  3
@@ -74,9 +84,13 @@ void registerCoreServices(Registry &registry)
     });
     //  8
     registry.lazy<AuthController>([](Registry &r) { return std::make_unique<AuthController>(r.get<AuthService>()); });
-    //  9 SidelinedUploadsService
+    // --- Upload area: parked upload batches and the pending-upload watchdog ---
+    //  9
+    registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
     // 10 PendingSyncDumpSpool
-    // 11 PendingUploadWatchdog
+    // 11
+    registry.lazy<PendingUploadWatchdog>([](Registry &) { return std::make_unique<PendingUploadWatchdog>(); });
+    // --- end of the upload area ---
     // 12
     registry.lazy<ReleaseService>([](Registry &r) {
         return std::make_unique<ReleaseService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
@@ -140,6 +154,50 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
     // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController    63 ProfileService
+    // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
+    // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
+    registry.lazy<StoragesService>([](Registry &) { return std::make_unique<StoragesService>(); });
+    registry.lazy<StoragesController>([](Registry &r) { return std::make_unique<StoragesController>(r.get<StoragesService>()); });
+    registry.lazy<ChainStockService>([](Registry &r) {
+        auto service = std::make_unique<ChainStockService>(r.get<AuthService>());
+        Registry *registry = &r;
+        service->selectionSelectedRole = [registry]() -> std::optional<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return std::nullopt;
+            return registry->get<PharmacySelectionController>().selectedRole;
+        };
+        service->selectionRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return {};
+            return registry->get<PharmacySelectionController>().roles;
+        };
+        service->controllerRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<AuthController>())
+                return {};
+            const std::optional<User> &user = registry->get<AuthController>().user;
+            return user && user->roles ? *user->roles : QList<Roles>{};
+        };
+        return service;
+    });
+    registry.lazy<ChainTransferService>([](Registry &r) {
+        return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
+    });
+    registry.lazy<StocktakingService>([](Registry &r) {
+        auto service = std::make_unique<StocktakingService>();
+        Registry *registry = &r;
+        service->removeSidelinedByRowId = [registry](QString rowId, QString table) -> QCoro::Task<int> {
+            if (!registry->isRegistered<SidelinedUploadsService>())
+                co_return 0;
+            const int removed = co_await registry->get<SidelinedUploadsService>().removeByRowId(rowId, table);
+            co_return removed;
+        };
+        return service;
+    });
+    databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
+    Registry *storagesRegistry = &registry;
+    databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
+        co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
+    };
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
 }
@@ -183,7 +241,8 @@ void wireStartRoad(Registry &registry)
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
-    registerCoreServices(registry);
+    std::shared_ptr<LegacyDatabase> legacyDatabase = co_await LegacyDatabase::initDatabase();
+    registerCoreServices(registry, legacyDatabase);
     registerControllers(registry, settings);
     putStartupControllers(registry);
     wireStartRoad(registry);

@@ -2,6 +2,7 @@
 
 #include "syncdb/connection.h"
 
+#include <QString>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
@@ -158,6 +159,18 @@ void crudOpFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultJson(ctx, entry);
 }
 
+// lower(text): Unicode-aware lower case (SQLite's own folds ASCII only), so that "ÖZEL" and "özel"
+// compare equal. Non-text values behave as in SQLite: NULL stays NULL, numbers become their text.
+void lowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray folded = QString::fromStdString(text(argv[0])).toLower().toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void registerSqlFunctions(sqlite3 *db, Connection *owner)
@@ -165,6 +178,7 @@ void registerSqlFunctions(sqlite3 *db, Connection *owner)
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "json_object", -1, det, nullptr, jsonObjectFn, nullptr, nullptr);
     sqlite3_create_function(db, "json", 1, det, nullptr, jsonFn, nullptr, nullptr);
+    sqlite3_create_function(db, "lower", 1, det, nullptr, lowerFn, nullptr, nullptr);
     sqlite3_create_function(db, "uuid", 0, SQLITE_UTF8, nullptr, uuidFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_capture", 0, SQLITE_UTF8, owner, captureFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_tx", 0, SQLITE_UTF8, owner, txFn, nullptr, nullptr);

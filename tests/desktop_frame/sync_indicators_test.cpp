@@ -230,14 +230,19 @@ TEST_F(DbFrameTest, ShellFlagsWatchAddsStoragesAndTheBadgeCountsTheQueue)
     EXPECT_TRUE(OrgFeatureDrawerFilter::multiStorageEnabled);
     RouteTable::setScreen("/ads_screen", {});
 
+    Observable<int> parked(0);
+    auto savedSource = PendingUploadsBadge::sidelinedOpCount();
+    PendingUploadsBadge::sidelinedOpCount() = [&parked] { return &parked; };
     PendingUploadsBadge badge(&window);
     exec("INSERT INTO customers (id, organization_id) VALUES ('c1', 'org-1')");
     exec("INSERT INTO customers (id, organization_id) VALUES ('c2', 'org-1')");
     ASSERT_EVENTUALLY(badge.shownCount() >= 2);
     EXPECT_TRUE(badge.isVisible());
-    PendingUploadsBadge::sidelinedOpCount().set(5);
-    ASSERT_EVENTUALLY(badge.text() == QString::number(badge.shownCount()) && badge.shownCount() >= 7);
-    PendingUploadsBadge::sidelinedOpCount().set(0);
+    const int queued = badge.shownCount();
+    parked.set(5);
+    ASSERT_EVENTUALLY(badge.shownCount() == queued + 5);
+    EXPECT_EQ(badge.text(), QString::number(queued + 5));
+    PendingUploadsBadge::sidelinedOpCount() = savedSource;
 }
 
 TEST_F(DbFrameTest, FirstSyncGateShowsItsNoticeUntilTheFirstSyncCompletes)

@@ -51,7 +51,7 @@ TEST_F(StartFlowTest, StocktakingTypesAreNormalisedOnce)
     EXPECT_EQ(typeOf("d"), "seasonal");
     EXPECT_EQ(typeOf("e"), "custom");
     EXPECT_EQ(typeOf("f"), "weekly");
-    EXPECT_EQ(typeOf("g"), "ÖZEL"); // SQLite's LOWER folds ASCII only, as the statement says
+    EXPECT_EQ(typeOf("g"), "custom"); // the database's lower() folds Unicode letters too
     EXPECT_EQ(cache().getterRaw("migrate_stocktaking_types_v1"), Json(true));
 
     // With the flag set the statement does not run again.

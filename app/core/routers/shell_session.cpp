@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "services/auth/auth_service.h"
+#include "services/chain_transfer/chain_transfer_service.h"
 
 namespace {
 AuthService *auth()
@@ -36,7 +37,17 @@ ShellSession defaults()
         AuthService *a = auth();
         return a && a->isStudent();
     };
-    s.chainTransferResolve = []() -> QCoro::Task<void> { co_return; };
+    s.chainTransferAvailable = [] {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<ChainTransferService>())
+            return false;
+        ChainTransferService &chain = Registry::instance().get<ChainTransferService>();
+        chain.primeChainMembership();
+        return chain.isAvailable();
+    };
+    s.chainTransferResolve = []() -> QCoro::Task<void> {
+        if (Registry::hasInstance() && Registry::instance().isRegistered<ChainTransferService>())
+            co_await Registry::instance().get<ChainTransferService>().isAvailableResolved();
+    };
     s.logout = []() -> QCoro::Task<void> { co_return; };
     s.ensureUnsyncedChangesBackedUp = [](QString) -> QCoro::Task<bool> { co_return true; };
     s.runSwitchPharmacyFlow = [](QWidget *, std::optional<Roles>) -> QCoro::Task<void> { co_return; };

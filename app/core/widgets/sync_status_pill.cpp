@@ -7,6 +7,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/clock.h"
+#include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/pending_uploads_service.h"
 
 #include <QEvent>
@@ -110,14 +111,12 @@ SyncStatusPill::Sources &SyncStatusPill::sources()
             if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
                 Registry::instance().get<NetworkController>().recheck();
         };
-        d.resetWatchdog = [] {};
-        // A checkpoint has arrived since the connection opened: the sync layer records the time of
-        // the last applied checkpoint in the status.
-        d.checkpointSinceOpen = [] {
-            const std::optional<syncdb::SyncStatus> status = PowerSyncManager::syncStatus();
-            return status && status->lastSyncedAt.has_value();
+        d.resetWatchdog = [] {
+            if (Registry::hasInstance() && Registry::instance().isRegistered<PendingUploadWatchdog>())
+                Registry::instance().get<PendingUploadWatchdog>().resetBackoff();
         };
-        d.reconnect = [] {};
+        d.checkpointSinceOpen = [] { return PowerSyncManager::checkpointSinceOpen(); };
+        d.reconnect = [] { PowerSyncManager::reconnectWithCurrentRole(); };
         d.firstSyncBannerUp = []() -> std::optional<bool> {
             if (!Registry::hasInstance() || !dbInitControllerReadyObs().get() ||
                 !Registry::instance().isRegistered<DbInitializationController>())

@@ -37,7 +37,7 @@ KaveloPowerSyncConnector::Session KaveloPowerSyncConnector::defaultSession()
         const auto state = QGuiApplication::applicationState();
         return state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden;
     };
-    s.noteEndpointChanged = [](QString) {};
+    s.noteEndpointChanged = [](QString previous) { PowerSyncManager::noteEndpointChanged(previous); };
     return s;
 }
 
@@ -95,9 +95,4 @@ QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fe
         co_return syncdb::SyncCredentials{session_.currentEndpoint(), *stored};
     }
     throw _TransientCredentialsFailure(message);
-}
-
-QCoro::Task<void> KaveloPowerSyncConnector::uploadData(syncdb::Database &)
-{
-    co_return;
 }

@@ -44,7 +44,7 @@ LanguageScreen::LanguageScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(title_);
     subtitle_ = new QLabel(content);
     subtitle_->setObjectName(QStringLiteral("language_subtitle"));
-    subtitle_->setWordWrap(true);
+    subtitle_->setWordWrap(false); // two lines of its own
     column->addWidget(subtitle_);
     dropdown_ = new QComboBox(content);
     dropdown_->setObjectName(QStringLiteral("language_dropdown"));
@@ -79,6 +79,8 @@ void LanguageScreen::rebuild()
     subtitle_->setText(tx(u"نحن هنا لنجعل تجربتك أسهل.\nاختر اللغة التي تفضّلها لعرض المحتوى بالطريقة التي تناسبك.",
                           u"We are here to make your experience easier.\nChoose your preferred language to display content in a way that suits you.",
                           u"Deneyiminizi kolaylaştırmak için buradayız.\nİçeriği size uygun şekilde görüntülemek için tercih ettiğiniz dili seçin."));
+    title_->setMinimumHeight(title_->sizeHint().height());
+    subtitle_->setMinimumHeight(subtitle_->sizeHint().height());
     dropdown_->clear();
     dropdown_->setPlaceholderText(tx(u"اختيار اللغة", u"Select Language", u"Dil Seç"));
     dropdown_->addItem(tx(u"العربية", u"العربية", u"Arapça"), QStringLiteral("ar"));

@@ -149,8 +149,10 @@ void MaintenanceOverlay::rebuild()
             layout()->addWidget(screen_);
         }
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        show();
-        raise();
+        if (parentWidget()) { // never a window of its own
+            show();
+            raise();
+        }
     } else {
         if (screen_) {
             screen_->deleteLater();
@@ -163,6 +165,8 @@ void MaintenanceOverlay::rebuild()
 bool MaintenanceOverlay::event(QEvent *event)
 {
     // Shown by the root view's layout: keep it hidden while maintenance is off.
+    if (event->type() == QEvent::ParentChange)
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::Show && !controller_.isLocked())
         QMetaObject::invokeMethod(this, [this] { if (!controller_.isLocked()) hide(); }, Qt::QueuedConnection);
     return QWidget::event(event);

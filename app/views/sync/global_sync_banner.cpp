@@ -4,7 +4,9 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/network/network_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
+#include "core/database/power_sync_manager.h"
 #include "core/localization/app_language.h"
+#include "services/upload/pending_upload_watchdog.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/responsive.h"
 
@@ -186,8 +188,11 @@ SyncRefreshWrapper::Steps &SyncRefreshWrapper::steps()
             if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
                 co_await Registry::instance().get<NetworkController>().recheck();
         };
-        d.resumeConnection = []() -> QCoro::Task<void> { co_return; };
-        d.resetWatchdog = [] {};
+        d.resumeConnection = []() -> QCoro::Task<void> { co_await PowerSyncManager::resumeConnection(); };
+        d.resetWatchdog = [] {
+            if (Registry::hasInstance() && Registry::instance().isRegistered<PendingUploadWatchdog>())
+                Registry::instance().get<PendingUploadWatchdog>().resetBackoff();
+        };
         return d;
     }();
     return s;

@@ -2,7 +2,9 @@
 
 #include "core/database/power_sync_manager.h"
 #include "core/helper/image_helper.h"
+#include "bindings/registry.h"
 #include "services/upload/pending_uploads_service.h"
+#include "services/upload/sidelined_uploads_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,10 +18,14 @@ std::optional<QPoint> &PendingUploadsBadge::lastPosition()
     return p;
 }
 
-Observable<int> &PendingUploadsBadge::sidelinedOpCount()
+std::function<Observable<int> *()> &PendingUploadsBadge::sidelinedOpCount()
 {
-    static Observable<int> n(0);
-    return n;
+    static std::function<Observable<int> *()> source = []() -> Observable<int> * {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<SidelinedUploadsService>())
+            return nullptr;
+        return &Registry::instance().get<SidelinedUploadsService>().opCountNotifier;
+    };
+    return source;
 }
 
 PendingUploadsBadge::PendingUploadsBadge(QWidget *parent) : QWidget(parent)
@@ -41,7 +47,8 @@ PendingUploadsBadge::PendingUploadsBadge(QWidget *parent) : QWidget(parent)
     if (parent)
         parent->installEventFilter(this);
     connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, &PendingUploadsBadge::rebuild);
-    connect(&sidelinedOpCount(), &ObservableBase::changed, this, &PendingUploadsBadge::rebuild);
+    if (Observable<int> *parked = sidelinedOpCount() ? sidelinedOpCount()() : nullptr)
+        connect(parked, &ObservableBase::changed, this, &PendingUploadsBadge::rebuild);
     connect(&position, &ObservableBase::changed, this, &PendingUploadsBadge::place);
     rebuild();
 }
@@ -68,7 +75,8 @@ void PendingUploadsBadge::rebuild()
             rebuild();
         });
     }
-    shown_ = queue_ + sidelinedOpCount().get();
+    Observable<int> *parked = sidelinedOpCount() ? sidelinedOpCount()() : nullptr;
+    shown_ = queue_ + (parked ? parked->get() : 0);
     label_->setText(QString::number(shown_));
     setVisible(shown_ > 0);
     if (shown_ > 0) {

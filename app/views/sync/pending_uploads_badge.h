@@ -29,8 +29,8 @@ public:
     QPoint positionInUse(QSize window, int top = 0, int bottom = 0) const;
     static QPoint clamp(QPoint p, QSize window, int top = 0, int bottom = 0);
     static std::optional<QPoint> &lastPosition();
-    // The parked-operation count (the parked-batch service's total).
-    static Observable<int> &sidelinedOpCount();
+    // The parked-operation count: the parked-batch service's total when it is registered.
+    static std::function<Observable<int> *()> &sidelinedOpCount();
     // Shown only with a count above 0, whoever asks.
     void setVisible(bool visible) override;
 

@@ -24,6 +24,13 @@ const std::set<std::string> &userOwnedTables()
   return tables;
 }
 
+// Tables that belong to a chain (pharmacies with one manager) rather than to one pharmacy.
+const std::set<std::string> &chainTables()
+{
+  static const std::set<std::string> tables = {"chain_transfers", "chain_transfer_items", "chain_stock_snapshot"};
+  return tables;
+}
+
 std::string text(const Json &row, const char *key)
 {
   auto it = row.find(key);
@@ -62,7 +69,7 @@ const std::vector<BucketRule> &bucketRules()
            return {text(row, "id")};
          if (table == "users")
            return organizationsReferencingUser(store, text(row, "id"));
-         if (userOwnedTables().count(table))
+         if (userOwnedTables().count(table) || chainTables().count(table))
            return {};
          std::string org = text(row, "organization_id");
          if (org.empty())
@@ -89,6 +96,28 @@ const std::vector<BucketRule> &bucketRules()
          return {};
        },
        [](Store &, const StreamIdentity &who) -> std::vector<std::string> { return {who.userId}; }},
+      {"chain", 2, true,
+       [](Store &, const std::string &table, const Json &row) -> std::vector<std::string> {
+         // Every pharmacy of a chain is seen by its siblings; the chain's own tables carry the key.
+         if (table == "organizations")
+           return {text(row, "manager_id")};
+         if (chainTables().count(table))
+           return {text(row, "chain_key")};
+         return {};
+       },
+       [](Store &store, const StreamIdentity &who) -> std::vector<std::string> {
+         if (who.organizationId.empty() || !isMemberOf(store, who.userId, who.organizationId))
+           return {};
+         // Only a pharmacy with a sibling branch takes part in a chain.
+         Json row = store.queryOne("SELECT me.manager_id AS manager_id FROM organizations me JOIN organizations sibling "
+                                   "ON sibling.manager_id = me.manager_id AND sibling.id <> me.id AND "
+                                   "sibling.deleted_at IS NULL WHERE me.id = ? AND me.deleted_at IS NULL AND "
+                                   "me.manager_id IS NOT NULL LIMIT 1",
+                                   {who.organizationId});
+         if (row.is_null())
+           return {};
+         return {text(row, "manager_id")};
+       }},
       {"global", 3, false,
        [](Store &, const std::string &table, const Json &) -> std::vector<std::string> {
          if (catalogueTables().count(table))

@@ -1,12 +1,14 @@
 // The REST side of the stand-in: accounts, profile, one-time codes, release check, search,
 // onboarding, terminal enrolment and grants, sync tokens, uploads, rescue dumps, device tokens.
 #include "server_state.h"
+#include "chain_stock.h"
 
 #include "crypto.h"
 
 #include <syncdb/schema.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -282,6 +284,20 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
     }
     if (table == "organizations" && id != organizationId)
       throw RequestError{403, uploadError("forbidden", "Another pharmacy cannot be written here.")};
+    if (table == "chain_stock_snapshot")
+      throw RequestError{403, uploadError("forbidden", "Chain stock figures are computed by the server.")};
+    if (table == "chain_transfers" || table == "chain_transfer_items") {
+      // A chain row is written only into the uploading pharmacy's own chain.
+      const std::string chain = chainKeyOf(*state.store, organizationId);
+      const Json &data = op.contains("data") ? op["data"] : Json();
+      const bool keyGiven = data.is_object() && data.contains("chain_key");
+      const std::string given = keyGiven && data["chain_key"].is_string() ? data["chain_key"].get<std::string>() : "";
+      const std::string stored = existing.is_null() || existing["chain_key"].is_null() ? ""
+                                                                                       : existing["chain_key"].get<std::string>();
+      if (chain.empty() || (!existing.is_null() && stored != chain) || (keyGiven && given != chain) ||
+          (existing.is_null() && verb != "DELETE" && !keyGiven))
+        throw RequestError{403, uploadError("forbidden", "A row of another chain cannot be written here.")};
+    }
     if (verb == "INSERT" || verb == "PUT") {
       state.backend->upsertRow(table, id, op["data"]);
     } else if (verb == "PATCH") {
@@ -291,6 +307,7 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
       state.backend->deleteRow(table, id);
     }
   }
+  refreshChainStockSnapshot(*state.store, *state.backend, organizationId, isoUtc(static_cast<long long>(std::time(nullptr))));
 }
 
 void handleUpload(Server::State &state, const Request &req, Response &res)

@@ -9,10 +9,14 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "chain_stock.h"
 
 #include <QDebug>
 
 #include <cstdio>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace standin {
 
@@ -125,10 +129,13 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   Json seed = Json::object();
   Json settings = Json::object();
   settings["demo_password"] = demoPassword;
-  settings["demo_sign_in"] = Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test"});
+  settings["demo_sign_in"] =
+      Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test", "chain.manager@demo.kavelo.test"});
   seed["settings"] = settings;
   Json accounts = Json::array();
-  for (auto [id, email] : {std::pair{manager, "manager@demo.kavelo.test"}, {employee, "employee@demo.kavelo.test"}}) {
+  const std::string chainManager = stableUuid("user:chain-manager");
+  for (auto [id, email] : {std::pair{manager, "manager@demo.kavelo.test"}, {employee, "employee@demo.kavelo.test"},
+                           {chainManager, "chain.manager@demo.kavelo.test"}}) {
     Json a = Json::object();
     a["user_id"] = id;
     a["email"] = email;
@@ -153,6 +160,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   };
   user(manager, "Demo Manager", "manager@demo.kavelo.test", 1000000001);
   user(employee, "Demo Cashier", "employee@demo.kavelo.test", 1000000002);
+  user(chainManager, "Demo Chain Manager", "chain.manager@demo.kavelo.test", 1000000003);
   for (int i = 0; i < 5; ++i)
     user(stableUuid("user:customer:" + std::to_string(i)), "Customer " + std::to_string(i + 1),
          "customer" + std::to_string(i + 1) + "@demo.kavelo.test", 2000000001 + i);
@@ -176,7 +184,25 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   o["customer_user_edit_enabled"] = 1;
   o["cash_opening_balance"] = 0.0;
   o["timezone"] = "Asia/Riyadh";
-  tables["organizations"] = Json::array({stamp(o)});
+  Json organizations = Json::array({stamp(o)});
+  // A demo chain: two sibling pharmacies of one manager with chain transfers on; the north branch
+  // keeps several storages.
+  struct Branch {
+    const char *key, *name;
+    int multiStorage;
+  };
+  const std::vector<Branch> branches{{"north", "Kavelo Chain North", 1}, {"south", "Kavelo Chain South", 0}};
+  for (const Branch &b : branches) {
+    Json c = o;
+    c["id"] = stableUuid(std::string("organization:chain:") + b.key);
+    c["manager_id"] = chainManager;
+    c["name"] = b.name;
+    c["email"] = std::string(b.key) + "@demo.kavelo.test";
+    c["multi_storage_enabled"] = b.multiStorage;
+    c["chain_transfer_enabled"] = 1;
+    organizations.push_back(stamp(c));
+  }
+  tables["organizations"] = organizations;
 
   Json st = Json::object();
   st["id"] = storage;
@@ -186,7 +212,28 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   st["type"] = "main";
   st["is_main"] = 1;
   st["is_active"] = 1;
-  tables["organization_storages"] = Json::array({stamp(st)});
+  Json storages = Json::array({stamp(st)});
+  for (const Branch &b : branches) {
+    const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
+    Json m = st;
+    m["id"] = stableUuid(std::string("storage:chain:") + b.key + ":main");
+    m["organization_id"] = branchOrg;
+    storages.push_back(stamp(m));
+    if (!b.multiStorage)
+      continue;
+    for (auto [code, name, type] : {std::tuple{"WH", "Back warehouse", "warehouse"}, {"FR", "Fridge", "fridge"}}) {
+      Json extra = Json::object();
+      extra["id"] = stableUuid(std::string("storage:chain:") + b.key + ":" + code);
+      extra["organization_id"] = branchOrg;
+      extra["name"] = name;
+      extra["code"] = code;
+      extra["type"] = type;
+      extra["is_main"] = 0;
+      extra["is_active"] = 1;
+      storages.push_back(stamp(extra));
+    }
+  }
+  tables["organization_storages"] = storages;
 
   Json employees = Json::array();
   auto emp = [&](const std::string &userId, const char *type, Json permissions) {
@@ -204,6 +251,20 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   };
   emp(manager, "manager", Json::array());
   emp(employee, "employee", Json::array({"pos", "customers_view", "products_view"}));
+  for (const Branch &b : branches) {
+    Json e = Json::object();
+    const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
+    e["id"] = stableUuid("employee:" + chainManager + ":" + branchOrg);
+    e["organization_id"] = branchOrg;
+    e["user_id"] = chainManager;
+    e["type"] = "manager";
+    e["salary_amount"] = 0.0;
+    e["max_balance_limit"] = 0.0;
+    e["is_active"] = 1;
+    e["permissions"] = "[]";
+    e["is_terminal"] = 0;
+    employees.push_back(stamp(e));
+  }
   tables["employees"] = employees;
 
   Json customers = Json::array(), suppliers = Json::array();
@@ -250,6 +311,30 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   Json cat = catalogueTables(org, products);
   for (auto it = cat.begin(); it != cat.end(); ++it)
     tables[it.key()] = it.value();
+  // The chain branches keep some of the catalogue, with opening stock in their main storage.
+  Json movements = Json::array();
+  for (const Branch &b : branches) {
+    const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
+    Json own = catalogueTables(branchOrg, std::min(products, 20));
+    for (const char *t : {"organization_products", "product_batches"})
+      for (const auto &row : own[t])
+        tables[t].push_back(row);
+    int i = 0;
+    for (const auto &op : own["organization_products"]) {
+      Json m = Json::object();
+      m["id"] = stableUuid("opening_stock:" + op["id"].get<std::string>());
+      m["organization_id"] = branchOrg;
+      m["organization_product_id"] = op["id"];
+      m["storage_id"] = stableUuid(std::string("storage:chain:") + b.key + ":main");
+      m["type"] = "in";
+      m["quantity"] = std::to_string((i++ % 5 + 1) * (b.multiStorage ? 10 : 4));
+      m["cost_price"] = std::to_string(op["cost_price"].get<double>());
+      m["expire_date"] = op["expire_date"];
+      m["description"] = "Opening stock";
+      movements.push_back(stamp(m));
+    }
+  }
+  tables["organization_product_transactions"] = movements;
   seed["tables"] = tables;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
@@ -296,6 +381,8 @@ void applySeed(Server::State &state, const Json &seed)
                          a.value("email_verified", false) ? 1 : 0, a.value("must_change_password", false) ? 1 : 0,
                          a.value("single_device", false) ? 1 : 0});
     }
+    for (const auto &o : state.store->query("SELECT id FROM organizations WHERE deleted_at IS NULL"))
+      refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), kSeedTime);
     for (const char *key : {"release", "onboarding", "deletion_reasons"}) {
       if (seed.contains(key))
         state.store->exec("INSERT OR REPLACE INTO st_meta(key, value) VALUES (?, ?)", {key, seed[key].dump()});

@@ -1,0 +1,126 @@
+#include "core/widgets/labeled_text_field.h"
+
+#include "core/styles/colors_manager.h"
+#include "core/styles/decoration.h"
+#include "core/styles/styles.h"
+#include "core/utils/responsive.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+LabeledTextField::LabeledTextField(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    label_ = new QLabel(args_.label, this);
+    label_->setObjectName(QStringLiteral("labeled_field_label"));
+    QFont lf = label_->font();
+    setFontPixelSize(lf, args_.labelFontSize);
+    if (args_.labelColor.isValid())
+        lf.setWeight(QFont::DemiBold);
+    label_->setFont(lf);
+    QPalette lp = label_->palette();
+    lp.setColor(QPalette::WindowText, args_.labelColor.isValid() ? args_.labelColor : ColorsManager::blackLight900());
+    label_->setPalette(lp);
+    label_->setWordWrap(args_.wrapLabel);
+    if (args_.wrapLabel)
+        label_->setMaximumHeight(QFontMetrics(lf).lineSpacing() * 2);
+    column->addWidget(label_);
+    column->addSpacing(7);
+    field_ = new MyTextField(fieldArgs(), this);
+    field_->setObjectName(QStringLiteral("labeled_field_input"));
+    column->addWidget(field_);
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("labeled_field_error"));
+    error_->hide();
+    column->addWidget(error_);
+}
+
+MyTextField::Args LabeledTextField::fieldArgs()
+{
+    MyTextField::Args a;
+    a.hintText = args_.isDate ? QStringLiteral("DD/MM/YYYY") : args_.hint;
+    a.keyboardType = args_.isDate ? std::optional<TextKeyboard>(TextKeyboard::number) : args_.keyboardType;
+    a.textInputAction = args_.textInputAction;
+    a.maxLines = args_.maxLines;
+    a.isDate = args_.isDate;
+    a.inputFormatters = args_.inputFormatters;
+    a.validator = [this](const QString &text) -> std::optional<QString> {
+        const std::optional<QString> answer = args_.validator ? args_.validator(text) : std::nullopt;
+        lastMessage_ = answer;
+        isValid_ = !answer.has_value();
+        return answer;
+    };
+    a.onChanged = [this](const QString &text) {
+        if (args_.onChanged)
+            args_.onChanged(text);
+        interacted_ = true;
+        validate();
+    };
+    a.onTap = args_.onTap;
+    a.onSubmitted = args_.onFieldSubmitted;
+    a.nextFocusNode = args_.nextFocusNode;
+    a.readOnly = args_.isDate ? false : args_.readOnly;
+    a.selectAllOnFocus = args_.selectAllOnFocus;
+    a.isPassword = args_.isPassword;
+    a.obscureText = args_.obscureText;
+    a.onSuffixTap = args_.onSuffixIconTap;
+    a.prefixIcon = args_.prefixIcon;
+    a.suffixIcon = args_.suffixIcon;
+    a.suffixIconColor = args_.suffixColor;
+    a.suffixText = args_.suffixText;
+    a.textColor = args_.textColor;
+    a.fillColor = args_.fillColor;
+    a.topPadding = args_.contentPaddingTop;
+    if (args_.iconPadding) {
+        a.prefixGap = args_.prefixIcon.isEmpty() ? 0 : *args_.iconPadding;
+        a.suffixEndPadding = *args_.iconPadding;
+    }
+    if (args_.plainBorder == true)
+        a.borderColor = ColorsManager::grayScaleLight100();
+    if (args_.trackValidity && isValid_) {
+        a.isValid = isValid_;
+        a.showValidationIcon = args_.showValidationIcon;
+    }
+    return a;
+}
+
+std::optional<QString> LabeledTextField::validate()
+{
+    const std::optional<QString> answer = field_->validate();
+    refresh();
+    return answer;
+}
+
+void LabeledTextField::refresh()
+{
+    MyTextField::Args a = fieldArgs();
+    field_->setArgs(std::move(a));
+    error_->setText(lastMessage_.value_or(QString()));
+    error_->setVisible(lastMessage_.has_value());
+    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
+}
+
+CustomShapeTextField::Args CustomShapeTextField::shaped(Args args, const QString &requiredMessage)
+{
+    if (!args.validator)
+        args.validator = [requiredMessage](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return requiredMessage;
+            return std::nullopt;
+        };
+    if (!args.keyboardType)
+        args.keyboardType = args.maxLines.value_or(1) > 3 ? TextKeyboard::multiline : TextKeyboard::text;
+    if (args.maxLines.value_or(1) > 3)
+        args.contentPaddingTop = 16;
+    args.labelFontSize = 14;
+    args.labelColor = ColorsManager::blackLight900();
+    args.fillColor = ColorsManager::lightGray50();
+    return args;
+}
+
+CustomShapeTextField::CustomShapeTextField(Args args, QString requiredMessage, QWidget *parent)
+    : LabeledTextField(shaped(std::move(args), requiredMessage), parent)
+{
+}

@@ -1,0 +1,137 @@
+// Pharmacy selection beyond the main road: suspended pharmacies, a role id that cannot be opened,
+// a disabled employee, and the update dialog's forms.
+#include "controllers/auth/auth_controller.h"
+#include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
+#include "services/auth/auth_service.h"
+#include "start_fixture.h"
+#include "views/pharmacy_selection/pharmacy_selection_screen.h"
+#include "views/release/update_required_dialog.h"
+
+#include <QLabel>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+class PharmacyTest : public StartFlowTest {
+protected:
+    void SetUp() override
+    {
+        StartFlowTest::SetUp();
+        online = false; // no server refresh replaces the roles set here
+        activeLanguageObs().set(AppLanguage::English);
+    }
+    // The signed-in user with the given roles (organisation id, active flag, type).
+    void userWithRoles(const std::vector<std::tuple<const char *, bool, const char *>> &roles)
+    {
+        Json list = Json::array();
+        int n = 0;
+        for (const auto &[org, active, type] : roles)
+            list.push_back(Json{{"id", "role-" + std::to_string(++n)},
+                                {"type", type},
+                                {"organization", {{"id", org}, {"name", std::string("Pharmacy ") + org}, {"is_active", active}}}});
+        list.push_back(Json{{"id", "no-org"}, {"type", "employee"}});
+        registry->get<AuthController>().user =
+            User::fromJson(Json{{"id", "user-7"}, {"name", "Sam"}, {"email", "sam@x.io"}, {"roles", list}});
+    }
+    QString snackKey() const { return AppSnackBar::currentKey().value_or(QString()); }
+};
+} // namespace
+
+TEST_F(PharmacyTest, SuspendedPharmacyAndUnknownRoleConfirmNothing)
+{
+    userWithRoles({{"org-a", true, "employee"}, {"org-b", false, "employee"}});
+    PharmacySelectionController &c = registry->get<PharmacySelectionController>();
+    AppNavigator::clearAndShow("PharmacySelectionScreen", new PharmacySelectionScreen());
+    ASSERT_EVENTUALLY(find("pharmacy_card_1") != nullptr);
+    EXPECT_EQ(c.roles.size(), 2); // the role without a pharmacy is left out
+    EXPECT_NE(find("pharmacy_card_1")->findChild<QLabel *>("pharmacy_card_suspended"), nullptr);
+    click(find("pharmacy_card_1"));
+    EXPECT_FALSE(c.selectedRole);
+    EXPECT_EQ(snackKey(), AppSnackBar::keyFor(AppSnackBarType::warning, "This pharmacy is suspended — it cannot be opened.",
+                                              std::nullopt));
+
+    // Opening by id: an unknown id and a suspended pharmacy both leave the user to pick.
+    QCoro::waitFor(c.openAndConfirm("role-missing"));
+    QCoro::waitFor(c.openAndConfirm("role-2"));
+    EXPECT_FALSE(c.selectedRole);
+    EXPECT_FALSE(c.confirming);
+    EXPECT_EQ(route(), "PharmacySelectionScreen");
+    EXPECT_FALSE(cache().getter(CacheKeys::selectedRole));
+}
+
+TEST_F(PharmacyTest, DisabledEmployeeIsSignedOutAndStays)
+{
+    userWithRoles({{"org-a", true, "employee"}});
+    PharmacySelectionController &c = registry->get<PharmacySelectionController>();
+    int loggedOut = 0, captured = 0;
+    c.logout = [&loggedOut]() -> QCoro::Task<bool> {
+        ++loggedOut;
+        co_return true;
+    };
+    c.captureBeforeForcedTeardown = [&captured]() -> QCoro::Task<std::optional<QString>> {
+        ++captured;
+        co_return QString("dump-1");
+    };
+    AppNavigator::clearAndShow("PharmacySelectionScreen", new PharmacySelectionScreen());
+    ASSERT_EVENTUALLY(find("pharmacy_card_0") != nullptr);
+    // The employee row of this user in that pharmacy is switched off.
+    QCoro::waitFor(PowerSyncManager::initialize());
+    QCoro::waitFor([]() -> QCoro::Task<void> {
+        co_await PowerSyncManager::execute("INSERT INTO employees (id, user_id, organization_id, is_active) VALUES "
+                                           "('e1', 'user-7', 'org-a', 0)");
+    }());
+    click(find("pharmacy_card_0"));
+    QCoro::waitFor(c.confirmSelection());
+    EXPECT_EQ(captured, 1);
+    EXPECT_EQ(loggedOut, 1);
+    EXPECT_EQ(snackKey(), AppSnackBar::keyFor(AppSnackBarType::danger, "Disabled", std::nullopt));
+    EXPECT_EQ(route(), "PharmacySelectionScreen");
+    EXPECT_FALSE(c.confirming);
+    EXPECT_EQ(c.roles.size(), 1);
+
+    // Active again (and a set suspended_at counts as disabled).
+    QCoro::waitFor([]() -> QCoro::Task<void> {
+        co_await PowerSyncManager::execute("UPDATE employees SET is_active = 1, suspended_at = '2026-01-02' WHERE id = 'e1'");
+    }());
+    QCoro::waitFor(c.confirmSelection());
+    EXPECT_EQ(loggedOut, 2);
+    QCoro::waitFor([]() -> QCoro::Task<void> {
+        co_await PowerSyncManager::execute("UPDATE employees SET suspended_at = '' WHERE id = 'e1'");
+    }());
+    QCoro::waitFor(c.confirmSelection());
+    ASSERT_EVENTUALLY(route() == "HomeEntry");
+    EXPECT_EQ(loggedOut, 2);
+}
+
+TEST_F(PharmacyTest, UpdateDialogForms)
+{
+    struct Form {
+        bool mandatory, offline, link;
+        QStringList buttons;
+        QString title;
+    };
+    const std::vector<Form> forms{
+        {false, false, true, {"update_now", "update_later"}, "Update available"},
+        {false, false, false, {"update_retry", "update_later"}, "Update available"},
+        {true, false, true, {"update_now"}, "Update required"},
+        {true, true, true, {"update_retry"}, "Update required"},
+    };
+    for (const Form &f : forms) {
+        Json latest{{"version", "4.0.0"}, {"release_notes", {{"ar", "جديد"}}}};
+        if (f.link)
+            latest["android"] = Json{{"apk", " https://k.example/app.apk "}};
+        const ReleaseCheckData data = ReleaseCheckData::fromJson(Json{{"has_update", true}, {"latest", latest}});
+        UpdateRequiredDialog dialog(f.mandatory, data, f.offline);
+        EXPECT_EQ(dialog.findChild<QLabel *>("update_title")->text(), f.title);
+        for (const char *name : {"update_now", "update_retry", "update_later"})
+            EXPECT_EQ(dialog.findChild<QWidget *>(name) != nullptr, f.buttons.contains(name)) << name;
+        EXPECT_TRUE(dialog.findChild<QLabel *>("update_body")->text().endsWith("\n\nv4.0.0"));
+        // Notes only under "ar" still reach an English user, except offline.
+        EXPECT_EQ(dialog.findChild<QLabel *>("update_notes") != nullptr, !f.offline);
+        EXPECT_EQ(dialog.findChild<QLabel *>("update_warning") != nullptr, f.mandatory);
+    }
+    const ReleaseCheckData linked = ReleaseCheckData::fromJson(
+        Json::parse(R"({"latest": {"windows": {"link": " "}, "android": {"link": " https://store/x "}}})"));
+    EXPECT_EQ(UpdateRequiredDialog::linkOf(linked, false), "https://store/x");
+    EXPECT_FALSE(UpdateRequiredDialog::linkOf(linked, true));
+}

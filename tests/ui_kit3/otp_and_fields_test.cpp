@@ -1,0 +1,309 @@
+#include "core/forms/form_focus_group.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/my_text_field.h"
+#include "core/widgets/otp_code_field.h"
+#include "core/widgets/phone_input_separated.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "typing.h"
+#include "support/eventually.h"
+
+namespace {
+struct OtpFixture : ::testing::Test {
+    QWidget window;
+    QStringList reports;
+    OtpCodeField *otp = nullptr;
+
+    void SetUp() override
+    {
+        window.resize(600, 300);
+        auto *l = new QVBoxLayout(&window);
+        otp = new OtpCodeField([this](const QString &c) { reports << c; }, 4, &window);
+        l->addWidget(otp);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_EVENTUALLY(otp->box(0)->hasFocus());
+    }
+    QString boxes() const
+    {
+        QString s;
+        for (int i = 0; i < 4; ++i)
+            s += otp->box(i)->text().isEmpty() ? QStringLiteral("_") : otp->box(i)->text();
+        return s;
+    }
+    void paste(int box, const QString &text)
+    {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(otp->box(box), Qt::Key_V, Qt::ControlModifier);
+    }
+};
+}
+
+TEST_F(OtpFixture, TypingFourDigitsGrowsTheCodeAndDropsFocus)
+{
+    QWidget *focused = otp->box(0);
+    for (QChar c : QStringLiteral("4827")) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focused, c.toLatin1());
+    }
+    EXPECT_EQ(reports, (QStringList{"4", "48", "482", "4827"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(otp->box(i)->hasFocus());
+}
+
+TEST_F(OtpFixture, PastingSixDigitsFillsFourBoxesAndDropsTheRest)
+{
+    paste(0, QStringLiteral("123456"));
+    EXPECT_EQ(boxes(), QStringLiteral("1234"));
+    EXPECT_EQ(reports.last(), QStringLiteral("1234"));
+    EXPECT_FALSE(otp->box(3)->hasFocus());
+}
+
+TEST_F(OtpFixture, PastingTwoDigitsIntoTheEmptyThirdBoxFillsThirdAndFourth)
+{
+    paste(2, QStringLiteral("12"));
+    EXPECT_EQ(boxes(), QStringLiteral("__12"));
+}
+
+TEST_F(OtpFixture, TypingOverAFilledBoxReplacesItAndMovesOn)
+{
+    QTest::keyClick(otp->box(0), '1');
+    QTest::keyClick(otp->box(1), '5');
+    otp->box(1)->setFocus();
+    QTest::keyClick(otp->box(1), '7');
+    EXPECT_EQ(boxes(), QStringLiteral("17__"));
+    EXPECT_TRUE(otp->box(2)->hasFocus());
+    otp->box(1)->setFocus();
+    QTest::keyClick(otp->box(1), '7');  // the same digit again keeps it and moves on
+    EXPECT_EQ(boxes(), QStringLiteral("17__"));
+    EXPECT_TRUE(otp->box(2)->hasFocus());
+}
+
+TEST_F(OtpFixture, BackspaceOnAnEmptyBoxMovesBackThenClearsThePrevious)
+{
+    QTest::keyClick(otp->box(0), '1');
+    QTest::keyClick(otp->box(1), '2');
+    ASSERT_TRUE(otp->box(2)->hasFocus());
+    QTest::keyClick(otp->box(2), Qt::Key_Backspace);
+    EXPECT_TRUE(otp->box(1)->hasFocus());
+    EXPECT_EQ(reports.last(), QStringLiteral("12"));
+    QTest::keyClick(otp->box(1), Qt::Key_Backspace);
+    EXPECT_TRUE(otp->box(0)->hasFocus());
+    EXPECT_EQ(reports.last(), QStringLiteral("1"));
+    EXPECT_EQ(boxes(), QStringLiteral("1___"));
+}
+
+TEST_F(OtpFixture, LettersNeverEnterABoxAndArabicIndicDigitsAreConverted)
+{
+    QTest::keyClick(otp->box(0), 'a');
+    QKeyEvent ar(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ب"));
+    QApplication::sendEvent(otp->box(0), &ar);
+    EXPECT_EQ(boxes(), QStringLiteral("____"));
+    QKeyEvent digit(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x0663)));
+    QApplication::sendEvent(otp->box(0), &digit);
+    EXPECT_EQ(boxes(), QStringLiteral("3___"));
+}
+
+TEST_F(OtpFixture, BoxesStayLeftToRightInArabic)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    EXPECT_LT(otp->box(0)->x(), otp->box(3)->x());
+    window.grab().save(QStringLiteral(KAVELO_TEST_BINARY_DIR "/otp-rtl.png"));
+}
+
+// --- MyTextField ---
+
+namespace {
+
+struct FieldFixture : ::testing::Test {
+    QWidget window;
+    QVBoxLayout *column = new QVBoxLayout(&window);
+    void SetUp() override { window.resize(1280, 720); }
+    MyTextField *add(MyTextField::Args a)
+    {
+        auto *f = new MyTextField(std::move(a), &window);
+        column->addWidget(f);
+        return f;
+    }
+    void show()
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QApplication::processEvents();
+    }
+};
+}
+
+TEST_F(FieldFixture, NumberFiltersConvertArabicDigitsAndRefuseLetters)
+{
+    MyTextField::Args dec;
+    dec.keyboardType = TextKeyboard::decimal;
+    MyTextField::Args num;
+    num.keyboardType = TextKeyboard::number;
+    MyTextField *d = add(dec);
+    MyTextField *n = add(num);
+    show();
+    d->setFocus();
+    typeOneByOne(d, QStringLiteral("١٢.x٥"));
+    EXPECT_EQ(d->text(), QStringLiteral("12.5"));
+    n->setFocus();
+    typeOneByOne(n, QStringLiteral("١٢.x٥"));
+    EXPECT_EQ(n->text(), QStringLiteral("125"));
+}
+
+TEST_F(FieldFixture, ArabicTextTypedOneCharacterAtATimeInBothDirections)
+{
+    for (Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+        window.setLayoutDirection(dir);
+        MyTextField::Args a;
+        a.hintText = QStringLiteral("بحث");
+        MyTextField *f = add(a);
+        show();
+        f->setFocus();
+        typeOneByOne(f, QStringLiteral("إيبوبروفين"));
+        EXPECT_EQ(f->text(), QStringLiteral("إيبوبروفين"));
+        EXPECT_EQ(f->layoutDirection(), dir);
+    }
+    window.grab().save(QStringLiteral(KAVELO_TEST_BINARY_DIR "/text-fields.png"));
+}
+
+TEST_F(FieldFixture, SelectAllOnFocusSelectsTheWholeTextButNotWhenReadOnlyOrEmpty)
+{
+    MyTextField::Args a;
+    a.selectAllOnFocus = true;
+    MyTextField *f = add(a);
+    MyTextField *empty = add(a);
+    a.readOnly = true;
+    MyTextField *ro = add(a);
+    f->setText(QStringLiteral("12.5"));
+    ro->setText(QStringLiteral("12.5"));
+    show();
+    f->setFocus();
+    ASSERT_EVENTUALLY(f->selectedText() == QStringLiteral("12.5"));
+    empty->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(empty->hasSelectedText());
+    ro->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(ro->hasSelectedText());
+}
+
+TEST_F(FieldFixture, EnterWalksTheChainSkippingReadOnlyAndHonoursExplicitNext)
+{
+    MyTextField::Args plain;
+    MyTextField::Args ro;
+    ro.readOnly = true;
+    MyTextField *a = add(plain);
+    MyTextField *b = add(ro);
+    MyTextField *c = add(plain);
+    MyTextField *d = add(plain);
+    show();
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_TRUE(c->hasFocus());
+    EXPECT_EQ(d->_resolvedAction(), FormFocusAction::done);
+    QTest::keyClick(d, Qt::Key_Return);
+    EXPECT_FALSE(d->hasFocus());
+
+    MyTextField::Args jump;
+    jump.nextFocusNode = d;
+    MyTextField *e = add(jump);
+    QApplication::processEvents();
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_TRUE(d->hasFocus());
+
+    QStringList submitted;
+    MyTextField::Args own;
+    own.onSubmitted = [&](const QString &t) { submitted << t; };
+    MyTextField *g = add(own);
+    add(plain);
+    QApplication::processEvents();
+    g->setFocus();
+    g->setText(QStringLiteral("x"));
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(submitted, QStringList{"x"});
+    EXPECT_TRUE(g->hasFocus());
+    (void)b;
+}
+
+TEST_F(FieldFixture, SuffixPrecedenceAndValidationBorder)
+{
+    MyTextField::Args pw;
+    pw.isPassword = true;
+    pw.obscureText = true;
+    pw.suffixIcon = QStringLiteral("eyeslash");
+    int taps = 0;
+    pw.onSuffixTap = [&] { ++taps; };
+    MyTextField *p = add(pw);
+    MyTextField::Args v;
+    v.showValidationIcon = true;
+    v.suffixText = QStringLiteral("IL");
+    MyTextField *m = add(v);
+    MyTextField::Args blank;
+    blank.suffixText = QStringLiteral("  ");
+    blank.suffixIcon = QStringLiteral("search-normal");
+    MyTextField *s = add(blank);
+    show();
+    EXPECT_EQ(p->suffixAsset(), QStringLiteral("eye"));
+    p->setObscureText(false);
+    EXPECT_EQ(p->suffixAsset(), QStringLiteral("eyeslash"));
+    p->findChild<QAction *>(QStringLiteral("suffix"))->trigger();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(m->suffixKind(), MyTextField::SuffixKind::validInvalid);  // no validity yet: the red mark
+    m->setFocus();
+    EXPECT_NE(m->currentBorderColor(), QColor::fromRgba(0xFF07BD74));
+    m->setValid(true);
+    EXPECT_EQ(m->suffixKind(), MyTextField::SuffixKind::validValid);
+    EXPECT_EQ(m->currentBorderColor(), QColor::fromRgba(0xFF07BD74));
+    EXPECT_EQ(s->suffixKind(), MyTextField::SuffixKind::asset);
+}
+
+// --- PhoneInputSeparated ---
+
+TEST(PhoneInput, CountryPartWidthFollowsTheAvailableWidth)
+{
+    EXPECT_EQ(PhoneInputSeparated::countryPartWidth(400), 140);
+    EXPECT_EQ(PhoneInputSeparated::countryPartWidth(300), 120);
+    EXPECT_EQ(PhoneInputSeparated::countryPartWidth(600), 180);
+}
+
+TEST(PhoneInput, SixDigitsAreInvalidSevenShowTheGreenMarkAndRequiredShowsOnValidate)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    QWidget window;
+    window.resize(700, 200);
+    auto *l = new QVBoxLayout(&window);
+    auto *phone = new PhoneInputSeparated(true, {}, &window);
+    l->addWidget(phone);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(phone->country().isoCode, QStringLiteral("PS"));
+    EXPECT_EQ(phone->country().dialCode, QStringLiteral("970"));
+    EXPECT_TRUE(phone->shownError().isEmpty());
+    ASSERT_TRUE(phone->validate().has_value());
+    EXPECT_FALSE(phone->shownError().isEmpty());
+    phone->field()->setFocus();
+    QTest::keyClicks(phone->field(), QStringLiteral("059123"));
+    EXPECT_EQ(phone->validity(), std::optional<bool>(false));
+    EXPECT_EQ(phone->shownError(), QStringLiteral("❌ Invalid number"));
+    QTest::keyClicks(phone->field(), QStringLiteral("4"));
+    EXPECT_EQ(phone->validity(), std::optional<bool>(true));
+    EXPECT_TRUE(phone->shownError().isEmpty());
+    EXPECT_EQ(phone->field()->suffixKind(), MyTextField::SuffixKind::validValid);
+    EXPECT_EQ(phone->field()->text(), QStringLiteral("0591234"));
+    phone->setCountry(*PhoneCountry::byIso(QStringLiteral("TR")));
+    EXPECT_EQ(phone->validity(), std::optional<bool>(true));
+    EXPECT_EQ(phone->countryPart()->width(), 180);
+    activeLanguageObs().set(AppLanguage::Arabic);
+}

@@ -1,0 +1,223 @@
+#include "core/helper/picker_helper.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/custom_button.h"
+#include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/custom_labeled_drop_down.h"
+#include "core/widgets/image_picker_field.h"
+#include "core/widgets/labeled_text_field.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/overlay_text_field.h"
+#include "core/widgets/payment_drop_down.h"
+#include "core/widgets/period_date_field.h"
+#include "core/styles/colors_manager.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "support/eventually.h"
+
+namespace {
+struct English : ::testing::Test {
+    QWidget window;
+    QVBoxLayout *column = new QVBoxLayout(&window);
+    void SetUp() override
+    {
+        activeLanguageObs().set(AppLanguage::English);
+        window.resize(1280, 720);
+    }
+    void TearDown() override { activeLanguageObs().set(AppLanguage::Arabic); }
+    void show()
+    {
+        column->addStretch();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+}
+
+TEST_F(English, LabeledFieldValidityTickAndDateMode)
+{
+    LabeledTextField::Args none;
+    none.label = QStringLiteral("Name");
+    none.trackValidity = true;
+    none.showValidationIcon = true;
+    auto *plain = new LabeledTextField(none, &window);
+    LabeledTextField::Args tracked = none;
+    tracked.validator = [](const QString &t) -> std::optional<QString> {
+        return t.size() < 3 ? std::optional<QString>(QStringLiteral("too short")) : std::nullopt;
+    };
+    auto *checked = new LabeledTextField(tracked, &window);
+    LabeledTextField::Args date;
+    date.label = QStringLiteral("Date");
+    date.hint = QStringLiteral("ignored");
+    date.isDate = true;
+    date.readOnly = true;
+    auto *dated = new LabeledTextField(date, &window);
+    LabeledTextField::Args suffix;
+    suffix.label = QStringLiteral("Price");
+    suffix.suffixText = QStringLiteral("   ");
+    suffix.suffixIcon = QStringLiteral("search-normal");
+    auto *blank = new LabeledTextField(suffix, &window);
+    for (QWidget *w : std::initializer_list<QWidget *>{plain, checked, dated, blank})
+        column->addWidget(w);
+    show();
+
+    plain->validate();
+    EXPECT_EQ(plain->isValid(), std::optional<bool>(true));
+    EXPECT_EQ(plain->field()->suffixKind(), MyTextField::SuffixKind::validValid);  // valid without a validator
+
+    checked->field()->setFocus();
+    QTest::keyClicks(checked->field(), QStringLiteral("ab"));
+    EXPECT_EQ(checked->lastMessage(), std::optional<QString>(QStringLiteral("too short")));
+    EXPECT_EQ(checked->field()->suffixKind(), MyTextField::SuffixKind::validInvalid);
+    EXPECT_EQ(checked->findChild<QLabel *>("labeled_field_error")->text(), QStringLiteral("too short"));
+    QTest::keyClicks(checked->field(), QStringLiteral("c"));
+    EXPECT_EQ(checked->field()->suffixKind(), MyTextField::SuffixKind::validValid);
+    EXPECT_EQ(checked->field()->currentBorderColor(), QColor::fromRgba(0xFF07BD74));
+
+    EXPECT_EQ(dated->field()->placeholderText(), QStringLiteral("DD/MM/YYYY"));
+    dated->field()->setFocus();
+    QTest::keyClicks(dated->field(), QStringLiteral("01022024"));
+    EXPECT_EQ(dated->field()->text(), QStringLiteral("01/02/2024"));
+
+    EXPECT_EQ(blank->field()->suffixKind(), MyTextField::SuffixKind::asset);
+}
+
+TEST_F(English, ShapeFieldRequiresTextAndPicksTheMultiLineKeyboard)
+{
+    LabeledTextField::Args a;
+    a.label = QStringLiteral("Notes");
+    a.maxLines = 4;
+    auto *f = new CustomShapeTextField(a, QStringLiteral("This field is required"), &window);
+    column->addWidget(f);
+    show();
+    EXPECT_EQ(f->validate(), std::optional<QString>(QStringLiteral("This field is required")));
+    EXPECT_EQ(f->field()->args().keyboardType, std::optional<TextKeyboard>(TextKeyboard::multiline));
+    f->field()->setText(QStringLiteral("x"));
+    EXPECT_EQ(f->validate(), std::nullopt);
+}
+
+TEST(OverlayPanel, OpensBelowAboveOrOnTheLargerSideAndStaysInside)
+{
+    const QSize screen(1280, 720);
+    const QSize panel(400, 460);
+    EXPECT_EQ(OverlayTextField::panelGeometry(QRect(100, 100, 300, 48), screen, panel), QRect(100, 156, 400, 460));
+    EXPECT_EQ(OverlayTextField::panelGeometry(QRect(100, 600, 300, 48), screen, panel), QRect(100, 132, 400, 460));
+    // neither side has room: the larger side, cut to fit
+    const QRect cut = OverlayTextField::panelGeometry(QRect(100, 300, 300, 48), screen, QSize(400, 600));
+    EXPECT_EQ(cut.top(), 356);
+    EXPECT_EQ(cut.height(), 720 - 356 - 8);
+    EXPECT_EQ(OverlayTextField::panelGeometry(QRect(1100, 100, 160, 48), screen, panel).right() + 1, 1272);
+}
+
+TEST_F(English, OverlayFieldSelectWritesTheTextAndCloses)
+{
+    auto *f = new OverlayTextField(QStringLiteral("Expiry"), QStringLiteral("hint"),
+                                   [](std::function<void()>, std::function<void(const QString &)> select) {
+                                       auto *b = new QPushButton(QStringLiteral("pick"));
+                                       b->setObjectName(QStringLiteral("pick"));
+                                       QObject::connect(b, &QPushButton::clicked, b, [select] { select(QStringLiteral("05/06/2026")); });
+                                       return b;
+                                   });
+    column->addWidget(f);
+    show();
+    QTest::mouseClick(f->field(), Qt::LeftButton);
+    ASSERT_TRUE(f->isOpen());
+    EXPECT_EQ(f->panel()->size(), QSize(400, 460).boundedTo(f->panel()->size()));
+    EXPECT_EQ(f->panel()->width(), 400);
+    QTest::mouseClick(f->panel()->findChild<QPushButton *>("pick"), Qt::LeftButton);
+    EXPECT_EQ(f->field()->text(), QStringLiteral("05/06/2026"));
+    EXPECT_FALSE(f->isOpen());
+}
+
+TEST_F(English, ImageFieldRequiredTextAndSectionPlaceholder)
+{
+    auto *f = new ImagePickerField({std::nullopt, true}, &window);
+    auto *s = new CustomImageSection(std::nullopt, {}, {}, {}, {}, &window);
+    column->addWidget(f);
+    column->addWidget(s);
+    show();
+    EXPECT_TRUE(f->showsRequired());
+    EXPECT_EQ(f->findChild<QLabel *>("image_required")->text(), QStringLiteral("Image is required"));
+    f->setFile(QStringLiteral("/nonexistent.png"));
+    EXPECT_FALSE(f->showsRequired());
+    EXPECT_FALSE(f->findChild<QLabel *>("image_required")->isVisible());
+    EXPECT_EQ(s->placeholderText(), QStringLiteral("Price offers, contracts, product images"));
+    EXPECT_FALSE(s->showsRequired());
+}
+
+TEST_F(English, LabeledDropDownDefaultsAndPageSizes)
+{
+    auto *dd = new CustomLabeledDropDown({{QStringLiteral("Acme")}}, &window);
+    column->addWidget(dd);
+    QString chosen;
+    auto *pages = new DesktopDropdownWrapper(QStringLiteral("20"), [&](const QString &v) { chosen = v; }, std::nullopt, false, &window);
+    column->addWidget(pages);
+    show();
+    EXPECT_EQ(dd->titleText(), QStringLiteral("Select Supplier"));
+    EXPECT_EQ(dd->dropdown()->value(), std::optional<QString>(QStringLiteral("Supplier 1")));
+    QTest::mouseClick(pages->dropdown()->box(), Qt::LeftButton);
+    ASSERT_TRUE(pages->dropdown()->isOpen());
+    EXPECT_EQ(pages->dropdown()->body()->shownIndices(), (QList<int>{0, 1, 2, 3}));
+    const QPoint box = pages->dropdown()->box()->mapTo(&window, QPoint());
+    EXPECT_EQ(pages->dropdown()->card()->pos(), box + QPoint(-120, 55));
+    QTest::mouseClick(pages->dropdown()->body()->row(3), Qt::LeftButton);
+    EXPECT_EQ(chosen, QStringLiteral("100"));
+}
+
+TEST_F(English, PaymentSearchIgnoresCaseAndRowButtonsClose)
+{
+    auto *p = new PaymentDropDown({{"120.00", "PAY-77", "2026-03-01"}, {"80.00", "X-1", "2026-03-02"}}, QStringLiteral("Search"),
+                                  QStringLiteral("Payments"), &window);
+    column->addWidget(p);
+    show();
+    EXPECT_EQ(PaymentDropDown::panelWidth(1000, false), 800);
+    EXPECT_EQ(PaymentDropDown::panelWidth(1280, true), 345);
+    QTest::mouseClick(p->findChild<QWidget *>("payment_trigger"), Qt::LeftButton);
+    ASSERT_TRUE(p->isOpen());
+    p->search(QStringLiteral("pay"));
+    ASSERT_EQ(p->shown().size(), 1);
+    EXPECT_EQ(p->shown()[0].number, QStringLiteral("PAY-77"));
+    QTest::mouseClick(p->panel()->findChild<QWidget *>("payment_row_printer"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(!p->isOpen());
+}
+
+TEST_F(English, PickerCalendarCallsBackOnlyOnSaveAndRespectsTheLastDay)
+{
+    ModalLayer::slideDurationMs() = 0;
+    show();
+    QList<QDate> picked;
+    bool done = false;
+    QCoro::connect(PickerHelper::showCustomCalendarDialog(&window, QDate(2026, 5, 20), [&](QDate d) { picked << d; }, QDate(2026, 5, 10)),
+                   &window, [&] { done = true; });
+    auto *cal = window.findChild<CustomCalenderWidget *>();
+    ASSERT_TRUE(cal);
+    EXPECT_EQ(cal->selectedDate(), QDate(2026, 5, 10));
+    EXPECT_FALSE(cal->selectDay(QDate(2026, 5, 11)));
+    QTest::mouseClick(window.findChild<CustomButton *>("calendar_save"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(done);
+    EXPECT_EQ(picked, QList<QDate>{QDate(2026, 5, 10)});
+}
+
+TEST(DateHeaders, SameDayLabelsAndReturnNote)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    const QDate today(2026, 3, 5);
+    EXPECT_TRUE(DailyDateHeader::sameDay(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59))));
+    EXPECT_FALSE(DailyDateHeader::sameDay(QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(-1), QTime(23, 59))));
+    EXPECT_EQ(DailyDateHeader::labelFor(QDateTime(today, QTime(10, 0)), today), QStringLiteral("Today"));
+    EXPECT_EQ(DailyDateHeader::labelFor(QDateTime(today.addDays(-1), QTime(23, 0)), today), QStringLiteral("Yesterday"));
+    EXPECT_EQ(DailyDateHeader::labelFor(QDateTime(QDate(2026, 3, 3), QTime()), today), QStringLiteral("Tue, 3 Mar 2026"));
+    EXPECT_EQ(DailyDateHeader::labelFor(QDateTime(QDate(2026, 3, 7), QTime()), today), QStringLiteral("Sat, 7 Mar 2026"));
+    const QDateTime src(QDate(2026, 3, 7), QTime(14, 5));
+    EXPECT_EQ(ReturnSourceNote::textFor(src), QStringLiteral("Return of the invoice dated \u20662026-03-07 14:05\u2069"));
+    activeLanguageObs().set(AppLanguage::Turkish);
+    EXPECT_EQ(ReturnSourceNote::textFor(src), QStringLiteral("\u20662026-03-07 14:05\u2069 tarihli faturanın iadesi"));
+    activeLanguageObs().set(AppLanguage::Arabic);
+    EXPECT_EQ(ReturnSourceNote::textFor(src), QStringLiteral("مردود من فاتورة بتاريخ \u20662026-03-07 14:05\u2069"));
+    EXPECT_FALSE(DailyDateHeader::labelFor(QDateTime(QDate(2026, 3, 3), QTime()), today).contains(QChar(0x0663)));
+}
