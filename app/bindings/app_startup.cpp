@@ -1,5 +1,8 @@
 #include "bindings/app_startup.h"
 
+#include "views/sync/global_sync_banner.h"
+#include "views/sync/pending_uploads_badge.h"
+
 #include "controllers/maintenance/maintenance_controller.h"
 #include "views/auth/splash_screen.h"
 #include "views/maintenance/maintenance_overlay.h"
@@ -110,6 +113,8 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         AuthController *auth = registry.isRegistered<AuthController>() ? &registry.get<AuthController>() : nullptr;
         parts.isLoggedIn = [auth] { return auth && auth->isLoggedIn; };
         parts.home = [] { return static_cast<QWidget *>(new SplashScreen()); };
+        parts.globalSyncBanner = [] { return static_cast<QWidget *>(new GlobalSyncBanner()); };
+        parts.pendingUploadsBadge = [] { return static_cast<QWidget *>(new PendingUploadsBadge()); };
         if (registry.isRegistered<MaintenanceController>()) {
             MaintenanceController *maintenance = &registry.get<MaintenanceController>();
             parts.maintenanceOverlay = [maintenance] { return static_cast<QWidget *>(new MaintenanceOverlay(*maintenance)); };
