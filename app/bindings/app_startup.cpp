@@ -1,5 +1,7 @@
 #include "bindings/app_startup.h"
 
+#include "views/terminal/terminal_lock_overlay.h"
+
 #include "controllers/maintenance/maintenance_controller.h"
 #include "views/auth/splash_screen.h"
 #include "views/maintenance/maintenance_overlay.h"
@@ -110,6 +112,7 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         AuthController *auth = registry.isRegistered<AuthController>() ? &registry.get<AuthController>() : nullptr;
         parts.isLoggedIn = [auth] { return auth && auth->isLoggedIn; };
         parts.home = [] { return static_cast<QWidget *>(new SplashScreen()); };
+        parts.terminalLockOverlay = [] { return static_cast<QWidget *>(new TerminalLockOverlay()); };
         if (registry.isRegistered<MaintenanceController>()) {
             MaintenanceController *maintenance = &registry.get<MaintenanceController>();
             parts.maintenanceOverlay = [maintenance] { return static_cast<QWidget *>(new MaintenanceOverlay(*maintenance)); };
