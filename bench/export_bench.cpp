@@ -5,6 +5,7 @@
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "services/report_export_service.h"
+#include "ui_stall.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -43,25 +44,6 @@ double peakMemoryMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
-}
-
-// Runs a whole export on the event loop and measures the longest gap between ticks of a 5 ms timer.
-template <typename F>
-double longestStallMs(F start)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, worst = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    ticker.start();
-    QCoro::waitFor(start());
-    return double(worst);
 }
 
 void BM_TablePdf(benchmark::State &state)

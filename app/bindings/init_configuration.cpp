@@ -29,6 +29,8 @@
 #include "core/routers/screen_factories.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
+#include "services/upload/pending_upload_watchdog.h"
+#include "services/upload/sidelined_uploads_service.h"
 #include "views/ads/screens/ads_screen.h"
 #include "controllers/storages/storages_controller.h"
 #include "services/chain_transfer/chain_stock_service.h"
@@ -77,9 +79,13 @@ void registerCoreServices(Registry &registry)
     });
     //  8
     registry.lazy<AuthController>([](Registry &r) { return std::make_unique<AuthController>(r.get<AuthService>()); });
-    //  9 SidelinedUploadsService
+    // --- Upload area: parked upload batches and the pending-upload watchdog ---
+    //  9
+    registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
     // 10 PendingSyncDumpSpool
-    // 11 PendingUploadWatchdog
+    // 11
+    registry.lazy<PendingUploadWatchdog>([](Registry &) { return std::make_unique<PendingUploadWatchdog>(); });
+    // --- end of the upload area ---
     // 12
     registry.lazy<ReleaseService>([](Registry &r) {
         return std::make_unique<ReleaseService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());

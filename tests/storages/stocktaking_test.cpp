@@ -341,3 +341,32 @@ TEST(StocktakingTypeHelperTest, LabelsAndCanonicalWords)
     EXPECT_EQ(H::describedLabel("primary", true, QString("Jan"), AppLanguage::English),
               "Partial stocktaking · Follows: Jan (Primary)");
 }
+
+TEST_F(StocktakingTest, EmployeesOwnerAndReadinessStayInThePharmacy)
+{
+    org("org-1", "user-owner", "Alpha");
+    sql("INSERT INTO users (id, name) VALUES ('u1', 'Sara')");
+    sql("INSERT INTO employees (id, organization_id, user_id) VALUES ('e1', 'org-1', 'u1'), ('e2', 'org-1', 'ghost'), "
+        "('e3', 'org-2', 'u1')");
+    const auto employees = awaitTask(service.getOrganizationEmployees("org-1"));
+    ASSERT_TRUE(employees.isRight());
+    QStringList names;
+    for (const QVariantMap &e : employees.value())
+        names << e.value("id").toString() + "=" + e.value("name").toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"e1=Sara", "e2="}));
+    EXPECT_TRUE(awaitTask(service.isOrganizationOwner("user-owner", "org-1")));
+    EXPECT_FALSE(awaitTask(service.isOrganizationOwner("u1", "org-1")));
+
+    stocktaking("st-1", "org-1", "2026-01-01");
+    sql("INSERT INTO stocktaking_employees (id, stocktaking_id, employee_id, organization_id, status) VALUES "
+        "('se-1', 'st-1', 'e1', 'org-1', 'pending')");
+    ASSERT_TRUE(awaitTask(service.updateStocktakingEmployeeStatus("se-1", "ready", "org-2")).isRight());
+    EXPECT_EQ(query("SELECT status FROM stocktaking_employees")[0].value("status").toString(), "pending");
+    ASSERT_TRUE(awaitTask(service.updateStocktakingEmployeeStatus("se-1", "ready", "org-1")).isRight());
+    EXPECT_EQ(query("SELECT status FROM stocktaking_employees")[0].value("status").toString(), "ready");
+    awaitTask(PowerSyncManager::resetForTests());
+    const auto closed = awaitTask(service.updateStocktakingEmployeeStatus("se-1", "ready", "org-1"));
+    ASSERT_TRUE(closed.isLeft());
+    EXPECT_EQ(closed.failure().message(), "PowerSync not initialized");
+}

@@ -1,5 +1,6 @@
 #include "core/api_helper/http_client.h"
 
+#include "core/api_helper/cancel_token.h"
 #include "core/utils/json_qt.h"
 
 #include <QCoroSignal>
@@ -306,6 +307,15 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options)
         }
     });
     armed(connectTimer);
+    if (options.cancelToken) {
+        if (options.cancelToken->isCancelled())
+            reply->abort();
+        else
+            QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, reply, [guard] {
+                if (guard)
+                    guard->abort();
+            });
+    }
 
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);

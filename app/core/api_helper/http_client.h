@@ -15,6 +15,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class CancelToken;
 
 using HttpHeaders = QMap<QString, QString>;
 
@@ -41,6 +42,8 @@ struct RequestOptions {
     int connectTimeoutMs = 15000;
     int sendTimeoutMs = 30000;
     int receiveTimeoutMs = 30000;
+    // When it fires, the request is aborted and fails with a cancellation.
+    std::shared_ptr<CancelToken> cancelToken;
 
     // The full address: base and path joined, then the query parameters.
     QString url() const;

@@ -12,7 +12,12 @@
 #include <memory>
 #include <optional>
 
+class CancelToken;
 class KaveloPowerSyncConnector;
+struct DrainResult;
+
+// What happens to an upload queue preserved across a forced session end, at the next connect.
+enum class ForeignQueueVerdict { nothingPreserved, keepUndecided, keepOwn, discardForeign };
 
 // The owner of the one local database of the application: opens the encrypted file (creating it,
 // converting a plain file of earlier versions, moving an unreadable file aside), guards its key and
@@ -52,6 +57,29 @@ public:
     static void _sqlcipherExport(const QString &plainPath, const QString &encryptedPath, const QString &key);
     static bool _looksLikeCipherFailure(const QString &error);
     static bool _quarantineUnreadableDatabase(const QString &path);
+
+    // --- Upload queue: teardown, preserved queue and owned drains ---
+    // The cancel token of the upload drain in flight.
+    static std::shared_ptr<CancelToken> activeUploadCancelToken;
+    // Ends the pharmacy's sync session keeping synced rows; clears or preserves the upload queue.
+    static QCoro::Task<void> clearOrgScopedDataKeepingGeneral(std::optional<QString> ownerUserId = std::nullopt);
+    static QCoro::Task<void> clearUploadQueueInTx(syncdb::WriteContext &context, bool preserve);
+    static ForeignQueueVerdict decideForeignQueue(const std::optional<QString> &currentUserId,
+                                                  const std::optional<QString> &ownerId);
+    static QCoro::Task<void> discardForeignPreservedQueue();
+    static void cancelActiveUpload(const QString &reason);
+    static QCoro::Task<std::optional<DrainResult>> drainBeforeTeardown(int disconnectCapMs = 5000, int drainCapMs = 30000);
+    static QCoro::Task<std::optional<DrainResult>> drainPendingUploadsOnce(int limitMs);
+    // stop fires when the user stops the backup.
+    static QCoro::Task<std::optional<DrainResult>> drainForBackup(std::function<void(int)> progress,
+                                                                  std::shared_ptr<CancelToken> stop);
+    // The sync client's disconnect as the teardown uses it; replaceable in tests.
+    static std::function<QCoro::Task<void>()> disconnectForTeardown;
+    // Durations of the teardown and backup drains (tests shorten them).
+    static int teardownStepLimitMs;    // 5 s: disconnect and queue clear
+    static int backupSampleMs;         // 1 s
+    static int backupNoProgressMs;     // 20 s
+    static int backupHardCapMs;        // 10 min
 
     // Closes and drops the handle (tests only: the application keeps it open for its lifetime).
     static QCoro::Task<void> resetForTests();

@@ -16,7 +16,7 @@ QString RowValues::toText(const QVariant &value)
     return value.toString();
 }
 
-static bool isNumberType(const QVariant &value)
+bool RowValues::isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -32,7 +32,7 @@ std::optional<double> RowValues::toOptionalDouble(const QVariant &value)
 {
     if (isNull(value))
         return std::nullopt;
-    if (isNumberType(value)) {
+    if (isNumber(value)) {
         const double v = value.toDouble();
         return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
     }
@@ -48,7 +48,7 @@ qint64 RowValues::toInt(const QVariant &value)
 {
     if (isNull(value))
         return 0;
-    if (isNumberType(value)) {
+    if (isNumber(value)) {
         const double v = value.toDouble();
         if (!std::isfinite(v) || std::fabs(v) > 9.0e18)
             return 0;

@@ -23,8 +23,17 @@ public:
     static qint64 toInt(const QVariant &value);
     // The value's text; the empty text for a missing or null value.
     static QString toText(const QVariant &value);
+    // The value's text; none for a missing or null value.
+    static std::optional<QString> toOptionalText(const QVariant &value)
+    {
+        if (isNull(value))
+            return std::nullopt;
+        return value.toString();
+    }
     // True for a missing or null value.
     static bool isNull(const QVariant &value);
+    // True when the value is held as a number (integers, decimals and truth values).
+    static bool isNumber(const QVariant &value);
 
     // The fields of an ISO-8601 date-time text.
     struct IsoParts {

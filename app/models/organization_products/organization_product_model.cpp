@@ -10,12 +10,7 @@ QVariant firstOf(const QVariantMap &row, const char *a, const char *b)
     return RowValues::isNull(v) ? row.value(QString::fromUtf8(b)) : v;
 }
 
-std::optional<QString> text(const QVariant &v)
-{
-    if (RowValues::isNull(v))
-        return std::nullopt;
-    return v.toString();
-}
+std::optional<QString> text(const QVariant &v) { return RowValues::toOptionalText(v); }
 
 std::optional<int> integer(const QVariant &v)
 {

@@ -11,33 +11,15 @@ bool flag(const QVariant &value, const char *column)
 {
     if (RowValues::isNull(value))
         return false;
-    bool ok = false;
-    double number = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        number = value.toDouble(&ok);
-        break;
-    default:
-        break;
-    }
+    const bool ok = RowValues::isNumber(value);
+    const double number = ok ? value.toDouble() : 0;
     if (!ok)
         throw std::invalid_argument(std::string("type '") + value.typeName() + "' is not a subtype of type 'num' (" +
                                     column + ")");
     return static_cast<qint64>(std::trunc(number)) == 1;
 }
 
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (RowValues::isNull(value))
-        return std::nullopt;
-    return value.toString();
-}
+std::optional<QString> optionalText(const QVariant &value) { return RowValues::toOptionalText(value); }
 
 } // namespace storage_row
 

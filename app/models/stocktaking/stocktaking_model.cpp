@@ -11,27 +11,9 @@
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isNumber(const QVariant &v) { return RowValues::isNumber(v); }
 
-std::optional<QString> optionalText(const QVariant &v)
-{
-    if (RowValues::isNull(v))
-        return std::nullopt;
-    return v.toString();
-}
+std::optional<QString> optionalText(const QVariant &v) { return RowValues::toOptionalText(v); }
 
 std::optional<QDateTime> optionalTime(const QVariant &v)
 {

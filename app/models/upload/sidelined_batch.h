@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 // One parked upload operation.
@@ -14,6 +16,11 @@ struct SidelinedOperation {
     QVariantMap data;
     std::optional<QString> actorUserId;
     std::optional<QString> actorGrantId;
+
+    // "table", "op", "rowId", "data", then "actorUserId" and "actorGrantId" when set.
+    nlohmann::ordered_json toJson() const;
+    // Throws std::invalid_argument on a missing or mistyped field.
+    static SidelinedOperation fromJson(const nlohmann::ordered_json &json);
 };
 
 // One parked upload transaction.
@@ -28,4 +35,10 @@ struct SidelinedBatch {
     std::optional<QString> permanentReason;
 
     int opCount() const { return static_cast<int>(ops.size()); }
+
+    // The stored form, keys in the fixed order; a missing optional value as null.
+    nlohmann::ordered_json toJson() const;
+    // Reads the current form (with "ops") or the legacy one-operation form; throws
+    // std::invalid_argument on a value of the wrong type.
+    static SidelinedBatch fromJson(const nlohmann::ordered_json &json);
 };

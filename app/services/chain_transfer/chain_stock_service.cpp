@@ -41,18 +41,9 @@ bool isOne(const QVariant &value)
 {
     if (RowValues::isNull(value))
         return false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
+    if (RowValues::isNumber(value))
         return static_cast<qint64>(std::trunc(value.toDouble())) == 1;
-    default:
-        return value.toString() == QStringLiteral("1");
-    }
+    return value.toString() == QStringLiteral("1");
 }
 
 } // namespace chain_sql
@@ -124,20 +115,11 @@ double ChainStockService::_asDouble(const QVariant &value)
 {
     if (RowValues::isNull(value))
         return 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (RowValues::isNumber(value))
         return value.toDouble();
-    default: {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0;
-    }
-    }
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
 }
 
 std::optional<QDateTime> ChainStockService::_asNullableDate(const QVariant &value)
@@ -174,7 +156,7 @@ QCoro::Task<int> ChainStockService::_countAnyChainSnapshotRows(QStringList organ
     if (!row)
         co_return 0;
     const QVariant c = row->value(QStringLiteral("c"));
-    if (c.typeId() == QMetaType::LongLong || c.typeId() == QMetaType::Int || c.typeId() == QMetaType::Double)
+    if (RowValues::isNumber(c))
         co_return static_cast<int>(c.toDouble());
     bool ok = false;
     const int parsed = (RowValues::isNull(c) ? QStringLiteral("0") : c.toString()).toInt(&ok);

@@ -170,8 +170,9 @@ QCoro::Task<QHash<QString, double>> BanksService::_ledgerBalancesByKey(std::opti
 {
     QString where = QStringLiteral("wallet_kind = 'bank' AND deleted_at IS NULL");
     QVariantList params;
+    // Without the day bound one pass over the table beats a lookup per row through the pharmacy's index.
     if (organizationId) {
-        where += QStringLiteral(" AND organization_id = ?");
+        where += todayOnly ? QStringLiteral(" AND organization_id = ?") : QStringLiteral(" AND +organization_id = ?");
         params << *organizationId;
     }
     if (todayOnly) {

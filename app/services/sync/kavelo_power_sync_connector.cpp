@@ -96,8 +96,3 @@ QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fe
     }
     throw _TransientCredentialsFailure(message);
 }
-
-QCoro::Task<void> KaveloPowerSyncConnector::uploadData(syncdb::Database &)
-{
-    co_return;
-}

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "services/upload/headless_upload_core.h"
+
 #include <syncdb/sync_client.h>
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -16,6 +21,8 @@ public:
         : std::runtime_error(("PowerSync credentials unavailable (transient): " + message).toStdString()), message(message) {}
     QString message;
 };
+
+class CancelToken;
 
 // The backend connector of the sync client: credentials for the sync service and the upload of
 // queued changes.
@@ -37,7 +44,7 @@ public:
     explicit KaveloPowerSyncConnector(Session session);
 
     QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override;
-    // Uploads are the upload drain's; until it runs here nothing is sent.
+    // Called by the sync client whenever its queue holds changes; every failure is rethrown.
     QCoro::Task<void> uploadData(syncdb::Database &db) override;
     void invalidateCredentials() override { cached_.reset(); }
     const std::optional<syncdb::SyncCredentials> &cachedCredentials() const { return cached_; }
@@ -45,6 +52,23 @@ public:
     std::optional<QString> lastProvidedToken;
     std::optional<QString> lastPreconditionMessage;
     std::optional<QString> lastSidelineNoticeKey;
+
+    // --- Upload of queued changes ---
+    // One guarded drain: checks the preconditions, holds the drain lock, parks refused transactions.
+    QCoro::Task<DrainResult> drainOnce(syncdb::Database *db, bool rethrow, std::shared_ptr<CancelToken> cancelToken = {},
+                                       bool ownedByTeardown = false);
+    // Shows the park notice of a transaction parked with a reason (once per distinct notice).
+    void _notifyPermanentSideline(QString reason, std::optional<QString> detail, QStringList tables);
+    // A transaction failed and was not parked: last sync error and, when relevant, the
+    // organisation-missing notice.
+    void _onUploadFailure(int opCount, std::optional<int> statusCode, std::optional<nlohmann::ordered_json> errorBody,
+                          std::exception_ptr error);
+    void _showOrganizationNotFoundMessageIfRelevant(std::exception_ptr error);
+    static bool _isOrganizationProductsFkError(std::exception_ptr error);
+    // Shows a danger snack bar (title, message); replaceable in tests.
+    std::function<void(QString title, QString message)> showDanger;
+    // Where parked transactions go (SidelinedUploadsService.addBatch when null).
+    SidelineCallback onSideline;
 
     static Session defaultSession();
 

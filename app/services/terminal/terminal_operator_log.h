@@ -30,6 +30,7 @@ struct OperatorWindow {
 std::function<void(const QString &message)> &onOperatorIdReset();
 
 QCoro::Task<QList<OperatorWindow>> loadOperatorWindows(syncdb::Database &db);
+inline QCoro::Task<QList<OperatorWindow>> loadOperatorWindows(syncdb::Database *db) { return loadOperatorWindows(*db); }
 QCoro::Task<OperatorActor> currentWindowActor(syncdb::Database &db);
 QCoro::Task<OperatorActor> currentWindowActorInTx(syncdb::WriteContext &tx);
 

@@ -29,6 +29,11 @@ void refreshChainStockSnapshot(Store &store, Backend &backend, const std::string
   const std::string chainKey = chainKeyOf(store, organizationId);
   if (chainKey.empty())
     return;
+  // A pharmacy without a sibling branch has nobody to show its figures to.
+  if (store.queryOne("SELECT 1 AS x FROM organizations WHERE manager_id = ? AND id <> ? AND deleted_at IS NULL LIMIT 1",
+                     {chainKey, organizationId})
+          .is_null())
+    return;
   auto rows = store.query(
       "SELECT op.product_id AS product_id, "
       "COALESCE((SELECT SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) WHEN t.type = 'out' THEN "

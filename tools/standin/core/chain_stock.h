@@ -11,8 +11,8 @@ namespace standin {
 
 // The chain key (manager id) of a pharmacy; empty when it has no manager.
 std::string chainKeyOf(Store &store, const std::string &organizationId);
-// Recomputes the pharmacy's `chain_stock_snapshot` rows (one per product it keeps) when it belongs to
-// a chain; rows whose figures did not change are left alone. Runs inside the caller's transaction.
+// Recomputes the pharmacy's `chain_stock_snapshot` rows (one per product it keeps) when it has a
+// sibling branch; rows whose figures did not change are left alone. Runs inside the caller's transaction.
 void refreshChainStockSnapshot(Store &store, Backend &backend, const std::string &organizationId,
                                const std::string &now);
 

@@ -129,7 +129,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   Json seed = Json::object();
   Json settings = Json::object();
   settings["demo_password"] = demoPassword;
-  settings["demo_sign_in"] = Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test"});
+  settings["demo_sign_in"] =
+      Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test", "chain.manager@demo.kavelo.test"});
   seed["settings"] = settings;
   Json accounts = Json::array();
   const std::string chainManager = stableUuid("user:chain-manager");

@@ -1,0 +1,320 @@
+#include "services/upload/headless_upload_core.h"
+
+#include "core/api_helper/cancel_token.h"
+#include "core/api_helper/http_client.h"
+#include "core/utils/clock.h"
+#include "core/utils/json_qt.h"
+#include "core/expense_accrual/expense_accrual.h"
+#include "services/terminal/terminal_operator_service.h"
+#include "services/upload/upload_failure_classifier.h"
+#include "services/upload/upload_wire_format.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<QDateTime> parseDateTime(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        if (d.isValid())
+            dt = d.startOfDay();
+    }
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt;
+}
+
+QStringList distinctTables(const std::vector<PreparedOp> &ops)
+{
+    QStringList tables;
+    for (const PreparedOp &op : ops)
+        if (!tables.contains(op.table))
+            tables << op.table;
+    return tables;
+}
+
+SidelinedBatch batchFrom(const std::vector<PreparedOp> &prepared, const QString &organizationId,
+                         std::optional<int> status, const std::optional<Json> &body, std::exception_ptr error,
+                         const std::optional<QString> &reason)
+{
+    SidelinedBatch batch;
+    const qint64 nowMs = Clock::nowMs();
+    // Microseconds of parking, kept increasing so that two batches parked in one millisecond differ.
+    static qint64 lastMicros = 0;
+    lastMicros = std::max(nowMs * 1000, lastMicros + 1);
+    batch.id = QStringLiteral("batch|") + QString::number(lastMicros);
+    for (const PreparedOp &op : prepared)
+        batch.ops.append(SidelinedOperation{op.table, op.op, op.rowId, JsonQt::toVariant(op.data).toMap(),
+                                            op.actorUserId, op.actorGrantId});
+    batch.organizationId = organizationId;
+    batch.attempts = 1;
+    batch.lastAttemptMs = nowMs;
+    batch.lastStatusCode = status;
+    if (body && !body->is_null()) {
+        batch.lastError = JsonQt::textForm(*body);
+    } else {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            batch.lastError = QString::fromUtf8(e.what());
+        } catch (...) {
+            batch.lastError = QStringLiteral("unknown error");
+        }
+    }
+    batch.permanentReason = reason;
+    return batch;
+}
+
+} // namespace
+
+bool isPlainTableName(const QString &table)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    return pattern.match(table).hasMatch();
+}
+
+void assertUploadPreconditions(const std::optional<QString> &organizationId, const std::optional<QString> &token)
+{
+    if (!token || token->isEmpty())
+        throw UploadPreconditionException(QStringLiteral("no authentication token"));
+    if (!organizationId || organizationId->trimmed().isEmpty())
+        throw UploadPreconditionException(QStringLiteral("no organization selected"));
+}
+
+std::optional<QString> batchOrganizationId(const std::vector<PreparedOp> &ops)
+{
+    for (const PreparedOp &op : ops) {
+        if (!op.data.is_object() || !op.data.contains("organization_id") || op.data["organization_id"].is_null())
+            continue;
+        const QString org = JsonQt::textForm(op.data["organization_id"]).trimmed();
+        if (!org.isEmpty())
+            return org;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> _organizationOfLocalRow(syncdb::Database *db, std::vector<PreparedOp> ops)
+{
+    for (const PreparedOp &op : ops) {
+        if (!isPlainTableName(op.table))
+            continue;
+        std::optional<syncdb::Row> row;
+        try {
+            const QString sql = QStringLiteral("SELECT organization_id FROM ") + op.table + QStringLiteral(" WHERE id = ?");
+            const QVariantList args{op.rowId};
+            row = co_await db->getOptional(sql, args);
+        } catch (...) {
+            continue; // a table without that column, for instance
+        }
+        if (!row)
+            continue;
+        const QVariant value = row->value(QStringLiteral("organization_id"));
+        const QString org = value.isNull() ? QString() : value.toString().trimmed();
+        if (!org.isEmpty())
+            co_return org;
+    }
+    co_return std::nullopt;
+}
+
+void normalizeExpenseUpload(Json &data)
+{
+    if (!data.is_object())
+        return;
+    if (data.contains("daily_amount") && !data["daily_amount"].is_null())
+        return;
+    if (!data.contains("total") || data["total"].is_null())
+        return;
+    if (!data["total"].is_number())
+        throw std::invalid_argument("The total of an expense is not a number");
+    const double total = data["total"].get<double>();
+    if (!(total > 0))
+        return;
+    QString type = QStringLiteral("daily");
+    if (data.contains("type") && !data["type"].is_null()) {
+        if (!data["type"].is_string())
+            throw std::invalid_argument("The type of an expense is not a text");
+        type = QString::fromStdString(data["type"].get<std::string>());
+    }
+    std::optional<QDateTime> start = data.contains("from_date") ? parseDateTime(data["from_date"]) : std::nullopt;
+    if (!start && data.contains("created_at"))
+        start = parseDateTime(data["created_at"]);
+    if (!start)
+        start = Clock::now();
+    const std::optional<QDateTime> end = data.contains("to_date") ? parseDateTime(data["to_date"]) : std::nullopt;
+    data["daily_amount"] = expenseDailyAmount(*start, end, type, total);
+}
+
+QCoro::Task<int> _pendingCount(syncdb::Database *db)
+{
+    try {
+        const syncdb::Row row = co_await db->get(QStringLiteral("SELECT COUNT(*) AS count FROM ps_crud"));
+        co_return row.value(QStringLiteral("count")).toInt();
+    } catch (...) {
+    }
+    co_return -1;
+}
+
+namespace {
+
+struct PreparedTransaction {
+    std::vector<Json> operations;
+    std::vector<PreparedOp> prepared;
+};
+
+// Turns the queued entries into operations; skipped entries (no data) are never sent.
+PreparedTransaction prepareTransaction(const syncdb::CrudTransaction &tx, const QList<OperatorWindow> &windows)
+{
+    PreparedTransaction out;
+    for (const syncdb::CrudEntry &entry : tx.crud) {
+        if (!entry.opData || entry.opData->is_null())
+            continue;
+        Json data = *entry.opData;
+        if (entry.table == QLatin1String("expenses"))
+            normalizeExpenseUpload(data);
+        const QString kind = entry.op.toUpper();
+        const QString op = kind == QLatin1String("PUT") ? QStringLiteral("INSERT") : kind;
+        const OperatorActor actor = operatorActorForCrudId(windows, entry.clientId);
+        std::optional<QString> user = actor.actorUserId;
+        std::optional<QString> grant = user ? actor.actorGrantId : std::nullopt;
+        out.operations.push_back(uploadOperationJson(user, grant, data, entry.id, op, entry.table));
+        out.prepared.push_back(PreparedOp{entry.table, op, entry.id, std::move(data), user, grant});
+    }
+    return out;
+}
+
+// Sends the chunks in order; the first failing request throws.
+QCoro::Task<void> sendChunks(HttpClient *client, QString uploadUrl, QString organizationId, qint64 transactionId,
+                             std::vector<Json> operations, std::shared_ptr<CancelToken> cancelToken)
+{
+    const std::function<qint64(const Json &)> sizeOf = [](const Json &op) { return uploadOperationSize(op); };
+    const std::vector<std::vector<Json>> chunks = chunkOperations<Json>(operations, sizeOf);
+    const int count = static_cast<int>(chunks.size());
+    for (int i = 0; i < count; ++i) {
+        Json ops = Json::array();
+        for (const Json &op : chunks[static_cast<size_t>(i)])
+            ops.push_back(op);
+        RequestOptions request = client->prepare(QStringLiteral("POST"), uploadUrl);
+        request.data = uploadRequestBody(organizationId, std::move(ops), transactionId, i + 1, count);
+        const int seconds = uploadTimeoutSeconds(static_cast<qint64>(chunks[static_cast<size_t>(i)].size()));
+        request.connectTimeoutMs = UploadWire::kConnectTimeoutSeconds * 1000;
+        request.sendTimeoutMs = seconds * 1000;
+        request.receiveTimeoutMs = seconds * 1000;
+        request.cancelToken = cancelToken;
+        co_await client->fetch(std::move(request));
+    }
+}
+
+// Parks a refused transaction: the batch is stored, the notice given, the transaction completed and
+// its ledger entry cleared. False when parking was not wanted or any step failed.
+QCoro::Task<bool> parkTransaction(bool wanted, std::vector<PreparedOp> prepared, QString target, std::optional<int> status,
+                                  std::optional<Json> body, std::exception_ptr failure, UploadFailureVerdict verdict,
+                                  std::optional<QString> detail, SidelineCallback onSideline,
+                                  PermanentParkCallback onPermanentPark, syncdb::CrudTransaction tx, QString ledgerKey)
+{
+    if (!wanted)
+        co_return false;
+    try {
+        SidelinedBatch batch = batchFrom(prepared, target, status, body, failure, verdict.permanentReason);
+        co_await onSideline(std::move(batch));
+        if (verdict.permanentReason && onPermanentPark)
+            onPermanentPark(*verdict.permanentReason, detail, distinctTables(prepared));
+        co_await tx.complete();
+        co_await TransactionFailureLedger::clear(ledgerKey);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Upload] Parking a refused transaction failed: ") + QString::fromUtf8(e.what());
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client, QString uploadUrl,
+                                        UploadFailureCallback onFailure, PermanentParkCallback onPermanentPark,
+                                        QString organizationId, bool rethrow, QString token, DrainOptions options)
+{
+    client->options().headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    while (true) {
+        std::optional<syncdb::CrudTransaction> next = co_await db->getNextCrudTransaction();
+        if (!next)
+            break;
+        const syncdb::CrudTransaction tx = *next;
+        const QList<OperatorWindow> windows = co_await loadOperatorWindows(db);
+        PreparedTransaction prepared = prepareTransaction(tx, windows);
+        if (prepared.operations.empty()) {
+            co_await tx.complete();
+            continue;
+        }
+
+        std::optional<QString> org = batchOrganizationId(prepared.prepared);
+        if (!org)
+            org = co_await _organizationOfLocalRow(db, prepared.prepared);
+        const QString target = org.value_or(organizationId);
+        if (target != organizationId)
+            qInfo().noquote() << QStringLiteral("[Upload] Routing a %1-op transaction to the pharmacy it was written in "
+                                                "(%2), not the selected one (%3)")
+                                     .arg(prepared.operations.size())
+                                     .arg(target, organizationId);
+
+        const QString ledgerKey = QStringLiteral("tx:") + QString::number(tx.transactionId);
+        std::exception_ptr failure;
+        try {
+            co_await sendChunks(client, uploadUrl, target, tx.transactionId, prepared.operations, options.cancelToken);
+            co_await tx.complete();
+            co_await TransactionFailureLedger::clear(ledgerKey);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+
+        std::optional<int> status;
+        std::optional<Json> body;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HttpError &e) {
+            if (e.response) {
+                status = e.response->statusCode;
+                body = e.response->data;
+            }
+        } catch (...) {
+        }
+        std::optional<QString> reason;
+        std::optional<QString> detail;
+        if (body && body->is_object()) {
+            if (body->contains("reason") && (*body)["reason"].is_string())
+                reason = QString::fromStdString((*body)["reason"].get<std::string>());
+            if (body->contains("detail") && !(*body)["detail"].is_null())
+                detail = JsonQt::textForm((*body)["detail"]);
+        }
+        const UploadFailureVerdict verdict = co_await classifyUploadFailure(failure, ledgerKey, reason, status);
+
+        const bool wantPark = verdict.sideline && options.allowSideline && options.onSideline;
+        const bool parked = co_await parkTransaction(wantPark, prepared.prepared, target, status, body, failure, verdict,
+                                                     detail, options.onSideline, onPermanentPark, tx, ledgerKey);
+        if (parked)
+            continue;
+
+        if (onFailure)
+            onFailure(static_cast<int>(tx.crud.size()), status, body, failure);
+        if (rethrow)
+            std::rethrow_exception(failure);
+        const int pending = co_await _pendingCount(db);
+        co_return DrainResult{true, pending};
+    }
+    const int pending = co_await _pendingCount(db);
+    co_return DrainResult{false, pending};
+}

@@ -1,0 +1,194 @@
+// Money figures on a large ledger: 200,000 ledger rows (cash and six accounts at four banks), 100,000
+// customer transactions and 10,000 expenses. Times getBankBalances, walletBalances,
+// customerReceivables and one customer's balance through the services, the same wallet aggregate as
+// raw SQLCipher on the writer connection, and the longest stall of the UI thread's event loop while
+// the three whole-ledger figures run (a 5 ms ticker measures the gaps).
+#include "core/config/env_config.h"
+#include "core/database/power_sync_manager.h"
+#include "services/money/banks_service.h"
+#include "services/money/cashbox_service.h"
+#include "services/money/ledger_service.h"
+#include "services/money/transactions_service.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+
+template <typename T>
+QCoro::Task<void> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+template <typename T>
+void run(QCoro::Task<T> task)
+{
+    QCoro::waitFor(discard(std::move(task)));
+}
+
+void run(QCoro::Task<void> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+QCoro::Task<void> wholeLedgerFigures()
+{
+    BanksService banks;
+    CashboxService cashbox;
+    co_await banks.getBankBalances(kOrg);
+    co_await cashbox.walletBalances(kOrg);
+    co_await cashbox.customerReceivables(kOrg);
+}
+
+void seed()
+{
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("INSERT INTO users (id, name) VALUES ('u1', 'Bench')"));
+        const char *banks[] = {"b1", "b2", "b3", "b4"};
+        for (int i = 0; i < 4; ++i)
+            c.exec(QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) VALUES (?, ?, '2025-01-01T00:00:00.000', "
+                                  "'2025-01-01T00:00:00.000')"),
+                   {banks[i], QStringLiteral("Bank %1").arg(i)});
+        // Six accounts: two at b1 and b2, one at b3 and b4.
+        const char *accountBank[] = {"b1", "b1", "b2", "b2", "b3", "b4"};
+        for (int i = 0; i < 6; ++i)
+            c.exec(QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, updated_at) "
+                                  "VALUES (?, ?, ?, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                   {QStringLiteral("a%1").arg(i), kOrg, accountBank[i]});
+        for (int i = 0; i < 200000; ++i) {
+            const int wallet = i % 8; // 0-1 cash, 2-7 the accounts
+            const bool cash = wallet < 2;
+            const QString at = QStringLiteral("2025-%1-%2T10:00:00.000").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            QVariant account = cash ? QVariant() : QVariant(QStringLiteral("a%1").arg(wallet - 2));
+            if (!cash && i % 50 == 0)
+                account = QVariant(); // older rows with the bank only
+            c.exec(QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, "
+                                  "organization_bank_id, direction, amount, user_id, is_reversal, created_at, updated_at) "
+                                  "VALUES (?, ?, ?, 'sale', ?, ?, ?, ?, ?, 'u1', 0, ?, ?)"),
+                   {QStringLiteral("l%1").arg(i), kOrg, at, cash ? "cash" : "bank",
+                    cash ? QVariant() : QVariant(accountBank[wallet - 2]), account, i % 3 ? "in" : "out",
+                    10.0 + i % 97, at, at});
+        }
+        for (int i = 0; i < 100000; ++i)
+            c.exec(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, "
+                                  "transaction_type, created_at, updated_at) VALUES (?, ?, ?, ?, '0', ?, ?, ?)"),
+                   {QStringLiteral("t%1").arg(i), kOrg, QStringLiteral("c%1").arg(i % 1000), QString::number(5.0 + i % 40, 'f', 2),
+                    i % 4 ? "debit" : "credit", QStringLiteral("2025-01-01T10:00:%1.000").arg(i % 60, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("2025-01-01T10:00:00.000")});
+        for (int i = 0; i < 10000; ++i)
+            c.exec(QStringLiteral("INSERT INTO expenses (id, organization_id, user_id, name, total, type, created_at, updated_at) "
+                                  "VALUES (?, ?, 'u1', 'Rent', 100, 'monthly', '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                   {QStringLiteral("e%1").arg(i), kOrg});
+        c.execScript(QStringLiteral("COMMIT"));
+    }));
+}
+
+void BM_GetBankBalances(benchmark::State &state)
+{
+    BanksService banks;
+    for (auto _ : state)
+        run(banks.getBankBalances(kOrg));
+}
+
+void BM_WalletBalances(benchmark::State &state)
+{
+    CashboxService cashbox;
+    for (auto _ : state)
+        run(cashbox.walletBalances(kOrg));
+}
+
+void BM_CustomerReceivables(benchmark::State &state)
+{
+    CashboxService cashbox;
+    for (auto _ : state)
+        run(cashbox.customerReceivables(kOrg));
+}
+
+void BM_OneCustomerBalance(benchmark::State &state)
+{
+    for (auto _ : state)
+        run(TransactionsService::getCustomerBalance(QStringLiteral("c42"), kOrg));
+}
+
+// The wallet aggregate as raw SQLCipher on the writer connection: through the pharmacy's index
+// (range 0) or as one pass over the table (range 1, what the services run).
+void BM_RawWalletAggregate(benchmark::State &state)
+{
+    const QString sql = QStringLiteral("SELECT wallet_kind, bank_id, organization_bank_id, SUM(%1) AS s FROM ledger_entries "
+                                       "WHERE %2organization_id = ? AND deleted_at IS NULL GROUP BY wallet_kind, bank_id, "
+                                       "organization_bank_id")
+                            .arg(LedgerService::kSignedAmount, state.range(0) ? QStringLiteral("+") : QString());
+    for (auto _ : state) {
+        double elapsedMs = 0;
+        run(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(c.query(sql, {kOrg}));
+            elapsedMs = t.nsecsElapsed() / 1e6;
+        }));
+        state.SetIterationTime(elapsedMs / 1000.0);
+    }
+}
+
+void BM_UiStallDuringWholeLedgerFigures(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.counters["longest_stall_ms"] = longestStallMs([] { return wholeLedgerFigures(); });
+}
+} // namespace
+
+BENCHMARK(BM_GetBankBalances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalletBalances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerReceivables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCustomerBalance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWalletAggregate)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiStallDuringWholeLedgerFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    const QString env = QDir(home.path()).filePath("bench.env");
+    QFile f(env);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("APP_ENV=dev\n");
+    f.close();
+    EnvConfig::loadFile(env);
+    PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
+    run(PowerSyncManager::initialize());
+    QElapsedTimer seeding;
+    seeding.start();
+    seed();
+    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        const syncdb::Rows plan = c.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT wallet_kind, bank_id, organization_bank_id, "
+                                                         "SUM(amount) FROM ledger_entries WHERE organization_id = ? AND "
+                                                         "deleted_at IS NULL GROUP BY wallet_kind, bank_id, organization_bank_id"),
+                                          {kOrg});
+        for (const syncdb::Row &r : plan)
+            qInfo("plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
+    }));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    run(PowerSyncManager::resetForTests());
+    return 0;
+}

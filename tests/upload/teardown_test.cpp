@@ -1,0 +1,147 @@
+#include "bindings/registry.h"
+#include "core/api_helper/cancel_token.h"
+#include "core/cache/cache_controller.h"
+#include "services/sync/kavelo_power_sync_connector.h"
+#include "services/upload/sidelined_uploads_service.h"
+#include "upload_fixture.h"
+
+using namespace standin_test;
+
+namespace {
+
+SidelinedBatch parked(const QString &id)
+{
+    SidelinedBatch b;
+    b.id = id;
+    b.ops.append(SidelinedOperation{"customers", "PATCH", "c", QVariantMap{{"nickname", "x"}}, std::nullopt, std::nullopt});
+    b.organizationId = kOrgA;
+    b.attempts = 1;
+    return b;
+}
+
+} // namespace
+
+class TeardownTest : public UploadTest {
+protected:
+    void SetUp() override
+    {
+        UploadTest::SetUp();
+        registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
+        Registry::install(&registry);
+        awaitTask(registry.get<SidelinedUploadsService>().init());
+        PowerSyncManager::connector = std::make_shared<KaveloPowerSyncConnector>();
+        PowerSyncManager::teardownStepLimitMs = 2000;
+    }
+    void TearDown() override
+    {
+        Registry::install(nullptr);
+        PowerSyncManager::connector.reset();
+        PowerSyncManager::activeUploadCancelToken.reset();
+        PowerSyncManager::preserveQueueOnTeardown = false;
+        UploadTest::TearDown();
+    }
+    std::optional<QString> owner() { return CacheController().getString(CacheKeys::preservedQueueOwnerId); }
+    int customers() { return awaitTask(db.get("SELECT COUNT(*) AS n FROM customers")).value("n").toInt(); }
+    SidelinedUploadsService &sidelined() { return registry.get<SidelinedUploadsService>(); }
+
+    Registry registry;
+};
+
+TEST_F(TeardownTest, SignOutKeepsSyncedRowsClearsTheQueueAndNamesTheOwner)
+{
+    insertCustomers("t-", 12);
+    awaitTask(sidelined().addBatch(parked("batch|1")));
+    awaitTask(PowerSyncManager::clearOrgScopedDataKeepingGeneral());
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(customers(), 12);
+    EXPECT_EQ(owner(), QString(kManagerA));
+    EXPECT_EQ(sidelined().getAll().size(), 1); // parked batches are left untouched
+    EXPECT_FALSE(PowerSyncManager::isInitializedNotifier().get());
+}
+
+TEST_F(TeardownTest, ForcedEndPreservesTheQueueOnce)
+{
+    insertCustomers("f-", 3);
+    PowerSyncManager::preserveQueueOnTeardown = true;
+    awaitTask(PowerSyncManager::clearOrgScopedDataKeepingGeneral(QString("owner-7")));
+    EXPECT_EQ(pending(), 3);
+    EXPECT_FALSE(PowerSyncManager::preserveQueueOnTeardown);
+    EXPECT_EQ(owner(), QString("owner-7"));
+}
+
+TEST_F(TeardownTest, PreservedQueueVerdicts)
+{
+    struct Case {
+        std::optional<QString> current;
+        std::optional<QString> owner;
+        ForeignQueueVerdict verdict;
+    };
+    for (const Case &c : {Case{QString("a"), std::nullopt, ForeignQueueVerdict::nothingPreserved},
+                          Case{QString("a"), QString(""), ForeignQueueVerdict::nothingPreserved},
+                          Case{std::nullopt, QString("a"), ForeignQueueVerdict::keepUndecided},
+                          Case{QString("a"), QString("a"), ForeignQueueVerdict::keepOwn},
+                          Case{QString("b"), QString("a"), ForeignQueueVerdict::discardForeign}})
+        EXPECT_EQ(PowerSyncManager::decideForeignQueue(c.current, c.owner), c.verdict);
+
+    CacheController cache;
+    insertCustomers("p-", 2);
+    awaitTask(sidelined().addBatch(parked("batch|p")));
+    // Nobody signed in: everything stays, and so does the key.
+    awaitTask(cache.setter(CacheKeys::preservedQueueOwnerId, std::string("someone-else")));
+    currentUser.reset();
+    awaitTask(PowerSyncManager::discardForeignPreservedQueue());
+    EXPECT_EQ(pending(), 2);
+    EXPECT_EQ(owner(), QString("someone-else"));
+    // The owner signs in again: kept to drain, key cleared.
+    currentUser = QString("someone-else");
+    awaitTask(PowerSyncManager::discardForeignPreservedQueue());
+    EXPECT_EQ(pending(), 2);
+    EXPECT_EQ(sidelined().getAll().size(), 1);
+    EXPECT_FALSE(owner());
+    // Another user signs in: queue and parked batches are discarded, key cleared.
+    awaitTask(cache.setter(CacheKeys::preservedQueueOwnerId, std::string("someone-else")));
+    currentUser = QString(kManagerA);
+    awaitTask(PowerSyncManager::discardForeignPreservedQueue());
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(customers(), 2);
+    EXPECT_TRUE(sidelined().getAll().isEmpty());
+    EXPECT_FALSE(owner());
+}
+
+TEST_F(TeardownTest, OwnedDrains)
+{
+    insertCustomers("o-", 4);
+    // An upload in flight: the flush does not wait for it.
+    PowerSyncManager::activeUploadCancelToken = CancelToken::create();
+    EXPECT_FALSE(awaitTask(PowerSyncManager::drainPendingUploadsOnce(30000)));
+    PowerSyncManager::activeUploadCancelToken.reset();
+
+    const std::optional<DrainResult> r = awaitTask(PowerSyncManager::drainBeforeTeardown(1000, 30000));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->failed);
+    EXPECT_EQ(r->pending, 0);
+    EXPECT_EQ(server->row("customers", "o-3")["nickname"], "Customer 3");
+
+    // Nothing queued: the backup drain answers at once.
+    int progressCalls = 0;
+    EXPECT_FALSE(awaitTask(PowerSyncManager::drainForBackup([&](int) { ++progressCalls; }, nullptr)));
+    EXPECT_EQ(progressCalls, 0);
+}
+
+TEST_F(TeardownTest, BackupDrainStopsWhenNothingLands)
+{
+    PowerSyncManager::backupSampleMs = 20;
+    PowerSyncManager::backupNoProgressMs = 300;
+    insertCustomers("b-", 2);
+    server->scriptNext("POST", "powersync/upload", {200, "{}", 3000});
+    std::vector<int> progress;
+    const std::optional<DrainResult> r =
+        awaitTask(PowerSyncManager::drainForBackup([&](int n) { progress.push_back(n); }, nullptr));
+    PowerSyncManager::backupSampleMs = 1000;
+    PowerSyncManager::backupNoProgressMs = 20000;
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->failed);
+    EXPECT_EQ(r->pending, 2);
+    EXPECT_EQ(progress, (std::vector<int>{2}));
+    EXPECT_FALSE(PowerSyncManager::activeUploadCancelToken);
+}
