@@ -83,10 +83,12 @@ TEST_F(OverlayTest, WrongPinMessageAndKeyboardRules)
     // Arabic-Indic digits on the keyboard type ASCII digits; the fourth submits at once.
     key(Qt::Key_1, QString::fromUtf8("١"));
     key(Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(picker()->pin(), "11");
     key(Qt::Key_Backspace);
     EXPECT_EQ(picker()->pin(), "1");
     key(Qt::Key_2, QString::fromUtf8("٢"));
     key(Qt::Key_3, QStringLiteral("3"));
+    EXPECT_EQ(picker()->pin(), "123");
     key(Qt::Key_4, QStringLiteral("4"));
     EXPECT_TRUE(picker()->busy());
     key(Qt::Key_5, QStringLiteral("5")); // ignored while busy

@@ -12,7 +12,7 @@
 
 bool isValidTerminalPin(const QString &pin)
 {
-    static const QRegularExpression rule(QStringLiteral("^[0-9]{4}$"));
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
     return rule.match(pin).hasMatch();
 }
 

@@ -643,15 +643,21 @@ void TerminalLockOverlay::refresh()
     const bool isOverride = overrideRequested();
     if (!isLocked && !isOverride) {
         hide();
-        if (picker_)
+        if (picker_) {
+            picker_->hide();
+            picker_->setParent(nullptr);
             picker_->deleteLater();
+        }
         picker_.clear();
         pickerMode_.reset();
         return;
     }
     if (!picker_ || pickerMode_ != isOverride) {
-        if (picker_)
+        if (picker_) {
+            picker_->hide();
+            picker_->setParent(nullptr);
             picker_->deleteLater();
+        }
         picker_ = new TerminalPicker(TerminalOperatorService::instance(), isOverride, holder_);
         holder_->layout()->addWidget(picker_);
         pickerMode_ = isOverride;
