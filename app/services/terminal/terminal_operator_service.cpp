@@ -9,6 +9,7 @@
 #include "core/utils/completion.h"
 #include "core/utils/detach.h"
 #include "services/auth/auth_service.h"
+#include "services/upload/sidelined_uploads_service.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -170,6 +171,10 @@ TerminalOperatorService::Dependencies TerminalOperatorService::defaultDependenci
         return api;
     };
     d.beforeActivation = [](QString organizationId) -> QCoro::Task<void> {
+        if (Registry::hasInstance() && Registry::instance().isRegistered<SidelinedUploadsService>()) {
+            co_await Registry::instance().get<SidelinedUploadsService>().retryNoActorBatchesNow(organizationId);
+            co_return;
+        }
         if (retryNoActorBatchesHook())
             co_await retryNoActorBatchesHook()(organizationId);
     };
