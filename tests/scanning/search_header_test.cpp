@@ -1,11 +1,11 @@
-#include <QTest>
 #include "core/localization/app_language.h"
 #include "core/widgets/btn_widget.h"
 #include "core/widgets/custom_labeled_drop_down.h"
 #include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/my_text_field.h"
 #include "core/widgets/search_with_scanner.h"
 
-#include <QComboBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -35,7 +35,7 @@ struct HeaderRig {
     explicit HeaderRig(int width, bool withField)
     {
         auto *layout = new QVBoxLayout(&window);
-        header = new SearchHeader({.controller = withField ? new QLineEdit : nullptr,
+        header = new SearchHeader({.withSearchField = withField,
                                    .hint = QStringLiteral("Search"),
                                    .pageSize = 20,
                                    .onPageSize = [this](const QString &s) { chosen << s; }});
@@ -58,13 +58,14 @@ TEST(SearchHeader, DesktopOffersThePageSizes)
     DesktopDropdownWrapper *picker = rig.header->pageSizePicker();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->isVisible());
-    EXPECT_EQ(picker->dropdown()->box()->shownText(), QStringLiteral("20"));
+    CustomOneSelectDropdown *dropdown = picker->dropdown();
+    EXPECT_EQ(dropdown->value(), QStringLiteral("20"));
     // Only the picker, at the end of the row.
-    EXPECT_GT(picker->x(), rig.window.width() / 2);
-    QTest::mouseClick(picker->dropdown()->box(), Qt::LeftButton);
-    ASSERT_TRUE(picker->dropdown()->isOpen());
-    EXPECT_EQ(picker->dropdown()->body()->shownIndices(), (QList<int>{0, 1, 2, 3}));
-    QTest::mouseClick(picker->dropdown()->body()->row(2), Qt::LeftButton);
+    EXPECT_GT(picker->mapTo(&rig.window, QPoint(picker->width(), 0)).x(), rig.window.width() * 3 / 4);
+    dropdown->_showDropdown();
+    ASSERT_TRUE(dropdown->body());
+    EXPECT_EQ(dropdown->body()->shownIndices(), (QList<int>{0, 1, 2, 3}));
+    QTest::mouseClick(dropdown->body()->row(2), Qt::LeftButton);
     EXPECT_EQ(rig.chosen, QStringList{QStringLiteral("50")});
 }
 
@@ -88,10 +89,9 @@ TEST(CustomSelectCategoryWithScanner, TextsFollowTheLanguage)
 {
     activeLanguageObs().set(AppLanguage::Turkish);
     CustomSelectCategoryWithScanner chooser(Qt::white);
-    auto *combo = chooser.findChild<QComboBox *>(QStringLiteral("select_item_dropdown"));
-    ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->placeholderText(), QStringLiteral("Tür seçin"));
-    EXPECT_EQ(combo->count(), 1);
-    EXPECT_EQ(combo->itemText(0), QStringLiteral("paracetmol 20 gm"));
+    auto *dropdown = chooser.dropdown();
+    ASSERT_TRUE(dropdown);
+    EXPECT_EQ(dropdown->box()->shownText(), QStringLiteral("Tür seçin"));
+    EXPECT_FALSE(dropdown->value());
     activeLanguageObs().set(AppLanguage::Arabic);
 }
