@@ -2,6 +2,7 @@
 
 #include "views/sync/global_sync_banner.h"
 #include "views/sync/pending_uploads_badge.h"
+#include "views/terminal/terminal_lock_overlay.h"
 
 #include "controllers/maintenance/maintenance_controller.h"
 #include "views/auth/splash_screen.h"
@@ -115,6 +116,7 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         parts.home = [] { return static_cast<QWidget *>(new SplashScreen()); };
         parts.globalSyncBanner = [] { return static_cast<QWidget *>(new GlobalSyncBanner()); };
         parts.pendingUploadsBadge = [] { return static_cast<QWidget *>(new PendingUploadsBadge()); };
+        parts.terminalLockOverlay = [] { return static_cast<QWidget *>(new TerminalLockOverlay()); };
         if (registry.isRegistered<MaintenanceController>()) {
             MaintenanceController *maintenance = &registry.get<MaintenanceController>();
             parts.maintenanceOverlay = [maintenance] { return static_cast<QWidget *>(new MaintenanceOverlay(*maintenance)); };
