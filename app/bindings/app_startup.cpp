@@ -117,7 +117,9 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         }
         parts.sync.isDatabaseOpen = [] { return PowerSyncManager::isInitializedNotifier().get(); };
         parts.sync.getPendingUploads = [] { return PowerSyncManager::getPendingUploads(); };
-        // Disconnecting and resuming the sync connection are added here once the sync layer has them.
+        // Both run in the background; neither throws.
+        parts.sync.disconnect = [] { PowerSyncManager::disconnect(); };
+        parts.sync.resumeConnection = [] { PowerSyncManager::resumeConnection(); };
         auto *root = new MyApp(std::move(parts));
         if (auth)
             QObject::connect(auth, &AuthController::changed, root, &MyApp::refreshOverlays);

@@ -23,6 +23,7 @@
 #include "services/money/expenses_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/wallet_transfer_service.h"
+#include "core/database/legacy_database.h"
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
@@ -47,10 +48,12 @@
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
 // place as a comment; it is registered there when it exists.
 
-void registerCoreServices(Registry &registry)
+void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> legacyDatabase)
 {
     // The legacy local database is opened first, then in this order:
-    //  1 Database               (the legacy local database)
+    //  1
+    if (legacyDatabase)
+        registry.lazyRef<LegacyDatabase>([legacyDatabase](Registry &) -> LegacyDatabase & { return *legacyDatabase; });
     //  2
     registry.lazyRef<HttpClient>([](Registry &) -> HttpClient & { return HttpClient::shared(); });
     //  3
@@ -195,6 +198,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ChainStockService>([](Registry &r) {
         auto service = std::make_unique<ChainStockService>(r.get<AuthService>());
         Registry *registry = &r;
+        service->selectionSelectedRole = [registry]() -> std::optional<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return std::nullopt;
+            return registry->get<PharmacySelectionController>().selectedRole;
+        };
+        service->selectionRoles = [registry]() -> QList<Roles> {
+            if (!registry->isRegistered<PharmacySelectionController>())
+                return {};
+            return registry->get<PharmacySelectionController>().roles;
+        };
         service->controllerRoles = [registry]() -> QList<Roles> {
             if (!registry->isRegistered<AuthController>())
                 return {};
@@ -206,7 +219,22 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ChainTransferService>([](Registry &r) {
         return std::make_unique<ChainTransferService>(r.get<AuthService>(), r.get<ChainStockService>());
     });
-    registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
+    registry.lazy<StocktakingService>([](Registry &r) {
+        auto service = std::make_unique<StocktakingService>();
+        Registry *registry = &r;
+        service->removeSidelinedByRowId = [registry](QString rowId, QString table) -> QCoro::Task<int> {
+            if (!registry->isRegistered<SidelinedUploadsService>())
+                co_return 0;
+            const int removed = co_await registry->get<SidelinedUploadsService>().removeByRowId(rowId, table);
+            co_return removed;
+        };
+        return service;
+    });
+    databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
+    Registry *storagesRegistry = &registry;
+    databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
+        co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
+    };
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
 }
@@ -249,7 +277,8 @@ void wireStartRoad(Registry &registry)
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
-    registerCoreServices(registry);
+    std::shared_ptr<LegacyDatabase> legacyDatabase = co_await LegacyDatabase::initDatabase();
+    registerCoreServices(registry, legacyDatabase);
     registerControllers(registry, settings);
     putStartupControllers(registry);
     wireStartRoad(registry);

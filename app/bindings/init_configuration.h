@@ -5,11 +5,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
+class LegacyDatabase;
+
 // Fills the registry at start-up: the core services, the controllers (lazy single instances, in a
 // fixed order), then the ten controllers started before the root view exists.
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings);
 
-void registerCoreServices(Registry &registry);
+// The legacy local database (opened first) is registered as the first service.
+void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> legacyDatabase = {});
 void registerControllers(Registry &registry, const SettingsAccess &settings);
 // Puts the start-up controllers into the controller registry, in their fixed order.
 void putStartupControllers(Registry &registry);

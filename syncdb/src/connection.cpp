@@ -117,6 +117,9 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
         } else {
             query(QStringLiteral("PRAGMA journal_mode = WAL"));
             execScript(QStringLiteral("PRAGMA synchronous = FULL"));
+            // Every page read is decrypted and checked: a larger cache spares the writer most of
+            // that during downloads (32 MB).
+            execScript(QStringLiteral("PRAGMA cache_size = -32768"));
             sqlite3_update_hook(db_, &Connection::updateHook, this);
             sqlite3_set_authorizer(db_, &Connection::authorizer, this);
         }
@@ -142,6 +145,9 @@ void Connection::openPlain(const QString &path, bool create)
 
 void Connection::close()
 {
+    for (auto &entry : statements_)
+        sqlite3_finalize(entry.second.stmt);
+    statements_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -154,10 +160,36 @@ Rows Connection::query(const QString &sql, const QVariantList &params)
         throw SqliteException(QStringLiteral("The database is closed"), SQLITE_MISUSE);
     const QByteArray text = sql.toUtf8();
     Statement st;
-    const char *tail = nullptr;
-    check(sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.stmt, &tail));
-    if (!st.stmt)
-        return {};
+    CachedStatement *cached = nullptr;
+    std::string key(text.constData(), size_t(text.size()));
+    auto found = statements_.find(key);
+    if (found != statements_.end() && !found->second.inUse) {
+        cached = &found->second;
+        st.stmt = cached->stmt;
+    } else {
+        const char *tail = nullptr;
+        check(sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.stmt, &tail));
+        if (!st.stmt)
+            return {};
+        const bool single = !tail || QByteArray(tail).trimmed().isEmpty();
+        if (single && found == statements_.end() && statements_.size() < 256)
+            cached = &(statements_[std::move(key)] = CachedStatement{st.stmt, false});
+    }
+    struct Release {
+        CachedStatement *cached;
+        Statement &st;
+        ~Release()
+        {
+            if (!cached)
+                return;
+            sqlite3_reset(st.stmt);
+            sqlite3_clear_bindings(st.stmt);
+            cached->inUse = false;
+            st.stmt = nullptr; // kept for the next use
+        }
+    } release{cached, st};
+    if (cached)
+        cached->inUse = true;
     bindAll(db_, st.stmt, params);
     Rows rows;
     const int n = sqlite3_column_count(st.stmt);

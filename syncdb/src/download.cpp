@@ -1,6 +1,7 @@
 #include "syncdb/database.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <set>
 #include <utility>
@@ -61,8 +62,34 @@ const Table *findIn(const Schema &schema, const QString &name)
 
 QCoro::Task<void> Database::stageData(const nlohmann::ordered_json &dataArg)
 {
-    const json data = dataArg;
-    const std::function<void(Connection &)> work = [data](Connection &c) {
+    const auto data = std::make_shared<const json>(dataArg);
+    co_await stageParsed(data);
+}
+
+QCoro::Task<qint64> Database::stageDataLine(const QByteArray &lineArg)
+{
+    // Parsed on the writer's thread: a line of a first download holds many operations.
+    const QByteArray raw = lineArg;
+    auto parsed = std::make_shared<json>();
+    const std::function<void(Connection &)> parse = [raw, parsed](Connection &) {
+        json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
+        if (!line.is_discarded() && line.is_object() && line.contains("data"))
+            *parsed = std::move(line["data"]);
+    };
+    co_await writeRaw(parse);
+    if (!parsed->is_object())
+        throw SqliteException(QStringLiteral("A data line of the sync stream could not be read"));
+    const qint64 ops = parsed->contains("data") && (*parsed)["data"].is_array() ? qint64((*parsed)["data"].size()) : 0;
+    std::shared_ptr<const json> data = parsed;
+    co_await stageParsed(data);
+    co_return ops;
+}
+
+QCoro::Task<void> Database::stageParsed(std::shared_ptr<const nlohmann::ordered_json> dataArg)
+{
+    const std::shared_ptr<const json> shared = dataArg;
+    const std::function<void(Connection &)> work = [shared](Connection &c) {
+        const json &data = *shared;
         const QString bucket = QString::fromStdString(data.value("bucket", std::string()));
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
@@ -120,6 +147,16 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                 *result = ApplyResult::Held;
                 return;
             }
+            // Held until the checkpoint covers the write checkpoint of the last upload, so that
+            // uploaded changes never flicker back to the older server state.
+            const QVariant target = c.query(QStringLiteral("SELECT target_op FROM ks_local WHERE id = 1")).first().value(QStringLiteral("target_op"));
+            const qint64 covered = checkpoint.writeCheckpoint.value_or(checkpoint.lastOpId);
+            if (!target.isNull() && covered < target.toLongLong()) {
+                c.execScript(QStringLiteral("ROLLBACK"));
+                c.setCapture(true);
+                *result = ApplyResult::Held;
+                return;
+            }
             for (const auto &b : buckets) {
                 const Rows have = c.query(QStringLiteral("SELECT checksum, count FROM ks_buckets WHERE name = ?"), {b.bucket});
                 const quint32 sum = have.isEmpty() ? 0u : quint32(have.first().value(QStringLiteral("checksum")).toLongLong());
@@ -137,6 +174,23 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                 c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
             }
             std::set<std::pair<QString, QString>> touched;
+            if (!maxPriority) {
+                // Buckets the service no longer streams (another pharmacy's, after a switch) go
+                // with their rows; rows still held by another bucket stay.
+                QSet<QString> listed;
+                for (const auto &b : checkpoint.buckets)
+                    listed.insert(b.bucket);
+                for (const Row &r : c.query(QStringLiteral("SELECT name FROM ks_buckets"))) {
+                    const QString name = r.value(QStringLiteral("name")).toString();
+                    if (listed.contains(name))
+                        continue;
+                    for (const Row &m : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {name}))
+                        touched.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
+                    c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
+                    c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {name});
+                    c.exec(QStringLiteral("DELETE FROM ks_buckets WHERE name = ?"), {name});
+                }
+            }
             for (const auto &b : buckets) {
                 const Rows ops = c.query(QStringLiteral("SELECT op, row_type, row_id, data FROM ks_oplog WHERE bucket = ? ORDER BY op_id"),
                                          {b.bucket});

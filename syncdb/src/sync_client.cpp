@@ -4,6 +4,7 @@
 #include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace syncdb {
 
@@ -30,7 +31,52 @@ std::vector<CheckpointBucket> bucketsOf(const json &list)
     }
     return out;
 }
+QCoro::Task<void> prefetchQuietly(std::shared_ptr<SyncConnector> connector)
+{
+    try {
+        co_await connector->prefetchCredentials();
+    } catch (...) {
+        // The next stream fetches again.
+    }
+}
 } // namespace
+
+struct SyncConnector::Flight {
+    PrefetchSignal signal;
+    bool finished = false;
+    std::optional<SyncCredentials> result;
+    std::exception_ptr error;
+};
+
+QCoro::Task<std::optional<SyncCredentials>> SyncConnector::prefetchCredentials()
+{
+    if (std::shared_ptr<Flight> running = flight_) {
+        if (!running->finished) {
+            PrefetchSignal *source = &running->signal;
+            co_await qCoro(source, &PrefetchSignal::done);
+        }
+        if (running->error)
+            std::rethrow_exception(running->error);
+        std::optional<SyncCredentials> joined = running->result;
+        co_return joined;
+    }
+    auto flight = std::make_shared<Flight>();
+    flight_ = flight;
+    try {
+        flight->result = co_await fetchCredentials();
+        prefetched_ = flight->result;
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    flight->finished = true;
+    if (flight_ == flight)
+        flight_.reset();
+    emit flight->signal.done();
+    if (flight->error)
+        std::rethrow_exception(flight->error);
+    std::optional<SyncCredentials> fetched = flight->result;
+    co_return fetched;
+}
 
 SyncClient::SyncClient(Database *db, QObject *parent) : QObject(parent), db_(db)
 {
@@ -68,6 +114,7 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
     connector_ = connectorArg;
     parameters_ = parametersArg;
     active_ = true;
+    retryTimer_.stop(); // this attempt replaces a pending retry
     co_await openStream();
     QPointer<SyncClient> self(this);
     if (!self)
@@ -104,9 +151,10 @@ QCoro::Task<void> SyncClient::openStream()
     if (!db_ || !connector_)
         co_return;
     updateStatus([](SyncStatus &s) { s.connecting = true; });
-    std::optional<SyncCredentials> credentials;
+    std::optional<SyncCredentials> credentials = connector_->takePrefetched();
     try {
-        credentials = co_await connector_->fetchCredentials();
+        if (!credentials)
+            credentials = co_await connector_->fetchCredentials();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -125,6 +173,7 @@ QCoro::Task<void> SyncClient::openStream()
         updateStatus([](SyncStatus &s) { s.connecting = false; });
         co_return;
     }
+    credentials_ = credentials;
     const QString sql = QStringLiteral("SELECT name, last_op_id FROM ks_buckets ORDER BY name");
     const Rows known = co_await db_->getAll(sql);
     const QString clientSql = QStringLiteral("SELECT client_id FROM ks_local WHERE id = 1");
@@ -211,8 +260,10 @@ void SyncClient::onFinished()
     if (reply != reply_)
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 401 && connector_)
+    if (status == 401 && connector_) {
         connector_->invalidateCredentials();
+        connector_->dropPrefetched();
+    }
     const QString message = status == 401 ? QStringLiteral("401 Unauthorized")
                             : reply->error() != QNetworkReply::NoError ? reply->errorString()
                                                                         : QStringLiteral("Sync stream ended");
@@ -239,10 +290,15 @@ QCoro::Task<void> SyncClient::drain()
     while (self && !lines_.empty()) {
         const QByteArray raw = lines_.front();
         lines_.pop_front();
-        json line = json::parse(raw.toStdString(), nullptr, false);
-        if (line.is_discarded())
-            continue;
         try {
+            // Data lines are large: they are read and staged off the UI thread.
+            if (raw.startsWith("{\"data\":")) {
+                co_await stageLine(raw);
+                continue;
+            }
+            json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
+            if (line.is_discarded())
+                continue;
             co_await handleLine(line);
         } catch (const std::exception &e) {
             if (!self)
@@ -253,6 +309,23 @@ QCoro::Task<void> SyncClient::drain()
     }
     if (self)
         draining_ = false;
+}
+
+QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
+{
+    const QByteArray raw = rawArg;
+    QPointer<SyncClient> self(this);
+    if (!db_)
+        co_return;
+    const qint64 ops = co_await db_->stageDataLine(raw);
+    if (!self)
+        co_return;
+    progress_.downloadedOperations = std::min(progress_.totalOperations, progress_.downloadedOperations + ops);
+    const DownloadProgress progress = progress_;
+    updateStatus([progress](SyncStatus &s) {
+        if (s.downloading)
+            s.downloadProgress = progress;
+    });
 }
 
 QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
@@ -270,9 +343,14 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         c.buckets = bucketsOf(cp.value("buckets", json::array()));
         target_ = c;
         updateStatus([](SyncStatus &s) { s.downloading = true; });
+        co_await startProgress();
     } else if (line.contains("checkpoint_diff") && target_) {
         const json &diff = line["checkpoint_diff"];
         target_->lastOpId = opIdOf(diff.value("last_op_id", json("0")));
+        if (diff.contains("write_checkpoint") && !diff["write_checkpoint"].is_null())
+            target_->writeCheckpoint = opIdOf(diff["write_checkpoint"]);
+        else
+            target_->writeCheckpoint.reset();
         for (const CheckpointBucket &b : bucketsOf(diff.value("updated_buckets", json::array()))) {
             std::erase_if(target_->buckets, [&](const CheckpointBucket &o) { return o.bucket == b.bucket; });
             target_->buckets.push_back(b);
@@ -282,15 +360,26 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
                 return o.bucket.toStdString() == (name.is_string() ? name.get<std::string>() : name.dump());
             });
         updateStatus([](SyncStatus &s) { s.downloading = true; });
+        co_await startProgress();
     } else if (line.contains("data")) {
-        const json data = line["data"];
-        co_await db_->stageData(data);
+        const QByteArray raw = QByteArray::fromStdString(line.dump());
+        co_await stageLine(raw);
     } else if ((line.contains("checkpoint_complete") || line.contains("partial_checkpoint_complete")) && target_) {
         const bool partial = line.contains("partial_checkpoint_complete");
         std::optional<int> priority;
         if (partial)
             priority = line["partial_checkpoint_complete"].value("priority", 3);
         const Checkpoint cp = *target_;
+        if (writeCheckpointOwed_) {
+            // The write checkpoint of the last upload is not known yet: ask again, hold meanwhile.
+            co_await fetchWriteCheckpoint();
+            if (!self)
+                co_return;
+            if (writeCheckpointOwed_) {
+                held_ = held_ || !partial;
+                co_return;
+            }
+        }
         const ApplyResult result = co_await db_->applyCheckpoint(cp, priority);
         if (!self)
             co_return;
@@ -304,16 +393,20 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
             held_ = false;
             updateStatus([](SyncStatus &s) {
                 s.downloading = false;
+                s.downloadProgress.reset();
                 s.downloadError.reset();
             });
         }
     } else if (line.contains("token_expires_in")) {
         const int left = line["token_expires_in"].is_number() ? line["token_expires_in"].get<int>() : 0;
         if (left <= 0) {
-            if (connector_)
+            // A fresh token is needed; a prefetched one serves the next stream.
+            if (connector_ && !connector_->hasPrefetched())
                 connector_->invalidateCredentials();
             if (reply_)
                 reply_->abort();
+        } else if (left < prefetchBelowSeconds && connector_ && !connector_->hasPrefetched()) {
+            prefetchQuietly(connector_);
         }
     }
 }
@@ -326,11 +419,13 @@ QCoro::Task<void> SyncClient::upload()
     uploading_ = true;
     updateStatus([](SyncStatus &s) { s.uploading = true; });
     bool failed = false;
+    bool sent = false;
     try {
         for (;;) {
             auto next = co_await db_->getNextCrudTransaction();
             if (!next || !self)
                 break;
+            sent = true;
             co_await connector_->uploadData(*db_);
             if (!self)
                 co_return;
@@ -359,14 +454,86 @@ QCoro::Task<void> SyncClient::upload()
     });
     if (failed) {
         uploadTimer_.start(retryDelayMs);
-    } else if (held_ && target_) {
+        co_return;
+    }
+    if (sent) {
+        writeCheckpointOwed_ = true;
+        co_await fetchWriteCheckpoint();
+        if (!self)
+            co_return;
+    }
+    if (held_ && target_ && !writeCheckpointOwed_) {
         const Checkpoint cp = *target_;
         const ApplyResult result = co_await db_->applyCheckpoint(cp);
         if (self && result == ApplyResult::Applied) {
             held_ = false;
-            updateStatus([](SyncStatus &s) { s.downloading = false; });
+            updateStatus([](SyncStatus &s) {
+                s.downloading = false;
+                s.downloadProgress.reset();
+            });
         }
     }
+}
+
+QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
+{
+    QPointer<SyncClient> self(this);
+    if (!db_ || !credentials_)
+        co_return;
+    try {
+        const QString clientSql = QStringLiteral("SELECT client_id FROM ks_local WHERE id = 1");
+        const Row local = co_await db_->get(clientSql);
+        if (!self || !credentials_)
+            co_return;
+        QString base = credentials_->endpoint;
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        QUrl url(base + QStringLiteral("/write-checkpoint2.json"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("client_id"), local.value(QStringLiteral("client_id")).toString());
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", "Token " + credentials_->token.toUtf8());
+        request.setTransferTimeout(30000);
+        QNetworkReply *reply = nam_.get(request);
+        co_await qCoro(reply).waitForFinished();
+        reply->deleteLater();
+        if (!self)
+            co_return;
+        if (reply->error() != QNetworkReply::NoError)
+            co_return; // asked again at the next checkpoint
+        const json body = json::parse(reply->readAll().toStdString(), nullptr, false);
+        if (body.is_discarded() || !body.contains("data") || !body["data"].is_object() || !body["data"].contains("write_checkpoint"))
+            co_return;
+        const qint64 target = opIdOf(body["data"]["write_checkpoint"]);
+        const std::function<void(Connection &)> work = [target](Connection &c) {
+            c.exec(QStringLiteral("UPDATE ks_local SET target_op = max(coalesce(target_op, 0), ?) WHERE id = 1"), {target});
+        };
+        co_await db_->writeRaw(work);
+        if (self)
+            writeCheckpointOwed_ = false;
+    } catch (const std::exception &) {
+        // Asked again at the next checkpoint.
+    }
+}
+
+QCoro::Task<void> SyncClient::startProgress()
+{
+    QPointer<SyncClient> self(this);
+    if (!db_ || !target_)
+        co_return;
+    const QString sql = QStringLiteral("SELECT name, count FROM ks_buckets");
+    const Rows have = co_await db_->getAll(sql);
+    if (!self || !target_)
+        co_return;
+    QMap<QString, qint64> local;
+    for (const Row &r : have)
+        local.insert(r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("count")).toLongLong());
+    DownloadProgress p;
+    for (const CheckpointBucket &b : target_->buckets)
+        p.totalOperations += std::max<qint64>(0, b.count - local.value(b.bucket, 0));
+    progress_ = p;
+    updateStatus([p](SyncStatus &s) { s.downloadProgress = p; });
 }
 
 } // namespace syncdb

@@ -2,6 +2,13 @@
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
 #include "core/database/power_sync_manager.h"
+#include "core/database/sync_checkpoint_tracker.h"
+#include "core/database/sync_endpoint_recheck_gate.h"
+#include "core/cache/cache_controller.h"
+#include "core/utils/app_flags.h"
+#include "core/utils/observable.h"
+
+#include <QCoroSignal>
 #include "core/platform/platform_channels.h"
 #include "core/utils/clock.h"
 #include "support/await_task.h"
@@ -54,6 +61,9 @@ protected:
         DatabaseKeyManager::resetCacheForTests();
         PowerSyncManager::currentOrganizationId = [this] { return organization; };
         connects = 0;
+        savedConnectBounded = PowerSyncManager::_connectBounded;
+        savedClientConnect = PowerSyncManager::_clientConnect;
+        savedClientDisconnect = PowerSyncManager::_clientDisconnect;
         PowerSyncManager::_connectBounded = [this](QString, QString) -> QCoro::Task<void> {
             ++connects;
             co_return;
@@ -63,6 +73,11 @@ protected:
     void TearDown() override
     {
         awaitTask(PowerSyncManager::resetForTests());
+        PowerSyncManager::_connectBounded = savedConnectBounded;
+        PowerSyncManager::_clientConnect = savedClientConnect;
+        PowerSyncManager::_clientDisconnect = savedClientDisconnect;
+        PowerSyncManager::connectLimitMs = 15000;
+        PowerSyncManager::disconnectLimitMs = 5000;
         DatabaseKeyManager::resetCacheForTests();
         PlatformChannels::setMessenger(nullptr);
         Clock::setNowForTesting(nullptr);
@@ -88,6 +103,9 @@ protected:
     std::optional<QString> organization;
     int connects = 0;
     QString dbPath;
+    std::function<QCoro::Task<void>(QString, QString)> savedConnectBounded;
+    std::function<QCoro::Task<void>(QVariantMap)> savedClientConnect;
+    std::function<QCoro::Task<void>()> savedClientDisconnect;
 };
 
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
@@ -255,4 +273,195 @@ TEST_F(PowerSyncManagerTest, WhenInitializedWaitsForTheNotifierAndInitializeIsNe
     EXPECT_GE(connects, 1);
     EXPECT_TRUE(PowerSyncManager::isInitializedNotifier().get());
     EXPECT_NO_THROW(PowerSyncManager::db());
+}
+
+namespace {
+
+// The real bounded connect over a sync client whose connect and disconnect the test controls.
+class ConnectionTest : public PowerSyncManagerTest {
+protected:
+    void SetUp() override
+    {
+        PowerSyncManagerTest::SetUp();
+        PowerSyncManager::_connectBounded = savedConnectBounded;
+        PowerSyncManager::_clientConnect = [this](QVariantMap params) -> QCoro::Task<void> {
+            clientParams << params;
+            ObservableBase *source = &release;
+            while (!release.get())
+                co_await qCoro(source, &ObservableBase::changed);
+            if (failWith)
+                throw std::runtime_error(failWith->toStdString());
+        };
+        PowerSyncManager::_clientDisconnect = [this]() -> QCoro::Task<void> {
+            ++disconnects;
+            ObservableBase *source = &disconnectRelease;
+            while (!disconnectRelease.get())
+                co_await qCoro(source, &ObservableBase::changed);
+        };
+        organization = QStringLiteral("org-1");
+    }
+    void TearDown() override
+    {
+        release.set(true);
+        disconnectRelease.set(true);
+        sessionInvalidatingObs().set(false);
+        PowerSyncManagerTest::TearDown();
+    }
+    void setConnected(bool connected)
+    {
+        syncdb::SyncStatus s = PowerSyncManager::db().status();
+        s.connected = connected;
+        PowerSyncManager::db().setStatus(s);
+    }
+
+    Observable<bool> release{true};
+    Observable<bool> disconnectRelease{true};
+    std::optional<QString> failWith;
+    QList<QVariantMap> clientParams;
+    int disconnects = 0;
+};
+
+} // namespace
+
+TEST_F(ConnectionTest, SlowConnectReturnsAtTheLimitAndReportsHowItEnded)
+{
+    struct Case {
+        std::optional<QString> failure;
+        std::optional<QString> errorAfter;
+    };
+    const Case cases[] = {{std::nullopt, std::nullopt}, {QStringLiteral("stream refused"), QStringLiteral("stream refused")}};
+    for (const Case &c : cases) {
+        restart();
+        PowerSyncManager::connectLimitMs = 100;
+        release.set(false);
+        failWith = c.failure;
+        awaitTask(PowerSyncManager::initialize()); // returns although the connect has not ended
+        EXPECT_TRUE(PowerSyncManager::isInitializedNotifier().get());
+        EXPECT_EQ(PowerSyncManager::lastSyncError, std::optional<QString>("connect stalled"));
+        ASSERT_FALSE(clientParams.isEmpty());
+        EXPECT_EQ(clientParams.last(), (QVariantMap{{"organization_id", "org-1"}}));
+        release.set(true);
+        ASSERT_EVENTUALLY(PowerSyncManager::lastSyncError == c.errorAfter);
+    }
+}
+
+TEST_F(ConnectionTest, ConnectInTimeClearsTheErrorAndAFailureReachesTheCaller)
+{
+    PowerSyncManager::setLastSyncError("old", "test");
+    awaitTask(PowerSyncManager::initialize());
+    EXPECT_FALSE(PowerSyncManager::lastSyncError.has_value());
+
+    failWith = QStringLiteral("401 Unauthorized");
+    EXPECT_THROW(awaitTask(PowerSyncManager::reconnectWithCurrentRole()), std::exception);
+    EXPECT_EQ(PowerSyncManager::lastSyncError, std::optional<QString>("401 Unauthorized"));
+}
+
+TEST_F(ConnectionTest, ResumeOnlyWhenDisconnectedAndNeverResetsTheToken)
+{
+    awaitTask(PowerSyncManager::initialize());
+    ASSERT_EQ(clientParams.size(), 1);
+    CacheController().write(cacheKeyName(CacheKeys::powerSyncToken), std::string("tok-1"));
+
+    setConnected(true);
+    awaitTask(PowerSyncManager::resumeConnection());
+    EXPECT_EQ(clientParams.size(), 1);
+
+    setConnected(false);
+    PowerSyncManager::setLastSyncError("stream ended", "test");
+    awaitTask(PowerSyncManager::resumeConnection());
+    EXPECT_EQ(clientParams.size(), 2);
+    EXPECT_EQ(clientParams.last(), (QVariantMap{{"organization_id", "org-1"}}));
+    EXPECT_FALSE(PowerSyncManager::lastSyncError.has_value());
+    EXPECT_EQ(CacheController().getString(CacheKeys::powerSyncToken), std::optional<QString>("tok-1"));
+
+    // No pharmacy: resume does nothing, reconnect aborts.
+    organization.reset();
+    awaitTask(PowerSyncManager::resumeConnection());
+    awaitTask(PowerSyncManager::reconnectWithCurrentRole());
+    EXPECT_EQ(clientParams.size(), 2);
+    EXPECT_EQ(disconnects, 0);
+
+    // A disconnect leaves the file open.
+    awaitTask(PowerSyncManager::disconnect());
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_NO_THROW(PowerSyncManager::db());
+}
+
+TEST_F(ConnectionTest, ReconnectGoesOnAfterAStalledDisconnectWithAFreshToken)
+{
+    awaitTask(PowerSyncManager::initialize());
+    CacheController().write(cacheKeyName(CacheKeys::powerSyncToken), std::string("tok-of-org-1"));
+    organization = QStringLiteral("org-2");
+    PowerSyncManager::disconnectLimitMs = 50;
+    disconnectRelease.set(false);
+    awaitTask(PowerSyncManager::reconnectWithCurrentRole());
+    EXPECT_EQ(disconnects, 1);
+    ASSERT_EQ(clientParams.size(), 2);
+    EXPECT_EQ(clientParams.last(), (QVariantMap{{"organization_id", "org-2"}}));
+    EXPECT_FALSE(CacheController().getString(CacheKeys::powerSyncToken).has_value());
+    EXPECT_TRUE(PowerSyncManager::isInitializedNotifier().get());
+}
+
+TEST_F(ConnectionTest, AddressChangeDuringTeardownWaitsForALaterStatus)
+{
+    awaitTask(PowerSyncManager::initialize());
+    ASSERT_EQ(clientParams.size(), 1);
+    sessionInvalidatingObs().set(true);
+    PowerSyncManager::noteEndpointChanged("https://old.sync.test");
+    setConnected(true); // a status while the session ends applies nothing
+    EXPECT_TRUE(PowerSyncManager::endpointChangePending());
+    EXPECT_EQ(disconnects, 0);
+
+    sessionInvalidatingObs().set(false);
+    setConnected(false);
+    EXPECT_FALSE(PowerSyncManager::endpointChangePending());
+    ASSERT_EVENTUALLY(clientParams.size() == 2);
+    EXPECT_EQ(disconnects, 1);
+    setConnected(true);
+    QTest::qWait(50);
+    EXPECT_EQ(clientParams.size(), 2); // exactly one reconnect
+}
+
+TEST(SyncCheckpointTrackerTest, StatusSequences)
+{
+    const QDateTime t1 = QDateTime::fromMSecsSinceEpoch(1000000);
+    const QDateTime t2 = t1.addSecs(5);
+    struct Step {
+        bool connected;
+        std::optional<QDateTime> synced;
+        bool expected;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{true, t1, false}, {false, t1, false}, {true, t1, false}, {true, t2, true}},
+        {{true, std::nullopt, false}, {true, t1, true}},
+        {{true, t1, false}, {true, t2, true}, {false, t2, false}, {true, t2, false}},
+    };
+    for (const auto &sequence : sequences) {
+        SyncCheckpointTracker tracker;
+        int i = 0;
+        for (const Step &s : sequence) {
+            tracker.update(s.connected, s.synced);
+            EXPECT_EQ(tracker.checkpointSinceOpen, s.expected) << "step " << i++;
+        }
+    }
+}
+
+TEST(SyncEndpointRecheckGateTest, ChecksAtBoundedRates)
+{
+    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(5000000);
+    auto at = [&](int seconds) { return t0.addSecs(seconds); };
+    SyncEndpointRecheckGate gate;
+    EXPECT_FALSE(gate.shouldCheck(true, false, at(0)));  // the first connection never counts
+    EXPECT_FALSE(gate.shouldCheck(false, false, at(1)));
+    EXPECT_TRUE(gate.shouldCheck(true, false, at(2)));   // a reconnection
+    EXPECT_FALSE(gate.shouldCheck(false, false, at(3)));
+    EXPECT_FALSE(gate.shouldCheck(true, false, at(7)));  // 5 s after the last check
+    EXPECT_FALSE(gate.shouldCheck(false, false, at(11)));
+    EXPECT_TRUE(gate.shouldCheck(true, false, at(12)));  // 10 s after
+
+    SyncEndpointRecheckGate failing;
+    int checks = 0;
+    for (int s = 0; s <= 125; s += 5)
+        checks += failing.shouldCheck(false, true, at(s)) ? 1 : 0;
+    EXPECT_EQ(checks, 3); // at 0, 60 and 120 s
 }

@@ -1,3 +1,4 @@
+#include <QCameraDevice>
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
 #include "core/widgets/modal_layer.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include "core/localization/app_localizations.h"
 #include <QLabel>
+#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QLineEdit>
 #include <QPushButton>
@@ -317,6 +319,23 @@ TEST_F(ScannerScreenTest, Screenshots)
     const QRect text = child<QWidget>("scanner_unavailable_text")->geometry();
     EXPECT_GT(text.top(), 100);
     EXPECT_LT(text.bottom(), scanner->manualField()->mapTo(scanner, QPoint(0, 0)).y());
+
+    // Arabic, right to left: the texts in Arabic, the close button still at the top left.
+    finished = false;
+    source = nullptr;
+    ModalLayer::close(scanner);
+    ASSERT_EVENTUALLY(finished);
+    activeLanguageObs().set(AppLanguage::Arabic);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    source->report(QStringLiteral("nocamera"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>("scanner_title")->text(), QStringLiteral("مسح QR/Barcode"));
+    EXPECT_EQ(child<QLabel>("scanner_unavailable_text")->text(),
+              QStringLiteral("لا توجد كاميرا. استخدم جهاز باركود USB أو اكتب الرمز بالأسفل."));
+    EXPECT_LT(child<QWidget>("scanner_close")->x(), 100);
+    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/scanner-nocamera-ar.png")));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ScannerScreenTest, AFailedBeepIsPreparedAgainOnTheNextScan)

@@ -1,9 +1,11 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/btn_widget.h"
-#include "core/widgets/desktop_dropdown_wrapper.h"
+#include "core/widgets/custom_labeled_drop_down.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/my_text_field.h"
 #include "core/widgets/search_with_scanner.h"
 
-#include <QComboBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -33,7 +35,7 @@ struct HeaderRig {
     explicit HeaderRig(int width, bool withField)
     {
         auto *layout = new QVBoxLayout(&window);
-        header = new SearchHeader({.controller = withField ? new QLineEdit : nullptr,
+        header = new SearchHeader({.withSearchField = withField,
                                    .hint = QStringLiteral("Search"),
                                    .pageSize = 20,
                                    .onPageSize = [this](const QString &s) { chosen << s; }});
@@ -56,15 +58,14 @@ TEST(SearchHeader, DesktopOffersThePageSizes)
     DesktopDropdownWrapper *picker = rig.header->pageSizePicker();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->isVisible());
-    QComboBox *combo = picker->comboBox();
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    EXPECT_EQ(items, (QStringList{"10", "20", "50", "100"}));
-    EXPECT_EQ(picker->value(), QStringLiteral("20"));
+    CustomOneSelectDropdown *dropdown = picker->dropdown();
+    EXPECT_EQ(dropdown->value(), QStringLiteral("20"));
     // Only the picker, at the end of the row.
-    EXPECT_GT(picker->x(), rig.window.width() / 2);
-    emit combo->activated(2);
+    EXPECT_GT(picker->mapTo(&rig.window, QPoint(picker->width(), 0)).x(), rig.window.width() * 3 / 4);
+    dropdown->_showDropdown();
+    ASSERT_TRUE(dropdown->body());
+    EXPECT_EQ(dropdown->body()->shownIndices(), (QList<int>{0, 1, 2, 3}));
+    QTest::mouseClick(dropdown->body()->row(2), Qt::LeftButton);
     EXPECT_EQ(rig.chosen, QStringList{QStringLiteral("50")});
 }
 
@@ -88,10 +89,9 @@ TEST(CustomSelectCategoryWithScanner, TextsFollowTheLanguage)
 {
     activeLanguageObs().set(AppLanguage::Turkish);
     CustomSelectCategoryWithScanner chooser(Qt::white);
-    auto *combo = chooser.findChild<QComboBox *>(QStringLiteral("select_item_dropdown"));
-    ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->placeholderText(), QStringLiteral("Tür seçin"));
-    EXPECT_EQ(combo->count(), 1);
-    EXPECT_EQ(combo->itemText(0), QStringLiteral("paracetmol 20 gm"));
+    auto *dropdown = chooser.dropdown();
+    ASSERT_TRUE(dropdown);
+    EXPECT_EQ(dropdown->box()->shownText(), QStringLiteral("Tür seçin"));
+    EXPECT_FALSE(dropdown->value());
     activeLanguageObs().set(AppLanguage::Arabic);
 }

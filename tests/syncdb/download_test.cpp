@@ -93,3 +93,45 @@ TEST_F(DatabaseTest, ChecksumMismatchAppliesNothingAndRemoveDropsRows)
     EXPECT_EQ(count("items"), 0);
     EXPECT_EQ(count("ps_crud"), 0);
 }
+
+TEST_F(DatabaseTest, CheckpointIsHeldUntilItCoversTheWriteCheckpointOfTheLastUpload)
+{
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}}, 3)})));
+    const QVariantList target{qint64(12)};
+    await(db->writeRaw([target](syncdb::Connection &c) { c.exec("UPDATE ks_local SET target_op = ? WHERE id = 1", target); }));
+    syncdb::Checkpoint cp = checkpoint(3, 1);
+    cp.writeCheckpoint = 11;
+    EXPECT_EQ(await(db->applyCheckpoint(cp)), ApplyResult::Held);
+    EXPECT_EQ(count("items"), 0);
+    cp.writeCheckpoint.reset();
+    cp.lastOpId = 11; // without a write checkpoint the op head counts
+    EXPECT_EQ(await(db->applyCheckpoint(cp)), ApplyResult::Held);
+    cp.writeCheckpoint = 12;
+    EXPECT_EQ(await(db->applyCheckpoint(cp)), ApplyResult::Applied);
+    EXPECT_EQ(count("items"), 1);
+}
+
+TEST_F(DatabaseTest, BucketsNoLongerStreamedGoWithTheirRowsAtAFullCheckpoint)
+{
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}}, 3), put(2, "shared", {{"name", "S"}}, 4)})));
+    await(db->stageData(dataLine("global", {put(3, "shared", {{"name", "S"}}, 5), put(4, "g", {{"name", "G"}}, 6)})));
+    syncdb::Checkpoint first = checkpoint(7, 2);
+    first.buckets.push_back({"global", 3, 11, 2});
+    ASSERT_EQ(await(db->applyCheckpoint(first)), ApplyResult::Applied);
+    ASSERT_EQ(count("items"), 3);
+
+    // Another pharmacy: its own bucket, the global one unchanged.
+    await(db->stageData(dataLine("org:2", {put(5, "b", {{"name", "B"}}, 8)})));
+    syncdb::Checkpoint second;
+    second.lastOpId = 20;
+    second.buckets = {{"org:2", 2, 8, 1}, {"global", 3, 11, 2}};
+    EXPECT_EQ(await(db->applyCheckpoint(second, 2)), ApplyResult::Applied); // a partial one drops nothing
+    EXPECT_EQ(count("items"), 4);
+    EXPECT_EQ(await(db->applyCheckpoint(second)), ApplyResult::Applied);
+    QStringList ids;
+    for (const auto &r : await(db->getAll("SELECT id FROM items ORDER BY id")))
+        ids << r.value("id").toString();
+    EXPECT_EQ(ids, QStringList({"b", "g", "shared"}));
+    EXPECT_EQ(count("ks_buckets WHERE name = 'org:1'"), 0);
+    EXPECT_EQ(count("ks_rows WHERE bucket = 'org:1'"), 0);
+}

@@ -111,3 +111,116 @@ TEST_F(SyncClientTest, UnreachableServiceFailsConnect)
     EXPECT_FALSE(db.status().connected);
     EXPECT_TRUE(db.status().downloadError.has_value());
 }
+
+TEST_F(SyncClientTest, FirstSyncReportsDownloadProgressUpToTheTotal)
+{
+    std::vector<syncdb::SyncStatus> seen;
+    QObject context;
+    QObject::connect(&db, &syncdb::Database::statusChanged, &context,
+                     [&seen](const syncdb::SyncStatus &s) { seen.push_back(s); });
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+    qint64 total = 0;
+    qint64 highest = 0;
+    for (const auto &s : seen) {
+        if (!s.downloadProgress)
+            continue;
+        EXPECT_TRUE(s.downloading);
+        EXPECT_LE(s.downloadProgress->downloadedOperations, s.downloadProgress->totalOperations);
+        total = std::max(total, s.downloadProgress->totalOperations);
+        highest = std::max(highest, s.downloadProgress->downloadedOperations);
+    }
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(highest, total);
+    EXPECT_FALSE(db.status().downloadProgress.has_value()); // only while downloading
+}
+
+TEST_F(SyncClientTest, PharmacySwitchDropsTheOldPharmacysRowsAndKeepsTheCatalogue)
+{
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+    const qint64 products = count("SELECT count(*) AS n FROM products");
+    ASSERT_GT(products, 0);
+    ASSERT_EQ(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a'"), 1);
+    client.disconnect();
+
+    auto other = std::make_shared<TestConnector>();
+    other->endpoint = connector->endpoint;
+    other->token = QString::fromStdString(syncToken(login("b@test.kavelo"), kOrgB));
+    const QVariantMap paramsB{{"organization_id", QString::fromUtf8(kOrgB)}};
+    const auto syncedBefore = db.status().lastSyncedAt;
+    awaitTask(client.connect(other, paramsB));
+    ASSERT_EVENTUALLY_WITHIN(db.status().lastSyncedAt != syncedBefore && !db.status().downloading, 15000);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a'"), 0);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM organizations WHERE id = '00000000-0000-4000-8000-00000000000a'"), 0);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-b'"), 1);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM products"), products);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM ks_buckets WHERE name LIKE '%00000000000a%'"), 0);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 0);
+}
+
+// The server accepts each uploaded change as it arrives: it writes the row on its side.
+class AcceptingConnector : public TestConnector {
+public:
+    QCoro::Task<void> uploadData(syncdb::Database &db) override
+    {
+        auto next = co_await db.getNextCrudTransaction();
+        if (!next)
+            co_return;
+        for (const auto &e : next->crud) {
+            Json row = server->row(e.table.toStdString(), e.id.toStdString());
+            for (auto it = e.opData->begin(); it != e.opData->end(); ++it)
+                row[it.key()] = it.value();
+            server->injectRow(e.table.toStdString(), row);
+        }
+        ++uploaded;
+        co_await next->complete();
+    }
+    standin::Server *server = nullptr;
+};
+
+TEST_F(SyncClientTest, UploadedChangeNeverFallsBackWhileTheWriteCheckpointIsNotCovered)
+{
+    auto accepting = std::make_shared<AcceptingConnector>();
+    accepting->endpoint = connector->endpoint;
+    accepting->token = connector->token;
+    accepting->server = server.get();
+    awaitTask(client.connect(accepting, params));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+
+    QStringList names;
+    const QVariantList org{QString::fromUtf8(kOrgA)};
+    syncdb::WatchOptions options;
+    options.throttleMs = 0;
+    QObject context;
+    auto *watch = db.watch("SELECT name FROM organizations WHERE id = ?", org, options, &context);
+    QObject::connect(watch, &syncdb::Watch::results, &context, [&names](const syncdb::Rows &rows) {
+        names << (rows.isEmpty() ? QString("<none>") : rows.first().value("name").toString());
+    });
+    ASSERT_EVENTUALLY(names.contains("Pharmacy A"));
+
+    // The edit waits for the upload throttle; a server change meanwhile brings a checkpoint that
+    // is held while the queue is not empty.
+    client.uploadThrottleMs = 700;
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", org));
+    server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
+    ASSERT_EVENTUALLY_WITHIN(accepting->uploaded == 1, 10000);
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a2'") == 1, 10000);
+    ASSERT_EVENTUALLY(count("SELECT count(*) AS n FROM ps_crud") == 0 && !db.status().downloading);
+
+    const int renamedAt = int(names.indexOf("Renamed"));
+    ASSERT_GE(renamedAt, 0);
+    for (int i = renamedAt; i < names.size(); ++i)
+        EXPECT_EQ(names[i], "Renamed") << names.join(", ").toStdString();
+    EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), server->headOpId());
+}
+
+TEST_F(SyncClientTest, ShortLivedTokenIsFetchedAheadWhileTheStreamStays)
+{
+    server->setSyncTokenLifetime(20);
+    connector->token = QString::fromStdString(syncToken(login("a@test.kavelo"), kOrgA));
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(connector->fetches == 2, 10000); // the keep-alive said under 30 s
+    EXPECT_TRUE(db.status().connected);
+    EXPECT_TRUE(connector->hasPrefetched());
+}

@@ -3,7 +3,11 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
+#include "core/database/sync_checkpoint_tracker.h"
+#include "core/database/sync_endpoint_recheck_gate.h"
+#include "core/utils/app_flags.h"
 #include "core/utils/clock.h"
+#include "core/utils/session_teardown.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include <syncdb/sync_client.h>
@@ -77,6 +81,71 @@ std::optional<QString> organizationIdOfSelectedRole()
     }
 }
 
+// The status watcher of the open handle and the owed address change.
+struct Watcher {
+    QMetaObject::Connection subscription;
+    QPointer<syncdb::Database> watched;
+    bool endpointChangePending = false;
+    SyncEndpointRecheckGate gate;
+    SyncCheckpointTracker tracker;
+};
+
+Watcher &watcher()
+{
+    static Watcher w;
+    return w;
+}
+
+std::optional<QString> currentOrg()
+{
+    const std::optional<QString> org = PowerSyncManager::currentOrganizationId ? PowerSyncManager::currentOrganizationId()
+                                                                               : std::nullopt;
+    if (!org || org->isEmpty())
+        return std::nullopt;
+    return org;
+}
+
+// Runs a step; its failure is logged with the prefix, recorded as the last sync error of the place
+// and rethrown.
+QCoro::Task<void> reportingFailure(std::function<QCoro::Task<void>()> step, QString logPrefix, QString place)
+{
+    const auto run = step;
+    const QString prefix = logPrefix;
+    const QString where = place;
+    std::exception_ptr error;
+    try {
+        co_await run();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const QString text = errorText(error);
+        log(prefix + text);
+        PowerSyncManager::setLastSyncError(text, where);
+        std::rethrow_exception(error);
+    }
+}
+
+// The outcome of a connect that passed its time limit.
+void connectEndedLate(const std::optional<QString> &error, const QString &organizationId, const QString &reason)
+{
+    if (error) {
+        PowerSyncManager::setLastSyncError(*error, reason);
+        return;
+    }
+    PowerSyncManager::clearLastSyncError();
+    log(QStringLiteral("PowerSync connect completed late (org=") + organizationId + QStringLiteral(")"));
+}
+
+QCoro::Task<void> reconnectForEndpointChange()
+{
+    try {
+        co_await PowerSyncManager::reconnectWithCurrentRole();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("PowerSync service switch did not complete: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 std::optional<QString> PowerSyncManager::lastSyncError;
@@ -85,16 +154,23 @@ bool PowerSyncManager::preserveQueueOnTeardown = false;
 std::shared_ptr<KaveloPowerSyncConnector> PowerSyncManager::connector;
 std::function<std::optional<QString>()> PowerSyncManager::currentOrganizationId = organizationIdOfSelectedRole;
 std::function<QCoro::Task<void>(QString, QString)> PowerSyncManager::_connectBounded =
-    [](QString organizationId, QString) -> QCoro::Task<void> {
+    [](QString organizationId, QString reason) { return PowerSyncManager::connectBoundedDefault(organizationId, reason); };
+std::function<QCoro::Task<void>(QVariantMap)> PowerSyncManager::_clientConnect = [](QVariantMap params) -> QCoro::Task<void> {
     if (!handle() || !PowerSyncManager::connector)
         co_return;
     if (!syncClient())
         syncClient() = std::make_unique<syncdb::SyncClient>(handle().get());
-    QVariantMap params;
-    params.insert(QStringLiteral("organization_id"), organizationId);
+    const QVariantMap parameters = params;
     std::shared_ptr<syncdb::SyncConnector> connector = PowerSyncManager::connector;
-    co_await syncClient()->connect(connector, params);
+    co_await syncClient()->connect(connector, parameters);
 };
+std::function<QCoro::Task<void>()> PowerSyncManager::_clientDisconnect = []() -> QCoro::Task<void> {
+    if (syncClient())
+        syncClient()->disconnect();
+    co_return;
+};
+int PowerSyncManager::connectLimitMs = 15000;
+int PowerSyncManager::disconnectLimitMs = 5000;
 
 Observable<bool> &PowerSyncManager::isInitializedNotifier()
 {
@@ -259,8 +335,12 @@ QCoro::Task<void> PowerSyncManager::connectSequence(QString organizationIdArg, Q
 {
     const QString organizationId = organizationIdArg;
     const QString reason = reasonArg;
-    if (connector)
+    co_await discardForeignPreservedQueue();
+    co_await _prepareTerminalForConnect();
+    if (connector) {
         connector->invalidateCredentials();
+        connector->dropPrefetched();
+    }
     // A token of another pharmacy must never be reused.
     CacheController().write(cacheKeyName(CacheKeys::powerSyncToken), std::nullopt);
     co_await _connectBounded(organizationId, reason);
@@ -284,18 +364,12 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
             co_return;
         }
         log(QStringLiteral("PowerSync DB exists but not connected — connecting now"));
-        std::exception_ptr error;
-        try {
-            co_await connectSequence(*org, QStringLiteral("initialize:late-connect"));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            const QString text = errorText(error);
-            log(QStringLiteral("Error connecting existing PowerSync DB: ") + text);
-            setLastSyncError(text, QStringLiteral("initialize:late-connect"));
-            std::rethrow_exception(error);
-        }
+        const QString organizationId = *org;
+        const std::function<QCoro::Task<void>()> lateConnect = [organizationId] {
+            return connectSequence(organizationId, QStringLiteral("initialize:late-connect"));
+        };
+        co_await reportingFailure(lateConnect, QStringLiteral("Error connecting existing PowerSync DB: "),
+                                  QStringLiteral("initialize:late-connect"));
         isInitializedNotifier().set(true);
         log(QStringLiteral("PowerSync connected (late) for org=") + *org);
         co_return;
@@ -365,6 +439,8 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
 
 QCoro::Task<void> PowerSyncManager::resetForTests()
 {
+    QObject::disconnect(watcher().subscription);
+    watcher() = Watcher{};
     syncClient().reset();
     if (handle()) {
         co_await handle()->close();
@@ -374,3 +450,183 @@ QCoro::Task<void> PowerSyncManager::resetForTests()
     lastSyncError.reset();
     isInitializedNotifier().set(false);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+QCoro::Task<void> PowerSyncManager::connectBoundedDefault(QString organizationIdArg, QString reasonArg)
+{
+    const QString organizationId = organizationIdArg;
+    const QString reason = reasonArg;
+    _watchEndpoint();
+    QVariantMap params;
+    params.insert(QStringLiteral("organization_id"), organizationId);
+    struct Flight {
+        bool finished = false;
+        bool late = false;
+        std::optional<QString> error;
+    };
+    auto flight = std::make_shared<Flight>();
+    const auto connectNow = _clientConnect;
+    const SessionTeardown::Action action = [flight, params, connectNow, organizationId, reason]() -> QCoro::Task<void> {
+        const auto state = flight;
+        const QString org = organizationId;
+        const QString why = reason;
+        std::optional<QString> error;
+        try {
+            co_await connectNow(params);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("unknown error");
+        }
+        state->finished = true;
+        state->error = error;
+        if (state->late) {
+            connectEndedLate(error, org, why);
+            co_return;
+        }
+        if (error)
+            throw std::runtime_error(error->toStdString());
+    };
+    const TeardownStepResult result = co_await SessionTeardown::step(QStringLiteral("connect"), action, connectLimitMs);
+    if (result.status == TeardownStepStatus::ok) {
+        clearLastSyncError();
+        co_return;
+    }
+    if (result.status == TeardownStepStatus::failed)
+        throw std::runtime_error(result.error.value_or(QStringLiteral("connect failed")).toStdString());
+    log(QStringLiteral("PowerSync connect still waiting after %1s (org=").arg(connectLimitMs / 1000) + organizationId +
+        QStringLiteral(") — continuing; it completes in the background"));
+    setLastSyncError(QStringLiteral("connect stalled"), reason);
+    flight->late = true;
+    if (flight->finished) // ended between the time limit and this line
+        connectEndedLate(flight->error, organizationId, reason);
+}
+
+QCoro::Task<void> PowerSyncManager::reconnectWithCurrentRole()
+{
+    const std::optional<QString> org = currentOrg();
+    if (!org) {
+        log(QStringLiteral("reconnectWithCurrentRole aborted: no organization selected"));
+        co_return;
+    }
+    if (!handle() || !connector) {
+        co_await initialize();
+        co_return;
+    }
+    const QString organizationId = *org;
+    const std::function<QCoro::Task<void>()> steps = [organizationId] { return reconnectSteps(organizationId); };
+    co_await reportingFailure(steps, QStringLiteral("Error reconnecting PowerSync: "), QStringLiteral("reconnect"));
+}
+
+QCoro::Task<void> PowerSyncManager::reconnectSteps(QString organizationIdArg)
+{
+    const QString organizationId = organizationIdArg;
+    log(QStringLiteral("Reconnecting PowerSync with organization_id=") + organizationId);
+    cancelActiveUpload(QStringLiteral("pharmacy switch / reconnect"));
+    const TeardownStepResult stopped =
+        co_await SessionTeardown::step(QStringLiteral("disconnect"), _clientDisconnect, disconnectLimitMs);
+    if (stopped.status == TeardownStepStatus::timedOut)
+        log(QStringLiteral("PowerSync disconnect stalled during reconnect, continuing"));
+    else if (stopped.status == TeardownStepStatus::failed)
+        throw std::runtime_error(stopped.error.value_or(QStringLiteral("disconnect failed")).toStdString());
+    co_await connectSequence(organizationId, QStringLiteral("reconnect"));
+    isInitializedNotifier().set(true);
+    log(QStringLiteral("PowerSync reconnected successfully with new organization"));
+}
+
+QCoro::Task<void> PowerSyncManager::resumeConnection()
+{
+    const std::optional<QString> org = currentOrg();
+    if (!handle() || !connector || handle()->status().connected || !org)
+        co_return;
+    const QString organizationId = *org;
+    try {
+        co_await _prepareTerminalForConnect();
+        QVariantMap params;
+        params.insert(QStringLiteral("organization_id"), organizationId);
+        co_await _clientConnect(params);
+        clearLastSyncError();
+        log(QStringLiteral("PowerSync sync resumed (org=") + organizationId + QStringLiteral(")"));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error resuming PowerSync connection: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> PowerSyncManager::disconnect()
+{
+    if (!handle())
+        co_return;
+    try {
+        log(QStringLiteral("Disconnecting from PowerSync..."));
+        co_await _clientDisconnect();
+        log(QStringLiteral("Disconnected from PowerSync"));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error disconnecting from PowerSync: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> PowerSyncManager::_prepareTerminalForConnect()
+{
+    // The terminal-operator attribution is readied here before every connect; until the terminal
+    // operator log exists there is no stale window to close.
+    co_return;
+}
+
+void PowerSyncManager::_watchEndpoint()
+{
+    Watcher &w = watcher();
+    if (!handle() || w.watched == handle().get())
+        return;
+    QObject::disconnect(w.subscription);
+    w.watched = handle().get();
+    w.gate = SyncEndpointRecheckGate{};
+    w.tracker = SyncCheckpointTracker{};
+    w.subscription = QObject::connect(handle().get(), &syncdb::Database::statusChanged, handle().get(),
+                                      [](const syncdb::SyncStatus &status) { onStatus(status); });
+}
+
+void PowerSyncManager::onStatus(const syncdb::SyncStatus &status)
+{
+    Watcher &w = watcher();
+    w.tracker.update(status.connected, status.lastSyncedAt);
+    if (sessionInvalidatingObs().get())
+        return;
+    _applyEndpointChange();
+    if (w.gate.shouldCheck(status.connected, status.downloadError.has_value(), Clock::now()))
+        _recheckEndpoint();
+}
+
+void PowerSyncManager::noteEndpointChanged(const QString &previous)
+{
+    log(QStringLiteral("PowerSync service changed: ") + previous + QStringLiteral(" -> ") + EnvConfig::powerSyncUrl());
+    watcher().endpointChangePending = true;
+    _applyEndpointChange();
+}
+
+void PowerSyncManager::_applyEndpointChange()
+{
+    Watcher &w = watcher();
+    if (!w.endpointChangePending || sessionInvalidatingObs().get())
+        return;
+    w.endpointChangePending = false;
+    reconnectForEndpointChange();
+}
+
+QCoro::Task<void> PowerSyncManager::_recheckEndpoint()
+{
+    const std::shared_ptr<KaveloPowerSyncConnector> current = connector;
+    if (!current)
+        co_return;
+    try {
+        co_await current->prefetchCredentials();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("PowerSync service check did not complete: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+bool PowerSyncManager::checkpointSinceOpen() { return watcher().tracker.checkpointSinceOpen; }
+SyncEndpointRecheckGate &PowerSyncManager::_endpointGate() { return watcher().gate; }
+SyncCheckpointTracker &PowerSyncManager::_checkpointTracker() { return watcher().tracker; }
+bool PowerSyncManager::endpointChangePending() { return watcher().endpointChangePending; }

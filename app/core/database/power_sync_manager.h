@@ -18,6 +18,8 @@ struct DrainResult;
 
 // What happens to an upload queue preserved across a forced session end, at the next connect.
 enum class ForeignQueueVerdict { nothingPreserved, keepUndecided, keepOwn, discardForeign };
+class SyncCheckpointTracker;
+class SyncEndpointRecheckGate;
 
 // The owner of the one local database of the application: opens the encrypted file (creating it,
 // converting a plain file of earlier versions, moving an unreadable file aside), guards its key and
@@ -47,8 +49,32 @@ public:
 
     // The selected pharmacy's organisation id (the current role's organisation); replaceable in tests.
     static std::function<std::optional<QString>()> currentOrganizationId;
-    // The bounded connect of the sync connection; replaceable in tests.
+    // The bounded connect of the sync connection: starts the watcher, connects and waits at most
+    // connectLimitMs; a slower connect goes on in the background. Replaceable in tests.
     static std::function<QCoro::Task<void>(QString organizationId, QString reason)> _connectBounded;
+
+    // --- Connection: reconnect, resume, disconnect and the service address watch ---
+    static QCoro::Task<void> reconnectWithCurrentRole();
+    // Never throws.
+    static QCoro::Task<void> resumeConnection();
+    // Never throws; the file stays open.
+    static QCoro::Task<void> disconnect();
+    static QCoro::Task<void> _prepareTerminalForConnect();
+    static void _watchEndpoint();
+    static void noteEndpointChanged(const QString &previous);
+    static void _applyEndpointChange();
+    static QCoro::Task<void> _recheckEndpoint();
+    // Whether a new checkpoint arrived since the connection opened.
+    static bool checkpointSinceOpen();
+    static SyncEndpointRecheckGate &_endpointGate();
+    static SyncCheckpointTracker &_checkpointTracker();
+    static bool endpointChangePending();
+
+    // The sync client's own connect and disconnect; replaceable in tests.
+    static std::function<QCoro::Task<void>(QVariantMap parameters)> _clientConnect;
+    static std::function<QCoro::Task<void>()> _clientDisconnect;
+    static int connectLimitMs;    // 15 s
+    static int disconnectLimitMs; // 5 s during a reconnect
 
     static QString _getDatabasePath();
     static const syncdb::Schema &_loadSchema();
@@ -91,4 +117,7 @@ public:
 private:
     static QCoro::Task<void> initializeLocked(bool retryAfterQuarantine);
     static QCoro::Task<void> connectSequence(QString organizationId, QString reason);
+    static QCoro::Task<void> connectBoundedDefault(QString organizationId, QString reason);
+    static QCoro::Task<void> reconnectSteps(QString organizationId);
+    static void onStatus(const syncdb::SyncStatus &status);
 };

@@ -21,7 +21,9 @@
 #include <limits>
 
 std::shared_ptr<CancelToken> PowerSyncManager::activeUploadCancelToken;
-std::function<QCoro::Task<void>()> PowerSyncManager::disconnectForTeardown = []() -> QCoro::Task<void> { co_return; };
+std::function<QCoro::Task<void>()> PowerSyncManager::disconnectForTeardown = []() -> QCoro::Task<void> {
+    co_await PowerSyncManager::disconnect();
+};
 int PowerSyncManager::teardownStepLimitMs = 5000;
 int PowerSyncManager::backupSampleMs = 1000;
 int PowerSyncManager::backupNoProgressMs = 20000;

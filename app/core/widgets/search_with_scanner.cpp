@@ -3,29 +3,29 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
+#include "core/styles/styles.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/btn_widget.h"
-#include "core/widgets/desktop_dropdown_wrapper.h"
+#include "core/widgets/custom_labeled_drop_down.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/my_text_field.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
-QLineEdit *makeSearchField(QLineEdit *controller, const QString &hint, QWidget *parent)
+MyTextField *makeSearchField(const QString &hint, QWidget *parent)
 {
-    QLineEdit *field = controller ? controller : new QLineEdit(parent);
-    field->setParent(parent);
+    MyTextField::Args a;
+    a.hintText = hint;
+    a.keyboardType = TextKeyboard::search;
+    a.prefixIcon = QStringLiteral("search-normal");
+    a.prefixIconColor = ColorsManager::lightGray500();
+    a.fillColor = ColorsManager::white();
+    a.borderColor = ColorsManager::lightGray50();
+    auto *field = new MyTextField(std::move(a), parent);
     field->setObjectName(QStringLiteral("search_field"));
-    field->setPlaceholderText(hint);
-    field->setMinimumHeight(46);
-    field->addAction(QIcon(ImageHelper::appSvgImage(QStringLiteral("search-normal"), ColorsManager::lightGray500(), 20, 20)),
-                     QLineEdit::LeadingPosition);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px;"
-                                        " padding: 0 8px; font-size: 14px; }")
-                             .arg(ColorsManager::white().name(QColor::HexArgb), ColorsManager::lightGray50().name(QColor::HexArgb)));
     return field;
 }
 
@@ -35,7 +35,7 @@ SearchWithScanner::SearchWithScanner(Args args, QWidget *parent) : QWidget(paren
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    field_ = makeSearchField(args.controller, args.hint, this);
+    field_ = makeSearchField(args.hint, this);
     row->addWidget(field_, 1);
     if (args.onAdd) {
         row->addSpacing(10);
@@ -57,8 +57,8 @@ SearchHeader::SearchHeader(Args args, QWidget *parent) : QWidget(parent), args_(
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(16, 0, 16, 0);
     row_->setSpacing(0);
-    if (args_.controller)
-        field_ = makeSearchField(args_.controller, args_.hint, this);
+    if (args_.withSearchField)
+        field_ = makeSearchField(args_.hint, this);
 }
 
 void SearchHeader::showEvent(QShowEvent *event)
@@ -85,11 +85,8 @@ void SearchHeader::relayout()
     if (desktop) {
         if (!picker_) {
             SizeConfig::init(this);
-            picker_ = new DesktopDropdownWrapper({.value = QString::number(args_.pageSize),
-                                                  .items = pageSizes,
-                                                  .onSelected = args_.onPageSize,
-                                                  .maxWidth = int(SizeConfig::blockSizeHorizontal * 15)},
-                                                 this);
+            picker_ = new DesktopDropdownWrapper(QString::number(args_.pageSize), args_.onPageSize,
+                                                 int(SizeConfig::blockSizeHorizontal * 15), false, this);
             picker_->setObjectName(QStringLiteral("search_page_size"));
         }
         if (field_)
@@ -112,15 +109,16 @@ CustomSelectCategoryWithScanner::CustomSelectCategoryWithScanner(QColor backgrou
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     label_ = new QLabel(this);
-    label_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    StyleHelper::textAddsScreenStyle().applyTo(label_);
     column->addWidget(label_);
-    dropdown_ = new QComboBox(this);
+    CustomOneSelectDropdown::Options o;
+    o.hint = tx(u"اختر النوع", u"Choose type", u"Tür seçin");
+    o.iconSize = 18;
+    o.containerBackgroundColor = background;
+    // The one sample entry; choosing it changes nothing.
+    dropdown_ = new CustomOneSelectDropdown([](const QString &) {}, {QStringLiteral("paracetmol 20 gm")}, std::nullopt,
+                                            std::move(o), this);
     dropdown_->setObjectName(QStringLiteral("select_item_dropdown"));
-    dropdown_->setIconSize(QSize(18, 18));
-    dropdown_->addItem(QStringLiteral("paracetmol 20 gm"));
-    dropdown_->setCurrentIndex(-1);
-    dropdown_->setStyleSheet(QStringLiteral("QComboBox { background: %1; border-radius: 8px; padding: 10px; }")
-                                 .arg(background.name(QColor::HexArgb)));
     column->addWidget(dropdown_);
     retranslate();
 }
@@ -135,5 +133,4 @@ void CustomSelectCategoryWithScanner::changeEvent(QEvent *event)
 void CustomSelectCategoryWithScanner::retranslate()
 {
     label_->setText(tx(u"اختر الصنف", u"Select item", u"Ürün Seç"));
-    dropdown_->setPlaceholderText(tx(u"اختر النوع", u"Choose type", u"Tür seçin"));
 }

@@ -5,19 +5,19 @@
 #include <functional>
 
 class BtnWidget;
+class CustomOneSelectDropdown;
 class DesktopDropdownWrapper;
+class MyTextField;
 class QHBoxLayout;
-class QLineEdit;
 
 // The search field of list headers: white, with the "search-normal" icon and the search action.
-QLineEdit *makeSearchField(QLineEdit *controller, const QString &hint, QWidget *parent);
+MyTextField *makeSearchField(const QString &hint, QWidget *parent);
 
 // A search field with an optional "add" button and an optional camera button.
 class SearchWithScanner : public QWidget {
     Q_OBJECT
 public:
     struct Args {
-        QLineEdit *controller = nullptr; // the field's text and focus; made here when none
         QString hint;
         std::function<void()> onScan;
         bool showScanner = true;
@@ -25,12 +25,13 @@ public:
     };
     explicit SearchWithScanner(Args args, QWidget *parent = nullptr);
 
-    QLineEdit *field() const { return field_; }
+    // The field holds the text and the focus.
+    MyTextField *field() const { return field_; }
     BtnWidget *addButton() const { return add_; }
     BtnWidget *scanButton() const { return scan_; }
 
 private:
-    QLineEdit *field_ = nullptr;
+    MyTextField *field_ = nullptr;
     BtnWidget *add_ = nullptr;
     BtnWidget *scan_ = nullptr;
 };
@@ -40,16 +41,14 @@ class SearchHeader : public QWidget {
     Q_OBJECT
 public:
     struct Args {
-        QLineEdit *controller = nullptr; // none: no search field on desktop (narrow windows need one)
+        bool withSearchField = true; // off: no search field on desktop (narrow windows need one)
         QString hint;
         int pageSize = 10;
         std::function<void(const QString &)> onPageSize;
     };
-    static inline const QStringList pageSizes{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"),
-                                              QStringLiteral("100")};
     explicit SearchHeader(Args args, QWidget *parent = nullptr);
 
-    QLineEdit *field() const { return field_; }
+    MyTextField *field() const { return field_; }
     DesktopDropdownWrapper *pageSizePicker() const { return picker_; }
     bool isDesktopLayout() const { return desktop_; }
 
@@ -62,7 +61,7 @@ private:
 
     Args args_;
     QHBoxLayout *row_ = nullptr;
-    QLineEdit *field_ = nullptr;
+    MyTextField *field_ = nullptr;
     DesktopDropdownWrapper *picker_ = nullptr;
     bool desktop_ = false;
     bool laidOut_ = false;
@@ -73,6 +72,7 @@ class CustomSelectCategoryWithScanner : public QWidget {
     Q_OBJECT
 public:
     explicit CustomSelectCategoryWithScanner(QColor background, QWidget *parent = nullptr);
+    CustomOneSelectDropdown *dropdown() const { return dropdown_; }
 
 protected:
     void changeEvent(QEvent *) override;
@@ -80,5 +80,5 @@ protected:
 private:
     void retranslate();
     class QLabel *label_ = nullptr;
-    class QComboBox *dropdown_ = nullptr;
+    CustomOneSelectDropdown *dropdown_ = nullptr;
 };

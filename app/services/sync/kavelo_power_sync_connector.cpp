@@ -37,7 +37,7 @@ KaveloPowerSyncConnector::Session KaveloPowerSyncConnector::defaultSession()
         const auto state = QGuiApplication::applicationState();
         return state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden;
     };
-    s.noteEndpointChanged = [](QString) {};
+    s.noteEndpointChanged = [](QString previous) { PowerSyncManager::noteEndpointChanged(previous); };
     return s;
 }
 

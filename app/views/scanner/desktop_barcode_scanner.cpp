@@ -156,7 +156,6 @@ DesktopBarcodeScanner::DesktopBarcodeScanner(const AppLocalizations *localizatio
     manualSubmit_ = new QToolButton(manualBox_);
     manualSubmit_->setObjectName(QStringLiteral("scanner_manual_submit"));
     manualSubmit_->setFixedSize(36, 36);
-    manualSubmit_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("arrow-right"), QColor(Qt::white), 20, 20)));
     manualSubmit_->setIconSize(QSize(20, 20));
     manualSubmit_->setCursor(Qt::PointingHandCursor);
     row->addWidget(manualSubmit_);
@@ -376,6 +375,11 @@ void DesktopBarcodeScanner::layoutChildren()
     title_->setGeometry(64, 16, std::max(0, width() - 128), 48);
     close_->move(12, 16); // top left in every language
     manualBox_->setMinimumWidth(std::max(0, std::min(420, width() - 32)));
+    // The submit arrow points the way the text reads.
+    QImage arrow = ImageHelper::appSvgImage(QStringLiteral("arrow-right"), QColor(Qt::white), 20, 20).toImage();
+    if (layoutDirection() == Qt::RightToLeft)
+        arrow = arrow.mirrored(true, false);
+    manualSubmit_->setIcon(QIcon(QPixmap::fromImage(arrow)));
     for (QWidget *layer : {loadingLayer_, unavailableLayer_})
         if (layer->layout())
             layer->layout()->activate();

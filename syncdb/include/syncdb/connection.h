@@ -3,6 +3,9 @@
 #include "syncdb/schema.h"
 
 #include <QSet>
+
+#include <string>
+#include <unordered_map>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -11,6 +14,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace syncdb {
 
@@ -72,6 +76,13 @@ private:
     void check(int rc, const char *what = nullptr);
     static void updateHook(void *self, int op, const char *dbName, const char *table, qint64 rowid);
     static int authorizer(void *self, int action, const char *a, const char *b, const char *c, const char *d);
+
+    struct CachedStatement {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
+    // Prepared statements by SQL text, reset after each use (so none keeps a read open).
+    std::unordered_map<std::string, CachedStatement> statements_;
 
     sqlite3 *db_ = nullptr;
     bool capture_ = true;

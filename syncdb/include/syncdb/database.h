@@ -157,6 +157,9 @@ public:
 
     // Downloads: stages the operations of one "data" line of the stream (no user table changes).
     QCoro::Task<void> stageData(const nlohmann::ordered_json &data);
+    // The same from the raw text of a whole {"data":…} line, read off the UI thread; returns the
+    // number of operations staged.
+    QCoro::Task<qint64> stageDataLine(const QByteArray &line);
     // Applies the staged operations of the checkpoint's buckets (up to maxPriority) in one
     // transaction with capture off; held while the upload queue is not empty.
     QCoro::Task<ApplyResult> applyCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
@@ -177,6 +180,7 @@ private:
     auto onReader(F fn);
     void ensureOpen() const;
     QCoro::Task<Rows> writerQuery(const QString &sql, const QVariantList &params);
+    QCoro::Task<void> stageParsed(std::shared_ptr<const nlohmann::ordered_json> data);
 
     QThreadPool writerPool_;
     QThreadPool readerPool_;

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace syncdb {
@@ -28,6 +29,26 @@ public:
     virtual QCoro::Task<std::optional<SyncCredentials>> fetchCredentials() = 0;
     virtual QCoro::Task<void> uploadData(Database &db) = 0;
     virtual void invalidateCredentials() {}
+
+    // Fetches credentials ahead of need, one fetch at a time: a call while one runs joins it. The
+    // result is kept for the next stream (takePrefetched); a failure is rethrown to every caller.
+    QCoro::Task<std::optional<SyncCredentials>> prefetchCredentials();
+    // The prefetched credentials, once.
+    std::optional<SyncCredentials> takePrefetched() { return std::exchange(prefetched_, std::nullopt); }
+    bool hasPrefetched() const { return prefetched_.has_value(); }
+    void dropPrefetched() { prefetched_.reset(); }
+
+private:
+    struct Flight;
+    std::shared_ptr<Flight> flight_;
+    std::optional<SyncCredentials> prefetched_;
+};
+
+// Signals the end of a shared prefetch to the callers that joined it.
+class PrefetchSignal : public QObject {
+    Q_OBJECT
+signals:
+    void done();
 };
 
 // Keeps the local database in step with the sync service: one stream of newline-delimited JSON,
@@ -45,6 +66,8 @@ public:
 
     int retryDelayMs = 5000;
     int uploadThrottleMs = 1000;
+    // Prefetch of credentials when the token has less than this many seconds left.
+    int prefetchBelowSeconds = 30;
 
 signals:
     // The stream request got its first answer (headers, or the end when it failed before any).
@@ -56,9 +79,12 @@ private:
     void onFinished();
     QCoro::Task<void> drain();
     QCoro::Task<void> handleLine(nlohmann::ordered_json line);
+    QCoro::Task<void> stageLine(QByteArray raw);
     QCoro::Task<void> upload();
     void scheduleRetry();
     void updateStatus(const std::function<void(SyncStatus &)> &change);
+    QCoro::Task<void> fetchWriteCheckpoint();
+    QCoro::Task<void> startProgress();
 
     QPointer<Database> db_;
     QNetworkAccessManager nam_;
@@ -72,6 +98,9 @@ private:
     bool uploading_ = false;
     std::optional<Checkpoint> target_;
     bool held_ = false;
+    std::optional<SyncCredentials> credentials_; // of the stream in use
+    DownloadProgress progress_;
+    bool writeCheckpointOwed_ = false; // uploaded, but the service's write checkpoint not read yet
     QTimer retryTimer_;
     QTimer uploadTimer_;
 };
