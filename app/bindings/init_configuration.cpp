@@ -32,6 +32,7 @@
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
 #include "views/ads/screens/desktop_shell.h"
+#include "core/database/power_sync_manager.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "views/ads/screens/ads_screen.h"
@@ -93,7 +94,11 @@ void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> le
     registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
     // 10 PendingSyncDumpSpool
     // 11
-    registry.lazy<PendingUploadWatchdog>([](Registry &) { return std::make_unique<PendingUploadWatchdog>(); });
+    registry.lazy<PendingUploadWatchdog>([](Registry &) {
+        auto watchdog = std::make_unique<PendingUploadWatchdog>();
+        watchdog->reconnect = []() -> QCoro::Task<void> { co_await PowerSyncManager::reconnectWithCurrentRole(); };
+        return watchdog;
+    });
     // --- end of the upload area ---
     // 12
     registry.lazy<ReleaseService>([](Registry &r) {
