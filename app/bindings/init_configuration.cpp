@@ -30,6 +30,8 @@
 #include "core/routers/screen_factories.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
+#include "core/routers/route_table.h"
+#include "views/ads/screens/desktop_shell.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "views/ads/screens/ads_screen.h"
@@ -115,9 +117,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     //  7
     registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
     //  8
-    registry.lazy<DrawerScreenController>([](Registry &) { return std::make_unique<DrawerScreenController>(); });
+    registry.lazy<DrawerScreenController>([settings](Registry &) { return std::make_unique<DrawerScreenController>(settings); });
     //  9
-    registry.lazy<SettingsDrawerController>([](Registry &) { return std::make_unique<SettingsDrawerController>(); });
+    registry.lazy<SettingsDrawerController>([settings](Registry &) { return std::make_unique<SettingsDrawerController>(settings); });
     // 10 AdsService
     // 11
     registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
@@ -271,7 +273,8 @@ void wireStartRoad(Registry &registry)
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
     MaintenanceInterceptor::lock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
-    ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new AdsScreen()); };
+    ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
+    RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
 }
 
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
