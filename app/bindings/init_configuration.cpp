@@ -45,6 +45,7 @@
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
+#include "views/setup_wizard/setup_wizard_screen.h"
 
 #include <QDebug>
 
@@ -280,6 +281,8 @@ void wireStartRoad(Registry &registry)
     MaintenanceInterceptor::lock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
     ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
+    RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
 }
 
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)

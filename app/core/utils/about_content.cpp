@@ -4,15 +4,11 @@
 
 namespace {
 
-struct Tri {
-    const char16_t *ar;
-    const char16_t *en;
-    const char16_t *tr;
-};
+using Tri = LocalizedText;
 
 QString t(const AppLocalizations *l10n, const Tri &x)
 {
-    return pickLocalized(l10n, x.ar, x.en, x.tr);
+    return pickLocalized(l10n, x);
 }
 
 About paragraph(const AppLocalizations *l10n, const Tri &title, const Tri &text)

@@ -4,15 +4,11 @@
 
 namespace {
 
-struct Label {
-    const char16_t *ar;
-    const char16_t *en;
-    const char16_t *tr;
-};
+using Label = LocalizedText;
 
 QString pick(const AppLocalizations *l10n, const Label &label)
 {
-    return pickLocalized(l10n, label.ar, label.en, label.tr);
+    return pickLocalized(l10n, label);
 }
 
 template <size_t N>
@@ -95,6 +91,11 @@ QString pickLocalized(const AppLocalizations *l10n, QStringView ar, QStringView 
     if (dynamic_cast<const AppLocalizationsEn *>(l10n))
         return en.toString();
     return ar.toString();
+}
+
+QString pickLocalized(const AppLocalizations *l10n, const LocalizedText &text)
+{
+    return pickLocalized(l10n, text.ar, text.en, text.tr);
 }
 
 QStringList getTranslatedTypes(const AppLocalizations *l10n)

@@ -15,6 +15,14 @@ class AppLocalizations;
 // Arabic otherwise (also for no source).
 QString pickLocalized(const AppLocalizations *l10n, QStringView ar, QStringView en, QStringView tr);
 
+// One fixed text in the three languages.
+struct LocalizedText {
+    const char16_t *ar;
+    const char16_t *en;
+    const char16_t *tr;
+};
+QString pickLocalized(const AppLocalizations *l10n, const LocalizedText &text);
+
 // Work shifts. Times are "HH:MM" texts, 24-hour.
 QStringList getTranslatedTypes(const AppLocalizations *l10n);
 QString shiftTypeLabel(const QString &key, const AppLocalizations *l10n);

@@ -1,33 +1,18 @@
 #include "models/profile/account_responses.h"
 
+#include "models/auth/json_fields.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<QString> text(const Json &json, const char *key)
-{
-    if (!json.is_object() || !json.contains(key) || !json[key].is_string())
-        return std::nullopt;
-    return QString::fromStdString(json[key].get<std::string>());
-}
-
-std::optional<QDateTime> dateTime(const Json &json, const char *key)
-{
-    const std::optional<QString> t = text(json, key);
-    if (!t)
-        return std::nullopt;
-    const QDateTime d = QDateTime::fromString(*t, Qt::ISODateWithMs);
-    return d.isValid() ? std::optional<QDateTime>(d) : std::nullopt;
-}
-
-Json ofText(const std::optional<QString> &t)
-{
-    return t ? Json(t->toStdString()) : Json();
-}
+using JsonFields::dateTime;
+using JsonFields::ofText;
+using JsonFields::text;
 
 Json ofDate(const std::optional<QDateTime> &d)
 {
-    return d ? Json(d->toString(Qt::ISODateWithMs).toStdString()) : Json();
+    return JsonFields::ofDateTime(d);
 }
 
 // An integer as is; any other value as text parsed as an integer.

@@ -78,16 +78,6 @@ SetupWizardScreen::SetupWizardScreen(bool firstRun, QWidget *parent) : QWidget(p
     startDetached(_load(), this);
 }
 
-void SetupWizardScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (returning_) {
-        // Back from a launched step: finished steps leave the list.
-        returning_ = false;
-        startDetached(_load(), this);
-    }
-}
-
 QList<_Step> SetupWizardScreen::allSteps() const
 {
     std::optional<User> user;
@@ -194,10 +184,14 @@ void SetupWizardScreen::_skip(const QString &stepId)
     rebuild();
 }
 
-void SetupWizardScreen::_launch(const QString &route)
+QCoro::Task<void> SetupWizardScreen::_launch(QString route)
 {
-    returning_ = true;
-    NavigationRoutes::jumpByRouteName(route);
+    QPointer<SetupWizardScreen> self(this);
+    // The step's screen is pushed; when it is closed, finished steps leave the list.
+    co_await NavigationRoutes::jumpByRouteName(route);
+    if (!self)
+        co_return;
+    co_await _load();
 }
 
 void SetupWizardScreen::rebuild()
@@ -264,7 +258,7 @@ void SetupWizardScreen::rebuild()
         CustomButton::Args args;
         args.text = step.required ? tx(u"ابدأ الآن", u"Start now", u"Şimdi başla") : tx(u"افتح", u"Open", u"Aç");
         const QString route = step.route;
-        args.onTap = [this, route] { _launch(route); };
+        args.onTap = [this, route] { startDetached(_launch(route), this); };
         args.fullWidth = true;
         auto *open = new CustomButton(args, card);
         open->setObjectName(QStringLiteral("setup_open_") + step.id);

@@ -36,10 +36,7 @@ public:
     QList<_Step> listedSteps() const;
     QCoro::Task<void> _load();
     void _skip(const QString &stepId);
-    void _launch(const QString &route);
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    QCoro::Task<void> _launch(QString route);
 
 private:
     QList<_Step> allSteps() const;
@@ -51,7 +48,6 @@ private:
     bool primaryCashboxDone_ = false;
     bool multiStorageEnabled_ = false;
     bool loading_ = true;
-    bool returning_ = false;
     QSet<QString> skipped_;
     SetupProgressService progress_;
     StoragesService storages_;
