@@ -1,4 +1,5 @@
 #include "services/terminal/terminal_operator_log.h"
+#include "services/upload/upload_wire_format.h"
 #include "terminal_fixture.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,43 @@ TEST_F(OperatorWindowsTest, TerminatingAndHealingWindows)
     EXPECT_FALSE(awaitTask(healStaleOperatorWindow(db(), QString(kTerminalUser), QString(kOrg))));
     sql("UPDATE employees SET is_terminal = 0 WHERE id = 'emp-a3'");
     EXPECT_TRUE(awaitTask(healStaleOperatorWindow(db(), QString(kTerminalUser), QString(kOrg))));
+}
+
+TEST_F(OperatorWindowsTest, UploadedOperationsCarryTheActorOfTheirWindowAcrossAQueueIdReset)
+{
+    setCounter(41);
+    switchTo(kA, "s-a"); // 42: window of A, nothing queued by the switch itself
+    write();             // 42
+    switchTo(kB, "s-b"); // 43: end of A's session, under B
+    write();             // 44
+    // As the upload connector does: the windows once per queued transaction, the actor per entry.
+    std::vector<nlohmann::ordered_json> ops;
+    while (std::optional<syncdb::CrudTransaction> tx = awaitTask(db().getNextCrudTransaction())) {
+        const QList<OperatorWindow> windows = awaitTask(loadOperatorWindows(&db()));
+        for (const syncdb::CrudEntry &e : tx->crud) {
+            const OperatorActor actor = operatorActorForCrudId(windows, e.clientId);
+            ops.push_back(uploadOperationJson(actor.actorUserId, actor.actorGrantId,
+                                              e.opData.value_or(nlohmann::ordered_json::object()), e.id, e.op, e.table));
+        }
+        awaitTask(tx->complete());
+    }
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(ops[0]["actor_user_id"], "user-a");
+    EXPECT_FALSE(ops[0].contains("actor_grant_id"));
+    for (size_t i = 1; i < ops.size(); ++i) {
+        EXPECT_EQ(ops[i]["actor_user_id"], "user-b");
+        EXPECT_EQ(ops[i]["actor_grant_id"], "grant-b");
+    }
+
+    // The queue ids go back below the log: new entries are not guessed to belong to anyone.
+    auto saved = onOperatorIdReset();
+    int resets = 0;
+    onOperatorIdReset() = [&](const QString &) { ++resets; };
+    resetOperatorIdResetKeyForTests();
+    setCounter(10);
+    write(); // 11
+    const QList<OperatorWindow> windows = awaitTask(loadOperatorWindows(&db()));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(operatorActorForCrudId(windows, 11), OperatorActor{});
+    onOperatorIdReset() = saved;
 }

@@ -1,5 +1,7 @@
 #include "core/database/power_sync_manager.h"
 
+#include "services/terminal/terminal_operator_service.h"
+
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
@@ -569,9 +571,19 @@ QCoro::Task<void> PowerSyncManager::disconnect()
 
 QCoro::Task<void> PowerSyncManager::_prepareTerminalForConnect()
 {
-    // The terminal-operator attribution is readied here before every connect; until the terminal
-    // operator log exists there is no stale window to close.
-    co_return;
+    // A window that still names an operator of an account that is no longer an activated terminal
+    // gets a no-operator window after it before anything is uploaded. A failed heal is logged and the
+    // connection goes ahead.
+    if (!handle())
+        co_return;
+    try {
+        const TerminalOperatorService::Dependencies deps = TerminalOperatorService::defaultDependencies();
+        const std::optional<QString> userId = deps.currentUserId();
+        const std::optional<QString> organizationId = deps.organizationId();
+        co_await healStaleOperatorWindow(*handle(), userId, organizationId);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Terminal operator window heal failed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void PowerSyncManager::_watchEndpoint()
