@@ -3,6 +3,7 @@
 #include "core/routers/route_table.h"
 #include "core/styles/theme_manager.h"
 #include "core/widgets/header.h"
+#include "views/terminal/terminal_operator_chip.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/redirect_to_dashboard_screen.h"
 #include "core/routers/screen_factories.h"
@@ -178,7 +179,12 @@ TEST_F(HeaderTest, BellBadgeAndLanguageCycle)
     EXPECT_EQ(Header::nextLanguage("tr"), "ar");
     EXPECT_EQ(Header::nextLanguage("fr"), "en");
     // The places of the operator chip and the pharmacy switcher are there.
-    EXPECT_NE(header.findChild<QWidget *>("header_operator_chip_slot"), nullptr);
+    QWidget *chipSlot = header.findChild<QWidget *>("header_operator_chip_slot");
+    ASSERT_NE(chipSlot, nullptr);
+    // The operator chip sits in its place and stays hidden outside terminal mode.
+    auto *chip = chipSlot->findChild<TerminalOperatorChip *>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_FALSE(chip->isVisible());
     EXPECT_NE(header.findChild<QWidget *>("header_pharmacy_switcher_slot")->findChild<QToolButton *>("header_logo"), nullptr);
     for (const char *name : {"header_nav", "header_bell", "header_language"}) {
         QWidget *b = header.findChild<QWidget *>(name);

@@ -1,5 +1,7 @@
 #include "core/widgets/header.h"
 
+#include "views/terminal/terminal_operator_chip.h"
+
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
@@ -90,7 +92,9 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     row_->addStretch(1);
     chipSlot_ = new QWidget(this);
     chipSlot_->setObjectName(QStringLiteral("header_operator_chip_slot"));
-    (new QHBoxLayout(chipSlot_))->setContentsMargins(0, 0, 0, 0);
+    auto *chipRow = new QHBoxLayout(chipSlot_);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->addWidget(new TerminalOperatorChip(chipSlot_)); // shows itself only in terminal mode
     row_->addWidget(chipSlot_);
     auto *pill = new SyncStatusPill(this);
     pill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
