@@ -20,18 +20,7 @@ namespace {
 
 void logLine(const QString &line) { qInfo().noquote() << line; }
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (const QString &text) {
-        return text;
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
+QString errorText(std::exception_ptr error) { return SessionTeardown::describe(error); }
 
 } // namespace
 

@@ -28,6 +28,8 @@ struct TeardownStepResult {
 class SessionTeardown {
 public:
     using Action = std::function<QCoro::Task<void>()>;
+    // The text of a caught error.
+    static QString describe(std::exception_ptr failure);
     // Never fails. A step that passes its limit is not cancelled; its later outcome is ignored.
     static QCoro::Task<TeardownStepResult> step(QString name, Action action, int limitMs);
 

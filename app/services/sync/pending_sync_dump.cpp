@@ -47,13 +47,6 @@ std::optional<qint64> optionalInt(const Json &json, const char *key)
 
 Json nullable(const std::optional<QString> &value) { return value ? Json(utf8(*value)) : Json(nullptr); }
 
-QString oneLine(QString value)
-{
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value;
-}
-
 // Shortest text that reads back to the same value, ".0" on whole values, exponents like 1e+21 / 1.5e-7.
 QString doubleText(double value)
 {
