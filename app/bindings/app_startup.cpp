@@ -1,5 +1,9 @@
 #include "bindings/app_startup.h"
 
+#include "views/sync/global_sync_banner.h"
+#include "views/sync/pending_uploads_badge.h"
+#include "views/terminal/terminal_lock_overlay.h"
+
 #include "controllers/maintenance/maintenance_controller.h"
 #include "views/auth/splash_screen.h"
 #include "views/maintenance/maintenance_overlay.h"
@@ -110,6 +114,9 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         AuthController *auth = registry.isRegistered<AuthController>() ? &registry.get<AuthController>() : nullptr;
         parts.isLoggedIn = [auth] { return auth && auth->isLoggedIn; };
         parts.home = [] { return static_cast<QWidget *>(new SplashScreen()); };
+        parts.globalSyncBanner = [] { return static_cast<QWidget *>(new GlobalSyncBanner()); };
+        parts.pendingUploadsBadge = [] { return static_cast<QWidget *>(new PendingUploadsBadge()); };
+        parts.terminalLockOverlay = [] { return static_cast<QWidget *>(new TerminalLockOverlay()); };
         if (registry.isRegistered<MaintenanceController>()) {
             MaintenanceController *maintenance = &registry.get<MaintenanceController>();
             parts.maintenanceOverlay = [maintenance] { return static_cast<QWidget *>(new MaintenanceOverlay(*maintenance)); };

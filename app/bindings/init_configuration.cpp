@@ -30,6 +30,9 @@
 #include "core/routers/screen_factories.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
+#include "core/routers/route_table.h"
+#include "views/ads/screens/desktop_shell.h"
+#include "core/database/power_sync_manager.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "views/ads/screens/ads_screen.h"
@@ -38,6 +41,11 @@
 #include "services/chain_transfer/chain_transfer_service.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
+#include "services/money/cashbox_counts_service.h"
+#include "services/onboarding/onboarding_service.h"
+#include "services/profile/profile_service.h"
+#include "services/users/user_search_service.h"
+#include "views/setup_wizard/setup_wizard_screen.h"
 
 #include <QDebug>
 
@@ -87,7 +95,11 @@ void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> le
     registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
     // 10 PendingSyncDumpSpool
     // 11
-    registry.lazy<PendingUploadWatchdog>([](Registry &) { return std::make_unique<PendingUploadWatchdog>(); });
+    registry.lazy<PendingUploadWatchdog>([](Registry &) {
+        auto watchdog = std::make_unique<PendingUploadWatchdog>();
+        watchdog->reconnect = []() -> QCoro::Task<void> { co_await PowerSyncManager::reconnectWithCurrentRole(); };
+        return watchdog;
+    });
     // --- end of the upload area ---
     // 12
     registry.lazy<ReleaseService>([](Registry &r) {
@@ -111,9 +123,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     //  7
     registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
     //  8
-    registry.lazy<DrawerScreenController>([](Registry &) { return std::make_unique<DrawerScreenController>(); });
+    registry.lazy<DrawerScreenController>([settings](Registry &) { return std::make_unique<DrawerScreenController>(settings); });
     //  9
-    registry.lazy<SettingsDrawerController>([](Registry &) { return std::make_unique<SettingsDrawerController>(); });
+    registry.lazy<SettingsDrawerController>([settings](Registry &) { return std::make_unique<SettingsDrawerController>(settings); });
     // 10 AdsService
     // 11
     registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
@@ -129,6 +141,36 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
     // 37 NotificationTopicsService                             38 OnboardingService
+    // 31
+    registry.lazy<UserSearchService>([](Registry &r) {
+        CacheController *cache = &r.get<CacheController>();
+        auto service = std::make_unique<UserSearchService>(r.get<ApiConsumer>(), r.get<NetworkInfo>());
+        // Configuration values with no built-in value; read from the settings store at each use.
+        service->config = [cache] {
+            UserSearchConfig config;
+            const auto text = [cache](const char *key) -> std::optional<QString> {
+                const std::optional<nlohmann::ordered_json> v = cache->getterRaw(QString::fromLatin1(key));
+                if (!v || !v->is_string())
+                    return std::nullopt;
+                return QString::fromStdString(v->get<std::string>());
+            };
+            config.guestAccountEmail = text("guest_account_email");
+            config.pendingPasswordHash = text("pending_user_password_hash");
+            return config;
+        };
+        Registry *registry = &r;
+        service->currentOrganizationId = [registry]() -> std::optional<QString> {
+            const std::optional<Roles> role = registry->get<AuthService>().getCurrentRole();
+            if (!role || !role->organization)
+                return std::nullopt;
+            return role->organization->id;
+        };
+        return service;
+    });
+    // 38
+    registry.lazy<OnboardingService>([](Registry &r) {
+        return std::make_unique<OnboardingService>(r.get<ApiConsumer>(), r.get<NetworkInfo>());
+    });
     // 39 AllergiesService         40 AllergiesController
     // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
     // are registered with them.
@@ -140,7 +182,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
     // 44
     registry.lazy<CashboxService>([](Registry &) { return std::make_unique<CashboxService>(); });
-    // 45 CashboxCountsService
+    // 45
+    registry.lazy<CashboxCountsService>([](Registry &) { return std::make_unique<CashboxCountsService>(); });
     // 46
     registry.lazy<LedgerService>([](Registry &) { return std::make_unique<LedgerService>(); });
     // 52
@@ -151,7 +194,11 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
     // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
     // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
-    // 62 StocktakingController    63 ProfileService
+    // 62 StocktakingController
+    // 63
+    registry.lazy<ProfileService>([](Registry &r) {
+        return std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+    });
     // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
     // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
     registry.lazy<StoragesService>([](Registry &) { return std::make_unique<StoragesService>(); });
@@ -232,7 +279,10 @@ void wireStartRoad(Registry &registry)
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
     MaintenanceInterceptor::lock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
-    ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new AdsScreen()); };
+    ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
+    RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
+    RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
 }
 
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)

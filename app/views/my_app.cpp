@@ -1,5 +1,7 @@
 #include "views/my_app.h"
 
+#include "views/terminal/terminal_lock_overlay.h"
+
 #include "core/routers/app_navigator.h"
 
 #include "core/localization/app_language.h"
@@ -161,8 +163,7 @@ MyApp::MyApp(Parts parts, QWidget *parent) : QWidget(parent), parts_(std::move(p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(make(parts_.globalSyncBanner, QStringLiteral("GlobalSyncBanner"), this));
-    auto *gate = new QWidget(this);
-    gate->setObjectName(QStringLiteral("TerminalContentGate"));
+    auto *gate = new TerminalContentGate(this);
     auto *gateLayout = new QVBoxLayout(gate);
     gateLayout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new QStackedWidget(gate);

@@ -101,6 +101,8 @@ void migrateSchema(Connection &c, const Schema &schema)
 {
     c.execScript(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS ps_crud(id INTEGER PRIMARY KEY AUTOINCREMENT, tx_id INTEGER, data TEXT);\n"
+        // The uploader reads the queue one transaction at a time.
+        "CREATE INDEX IF NOT EXISTS ks_crud_tx ON ps_crud(tx_id);\n"
         "CREATE TABLE IF NOT EXISTS ks_tx_counter(id INTEGER PRIMARY KEY CHECK (id = 1), value INTEGER NOT NULL);\n"
         "INSERT OR IGNORE INTO ks_tx_counter(id, value) VALUES (1, 0);\n"
         "CREATE TABLE IF NOT EXISTS ks_buckets(name TEXT PRIMARY KEY NOT NULL, priority INTEGER NOT NULL DEFAULT 3, "

@@ -137,7 +137,8 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
         awaitTask(db.get("SELECT sql FROM sqlite_master WHERE name = 'order_requests_org_created'")).value("sql").toString();
     EXPECT_TRUE(ordered.contains("\"created_at\" DESC")) << ordered.toStdString();
     EXPECT_FALSE(ordered.contains("\"organization_id\" DESC"));
-    EXPECT_EQ(awaitTask(db.get("SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+    EXPECT_EQ(awaitTask(db.get("SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                     "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
               104);

@@ -97,7 +97,7 @@ TEST_F(StandinTest, PasswordResetByMailedCode)
 {
   EXPECT_EQ(request("POST", "/auth/forgot-password", Json{{"email", "cashier@test.kavelo"}}).status, 200);
   std::string code = server->lastOneTimeCode("cashier@test.kavelo");
-  ASSERT_EQ(code.size(), 6u);
+  ASSERT_EQ(code.size(), 4u);
   std::string wrongCode = code == "000000" ? "111111" : "000000";
   EXPECT_EQ(request("POST", "/auth/verify-otp", Json{{"email", "cashier@test.kavelo"}, {"otp", wrongCode}}).status, 422);
   Answer verified = request("POST", "/auth/verify-otp", Json{{"email", "cashier@test.kavelo"}, {"otp", code}});

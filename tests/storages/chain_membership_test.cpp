@@ -113,6 +113,8 @@ TEST_F(ChainTest, ChainKeyEmployeeAndPermission)
     } catch (const ChainTransferPermissionError &e) {
         EXPECT_EQ(e.toString(), "ChainTransferPermissionError(chain_transfer_send)");
     }
+    // The account's own permissions count once no terminal operator acts (an operator's replace them).
+    TerminalOperatorState::clear();
     signIn("user-1", roleJson("org-1", "Alpha", "", "employee", Json::array({"chain_transfer_send"})), Json::array());
     EXPECT_NO_THROW(chain->_requirePermission(ChainTransferService::kPermissionSend));
     EXPECT_THROW(chain->_requirePermission(ChainTransferService::kPermissionAccept), ChainTransferPermissionError);

@@ -9,6 +9,11 @@
 #include "core/localization/app_language.h"
 #include "core/utils/app_flags.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
 using namespace standin_test;
 
 namespace {
@@ -259,4 +264,36 @@ TEST_F(UploadDrainTest, ParkNoticesShowOncePerDistinctNotice)
     EXPECT_EQ(messages[1], tx(u"تعذّر حفظ بعض التغييرات على الخادم. تواصل مع الدعم.",
                               u"Some changes could not be saved on the server. Contact support.",
                               u"Bazi degisiklikler sunucuya kaydedilemedi. Destege basvurun."));
+}
+
+// Throughput and event-loop responsiveness of a large drain (run by hand with
+// --gtest_also_run_disabled_tests; figures go to the console).
+TEST_F(UploadDrainTest, DISABLED_DrainsTenThousandOperations)
+{
+    awaitTask(db.writeTransaction([](syncdb::WriteContext &) -> QCoro::Task<void> { co_return; }));
+    for (int t = 0; t < 1000; ++t)
+        insertCustomers(QString("bench-%1-").arg(t), 10);
+    ASSERT_EQ(pending(), 10000);
+    qint64 last = QDateTime::currentMSecsSinceEpoch();
+    qint64 worstGap = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        worstGap = std::max(worstGap, now - last);
+        last = now;
+    });
+    probe.start();
+    Captured c;
+    ScriptedHttpServer scripted;
+    const QString url = qEnvironmentVariableIsSet("KAVELO_BENCH_SCRIPTED") ? scripted.baseUrl("/powersync/upload") : uploadUrl;
+    QElapsedTimer clock;
+    clock.start();
+    const DrainResult r = drain(url, c);
+    const double seconds = clock.elapsed() / 1000.0;
+    probe.stop();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.pending, 0);
+    std::printf("drained 10000 ops in %.2f s: %.0f ops/s; longest event-loop gap %lld ms\n", seconds, 10000 / seconds,
+                static_cast<long long>(worstGap));
 }

@@ -3,6 +3,15 @@
 #include "core/cache/cache_controller.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "services/upload/sidelined_uploads_service.h"
+#include "services/upload/background_upload_drain.h"
+#include "services/upload/drain_lock_file.h"
+#include "services/upload/pending_upload_watchdog.h"
+#include "core/cache/app_storage.h"
+#include "core/utils/app_flags.h"
+#include "core/utils/clock.h"
+#include "support/eventually.h"
+
+#include <QFile>
 #include "upload_fixture.h"
 
 using namespace standin_test;
@@ -144,4 +153,46 @@ TEST_F(TeardownTest, BackupDrainStopsWhenNothingLands)
     EXPECT_EQ(r->pending, 2);
     EXPECT_EQ(progress, (std::vector<int>{2}));
     EXPECT_FALSE(PowerSyncManager::activeUploadCancelToken);
+}
+
+TEST_F(TeardownTest, WatchdogTickFlushesAStalledQueueAndStaysSilentDuringTeardown)
+{
+    insertCustomers("w-", 3);
+    syncdb::SyncStatus status;
+    status.connected = true;
+    db.setStatus(status);
+    PendingUploadWatchdog watchdog;
+    watchdog.databaseReady = [] { return true; };
+    int reconnects = 0;
+    watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
+        ++reconnects;
+        co_return;
+    };
+    watchdog.tickIntervalMs = 3600 * 1000; // ticks are driven by hand below
+    watchdog.init();
+    sessionInvalidatingObs().set(true);
+    awaitTask(watchdog._tick());
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(reconnects, 0);
+    EXPECT_EQ(watchdog.state().stuckTicks, 0);
+    sessionInvalidatingObs().set(false);
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(reconnects, 0);
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(reconnects, 1);
+    EXPECT_EQ(watchdog.state().lastCount, 3);
+    EXPECT_EQ(watchdog.state().ineffectiveFlushes, 1);
+    watchdog.dispose();
+    EXPECT_FALSE(watchdog.isStarted());
+    EXPECT_EQ(watchdog.state(), WatchdogState{});
+}
+
+TEST_F(TeardownTest, BackgroundDrainSkipsWhileTheForegroundIsAlive)
+{
+    StorageBox defaults = AppStorage::defaultBox();
+    defaults.write("fg_heartbeat_ms", Clock::nowMs() - 119999);
+    const QString lockPath = awaitTask(DrainLockFile::defaultPath());
+    EXPECT_TRUE(awaitTask(runBackgroundUploadDrain()));
+    EXPECT_FALSE(QFile::exists(lockPath));
+    EXPECT_EQ(pending(), 0);
 }

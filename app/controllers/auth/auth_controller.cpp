@@ -1,6 +1,7 @@
 #include "controllers/auth/auth_controller.h"
 
 #include "core/error/app_errors.h"
+#include "core/localization/app_language.h"
 #include "services/auth/auth_service.h"
 #include "services/terminal/terminal_operator_state.h"
 
@@ -127,10 +128,18 @@ QCoro::Task<bool> AuthController::verifyOtp(QString email, QString otp)
     co_return co_await runOperation<OtpBaseResponse>(service_.verifyOtp(email, otp), [this](const OtpBaseResponse &answer) {
         successMessage = answer.message && !answer.message->isEmpty() ? *answer.message
                                                                       : QStringLiteral("OTP verified successfully");
-        if (!answer.data)
-            throw std::runtime_error("The code check answered without data");
-        // A missing reset token is passed on as empty; the reset request then fails at the server.
-        setResetToken(answer.data->resetToken.value_or(QString()));
+        // Without a reset token the code check cannot lead to a reset: a failure, never an empty
+        // or "null" token passed on.
+        const bool hasToken = answer.data && answer.data->resetToken && !answer.data->resetToken->trimmed().isEmpty() &&
+                              *answer.data->resetToken != QLatin1String("null");
+        if (!hasToken) {
+            resetToken.reset();
+            successMessage.clear();
+            throw std::runtime_error(tx(u"تعذّر التحقق من الرمز، حاول مرة أخرى", u"The code could not be verified, please try again",
+                                        u"Kod doğrulanamadı, lütfen tekrar deneyin")
+                                         .toStdString());
+        }
+        setResetToken(*answer.data->resetToken);
     });
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bindings/lifecycle.h"
+#include "controllers/drawer/drawer_screen_controller.h"
 
-#include <QObject>
-
-// The settings drawer state. Started at start-up.
-class SettingsDrawerController : public QObject, public Lifecycle {
+// The selected entry of the settings drawer; shares the rail setting with the main drawer.
+class SettingsDrawerController : public DrawerScreenController {
     Q_OBJECT
 public:
-    SettingsDrawerController() = default;
-    void onInit() override {}
+    explicit SettingsDrawerController(SettingsAccess settings = SettingsAccess::cache())
+        : DrawerScreenController(std::move(settings), "SettingsDrawerController")
+    {
+    }
 };

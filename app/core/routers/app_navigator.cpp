@@ -1,6 +1,9 @@
 #include "core/routers/app_navigator.h"
 
 #include "core/utils/app_flags.h"
+#include "core/utils/completion.h"
+
+#include <QHash>
 
 #include <QStackedWidget>
 
@@ -8,6 +11,37 @@ QPointer<QStackedWidget> &AppNavigator::stackRef()
 {
     static QPointer<QStackedWidget> stack;
     return stack;
+}
+
+namespace {
+QHash<QWidget *, QPointer<Completion>> &sinks()
+{
+    static QHash<QWidget *, QPointer<Completion>> s;
+    return s;
+}
+}
+
+void AppNavigator::finish(QWidget *page, const QVariant &result)
+{
+    const QPointer<Completion> sink = sinks().take(page);
+    if (sink)
+        sink->complete(result);
+}
+
+QCoro::Task<QVariant> AppNavigator::pushForResult(QString name, QWidget *page, QVariantMap arguments)
+{
+    auto sink = std::make_unique<Completion>();
+    page->setProperty("routeArguments", arguments);
+    sinks().insert(page, sink.get());
+    QObject::connect(page, &QObject::destroyed, sink.get(), [page] { finish(page, QVariant()); });
+    push(name, page);
+    co_return co_await awaitCompletion(std::move(sink));
+}
+
+bool AppNavigator::canPop()
+{
+    QStackedWidget *s = stack();
+    return s && s->count() > 1;
 }
 
 void AppNavigator::setStack(QStackedWidget *stack) { stackRef() = stack; }
@@ -38,6 +72,7 @@ void AppNavigator::replace(const QString &name, QWidget *page)
     push(name, page);
     if (old && stack()) {
         stack()->removeWidget(old);
+        finish(old, QVariant());
         old->deleteLater();
     }
 }
@@ -54,11 +89,14 @@ void AppNavigator::clearAndShow(const QString &name, QWidget *page)
         return;
     for (QWidget *w : old) {
         stack()->removeWidget(w);
+        finish(w, QVariant());
         w->deleteLater();
     }
 }
 
-bool AppNavigator::pop()
+bool AppNavigator::pop() { return pop(QVariant()); }
+
+bool AppNavigator::pop(const QVariant &result)
 {
     QStackedWidget *s = stack();
     if (!s || s->count() <= 1)
@@ -66,6 +104,7 @@ bool AppNavigator::pop()
     QWidget *old = top();
     s->setCurrentIndex(s->count() - 2);
     s->removeWidget(old);
+    finish(old, result);
     old->deleteLater();
     if (QWidget *now = s->currentWidget())
         currentRouteObs().set(now->objectName());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 class QStackedWidget;
 class QWidget;
@@ -16,6 +19,11 @@ public:
     static QStackedWidget *stack();
 
     static void push(const QString &name, QWidget *page);
+    // Pushes a page and gives its result: the value it was popped with, or nothing when it was
+    // replaced, cleared or destroyed. The arguments are kept on the page ("routeArguments").
+    static QCoro::Task<QVariant> pushForResult(QString name, QWidget *page, QVariantMap arguments = {});
+    static bool pop(const QVariant &result);
+    static bool canPop();
     // The page on top is removed and the new page takes its place.
     static void replace(const QString &name, QWidget *page);
     // Every page is removed; the new page is the only one.
@@ -25,4 +33,5 @@ public:
 
 private:
     static QPointer<QStackedWidget> &stackRef();
+    static void finish(QWidget *page, const QVariant &result);
 };

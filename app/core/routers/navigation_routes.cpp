@@ -1,6 +1,9 @@
 #include "core/routers/navigation_routes.h"
 
-#include <QDebug>
+#include "core/routers/app_navigator.h"
+#include "core/routers/route_table.h"
+
+#include <QWidget>
 
 namespace {
 NavigationRoutes::JumpHandler &handler()
@@ -10,12 +13,20 @@ NavigationRoutes::JumpHandler &handler()
 }
 }
 
-void NavigationRoutes::jumpByRouteName(const QString &routeName)
+QCoro::Task<QVariant> NavigationRoutes::jumpByRouteName(QString routeName, QVariantMap arguments)
 {
-    if (handler())
+    if (handler()) {
         handler()(routeName);
-    else
-        qWarning() << "NavigationRoutes: no navigator for route" << routeName;
+        co_return QVariant();
+    }
+    QWidget *screen = getScreenForRoute(routeName, arguments);
+    co_return co_await AppNavigator::pushForResult(routeName, screen, arguments);
+}
+
+QCoro::Task<QVariant> NavigationRoutes::jump(QWidget *screen)
+{
+    const QString name = QStringLiteral("/") + QString::fromLatin1(screen->metaObject()->className());
+    co_return co_await AppNavigator::pushForResult(name, screen);
 }
 
 void NavigationRoutes::setJumpHandler(JumpHandler h) { handler() = std::move(h); }

@@ -1,5 +1,9 @@
 #include "core/routers/screen_factories.h"
 
+#include "views/auth/password_recovery_screens.h"
+#include "views/auth/session_release_screen.h"
+#include "views/on_boarding/on_boarding_screen.h"
+
 QWidget *ScreenFactories::placeholder(const QString &name)
 {
     auto *page = new QWidget;
@@ -9,13 +13,13 @@ QWidget *ScreenFactories::placeholder(const QString &name)
 
 std::function<QWidget *()> &ScreenFactories::onBoardingScreen()
 {
-    static std::function<QWidget *()> f = [] { return placeholder(QStringLiteral("OnBoardingScreen")); };
+    static std::function<QWidget *()> f = [] { return new OnBoardingScreen(); };
     return f;
 }
 
 std::function<QWidget *()> &ScreenFactories::forgetPasswordScreen()
 {
-    static std::function<QWidget *()> f = [] { return placeholder(QStringLiteral("ForgetPasswordScreen")); };
+    static std::function<QWidget *()> f = [] { return new ForgetPasswordScreen(); };
     return f;
 }
 
@@ -27,8 +31,8 @@ std::function<QWidget *()> &ScreenFactories::studentRegisterScreen()
 
 std::function<QWidget *(QString, QString, Failure)> &ScreenFactories::sessionReleaseScreen()
 {
-    static std::function<QWidget *(QString, QString, Failure)> f = [](QString, QString, Failure) {
-        return placeholder(QStringLiteral("SessionReleaseScreen"));
+    static std::function<QWidget *(QString, QString, Failure)> f = [](QString email, QString password, Failure failure) {
+        return new SessionReleaseScreen(std::move(email), std::move(password), std::move(failure));
     };
     return f;
 }

@@ -186,15 +186,9 @@ PreparedTransaction prepareTransaction(const syncdb::CrudTransaction &tx, const 
             normalizeExpenseUpload(data);
         const QString kind = entry.op.toUpper();
         const QString op = kind == QLatin1String("PUT") ? QStringLiteral("INSERT") : kind;
-        const OperatorWindow *actor = nullptr;
-        for (const OperatorWindow &w : windows) {
-            if (w.firstCrudId <= entry.clientId)
-                actor = &w;
-            else
-                break;
-        }
-        std::optional<QString> user = actor ? actor->actorUserId : std::nullopt;
-        std::optional<QString> grant = actor && user ? actor->actorGrantId : std::nullopt;
+        const OperatorActor actor = operatorActorForCrudId(windows, entry.clientId);
+        std::optional<QString> user = actor.actorUserId;
+        std::optional<QString> grant = user ? actor.actorGrantId : std::nullopt;
         out.operations.push_back(uploadOperationJson(user, grant, data, entry.id, op, entry.table));
         out.prepared.push_back(PreparedOp{entry.table, op, entry.id, std::move(data), user, grant});
     }

@@ -125,7 +125,7 @@ void mailCode(Server::State &state, const std::string &email, const std::string 
   for (unsigned char c : r)
     value = value * 256 + c;
   char code[8];
-  std::snprintf(code, sizeof code, "%06u", value % 1000000);
+  std::snprintf(code, sizeof code, "%04u", value % 10000); // the apps have four code boxes
   state.store->exec("DELETE FROM st_codes WHERE email = ? AND purpose = ?", {email, purpose});
   state.store->exec("INSERT INTO st_codes(email, purpose, code_hash, payload, expires_at) VALUES (?, ?, ?, ?, ?)",
                     {email, purpose, sha256Hex(code), payload.is_null() ? Json() : Json(payload.dump()),

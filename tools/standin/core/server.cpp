@@ -134,6 +134,7 @@ static void installCommon(Server::State &state, httplib::Server &server)
   // Large enough for a parked batch of many thousand operations; larger bodies get 413.
   server.set_payload_max_length(64u * 1024u * 1024u);
   server.set_read_timeout(30, 0);
+  server.set_tcp_nodelay(true); // answers go out at once, as from a production server
   server.set_write_timeout(30, 0);
   server.new_task_queue = [] { return new httplib::ThreadPool(24); };
   server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {

@@ -1,0 +1,280 @@
+#include "frame_fixture.h"
+
+#include "core/routers/route_table.h"
+#include "core/styles/theme_manager.h"
+#include "core/widgets/header.h"
+#include "views/ads/screens/desktop_shell.h"
+#include "views/ads/screens/redirect_to_dashboard_screen.h"
+#include "core/routers/screen_factories.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+QStringList titles(const QList<DrawerEntity> &entries)
+{
+    QStringList t;
+    for (const DrawerEntity &e : entries)
+        t << e.title;
+    return t;
+}
+
+// The home feed stands in for the real one so that the shell can open section 0.
+struct HomeFeedRoute {
+    HomeFeedRoute()
+    {
+        RouteTable::setScreen("/ads_screen", [](const QVariantMap &) {
+            auto *w = new QLabel("home feed");
+            w->setObjectName("AdsScreen");
+            return static_cast<QWidget *>(w);
+        });
+    }
+    ~HomeFeedRoute() { RouteTable::setScreen("/ads_screen", {}); }
+};
+}
+
+using DrawerTest = FrameTest;
+
+TEST_F(DrawerTest, EntriesFollowTheRoleAndThePharmacyFlags)
+{
+    manager = true;
+    QStringList t = titles(getDrawerItems(AppLanguage::English));
+    EXPECT_TRUE(t.contains("Manual invoices"));
+    EXPECT_TRUE(t.contains("Zakat calculator"));
+    EXPECT_EQ(t.first(), "Home");
+    EXPECT_EQ(t.last(), "Settings");
+    terminal = true;
+    EXPECT_FALSE(titles(getDrawerItems(AppLanguage::English)).contains("Zakat calculator"));
+    manager = false;
+    terminal = false;
+    t = titles(getDrawerItems(AppLanguage::English));
+    EXPECT_FALSE(t.contains("Manual invoices"));
+    EXPECT_FALSE(t.contains("Zakat calculator"));
+    EXPECT_FALSE(t.contains("Goods Transfer"));
+
+    // Feature flags: Storages and Student requests only when the pharmacy has them.
+    EXPECT_FALSE(titles(OrgFeatureDrawerFilter::apply(getDrawerItems(AppLanguage::English))).contains("Storages"));
+    OrgFeatureDrawerFilter::multiStorageEnabled = true;
+    OrgFeatureDrawerFilter::studentsEnabled = true;
+    t = titles(OrgFeatureDrawerFilter::apply(getDrawerItems(AppLanguage::English)));
+    EXPECT_EQ(t.indexOf("Storages"), t.indexOf("Items") + 1);
+    EXPECT_EQ(t.indexOf("Student requests"), t.indexOf("Employees") + 1);
+
+    for (const DrawerEntity &e : getDrawerItems(AppLanguage::Turkish))
+        if (e.routeName == "/storages_screen")
+            EXPECT_EQ(e.title, "Storages");
+    EXPECT_EQ(getDrawerItems(AppLanguage::Arabic).first().title, QString::fromUtf8("الرئيسية"));
+    EXPECT_EQ(drawerSettingsList(AppLanguage::English).size(), 10);
+    manager = true;
+    EXPECT_EQ(drawerSettingsList(AppLanguage::English).size(), 12);
+}
+
+TEST_F(DrawerTest, TapWithoutPermissionIsRefusedWithAccessDenied)
+{
+    HomeFeedRoute home;
+    permissions = {"pos"};
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    auto &controller = registry->get<DrawerScreenController>();
+    auto *customers = shell->findChild<QToolButton *>("drawer_item_/customer_screen");
+    ASSERT_NE(customers, nullptr);
+    customers->click();
+    ASSERT_EVENTUALLY(AppSnackBar::isShowing());
+    EXPECT_TRUE(AppSnackBar::currentKey()->contains("Access denied"));
+    EXPECT_EQ(controller.index(), 0);
+    EXPECT_EQ(shell->builtOrder(), QList<int>{0});
+
+    // An allowed entry switches the section; the first one stays alive.
+    shell->findChild<QToolButton *>("drawer_item_/point_of_sales_screen")->click();
+    EXPECT_EQ(controller.index(), 1);
+    EXPECT_EQ(shell->builtOrder(), (QList<int>{0, 1}));
+    ASSERT_NE(shell->findChild<QWidget *>("shell_page_0"), nullptr);
+    EXPECT_EQ(shell->content()->currentWidget(), shell->findChild<QWidget *>("shell_page_1"));
+    EXPECT_EQ(controller.activeSectionRoute.get(), std::optional<QString>("/point_of_sales_screen"));
+    // Back to Home: no rebuild of the kept page.
+    QWidget *first = shell->findChild<QWidget *>("shell_page_0");
+    controller.setIndex(0);
+    EXPECT_EQ(shell->content()->currentWidget(), first);
+    EXPECT_EQ(shell->builtOrder(), (QList<int>{0, 1}));
+    // An index beyond the entries shows the last entry.
+    controller.setIndex(99);
+    EXPECT_EQ(controller.activeSectionRoute.get(), std::optional<QString>("/setting_Screen"));
+    delete shell;
+    EXPECT_EQ(controller.activeSectionRoute.get(), std::nullopt);
+}
+
+TEST_F(DrawerTest, RailIs260WideFoldsAfterSelectionAndSurvivesRestart)
+{
+    HomeFeedRoute home;
+    manager = true;
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    ASSERT_EVENTUALLY(shell->rail()->isVisible());
+    EXPECT_EQ(shell->rail()->width(), 260);
+    EXPECT_LT(shell->rail()->geometry().left(), shell->content()->geometry().left());
+
+    auto &controller = registry->get<DrawerScreenController>();
+    shell->findChild<QToolButton *>("drawer_item_/payment_screen")->click();
+    EXPECT_FALSE(controller.railVisible.get());
+    EXPECT_FALSE(shell->rail()->isVisible());
+    EXPECT_TRUE(settings.writes->isEmpty()); // folding is not stored
+
+    controller.setRailVisible(true);
+    controller.toggleRail();
+    EXPECT_EQ(settings.values->value("desktop_rail_visible"), QVariant(false));
+    // A fresh process: both controllers read the stored value.
+    DrawerScreenController again(settings.access());
+    SettingsDrawerController settingsController(settings.access());
+    EXPECT_FALSE(again.railVisible.get());
+    EXPECT_FALSE(settingsController.railVisible.get());
+    settings.values->clear();
+    EXPECT_TRUE(DrawerScreenController(settings.access()).railVisible.get());
+}
+
+TEST_F(DrawerTest, RightToLeftPutsTheRailOnTheRight)
+{
+    HomeFeedRoute home;
+    qApp->setLayoutDirection(Qt::RightToLeft);
+    activeLanguageObs().set(AppLanguage::Arabic);
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    ASSERT_EVENTUALLY(shell->rail()->isVisible() && shell->rail()->geometry().left() > 0);
+    EXPECT_GT(shell->rail()->geometry().left(), shell->content()->geometry().left());
+    EXPECT_EQ(shell->rail()->geometry().right(), window.width() - 1);
+}
+
+TEST_F(DrawerTest, RouteOfAPageOutsideTheShellSelectsItsSection)
+{
+    permissions = {"purchasing_items", "customers"};
+    AppNavigator::push("/refund_Purchasing_Items_Screen", new QWidget);
+    AppDrawer drawer(true, std::nullopt, getDrawerItems(), false);
+    EXPECT_EQ(drawer.entries().at(drawer.selectedPosition()).routeName, "/purchasing_items_screen");
+}
+
+using HeaderTest = FrameTest;
+
+TEST_F(HeaderTest, BellBadgeAndLanguageCycle)
+{
+    Header header;
+    struct Case {
+        int unread;
+        bool shown;
+        const char *text;
+    } cases[] = {{0, false, "0"}, {1, true, "1"}, {99, true, "99"}, {100, true, "99+"}, {1500, true, "99+"}};
+    for (const Case &c : cases) {
+        notificationsUnreadObs().set(c.unread);
+        EXPECT_EQ(header.bellBadgeShown(), c.shown) << c.unread;
+        if (c.shown)
+            EXPECT_EQ(header.bellBadgeText(), c.text) << c.unread;
+    }
+    EXPECT_EQ(Header::nextLanguage("ar"), "en");
+    EXPECT_EQ(Header::nextLanguage("en"), "tr");
+    EXPECT_EQ(Header::nextLanguage("tr"), "ar");
+    EXPECT_EQ(Header::nextLanguage("fr"), "en");
+    // The places of the operator chip and the pharmacy switcher are there.
+    EXPECT_NE(header.findChild<QWidget *>("header_operator_chip_slot"), nullptr);
+    EXPECT_NE(header.findChild<QWidget *>("header_pharmacy_switcher_slot")->findChild<QToolButton *>("header_logo"), nullptr);
+    for (const char *name : {"header_nav", "header_bell", "header_language"}) {
+        QWidget *b = header.findChild<QWidget *>(name);
+        EXPECT_GE(b->minimumWidth(), 44) << name;
+        EXPECT_GE(b->minimumHeight(), 44) << name;
+    }
+}
+
+TEST_F(HeaderTest, BreadcrumbAndSectionOutsideTheShell)
+{
+    AppNavigator::push("/home", new QWidget);
+    auto *page = new QWidget;
+    AppNavigator::push("/customer_screen", page);
+    registry->get<DrawerScreenController>().setIndex(4);
+    Header header(true, QString("Customer ledger"), std::nullopt);
+    header.setParent(page);
+    window.resize(1280, 720);
+    EXPECT_EQ(header.sectionName(), "Customers");
+    EXPECT_EQ(header.breadcrumbText(), "Home / Customers/ Customer ledger");
+    EXPECT_EQ(header.navigationKind(), "back");
+    // The last part pops the page.
+    header.findChild<QPushButton *>("header_crumb_page")->click();
+    EXPECT_EQ(stack->count(), 1);
+
+    Header hidden(true, std::nullopt, std::nullopt, true, std::nullopt, true, false);
+    EXPECT_EQ(hidden.navigationKind(), "");
+    Header titled(false, std::nullopt, std::nullopt, false, QString("Cashbox"));
+    EXPECT_EQ(titled.sectionName(), "Cashbox");
+}
+
+TEST_F(HeaderTest, InsideTheShellTheButtonTogglesTheRail)
+{
+    HomeFeedRoute home;
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    auto *header = new Header;
+    auto *scope = new DesktopShellScope(header, shell->content());
+    shell->content()->addWidget(scope);
+    EXPECT_EQ(header->navigationKind(), "rail");
+    auto *nav = header->findChild<QToolButton *>("header_nav");
+    EXPECT_EQ(nav->toolTip(), QString::fromUtf8("إخفاء القائمة"));
+    nav->click();
+    EXPECT_FALSE(registry->get<DrawerScreenController>().railVisible.get());
+    EXPECT_EQ(nav->toolTip(), QString::fromUtf8("إظهار القائمة"));
+    EXPECT_EQ(header->sectionName(), "Home");
+}
+
+TEST_F(HeaderTest, ShellScreenshotsArabicLightAndEnglishDark)
+{
+    HomeFeedRoute home;
+    manager = true;
+    const QString dir = QDir(QStringLiteral(KAVELO_SOURCE_DIR "/build")).filePath("shots");
+    QDir().mkpath(dir);
+    struct Shot {
+        AppLanguage language;
+        bool dark;
+        const char *file;
+    } shots[] = {{AppLanguage::Arabic, false, "shell-ar-light.png"}, {AppLanguage::English, true, "shell-en-dark.png"}};
+    for (const Shot &s : shots) {
+        activeLanguageObs().set(s.language);
+        qApp->setLayoutDirection(s.language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        ThemeManager::applyToApplication(s.dark);
+        auto *frame = new QWidget;
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *shell = new DesktopShell;
+        column->addWidget(new DesktopShellScope(new Header(true, QString("Overview"))));
+        column->addWidget(shell, 1);
+        stack->addWidget(frame);
+        stack->setCurrentWidget(frame);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(dir).filePath(s.file)));
+        stack->removeWidget(frame);
+        delete frame;
+    }
+    ThemeManager::applyToApplication(false);
+}
+
+TEST_F(HeaderTest, RedirectLeadsHomeWithARoleAfterItsDelay)
+{
+    RedirectToDashboardScreen::delayMs() = 20;
+    auto saved = ScreenFactories::homeEntry();
+    ScreenFactories::homeEntry() = [] { return ScreenFactories::placeholder("HomeEntry"); };
+    auto *redirect = new RedirectToDashboardScreen;
+    AppNavigator::push("RedirectToDashboardScreen", redirect);
+    EXPECT_EQ(redirect->text(), "Redirecting you to the dashboard... Please wait");
+    ASSERT_EVENTUALLY(stack->count() == 1 && stack->currentWidget()->objectName() == "/ads_screen");
+    EXPECT_EQ(currentRouteObs().get(), "/ads_screen");
+
+    // Closed within its delay: its pending redirect goes with it.
+    RedirectToDashboardScreen::delayMs() = 60'000;
+    QPointer<RedirectToDashboardScreen> closed = new RedirectToDashboardScreen;
+    AppNavigator::push("RedirectToDashboardScreen", closed);
+    AppNavigator::pop();
+    ASSERT_EVENTUALLY(closed.isNull());
+    EXPECT_EQ(stack->currentWidget()->objectName(), "/ads_screen");
+    ScreenFactories::homeEntry() = saved;
+    RedirectToDashboardScreen::delayMs() = 500;
+}

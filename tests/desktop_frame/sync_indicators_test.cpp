@@ -1,0 +1,279 @@
+#include "frame_fixture.h"
+
+#include "core/config/env_config.h"
+#include "core/database/database_key_manager.h"
+#include "core/database/power_sync_manager.h"
+#include "core/routers/org_active_gate.h"
+#include "core/routers/route_table.h"
+#include "core/utils/clock.h"
+#include "core/widgets/sync_status_pill.h"
+#include "services/upload/pending_uploads_service.h"
+#include "support/await_task.h"
+#include "support/fake_secure_storage.h"
+#include "views/ads/screens/desktop_shell.h"
+#include "views/sync/first_sync_gate.h"
+#include "views/sync/global_sync_banner.h"
+#include "views/sync/pending_uploads_badge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include <syncdb/database.h>
+
+using PillTest = FrameTest;
+
+TEST_F(PillTest, PhaseAndLabelForEachStatus)
+{
+    struct Case {
+        const char *what;
+        SyncPillInputs in;
+        SyncPillPhase phase;
+        const char *label;
+    } cases[] = {
+        {"offline, no queue", {0, false}, SyncPillPhase::offline, "Offline"},
+        {"offline, 3 queued", {3, false}, SyncPillPhase::offline, "Offline · 3 pending"},
+        {"queue 4 with error", {4, true, true, true, true}, SyncPillPhase::stalled, "Sync stalled… 4"},
+        {"queue 4 without error", {4, true, true, true, false}, SyncPillPhase::syncing, "Syncing… 4"},
+        {"down long", {0, true, false, false, false, true}, SyncPillPhase::fault, "Sync problem"},
+        {"down short", {0, true, false, false, false, false}, SyncPillPhase::firstSync, "Syncing data..."},
+        {"no checkpoint yet", {0, true, true, true, false, false, true}, SyncPillPhase::firstSync, "Syncing data..."},
+        {"settled", {0, true, true, true, false, false, false}, SyncPillPhase::synced, "Synced"},
+    };
+    for (const Case &c : cases) {
+        const SyncPillPhase phase = _pickState(c.in);
+        EXPECT_EQ(phase, c.phase) << c.what;
+        EXPECT_EQ(appearanceFor(phase, c.in.pending).label, QString::fromUtf8(c.label)) << c.what;
+    }
+    EXPECT_TRUE(appearanceFor(SyncPillPhase::synced, 0).pulse);
+    EXPECT_FALSE(appearanceFor(SyncPillPhase::fault, 0).pulse);
+    EXPECT_EQ(appearanceFor(SyncPillPhase::synced, 0).foreground, QColor::fromRgba(0xFF07BD74));
+    activeLanguageObs().set(AppLanguage::Arabic);
+    EXPECT_EQ(appearanceFor(SyncPillPhase::offline, 3).label, QString::fromUtf8("غير متصل · 3 معلّق"));
+    activeLanguageObs().set(AppLanguage::Turkish);
+    EXPECT_EQ(appearanceFor(SyncPillPhase::stalled, 2).label, QString::fromUtf8("Senkronizasyon takıldı… 2"));
+}
+
+TEST_F(PillTest, OnlineRuleAndStreamDownTracking)
+{
+    const QDateTime now = QDateTime::fromString("2026-01-01T10:00:00", Qt::ISODate);
+    EXPECT_TRUE(isPillOnline(now.addSecs(-29), now, false, false));
+    EXPECT_FALSE(isPillOnline(now.addSecs(-30), now, false, false));
+    EXPECT_FALSE(isPillOnline(std::nullopt, now, false, false));
+    EXPECT_TRUE(isPillOnline(std::nullopt, now, false, true));
+
+    int rebuilds = 0;
+    StreamDownTracker tracker([&rebuilds] { ++rebuilds; }, 40);
+    const QDateTime t0 = QDateTime::currentDateTime();
+    EXPECT_FALSE(tracker.track(false, t0));
+    EXPECT_TRUE(tracker.timerPending());
+    EXPECT_FALSE(tracker.track(false, t0.addMSecs(39)));
+    EXPECT_TRUE(tracker.track(false, t0.addMSecs(40)));
+    // The mark rebuilds the pill without any other event.
+    ASSERT_EVENTUALLY(rebuilds == 1);
+    EXPECT_FALSE(tracker.track(true, t0.addMSecs(50)));
+    EXPECT_FALSE(tracker.timerPending());
+}
+
+TEST_F(PillTest, NetworkOnlyPillBeforeTheDatabaseOpens)
+{
+    bool online = true;
+    int rechecks = 0;
+    SyncStatusPill::sources().networkOnline = [&online] { return online; };
+    SyncStatusPill::sources().recheck = [&rechecks] { ++rechecks; };
+    {
+        SyncStatusPill pill;
+        EXPECT_TRUE(pill.networkOnly());
+        EXPECT_EQ(pill.label(), "Syncing data...");
+        EXPECT_TRUE(pill.toolTip().isEmpty());
+        pill.tap();
+        EXPECT_EQ(rechecks, 0);
+    }
+    online = false;
+    SyncStatusPill pill;
+    EXPECT_EQ(pill.label(), "Offline");
+    SyncStatusPill::sources().networkOnline = [] { return true; };
+    SyncStatusPill::sources().recheck = [] {};
+}
+
+TEST_F(PillTest, ClosedDatabaseGatesAndCounts)
+{
+    auto *child = new QLabel("empty list");
+    FirstSyncGate gate(child);
+    EXPECT_TRUE(gate.showsChild());
+    EXPECT_FALSE(FirstSyncGate::isFirstSyncPending());
+    EXPECT_EQ(FirstSyncGate::_fmt(1234567), "1,234,567");
+    EXPECT_EQ(FirstSyncGate::_fmt(999), "999");
+    EXPECT_EQ(awaitTask(PendingUploadsService::getPendingUploads()).size(), 0);
+    PendingUploadsBadge badge(&window);
+    EXPECT_FALSE(badge.isVisible());
+
+    struct Count {
+        QVariant value;
+        int parsed;
+    } counts[] = {{QVariant(12), 12}, {QVariant("12"), 12}, {QVariant(3.0), 3}, {QVariant(3.9), 3}, {QVariant("abc"), 0}, {QVariant(), 0}};
+    for (const Count &c : counts)
+        EXPECT_EQ(PendingUploadsService::parseCount(c.value), c.parsed) << c.value.toString().toStdString();
+
+    EXPECT_FALSE(PendingUpload::fromPsCrudRow({{"id", 1}, {"data", ""}}).has_value());
+    EXPECT_FALSE(PendingUpload::fromPsCrudRow({{"id", 1}, {"data", "[1]"}}).has_value());
+    EXPECT_FALSE(PendingUpload::fromPsCrudRow({{"id", "x"}, {"data", "{}"}}).has_value());
+    const auto u = PendingUpload::fromPsCrudRow(
+        {{"id", 7}, {"tx_id", 1}, {"data", R"({"op":"put","type":"customers","id":"c1","data":{"created_at":"2026-01-02T03:04:05"}})"}});
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->op, "PUT");
+    EXPECT_EQ(u->table, "customers");
+    EXPECT_EQ(u->rowId, "c1");
+    EXPECT_TRUE(u->createdAt.has_value());
+}
+
+TEST_F(PillTest, BadgePositionIsClampedAndTapNeedsLessThanEightPixels)
+{
+    const QSize window(1280, 720);
+    EXPECT_EQ(PendingUploadsBadge::clamp(QPoint(5000, 100), window), QPoint(1200, 100));
+    EXPECT_EQ(PendingUploadsBadge::clamp(QPoint(10, 5000), window), QPoint(10, 688));
+    EXPECT_EQ(PendingUploadsBadge::clamp(QPoint(-5, -5), window, 20), QPoint(0, 20));
+    PendingUploadsBadge::lastPosition().reset();
+    PendingUploadsBadge first;
+    EXPECT_EQ(first.positionInUse(window), QPoint(16, 720 - 120 - 32));
+    first.position.set(QPoint(300, 200));
+    int taps = 0;
+    first.onTap = [&taps] { ++taps; };
+    QTest::mousePress(&first, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&first, Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_EQ(taps, 1);
+    QTest::mousePress(&first, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&first, Qt::LeftButton, {}, QPoint(13, 5));
+    EXPECT_EQ(taps, 1);
+    // A badge made later starts where the last one was left.
+    PendingUploadsBadge second;
+    EXPECT_EQ(second.positionInUse(window), QPoint(300, 200));
+    PendingUploadsBadge::lastPosition().reset();
+}
+
+TEST_F(PillTest, RefreshCompletesWhenEveryStepFails)
+{
+    auto saved = SyncRefreshWrapper::steps();
+    int resets = 0;
+    SyncRefreshWrapper::steps().recheckNetwork = []() -> QCoro::Task<void> { throw std::runtime_error("no network"); co_return; };
+    SyncRefreshWrapper::steps().resumeConnection = []() -> QCoro::Task<void> { throw std::runtime_error("no sync"); co_return; };
+    SyncRefreshWrapper::steps().resetWatchdog = [&resets] { ++resets; };
+    awaitTask(SyncRefreshWrapper::refreshConnectionAndSync([]() -> QCoro::Task<void> { throw std::runtime_error("extra"); co_return; }));
+    EXPECT_EQ(resets, 1);
+    SyncRefreshWrapper::steps() = saved;
+
+    // Signed out: no banner.
+    GlobalSyncBanner::isSignedIn() = [] { return false; };
+    GlobalSyncBanner banner;
+    EXPECT_FALSE(banner.isShown());
+}
+
+// With an open local database.
+class DbFrameTest : public FrameTest {
+protected:
+    FakeSecureStorage storage;
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        QDir().mkpath(home.appData());
+        const QString env = QDir(home.path()).filePath("test.env");
+        QFile f(env);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("APP_ENV=dev\n");
+        f.close();
+        EnvConfig::loadFile(env);
+        DatabaseKeyManager::resetCacheForTests();
+        PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>("org-1"); };
+        PowerSyncManager::_connectBounded = [](QString, QString) -> QCoro::Task<void> { co_return; };
+        awaitTask(PowerSyncManager::initialize());
+        exec("INSERT INTO organizations (id, name, is_active, multi_storage_enabled, students_enabled) VALUES ('org-1', 'Demo', 1, 0, 0)");
+    }
+    void TearDown() override
+    {
+        awaitTask(PowerSyncManager::resetForTests());
+        DatabaseKeyManager::resetCacheForTests();
+        EnvConfig::resetForTests();
+        FrameTest::TearDown();
+    }
+    static void exec(const QString &sql, const QVariantList &params = {})
+    {
+        awaitTask(PowerSyncManager::db().execute(sql, params));
+    }
+};
+
+TEST_F(DbFrameTest, SuspendedScreenFollowsTheOrganisationRowLive)
+{
+    OrgActiveGate gate(new QLabel("page"));
+    ASSERT_EVENTUALLY(gate.showsPage());
+    exec("UPDATE organizations SET is_active = 0 WHERE id = 'org-1'");
+    ASSERT_EVENTUALLY(!gate.showsPage());
+    exec("UPDATE organizations SET is_active = 1 WHERE id = 'org-1'");
+    ASSERT_EVENTUALLY(gate.showsPage());
+    // A NULL column falls back to the cached flag of the role.
+    role = roleOf(false);
+    OrgActiveGate cachedOff(new QLabel("page"));
+    exec("UPDATE organizations SET is_active = NULL WHERE id = 'org-1'");
+    ASSERT_EVENTUALLY(!cachedOff.showsPage());
+}
+
+TEST_F(DbFrameTest, ShellFlagsWatchAddsStoragesAndTheBadgeCountsTheQueue)
+{
+    RouteTable::setScreen("/ads_screen", [](const QVariantMap &) { return static_cast<QWidget *>(new QLabel("home feed")); });
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    ASSERT_EVENTUALLY(shell->findChild<QWidget *>("drawer_item_/customer_screen") != nullptr);
+    EXPECT_EQ(shell->findChild<QWidget *>("drawer_item_/storages_screen"), nullptr);
+    exec("UPDATE organizations SET multi_storage_enabled = 1 WHERE id = 'org-1'");
+    ASSERT_EVENTUALLY(shell->findChild<QWidget *>("drawer_item_/storages_screen") != nullptr);
+    EXPECT_TRUE(OrgFeatureDrawerFilter::multiStorageEnabled);
+    RouteTable::setScreen("/ads_screen", {});
+
+    Observable<int> parked(0);
+    auto savedSource = PendingUploadsBadge::sidelinedOpCount();
+    PendingUploadsBadge::sidelinedOpCount() = [&parked] { return &parked; };
+    PendingUploadsBadge badge(&window);
+    exec("INSERT INTO customers (id, organization_id) VALUES ('c1', 'org-1')");
+    exec("INSERT INTO customers (id, organization_id) VALUES ('c2', 'org-1')");
+    ASSERT_EVENTUALLY(badge.shownCount() >= 2);
+    EXPECT_TRUE(badge.isVisible());
+    const int queued = badge.shownCount();
+    parked.set(5);
+    ASSERT_EVENTUALLY(badge.shownCount() == queued + 5);
+    EXPECT_EQ(badge.text(), QString::number(queued + 5));
+    PendingUploadsBadge::sidelinedOpCount() = savedSource;
+}
+
+TEST_F(DbFrameTest, FirstSyncGateShowsItsNoticeUntilTheFirstSyncCompletes)
+{
+    FirstSyncGate gate(new QLabel("no items"));
+    EXPECT_TRUE(FirstSyncGate::isFirstSyncPending());
+    EXPECT_FALSE(gate.showsChild());
+    EXPECT_EQ(gate.noticeTitle(), QString::fromUtf8("First sync in progress…"));
+    EXPECT_TRUE(gate.waitingLineShown());
+    syncdb::SyncStatus status = PowerSyncManager::db().status();
+    status.connected = true;
+    status.downloading = true;
+    status.downloadProgress = syncdb::DownloadProgress{5678, 1234};
+    PowerSyncManager::db().setStatus(status);
+    ASSERT_EVENTUALLY(gate.countLine().contains("1,234 / 5,678  (22%)"));
+    EXPECT_FALSE(gate.waitingLineShown());
+    status.downloading = false;
+    status.downloadProgress.reset();
+    status.hasSynced = true;
+    PowerSyncManager::db().setStatus(status);
+    ASSERT_EVENTUALLY(gate.showsChild());
+    EXPECT_FALSE(FirstSyncGate::isFirstSyncPending());
+}
+
+TEST_F(DbFrameTest, DrawerOutsideTheShellWatchesThePharmacyFlags)
+{
+    exec("UPDATE organizations SET students_enabled = 1 WHERE id = 'org-1'");
+    auto *drawer = new AppDrawer(true, std::nullopt, getDrawerItems(), false);
+    AppNavigator::push("/customer_screen", drawer);
+    ASSERT_EVENTUALLY(drawer->findChild<QWidget *>("drawer_item_/student_requests_screen") != nullptr);
+    EXPECT_EQ(drawer->findChild<QWidget *>("drawer_item_/storages_screen"), nullptr);
+    exec("UPDATE organizations SET students_enabled = NULL WHERE id = 'org-1'");
+    ASSERT_EVENTUALLY(drawer->findChild<QWidget *>("drawer_item_/student_requests_screen") == nullptr);
+}
