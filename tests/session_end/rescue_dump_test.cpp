@@ -91,7 +91,7 @@ TEST(RescueDump, FileNamesAndSpoolRoundTripKeepTheChecksum)
     dump.organizationId.reset();
     EXPECT_EQ(dump.fileName(), "pending-sync-unknown-2025-03-04T05-06-07-089Z.sql");
 
-    dump.operations = PendingSyncDumpBuilder::psCrudRowsToOps(smallQueue(), {{3, QStringLiteral("op-1"), QStringLiteral("g-1")}});
+    dump.operations = PendingSyncDumpBuilder::psCrudRowsToOps(smallQueue(), {OperatorWindow{3, OperatorActor{QStringLiteral("op-1"), QStringLiteral("g-1")}}});
     dump.reference = QStringLiteral("ref");
     dump.trigger = QStringLiteral("session_expired");
     dump.checksum = checksumOf(dump.operationsJson());

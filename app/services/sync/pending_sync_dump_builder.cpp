@@ -177,8 +177,8 @@ std::vector<PendingSyncOp> PendingSyncDumpBuilder::psCrudRowsToOps(const QList<Q
             for (const OperatorWindow &window : windows) {
                 if (window.firstCrudId > *op.crudId)
                     break;
-                op.actorUserId = window.actorUserId;
-                op.actorGrantId = window.actorGrantId;
+                op.actorUserId = window.actor.actorUserId;
+                op.actorGrantId = window.actor.actorGrantId;
             }
         }
         const QVariant txValue = row.value(QStringLiteral("tx_id"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/sync/pending_sync_dump.h"
-#include "services/terminal/terminal_operator_service.h"
+#include "services/terminal/terminal_operator_log.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
