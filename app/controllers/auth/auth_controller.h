@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/lifecycle.h"
+#include "bindings/registry.h"
 #include "core/error/failure.h"
 #include "core/error/result.h"
 #include "models/auth/user.h"
@@ -10,9 +11,20 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class AuthService;
+class Registry;
+
+// The time limits of the teardown steps, in milliseconds (settable in tests).
+struct TeardownLimits {
+    int readDeviceTokenMs = 5000;
+    int unsubscribeMs = 5000;
+    int drainBeforeTeardownMs = 40000;
+    int closeMs = 10000;
+};
 
 // The observable session state that screens bind to, and every account operation a screen starts.
 // changed() is the notification after which bound screens re-render.
@@ -54,6 +66,43 @@ public:
     QCoro::Task<bool> confirmSessionRelease(QString email, QString otp, QString password);
     void clearAllMessages();
 
+    // Leaving a pharmacy. Both run with the session-invalidating flag set, in named, time-limited
+    // steps; a failed or slow step is skipped.
+    QCoro::Task<bool> logout();
+    QCoro::Task<bool> switchPharmacy();
+    QCoro::Task<void> cleanupPowerSyncControllers();
+    QCoro::Task<void> closePowerSync(std::optional<QString> ownerUserId = std::nullopt);
+
+    static TeardownLimits &teardownLimits();
+
+    // The data controllers that live from the database phase to the teardown, in the order they are
+    // dropped. Each data controller adds itself when it is registered with the application.
+    struct DataControllerEntry {
+        QString name;
+        std::function<void(Registry &)> tryDeleteAndReset;
+    };
+    static std::vector<DataControllerEntry> &dataControllers();
+    template <typename T>
+    static void addDataController(const QString &name)
+    {
+        for (const DataControllerEntry &entry : dataControllers())
+            if (entry.name == name)
+                return;
+        dataControllers().push_back({name, [](Registry &r) { r.deleteAndReset<T>(); }});
+    }
+
+    // The push services (installed by the notification services; skipped while not installed).
+    std::function<QCoro::Task<std::optional<QString>>()> currentDeviceToken;
+    std::function<QCoro::Task<void>()> unsubscribeAllTopics;          // all but "platform_" topics
+    std::function<QCoro::Task<void>()> unsubscribeOrganizationTopics; // "org_" topics
+    std::function<void()> clearNotifications;                         // when a NotificationsController exists
+    // Closes the open operator session of a shared terminal before the queue is drained.
+    std::function<QCoro::Task<void>()> closeTerminalSessionBeforeExit;
+    // Replaced in tests; by default PowerSyncManager's own operations.
+    std::function<QCoro::Task<void>()> drainBeforeTeardown;
+    std::function<QCoro::Task<void>(std::optional<QString>)> clearOrgScopedData;
+    std::function<bool()> isSyncDatabaseOpen;
+
     // The sign-in side effects (push token registration, the user's push topic); each is started
     // without waiting and its errors are ignored. Installed by the notification services.
     std::function<QCoro::Task<void>()> registerCurrentDeviceToken;
@@ -69,6 +118,14 @@ private:
     template <typename T>
     QCoro::Task<bool> runOperation(QCoro::Task<Result<T>> call, std::function<void(const T &)> onValue,
                                    std::function<void(const Failure &)> onFailure = {});
+
+    std::function<QCoro::Task<void>()> _drainStep();
+    static QCoro::Task<void> _drain(std::function<QCoro::Task<void>()> closeTerminal,
+                                    std::function<QCoro::Task<void>()> drain);
+    static QCoro::Task<void> _runOptional(std::function<QCoro::Task<void>()> call);
+    QCoro::Task<void> _readDeviceToken(std::shared_ptr<std::optional<QString>> into);
+    QCoro::Task<bool> _runLogout();
+    QCoro::Task<bool> _runSwitch();
 
     AuthService &service_;
 };

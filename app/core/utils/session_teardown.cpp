@@ -30,7 +30,9 @@ signals:
     void done();
 };
 
-QString describe(std::exception_ptr failure)
+} // namespace
+
+QString SessionTeardown::describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -43,13 +45,15 @@ QString describe(std::exception_ptr failure)
     }
 }
 
+namespace {
+
 QCoro::Task<void> runAction(std::shared_ptr<StepState> state, SessionTeardown::Action action)
 {
     try {
         co_await action();
         state->finish(TeardownStepStatus::ok, std::nullopt);
     } catch (...) {
-        state->finish(TeardownStepStatus::failed, describe(std::current_exception()));
+        state->finish(TeardownStepStatus::failed, SessionTeardown::describe(std::current_exception()));
     }
 }
 

@@ -3,6 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "core/utils/observable.h"
+
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -25,6 +28,28 @@ struct TeardownStepResult {
 class SessionTeardown {
 public:
     using Action = std::function<QCoro::Task<void>()>;
+    // The text of a caught error.
+    static QString describe(std::exception_ptr failure);
     // Never fails. A step that passes its limit is not cancelled; its later outcome is ignored.
     static QCoro::Task<TeardownStepResult> step(QString name, Action action, int limitMs);
+
+    // Sets the flag while the action runs and clears it afterwards, also when the action fails
+    // (the error is passed on).
+    template <typename T>
+    static QCoro::Task<T> guarded(Observable<bool> &flag, std::function<QCoro::Task<T>()> action)
+    {
+        flag.set(true);
+        std::exception_ptr error;
+        std::optional<T> value;
+        try {
+            value.emplace(co_await action());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        flag.set(false);
+        if (error)
+            std::rethrow_exception(error);
+        T result = std::move(*value);
+        co_return result;
+    }
 };

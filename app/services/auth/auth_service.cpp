@@ -430,6 +430,17 @@ QCoro::Task<void> AuthService::refreshToken(bool initialPowerSync)
     // The upload watchdog's back-off is reset here once the watchdog exists.
 }
 
+QCoro::Task<void> AuthService::clearPharmacySelection()
+{
+    for (CacheKeys key : {CacheKeys::selectedRole, CacheKeys::powerSyncToken, CacheKeys::organizationId})
+        co_await cache_.setter(key, std::nullopt);
+    if (headersClient_) {
+        HttpHeaders headers = defaultHeaders();
+        headers.remove(QStringLiteral("organization_id"));
+        headersClient_->setDefaultHeaders(headers);
+    }
+}
+
 QCoro::Task<void> AuthService::clearAuth()
 {
     if (clearMemoryToken)

@@ -57,6 +57,9 @@ public:
     QCoro::Task<void> savePowerSyncEndpoint(QString address);
     QCoro::Task<void> refreshToken(bool initialPowerSync = false);
     QCoro::Task<void> clearAuth();
+    // Leaving a pharmacy: empties "selectedRole", "powerSyncToken" and "organizationId" in this order
+    // and drops "organization_id" from the HTTP client's default headers. The user stays signed in.
+    QCoro::Task<void> clearPharmacySelection();
     std::optional<QString> getActingUserId() const;
 
     // Permission checks, on the current role at the moment of the call.

@@ -1,0 +1,143 @@
+// Sign-out and pharmacy switch: the guarded flag, the time-limited steps and what each flow clears.
+#include "controllers/auth/auth_controller.h"
+#include "core/utils/session_teardown.h"
+#include "services/auth/auth_service.h"
+#include "services/pos/pos_draft_service.h"
+#include "start_flow/start_fixture.h"
+#include "support/await_task.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QCoro::Task<void> waitMs(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+class TeardownTest : public StartFlowTest {
+protected:
+    void SetUp() override
+    {
+        StartFlowTest::SetUp();
+        online = false;
+        activeLanguageObs().set(AppLanguage::English);
+        saved = AuthController::teardownLimits();
+    }
+    void TearDown() override
+    {
+        AuthController::teardownLimits() = saved;
+        StartFlowTest::TearDown();
+    }
+    // A signed-in user with pharmacy "org-a" selected and a draft of each kind stored for it.
+    void signedInWithDrafts()
+    {
+        const Json role = {{"id", "role-1"}, {"type", "employee"}, {"name", "Sam"},
+                           {"organization", {{"id", "org-a"}, {"name", "Pharmacy A"}, {"is_active", true}}}};
+        const Json userJson = {{"id", "user-7"}, {"name", "Sam"}, {"email", "sam@x.io"}, {"roles", Json::array({role})}};
+        AuthService &service = registry->get<AuthService>();
+        awaitTask(service.saveAuth(User::fromJson(userJson)));
+        awaitTask(service.saveToken(QStringLiteral("tok")));
+        awaitTask(cache().setter(CacheKeys::selectedRole, Roles::fromJson(role).toJson(), true));
+        awaitTask(service.savePowerSyncToken(QStringLiteral("ps-tok")));
+        registry->get<AuthController>().user = User::fromJson(userJson);
+        registry->get<AuthController>().isLoggedIn = true;
+        for (const char *key : {"pos_draft_state:org-a", "pos_refund_draft_state:org-a", "chain_transfer_draft:org-a"})
+            AppStorage::box().write(QString::fromLatin1(key), Json("x"));
+    }
+    bool has(const char *key) { return AppStorage::box().read(QString::fromLatin1(key)).has_value(); }
+    TeardownLimits saved;
+};
+} // namespace
+
+TEST_F(TeardownTest, GuardedClearsTheFlagAlsoWhenTheActionFails)
+{
+    Observable<bool> flag(false);
+    bool seen = false;
+    const int value = awaitTask(SessionTeardown::guarded<int>(flag, [&]() -> QCoro::Task<int> {
+        seen = flag.get();
+        co_return 7;
+    }));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(value, 7);
+    EXPECT_FALSE(flag.get());
+    EXPECT_THROW(awaitTask(SessionTeardown::guarded<int>(flag, []() -> QCoro::Task<int> {
+                     throw std::runtime_error("boom");
+                     co_return 0;
+                 })),
+                 std::runtime_error);
+    EXPECT_FALSE(flag.get());
+}
+
+TEST_F(TeardownTest, SlowAndFailingStepsAreSkippedAndTheSwitchGoesOn)
+{
+    signedInWithDrafts();
+    AuthController &auth = registry->get<AuthController>();
+    AuthController::teardownLimits() = TeardownLimits{30, 30, 30, 30};
+    std::vector<QString> calls;
+    auth.drainBeforeTeardown = [&]() -> QCoro::Task<void> {
+        calls.push_back("drain");
+        co_await waitMs(2000); // passes its limit
+    };
+    auth.unsubscribeOrganizationTopics = [&]() -> QCoro::Task<void> {
+        calls.push_back("org topics");
+        throw std::runtime_error("push service down");
+        co_return;
+    };
+    bool flagDuringSwitch = false;
+    auth.isSyncDatabaseOpen = [&] {
+        flagDuringSwitch = sessionInvalidatingObs().get();
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(awaitTask(auth.switchPharmacy()));
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(calls, (std::vector<QString>{"drain", "org topics"}));
+    EXPECT_TRUE(flagDuringSwitch);
+    EXPECT_FALSE(sessionInvalidatingObs().get());
+    EXPECT_EQ(auth.successMessage, "Pharmacy data cleared");
+    EXPECT_FALSE(auth.isLoading);
+    // The selection and sync token are gone, the user stays signed in, the pharmacy's drafts are gone.
+    EXPECT_FALSE(cache().getter(CacheKeys::selectedRole));
+    EXPECT_FALSE(cache().getter(CacheKeys::powerSyncToken));
+    EXPECT_TRUE(cache().getter(CacheKeys::token));
+    EXPECT_TRUE(auth.isLoggedIn);
+    EXPECT_FALSE(has("pos_draft_state:org-a"));
+    EXPECT_FALSE(has("pos_refund_draft_state:org-a"));
+}
+
+TEST_F(TeardownTest, OfflineSignOutClearsTheSignInDataAndKeepsTheDrafts)
+{
+    signedInWithDrafts();
+    AuthController &auth = registry->get<AuthController>();
+    std::optional<QString> owner = QStringLiteral("unset");
+    auth.isSyncDatabaseOpen = [] { return true; };
+    auth.clearOrgScopedData = [&](std::optional<QString> id) -> QCoro::Task<void> {
+        owner = id;
+        co_return;
+    };
+    auth.drainBeforeTeardown = []() -> QCoro::Task<void> { co_return; };
+    bool platformKept = false;
+    auth.unsubscribeAllTopics = [&]() -> QCoro::Task<void> {
+        platformKept = true;
+        co_return;
+    };
+    EXPECT_TRUE(awaitTask(auth.logout()));
+    EXPECT_TRUE(platformKept);
+    EXPECT_EQ(owner, QStringLiteral("user-7"));
+    EXPECT_FALSE(auth.isLoggedIn);
+    EXPECT_FALSE(auth.user);
+    EXPECT_FALSE(cache().getter(CacheKeys::token));
+    EXPECT_FALSE(cache().getter(CacheKeys::selectedRole));
+    EXPECT_FALSE(auth.successMessage.isEmpty());
+    EXPECT_FALSE(sessionInvalidatingObs().get());
+    // Sign-out cleared the selection before the clean-up ran, so the drafts stay.
+    EXPECT_TRUE(has("pos_draft_state:org-a"));
+}
