@@ -109,14 +109,17 @@ void AsyncLock::unlock()
     }
     auto next = waiters_.front();
     waiters_.pop_front();
-    // The lock passes straight to the next waiter, resumed from the event loop.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    // The lock passes straight to the next waiter, resumed from the event loop; a database closed
+    // and destroyed in between takes its queued hand-over with it.
+    QObject *context = context_ ? context_ : QCoreApplication::instance();
+    QMetaObject::invokeMethod(context, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 // ---- Database ----
 
 Database::Database(QObject *parent) : QObject(parent)
 {
+    writeLock_.setContext(this);
     writerPool_.setMaxThreadCount(1);
     writerPool_.setExpiryTimeout(-1);
     readerPool_.setMaxThreadCount(1);

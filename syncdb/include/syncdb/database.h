@@ -35,9 +35,12 @@ public:
     Awaiter lock() { return Awaiter{this}; }
     void unlock();
     bool isLocked() const { return locked_; }
+    // The object whose life the hand-over is tied to: once it is gone, no waiter is resumed.
+    void setContext(QObject *context) { context_ = context; }
 
 private:
     bool locked_ = false;
+    QObject *context_ = nullptr;
     std::deque<std::coroutine_handle<>> waiters_;
 };
 
