@@ -15,6 +15,7 @@
 #include "services/storages/storages_service.h"
 #include "services/terminal/terminal_operator_state.h"
 #include "support/await_task.h"
+#include "support/local_settings_setup.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
 
@@ -50,17 +51,9 @@ class DatabaseTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(home.appData());
-        const QString env = QDir(home.path()).filePath("test.env");
-        QFile f(env);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("APP_ENV=dev\n");
-        f.close();
-        EnvConfig::loadFile(env);
-        AppStorage::resetForTests();
-        awaitTask(AppStorage::init(QStringLiteral("dev")));
-        DatabaseKeyManager::resetCacheForTests();
-        PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
+        prepareLocalSettings(home);
+        if (HasFatalFailure())
+            return;
         if (openDatabase)
             awaitTask(PowerSyncManager::initialize());
         cache = std::make_unique<CacheController>();

@@ -12,6 +12,7 @@
 #include "services/terminal/terminal_operator_service.h"
 #include "services/terminal/terminal_pin.h"
 #include "support/await_task.h"
+#include "support/local_settings_setup.h"
 #include "support/eventually.h"
 #include "support/temp_home.h"
 
@@ -46,17 +47,9 @@ class TerminalTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(home.appData());
-        const QString env = QDir(home.path()).filePath("test.env");
-        QFile f(env);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("APP_ENV=dev\n");
-        f.close();
-        EnvConfig::loadFile(env);
-        AppStorage::resetForTests();
-        awaitTask(AppStorage::init(QStringLiteral("dev")));
-        DatabaseKeyManager::resetCacheForTests();
-        PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
+        prepareLocalSettings(home);
+        if (HasFatalFailure())
+            return;
         awaitTask(PowerSyncManager::initialize());
         TerminalOperatorState::clear();
         TerminalOperatorService::signedInSinceStart = false;
