@@ -11,6 +11,7 @@
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/routers/screen_factories.h"
+#include "core/routers/shell_session.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
 #include "services/auth/auth_service.h"
@@ -23,6 +24,17 @@ PharmacySelectionController::PharmacySelectionController()
     isSyncConnected = [] {
         const std::optional<syncdb::SyncStatus> status = PowerSyncManager::syncStatus();
         return status && status->connected;
+    };
+    logout = []() -> QCoro::Task<bool> {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+            co_return false;
+        co_return co_await Registry::instance().get<AuthController>().logout();
+    };
+    ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
+        const auto guard = ShellSession::instance().ensureUnsyncedChangesBackedUp;
+        if (!guard)
+            co_return true;
+        co_return co_await guard(reason);
     };
 }
 

@@ -41,7 +41,8 @@ public:
     QPointer<QWidget> context;
 
     // The parts of sign-out, sync and notifications that other areas of the application own;
-    // each is skipped while not installed.
+    // each is skipped while not installed. The sign-out (AuthController.logout) and the unsent-changes
+    // guard (through the shell session) are installed from the start.
     std::function<QCoro::Task<bool>()> logout;
     std::function<QCoro::Task<std::optional<QString>>()> captureBeforeForcedTeardown;
     std::function<QCoro::Task<void>()> reconnectWithCurrentRole;

@@ -1,11 +1,14 @@
 #include "core/routers/org_active_gate.h"
 
+#include "bindings/registry.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/auth/switch_pharmacy_flow.h"
 #include "core/database/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/routers/shell_session.h"
 #include "core/styles/colors_manager.h"
-#include "core/utils/completion.h"
+#include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "views/auth/login_screen.h"
 
@@ -123,7 +126,7 @@ _OrgInactiveScreen::_OrgInactiveScreen(QWidget *parent) : QWidget(parent)
         switch_->setProperty("kind", QStringLiteral("primary"));
         layout->addWidget(switch_);
         connect(switch_, &QPushButton::clicked, this, [this] {
-            ShellSession::instance().runSwitchPharmacyFlow(this, std::nullopt);
+            startDetached(ShellSession::instance().runSwitchPharmacyFlow(this, std::nullopt), this);
         });
     }
     logout_ = new QPushButton(card);
@@ -131,7 +134,7 @@ _OrgInactiveScreen::_OrgInactiveScreen(QWidget *parent) : QWidget(parent)
     logout_->setFlat(true);
     logout_->setStyleSheet(QStringLiteral("color: #F75555;"));
     layout->addWidget(logout_);
-    connect(logout_, &QPushButton::clicked, this, [this] { logOut(); });
+    connect(logout_, &QPushButton::clicked, this, [this] { startDetached(logOut(), this); });
     outer->addStretch();
     outer->addWidget(card, 0, Qt::AlignHCenter);
     outer->addStretch();
@@ -156,28 +159,6 @@ void _OrgInactiveScreen::retranslate()
     logout_->setText(tx(u"تسجيل خروج", u"Log Out", u"Çıkış Yap"));
 }
 
-namespace {
-QCoro::Task<void> runAndSignal(QCoro::Task<void> work, QPointer<Completion> done)
-{
-    try {
-        co_await std::move(work);
-    } catch (...) {
-    }
-    if (done)
-        done->complete();
-}
-
-// The sign-out, awaited at most 45 seconds; its failure and the time limit are ignored.
-QCoro::Task<void> logoutWithinLimit()
-{
-    auto sink = std::make_unique<Completion>();
-    Completion *slot = sink.get();
-    QTimer::singleShot(45'000, slot, [slot] { slot->complete(); });
-    runAndSignal(ShellSession::instance().logout(), QPointer<Completion>(slot));
-    co_await awaitCompletion(std::move(sink));
-}
-}
-
 QCoro::Task<void> _OrgInactiveScreen::logOut()
 {
     QPointer<_OrgInactiveScreen> self(this);
@@ -200,6 +181,39 @@ QCoro::Task<void> _OrgInactiveScreen::logOut()
     }
     if (!backedUp || !self)
         co_return;
-    co_await logoutWithinLimit();
+    // The sign-out is awaited at most the dialog limit; its failure and the limit are not shown.
+    const std::function<QCoro::Task<bool>()> logout = []() -> QCoro::Task<bool> {
+        co_await ShellSession::instance().logout();
+        co_return true;
+    };
+    const BoundedAnswer answer = co_await awaitWithinLimit(logout, sessionEndWaitLimitMs());
+    // A sign-out the server refused leaves the sign-in data on this device: the sign-in screen would
+    // hide a session that is still open, so the local sign-out is offered instead.
+    const bool refused = answer.answered && self && stillSignedIn();
+    const QString serverMessage = refused ? takeServerMessage() : QString();
+    if (refused) {
+        co_await offerLocalSignOut(self, serverMessage);
+        co_return;
+    }
     AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen());
+}
+
+QString _OrgInactiveScreen::takeServerMessage()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+        return QString();
+    AuthController &auth = Registry::instance().get<AuthController>();
+    const QString message = auth.errorMessage;
+    auth.clearAllMessages();
+    return message;
+}
+
+bool _OrgInactiveScreen::stillSignedIn()
+{
+    const ShellSession &session = ShellSession::instance();
+    try {
+        return session.currentUser && session.currentUser().has_value();
+    } catch (...) {
+        return false;
+    }
 }

@@ -50,6 +50,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static bool stillSignedIn();
+    static QString takeServerMessage();
     void retranslate();
     QLabel *title_ = nullptr;
     QLabel *message_ = nullptr;

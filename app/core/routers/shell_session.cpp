@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "controllers/auth/switch_pharmacy_flow.h"
 #include "services/auth/auth_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
 
@@ -48,9 +49,14 @@ ShellSession defaults()
         if (Registry::hasInstance() && Registry::instance().isRegistered<ChainTransferService>())
             co_await Registry::instance().get<ChainTransferService>().isAvailableResolved();
     };
-    s.logout = []() -> QCoro::Task<void> { co_return; };
+    s.logout = []() -> QCoro::Task<void> {
+        if (Registry::hasInstance() && Registry::instance().isRegistered<AuthController>())
+            co_await Registry::instance().get<AuthController>().logout();
+    };
     s.ensureUnsyncedChangesBackedUp = [](QString) -> QCoro::Task<bool> { co_return true; };
-    s.runSwitchPharmacyFlow = [](QWidget *, std::optional<Roles>) -> QCoro::Task<void> { co_return; };
+    s.runSwitchPharmacyFlow = [](QWidget *context, std::optional<Roles> target) -> QCoro::Task<void> {
+        co_await ::runSwitchPharmacyFlow(context, std::move(target));
+    };
     return s;
 }
 }

@@ -15,6 +15,7 @@
 #include "core/routers/screen_factories.h"
 #include "core/routers/shell_session.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/quick_pharmacy_switcher.h"
 #include "core/widgets/sync_status_pill.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/drawer_items.h"
@@ -53,6 +54,29 @@ QToolButton *circled(QWidget *parent, const QString &name, const QString &icon, 
     b->setAutoRaise(true);
     return b;
 }
+}
+
+// The roles of the signed-in user and the current role's id, as the shell session reads them.
+std::optional<QList<Roles>> Header::signedInRoles()
+{
+    const ShellSession &session = ShellSession::instance();
+    try {
+        const std::optional<User> user = session.currentUser ? session.currentUser() : std::nullopt;
+        return user ? user->roles : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Header::currentRoleId()
+{
+    const ShellSession &session = ShellSession::instance();
+    try {
+        const std::optional<Roles> role = session.currentRole ? session.currentRole() : std::nullopt;
+        return role ? role->id : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 QString Header::nextLanguage(const QString &code)
@@ -121,7 +145,13 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     logo_->setIconSize(QSize(56, 40));
     logo_->setAutoRaise(true);
     logo_->setIcon(QIcon(QPixmap(QStringLiteral(":/assets/images/kavelo_logo.png"))));
-    switcherRow->addWidget(logo_);
+    switcher_ = new QuickPharmacySwitcher(
+        logo_, signedInRoles(), currentRoleId(),
+        [](QWidget *context, Roles role) -> QCoro::Task<void> {
+            co_await ShellSession::instance().runSwitchPharmacyFlow(context, std::optional<Roles>(std::move(role)));
+        },
+        switcherSlot_);
+    switcherRow->addWidget(switcher_);
     row_->addWidget(switcherSlot_);
 
     connect(bell_, &QToolButton::clicked, this, [] { NavigationRoutes::jumpByRouteName(QStringLiteral("/notifications_screen")); });
@@ -217,6 +247,8 @@ void Header::rebuildBell()
 
 void Header::rebuild()
 {
+    if (switcher_)
+        switcher_->setRoles(signedInRoles(), currentRoleId());
     // Until the bar is on screen it is measured against the window of the page stack.
     const QWidget *ref = isVisible() || !AppNavigator::stack() ? static_cast<const QWidget *>(this)
                                                                : static_cast<const QWidget *>(AppNavigator::stack());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/auth/roles.h"
+
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -10,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class DrawerScreenController;
+class QuickPharmacySwitcher;
 
 // The bar at the top of every desktop page: navigation button, title or breadcrumb, and at the end
 // the operator chip's place, the sync pill, the bell, the language button and the pharmacy logo.
@@ -30,6 +33,7 @@ public:
     // The places the operator chip and the quick pharmacy switcher go into.
     QWidget *operatorChipSlot() const { return chipSlot_; }
     QWidget *pharmacySwitcherSlot() const { return switcherSlot_; }
+    QuickPharmacySwitcher *pharmacySwitcher() const { return switcher_; }
     static QString nextLanguage(const QString &code);
     static QString badgeText(int count);
 
@@ -44,6 +48,8 @@ private:
     DrawerScreenController &controller() const;
     bool inShell() const;
     void goHome();
+    static std::optional<QList<Roles>> signedInRoles();
+    static std::optional<QString> currentRoleId();
 
     bool breadcrumb_;
     std::optional<QString> pageTitle_, subPageTitle_, sectionTitle_;
@@ -59,5 +65,6 @@ private:
     QLabel *bellBadge_ = nullptr;
     QToolButton *language_ = nullptr;
     QToolButton *logo_ = nullptr;
+    QuickPharmacySwitcher *switcher_ = nullptr;
     QString section_;
 };

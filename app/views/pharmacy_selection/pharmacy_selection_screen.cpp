@@ -2,11 +2,11 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "controllers/auth/switch_pharmacy_flow.h"
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/styles/colors_manager.h"
-#include "core/utils/completion.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_confirm_dialog.h"
@@ -267,41 +267,29 @@ QCoro::Task<void> PharmacySelectionScreen::_confirmAndLogout()
         if (!safe || !self)
             co_return;
     }
-    auto *progress = new QWidget;
-    auto *row = new QHBoxLayout(progress);
-    row->addWidget(new CustomLoadingWidget(24, QColor(), progress));
-    row->addWidget(new QLabel(tx(u"جاري تسجيل الخروج", u"Logging out", u"Oturumu kapat") + QStringLiteral("..."), progress));
-    ModalLayer::Options options;
-    options.barrierDismissible = false;
-    options.escapeDismisses = false;
-    options.maxWidth = 320;
-    QPointer<QWidget> dialog(progress);
-    startDetached([](QWidget *context, QWidget *card, ModalLayer::Options o) -> QCoro::Task<void> {
-        co_await ModalLayer::open(context, card, o);
-    }(this, progress, options), this);
-    PharmacySelectionController &controller = controller_;
-    bool ok = false;
-    if (controller.logout) {
-        auto sink = std::make_unique<Completion>();
-        QPointer<Completion> slot(sink.get());
-        QTimer::singleShot(45'000, sink.get(), [slot] { if (slot) slot->complete(false); });
-        auto run = [](std::function<QCoro::Task<bool>()> logout, QPointer<Completion> slot) -> QCoro::Task<void> {
-            bool result = false;
-            try {
-                result = co_await logout();
-            } catch (...) {
-                result = false;
-            }
-            if (slot)
-                slot->complete(result);
-        };
-        startDetached(run(controller.logout, slot));
-        ok = (co_await awaitCompletion(std::move(sink))).toBool();
-    }
+    QPointer<QWidget> dialog =
+        openSessionProgressDialog(this, tx(u"جاري تسجيل الخروج", u"Logging out", u"Oturumu kapat") + QStringLiteral("..."));
+    const std::function<QCoro::Task<bool>()> logout = controller_.logout;
+    const std::function<QCoro::Task<bool>()> operation = [logout]() -> QCoro::Task<bool> {
+        if (!logout)
+            co_return false;
+        co_return co_await logout();
+    };
+    const BoundedAnswer answer = co_await awaitWithinLimit(operation, sessionEndWaitLimitMs());
     if (dialog)
         ModalLayer::close(dialog, QVariant());
-    if (Registry::instance().isRegistered<AuthController>())
-        Registry::instance().get<AuthController>().clearAllMessages();
-    if (ok)
+    QString serverMessage;
+    if (Registry::instance().isRegistered<AuthController>()) {
+        AuthController &auth = Registry::instance().get<AuthController>();
+        serverMessage = auth.errorMessage;
+        auth.clearAllMessages();
+    }
+    if (answer.value) {
         AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen());
+        co_return;
+    }
+    // The sign-out answered no (the server refused it): the user stays here, signed in on this
+    // device, and may sign out locally instead.
+    if (answer.answered && self)
+        co_await offerLocalSignOut(self, serverMessage);
 }
