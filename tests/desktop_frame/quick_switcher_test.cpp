@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 
 namespace {
 
@@ -34,11 +35,7 @@ Roles roleWithoutPharmacy()
 void click(QWidget *w)
 {
     ASSERT_NE(w, nullptr);
-    const QPoint c = w->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
+    QTest::mouseClick(w, Qt::LeftButton);
 }
 
 class QuickSwitcherTest : public FrameTest {
