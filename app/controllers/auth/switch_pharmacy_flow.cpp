@@ -142,6 +142,16 @@ QCoro::Task<bool> runLocalSignOut(QPointer<AuthController> auth)
 
 } // namespace
 
+QString takeAuthErrorMessage()
+{
+    AuthController *auth = authController();
+    if (!auth)
+        return QString();
+    const QString message = auth->errorMessage;
+    auth->clearAllMessages();
+    return message;
+}
+
 int &sessionEndWaitLimitMs()
 {
     static int limit = 45'000;

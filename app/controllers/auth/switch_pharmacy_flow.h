@@ -31,6 +31,9 @@ QCoro::Task<bool> signOutLocally(AuthController &auth);
 // out; false leaves the user where they are.
 QCoro::Task<bool> offerLocalSignOut(QWidget *context, QString serverMessage = {});
 
+// The error message the sign-out left on the AuthController; its messages are cleared.
+QString takeAuthErrorMessage();
+
 // An operation awaited at most limitMs: answered is false when the time ran out first (the
 // operation then goes on in the background); an error counts as a false answer.
 struct BoundedAnswer {

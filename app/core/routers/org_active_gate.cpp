@@ -1,7 +1,5 @@
 #include "core/routers/org_active_gate.h"
 
-#include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
 #include "controllers/auth/switch_pharmacy_flow.h"
 #include "core/database/power_sync_manager.h"
 #include "core/localization/app_language.h"
@@ -190,22 +188,12 @@ QCoro::Task<void> _OrgInactiveScreen::logOut()
     // A sign-out the server refused leaves the sign-in data on this device: the sign-in screen would
     // hide a session that is still open, so the local sign-out is offered instead.
     const bool refused = answer.answered && self && stillSignedIn();
-    const QString serverMessage = refused ? takeServerMessage() : QString();
+    const QString serverMessage = refused ? takeAuthErrorMessage() : QString();
     if (refused) {
         co_await offerLocalSignOut(self, serverMessage);
         co_return;
     }
     AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen());
-}
-
-QString _OrgInactiveScreen::takeServerMessage()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
-        return QString();
-    AuthController &auth = Registry::instance().get<AuthController>();
-    const QString message = auth.errorMessage;
-    auth.clearAllMessages();
-    return message;
 }
 
 bool _OrgInactiveScreen::stillSignedIn()

@@ -51,7 +51,6 @@ protected:
 
 private:
     static bool stillSignedIn();
-    static QString takeServerMessage();
     void retranslate();
     QLabel *title_ = nullptr;
     QLabel *message_ = nullptr;

@@ -3,6 +3,7 @@
 #include "views/terminal/terminal_operator_chip.h"
 
 #include "bindings/registry.h"
+#include "controllers/auth/auth_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/language/language_controller.h"
@@ -177,6 +178,10 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     connect(&controller(), &DrawerScreenController::changed, this, &Header::rebuild);
     connect(&Registry::instance().get<DrawerScreenController>().railVisible, &ObservableBase::changed, this, &Header::rebuild);
     connect(&notificationsUnreadObs(), &ObservableBase::changed, this, &Header::rebuildBell);
+    // A profile refresh or a switch brings new roles for the switcher.
+    if (Registry::instance().isRegistered<AuthController>())
+        connect(&Registry::instance().get<AuthController>(), &AuthController::changed, this,
+                [this] { switcher_->setRoles(signedInRoles(), currentRoleId()); });
     rebuild();
     rebuildBell();
 }

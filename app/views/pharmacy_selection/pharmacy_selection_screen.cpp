@@ -278,12 +278,7 @@ QCoro::Task<void> PharmacySelectionScreen::_confirmAndLogout()
     const BoundedAnswer answer = co_await awaitWithinLimit(operation, sessionEndWaitLimitMs());
     if (dialog)
         ModalLayer::close(dialog, QVariant());
-    QString serverMessage;
-    if (Registry::instance().isRegistered<AuthController>()) {
-        AuthController &auth = Registry::instance().get<AuthController>();
-        serverMessage = auth.errorMessage;
-        auth.clearAllMessages();
-    }
+    const QString serverMessage = takeAuthErrorMessage();
     if (answer.value) {
         AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen());
         co_return;
