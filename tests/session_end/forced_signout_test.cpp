@@ -14,6 +14,7 @@
 #include "views/auth/unauthenticated_dialog.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -282,7 +283,10 @@ TEST_F(ForcedSignOutTest, DeadSessionOnTheSplashScreenSignsOutWithoutADialog)
         co_await timer; // a push service that does not answer
     };
     answer("/api/orders", 401);
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(run("GET", "orders"), 401); // returns without anyone pressing a button
+    EXPECT_LT(clock.elapsed(), 2500);      // and without waiting for the push service
     EXPECT_TRUE(dialogs().isEmpty());
     EXPECT_FALSE(signedIn());
     EXPECT_EQ(route(), "LoginScreen");
