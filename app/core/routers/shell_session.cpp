@@ -4,6 +4,11 @@
 #include "controllers/auth/auth_controller.h"
 #include "services/auth/auth_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
+#include "core/routers/app_navigator.h"
+#include "services/sync/unsynced_changes_guard.h"
+
+#include <QApplication>
+#include <QStackedWidget>
 
 namespace {
 AuthService *auth()
@@ -49,7 +54,14 @@ ShellSession defaults()
             co_await Registry::instance().get<ChainTransferService>().isAvailableResolved();
     };
     s.logout = []() -> QCoro::Task<void> { co_return; };
-    s.ensureUnsyncedChangesBackedUp = [](QString) -> QCoro::Task<bool> { co_return true; };
+    s.ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
+        // The current screen asks; without one, the active window.
+        QWidget *context = AppNavigator::stack() ? AppNavigator::stack()->currentWidget() : nullptr;
+        if (!context)
+            context = QApplication::activeWindow();
+        const bool answer = co_await ::ensureUnsyncedChangesBackedUp(context, reason);
+        co_return answer;
+    };
     s.runSwitchPharmacyFlow = [](QWidget *, std::optional<Roles>) -> QCoro::Task<void> { co_return; };
     return s;
 }
