@@ -8,8 +8,10 @@
 #include "core/cache/storage_box.h"
 #include "core/config/env_config.h"
 #include "core/config/version_config.h"
+#include "services/sync/pending_sync_dump_builder.h"
 #include "services/sync/pending_sync_dump_service.h"
 #include "services/sync/pending_sync_dump_spool.h"
+#include "services/upload/sidelined_uploads_service.h"
 #include "services/upload/upload_session.h"
 #include "support/await_task.h"
 #include "support/eventually.h"
@@ -334,6 +336,7 @@ protected:
     }
     void TearDown() override
     {
+        Registry::install(nullptr);
         UploadSession::resetToDefaults();
         server->stop();
         EnvConfig::resetForTests();
@@ -401,6 +404,38 @@ TEST_F(DumpStandinTest, StartUpOpensTheSpoolAndTheDatabasePhaseDeliversItsDumps)
         ASSERT_EQ(spool._entries().size(), 1u);
         EXPECT_EQ(spool._entries().front()["reference"], "ref-2"); // kept until its owner signs in again
         Registry::install(nullptr);
+    }
+    StorageBox::flushAll();
+    AppStorage::resetForTests();
+}
+
+TEST_F(DumpDeliveryTest, RescueDumpsCarryNoAccountSecrets)
+{
+    AppStorage::resetForTests();
+    QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
+    Registry registry;
+    Registry::install(&registry);
+    registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
+    SidelinedUploadsService &parked = registry.get<SidelinedUploadsService>();
+    parked.retryIntervalMs = 3600 * 1000;
+    awaitTask(parked.init());
+    SidelinedBatch batch;
+    batch.id = QStringLiteral("b1");
+    batch.organizationId = QStringLiteral("org-1");
+    SidelinedOperation user{QStringLiteral("users"), QStringLiteral("PATCH"), QStringLiteral("u1"),
+                            QVariantMap{{"email", "a@b.test"}, {"password", "$2y$10$hash"}, {"remember_token", "tok-secret"}}};
+    batch.ops = {user};
+    awaitTask(parked.addBatch(batch));
+
+    const std::optional<PendingSyncDump> dump = awaitTask(PendingSyncDumpBuilder::build(QStringLiteral("logout")));
+    Registry::install(nullptr);
+    ASSERT_TRUE(dump.has_value());
+    ASSERT_EQ(dump->operations.size(), 1u);
+    EXPECT_EQ(dump->operations.front().data, (Json{{"email", "a@b.test"}}));
+    for (const QString &text : {dump->sqlScript, dump->operationsJson()}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("$2y$10$hash")));
+        EXPECT_FALSE(text.contains(QStringLiteral("tok-secret")));
+        EXPECT_TRUE(text.contains(QStringLiteral("a@b.test")));
     }
     StorageBox::flushAll();
     AppStorage::resetForTests();
