@@ -11,6 +11,7 @@
 #include "services/upload/upload_session.h"
 #include "support/eventually.h"
 #include "support/scripted_http_server.h"
+#include "start_flow/start_fixture.h"
 #include "support/temp_home.h"
 #include "views/sync/pending_sync_backup_dialog.h"
 
@@ -50,15 +51,7 @@ QCoro::Task<void> until(std::shared_ptr<CancelToken> token)
         co_await qCoro(token.get(), &CancelToken::cancelled);
 }
 
-void click(QWidget *w)
-{
-    ASSERT_NE(w, nullptr);
-    const QPoint c = w->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
+void click(QWidget *w) { StartFlowTest::click(w); }
 
 class BackupDialogTest : public TempHomeTest {
 protected:

@@ -18,7 +18,7 @@
 #include "support/scripted_http_server.h"
 #include "support/temp_home.h"
 
-#include "server.h"
+#include "start_flow/start_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,26 +320,18 @@ TEST_F(DumpDeliveryTest, TheKeptFileIsTheScriptReadableByItsOwnerOnly)
 }
 
 namespace {
-class DumpStandinTest : public TempHomeTest {
+// The stand-in with the registry filled as at start-up.
+class DumpStandinTest : public StartFlowTest {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        standin::Options options;
-        options.dataDir = QDir(home.path()).filePath("standin").toStdString();
-        options.seedFile = KAVELO_SOURCE_DIR "/tools/standin/seed/demo_seed.json";
-        options.passwordIterations = 1000;
-        server = std::make_unique<standin::Server>(options);
-        server->start();
-        pointApiAt(home.path(), QString::fromStdString(server->restBaseUrl()));
+        StartFlowTest::SetUp();
         UploadSession::token = [this] { return token; };
     }
     void TearDown() override
     {
-        Registry::install(nullptr);
         UploadSession::resetToDefaults();
-        server->stop();
-        EnvConfig::resetForTests();
+        StartFlowTest::TearDown();
     }
     QString signIn()
     {
@@ -353,7 +345,6 @@ protected:
         return QString::fromStdString(answer.data["data"]["token"].get<std::string>());
     }
 
-    std::unique_ptr<standin::Server> server;
     std::optional<QString> token;
 };
 } // namespace
@@ -378,35 +369,25 @@ TEST_F(DumpStandinTest, TheServerTakesTheDumpOnlyFromAValidSession)
 
 TEST_F(DumpStandinTest, StartUpOpensTheSpoolAndTheDatabasePhaseDeliversItsDumps)
 {
-    AppStorage::resetForTests();
-    QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
     token = signIn();
     UploadSession::currentUserId = [] { return std::optional<QString>(QStringLiteral("user-7")); };
-    {
-        Registry registry;
-        Registry::install(&registry);
-        registerCoreServices(registry);
-        ASSERT_TRUE(registry.isRegistered<PendingSyncDumpSpool>());
-        EXPECT_FALSE(registry.hasBuilt<PendingSyncDumpSpool>()); // built on first use
-        awaitTask(initRescueSpool(registry));
-        PendingSyncDumpSpool &spool = registry.get<PendingSyncDumpSpool>();
+    ASSERT_TRUE(registry->isRegistered<PendingSyncDumpSpool>());
+    EXPECT_FALSE(registry->hasBuilt<PendingSyncDumpSpool>()); // built on first use
+    awaitTask(initRescueSpool(*registry));
+    PendingSyncDumpSpool &spool = registry->get<PendingSyncDumpSpool>();
 
-        PendingSyncDump mine = sampleDump(std::nullopt);
-        PendingSyncDump theirs = sampleDump(std::nullopt);
-        theirs.reference = QStringLiteral("ref-2");
-        theirs.userId = QStringLiteral("someone-else");
-        awaitTask(spool._add(mine));
-        awaitTask(spool._add(theirs));
-        ASSERT_EQ(spool.undeliveredCount.get(), 2);
+    PendingSyncDump mine = sampleDump(std::nullopt);
+    PendingSyncDump theirs = sampleDump(std::nullopt);
+    theirs.reference = QStringLiteral("ref-2");
+    theirs.userId = QStringLiteral("someone-else");
+    awaitTask(spool._add(mine));
+    awaitTask(spool._add(theirs));
+    ASSERT_EQ(spool.undeliveredCount.get(), 2);
 
-        DatabasePhaseHooks{}.flushRescueSpool(); // what the database phase starts once the database is open
-        ASSERT_EVENTUALLY(spool.undeliveredCount.get() == 1);
-        ASSERT_EQ(spool._entries().size(), 1u);
-        EXPECT_EQ(spool._entries().front()["reference"], "ref-2"); // kept until its owner signs in again
-        Registry::install(nullptr);
-    }
-    StorageBox::flushAll();
-    AppStorage::resetForTests();
+    DatabasePhaseHooks{}.flushRescueSpool(); // what the database phase starts once the database is open
+    ASSERT_EVENTUALLY(spool.undeliveredCount.get() == 1);
+    ASSERT_EQ(spool._entries().size(), 1u);
+    EXPECT_EQ(spool._entries().front()["reference"], "ref-2"); // kept until its owner signs in again
 }
 
 TEST_F(DumpDeliveryTest, RescueDumpsCarryNoAccountSecrets)
