@@ -200,6 +200,8 @@ TEST_F(BackupDialogTest, RefusedSessionFailsAndTryAgainSendsTheSameDumpAgain)
                              "pending_sync_backup_shared", "pending_sync_backup_spinner"})
         EXPECT_FALSE(shown(name)) << name;
     EXPECT_LE(dialog()->width(), 460);
+    // The card grew with its content: nothing is cut off.
+    ASSERT_EVENTUALLY(dialog()->height() >= dialog()->heightForWidth(dialog()->width()));
 
     click(part("pending_sync_backup_retry"));
     ASSERT_EVENTUALLY(server.count(path) == 2 && inPhase(_BackupPhase::failed));

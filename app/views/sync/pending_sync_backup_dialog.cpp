@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,7 +132,8 @@ PendingSyncBackupDialog::PendingSyncBackupDialog(QString trigger, QWidget *paren
     column->addWidget(remainingLine_);
 
     // The reference box: a tap copies the reference.
-    auto *referenceInner = new QWidget(this);
+    auto *referenceInner = new QFrame(this);
+    referenceInner->setFrameShape(QFrame::StyledPanel);
     auto *referenceColumn = new QVBoxLayout(referenceInner);
     referenceColumn->setContentsMargins(12, 8, 12, 8);
     referenceLabel_ = textLine(QStringLiteral("pending_sync_backup_reference_label"), referenceInner);
@@ -168,7 +170,7 @@ PendingSyncBackupDialog::PendingSyncBackupDialog(QString trigger, QWidget *paren
             self->stopSending();
     };
     stopButton_ = button(QStringLiteral("pending_sync_backup_stop"), this, stop);
-    column->addWidget(stopButton_);
+    column->addWidget(stopButton_, 0, Qt::AlignHCenter);
 
     CustomButton::Args go;
     go.color = kSuccessGreen;
@@ -179,7 +181,7 @@ PendingSyncBackupDialog::PendingSyncBackupDialog(QString trigger, QWidget *paren
             self->closeWith(true);
     };
     continueButton_ = button(QStringLiteral("pending_sync_backup_continue"), this, go);
-    column->addWidget(continueButton_);
+    column->addWidget(continueButton_, 0, Qt::AlignHCenter);
 
     auto *row = new QHBoxLayout();
     row->setSpacing(12);
@@ -209,15 +211,16 @@ PendingSyncBackupDialog::PendingSyncBackupDialog(QString trigger, QWidget *paren
     CustomButton::Args shareArgs;
     shareArgs.color = Qt::transparent;
     shareArgs.textColor = ColorsManager::brandBlue();
-    shareArgs.prefixIcon = QStringLiteral("share");
-    shareArgs.prefixIconSize = 18;
+    shareArgs.suffixIcon = QStringLiteral("share");
+    shareArgs.suffixIconColor = ColorsManager::brandBlue();
+    shareArgs.suffixIconSize = 18;
     shareArgs.fullWidth = true;
     shareArgs.onTap = [self] {
         if (self)
             startDetached(self->share(), self);
     };
     shareButton_ = button(QStringLiteral("pending_sync_backup_share"), this, shareArgs);
-    column->addWidget(shareButton_);
+    column->addWidget(shareButton_, 0, Qt::AlignHCenter);
 
     refresh();
 }
