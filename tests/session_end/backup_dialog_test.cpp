@@ -4,6 +4,8 @@
 #include "core/api_helper/cancel_token.h"
 #include "core/config/env_config.h"
 #include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include "core/routers/shell_session.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/modal_layer.h"
 #include "services/sync/unsynced_changes_guard.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,8 @@ protected:
         };
         h.upload = [this](PendingSyncDump dump) -> QCoro::Task<PendingSyncDumpUploadResult> {
             uploaded.push_back(dump);
+            if (uploadGate)
+                co_await until(uploadGate);
             PendingSyncDumpUploadResult next = answers.empty() ? PendingSyncDumpUploadResult{} : answers.front();
             if (!answers.empty())
                 answers.erase(answers.begin());
@@ -147,6 +152,7 @@ protected:
     bool buildFails = false;
     bool shareWorks = false;
     std::shared_ptr<CancelToken> buildGate;
+    std::shared_ptr<CancelToken> uploadGate;
     std::optional<PendingSyncDump> built = twoOperations();
     std::vector<PendingSyncDumpUploadResult> answers;
     std::vector<PendingSyncDump> uploaded;
@@ -283,10 +289,43 @@ TEST_F(BackupDialogTest, ShareLineFollowsTheOutcomeAndCancelResumesSyncing)
     click(part("pending_sync_backup_share"));
     ASSERT_EVENTUALLY(!shown("pending_sync_backup_shared"));
 
+    // A second "Try again" while the upload runs does nothing.
+    uploadGate = CancelToken::create();
+    click(part("pending_sync_backup_retry"));
+    ASSERT_EVENTUALLY(inPhase(_BackupPhase::uploading));
+    QCoro::connect(dialog()->run(), &window, [] {}); // as a second tap would, had the button stayed
+    click(part("pending_sync_backup_retry"));
+    uploadGate->cancel();
+    ASSERT_EVENTUALLY(inPhase(_BackupPhase::failed));
+    EXPECT_EQ(uploaded.size(), 2u);
+    EXPECT_EQ(resumes, 0);
+
     click(part("pending_sync_backup_cancel"));
     ASSERT_EVENTUALLY(answer.has_value());
     EXPECT_FALSE(*answer);
     ASSERT_EVENTUALLY(resumes == 1);
+}
+
+TEST_F(BackupDialogTest, TheShellAsksTheGuardOverTheCurrentScreenWithItsReason)
+{
+    ShellSession::reset();
+    auto *stack = new QStackedWidget(&window);
+    stack->resize(window.size());
+    auto *screen = new QWidget(stack);
+    stack->addWidget(screen);
+    stack->show();
+    AppNavigator::setStack(stack);
+    built.reset(); // everything went out during the last attempt
+
+    std::optional<bool> shellAnswer;
+    QCoro::connect(ShellSession::instance().ensureUnsyncedChangesBackedUp(QStringLiteral("switch_pharmacy")), &window,
+                   [&](bool a) { shellAnswer = a; });
+    ASSERT_EVENTUALLY(shellAnswer.has_value());
+    EXPECT_TRUE(*shellAnswer);
+    EXPECT_EQ(drains, 1); // the dialog ran
+    EXPECT_EQ(triggers, QStringList{"switch_pharmacy"});
+    AppNavigator::setStack(nullptr);
+    ShellSession::reset();
 }
 
 TEST_F(BackupDialogTest, EmptyReferenceShowsNoBox)

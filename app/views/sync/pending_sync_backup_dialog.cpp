@@ -49,6 +49,7 @@ QLabel *textLine(const QString &name, QWidget *parent, bool bold = false, bool c
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText); // the reference comes from the server
     label->setWordWrap(true);
     if (centred)
         label->setAlignment(Qt::AlignHCenter);
