@@ -280,7 +280,7 @@ void wireStartRoad(Registry &registry)
     // OrganizationProductsController, AllergiesController, BanksController, ExpensesController,
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
-    MaintenanceInterceptor::lock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
+    AuthInterceptor::maintenanceLock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
     ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),

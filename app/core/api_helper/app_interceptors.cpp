@@ -1,12 +1,31 @@
 #include "core/api_helper/app_interceptors.h"
 
+#include "bindings/registry.h"
+#include "controllers/auth/auth_controller.h"
 #include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"
+#include "core/database/power_sync_manager.h"
+#include "core/error/app_errors.h"
+#include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include "core/utils/app_flags.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
 #include "core/utils/json_qt.h"
+#include "core/utils/session_teardown.h"
+#include "core/widgets/app_snack_bar.h"
+#include "services/auth/auth_service.h"
+#include "services/sync/pending_sync_dump_spool.h"
+#include "views/auth/login_screen.h"
+#include "views/auth/unauthenticated_dialog.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QUrl>
 
 std::function<std::optional<QString>()> &AuthInterceptor::currentOrganizationId()
 {
@@ -162,27 +181,389 @@ QCoro::Task<void> LoggingInterceptor::onError(HttpError &error)
     co_return;
 }
 
-std::function<void(std::optional<QString>)> &MaintenanceInterceptor::lock()
+// ---------------------------------------------------------------------------------------------
+// The error stage of AuthInterceptor
+
+bool AuthInterceptor::_forcingLogout = false;
+std::optional<QDateTime> AuthInterceptor::_lastEmploymentNoticeAt;
+
+std::function<void(std::optional<QString>)> &AuthInterceptor::maintenanceLock()
 {
-    static std::function<void(std::optional<QString>)> f;
-    return f;
+    static std::function<void(std::optional<QString>)> lock;
+    return lock;
 }
 
-QCoro::Task<void> MaintenanceInterceptor::onError(HttpError &error)
+void AuthInterceptor::resetForTests()
 {
-    if (!error.response || error.response->statusCode != 503)
+    _forcingLogout = false;
+    _lastEmploymentNoticeAt.reset();
+}
+
+namespace {
+
+void logLine(const QString &line) { qInfo().noquote() << line; }
+
+QString errorText(std::exception_ptr error) { return SessionTeardown::describe(error); }
+
+template <typename T>
+T *registered()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
+        return nullptr;
+    return &Registry::instance().get<T>();
+}
+
+// The id of the signed-in user as the auth controller holds it.
+std::optional<QString> signedInUserId()
+{
+    AuthController *auth = registered<AuthController>();
+    if (!auth || !auth->user || !auth->user->id || auth->user->id->isEmpty())
+        return std::nullopt;
+    return auth->user->id;
+}
+
+// The page on top of the navigation stack while it is shown, else null.
+QWidget *currentPage()
+{
+    QStackedWidget *stack = AppNavigator::stack();
+    QWidget *page = stack ? stack->currentWidget() : nullptr;
+    return page && page->isVisible() ? page : nullptr;
+}
+
+QString pathOf(const RequestOptions &request) { return QUrl(request.url()).path(); }
+
+bool pathContainsAny(const RequestOptions &request, std::initializer_list<const char *> parts)
+{
+    const QString path = pathOf(request);
+    for (const char *part : parts)
+        if (path.contains(QLatin1String(part)))
+            return true;
+    return false;
+}
+
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
+// The length of base's path when url lies under base: the same scheme, host and port, and a path
+// equal to or below base's path. Nothing when it does not, or when base is not a usable address.
+std::optional<int> depthUnder(const QUrl &url, const QString &baseText)
+{
+    const QString trimmed = baseText.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QUrl base(trimmed);
+    if (!base.isValid() || base.host().isEmpty() || !url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != base.scheme().toLower() || url.host().toLower() != base.host().toLower())
+        return std::nullopt;
+    if (url.port(defaultPort(scheme)) != base.port(defaultPort(scheme)))
+        return std::nullopt;
+    QString basePath = base.adjusted(QUrl::NormalizePathSegments).path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
+    if (!basePath.isEmpty() && path != basePath && !path.startsWith(basePath + QLatin1Char('/')))
+        return std::nullopt;
+    return int(basePath.size());
+}
+
+enum class UnauthorizedCase { invalidationRunning, syncService, syncToken, publicSignIn, userApi };
+
+UnauthorizedCase classifyUnauthorized(const RequestOptions &request)
+{
+    if (sessionInvalidatingObs().get())
+        return UnauthorizedCase::invalidationRunning;
+    QString syncUrl;
+    try {
+        syncUrl = EnvConfig::powerSyncUrl();
+    } catch (...) {
+        syncUrl.clear(); // no readable sync address: nothing counts as a sync service request
+    }
+    if (AuthInterceptor::isSyncServiceRequest(request, syncUrl))
+        return UnauthorizedCase::syncService;
+    if (AuthInterceptor::isSyncTokenRequest(request))
+        return UnauthorizedCase::syncToken;
+    if (AuthInterceptor::isPublicSignInRequest(request))
+        return UnauthorizedCase::publicSignIn;
+    return UnauthorizedCase::userApi;
+}
+
+QCoro::Task<void> runOptional(std::function<QCoro::Task<void>()> call)
+{
+    if (call)
+        co_await call();
+}
+
+// Rescues the unsent changes into the spool when the spool is part of the application.
+QCoro::Task<void> captureUnsyncedChanges()
+{
+    PendingSyncDumpSpool *spool = nullptr;
+    std::optional<QString> reference;
+    std::exception_ptr error;
+    try {
+        spool = registered<PendingSyncDumpSpool>();
+        if (spool)
+            reference = co_await spool->captureBeforeForcedTeardown();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        logLine(QStringLiteral("Pre-teardown capture failed: ") + errorText(error));
+    else if (reference)
+        logLine(QStringLiteral("Forced logout — unsynced changes captured as ") + *reference);
+}
+
+} // namespace
+
+bool AuthInterceptor::isSyncServiceRequest(const RequestOptions &request, const QString &syncUrl)
+{
+    const QUrl url(request.url());
+    const std::optional<int> sync = depthUnder(url, syncUrl);
+    if (!sync)
+        return false;
+    QString restBase = request.baseUrl;
+    if (restBase.trimmed().isEmpty()) {
+        try {
+            restBase = EnvConfig::apiBaseUrl();
+        } catch (...) {
+            restBase.clear();
+        }
+    }
+    // Both addresses hold the request: the deeper one names the service; a tie is a REST call.
+    const std::optional<int> rest = depthUnder(url, restBase);
+    return !rest || *rest < *sync;
+}
+
+bool AuthInterceptor::isSyncTokenRequest(const RequestOptions &request)
+{
+    return pathContainsAny(request, {"powersync/token", "powersync-token"});
+}
+
+bool AuthInterceptor::isPublicSignInRequest(const RequestOptions &request)
+{
+    return pathContainsAny(request, {"auth/login", "auth/forgot-password", "auth/verify-otp", "auth/reset-password",
+                                     "auth/session-release"});
+}
+
+bool AuthInterceptor::isMaintenanceAnswer(const HttpResponse &response)
+{
+    const nlohmann::ordered_json &body = response.data;
+    if (!body.is_object())
+        return false;
+    const auto code = body.find("code");
+    return code != body.end() && code->is_string() && code->get<std::string>() == "maintenance_mode";
+}
+
+QCoro::Task<void> AuthInterceptor::onError(HttpError &error)
+{
+    // Every case catches its own failures: the error received always goes on unchanged.
+    if (!error.response)
         co_return;
-    const nlohmann::ordered_json &body = error.response->data;
-    if (!body.is_object() || !body.contains("code") || !body["code"].is_string() ||
-        body["code"].get<std::string>() != "maintenance_mode")
-        co_return;
+    const int status = error.response->statusCode;
+    if (status == 503 && isMaintenanceAnswer(*error.response))
+        _handleMaintenance(*error.response);
+    else if (status == 403 && isSyncTokenRequest(error.request))
+        _employmentRevokedNotice(*error.response);
+    else if (status == 401)
+        co_await _handleUnauthorized(error.request);
+}
+
+void AuthInterceptor::_handleMaintenance(const HttpResponse &response)
+{
     try {
         std::optional<QString> message;
-        if (body.contains("message") && body["message"].is_string())
-            message = QString::fromStdString(body["message"].get<std::string>());
-        if (lock())
-            lock()(message);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Maintenance lock failed:" << e.what();
+        const auto text = response.data.find("message");
+        if (text != response.data.end() && text->is_string())
+            message = QString::fromStdString(text->get<std::string>());
+        if (maintenanceLock())
+            maintenanceLock()(message);
+    } catch (...) {
+        logLine(QStringLiteral("Failed to handle maintenance 503: ") + errorText(std::current_exception()));
     }
+}
+
+void AuthInterceptor::_employmentRevokedNotice(const HttpResponse &response)
+{
+    try {
+        const QDateTime now = Clock::now();
+        if (_lastEmploymentNoticeAt) {
+            const qint64 elapsed = _lastEmploymentNoticeAt->msecsTo(now);
+            if (elapsed >= 0 && elapsed < kEmploymentNoticeWindowMs)
+                return;
+        }
+        _lastEmploymentNoticeAt = now;
+        const nlohmann::ordered_json &body = response.data;
+        if (body.is_object()) {
+            const auto reason = body.find("reason");
+            if (reason != body.end() && reason->is_string() && reason->get<std::string>() == "students_disabled")
+                return;
+        }
+        QWidget *context = currentPage();
+        if (!context)
+            return;
+        const QString title =
+            parseServerErrorMessage(body, tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti"));
+        startDetached(AppSnackBar::warning(title, std::nullopt, context));
+    } catch (...) {
+        logLine(QStringLiteral("Failed to surface the employment-revoked 403: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AuthInterceptor::_handleUnauthorized(RequestOptions request)
+{
+    std::exception_ptr error;
+    try {
+        const UnauthorizedCase kind = classifyUnauthorized(request);
+        switch (kind) {
+        case UnauthorizedCase::invalidationRunning:
+            logLine(QStringLiteral("401 ignored — session invalidation already in progress"));
+            break;
+        case UnauthorizedCase::syncService:
+            logLine(QStringLiteral("PowerSync 401 detected - will be handled by PowerSync connector"));
+            break;
+        case UnauthorizedCase::publicSignIn:
+            logLine(QStringLiteral("401 from public auth endpoint — business error, not a session expiry"));
+            break;
+        case UnauthorizedCase::syncToken:
+        case UnauthorizedCase::userApi:
+            break;
+        }
+        const bool signOut = kind == UnauthorizedCase::syncToken || kind == UnauthorizedCase::userApi;
+        if (signOut)
+            co_await _preserveQueueForOwner();
+        if (kind == UnauthorizedCase::syncToken)
+            logLine(QStringLiteral("/powersync/token 401 — session is dead, forcing logout"));
+        else if (kind == UnauthorizedCase::userApi)
+            logLine(QStringLiteral("User API 401 detected - showing logout dialog"));
+        if (signOut)
+            co_await forceLogout();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        AppErrors::report(errorText(error), QStringLiteral("AuthInterceptor.onError"));
+}
+
+QCoro::Task<void> AuthInterceptor::_preserveQueueForOwner()
+{
+    std::exception_ptr error;
+    try {
+        const std::optional<QString> owner = signedInUserId();
+        if (!owner) {
+            logLine(QStringLiteral("no current user id — upload queue will not be preserved"));
+            co_return;
+        }
+        const std::string ownerText = owner->toStdString();
+        CacheController cache;
+        co_await cache.setter(CacheKeys::preservedQueueOwnerId, ownerText);
+        PowerSyncManager::preserveQueueOnTeardown = true;
+        logLine(QStringLiteral("forced session end — preserving upload queue for owner ") + *owner);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        logLine(QStringLiteral("preserve-queue setup failed: ") + errorText(error));
+}
+
+QCoro::Task<void> AuthInterceptor::forceLogout()
+{
+    if (_forcingLogout || sessionInvalidatingObs().get())
+        co_return;
+    _forcingLogout = true;
+    sessionInvalidatingObs().set(true);
+    std::exception_ptr error;
+    try {
+        co_await _runForcedLogout();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    _forcingLogout = false;
+    sessionInvalidatingObs().set(false);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QWidget *AuthInterceptor::_shownContext()
+{
+    const QString route = currentRouteObs().get();
+    if (route.contains(QLatin1String("SplashScreen")) || route.contains(QLatin1String("splash")))
+        return nullptr;
+    return currentPage();
+}
+
+QCoro::Task<void> AuthInterceptor::_runForcedLogout()
+{
+    const std::optional<QString> owner = signedInUserId();
+    co_await captureUnsyncedChanges();
+    QPointer<QWidget> context = _shownContext();
+    if (context)
+        co_await UnauthenticatedDialog::showModal(context);
+    co_await _clearLocalSignIn();
+    _goToSignIn();
+    co_await _tearDownSync(owner);
+}
+
+QCoro::Task<void> AuthInterceptor::_clearLocalSignIn()
+{
+    QPointer<AuthController> auth = registered<AuthController>();
+    std::function<QCoro::Task<void>()> unsubscribeAll;
+    if (auth)
+        unsubscribeAll = auth->unsubscribeAllTopics;
+    const SessionTeardown::Action unsubscribe = [unsubscribeAll] { return runOptional(unsubscribeAll); };
+    // Never fails; a slow or failing push service is passed by.
+    co_await SessionTeardown::step(QStringLiteral("fcm.unsubscribeAll"), unsubscribe,
+                                   AuthController::teardownLimits().unsubscribeMs);
+
+    std::exception_ptr error;
+    try {
+        AuthService *service = auth ? &auth->service() : registered<AuthService>();
+        if (!service)
+            throw std::runtime_error("the auth service is not registered");
+        co_await service->clearAuth();
+        if (auth) {
+            auth->user.reset();
+            auth->isLoggedIn = false;
+            emit auth->changed();
+        }
+        logLine(QStringLiteral("Local auth cleared after 401 error"));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        logLine(QStringLiteral("Error clearing auth: ") + errorText(error));
+}
+
+void AuthInterceptor::_goToSignIn()
+{
+    try {
+        AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen());
+        logLine(QStringLiteral("Navigated to login screen"));
+    } catch (...) {
+        logLine(QStringLiteral("Error navigating to login: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AuthInterceptor::_tearDownSync(std::optional<QString> ownerId)
+{
+    std::exception_ptr error;
+    try {
+        QPointer<AuthController> auth = registered<AuthController>();
+        if (!auth)
+            throw std::runtime_error("the auth controller is not registered");
+        co_await auth->closePowerSync(ownerId);
+        if (!auth)
+            throw std::runtime_error("the auth controller went away");
+        co_await auth->cleanupPowerSyncControllers();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        logLine(QStringLiteral("PowerSync cleanup failed during 401 logout: ") + errorText(error));
 }

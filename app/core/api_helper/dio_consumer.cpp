@@ -9,7 +9,6 @@ DioConsumer::DioConsumer(HttpClient &client) : client_(client)
     client_.options().baseUrl = EnvConfig::apiBaseUrl();
     client_.addInterceptor(std::make_shared<AuthInterceptor>());
     client_.addInterceptor(std::make_shared<AppMetadataInterceptor>());
-    client_.addInterceptor(std::make_shared<MaintenanceInterceptor>());
     client_.addInterceptor(std::make_shared<LoggingInterceptor>());
 }
 
