@@ -35,6 +35,7 @@
 #include "core/database/power_sync_manager.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
+#include "services/sync/pending_sync_dump_spool.h"
 #include "views/ads/screens/ads_screen.h"
 #include "controllers/storages/storages_controller.h"
 #include "services/chain_transfer/chain_stock_service.h"
@@ -93,7 +94,8 @@ void registerCoreServices(Registry &registry, std::shared_ptr<LegacyDatabase> le
     // --- Upload area: parked upload batches and the pending-upload watchdog ---
     //  9
     registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
-    // 10 PendingSyncDumpSpool
+    // 10
+    registry.lazy<PendingSyncDumpSpool>([](Registry &) { return std::make_unique<PendingSyncDumpSpool>(); });
     // 11
     registry.lazy<PendingUploadWatchdog>([](Registry &) {
         auto watchdog = std::make_unique<PendingUploadWatchdog>();
@@ -285,6 +287,19 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
 }
 
+QCoro::Task<void> initRescueSpool(Registry &registry)
+{
+    // A failure is printed and start-up goes on.
+    QString failure;
+    try {
+        co_await registry.get<PendingSyncDumpSpool>().init();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isNull())
+        qWarning().noquote() << QStringLiteral("⚠️ Pending-sync-dump spool init failed: ") + failure;
+}
+
 QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
 {
     qInfo().noquote() << "ℹ️ Registering services and controllers";
@@ -293,7 +308,7 @@ QCoro::Task<void> initConfiguration(Registry &registry, SettingsAccess settings)
     registerControllers(registry, settings);
     putStartupControllers(registry);
     wireStartRoad(registry);
-    // The spool of rescue dumps opens here once it exists; a failure is printed and start-up goes on.
+    co_await initRescueSpool(registry);
     qInfo().noquote() << "✅ Services and controllers registered";
     co_return;
 }

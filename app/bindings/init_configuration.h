@@ -21,3 +21,5 @@ void putStartupControllers(Registry &registry);
 // Connects the road from start to a chosen pharmacy: the database phase of a pharmacy selection,
 // the maintenance lock of server answers, the home entry.
 void wireStartRoad(Registry &registry);
+// Opens the spool of rescue dumps once, after the core services are registered; never fails.
+QCoro::Task<void> initRescueSpool(Registry &registry);

@@ -5,6 +5,7 @@
 #include "core/error/exceptions.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/detach.h"
+#include "services/sync/pending_sync_dump_spool.h"
 
 #include <QDebug>
 
@@ -51,6 +52,14 @@ QCoro::Task<void> guarded(std::function<QCoro::Task<void>()> step)
 }
 
 } // namespace
+
+void startRescueSpoolFlush()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<PendingSyncDumpSpool>())
+        return;
+    PendingSyncDumpSpool &spool = Registry::instance().get<PendingSyncDumpSpool>();
+    startDetached(spool.flush(), &spool);
+}
 
 DatabasePhaseHooks &databasePhaseHooks()
 {

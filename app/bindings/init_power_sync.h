@@ -8,12 +8,15 @@
 #include <functional>
 #include <vector>
 
+// Starts a delivery of the spooled rescue dumps when the spool is registered; not awaited.
+void startRescueSpoolFlush();
+
 // The services the database phase starts and the one-time repairs it runs. Each is installed by the
 // part of the application that owns it; one that is not installed is skipped.
 struct DatabasePhaseHooks {
     std::function<QCoro::Task<void>()> openSidelinedUploads;     // SidelinedUploadsService
     std::function<QCoro::Task<void>()> openFailureLedger;        // TransactionFailureLedger.init
-    std::function<void()> flushRescueSpool;                      // started, not awaited
+    std::function<void()> flushRescueSpool = startRescueSpoolFlush; // started, not awaited
     std::function<void()> startUploadWatchdog;                   // every 4 s, back-off reset
     std::function<QCoro::Task<void>()> purgeOrphanCustomerTransactions;
     std::function<QCoro::Task<void>()> auditCustomerTransactionsOnce;

@@ -50,7 +50,7 @@ protected:
     }
     PendingSyncDumpSpool spool;
     std::optional<QString> token;
-    PendingSyncDumpUploadResult answer{false, 503, QStringLiteral("Service Unavailable")};
+    PendingSyncDumpUploadResult answer{false, std::nullopt, 503, QStringLiteral("Service Unavailable")};
     std::vector<QString> delivered;
 };
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(SpoolTest, DeliversOnlyWithASessionAndRecordsFailures)
     EXPECT_EQ(entry("r1")["lastStatusCode"], 503);
     EXPECT_EQ(entry("r1")["lastError"], "Service Unavailable");
 
-    answer = {true, 200, std::nullopt};
+    answer = {true, std::nullopt, 200, std::nullopt};
     awaitTask(spool.flush());
     EXPECT_TRUE(entry("r1").is_null());
     EXPECT_FALSE(QFile::exists(sql));

@@ -7,3 +7,8 @@ QString ApiConfig::uploadToPowerSync()
 {
     return EnvConfig::apiBaseUrl() + EndPoints::powerSyncUpload;
 }
+
+QString ApiConfig::pendingSyncDumps()
+{
+    return EnvConfig::apiBaseUrl() + EndPoints::powerSyncPendingDumps;
+}

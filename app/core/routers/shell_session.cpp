@@ -5,6 +5,11 @@
 #include "controllers/auth/switch_pharmacy_flow.h"
 #include "services/auth/auth_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
+#include "core/routers/app_navigator.h"
+#include "services/sync/unsynced_changes_guard.h"
+
+#include <QApplication>
+#include <QStackedWidget>
 
 namespace {
 AuthService *auth()
@@ -53,7 +58,14 @@ ShellSession defaults()
         if (Registry::hasInstance() && Registry::instance().isRegistered<AuthController>())
             co_await Registry::instance().get<AuthController>().logout();
     };
-    s.ensureUnsyncedChangesBackedUp = [](QString) -> QCoro::Task<bool> { co_return true; };
+    s.ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
+        // The current screen asks; without one, the active window.
+        QWidget *context = AppNavigator::stack() ? AppNavigator::stack()->currentWidget() : nullptr;
+        if (!context)
+            context = QApplication::activeWindow();
+        const bool answer = co_await ::ensureUnsyncedChangesBackedUp(context, reason);
+        co_return answer;
+    };
     s.runSwitchPharmacyFlow = [](QWidget *context, std::optional<Roles> target) -> QCoro::Task<void> {
         co_await ::runSwitchPharmacyFlow(context, std::move(target));
     };

@@ -165,6 +165,13 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool ModalLayer::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && !closed_)
+        relayout();
+    return QWidget::event(event);
+}
+
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -63,6 +63,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A card whose content changed its size asks for a new layout: it gets its new height.
+    bool event(QEvent *event) override;
 
 private:
     void relayout();

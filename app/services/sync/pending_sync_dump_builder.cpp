@@ -291,6 +291,12 @@ QCoro::Task<std::optional<PendingSyncDump>> PendingSyncDumpBuilder::build(QStrin
     std::vector<PendingSyncOp> queued = co_await collectPsCrud();
     for (PendingSyncOp &op : queued)
         operations.push_back(std::move(op));
+    // Secrets of an account never leave the device in a rescue dump.
+    for (PendingSyncOp &op : operations)
+        if (op.data.is_object()) {
+            op.data.erase("password");
+            op.data.erase("remember_token");
+        }
     if (operations.empty())
         co_return std::nullopt;
     PendingSyncDump dump;

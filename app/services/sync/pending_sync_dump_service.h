@@ -1,12 +1,48 @@
 #pragma once
 
+#include "core/localization/app_language.h"
+#include "services/sync/pending_sync_dump.h"
+
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
 
 // How one delivery of a rescue dump to the server ended.
 struct PendingSyncDumpUploadResult {
-    bool ok = false;
+    bool accepted = false;
+    // On success: the server's reference, else the dump's own.
+    std::optional<QString> reference;
+    // The answer's HTTP status; none when no answer arrived or nothing was sent.
     std::optional<int> statusCode;
     std::optional<QString> error;
 };
+
+// Hands a rescue dump over: uploads it to the server's rescue endpoint, keeps its SQL script as a file
+// in the rescue folder, opens or shares that file, and words a failed upload for the user. No state.
+class PendingSyncDumpService {
+public:
+    PendingSyncDumpService() = delete;
+
+    // Never fails: every failure is a result.
+    static QCoro::Task<PendingSyncDumpUploadResult> upload(PendingSyncDump dump);
+    // The path of the written script, or none (the error is reported).
+    static QCoro::Task<std::optional<QString>> writeToDisk(PendingSyncDump dump);
+    // Writes the script as writeToDisk does and opens or shares it; true when that worked.
+    static QCoro::Task<bool> shareFile(PendingSyncDump dump);
+    // The sentence for a failed upload in the given language.
+    static QString describeFailure(AppLanguage language, const PendingSyncDumpUploadResult &result);
+
+    // Send time-out in seconds for a body of the given length in UTF-16 code units: 60 s plus one per
+    // full 16384, at most 600.
+    static int _sendTimeoutFor(qint64 size);
+    static constexpr int kConnectTimeoutMs = 20000;
+    static constexpr int kReceiveTimeoutMs = 120000;
+};
+
+namespace PendingSyncDumpFiles {
+// The rescue folder in the user's documents, created when missing.
+QString folder();
+// Writes UTF-8 text to a file only its owner may read, replacing it; throws on failure.
+void writeOwnerOnly(const QString &path, const QString &text);
+} // namespace PendingSyncDumpFiles

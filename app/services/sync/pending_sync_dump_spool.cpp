@@ -6,11 +6,10 @@
 #include "core/utils/clock.h"
 #include "core/utils/session_teardown.h"
 #include "services/sync/pending_sync_dump_builder.h"
+#include "services/upload/upload_session.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -28,27 +27,16 @@ QString textOf(const nlohmann::ordered_json &entry, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-// Owner-only: rescue dumps hold a pharmacy's unsent records.
-void writeOwnerOnly(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(("cannot write " + path).toStdString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.toUtf8());
-    file.flush();
-    file.close();
-}
-
 } // namespace
 
-QString PendingSyncDumpSpool::_folder()
+PendingSyncDumpSpool::PendingSyncDumpSpool(QObject *parent) : QObject(parent)
 {
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                               .filePath(QStringLiteral("pending_sync_dumps"));
-    QDir().mkpath(folder);
-    return folder;
+    upload = PendingSyncDumpService::upload;
+    sessionToken = [] { return UploadSession::token ? UploadSession::token() : std::nullopt; };
+    currentUserId = [] { return UploadSession::currentUserId ? UploadSession::currentUserId() : std::nullopt; };
 }
+
+QString PendingSyncDumpSpool::_folder() { return PendingSyncDumpFiles::folder(); }
 
 QCoro::Task<void> PendingSyncDumpSpool::init()
 {
@@ -105,8 +93,8 @@ QCoro::Task<void> PendingSyncDumpSpool::_add(PendingSyncDump dump)
     const QString folder = _folder();
     const QString sqlPath = folder + QLatin1Char('/') + dump.reference + QStringLiteral(".sql");
     const QString opsPath = folder + QLatin1Char('/') + dump.reference + QStringLiteral(".ops.json");
-    writeOwnerOnly(sqlPath, dump.sqlScript);
-    writeOwnerOnly(opsPath, dump.operationsJson());
+    PendingSyncDumpFiles::writeOwnerOnly(sqlPath, dump.sqlScript);
+    PendingSyncDumpFiles::writeOwnerOnly(opsPath, dump.operationsJson());
     std::vector<Json> list = _entries();
     std::erase_if(list, [&](const Json &e) { return textOf(e, "reference") == dump.reference; });
     list.push_back(dump.toSpoolJson(opsPath, sqlPath));
@@ -190,7 +178,7 @@ QCoro::Task<void> PendingSyncDumpSpool::flush()
                 _RehydrateResult read = _rehydrate(entry);
                 if (read.state == _RehydrateState::corrupt) {
                     logLine(QStringLiteral("[SyncDumpSpool] ") + reference + QStringLiteral(" is unreadable — KEEPING for manual recovery"));
-                    PendingSyncDumpUploadResult corrupt{false, std::nullopt, QStringLiteral("local_file_corrupt")};
+                    PendingSyncDumpUploadResult corrupt{false, std::nullopt, std::nullopt, QStringLiteral("local_file_corrupt")};
                     co_await _recordFailure(reference, corrupt);
                     continue;
                 }
@@ -204,7 +192,7 @@ QCoro::Task<void> PendingSyncDumpSpool::flush()
                     result = co_await upload(*read.dump);
                 else
                     result.error = QStringLiteral("no delivery installed");
-                if (result.ok) {
+                if (result.accepted) {
                     co_await _remove(reference, true);
                     logLine(QStringLiteral("[SyncDumpSpool] Delivered ") + reference + QStringLiteral(" (")
                             + QString::number(read.dump->operations.size()) + QStringLiteral(" op(s))"));

@@ -25,6 +25,8 @@ class PendingSyncDumpSpool : public QObject {
 public:
     using Json = nlohmann::ordered_json;
 
+    explicit PendingSyncDumpSpool(QObject *parent = nullptr);
+
     QCoro::Task<void> init();
     QCoro::Task<void> flush();
     QCoro::Task<std::optional<QString>> captureBeforeForcedTeardown();
@@ -33,7 +35,8 @@ public:
     int flushIntervalMs = 180000;
     int captureLimitMs = 20000;
 
-    // Installed by the application: the delivery, the session token and the signed-in user's id.
+    // The delivery, the session token and the signed-in user's id. By default the rescue upload and
+    // the signed-in session; tests replace them.
     std::function<QCoro::Task<PendingSyncDumpUploadResult>(PendingSyncDump)> upload;
     std::function<std::optional<QString>()> sessionToken;
     std::function<std::optional<QString>()> currentUserId;
