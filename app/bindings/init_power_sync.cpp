@@ -6,6 +6,9 @@
 #include "core/utils/app_flags.h"
 #include "core/utils/detach.h"
 #include "services/sync/pending_sync_dump_spool.h"
+#include "services/upload/pending_upload_watchdog.h"
+#include "services/upload/sidelined_uploads_service.h"
+#include "services/upload/upload_failure_classifier.h"
 
 #include <QDebug>
 
@@ -59,6 +62,23 @@ void startRescueSpoolFlush()
         return;
     PendingSyncDumpSpool &spool = Registry::instance().get<PendingSyncDumpSpool>();
     startDetached(spool.flush(), &spool);
+}
+
+QCoro::Task<void> openSidelinedUploads()
+{
+    if (Registry::hasInstance() && Registry::instance().isRegistered<SidelinedUploadsService>())
+        co_await Registry::instance().get<SidelinedUploadsService>().init();
+}
+
+QCoro::Task<void> openFailureLedger() { co_await TransactionFailureLedger::init(); }
+
+void startUploadWatchdog()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<PendingUploadWatchdog>())
+        return;
+    PendingUploadWatchdog &watchdog = Registry::instance().get<PendingUploadWatchdog>();
+    watchdog.init();
+    watchdog.resetBackoff();
 }
 
 DatabasePhaseHooks &databasePhaseHooks()

@@ -10,14 +10,20 @@
 
 // Starts a delivery of the spooled rescue dumps when the spool is registered; not awaited.
 void startRescueSpoolFlush();
+// Opens the parked-upload store and its retry loop when the service is registered.
+QCoro::Task<void> openSidelinedUploads();
+// Opens the per-transaction failure ledger.
+QCoro::Task<void> openFailureLedger();
+// Starts the upload watchdog (a second start does nothing) with a fresh back-off.
+void startUploadWatchdog();
 
 // The services the database phase starts and the one-time repairs it runs. Each is installed by the
 // part of the application that owns it; one that is not installed is skipped.
 struct DatabasePhaseHooks {
-    std::function<QCoro::Task<void>()> openSidelinedUploads;     // SidelinedUploadsService
-    std::function<QCoro::Task<void>()> openFailureLedger;        // TransactionFailureLedger.init
+    std::function<QCoro::Task<void>()> openSidelinedUploads = ::openSidelinedUploads;
+    std::function<QCoro::Task<void>()> openFailureLedger = ::openFailureLedger;
     std::function<void()> flushRescueSpool = startRescueSpoolFlush; // started, not awaited
-    std::function<void()> startUploadWatchdog;                   // every 4 s, back-off reset
+    std::function<void()> startUploadWatchdog = ::startUploadWatchdog; // every 4 s, back-off reset
     std::function<QCoro::Task<void>()> purgeOrphanCustomerTransactions;
     std::function<QCoro::Task<void>()> auditCustomerTransactionsOnce;
     std::function<QCoro::Task<void>()> sweepDeletedStocktakingResidue;

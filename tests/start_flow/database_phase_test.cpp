@@ -2,6 +2,9 @@
 // repairs, and what a failed open leaves behind.
 #include "start_fixture.h"
 
+#include "services/upload/pending_upload_watchdog.h"
+#include "services/upload/sidelined_uploads_service.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -116,4 +119,15 @@ TEST_F(StartFlowTest, AFailedOpenRegistersNoControllerAndStillCompletes)
     QCoro::waitFor(initPowerSync(true));
     EXPECT_FALSE(registry->isControllerRegistered<Probe>());
     EXPECT_FALSE(cache().getterRaw("migrate_stocktaking_types_v1"));
+}
+
+TEST_F(StartFlowTest, ThePhaseStartsTheParkedUploadsAndTheWatchdog)
+{
+    QCoro::waitFor(initPowerSync(false));
+    EXPECT_TRUE(registry->get<SidelinedUploadsService>().isInitialized());
+    PendingUploadWatchdog &watchdog = registry->get<PendingUploadWatchdog>();
+    EXPECT_TRUE(watchdog.isStarted());
+    QCoro::waitFor(initPowerSync(false)); // a second phase keeps the one watchdog, back-off fresh
+    EXPECT_TRUE(watchdog.isStarted());
+    EXPECT_EQ(watchdog.state(), WatchdogState{});
 }
