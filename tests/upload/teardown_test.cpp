@@ -76,6 +76,17 @@ TEST_F(TeardownTest, ForcedEndPreservesTheQueueOnce)
     EXPECT_EQ(pending(), 3);
     EXPECT_FALSE(PowerSyncManager::preserveQueueOnTeardown);
     EXPECT_EQ(owner(), QString("owner-7"));
+
+    // A forced end with no database open does not carry the request over to the next teardown.
+    const auto openDatabase = UploadSession::database;
+    UploadSession::database = [] { return static_cast<syncdb::Database *>(nullptr); };
+    PowerSyncManager::preserveQueueOnTeardown = true;
+    awaitTask(PowerSyncManager::clearOrgScopedDataKeepingGeneral(QString("owner-7")));
+    EXPECT_FALSE(PowerSyncManager::preserveQueueOnTeardown);
+    UploadSession::database = openDatabase;
+    insertCustomers("g-", 2);
+    awaitTask(PowerSyncManager::clearOrgScopedDataKeepingGeneral());
+    EXPECT_EQ(pending(), 0);
 }
 
 TEST_F(TeardownTest, PreservedQueueVerdicts)

@@ -152,6 +152,9 @@ QCoro::Task<void> PowerSyncManager::clearOrgScopedDataKeepingGeneral(std::option
     syncdb::Database *db = UploadSession::database();
     if (!db) {
         say(QStringLiteral("PowerSync not initialized — disconnect is a no-op"));
+        // The request to keep the queue belongs to this teardown only: left set, it would keep the
+        // queue of a later, ordinary sign-out under a stale owner.
+        preserveQueueOnTeardown = false;
         TerminalOperatorService::resetAllForTeardown();
         co_return;
     }
