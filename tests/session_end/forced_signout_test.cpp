@@ -81,16 +81,7 @@ protected:
 
     void signIn()
     {
-        const Json role = {{"id", "role-1"}, {"type", "employee"}, {"name", "Sam"},
-                           {"organization", {{"id", "org-a"}, {"name", "Pharmacy A"}, {"is_active", true}}}};
-        const Json userJson = {{"id", "user-7"}, {"name", "Sam"}, {"email", "sam@x.io"}, {"roles", Json::array({role})}};
-        AuthService &service = registry->get<AuthService>();
-        awaitTask(service.saveAuth(User::fromJson(userJson)));
-        awaitTask(service.saveToken(QStringLiteral("tok")));
-        awaitTask(cache().setter(CacheKeys::selectedRole, Roles::fromJson(role).toJson(), true));
-        AuthController &auth = registry->get<AuthController>();
-        auth.user = User::fromJson(userJson);
-        auth.isLoggedIn = true;
+        storeSignedInUser();
     }
     bool signedIn()
     {

@@ -56,14 +56,7 @@ protected:
             roles.push_back(Json{{"id", std::string("role-") + id},
                                  {"type", "employee"},
                                  {"organization", {{"id", std::string("org-") + id}, {"name", std::string(" Pharmacy ") + id + " "}, {"is_active", true}}}});
-        const Json userJson = {{"id", "user-7"}, {"name", "Sam"}, {"email", "sam@x.io"}, {"roles", roles}};
-        AuthService &service = registry->get<AuthService>();
-        awaitTask(service.saveAuth(User::fromJson(userJson)));
-        awaitTask(service.saveToken(QStringLiteral("tok")));
-        awaitTask(cache().setter(CacheKeys::selectedRole, Roles::fromJson(roles[0]).toJson(), true));
-        AuthController &auth = registry->get<AuthController>();
-        auth.user = User::fromJson(userJson);
-        auth.isLoggedIn = true;
+        storeSignedInUser(roles);
         target = Roles::fromJson(roles[1]);
         auto *page = new QWidget;
         page->setObjectName("Page");

@@ -38,16 +38,8 @@ protected:
     // A signed-in user with pharmacy "org-a" selected and a draft of each kind stored for it.
     void signedInWithDrafts()
     {
-        const Json role = {{"id", "role-1"}, {"type", "employee"}, {"name", "Sam"},
-                           {"organization", {{"id", "org-a"}, {"name", "Pharmacy A"}, {"is_active", true}}}};
-        const Json userJson = {{"id", "user-7"}, {"name", "Sam"}, {"email", "sam@x.io"}, {"roles", Json::array({role})}};
-        AuthService &service = registry->get<AuthService>();
-        awaitTask(service.saveAuth(User::fromJson(userJson)));
-        awaitTask(service.saveToken(QStringLiteral("tok")));
-        awaitTask(cache().setter(CacheKeys::selectedRole, Roles::fromJson(role).toJson(), true));
-        awaitTask(service.savePowerSyncToken(QStringLiteral("ps-tok")));
-        registry->get<AuthController>().user = User::fromJson(userJson);
-        registry->get<AuthController>().isLoggedIn = true;
+        storeSignedInUser();
+        awaitTask(registry->get<AuthService>().savePowerSyncToken(QStringLiteral("ps-tok")));
         for (const char *key : {"pos_draft_state:org-a", "pos_refund_draft_state:org-a", "chain_transfer_draft:org-a"})
             AppStorage::box().write(QString::fromLatin1(key), Json("x"));
     }

@@ -7,6 +7,7 @@
 #include "bindings/init_power_sync.h"
 #include "bindings/registry.h"
 #include "bindings/settings_access.h"
+#include "controllers/auth/auth_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/modal_layer.h"
+#include "services/auth/auth_service.h"
 #include "support/eventually.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
@@ -122,6 +124,26 @@ protected:
     }
 
     CacheController &cache() { return registry->get<CacheController>(); }
+
+    // User "user-7" signed in locally with the given roles, the first one's pharmacy selected.
+    void storeSignedInUser(const nlohmann::ordered_json &roles)
+    {
+        const nlohmann::ordered_json userJson = {{"id", "user-7"}, {"name", "Sam"}, {"email", "sam@x.io"}, {"roles", roles}};
+        AuthService &service = registry->get<AuthService>();
+        QCoro::waitFor(service.saveAuth(User::fromJson(userJson)));
+        QCoro::waitFor(service.saveToken(QStringLiteral("tok")));
+        QCoro::waitFor(cache().setter(CacheKeys::selectedRole, Roles::fromJson(roles[0]).toJson(), true));
+        AuthController &auth = registry->get<AuthController>();
+        auth.user = User::fromJson(userJson);
+        auth.isLoggedIn = true;
+    }
+    // The same with one role in pharmacy "org-a".
+    void storeSignedInUser()
+    {
+        const nlohmann::ordered_json role = {{"id", "role-1"}, {"type", "employee"}, {"name", "Sam"},
+                                             {"organization", {{"id", "org-a"}, {"name", "Pharmacy A"}, {"is_active", true}}}};
+        storeSignedInUser(nlohmann::ordered_json::array({role}));
+    }
     QString route() const { return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString(); }
 
     // On the page shown first (earlier pages may wait for deletion), then anywhere in the window.

@@ -189,8 +189,9 @@ TEST_F(StartScreens, SignInValidatorsTypoHintAndErrorsInThreeLanguages)
         field("login_email")->clear();
         type(field("login_email"), h.typed);
         EXPECT_EQ(!hint->isHidden(), h.suggestion.has_value()) << h.typed.toStdString();
-        if (h.suggestion)
+        if (h.suggestion) {
             EXPECT_EQ(hint->text(), "ⓘ Did you mean " + *h.suggestion + "?");
+        }
     }
     field("login_email")->clear();
     type(field("login_email"), "a@hotmial.com");
