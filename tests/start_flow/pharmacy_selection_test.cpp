@@ -3,7 +3,9 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "services/auth/auth_service.h"
+#include "services/sync/pending_sync_dump_spool.h"
 #include "start_fixture.h"
+#include "support/await_task.h"
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"
 #include "views/release/update_required_dialog.h"
 
@@ -101,6 +103,24 @@ TEST_F(PharmacyTest, DisabledEmployeeIsSignedOutAndStays)
     QCoro::waitFor(c.confirmSelection());
     ASSERT_EVENTUALLY(route() == "HomeEntry");
     EXPECT_EQ(loggedOut, 2);
+}
+
+TEST_F(PharmacyTest, DisabledEmployeeSignOutRescuesUnsentChangesIntoTheSpool)
+{
+    userWithRoles({{"org-a", true, "employee"}});
+    QCoro::waitFor(PowerSyncManager::initialize()); // open, not connected: no pharmacy selected yet
+    awaitTask([]() -> QCoro::Task<void> {
+        co_await PowerSyncManager::execute("INSERT INTO employees (id, user_id, organization_id, is_active) VALUES "
+                                           "('e1', 'user-7', 'org-a', 0)");
+    }());
+    PharmacySelectionController fresh; // the capture it starts with
+    const std::optional<QString> reference = awaitTask(fresh.captureBeforeForcedTeardown());
+    ASSERT_TRUE(reference.has_value());
+    const std::vector<nlohmann::ordered_json> spooled = registry->get<PendingSyncDumpSpool>()._entries();
+    ASSERT_EQ(spooled.size(), 1u);
+    EXPECT_EQ(spooled.front()["reference"], reference->toStdString());
+    EXPECT_EQ(spooled.front()["trigger"], "session_expired");
+    EXPECT_EQ(spooled.front()["queuedCount"], 1);
 }
 
 TEST_F(PharmacyTest, UpdateDialogForms)

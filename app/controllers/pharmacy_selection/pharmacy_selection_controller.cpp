@@ -10,6 +10,7 @@
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
+#include "services/sync/pending_sync_dump_spool.h"
 #include "core/routers/screen_factories.h"
 #include "core/routers/shell_session.h"
 #include "core/utils/detach.h"
@@ -29,6 +30,13 @@ PharmacySelectionController::PharmacySelectionController()
         if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
             co_return false;
         co_return co_await Registry::instance().get<AuthController>().logout();
+    };
+    // The sign-out of a disabled employee rescues the unsent changes into the spool first.
+    captureBeforeForcedTeardown = []() -> QCoro::Task<std::optional<QString>> {
+        std::optional<QString> reference;
+        if (Registry::hasInstance() && Registry::instance().isRegistered<PendingSyncDumpSpool>())
+            reference = co_await Registry::instance().get<PendingSyncDumpSpool>().captureBeforeForcedTeardown();
+        co_return reference;
     };
     ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
         const auto guard = ShellSession::instance().ensureUnsyncedChangesBackedUp;

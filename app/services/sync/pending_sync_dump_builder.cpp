@@ -252,8 +252,9 @@ QCoro::Task<std::vector<PendingSyncOp>> collectPsCrud()
     std::vector<PendingSyncOp> ops;
     QString failure;
     try {
-        if (PowerSyncManager::isInitializedNotifier().get()) {
-            syncdb::Database &db = PowerSyncManager::db();
+        // The open database counts, connected or not: a session can die while it connects.
+        if (syncdb::Database *open = PowerSyncManager::watchSyncStatus()) {
+            syncdb::Database &db = *open;
             const syncdb::Rows rows = co_await db.getAll(QStringLiteral("SELECT id, tx_id, data FROM ps_crud ORDER BY id ASC"));
             const QList<OperatorWindow> windows = co_await loadOperatorWindows(&db);
             ops = PendingSyncDumpBuilder::psCrudRowsToOps(rows, windows);
