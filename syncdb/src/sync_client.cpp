@@ -176,6 +176,9 @@ QCoro::Task<void> SyncClient::openStream()
     credentials_ = credentials;
     const QString sql = QStringLiteral("SELECT name, last_op_id FROM ks_buckets ORDER BY name");
     const Rows known = co_await db_->getAll(sql);
+    // The client may have been disconnected or destroyed while the read ran.
+    if (!self || !active_ || !db_)
+        co_return;
     const QString clientSql = QStringLiteral("SELECT client_id FROM ks_local WHERE id = 1");
     const Row local = co_await db_->get(clientSql);
     if (!self || !active_)

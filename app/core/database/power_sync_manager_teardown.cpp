@@ -251,8 +251,10 @@ QCoro::Task<std::optional<DrainResult>> PowerSyncManager::drainPendingUploadsOnc
     }
     auto out = std::make_shared<std::optional<DrainResult>>();
     std::shared_ptr<KaveloPowerSyncConnector> c = connector;
-    const TeardownStepResult r = co_await SessionTeardown::step(
-        QStringLiteral("powersync.flush"), [c, db, out] { return ownedDrain(c, db, out, nullptr, true); }, limitMs);
+    // Built before the await: a lambda holding shared pointers, made inside the co_await expression,
+    // is destroyed twice by GCC 12 and frees the drain's result while it is still in use.
+    const SessionTeardown::Action flush = [c, db, out] { return ownedDrain(c, db, out, nullptr, true); };
+    const TeardownStepResult r = co_await SessionTeardown::step(QStringLiteral("powersync.flush"), flush, limitMs);
     if (r.status == TeardownStepStatus::timedOut) {
         cancelActiveUpload(QStringLiteral("pre-teardown flush timed out"));
         say(QStringLiteral("Pre-teardown flush did not complete: ") + stepError(r));
