@@ -46,9 +46,10 @@ T *registered()
 
 QCoro::Task<void> clearQueueTransaction(syncdb::Database *db, bool preserve)
 {
-    co_await db->writeTransaction([preserve](syncdb::WriteContext &context) -> QCoro::Task<void> {
-        co_await PowerSyncManager::clearUploadQueueInTx(context, preserve);
-    });
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [preserve](syncdb::WriteContext &context) {
+        return PowerSyncManager::clearUploadQueueInTx(context, preserve);
+    };
+    co_await db->writeTransaction(body);
 }
 
 QCoro::Task<void> deleteQueueTransaction(syncdb::Database *db)
@@ -93,8 +94,9 @@ QCoro::Task<void> discardQueue(syncdb::Database *db, int pending, QString owner,
 {
     if (pending <= 0)
         co_return;
-    const TeardownStepResult deleted = co_await SessionTeardown::step(
-        QStringLiteral("ps_crud discard"), [db] { return deleteQueueTransaction(db); }, PowerSyncManager::teardownStepLimitMs);
+    const SessionTeardown::Action discard = [db] { return deleteQueueTransaction(db); };
+    const TeardownStepResult deleted =
+        co_await SessionTeardown::step(QStringLiteral("ps_crud discard"), discard, PowerSyncManager::teardownStepLimitMs);
     if (deleted.status != TeardownStepStatus::ok)
         throw std::runtime_error(deleted.error.value_or(QStringLiteral("unknown error")).toStdString());
     qInfo().noquote() << QStringLiteral("Discarded %1 preserved upload(s): owner=%2 != current=%3").arg(pending).arg(owner, current);
@@ -182,9 +184,9 @@ QCoro::Task<void> PowerSyncManager::clearOrgScopedDataKeepingGeneral(std::option
             say(QStringLiteral("Preserving sidelined batches (owner=") + owner.value_or(QString()) + QStringLiteral(")"));
 
         const bool preserve = preserveQueueOnTeardown;
-        const TeardownStepResult cleared = co_await SessionTeardown::step(
-            QStringLiteral("ps_crud clear"), [db, preserve] { return clearQueueTransaction(db, preserve); },
-            teardownStepLimitMs);
+        const SessionTeardown::Action clear = [db, preserve] { return clearQueueTransaction(db, preserve); };
+        const TeardownStepResult cleared =
+            co_await SessionTeardown::step(QStringLiteral("ps_crud clear"), clear, teardownStepLimitMs);
         if (cleared.status != TeardownStepStatus::ok)
             say(QStringLiteral("ps_crud clear stalled/failed, continuing: ") + stepError(cleared));
 

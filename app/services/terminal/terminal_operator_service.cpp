@@ -699,9 +699,10 @@ QCoro::Task<void> TerminalOperatorService::closeSessionBeforeExit()
         if (!PowerSyncManager::isInitializedNotifier().get())
             co_return;
         const QDateTime now = Clock::now();
-        co_await PowerSyncManager::db().writeTransaction([now](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> close = [now](syncdb::WriteContext &tx) -> QCoro::Task<void> {
             co_await closeOperatorSessionInTx(tx, now);
-        });
+        };
+        co_await PowerSyncManager::db().writeTransaction(close);
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("TerminalOperatorService.closeSessionBeforeExit"));
     }
