@@ -15,6 +15,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "views/ads/screens/drawer_items.h"
 #include "support/eventually.h"
+#include "support/page_stack_window.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -58,14 +59,7 @@ protected:
         OrgFeatureDrawerFilter::studentsEnabled = false;
         AppSnackBar::setTiming({50, 0, 60});
 
-        window.resize(1280, 720);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        layout->addWidget(stack);
-        AppNavigator::setStack(stack);
-        AppSnackBar::setDefaultHost(&window);
-        window.show();
+        stack = showPageStackWindow(window);
     }
 
     void TearDown() override

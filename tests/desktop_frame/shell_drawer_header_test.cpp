@@ -65,8 +65,9 @@ TEST_F(DrawerTest, EntriesFollowTheRoleAndThePharmacyFlags)
     EXPECT_EQ(t.indexOf("Student requests"), t.indexOf("Employees") + 1);
 
     for (const DrawerEntity &e : getDrawerItems(AppLanguage::Turkish))
-        if (e.routeName == "/storages_screen")
+        if (e.routeName == "/storages_screen") {
             EXPECT_EQ(e.title, "Storages");
+        }
     EXPECT_EQ(getDrawerItems(AppLanguage::Arabic).first().title, QString::fromUtf8("الرئيسية"));
     EXPECT_EQ(drawerSettingsList(AppLanguage::English).size(), 10);
     manager = true;
@@ -171,8 +172,9 @@ TEST_F(HeaderTest, BellBadgeAndLanguageCycle)
     for (const Case &c : cases) {
         notificationsUnreadObs().set(c.unread);
         EXPECT_EQ(header.bellBadgeShown(), c.shown) << c.unread;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(header.bellBadgeText(), c.text) << c.unread;
+        }
     }
     EXPECT_EQ(Header::nextLanguage("ar"), "en");
     EXPECT_EQ(Header::nextLanguage("en"), "tr");

@@ -1,5 +1,6 @@
 // The unsynced-changes guard and its backup dialog, driven through the dialog's widgets: the last
 // attempt to send, the dump built once and reused by every retry, the phases and their actions.
+#include "pending_op.h"
 #include "bindings/registry.h"
 #include "core/api_helper/cancel_token.h"
 #include "core/config/env_config.h"
@@ -39,8 +40,8 @@ PendingSyncDump twoOperations()
     dump.trigger = QStringLiteral("logout");
     dump.organizationId = QStringLiteral("org-1");
     dump.generatedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC);
-    PendingSyncOp a{QStringLiteral("ps_crud"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1")};
-    PendingSyncOp b{QStringLiteral("sidelined"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o2")};
+    PendingSyncOp a = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1"));
+    PendingSyncOp b = pendingOp(QStringLiteral("sidelined"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o2"));
     dump.operations = {a, b};
     dump.checksum = PendingSyncDumpFormat::checksumOf(dump.operationsJson());
     dump.sqlScript = QStringLiteral("BEGIN;\nCOMMIT;\n");

@@ -1,5 +1,6 @@
 // Delivering a rescue dump: the multipart request and its own headers, how answers become results and
 // sentences, the send time-out, the kept file, and the spool's default delivery against the stand-in.
+#include "pending_op.h"
 #include "bindings/init_configuration.h"
 #include "bindings/init_power_sync.h"
 #include "bindings/registry.h"
@@ -41,11 +42,11 @@ PendingSyncDump sampleDump(std::optional<QString> organization = QStringLiteral(
     dump.organizationId = organization;
     dump.userId = QStringLiteral("user-7");
     dump.generatedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC);
-    PendingSyncOp queued{QStringLiteral("ps_crud"), QStringLiteral("PUT"), QStringLiteral("customers"), QStringLiteral("c1")};
+    PendingSyncOp queued = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("PUT"), QStringLiteral("customers"), QStringLiteral("c1"));
     queued.data = Json{{"name", "علي"}};
     queued.crudId = 1;
     queued.txId = 1;
-    PendingSyncOp parked{QStringLiteral("sidelined"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1")};
+    PendingSyncOp parked = pendingOp(QStringLiteral("sidelined"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1"));
     dump.operations = {queued, parked};
     dump.checksum = PendingSyncDumpFormat::checksumOf(dump.operationsJson());
     dump.sqlScript = QStringLiteral("BEGIN;\nDELETE FROM \"orders\" WHERE id = 'o1';\nCOMMIT;\n");
@@ -235,8 +236,9 @@ TEST_F(DumpDeliveryTest, AnswersBecomeResultsAndSentences)
         }
         ASSERT_TRUE(result.error.has_value());
         EXPECT_FALSE(result.error->isEmpty());
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(result.error, c.error);
+        }
         EXPECT_EQ(english(result), c.sentence);
     }
 }
@@ -404,7 +406,8 @@ TEST_F(DumpDeliveryTest, RescueDumpsCarryNoAccountSecrets)
     batch.id = QStringLiteral("b1");
     batch.organizationId = QStringLiteral("org-1");
     SidelinedOperation user{QStringLiteral("users"), QStringLiteral("PATCH"), QStringLiteral("u1"),
-                            QVariantMap{{"email", "a@b.test"}, {"password", "$2y$10$hash"}, {"remember_token", "tok-secret"}}};
+                            QVariantMap{{"email", "a@b.test"}, {"password", "$2y$10$hash"}, {"remember_token", "tok-secret"}},
+                            std::nullopt, std::nullopt};
     batch.ops = {user};
     awaitTask(parked.addBatch(batch));
 

@@ -1,5 +1,6 @@
 // The rescue dump's renderings: the SQL script against a golden file, literals, file names, the
 // operations JSON and its round trip through the spool entry.
+#include "pending_op.h"
 #include "services/sync/pending_sync_dump.h"
 #include "services/sync/pending_sync_dump_builder.h"
 
@@ -63,12 +64,12 @@ TEST(RescueDump, LiteralsAndIdentifiers)
 
 TEST(RescueDump, PutWithOnlyIdAndSkippedPatches)
 {
-    PendingSyncOp put{QStringLiteral("sidelined"), QStringLiteral("PUT"), QStringLiteral("t"), QStringLiteral("x")};
+    PendingSyncOp put = pendingOp(QStringLiteral("sidelined"), QStringLiteral("PUT"), QStringLiteral("t"), QStringLiteral("x"));
     put.data = Json{{"id", "x"}};
-    PendingSyncOp emptyPatch{QStringLiteral("ps_crud"), QStringLiteral("PATCH"), QStringLiteral("t"), QStringLiteral("x")};
+    PendingSyncOp emptyPatch = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("PATCH"), QStringLiteral("t"), QStringLiteral("x"));
     PendingSyncOp idPatch = emptyPatch;
     idPatch.data = Json{{"id", "x"}};
-    PendingSyncOp odd{QStringLiteral("ps_crud"), QStringLiteral("merge"), QStringLiteral("t"), QStringLiteral("x")};
+    PendingSyncOp odd = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("merge"), QStringLiteral("t"), QStringLiteral("x"));
     const QString sql = PendingSyncDumpBuilder::renderSql(moment(), {put, emptyPatch, idPatch, odd}, std::nullopt,
                                                           std::nullopt, QStringLiteral("r"), QStringLiteral("logout"),
                                                           std::nullopt, std::nullopt);

@@ -1,4 +1,5 @@
 // The rescue dump spool: delivery only with a session, failures recorded, corrupt and missing files.
+#include "pending_op.h"
 #include "core/cache/app_storage.h"
 #include "services/sync/pending_sync_dump_builder.h"
 #include "services/sync/pending_sync_dump_spool.h"
@@ -17,7 +18,7 @@ PendingSyncDump dumpOf(const QString &reference, const QString &userId)
     dump.trigger = QStringLiteral("session_expired");
     dump.userId = userId;
     dump.generatedAt = QDateTime::currentDateTime();
-    PendingSyncOp op{QStringLiteral("ps_crud"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1")};
+    PendingSyncOp op = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1"));
     dump.operations = {op};
     dump.checksum = PendingSyncDumpFormat::checksumOf(dump.operationsJson());
     dump.sqlScript = QStringLiteral("SQL");

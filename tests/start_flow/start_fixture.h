@@ -24,6 +24,7 @@
 #include "core/widgets/modal_layer.h"
 #include "services/auth/auth_service.h"
 #include "support/eventually.h"
+#include "support/page_stack_window.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
 
@@ -89,14 +90,7 @@ protected:
         putStartupControllers(*registry);
         wireStartRoad(*registry);
 
-        window.resize(1280, 720);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        layout->addWidget(stack);
-        AppNavigator::setStack(stack);
-        AppSnackBar::setDefaultHost(&window);
-        window.show();
+        stack = showPageStackWindow(window);
     }
 
     void TearDown() override
