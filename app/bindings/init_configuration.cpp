@@ -1,4 +1,5 @@
 #include "bindings/init_configuration.h"
+#include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -269,6 +270,17 @@ void wireStartRoad(Registry &registry)
     Registry *r = &registry;
     AuthService &auth = registry.get<AuthService>();
     auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    KaveloPowerSyncConnector::installedTokenSource() = {
+        [r]() -> QCoro::Task<bool> {
+            if (!r->isRegistered<AuthController>())
+                co_return false;
+            const bool ok = co_await r->get<AuthController>().getPowerSyncJWTToken();
+            co_return ok;
+        },
+        [r]() -> std::optional<QString> {
+            return r->isRegistered<AuthController>() ? r->get<AuthController>().powerSyncError : std::nullopt;
+        },
+    };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
         const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
         if (!role || !role->organization || !role->organization->id)
