@@ -200,7 +200,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
-        return std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        auto service = std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        Registry *registry = &r;
+        service->userRefreshed = [registry](const User &user) {
+            if (!registry->isRegistered<AuthController>())
+                return;
+            AuthController &auth = registry->get<AuthController>();
+            auth.user = user;
+            emit auth.changed();
+        };
+        return service;
     });
     // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
     // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
