@@ -1,4 +1,5 @@
 #include "bindings/init_configuration.h"
+#include "bindings/app_ui_requests.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
@@ -279,15 +280,19 @@ void wireStartRoad(Registry &registry)
     Registry *r = &registry;
     AuthService &auth = registry.get<AuthService>();
     auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    // The token source outlives any one registry (a request may finish after a test's registry is
+    // gone): it looks the installed registry up on every call.
     KaveloPowerSyncConnector::installedTokenSource() = {
-        [r]() -> QCoro::Task<bool> {
-            if (!r->isRegistered<AuthController>())
+        []() -> QCoro::Task<bool> {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
                 co_return false;
-            const bool ok = co_await r->get<AuthController>().getPowerSyncJWTToken();
+            const bool ok = co_await Registry::instance().get<AuthController>().getPowerSyncJWTToken();
             co_return ok;
         },
-        [r]() -> std::optional<QString> {
-            return r->isRegistered<AuthController>() ? r->get<AuthController>().powerSyncError : std::nullopt;
+        []() -> std::optional<QString> {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+                return std::nullopt;
+            return Registry::instance().get<AuthController>().powerSyncError;
         },
     };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
@@ -301,7 +306,7 @@ void wireStartRoad(Registry &registry)
     // OrganizationProductsController, AllergiesController, BanksController, ExpensesController,
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
-    AuthInterceptor::maintenanceLock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
+    installUiRequests();
     ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
