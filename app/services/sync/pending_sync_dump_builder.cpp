@@ -184,7 +184,7 @@ std::vector<PendingSyncOp> PendingSyncDumpBuilder::psCrudRowsToOps(const QList<Q
         const QVariant txValue = row.value(QStringLiteral("tx_id"));
         if (!txValue.isNull() && txValue.isValid())
             op.txId = txValue.toLongLong();
-        const Json decoded = Json::parse(payload.toStdString(), nullptr, false);
+        const Json decoded = JsonQt::parse(payload).value_or(Json());
         if (decoded.is_object()) {
             auto textOf = [&](const char *key) {
                 auto it = decoded.find(key);
