@@ -96,7 +96,7 @@ QList<QStringList> ProductSearchIndexService::_foldRawRows(const QList<QStringLi
 
 QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, QList<QStringList> rows)
 {
-    co_await PowerSyncManager::db().writeTransaction([&deleteIds, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&deleteIds, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         for (qsizetype start = 0; start < deleteIds.size(); start += kMaxParams) {
             const QStringList chunk = deleteIds.mid(start, kMaxParams);
             QVariantList params;
@@ -120,7 +120,8 @@ QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, Q
                 QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES ") + placeholders(int(n), 3);
             co_await tx.execute(sql, params);
         }
-    });
+    };
+    co_await PowerSyncManager::db().writeTransaction(body);
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool replace)
@@ -130,10 +131,13 @@ QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool
     for (const syncdb::Row &row : page)
         raw.append(rawRow(row));
     QList<QStringList> folded;
-    if (raw.size() < kWorkerFoldFrom)
+    if (raw.size() < kWorkerFoldFrom) {
         folded = _foldRawRows(raw);
-    else
-        folded = co_await QtConcurrent::run([raw] { return _foldRawRows(raw); });
+    }
+    else {
+        QFuture<QList<QStringList>> future = QtConcurrent::run([raw] { return _foldRawRows(raw); });
+        folded = co_await future;
+    }
     QStringList ids;
     if (replace) {
         ids.reserve(raw.size());
