@@ -36,6 +36,7 @@ QString ActiveIngredientSearchCache::_unwrapLikePattern(const QString &term)
 QCoro::Task<void> ActiveIngredientSearchCache::_load()
 {
     auto entries = std::make_shared<QList<_FoldedIngredient>>();
+    ++_state().loads;
     try {
         const QString sql = QStringLiteral("SELECT id, COALESCE(name, '') AS name FROM active_ingredients WHERE deleted_at IS NULL");
         const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql);

@@ -38,6 +38,7 @@ public:
     static QCoro::Task<void> _load();
     static QCoro::Task<void> _ensureLoaded();
     static void resetForTests();
+    static int _loadCount() { return _state().loads; }
 
     struct _FoldedIngredient {
         QString id;
@@ -49,6 +50,7 @@ private:
         std::shared_ptr<const QList<_FoldedIngredient>> entries = std::make_shared<const QList<_FoldedIngredient>>();
         std::optional<qint64> loadedAtMs;
         std::shared_ptr<IndexRefreshRun> loading;
+        int loads = 0;
     };
     static State &_state();
 };
