@@ -45,6 +45,8 @@
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
 #include "services/money/cashbox_counts_service.h"
+#include "services/organization_products/organization_products_service.h"
+#include "services/products/product_search_index_service.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
@@ -140,7 +142,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 18 EmployeeShiftController  19 SuppliersService          20 SuppliersRepository
     // 21 SuppliersController      22 CustomersService          23 CustomersRepository
     // 24 CustomersController      25 StoragesService           26 StoragesController
-    // 27 ProductsService          28 ProductsController        29 OrganizationProductsService
+    // 27 ProductsService          28 ProductsController
+    // 29
+    registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
     // 30 OrganizationProductsController                        31 UserSearchService
     // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
@@ -295,6 +299,7 @@ void wireStartRoad(Registry &registry)
             return Registry::instance().get<AuthController>().powerSyncError;
         },
     };
+    databasePhaseHooks().attachProductSearchWarmup = [] { ProductSearchIndexService::attachWarmup(); };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
         const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
         if (!role || !role->organization || !role->organization->id)
