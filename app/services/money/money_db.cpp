@@ -1,8 +1,7 @@
 #include "services/money/money_db.h"
 
-#include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
 #include "core/database/power_sync_manager.h"
+#include "repositories/_shared/sql_fragments.h"
 
 syncdb::Database &MoneyDb::open()
 {
@@ -31,9 +30,7 @@ std::optional<QString> MoneyDb::currentOrganizationId()
 {
     if (organizationForTests)
         return organizationForTests();
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
-        return std::nullopt;
-    std::optional<QString> id = Registry::instance().get<AuthController>().currentOrganizationId();
+    std::optional<QString> id = currentOrganizationIdFromCache();
     if (id && id->trimmed().isEmpty())
         return std::nullopt;
     return id;
