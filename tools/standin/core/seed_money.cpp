@@ -28,6 +28,14 @@ struct Wallet {
   std::string bankId, accountId;
 };
 
+// The wallet columns of a ledger row or a count line: none for cash.
+void walletColumns(Json &row, const Wallet &w)
+{
+  row["wallet_kind"] = w.kind;
+  row["bank_id"] = w.kind == "cash" ? Json(nullptr) : Json(w.bankId);
+  row["organization_bank_id"] = w.kind == "cash" ? Json(nullptr) : Json(w.accountId);
+}
+
 struct Ledger {
   Json &rows;
   std::string org, user;
@@ -44,9 +52,7 @@ struct Ledger {
     r["organization_id"] = org;
     r["occurred_at"] = when;
     r["kind"] = kind;
-    r["wallet_kind"] = w.kind;
-    r["bank_id"] = w.kind == "cash" ? Json(nullptr) : Json(w.bankId);
-    r["organization_bank_id"] = w.kind == "cash" ? Json(nullptr) : Json(w.accountId);
+    walletColumns(r, w);
     r["direction"] = direction;
     r["amount"] = amount;
     r["user_id"] = user;
@@ -116,9 +122,7 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
       l["id"] = stableUuid("cashbox_count_line:demo:" + name + ":" + std::to_string(i));
       l["cashbox_count_id"] = countId;
       l["organization_id"] = org;
-      l["wallet_kind"] = w.kind;
-      l["bank_id"] = w.kind == "cash" ? Json(nullptr) : Json(w.bankId);
-      l["organization_bank_id"] = w.kind == "cash" ? Json(nullptr) : Json(w.accountId);
+      walletColumns(l, w);
       l["expected_amount"] = expected;
       l["counted_amount"] = counted[i];
       l["variance"] = variance;
