@@ -3,6 +3,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
+#include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
@@ -15,6 +16,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 #include "views/financial_department/widgets/add_bank_sheet.h"
+#include "views/setup_wizard/setup_wizard_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -430,4 +432,21 @@ TEST(CashboxKindCardTest, AmountAndEndMark)
     QTest::mouseClick(withBody.findChild<QLabel *>("kind_card_amount"), Qt::LeftButton);
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(taps, 0);
+}
+
+TEST_F(CashboxScreensTest, SetupWizardPushesTheOpeningCountInItsWizardForm)
+{
+    signIn("manager", {});
+    auto *wizard = open(new SetupWizardScreen(false));
+    ASSERT_EVENTUALLY(!wizard->loading() && wizard->findChild<QWidget *>("setup_open_cashbox") != nullptr);
+    startDetached(wizard->_launch(QStringLiteral("/cashbox_primary_jard_screen")), wizard);
+    ASSERT_EVENTUALLY(qobject_cast<CashboxPrimaryJardScreen *>(AppNavigator::top()) != nullptr);
+    auto *screen = qobject_cast<CashboxPrimaryJardScreen *>(AppNavigator::top());
+    EXPECT_TRUE(screen->fromWizard());
+    ASSERT_EVENTUALLY(screen->form() != nullptr);
+    QTest::mouseClick(screen->findChild<QPushButton *>("primary_jard_start"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    dialog()->finish(true);
+    ASSERT_EVENTUALLY(AppNavigator::top() == wizard); // closed with true; the wizard reloads its steps
+    EXPECT_EQ(count("cashbox_counts", "is_primary = 1"), 1);
 }
