@@ -20,9 +20,9 @@ public:
     static QCoro::Task<syncdb::Rows> getAll(syncdb::WriteContext *tx, QString sql, QVariantList params = {});
     static QCoro::Task<syncdb::Rows> execute(syncdb::WriteContext *tx, QString sql, QVariantList params = {});
 
-    // The selected pharmacy, from the stored role (none when no pharmacy is selected).
+    // The selected pharmacy as the sign-in controller knows it (none when it is not registered).
     static std::optional<QString> currentOrganizationId();
-    // Replaces the stored role's answer in tests (null: the stored role's).
+    // Replaces the sign-in controller's answer in tests (null: the controller's).
     static std::function<std::optional<QString>()> organizationForTests;
     // The given pharmacy when not blank, else the selected one.
     static std::optional<QString> organizationOr(const std::optional<QString> &organizationId);
