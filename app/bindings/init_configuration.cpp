@@ -50,6 +50,7 @@
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
+#include "views/financial_department/cashbox_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 
 #include <QDebug>
@@ -316,6 +317,7 @@ void wireStartRoad(Registry &registry)
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
+    registerCashboxCountRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

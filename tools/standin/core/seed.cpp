@@ -268,6 +268,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     }
   }
   tables["organization_product_transactions"] = movements;
+  addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,

@@ -82,5 +82,7 @@ void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);
+// The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
+void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
 
 } // namespace standin
