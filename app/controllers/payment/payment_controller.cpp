@@ -226,11 +226,14 @@ QCoro::Task<std::optional<Payment>> PaymentController::_create(PaymentInsert pay
             paymentDate.reset();
         auto written = std::make_shared<std::optional<Payment>>();
         syncdb::Database &db = PowerSyncManager::db();
-        co_await db.writeTransaction([payment, paymentDate, written](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        // A named body: a lambda temporary inside the co_await expression is destroyed twice by g++ 12.
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+            [payment, paymentDate, written](syncdb::WriteContext &tx) -> QCoro::Task<void> {
             PaymentInsert row = payment;
             row.createdAt = resolvePaymentCreatedAt(Clock::now(), paymentDate);
             *written = co_await PaymentsService::createPayment(std::move(row), tx);
-        });
+        };
+        co_await db.writeTransaction(body);
         created = *written;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
