@@ -5,11 +5,14 @@
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
 //        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
+//        "history": {"organization_id"},                // the generated history of the pharmacy
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
 #include "server_state.h"
 
 #include "crypto.h"
 #include "chain_stock.h"
+
+#include "core/config/guest_account.h"
 
 #include <QDebug>
 
@@ -115,6 +118,51 @@ Json catalogueTables(const std::string &orgId, int products)
   t["product_identifiers"] = identifiers;
   t["organization_products"] = orgProducts;
   t["product_batches"] = batches;
+  return t;
+}
+
+// The pharmacy's history, as one generator: money first (its bank accounts and the walk-in
+// customer of cash sales); stock, purchases and sales join here. Needs the master banks of the seed.
+Json historyTables(const std::string &orgId)
+{
+  Json t = Json::object();
+  Json accounts = Json::array();
+  struct Account {
+    const char *key, *bank, *label, *number;
+    int acceptsVisa;
+  };
+  for (const Account &a : {Account{"arab-main", "Arab Bank", "Main account", "PS-0001-2001", 1},
+                           Account{"arab-salaries", "Arab Bank", "Salaries", "PS-0001-2002", 0},
+                           Account{"palestine-main", "Bank of Palestine", "Current account", "PS-0002-3001", 0}}) {
+    Json row = Json::object();
+    row["id"] = stableUuid("organization_bank:" + orgId + ":" + a.key);
+    row["organization_id"] = orgId;
+    row["bank_id"] = stableUuid(std::string("bank:") + a.bank);
+    row["label"] = a.label;
+    row["account_number"] = a.number;
+    row["account_holder"] = "Kavelo Demo Pharmacy";
+    row["opening_balance"] = 0.0;
+    row["is_active"] = 1;
+    row["accepts_visa"] = a.acceptsVisa;
+    accounts.push_back(stamp(row));
+  }
+  t["organization_banks"] = accounts;
+  const std::string guestUser = stableUuid("user:guest");
+  Json user = Json::object();
+  user["id"] = guestUser;
+  user["email"] = kGuestAccountEmail;
+  user["name"] = "Walk-in customer";
+  user["is_active"] = 1;
+  user["status"] = "active";
+  t["users"] = Json::array({stamp(user)});
+  Json guest = Json::object();
+  guest["id"] = stableUuid("customer:guest:" + orgId);
+  guest["user_id"] = guestUser;
+  guest["organization_id"] = orgId;
+  guest["type"] = "personal";
+  guest["max_balance_limit"] = 0.0;
+  guest["is_active"] = 1;
+  t["customers"] = Json::array({stamp(guest)});
   return t;
 }
 
@@ -336,6 +384,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   }
   tables["organization_product_transactions"] = movements;
   seed["tables"] = tables;
+  seed["history"] = {{"organization_id", org}};
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -369,6 +418,12 @@ void applySeed(Server::State &state, const Json &seed)
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+    }
+    if (seed.contains("history") && seed["history"].is_object()) {
+      const Json tables = historyTables(seed["history"].value("organization_id", std::string()));
+      for (const char *table : {"users", "customers", "organization_banks"})
+        for (const auto &row : tables[table])
+          state.backend->upsertRow(table, row["id"].get<std::string>(), row);
     }
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);
