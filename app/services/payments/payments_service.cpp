@@ -13,7 +13,9 @@
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QtConcurrent>
 #include <QUuid>
 
 #include <cmath>
@@ -306,14 +308,22 @@ QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QStrin
             co_return payments;
         syncdb::Database &db = PowerSyncManager::db();
         const QVariantList params{*org};
-        const syncdb::Rows rows = co_await db.getAll(
+        syncdb::Rows rows = co_await db.getAll(
             QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? "
                            "ORDER BY created_at DESC"),
             params);
-        payments.reserve(rows.size());
-        for (const syncdb::Row &row : rows)
-            if (std::optional<Payment> p = _safeParsePayment(row))
-                payments.push_back(std::move(*p));
+        // A pharmacy holds tens of thousands of payments: they are read into records, and the rows
+        // freed, on a worker thread so that the UI thread does not stall.
+        QFuture<QList<Payment>> parsed = QtConcurrent::run([rows = std::move(rows)]() mutable {
+            QList<Payment> out;
+            out.reserve(rows.size());
+            for (const syncdb::Row &row : std::as_const(rows))
+                if (std::optional<Payment> p = _safeParsePayment(row))
+                    out.push_back(std::move(*p));
+            rows = syncdb::Rows();
+            return out;
+        });
+        payments = co_await parsed;
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("PaymentsService.getAllPayments"));
         payments.clear();
