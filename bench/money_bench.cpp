@@ -12,6 +12,7 @@
 #include "services/money/cashbox_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"
+#include "bench_home.h"
 #include "ui_stall.h"
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 
@@ -293,21 +294,10 @@ BENCHMARK(BM_ReResolveWhileSalesCommit)->Iterations(1)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    useBenchHome(home);
     QApplication app(argc, argv);
-    const QString env = QDir(home.path()).filePath("bench.env");
-    QFile f(env);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("APP_ENV=dev\n");
-    f.close();
-    EnvConfig::loadFile(env);
-    PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
-    run(PowerSyncManager::initialize());
+    openBenchDatabase(home);
     QElapsedTimer seeding;
     seeding.start();
     seed();

@@ -20,6 +20,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
+#include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/expenses_service.h"
@@ -136,7 +137,11 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 10 AdsService
     // 11
     registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
-    // 12 ReportsController        13 FinancialController       14 PaymentController
+    // 12 ReportsController        13 FinancialController
+    // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
+    registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });
+    databasePhaseHooks().addController<PaymentController>(QStringLiteral("PaymentController"));
+    AuthController::addDataController<PaymentController>(QStringLiteral("PaymentController"));
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
     // 16 EmployeesRepository       17 EmployeesController
@@ -163,7 +168,6 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
                     return std::nullopt;
                 return QString::fromStdString(v->get<std::string>());
             };
-            config.guestAccountEmail = text("guest_account_email");
             config.pendingPasswordHash = text("pending_user_password_hash");
             return config;
         };

@@ -5,6 +5,7 @@
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
 //        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
+//        "history": {"organization_id"},                // the generated history of the pharmacy
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
 #include "server_state.h"
 
@@ -13,6 +14,8 @@
 #include "chain_stock.h"
 
 #include <QDate>
+#include "core/config/guest_account.h"
+
 #include <QDebug>
 
 #include <cstdio>
@@ -42,6 +45,30 @@ Json catalogueTables(const std::string &orgId, int products, const std::string &
   spec.seedDay = seedDay;
   Json t = Json::object();
   generateCatalogue(spec, [&t](const std::string &table, Json row) { t[table].push_back(std::move(row)); });
+  return t;
+}
+
+// The pharmacy's history, as one generator: the walk-in customer of cash sales here; its money (bank
+// accounts, opening count, payments) comes from addDemoMoney; stock, purchases and sales join here.
+Json historyTables(const std::string &orgId)
+{
+  Json t = Json::object();
+  const std::string guestUser = stableUuid("user:guest");
+  Json user = Json::object();
+  user["id"] = guestUser;
+  user["email"] = kGuestAccountEmail;
+  user["name"] = "Walk-in customer";
+  user["is_active"] = 1;
+  user["status"] = "active";
+  t["users"] = Json::array({stamp(user)});
+  Json guest = Json::object();
+  guest["id"] = stableUuid("customer:guest:" + orgId);
+  guest["user_id"] = guestUser;
+  guest["organization_id"] = orgId;
+  guest["type"] = "personal";
+  guest["max_balance_limit"] = 0.0;
+  guest["is_active"] = 1;
+  t["customers"] = Json::array({stamp(guest)});
   return t;
 }
 
@@ -270,6 +297,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   tables["organization_product_transactions"] = movements;
   addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
+  seed["history"] = {{"organization_id", org}};
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -312,6 +340,12 @@ void applySeed(Server::State &state, const Json &seed)
       if (c.contains("storage_id"))
         generateOpeningStock(spec, c.value("storage_id", std::string()), c.value("second_storage_id", std::string()),
                              upsert);
+    }
+    if (seed.contains("history") && seed["history"].is_object()) {
+      const Json tables = historyTables(seed["history"].value("organization_id", std::string()));
+      for (const char *table : {"users", "customers"})
+        for (const auto &row : tables.value(table, Json::array()))
+          state.backend->upsertRow(table, row["id"].get<std::string>(), row);
     }
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);
