@@ -1,4 +1,6 @@
 #include "bindings/init_configuration.h"
+#include "bindings/app_ui_requests.h"
+#include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -199,7 +201,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
-        return std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        auto service = std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        Registry *registry = &r;
+        service->userRefreshed = [registry](const User &user) {
+            if (!registry->isRegistered<AuthController>())
+                return;
+            AuthController &auth = registry->get<AuthController>();
+            auth.user = user;
+            emit auth.changed();
+        };
+        return service;
     });
     // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
     // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
@@ -269,6 +280,21 @@ void wireStartRoad(Registry &registry)
     Registry *r = &registry;
     AuthService &auth = registry.get<AuthService>();
     auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    // The token source outlives any one registry (a request may finish after a test's registry is
+    // gone): it looks the installed registry up on every call.
+    KaveloPowerSyncConnector::installedTokenSource() = {
+        []() -> QCoro::Task<bool> {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+                co_return false;
+            const bool ok = co_await Registry::instance().get<AuthController>().getPowerSyncJWTToken();
+            co_return ok;
+        },
+        []() -> std::optional<QString> {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+                return std::nullopt;
+            return Registry::instance().get<AuthController>().powerSyncError;
+        },
+    };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
         const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
         if (!role || !role->organization || !role->organization->id)
@@ -280,7 +306,7 @@ void wireStartRoad(Registry &registry)
     // OrganizationProductsController, AllergiesController, BanksController, ExpensesController,
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
-    AuthInterceptor::maintenanceLock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
+    installUiRequests();
     ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
