@@ -1,6 +1,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "listening_thread.h"
 
 #include <QDebug>
 
@@ -251,10 +252,10 @@ void Server::start()
       state->sync.stop();
       throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.tlsSyncPort));
     }
-    state->syncTlsThread = std::thread([raw] { raw->syncTls->listen_after_bind(); });
+    state->syncTlsThread = startListening(*raw->syncTls);
   }
-  state->restThread = std::thread([raw] { raw->rest.listen_after_bind(); });
-  state->syncThread = std::thread([raw] { raw->sync.listen_after_bind(); });
+  state->restThread = startListening(raw->rest);
+  state->syncThread = startListening(raw->sync);
   state->started = true;
   state_ = state;
 }
