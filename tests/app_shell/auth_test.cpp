@@ -302,6 +302,11 @@ TEST_F(AuthTest, SyncTokenAndEndpoint)
     api.answers["powersync/token"] = [](const Call &) {
         return Json{{"powersync_token", "ps-tok"}, {"powersync_url", "http://sync.example.com"}};
     };
+    // Without the sign-in's token nothing is asked (the server's refusal would end the session).
+    const Result<PowerSyncTokenModel> unsigned_ = run(service->getJWTTokenOfPowerSync());
+    ASSERT_TRUE(unsigned_.isLeft());
+    EXPECT_EQ(api.last("powersync/token"), nullptr);
+    QCoro::waitFor(cache->setter(CacheKeys::token, Json("sign-in-token")));
     QCoro::waitFor(service->savePowerSyncEndpoint("https://old.example.com"));
     EXPECT_TRUE(QCoro::waitFor(ctl().getPowerSyncJWTToken()));
     EXPECT_EQ(api.last("powersync/token")->body->dump(), R"({"organization_id":"org-9"})");
