@@ -133,6 +133,7 @@ static void installCommon(Server::State &state, httplib::Server &server)
 {
   // Large enough for a parked batch of many thousand operations; larger bodies get 413.
   server.set_payload_max_length(64u * 1024u * 1024u);
+  server.set_post_routing_handler([](const httplib::Request &req, httplib::Response &res) { localizeAnswer(req, res); });
   server.set_read_timeout(30, 0);
   server.set_tcp_nodelay(true); // answers go out at once, as from a production server
   server.set_write_timeout(30, 0);
