@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/forms/app_text_form_field.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/routers/screen_factories.h"
@@ -43,6 +44,11 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
     l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     l->setWordWrap(true);
+    // The line is kept while empty, so that a message showing never moves the fields below it.
+    l->setMinimumHeight(l->fontMetrics().lineSpacing());
+    QSizePolicy policy = l->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    l->setSizePolicy(policy);
     l->hide();
     return l;
 }
@@ -132,7 +138,11 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     passwordRow->addWidget(password_, 1);
     passwordToggle_ = new QToolButton(form);
     passwordToggle_->setObjectName(QStringLiteral("login_password_toggle"));
-    passwordToggle_->setText(QStringLiteral("🔒"));
+    passwordToggle_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("lock"), ColorsManager::brandBlue(), 20, 20)));
+    passwordToggle_->setIconSize(QSize(20, 20));
+    passwordToggle_->setAutoRaise(true);
+    passwordToggle_->setCursor(Qt::PointingHandCursor);
+    passwordToggle_->setFixedSize(40, 40);
     connect(passwordToggle_, &QToolButton::clicked, this, [this] {
         obscured_ = !obscured_;
         password_->setEchoMode(obscured_ ? QLineEdit::Password : QLineEdit::Normal);
