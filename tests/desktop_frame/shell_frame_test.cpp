@@ -113,3 +113,37 @@ TEST_F(ShellFrameTest, APageWithoutAScreenOutsideTheShellHasABackButton)
     header->findChild<QToolButton *>("header_nav")->click();
     ASSERT_EVENTUALLY(stack->currentWidget() == first);
 }
+
+TEST_F(ShellFrameTest, InRightToLeftTheRailAndTheHeaderStartAtTheRight)
+{
+    for (AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
+        const bool rtl = language == AppLanguage::Arabic;
+        SCOPED_TRACE(rtl ? "ar" : "en");
+        activeLanguageObs().set(language);
+        qApp->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(1280, 720);
+        auto *shell = new DesktopShell;
+        stack->addWidget(shell);
+        stack->setCurrentWidget(shell);
+        ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr && shell->rail()->isVisible());
+        Header *header = visibleHeader(shell);
+        auto at = [this](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        const QRect rail = at(shell->rail()), content = at(shell->content());
+        const QRect nav = at(header->findChild<QToolButton *>("header_nav"));
+        const QRect crumb = at(header->findChild<QWidget *>("header_crumb_home"));
+        const QRect language_ = at(header->findChild<QToolButton *>("header_language"));
+        if (rtl) {
+            EXPECT_GT(rail.left(), content.left());
+            EXPECT_GT(nav.left(), crumb.left());
+            EXPECT_LT(language_.left(), crumb.left());
+        } else {
+            EXPECT_LT(rail.left(), content.left());
+            EXPECT_LT(nav.left(), crumb.left());
+            EXPECT_GT(language_.left(), crumb.left());
+        }
+        // The header spans the section from edge to edge.
+        EXPECT_EQ(at(header).width(), content.width());
+        delete shell;
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}

@@ -1,5 +1,5 @@
-// The stand-in answers its messages in the language of the request (the "Accept-Language" header the
-// client sends), as the pharmacy server does, for Arabic, English and Turkish.
+// The stand-in answers its messages in the language of the request (the locale headers the client
+// sends), as the pharmacy server does, for Arabic, English and Turkish.
 #include "server_state.h"
 
 #include <map>
@@ -63,10 +63,9 @@ const std::map<std::string, Texts> &table()
   return t;
 }
 
-// "ar", "en" or "tr" from the header's first language ("ar-SA,en;q=0.8" gives "ar").
-std::string requestLanguage(const httplib::Request &req)
+// The first language of a header ("ar-SA,en;q=0.8" gives "ar").
+std::string firstLanguage(const std::string &value)
 {
-  std::string value = req.get_header_value("Accept-Language");
   std::string code;
   for (char c : value) {
     if (c == ',' || c == ';' || c == '-' || c == '_' || c == ' ')
@@ -74,6 +73,19 @@ std::string requestLanguage(const httplib::Request &req)
     code += static_cast<char>(tolower(static_cast<unsigned char>(c)));
   }
   return code;
+}
+
+// The client names its interface's language in "X-App-Locale" ("ar", or "en" for every other
+// language) and in "Accept-Language" (the language code, set with the sign-in's headers).
+std::string requestLanguage(const httplib::Request &req)
+{
+  const std::string accept = firstLanguage(req.get_header_value("Accept-Language"));
+  if (!req.has_header("X-App-Locale"))
+    return accept;
+  const std::string locale = firstLanguage(req.get_header_value("X-App-Locale"));
+  if (locale == "ar")
+    return "ar";
+  return accept == "tr" ? "tr" : "en";
 }
 
 void translate(Json &value, const std::string &language)
@@ -101,32 +113,26 @@ std::string localizedMessage(const std::string &english, const std::string &lang
   return language == "ar" ? it->second.ar : it->second.tr;
 }
 
-void localizeAnswer(const httplib::Request &req, httplib::Response &res)
+std::string &answerLanguage()
 {
-  const std::string language = requestLanguage(req);
-  if (language != "ar" && language != "tr")
-    return;
-  if (res.get_header_value("Content-Type").rfind("application/json", 0) != 0 || res.body.empty())
-    return;
-  Json body = Json::parse(res.body, nullptr, false);
-  if (!body.is_object())
-    return;
-  bool changed = false;
-  if (body.contains("message") && body["message"].is_string()) {
-    translate(body["message"], language);
-    changed = true;
-  }
-  if (body.contains("errors") && body["errors"].is_object()) {
-    translate(body["errors"], language);
-    changed = true;
-  }
-  if (!changed)
-    return;
-  // The answer's length was set when the handler finished: it follows the new text.
-  res.headers.erase("Content-Type");
-  res.headers.erase("Content-Length");
-  res.set_content(body.dump(), "application/json");
-  res.set_header("Content-Length", std::to_string(res.body.size()));
+  // Each request is handled on one thread, from its routing to its answer.
+  thread_local std::string language;
+  return language;
+}
+
+void noteRequestLanguage(const httplib::Request &req) { answerLanguage() = requestLanguage(req); }
+
+Json localizedAnswer(const Json &body)
+{
+  const std::string &language = answerLanguage();
+  if ((language != "ar" && language != "tr") || !body.is_object())
+    return body;
+  Json out = body;
+  if (out.contains("message") && out["message"].is_string())
+    translate(out["message"], language);
+  if (out.contains("errors") && out["errors"].is_object())
+    translate(out["errors"], language);
+  return out;
 }
 
 } // namespace standin

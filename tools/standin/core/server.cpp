@@ -28,7 +28,7 @@ std::string isoUtc(long long epochSeconds)
 void sendJson(httplib::Response &res, int status, const Json &body)
 {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(localizedAnswer(body).dump(), "application/json");
 }
 
 Json messageBody(const std::string &message)
@@ -101,6 +101,7 @@ std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::Stat
 static void installScripts(Server::State &state, httplib::Server &server)
 {
   server.set_pre_routing_handler([&state, &server](const httplib::Request &req, httplib::Response &res) {
+    noteRequestLanguage(req);
     std::string path = req.path;
     const std::string &prefix = &server == &state.rest ? state.options.restPrefix : state.options.syncPrefix;
     if (!prefix.empty() && path.rfind(prefix + "/", 0) == 0)
@@ -133,7 +134,6 @@ static void installCommon(Server::State &state, httplib::Server &server)
 {
   // Large enough for a parked batch of many thousand operations; larger bodies get 413.
   server.set_payload_max_length(64u * 1024u * 1024u);
-  server.set_post_routing_handler([](const httplib::Request &req, httplib::Response &res) { localizeAnswer(req, res); });
   server.set_read_timeout(30, 0);
   server.set_tcp_nodelay(true); // answers go out at once, as from a production server
   server.set_write_timeout(30, 0);

@@ -69,8 +69,10 @@ void sendJson(httplib::Response &res, int status, const Json &body);
 Json messageBody(const std::string &message);
 // The English message in the request's language (Arabic and Turkish from a table; others unchanged).
 std::string localizedMessage(const std::string &english, const std::string &language);
-// Puts the "message" and "errors" texts of a JSON answer into the request's language.
-void localizeAnswer(const httplib::Request &req, httplib::Response &res);
+// Notes the language of the request being handled on this thread; its answers follow it.
+void noteRequestLanguage(const httplib::Request &req);
+// The answer with its "message" and "errors" texts in the noted language.
+Json localizedAnswer(const Json &body);
 // The body of a JSON request as an object; answers 400 itself and returns nullopt otherwise.
 std::optional<Json> jsonBody(const httplib::Request &req, httplib::Response &res);
 // The user of the "Authorization: Bearer" API token; answers 401 itself and returns nullopt.
