@@ -122,6 +122,12 @@ std::string &answerLanguage()
 
 void noteRequestLanguage(const httplib::Request &req) { answerLanguage() = requestLanguage(req); }
 
+std::string answerLanguageCode()
+{
+  const std::string &language = answerLanguage();
+  return language == "ar" || language == "tr" ? language : "en";
+}
+
 Json localizedAnswer(const Json &body)
 {
   const std::string &language = answerLanguage();

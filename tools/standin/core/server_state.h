@@ -71,6 +71,8 @@ Json messageBody(const std::string &message);
 std::string localizedMessage(const std::string &english, const std::string &language);
 // Notes the language of the request being handled on this thread; its answers follow it.
 void noteRequestLanguage(const httplib::Request &req);
+// "ar", "en" or "tr": the noted language of the request being handled.
+std::string answerLanguageCode();
 // The answer with its "message" and "errors" texts in the noted language.
 Json localizedAnswer(const Json &body);
 // The body of a JSON request as an object; answers 400 itself and returns nullopt otherwise.
