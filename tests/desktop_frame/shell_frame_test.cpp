@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,9 +30,12 @@ Header *visibleHeader(DesktopShell *shell)
 
 QString visibleUnknownText(QWidget *page)
 {
-    for (QLabel *l : page->findChildren<QLabel *>("unknown_route_text"))
-        if (l->isVisible())
-            return l->text();
+    auto visibleIn = [](_UnknownRouteScreen *screen) { return screen->isVisible() ? screen->text() : QString(); };
+    if (auto *self = qobject_cast<_UnknownRouteScreen *>(page))
+        return visibleIn(self);
+    for (_UnknownRouteScreen *screen : page->findChildren<_UnknownRouteScreen *>())
+        if (screen->isVisible())
+            return screen->text();
     return {};
 }
 } // namespace
@@ -126,6 +131,7 @@ TEST_F(ShellFrameTest, InRightToLeftTheRailAndTheHeaderStartAtTheRight)
         stack->addWidget(shell);
         stack->setCurrentWidget(shell);
         ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr && shell->rail()->isVisible());
+        auto &controller = registry->get<DrawerScreenController>();
         Header *header = visibleHeader(shell);
         auto at = [this](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
         const QRect rail = at(shell->rail()), content = at(shell->content());
@@ -143,6 +149,13 @@ TEST_F(ShellFrameTest, InRightToLeftTheRailAndTheHeaderStartAtTheRight)
         }
         // The header spans the section from edge to edge.
         EXPECT_EQ(at(header).width(), content.width());
+        // The rail's list leaves its scroll bar room beside the entries, never over them.
+        QScrollBar *bar = shell->drawer()->findChild<QScrollArea *>()->verticalScrollBar();
+        controller.setIndex(1);
+        QCoreApplication::processEvents();
+        auto *selected = shell->drawer()->findChild<QToolButton *>("drawer_item_/point_of_sales_screen");
+        if (bar->isVisible())
+            EXPECT_FALSE(at(bar).intersects(at(selected)));
         delete shell;
     }
     qApp->setLayoutDirection(Qt::LeftToRight);

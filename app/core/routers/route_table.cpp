@@ -4,6 +4,7 @@
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/org_active_gate.h"
+#include "core/utils/bidi_safe_text.h"
 #include "core/widgets/header.h"
 
 #include <QDebug>
@@ -186,7 +187,7 @@ _UnknownRouteScreen::_UnknownRouteScreen(QString routeName, QWidget *parent) : Q
     retranslate();
 }
 
-QString _UnknownRouteScreen::text() const { return label_->text(); }
+QString _UnknownRouteScreen::text() const { return text_; }
 
 void _UnknownRouteScreen::changeEvent(QEvent *event)
 {
@@ -197,7 +198,9 @@ void _UnknownRouteScreen::changeEvent(QEvent *event)
 
 void _UnknownRouteScreen::retranslate()
 {
-    label_->setText(tx(u"لم يتم تعريف شاشة لهذا المسار", u"No screen is defined for this path",
-                       u"Bu yol için tanımlanmış bir ekran yok") +
-                    QStringLiteral(": ") + routeName_);
+    const QString sentence =
+        tx(u"لم يتم تعريف شاشة لهذا المسار", u"No screen is defined for this path", u"Bu yol için tanımlanmış bir ekran yok");
+    text_ = sentence + QStringLiteral(": ") + routeName_;
+    // The route name keeps its own direction in a right-to-left sentence ("/customer_screen", not "customer_screen/").
+    label_->setText(sentence + QStringLiteral(": ") + isolatedText(routeName_));
 }

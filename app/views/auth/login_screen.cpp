@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,6 +54,30 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
     return l;
 }
 
+// The sign-in picture, covering its half of the window whatever the window's shape.
+class CoverPicture : public QWidget {
+public:
+    CoverPicture(const QString &resource, QWidget *parent) : QWidget(parent), picture_(resource)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (picture_.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize scaled = picture_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        p.drawPixmap(target, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
 QPushButton *linkButton(const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(parent);
@@ -69,10 +94,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LoginScreen"));
     auto *split = new QHBoxLayout(this);
     split->setContentsMargins(0, 0, 0, 0);
-    auto *picture = new QLabel(this);
+    auto *picture = new CoverPicture(QStringLiteral(":/assets/images/desktop_login_image.png"), this);
     picture->setObjectName(QStringLiteral("login_picture"));
-    picture->setPixmap(QPixmap(QStringLiteral(":/assets/images/desktop_login_image.png")));
-    picture->setScaledContents(true);
     picture_ = picture;
     split->addWidget(picture_, 1);
 
