@@ -126,7 +126,8 @@ TEST_F(AccountScreens, ReleaseScreenWrongCodeKeepsDigits)
     const QString wrong = real == "0000" ? "1111" : "0000";
     screen->codeField()->_distribute(0, wrong);
     awaitTask(screen->_confirm());
-    EXPECT_EQ(snackTitle(), QStringLiteral("The code is not valid or has expired."));
+    // The server's message, in the interface's language.
+    EXPECT_EQ(snackTitle(), QString::fromUtf8("الرمز غير صالح أو منتهي الصلاحية."));
     EXPECT_EQ(screen->codeField()->_code(), wrong);
     EXPECT_EQ(route(), QStringLiteral("SessionReleaseScreen"));
 }

@@ -29,7 +29,7 @@ std::string isoUtc(long long epochSeconds)
 void sendJson(httplib::Response &res, int status, const Json &body)
 {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(localizedAnswer(body).dump(), "application/json");
 }
 
 Json messageBody(const std::string &message)
@@ -102,6 +102,7 @@ std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::Stat
 static void installScripts(Server::State &state, httplib::Server &server)
 {
   server.set_pre_routing_handler([&state, &server](const httplib::Request &req, httplib::Response &res) {
+    noteRequestLanguage(req);
     std::string path = req.path;
     const std::string &prefix = &server == &state.rest ? state.options.restPrefix : state.options.syncPrefix;
     if (!prefix.empty() && path.rfind(prefix + "/", 0) == 0)
