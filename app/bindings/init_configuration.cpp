@@ -1,4 +1,5 @@
 #include "bindings/init_configuration.h"
+#include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -199,7 +200,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
-        return std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        auto service = std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        Registry *registry = &r;
+        service->userRefreshed = [registry](const User &user) {
+            if (!registry->isRegistered<AuthController>())
+                return;
+            AuthController &auth = registry->get<AuthController>();
+            auth.user = user;
+            emit auth.changed();
+        };
+        return service;
     });
     // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
     // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
@@ -269,6 +279,17 @@ void wireStartRoad(Registry &registry)
     Registry *r = &registry;
     AuthService &auth = registry.get<AuthService>();
     auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    KaveloPowerSyncConnector::installedTokenSource() = {
+        [r]() -> QCoro::Task<bool> {
+            if (!r->isRegistered<AuthController>())
+                co_return false;
+            const bool ok = co_await r->get<AuthController>().getPowerSyncJWTToken();
+            co_return ok;
+        },
+        [r]() -> std::optional<QString> {
+            return r->isRegistered<AuthController>() ? r->get<AuthController>().powerSyncError : std::nullopt;
+        },
+    };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
         const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
         if (!role || !role->organization || !role->organization->id)

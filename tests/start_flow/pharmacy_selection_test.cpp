@@ -2,6 +2,8 @@
 // a disabled employee, and the update dialog's forms.
 #include "controllers/auth/auth_controller.h"
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
+#include "core/session/session_context.h"
+#include "services/terminal/terminal_operator_state.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/pending_sync_dump_spool.h"
 #include "start_fixture.h"
@@ -154,4 +156,42 @@ TEST_F(PharmacyTest, UpdateDialogForms)
         Json::parse(R"({"latest": {"windows": {"link": " "}, "android": {"link": " https://store/x "}}})"));
     EXPECT_EQ(UpdateRequiredDialog::linkOf(linked, false), "https://store/x");
     EXPECT_FALSE(UpdateRequiredDialog::linkOf(linked, true));
+}
+
+TEST_F(PharmacyTest, ChosenPharmacyAndActingOperatorReachTheSessionContext)
+{
+    userWithRoles({{"org-a", true, "employee"}, {"org-b", true, "manager"}});
+    AuthController &auth = registry->get<AuthController>();
+    auth.isLoggedIn = true;
+    emit auth.changed();
+    EXPECT_EQ(SessionContext::userId(), QString("user-7"));
+    EXPECT_FALSE(SessionContext::organizationId());
+
+    // The stored role is written by the auth service, which tells the controller.
+    QCoro::waitFor(cache().setter(CacheKeys::selectedRole, auth.user->roles->at(1).toJson(), true));
+    auth.service().selectedRoleChanged();
+    EXPECT_EQ(SessionContext::organizationId(), QString("org-b"));
+    EXPECT_EQ(SessionContext::current().roleType, QString("manager"));
+    EXPECT_EQ(SessionContext::actingUserId(), QString("user-7"));
+
+    // An operator acting on this account becomes the acting user; the account stays the user.
+    TerminalOperator op;
+    op.terminalUserId = "user-7";
+    op.organizationId = "org-b";
+    op.employeeId = "emp-3";
+    op.userId = "user-9";
+    op.name = "Rana";
+    TerminalOperatorState::active().set(op);
+    EXPECT_EQ(SessionContext::actingUserId(), QString("user-9"));
+    EXPECT_EQ(SessionContext::actingUserName(), QString("Rana"));
+    EXPECT_EQ(SessionContext::actingEmployeeId(), QString("emp-3"));
+    EXPECT_EQ(SessionContext::userId(), QString("user-7"));
+    TerminalOperatorState::clear();
+    EXPECT_EQ(SessionContext::actingUserId(), QString("user-7"));
+
+    QCoro::waitFor(auth.service().clearAuth());
+    auth.user.reset();
+    auth.isLoggedIn = false;
+    emit auth.changed();
+    EXPECT_EQ(SessionContext::current(), SessionState{});
 }

@@ -2,6 +2,7 @@
 
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
+#include "core/session/session_context.h"
 #include "services/auth/auth_service.h"
 #include "services/terminal/terminal_operator_state.h"
 
@@ -11,12 +12,47 @@ AuthController::AuthController(AuthService &service) : service_(service)
 {
     service_.memoryToken = [this] { return token; };
     service_.clearMemoryToken = [this] { token.clear(); };
+    service_.selectedRoleChanged = [this] { publishSession(); };
+    connect(this, &AuthController::changed, this, &AuthController::publishSession);
+    connect(&TerminalOperatorState::active(), &ObservableBase::changed, this, &AuthController::publishSession);
+    publishSession();
+}
+
+void AuthController::publishSession()
+{
+    SessionState next;
+    next.sharedTerminal = SessionContext::current().sharedTerminal;
+    if (user) {
+        next.userId = user->id;
+        next.userName = user->name;
+        std::optional<Roles> role;
+        try {
+            role = TerminalOperatorState::applyTo(service_.getCurrentRole());
+        } catch (...) {
+        }
+        if (role) {
+            next.roleId = role->id;
+            next.roleType = role->type;
+            if (role->organization)
+                next.organizationId = role->organization->id;
+            next.permissions = role->permissions.value_or(QStringList{});
+        }
+        if (const std::optional<TerminalOperator> &op = TerminalOperatorState::active().get();
+            op && user->id && *user->id == op->terminalUserId) {
+            next.operatorUserId = op->userId;
+            next.operatorEmployeeId = op->employeeId;
+            next.operatorName = op->name;
+        }
+    }
+    SessionContext::publish(std::move(next));
 }
 
 AuthController::~AuthController()
 {
     service_.memoryToken = nullptr;
     service_.clearMemoryToken = nullptr;
+    service_.selectedRoleChanged = nullptr;
+    SessionContext::clear();
 }
 
 void AuthController::begin()
@@ -223,13 +259,7 @@ QCoro::Task<bool> AuthController::refreshProfile()
     co_return refreshed;
 }
 
-std::optional<QString> AuthController::currentOrganizationId() const
-{
-    const std::optional<Roles> role = service_.getCurrentRole();
-    if (!role || !role->organization)
-        return std::nullopt;
-    return role->organization->id;
-}
+std::optional<QString> AuthController::currentOrganizationId() const { return currentOrganizationIdFromCache(); }
 
 std::optional<QString> AuthController::actingUserId() const
 {

@@ -112,6 +112,8 @@ signals:
     void changed();
 
 private:
+    // Publishes the user, the selected role and the acting operator into SessionContext.
+    void publishSession();
     void begin();
     bool fail(const QString &message);
     void signedIn(const User &user);

@@ -1,4 +1,5 @@
 #include "core/api_helper/app_interceptors.h"
+#include "core/session/session_context.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
@@ -35,19 +36,7 @@ std::function<std::optional<QString>()> &AuthInterceptor::currentOrganizationId(
 
 std::optional<QString> AuthInterceptor::storedOrganizationId()
 {
-    const auto role = CacheController().getter(CacheKeys::selectedRole, true);
-    if (!role || !role->is_object())
-        return std::nullopt;
-    const auto org = role->find("organization");
-    if (org == role->end() || !org->is_object())
-        return std::nullopt;
-    const auto id = org->find("id");
-    if (id == org->end() || id->is_null())
-        return std::nullopt;
-    const QString text = JsonQt::textForm(*id);
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return currentOrganizationIdFromCache();
 }
 
 QCoro::Task<void> AuthInterceptor::onRequest(RequestOptions &options)

@@ -286,11 +286,15 @@ QCoro::Task<bool> AuthService::refreshProfile()
             for (const Roles &candidate : *fresh->roles) {
                 if (candidate.organization && candidate.organization->id == organizationId) {
                     co_await cache_.setter(CacheKeys::selectedRole, candidate.toJson(), true);
+                    if (selectedRoleChanged)
+                        selectedRoleChanged();
                     co_return true;
                 }
             }
         }
         co_await cache_.setter(CacheKeys::selectedRole, std::nullopt);
+        if (selectedRoleChanged)
+            selectedRoleChanged();
         co_return false;
     } catch (const std::exception &error) {
         AppErrors::report(error, QStringLiteral("AuthService.refreshProfile"));
@@ -374,6 +378,8 @@ std::optional<Roles> AuthService::getCurrentRole() const { return TerminalOperat
 QCoro::Task<void> AuthService::saveSelectedRole(Roles role)
 {
     co_await cache_.setter(CacheKeys::selectedRole, role.toJson(), true);
+    if (selectedRoleChanged)
+        selectedRoleChanged();
     co_await refreshToken(true);
 }
 
@@ -434,6 +440,8 @@ QCoro::Task<void> AuthService::clearPharmacySelection()
 {
     for (CacheKeys key : {CacheKeys::selectedRole, CacheKeys::powerSyncToken, CacheKeys::organizationId})
         co_await cache_.setter(key, std::nullopt);
+    if (selectedRoleChanged)
+        selectedRoleChanged();
     if (headersClient_) {
         HttpHeaders headers = defaultHeaders();
         headers.remove(QStringLiteral("organization_id"));
@@ -450,6 +458,8 @@ QCoro::Task<void> AuthService::clearAuth()
         co_await cache_.setter(key, std::nullopt);
     co_await cache_.setter(CacheKeys::loggedIn, Json(false));
     co_await cache_.setter(CacheKeys::rememberMe, Json(0));
+    if (selectedRoleChanged)
+        selectedRoleChanged();
     if (resetDrawer) {
         try {
             resetDrawer();

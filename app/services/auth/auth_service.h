@@ -76,6 +76,8 @@ public:
     // Where the in-memory token of the authentication controller is read and emptied.
     std::function<QString()> memoryToken;
     std::function<void()> clearMemoryToken;
+    // Called after the stored role (the selected pharmacy) was written or cleared.
+    std::function<void()> selectedRoleChanged;
     // Opens the database phase for a pharmacy selection; installed by the application shell.
     std::function<QCoro::Task<void>()> initPowerSync;
     // Selects the first section of the drawer when it is registered.

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "core/api_helper/http_client.h"
+#include "core/session/session_context.h"
 #include "core/cache/cache_controller.h"
 #include "core/database/power_sync_manager.h"
 #include "core/error/app_errors.h"
@@ -207,6 +208,8 @@ TerminalOperatorService::TerminalOperatorService(Dependencies deps, QObject *par
     liveServices().insert(this);
     idleTimer_.setInterval(std::chrono::seconds(15));
     connect(&idleTimer_, &QTimer::timeout, this, [this] { startDetached(tick(), this); });
+    connect(&terminalMode, &ObservableBase::changed, this,
+            [this] { SessionContext::setSharedTerminal(terminalMode.get()); });
 }
 
 TerminalOperatorService::~TerminalOperatorService()
