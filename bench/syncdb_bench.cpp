@@ -178,7 +178,7 @@ double rawParseAndInsert(const std::vector<std::string> &lines, const QStringLis
             const auto table = std::find_if(schema.begin(), schema.end(), [&](const syncdb::Table &x) { return type == x.name; });
             if (table == schema.end())
                 continue;
-            const Json data = Json::parse(op["data"].get<std::string>());
+            const Json data = op["data"].is_string() ? Json::parse(op["data"].get<std::string>()) : op["data"];
             QStringList cols{QStringLiteral("id")}, marks{QStringLiteral("?")};
             QVariantList values{QString::fromStdString(op["object_id"].get<std::string>())};
             for (const syncdb::Column &c : table->columns) {
@@ -196,7 +196,8 @@ double rawParseAndInsert(const std::vector<std::string> &lines, const QStringLis
                 else
                     values << QVariant(QString::fromStdString(v->dump()));
             }
-            raw.exec(QStringLiteral("INSERT INTO \"%1\"(%2) VALUES (%3)").arg(QString::fromStdString(type), cols.join(','), marks.join(',')),
+            // A row in two buckets (users) comes twice: the second is skipped.
+            raw.exec(QStringLiteral("INSERT OR IGNORE INTO \"%1\"(%2) VALUES (%3)").arg(QString::fromStdString(type), cols.join(','), marks.join(',')),
                      values);
             ++rows;
         }
@@ -272,12 +273,17 @@ std::vector<Workload> workloads(const QStringList &productIds)
     const QString insertUnit = QStringLiteral("INSERT INTO units(id, name) VALUES (?, ?)");
     const QString renameProduct = QStringLiteral("UPDATE products SET name = ? WHERE id = ?");
     const QString readProduct = QStringLiteral("SELECT id, name FROM products WHERE id = ?");
+    const char *tagT = "t";
+    const char *tagS = "s";
     out.push_back({"10 inserts + 10 updates", 200,
                    [=](syncdb::WriteContext &w, int run) -> QCoro::Task<void> {
-                       for (const QVariantList &r : unitRows(run, 10, "t"))
+                       const QList<QVariantList> units = unitRows(run, 10, tagT);
+                       for (const QVariantList &r : units)
                            co_await w.execute(insertUnit, r);
-                       for (int i = 0; i < 10; ++i)
-                           co_await w.execute(renameProduct, {QStringLiteral("renamed %1").arg(run), productIds[i]});
+                       for (int i = 0; i < 10; ++i) {
+                           const QVariantList args{QStringLiteral("renamed %1").arg(run), productIds[i]};
+                           co_await w.execute(renameProduct, args);
+                       }
                    },
                    [=](syncdb::WriteScope &w, int run) {
                        for (const QVariantList &r : unitRows(run, 10, "t"))
@@ -287,11 +293,13 @@ std::vector<Workload> workloads(const QStringList &productIds)
                    }});
     out.push_back({"60 statements (20 inserts, 20 reads, 20 updates)", 100,
                    [=](syncdb::WriteContext &w, int run) -> QCoro::Task<void> {
-                       const QList<QVariantList> units = unitRows(run, 20, "s");
+                       const QList<QVariantList> units = unitRows(run, 20, tagS);
                        for (int i = 0; i < 20; ++i) {
                            co_await w.execute(insertUnit, units[i]);
-                           co_await w.getAll(readProduct, {productIds[i]});
-                           co_await w.execute(renameProduct, {QStringLiteral("sold %1").arg(run), productIds[i]});
+                           const QVariantList id{productIds[i]};
+                           co_await w.getAll(readProduct, id);
+                           const QVariantList args{QStringLiteral("sold %1").arg(run), productIds[i]};
+                           co_await w.execute(renameProduct, args);
                        }
                    },
                    [=](syncdb::WriteScope &w, int run) {
@@ -307,7 +315,8 @@ std::vector<Workload> workloads(const QStringList &productIds)
         const char *tag = n == 200 ? "m" : "l";
         out.push_back({name, 40,
                        [=](syncdb::WriteContext &w, int run) -> QCoro::Task<void> {
-                           for (const QVariantList &r : unitRows(run, n, tag))
+                           const QList<QVariantList> units = unitRows(run, n, tag);
+                           for (const QVariantList &r : units)
                                co_await w.execute(insertUnit, r);
                        },
                        [=](syncdb::WriteScope &w, int run) { w.executeMany(insertUnit, unitRows(run, n, tag)); }});
@@ -438,6 +447,7 @@ QCoro::Task<void> drainFigures(QTemporaryDir &work)
     raw.open(rawPath, kKey, false);
     httplib::Client http("127.0.0.1", stand.server->restPort());
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     httplib::Headers bearer{{"Authorization", "Bearer " + stand.api}};
     const std::string path = "/powersync/upload";
     QElapsedTimer t;

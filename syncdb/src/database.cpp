@@ -184,6 +184,7 @@ QCoro::Task<void> Database::close()
 {
     if (!open_)
         co_return;
+    co_await abortDownload();
     co_await writeLock_.lock();
     LockGuard guard(writeLock_);
     open_ = false;
@@ -394,6 +395,16 @@ std::optional<Row> WriteScope::getOptional(const QString &sql, const QVariantLis
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+QCoro::Task<void> Database::writerHop(const std::function<void(Connection &)> &workArg)
+{
+    const auto work = workArg;
+    auto hop = onWriter([work](Connection &c) {
+        work(c);
+        return true;
+    });
+    co_await hop;
 }
 
 QCoro::Task<void> Database::writeRaw(const std::function<void(Connection &)> &workArg)

@@ -1,5 +1,7 @@
 #include "syncdb/sync_client.h"
 
+#include "stream_json.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QNetworkRequest>
@@ -96,6 +98,8 @@ SyncClient::SyncClient(Database *db, QObject *parent) : QObject(parent), db_(db)
 SyncClient::~SyncClient()
 {
     active_ = false;
+    if (db_)
+        db_->abortDownload();
     if (reply_)
         reply_->abort();
 }
@@ -134,6 +138,8 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
 void SyncClient::disconnect()
 {
     active_ = false;
+    if (db_ && !draining_)
+        db_->abortDownload();
     retryTimer_.stop();
     uploadTimer_.stop();
     if (reply_)
@@ -205,6 +211,12 @@ QCoro::Task<void> SyncClient::openStream()
     if (reply_)
         reply_->abort();
     buffer_.clear();
+    // A checkpoint the last stream left unfinished starts again from the last applied one.
+    if (!draining_)
+        co_await db_->abortDownload();
+    if (!self || !active_ || !db_)
+        co_return;
+    streamEnded_ = false;
     QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
     reply_ = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, this, &SyncClient::onReadyRead);
@@ -262,6 +274,10 @@ void SyncClient::onFinished()
     reply->deleteLater();
     if (reply != reply_)
         return;
+    streamEnded_ = true;
+    // What the stream delivered is handled first; an unfinished checkpoint then rolls back.
+    if (!draining_ && lines_.empty() && db_)
+        db_->abortDownload();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 401 && connector_) {
         connector_->invalidateCredentials();
@@ -299,7 +315,7 @@ QCoro::Task<void> SyncClient::drain()
                 co_await stageLine(raw);
                 continue;
             }
-            json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
+            json line = parseStreamLine(raw);
             if (line.is_discarded())
                 continue;
             co_await handleLine(line);
@@ -310,8 +326,11 @@ QCoro::Task<void> SyncClient::drain()
             updateStatus([message](SyncStatus &s) { s.downloadError = message; });
         }
     }
-    if (self)
-        draining_ = false;
+    if (!self)
+        co_return;
+    draining_ = false;
+    if (streamEnded_ && db_)
+        db_->abortDownload();
 }
 
 QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
@@ -320,7 +339,11 @@ QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
     QPointer<SyncClient> self(this);
     if (!db_)
         co_return;
-    const qint64 ops = co_await db_->stageDataLine(raw);
+    // Applied as it arrives while nothing holds the checkpoint back; staged otherwise.
+    std::optional<qint64> covered;
+    if (target_ && !writeCheckpointOwed_)
+        covered = target_->writeCheckpoint.value_or(target_->lastOpId);
+    const qint64 ops = co_await db_->downloadDataLine(raw, covered);
     if (!self)
         co_return;
     progress_.downloadedOperations = std::min(progress_.totalOperations, progress_.downloadedOperations + ops);
@@ -373,7 +396,9 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         if (partial)
             priority = line["partial_checkpoint_complete"].value("priority", 3);
         const Checkpoint cp = *target_;
-        if (writeCheckpointOwed_) {
+        // An open download transaction began with the queue empty and the write checkpoint
+        // covered, and local writes wait for it: nothing can hold it back.
+        if (writeCheckpointOwed_ && !db_->downloadOpen()) {
             // The write checkpoint of the last upload is not known yet: ask again, hold meanwhile.
             co_await fetchWriteCheckpoint();
             if (!self)
@@ -383,7 +408,7 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
                 co_return;
             }
         }
-        const ApplyResult result = co_await db_->applyCheckpoint(cp, priority);
+        const ApplyResult result = co_await db_->completeCheckpoint(cp, priority);
         if (!self)
             co_return;
         if (result == ApplyResult::ChecksumFailed) {
@@ -505,7 +530,7 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
             co_return;
         if (reply->error() != QNetworkReply::NoError)
             co_return; // asked again at the next checkpoint
-        const json body = json::parse(reply->readAll().toStdString(), nullptr, false);
+        const json body = parseStreamLine(reply->readAll());
         if (body.is_discarded() || !body.contains("data") || !body["data"].is_object() || !body["data"].contains("write_checkpoint"))
             co_return;
         const qint64 target = opIdOf(body["data"]["write_checkpoint"]);

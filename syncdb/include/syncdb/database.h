@@ -232,6 +232,22 @@ public:
     // transaction with capture off; held while the upload queue is not empty.
     QCoro::Task<ApplyResult> applyCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
 
+    // The stream client's path: one data line of the checkpoint that covers op `covered`. While
+    // the upload queue is empty, nothing is staged and the last upload's write checkpoint is
+    // covered, the lines of a checkpoint are applied straight into their tables in one
+    // transaction that completeCheckpoint commits (after checking counts and checksums) and
+    // abortDownload rolls back; the write lock is held meanwhile. Otherwise (or without
+    // `covered`) the line is staged as by stageDataLine. Returns the number of operations.
+    QCoro::Task<qint64> downloadDataLine(const QByteArray &line, std::optional<qint64> covered);
+    // Completes the checkpoint: commits the open download transaction, or applies what was staged
+    // (applyCheckpoint). A partial checkpoint commits an open transaction only when every bucket
+    // written in it is within the priority; otherwise it answers Held and the full checkpoint
+    // commits.
+    QCoro::Task<ApplyResult> completeCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
+    // Rolls back an open download transaction (the stream ended before the checkpoint did).
+    QCoro::Task<void> abortDownload();
+    bool downloadOpen() const { return direct_ != nullptr; }
+
     const SyncStatus &status() const { return status_; }
     void setStatus(const SyncStatus &status);
 
@@ -252,6 +268,12 @@ private:
     template <typename F, typename Runner>
     static QCoro::Task<detail::BatchResult<F>> withResult(F work, Runner run);
     QCoro::Task<void> stageParsed(std::shared_ptr<const nlohmann::ordered_json> data);
+
+    void noteApplied(std::optional<int> maxPriority);
+    // One hop to the writer without taking the write lock (the caller holds it).
+    QCoro::Task<void> writerHop(const std::function<void(Connection &)> &work);
+    struct DirectDownload;
+    std::shared_ptr<DirectDownload> direct_;
 
     QThreadPool writerPool_;
     QThreadPool readerPool_;

@@ -94,6 +94,7 @@ private:
     QByteArray buffer_;
     std::deque<QByteArray> lines_;
     bool draining_ = false;
+    bool streamEnded_ = false; // the stream in use has finished (its lines may still be handled)
     bool active_ = false;
     bool uploading_ = false;
     std::optional<Checkpoint> target_;
