@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <QHash>
+
 #include <map>
 #include <set>
 #include <utility>
@@ -138,13 +140,19 @@ void writeRow(Connection &c, const Table &t, const QString &id, const json &data
     w.flush();
 }
 
-const Table *findIn(const Schema &schema, const QString &name)
-{
-    for (const Table &t : schema)
-        if (name == QLatin1String(t.name))
-            return &t;
-    return nullptr;
-}
+// The tables of the schema by name, looked up once per operation.
+class TableIndex {
+public:
+    explicit TableIndex(const Schema &schema)
+    {
+        for (const Table &t : schema)
+            byName_.insert(QString::fromUtf8(t.name), &t);
+    }
+    const Table *find(const QString &name) const { return byName_.value(name, nullptr); }
+
+private:
+    QHash<QString, const Table *> byName_;
+};
 
 } // namespace
 
@@ -218,7 +226,17 @@ QCoro::Task<void> Database::stageParsed(std::shared_ptr<const nlohmann::ordered_
 
 namespace {
 
-using Touched = std::set<std::pair<QString, QString>>;
+// The rows a checkpoint's operations reached: written by a PUT, or possibly left in no bucket
+// (removed, cleared, or in a dropped bucket). Only the latter are checked for membership.
+struct Touched {
+    std::set<std::pair<QString, QString>> written;
+    std::set<std::pair<QString, QString>> dropped;
+    bool contains(const QString &type, const QString &id) const
+    {
+        const std::pair<QString, QString> key{type, id};
+        return written.count(key) || dropped.count(key);
+    }
+};
 
 // Checks count and checksum of each bucket against what was received; a mismatching bucket
 // starts again from nothing at the next connection. False on a mismatch (the caller rolls back
@@ -256,6 +274,7 @@ std::vector<CheckpointBucket> bucketsUpTo(const Checkpoint &checkpoint, std::opt
 void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoint, const std::vector<CheckpointBucket> &buckets,
                  std::optional<int> maxPriority, Touched &touched)
 {
+    const TableIndex tables(schema);
     for (const auto &b : buckets)
         c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
     if (!maxPriority) {
@@ -269,13 +288,13 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             if (listed.contains(name))
                 continue;
             for (const Row &m : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {name}))
-                touched.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
+                touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
             c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
             resetBucket(c, name);
         }
     }
-    for (const auto &[type, id] : touched) {
-        const Table *t = findIn(schema, type);
+    for (const auto &[type, id] : touched.dropped) {
+        const Table *t = tables.find(type);
         if (!t || t->localOnly)
             continue;
         if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
@@ -284,8 +303,8 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
     for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
         const QString type = r.value(QStringLiteral("row_type")).toString();
         const QString id = r.value(QStringLiteral("row_id")).toString();
-        const Table *t = findIn(schema, type);
-        if (!t || touched.count({type, id}))
+        const Table *t = tables.find(type);
+        if (!t || touched.contains(type, id))
             continue;
         if (r.value(QStringLiteral("data")).isNull())
             c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
@@ -344,6 +363,7 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
             }
             Touched touched;
             RowWriter writer(c);
+            const TableIndex tables(schema);
             for (const auto &b : buckets) {
                 const Rows ops = c.query(QStringLiteral("SELECT op, row_type, row_id, data FROM ks_oplog WHERE bucket = ? ORDER BY op_id"),
                                          {b.bucket});
@@ -354,19 +374,20 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                     if (kind == QLatin1String("CLEAR")) {
                         writer.flush();
                         for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {b.bucket}))
-                            touched.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
+                            touched.dropped.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {b.bucket});
                         continue;
                     }
                     if (kind != QLatin1String("PUT") && kind != QLatin1String("REMOVE"))
                         continue;
-                    touched.insert({type, id});
-                    const Table *t = findIn(schema, type);
+                    const Table *t = tables.find(type);
                     if (kind == QLatin1String("PUT")) {
+                        touched.written.insert({type, id});
                         writer.member(type, id, b.bucket);
                         if (t && !t->localOnly)
                             writer.put(*t, id, json::parse(op.value(QStringLiteral("data")).toString().toStdString(), nullptr, false));
                     } else {
+                        touched.dropped.insert({type, id});
                         writer.flush();
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"),
                                {type, id, b.bucket});
@@ -420,6 +441,7 @@ namespace {
 // Applies one {"data":…} line inside the open transaction; returns the number of operations.
 qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QString> &buckets, const QByteArray &raw)
 {
+    const TableIndex tables(schema);
     json line = parseStreamLine(raw);
     if (line.is_discarded() || !line.is_object() || !line.contains("data") || !line["data"].is_object())
         throw SqliteException(QStringLiteral("A data line of the sync stream could not be read"));
@@ -450,9 +472,9 @@ qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QSt
         const QString type = typeIt != op.end() ? toVariant(*typeIt).toString() : QString();
         const QString id = idIt != op.end() ? toVariant(*idIt).toString() : QString();
         if (kind == "PUT") {
-            touched.insert({type, id});
+            touched.written.insert({type, id});
             writer.member(type, id, bucket);
-            const Table *t = findIn(schema, type);
+            const Table *t = tables.find(type);
             if (!t || t->localOnly)
                 continue;
             const auto body = op.find("data");
@@ -462,12 +484,12 @@ qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QSt
                 writer.put(*t, id, body != op.end() ? *body : json());
         } else if (kind == "REMOVE") {
             writer.flush();
-            touched.insert({type, id});
+            touched.dropped.insert({type, id});
             c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"), {type, id, bucket});
         } else if (kind == "CLEAR") {
             writer.flush();
             for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {bucket}))
-                touched.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
+                touched.dropped.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
             c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {bucket});
         }
     }
