@@ -439,13 +439,17 @@ struct Database::DirectDownload {
 namespace {
 
 // Applies one {"data":…} line inside the open transaction; returns the number of operations.
-qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QString> &buckets, const QByteArray &raw)
+qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QString> &buckets, const QByteArray &raw,
+                 QFuture<ParsedLine> parsed)
 {
     const TableIndex tables(schema);
-    json line = parseStreamLine(raw);
+    // Parsed ahead while the line before was written, or here.
+    const ParsedLine ahead = parsed.isValid() ? parsed.result() : nullptr;
+    const json own = ahead ? json() : parseStreamLine(raw);
+    const json &line = ahead ? *ahead : own;
     if (line.is_discarded() || !line.is_object() || !line.contains("data") || !line["data"].is_object())
         throw SqliteException(QStringLiteral("A data line of the sync stream could not be read"));
-    const json &data = line["data"];
+    const json &data = line.at("data");
     const QString bucket = QString::fromStdString(data.value("bucket", std::string()));
     buckets.insert(bucket);
     c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_buckets(name) VALUES (?)"), {bucket});
@@ -502,9 +506,11 @@ qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QSt
 
 } // namespace
 
-QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::optional<qint64> covered)
+QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::optional<qint64> covered,
+                                              QFuture<ParsedLine> parsedArg)
 {
     const QByteArray raw = lineArg;
+    const QFuture<ParsedLine> parsed = parsedArg;
     if (!direct_ && covered) {
         ensureOpen();
         co_await writeLock_.lock();
@@ -558,8 +564,8 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
     const std::shared_ptr<DirectDownload> state = direct_;
     const Schema *schema = &schema_;
     auto ops = std::make_shared<qint64>(0);
-    const std::function<void(Connection &)> apply = [state, schema, raw, ops](Connection &c) {
-        *ops = applyLine(c, *schema, state->touched, state->buckets, raw);
+    const std::function<void(Connection &)> apply = [state, schema, raw, ops, parsed](Connection &c) {
+        *ops = applyLine(c, *schema, state->touched, state->buckets, raw, parsed);
     };
     std::exception_ptr failure;
     try {

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace syncdb {
 
@@ -260,7 +261,7 @@ void SyncClient::onReadyRead()
         const QByteArray line = buffer_.left(nl).trimmed();
         buffer_.remove(0, nl + 1);
         if (!line.isEmpty())
-            lines_.push_back(line);
+            lines_.push_back(QueuedLine{line, {}});
     }
     if (!draining_)
         drain();
@@ -307,12 +308,20 @@ QCoro::Task<void> SyncClient::drain()
     QPointer<SyncClient> self(this);
     draining_ = true;
     while (self && !lines_.empty()) {
-        const QByteArray raw = lines_.front();
+        const QByteArray raw = lines_.front().raw;
+        const QFuture<ParsedLine> parsed = lines_.front().parsed;
         lines_.pop_front();
         try {
-            // Data lines are large: they are read and staged off the UI thread.
+            // Data lines are large: they are read and written off the UI thread, the next one
+            // parsed while this one is written.
             if (raw.startsWith("{\"data\":")) {
-                co_await stageLine(raw);
+                if (!lines_.empty() && !lines_.front().parsed.isValid() && lines_.front().raw.startsWith("{\"data\":")) {
+                    const QByteArray next = lines_.front().raw;
+                    lines_.front().parsed = QtConcurrent::run([next]() -> ParsedLine {
+                        return std::make_shared<const json>(parseStreamLine(next));
+                    });
+                }
+                co_await stageLine(raw, parsed);
                 continue;
             }
             json line = parseStreamLine(raw);
@@ -333,9 +342,10 @@ QCoro::Task<void> SyncClient::drain()
         db_->abortDownload();
 }
 
-QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
+QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg, QFuture<ParsedLine> parsedArg)
 {
     const QByteArray raw = rawArg;
+    const QFuture<ParsedLine> parsed = parsedArg;
     QPointer<SyncClient> self(this);
     if (!db_)
         co_return;
@@ -343,7 +353,7 @@ QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
     std::optional<qint64> covered;
     if (target_ && !writeCheckpointOwed_)
         covered = target_->writeCheckpoint.value_or(target_->lastOpId);
-    const qint64 ops = co_await db_->downloadDataLine(raw, covered);
+    const qint64 ops = co_await db_->downloadDataLine(raw, covered, parsed);
     if (!self)
         co_return;
     progress_.downloadedOperations = std::min(progress_.totalOperations, progress_.downloadedOperations + ops);

@@ -5,6 +5,7 @@
 #include "syncdb/sync_status.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -23,6 +24,18 @@
 namespace syncdb {
 
 class Database;
+
+// Writing to the local database. Every way below is one write transaction and one upload
+// transaction (BEGIN IMMEDIATE, the next transaction id, the statements, COMMIT), captured by the
+// same triggers into ps_crud, serialised by one first-in first-out lock:
+//   - execute(sql, params): one statement.
+//   - writeBatch(work): the work runs on the writer thread in one hop, with a WriteScope for
+//     statements, multi-row statements (executeMany) and reads of the transaction's own writes.
+//     Saves of many rows (a sale, a purchase, a transfer, an index rebuild) are written this way.
+//   - writeStatements(block): a block of statements given at once, run in one hop.
+//   - writeTransaction(body): a coroutine body on the UI thread; each statement hops to the
+//     writer. WriteContext::batch(work) runs a part of it in one hop.
+// The rows and the queue entries they leave are the same whichever way the same statements run.
 
 // The writer connection inside one write transaction, for work that runs on the writer thread
 // (Database::writeBatch, WriteContext::batch). Reads see the transaction's own writes. Use it only
@@ -165,6 +178,9 @@ struct Checkpoint {
 
 enum class ApplyResult { Applied, Held, ChecksumFailed };
 
+// A line of the sync stream parsed ahead of its turn.
+using ParsedLine = std::shared_ptr<const nlohmann::ordered_json>;
+
 // The encrypted local database: a writer and a reader connection in WAL mode, each on a thread of its
 // own. Callers await on the UI thread.
 class Database : public QObject {
@@ -238,7 +254,8 @@ public:
     // transaction that completeCheckpoint commits (after checking counts and checksums) and
     // abortDownload rolls back; the write lock is held meanwhile. Otherwise (or without
     // `covered`) the line is staged as by stageDataLine. Returns the number of operations.
-    QCoro::Task<qint64> downloadDataLine(const QByteArray &line, std::optional<qint64> covered);
+    // `parsed`, when given, is the line already parsed (or being parsed) on another thread.
+    QCoro::Task<qint64> downloadDataLine(const QByteArray &line, std::optional<qint64> covered, QFuture<ParsedLine> parsed = {});
     // Completes the checkpoint: commits the open download transaction, or applies what was staged
     // (applyCheckpoint). A partial checkpoint commits an open transaction only when every bucket
     // written in it is within the priority; otherwise it answers Held and the full checkpoint
