@@ -1,5 +1,8 @@
 #include "syncdb_fixture.h"
 
+#include <QCoreApplication>
+#include <QCoroTimer>
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -205,4 +208,26 @@ TEST(CaptureText, MatchesTheJsonLibraryForWideRowsAndOddTexts)
     const auto image = await(db.get("SELECT data FROM ks_updated_rows WHERE row_id = 'w1'")).value("data");
     EXPECT_TRUE(image.isNull()); // a local insert has no server image
     await(db.close());
+}
+
+// The uploader reads committed queue entries only: a write transaction still open (its body
+// waiting between statements) queues nothing yet.
+TEST_F(DatabaseTest, UploaderNeverSeesTheQueueOfAnOpenTransaction)
+{
+    bool insideOpen = false;
+    bool release = false;
+    auto writing = db->writeTransaction([&](WriteContext &tx) -> QCoro::Task<void> {
+        co_await tx.execute("INSERT INTO notes(id, body) VALUES ('open', 'x')");
+        insideOpen = true;
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    });
+    while (!insideOpen)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(await(db->getNextCrudTransaction()).has_value());
+    release = true;
+    await(std::move(writing));
+    const auto next = await(db->getNextCrudTransaction());
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->crud.size(), 1u);
 }
