@@ -323,7 +323,8 @@ TEST_F(StartScreens, SignInLanguagePharmacySelectionAndFirstDownload)
         QTest::qWait(20);
     ASSERT_EQ(db.stage, InitializationStage::completed) << db.statusMessage.toStdString() << " "
                                                         << db.errorMessage.value_or("").toStdString();
-    EXPECT_EQ(db.statusMessage, "Database ready!");
+    // A first download that ends before the landing page asks finds the data up to date.
+    EXPECT_TRUE(db.statusMessage == "Database ready!" || db.statusMessage == "Data up to date") << db.statusMessage.toStdString();
     ASSERT_EVENTUALLY(initCompleteObs().get() && hasOpenedHomeObs().get() && dbInitControllerReadyObs().get());
     const syncdb::Rows rows = [&] {
         std::optional<syncdb::Rows> out;
