@@ -198,54 +198,57 @@ QCoro::Task<std::optional<QString>> OrderRequestsService::_readLocalStatus(syncd
     co_return std::nullopt;
 }
 
+// One statement within the selected pharmacy (its id appended to the parameters); refused with the
+// given text when guardedRequestId names a request whose status is exactly "cancelled". The check
+// and the statement run in one write transaction.
+QCoro::Task<Result<Unit>> OrderRequestsService::_pharmacyStatement(QString what, QString statement, QVariantList params,
+                                                                   std::optional<QString> guardedRequestId,
+                                                                   QString refusal)
+{
+    const WriteBody body = [statement, params, guardedRequestId, refusal](
+                               syncdb::WriteContext &tx, QString org) -> QCoro::Task<std::optional<QString>> {
+        return [](syncdb::WriteContext &tx, QString org, QString statement, QVariantList params,
+                  std::optional<QString> guardedRequestId, QString refusal) -> QCoro::Task<std::optional<QString>> {
+            if (guardedRequestId) {
+                const std::optional<QString> status = co_await _readLocalStatus(tx, *guardedRequestId, org);
+                if (isCancelled(status))
+                    co_return refusal;
+            }
+            params << org;
+            co_await tx.execute(statement, params);
+            co_return std::nullopt;
+        }(tx, org, statement, params, guardedRequestId, refusal);
+    };
+    co_return co_await pharmacyWrite(what, body);
+}
+
 QCoro::Task<Result<Unit>> OrderRequestsService::updateOrderRequest(OrderRequestModel model)
 {
     if (!model.id || model.id->isEmpty())
         co_return Result<Unit>(UnexpectedFailure(QStringLiteral("Missing order request id")));
-    const QString id = *model.id;
-    const QString now = LocalTimestamp::now();
+    const QVariantList params{model.supplierId ? QVariant(*model.supplierId) : QVariant(),
+                              model.invoiceNumber ? QVariant(*model.invoiceNumber) : QVariant(),
+                              model.invoiceDate ? LocalTimestamp::of(*model.invoiceDate) : QString(),
+                              model.subTotal,
+                              model.discount,
+                              model.total,
+                              model.notes ? QVariant(*model.notes) : QVariant(),
+                              LocalTimestamp::now(),
+                              *model.id};
     const QString what = QStringLiteral("updateOrderRequest");
-    const WriteBody body =
-        [id, model, now](syncdb::WriteContext &tx, QString org) -> QCoro::Task<std::optional<QString>> {
-            return [](syncdb::WriteContext &tx, QString id, OrderRequestModel model, QString now,
-                      QString org) -> QCoro::Task<std::optional<QString>> {
-                const std::optional<QString> status = co_await _readLocalStatus(tx, id, org);
-                if (isCancelled(status))
-                    co_return kCancelledNotModifiable;
-                const QVariantList params{model.supplierId ? QVariant(*model.supplierId) : QVariant(),
-                                          model.invoiceNumber ? QVariant(*model.invoiceNumber) : QVariant(),
-                                          model.invoiceDate ? LocalTimestamp::of(*model.invoiceDate) : QString(),
-                                          model.subTotal,
-                                          model.discount,
-                                          model.total,
-                                          model.notes ? QVariant(*model.notes) : QVariant(),
-                                          now,
-                                          id,
-                                          org};
-                co_await tx.execute(kUpdateRequest, params);
-                co_return std::nullopt;
-            }(tx, id, model, now, org);
-        };
-    co_return co_await pharmacyWrite(what, body);
+    const std::optional<QString> guarded = std::optional<QString>(model.id);
+    const QString refusal = kCancelledNotModifiable;
+    co_return co_await _pharmacyStatement(what, kUpdateRequest, params, guarded, refusal);
 }
 
 QCoro::Task<Result<Unit>> OrderRequestsService::deleteOrderRequest(QString orderRequestId)
 {
     const QString now = LocalTimestamp::now();
+    const QVariantList params{now, now, orderRequestId};
     const QString what = QStringLiteral("deleteOrderRequest");
-    const WriteBody body =
-        [orderRequestId, now](syncdb::WriteContext &tx, QString org) -> QCoro::Task<std::optional<QString>> {
-            return [](syncdb::WriteContext &tx, QString id, QString now,
-                      QString org) -> QCoro::Task<std::optional<QString>> {
-                const std::optional<QString> status = co_await _readLocalStatus(tx, id, org);
-                if (isCancelled(status))
-                    co_return kCancelledNotDeletable;
-                const QVariantList params{now, now, id, org};
-                co_await tx.execute(kDeleteRequest, params);
-                co_return std::nullopt;
-            }(tx, orderRequestId, now, org);
-        };
-    co_return co_await pharmacyWrite(what, body);
+    const std::optional<QString> guarded = std::optional<QString>(orderRequestId);
+    const QString refusal = kCancelledNotDeletable;
+    co_return co_await _pharmacyStatement(what, kDeleteRequest, params, guarded, refusal);
 }
 
 QCoro::Task<Result<Unit>> OrderRequestsService::updateOrderRequestItem(QString lineId, int quantity, double costPrice,
@@ -253,7 +256,7 @@ QCoro::Task<Result<Unit>> OrderRequestsService::updateOrderRequestItem(QString l
                                                                        std::optional<int> bonus,
                                                                        std::optional<QDateTime> expireDate)
 {
-    const QVariantList values{quantity,
+    const QVariantList params{quantity,
                               decimalText(costPrice),
                               decimalText(unitPrice),
                               bonus ? QString::number(*bonus) : QString(),
@@ -262,31 +265,19 @@ QCoro::Task<Result<Unit>> OrderRequestsService::updateOrderRequestItem(QString l
                               LocalTimestamp::now(),
                               lineId};
     const QString what = QStringLiteral("updateOrderRequestItem");
-    const WriteBody body =
-        [values](syncdb::WriteContext &tx, QString org) -> QCoro::Task<std::optional<QString>> {
-            return [](syncdb::WriteContext &tx, QVariantList params, QString org) -> QCoro::Task<std::optional<QString>> {
-                params << org;
-                co_await tx.execute(kUpdateLine, params);
-                co_return std::nullopt;
-            }(tx, values, org);
-        };
-    co_return co_await pharmacyWrite(what, body);
+    const std::optional<QString> guarded = std::optional<QString>();
+    const QString refusal = QString();
+    co_return co_await _pharmacyStatement(what, kUpdateLine, params, guarded, refusal);
 }
 
 QCoro::Task<Result<Unit>> OrderRequestsService::deleteOrderRequestItem(QString lineId)
 {
     const QString now = LocalTimestamp::now();
+    const QVariantList params{now, now, lineId};
     const QString what = QStringLiteral("deleteOrderRequestItem");
-    const WriteBody body =
-        [lineId, now](syncdb::WriteContext &tx, QString org) -> QCoro::Task<std::optional<QString>> {
-            return [](syncdb::WriteContext &tx, QString id, QString now,
-                      QString org) -> QCoro::Task<std::optional<QString>> {
-                const QVariantList params{now, now, id, org};
-                co_await tx.execute(kDeleteLine, params);
-                co_return std::nullopt;
-            }(tx, lineId, now, org);
-        };
-    co_return co_await pharmacyWrite(what, body);
+    const std::optional<QString> guarded = std::optional<QString>();
+    const QString refusal = QString();
+    co_return co_await _pharmacyStatement(what, kDeleteLine, params, guarded, refusal);
 }
 
 QCoro::Task<QStringList> OrderRequestsService::getProductIdsInOrderRequest(QString orderRequestId)

@@ -55,6 +55,8 @@ public:
     QCoro::Task<QStringList> getProductIdsInOrderRequest(QString orderRequestId);
     QCoro::Task<std::optional<QString>> getEmployeeIdByUserAndOrganization(QString userId, QString organizationId);
 
+    static QCoro::Task<Result<Unit>> _pharmacyStatement(QString what, QString statement, QVariantList params,
+                                                        std::optional<QString> guardedRequestId, QString refusal);
     static QCoro::Task<std::optional<QString>> _readLocalStatus(syncdb::WriteContext &tx, QString orderRequestId,
                                                                 QString organizationId);
     static std::optional<OrderRequestModel> _rowToOrderRequest(const QVariantMap &row);
