@@ -5,6 +5,8 @@
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
 //        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
+//        "purchasing_demo": {"organization_id", "storage_id", "cashier_employee_id",
+//                            "manager_employee_id"},                     // generated rows
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
 #include "server_state.h"
 
@@ -336,6 +338,12 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   }
   tables["organization_product_transactions"] = movements;
   seed["tables"] = tables;
+  Json purchasing = Json::object();
+  purchasing["organization_id"] = org;
+  purchasing["storage_id"] = storage;
+  purchasing["cashier_employee_id"] = stableUuid("employee:" + employee);
+  purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
+  seed["purchasing_demo"] = purchasing;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -366,6 +374,12 @@ void applySeed(Server::State &state, const Json &seed)
     if (seed.contains("catalogue") && seed["catalogue"].is_object()) {
       const Json &c = seed["catalogue"];
       Json tables = catalogueTables(c.value("organization_id", std::string()), c.value("products", 0));
+      for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (const auto &row : it.value())
+          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+    }
+    if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
+      Json tables = purchasingDemoTables(seed["purchasing_demo"]);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

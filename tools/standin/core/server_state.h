@@ -82,5 +82,7 @@ void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);
+// The purchasing side of the demo pharmacy from its seed section "purchasing_demo".
+Json purchasingDemoTables(const Json &section);
 
 } // namespace standin
