@@ -9,6 +9,7 @@
 #include "services/money/cashbox_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"
+#include "bench_home.h"
 #include "ui_stall.h"
 
 #include <QApplication>
@@ -160,21 +161,10 @@ BENCHMARK(BM_UiStallDuringWholeLedgerFigures)->Iterations(3)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    enterBenchHome(home);
     QApplication app(argc, argv);
-    const QString env = QDir(home.path()).filePath("bench.env");
-    QFile f(env);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("APP_ENV=dev\n");
-    f.close();
-    EnvConfig::loadFile(env);
-    PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
-    run(PowerSyncManager::initialize());
+    openBenchDatabase(home);
     QElapsedTimer seeding;
     seeding.start();
     seed();

@@ -11,7 +11,9 @@
 #include <syncdb/database.h>
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
@@ -100,18 +102,31 @@ QCoro::Task<Result<Unit>> pharmacyWrite(QString what, WriteBody body)
     }
 }
 
+// Rows become models off the UI thread (a list of 20,000 requests takes a few hundred ms to map);
+// only the latest emission of the query is delivered, in order.
 template <typename Model, typename Live>
-void connectRows(Live *live, const QString &context, std::function<std::optional<Model>(const QVariantMap &)> convert)
+void connectRows(Live *live, const QString &context, std::optional<Model> (*convert)(const QVariantMap &))
 {
-    QObject::connect(live->source, &syncdb::Watch::results, live, [live, convert](const syncdb::Rows &rows) {
-        QList<Model> models;
-        models.reserve(rows.size());
-        for (const syncdb::Row &row : rows)
-            if (std::optional<Model> model = convert(row))
-                models << std::move(*model);
-        emit live->results(models);
+    auto latest = std::make_shared<quint64>(0);
+    QObject::connect(live->source, &syncdb::Watch::results, live, [live, convert, latest](const syncdb::Rows &rows) {
+        const quint64 mine = ++*latest;
+        auto *watcher = new QFutureWatcher<QList<Model>>(live);
+        QObject::connect(watcher, &QFutureWatcher<QList<Model>>::finished, live, [live, watcher, latest, mine] {
+            if (mine == *latest)
+                emit live->results(watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(QtConcurrent::run([rows, convert] {
+            QList<Model> models;
+            models.reserve(rows.size());
+            for (const syncdb::Row &row : rows)
+                if (std::optional<Model> model = convert(row))
+                    models << std::move(*model);
+            return models;
+        }));
     });
-    QObject::connect(live->source, &syncdb::Watch::error, live, [live, context](const QString &message) {
+    QObject::connect(live->source, &syncdb::Watch::error, live, [live, context, latest](const QString &message) {
+        ++*latest;
         AppErrors::report(message, context);
         emit live->results({});
     });
