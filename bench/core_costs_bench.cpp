@@ -1,6 +1,6 @@
 // FIFO replay over many products and the sales-by-hour fold on synthetic data of realistic size.
 #include "core/utils/fifo_cogs.h"
-#include "core/utils/sales_by_hour.h"
+#include "models/reports/sales_by_hour.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,7 @@
 // The per-storage stock of one product and the uncounted products of a storage, on a local database
 // of realistic size: 500,000 movements over 20,000 products in 8 storages (the busiest product with
 // 5,000 movements), and a pharmacy of 5,000 products in 3 storages.
+#include "bench_database.h"
 #include "core/config/env_config.h"
 #include "core/database/power_sync_manager.h"
 #include "services/stocktaking/stocktaking_service.h"
@@ -21,15 +22,6 @@
 #include <optional>
 
 namespace {
-
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto body = [&out](QCoro::Task<T> t) -> QCoro::Task<void> { out.emplace(co_await std::move(t)); };
-    QCoro::waitFor(body(std::move(task)));
-    return std::move(*out);
-}
 
 void seed()
 {
@@ -104,18 +96,9 @@ BENCHMARK(BM_UncountedProductsForStorage)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    useBenchHome(home);
     QCoreApplication app(argc, argv);
-    const QString env = QDir(home.path()).filePath("bench.env");
-    QFile f(env);
-    f.open(QIODevice::WriteOnly);
-    f.write("APP_ENV=dev\n");
-    f.close();
-    EnvConfig::loadFile(env);
-    PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
-    QCoro::waitFor(PowerSyncManager::initialize());
+    openBenchDatabase(home);
     QElapsedTimer t;
     t.start();
     seed();

@@ -1,4 +1,6 @@
 #include "bindings/init_configuration.h"
+#include "bindings/app_ui_requests.h"
+#include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -43,9 +45,12 @@
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
 #include "services/money/cashbox_counts_service.h"
+#include "services/organization_products/organization_products_service.h"
+#include "services/products/product_search_index_service.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
+#include "views/financial_department/cashbox_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 #include "controllers/suppliers/suppliers_controller.h"
 #include "repositories/order_requests/orders_repository.h"
@@ -155,7 +160,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     AuthController::addDataController<SuppliersController>(QStringLiteral("SuppliersController"));
     // 22 CustomersService          23 CustomersRepository
     // 24 CustomersController      25 StoragesService           26 StoragesController
-    // 27 ProductsService          28 ProductsController        29 OrganizationProductsService
+    // 27 ProductsService          28 ProductsController
+    // 29
+    registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
     // 30 OrganizationProductsController                        31 UserSearchService
     // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
@@ -224,7 +231,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
-        return std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        auto service = std::make_unique<ProfileService>(r.get<ApiConsumer>(), r.get<CacheController>(), r.get<NetworkInfo>());
+        Registry *registry = &r;
+        service->userRefreshed = [registry](const User &user) {
+            if (!registry->isRegistered<AuthController>())
+                return;
+            AuthController &auth = registry->get<AuthController>();
+            auth.user = user;
+            emit auth.changed();
+        };
+        return service;
     });
     // Storages, chain membership and stocktaking records (25 StoragesService, 26 StoragesController,
     // 50 ChainStockService, 51 ChainTransferService, 61 StocktakingService).
@@ -294,6 +310,22 @@ void wireStartRoad(Registry &registry)
     Registry *r = &registry;
     AuthService &auth = registry.get<AuthService>();
     auth.initPowerSync = []() -> QCoro::Task<void> { co_await initPowerSync(true); };
+    // The token source outlives any one registry (a request may finish after a test's registry is
+    // gone): it looks the installed registry up on every call.
+    KaveloPowerSyncConnector::installedTokenSource() = {
+        []() -> QCoro::Task<bool> {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+                co_return false;
+            const bool ok = co_await Registry::instance().get<AuthController>().getPowerSyncJWTToken();
+            co_return ok;
+        },
+        []() -> std::optional<QString> {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+                return std::nullopt;
+            return Registry::instance().get<AuthController>().powerSyncError;
+        },
+    };
+    databasePhaseHooks().attachProductSearchWarmup = [] { ProductSearchIndexService::attachWarmup(); };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
         const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
         if (!role || !role->organization || !role->organization->id)
@@ -305,11 +337,12 @@ void wireStartRoad(Registry &registry)
     // OrganizationProductsController, AllergiesController, BanksController, ExpensesController,
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
-    AuthInterceptor::maintenanceLock() = [r](std::optional<QString> message) { r->get<MaintenanceController>().lock(message); };
+    installUiRequests();
     ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
+    registerCashboxCountRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -672,13 +672,32 @@ QString ReportExportService::_sanitizeFileName(const QString &text)
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     // Trimmed first as well, so that a title of blanks only falls back to the default name.
+    // Control characters (a NUL ends the name for the system) are dropped; reserved device names
+    // ("CON", "NUL", "COM1"…, with or without an extension) open a device on Windows.
+    static const QRegularExpression controls(QStringLiteral("\\p{Cc}"));
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(?=\\.|$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    // Every file system takes 255 bytes; the rest leaves room for the extension and a " (9)" step.
+    constexpr qsizetype maxBytes = 200;
     QString t = text.trimmed();
     t.replace(forbidden, QStringLiteral("_"));
     t.replace(spaces, QStringLiteral("_"));
+    t.remove(controls);
     t = t.trimmed();
     // Names made of dots only would name the folder itself or its parent.
     if (t.isEmpty() || t.count(QLatin1Char('.')) == t.size())
         return QStringLiteral("report");
+    const QRegularExpressionMatch device = reserved.match(t);
+    if (device.hasMatch())
+        t.insert(device.capturedEnd(), QLatin1Char('_'));
+    if (t.toUtf8().size() > maxBytes) {
+        const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
+        const QString ext = dot > 0 && t.size() - dot <= 10 ? t.mid(dot) : QString();
+        QString stem = t.left(t.size() - ext.size());
+        while (!stem.isEmpty() && stem.toUtf8().size() + ext.toUtf8().size() > maxBytes)
+            stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+        t = stem + ext;
+    }
     return t;
 }
 

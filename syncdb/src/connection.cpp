@@ -2,6 +2,8 @@
 
 #include "sql_functions.h"
 
+#include <QFile>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace syncdb {
@@ -88,6 +90,25 @@ QString Connection::quoteKey(const QString &key)
     return QLatin1Char('\'') + k + QLatin1Char('\'');
 }
 
+namespace {
+// The database holds the pharmacy's records: its file is created owner-only and an existing one is
+// narrowed (SQLite gives its journal files the database file's mode).
+void restrictToOwner(const QString &path, bool create)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("file:")))
+        return;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (create && !QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            file.close();
+    }
+    for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        if (QFile::exists(file))
+            QFile::setPermissions(file, ownerOnly);
+}
+} // namespace
+
 void Connection::check(int rc, const char *what)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
@@ -100,6 +121,7 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
 {
     close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    restrictToOwner(path, !readOnly);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -133,6 +155,7 @@ void Connection::openPlain(const QString &path, bool create)
 {
     close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    restrictToOwner(path, create);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));

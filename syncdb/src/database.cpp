@@ -1,6 +1,7 @@
 #include "syncdb/database.h"
 
 #include "schema_ddl.h"
+#include "syncdb/json_text.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -440,8 +441,8 @@ QCoro::Task<std::optional<CrudTransaction>> Database::getNextCrudTransaction()
         CrudEntry e;
         e.clientId = r.value(QStringLiteral("id")).toLongLong();
         e.transactionId = t.transactionId;
-        const auto data = nlohmann::ordered_json::parse(r.value(QStringLiteral("data")).toString().toStdString(),
-                                                        nullptr, false);
+        const nlohmann::ordered_json data =
+            parseJson(r.value(QStringLiteral("data")).toString().toUtf8()).value_or(nlohmann::ordered_json());
         if (data.is_object()) {
             e.op = QString::fromStdString(data.value("op", std::string()));
             e.table = QString::fromStdString(data.value("type", std::string()));

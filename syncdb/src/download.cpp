@@ -1,4 +1,5 @@
 #include "syncdb/database.h"
+#include "syncdb/json_text.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -50,6 +51,11 @@ void writeRow(Connection &c, const Table &t, const QString &id, const json &data
            values);
 }
 
+json storedJson(const QVariant &text)
+{
+    return parseJson(text.toString().toUtf8()).value_or(json());
+}
+
 const Table *findIn(const Schema &schema, const QString &name)
 {
     for (const Table &t : schema)
@@ -72,9 +78,9 @@ QCoro::Task<qint64> Database::stageDataLine(const QByteArray &lineArg)
     const QByteArray raw = lineArg;
     auto parsed = std::make_shared<json>();
     const std::function<void(Connection &)> parse = [raw, parsed](Connection &) {
-        json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
-        if (!line.is_discarded() && line.is_object() && line.contains("data"))
-            *parsed = std::move(line["data"]);
+        std::optional<json> line = parseJson(raw);
+        if (line && line->is_object() && line->contains("data"))
+            *parsed = std::move((*line)["data"]);
     };
     co_await writeRaw(parse);
     if (!parsed->is_object())
@@ -212,7 +218,7 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                         c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_rows(row_type, row_id, bucket) VALUES (?, ?, ?)"),
                                {type, id, b.bucket});
                         if (t && !t->localOnly)
-                            writeRow(c, *t, id, json::parse(op.value(QStringLiteral("data")).toString().toStdString(), nullptr, false));
+                            writeRow(c, *t, id, storedJson(op.value(QStringLiteral("data"))));
                     } else {
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"),
                                {type, id, b.bucket});
@@ -238,7 +244,7 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                 if (r.value(QStringLiteral("data")).isNull())
                     c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
                 else
-                    writeRow(c, *t, id, json::parse(r.value(QStringLiteral("data")).toString().toStdString(), nullptr, false));
+                    writeRow(c, *t, id, storedJson(r.value(QStringLiteral("data"))));
             }
             c.exec(QStringLiteral("DELETE FROM ks_updated_rows"));
             const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);

@@ -1,6 +1,7 @@
 #include "sql_functions.h"
 
 #include "syncdb/connection.h"
+#include "syncdb/json_text.h"
 
 #include <QString>
 #include <QUuid>
@@ -37,9 +38,8 @@ json toJson(sqlite3_value *v)
     case SQLITE_TEXT:
     default:
         if (sqlite3_value_subtype(v) == kJsonSubtype) {
-            json parsed = json::parse(text(v), nullptr, false);
-            if (!parsed.is_discarded())
-                return parsed;
+            if (std::optional<json> parsed = parseJson(text(v)))
+                return std::move(*parsed);
         }
         return json(text(v));
     }
@@ -75,12 +75,12 @@ void jsonFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    json parsed = json::parse(text(argv[0]), nullptr, false);
-    if (parsed.is_discarded()) {
+    const std::optional<json> parsed = parseJson(text(argv[0]));
+    if (!parsed) {
         sqlite3_result_error(ctx, "malformed JSON", -1);
         return;
     }
-    resultJson(ctx, parsed);
+    resultJson(ctx, *parsed);
 }
 
 void uuidFn(sqlite3_context *ctx, int, sqlite3_value **)
@@ -105,8 +105,8 @@ json parseObject(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return json::object();
-    json j = json::parse(text(v), nullptr, false);
-    return j.is_object() ? j : json::object();
+    std::optional<json> j = parseJson(text(v));
+    return j && j->is_object() ? std::move(*j) : json::object();
 }
 
 // Two values are the same when SQL's IS would say so (2 and 2.0 are the same, '2' and 2 are not).
@@ -153,8 +153,8 @@ void crudOpFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     entry["type"] = text(argv[1]);
     entry["id"] = toJson(argv[2]);
     if (op != "DELETE" && sqlite3_value_type(argv[3]) != SQLITE_NULL) {
-        json data = json::parse(text(argv[3]), nullptr, false);
-        entry["data"] = data.is_discarded() ? json(text(argv[3])) : data;
+        std::optional<json> data = parseJson(text(argv[3]));
+        entry["data"] = data ? std::move(*data) : json(text(argv[3]));
     }
     resultJson(ctx, entry);
 }

@@ -1,5 +1,7 @@
 #include "syncdb/sync_client.h"
 
+#include "syncdb/json_text.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QNetworkRequest>
@@ -87,6 +89,9 @@ SyncClient::SyncClient(Database *db, QObject *parent) : QObject(parent), db_(db)
             openStream();
     });
     QObject::connect(&uploadTimer_, &QTimer::timeout, this, [this] { upload(); });
+    stallTimer_.setSingleShot(true);
+    QObject::connect(&stallTimer_, &QTimer::timeout, this,
+                     [this] { dropStream(QStringLiteral("The sync stream sent nothing for too long")); });
     QObject::connect(db, &Database::tablesChanged, this, [this](const QSet<QString> &tables) {
         if (active_ && tables.contains(QStringLiteral("ps_crud")) && !uploadTimer_.isActive())
             uploadTimer_.start(uploadThrottleMs);
@@ -136,6 +141,8 @@ void SyncClient::disconnect()
     active_ = false;
     retryTimer_.stop();
     uploadTimer_.stop();
+    stallTimer_.stop();
+    lines_.clear();
     if (reply_)
         reply_->abort();
     updateStatus([](SyncStatus &s) {
@@ -174,6 +181,23 @@ QCoro::Task<void> SyncClient::openStream()
         co_return;
     }
     credentials_ = credentials;
+    // A stream still open ends here and its lines not yet handled are dropped; the lines of a stream
+    // that ended by itself are staged first. The positions are read only then, so that the service
+    // never sends again what is already staged.
+    if (QNetworkReply *previous = std::exchange(reply_, nullptr); previous && !previous->isFinished()) {
+        lines_.clear();
+        previous->abort();
+    }
+    buffer_.clear();
+    stallTimer_.stop();
+    while (draining_) {
+        SyncClient *source = this;
+        co_await qCoro(source, &SyncClient::drained);
+        if (!self)
+            co_return;
+    }
+    if (!active_ || !db_)
+        co_return;
     const QString sql = QStringLiteral("SELECT name, last_op_id FROM ks_buckets ORDER BY name");
     const Rows known = co_await db_->getAll(sql);
     // The client may have been disconnected or destroyed while the read ran.
@@ -203,17 +227,28 @@ QCoro::Task<void> SyncClient::openStream()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Authorization", "Token " + credentials->token.toUtf8());
     if (reply_)
-        reply_->abort();
+        std::exchange(reply_, nullptr)->abort();
     buffer_.clear();
     QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
     reply_ = reply;
+    dropReason_.reset();
+    retryTimer_.stop(); // this stream replaces a retry asked for meanwhile
+    stallTimer_.start(stallTimeoutMs);
     QObject::connect(reply, &QNetworkReply::readyRead, this, &SyncClient::onReadyRead);
     // The headers and the end of a short answer (a 401, say) arrive in the same turn; the awaiting
     // coroutine below is resumed through a queued connection, so it must be told only once.
     auto answered = std::make_shared<bool>(false);
-    auto answerOnce = [this, answered]() {
+    // The status changes here, in the order things happen: the end of a short answer comes after it.
+    auto answerOnce = [this, answered, reply]() {
         if (std::exchange(*answered, true))
             return;
+        if (reply == reply_ && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+            updateStatus([](SyncStatus &s) {
+                s.connecting = false;
+                s.connected = true;
+                s.downloadError.reset();
+            });
+        }
         emit streamAnswered();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, this, answerOnce);
@@ -224,31 +259,31 @@ QCoro::Task<void> SyncClient::openStream()
         SyncClient *source = this;
         co_await qCoro(source, &SyncClient::streamAnswered);
     }
-    if (!self)
-        co_return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 200) {
-        updateStatus([](SyncStatus &s) {
-            s.connecting = false;
-            s.connected = true;
-            s.downloadError.reset();
-        });
-    }
 }
 
 void SyncClient::onReadyRead()
 {
-    if (!reply_)
+    if (!reply_ || sender() != reply_)
         return;
     if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return;
+    stallTimer_.start(stallTimeoutMs);
+    // Only the new bytes are searched for line ends.
+    qsizetype start = 0;
+    qsizetype nl = buffer_.size();
     buffer_ += reply_->readAll();
-    int nl;
-    while ((nl = buffer_.indexOf('\n')) >= 0) {
-        const QByteArray line = buffer_.left(nl).trimmed();
-        buffer_.remove(0, nl + 1);
+    while ((nl = buffer_.indexOf('\n', nl)) >= 0) {
+        if (nl - start > maxLineBytes)
+            break;
+        const QByteArray line = buffer_.mid(start, nl - start).trimmed();
         if (!line.isEmpty())
             lines_.push_back(line);
+        start = ++nl;
+    }
+    buffer_.remove(0, start);
+    if (nl >= 0 || buffer_.size() > maxLineBytes) {
+        dropStream(QStringLiteral("A line of the sync stream is too long"));
+        return;
     }
     if (!draining_)
         drain();
@@ -267,7 +302,9 @@ void SyncClient::onFinished()
         connector_->invalidateCredentials();
         connector_->dropPrefetched();
     }
-    const QString message = status == 401 ? QStringLiteral("401 Unauthorized")
+    stallTimer_.stop();
+    const QString message = dropReason_          ? *std::exchange(dropReason_, std::nullopt)
+                            : status == 401 ? QStringLiteral("401 Unauthorized")
                             : reply->error() != QNetworkReply::NoError ? reply->errorString()
                                                                         : QStringLiteral("Sync stream ended");
     updateStatus([message](SyncStatus &s) {
@@ -278,6 +315,26 @@ void SyncClient::onFinished()
     });
     if (active_)
         scheduleRetry();
+}
+
+void SyncClient::dropStream(const QString &reason)
+{
+    lines_.clear();
+    buffer_.clear();
+    stallTimer_.stop();
+    dropReason_ = reason;
+    if (reply_ && !reply_->isFinished()) {
+        reply_->abort(); // the end of the stream reports the reason and schedules the retry
+        return;
+    }
+    // The stream had ended already: the reason replaces its end (also if that is still to be reported).
+    updateStatus([reason](SyncStatus &s) {
+        s.connected = false;
+        s.connecting = false;
+        s.downloading = false;
+        s.downloadError = reason;
+    });
+    scheduleRetry();
 }
 
 void SyncClient::scheduleRetry()
@@ -299,10 +356,13 @@ QCoro::Task<void> SyncClient::drain()
                 co_await stageLine(raw);
                 continue;
             }
-            json line = json::parse(raw.constData(), raw.constData() + raw.size(), nullptr, false);
-            if (line.is_discarded())
+            std::optional<json> line = parseJson(raw);
+            if (!line) {
+                // Nothing of the checkpoint it belongs to is applied; the stream starts again.
+                dropStream(QStringLiteral("A line of the sync stream could not be read"));
                 continue;
-            co_await handleLine(line);
+            }
+            co_await handleLine(std::move(*line));
         } catch (const std::exception &e) {
             if (!self)
                 co_return;
@@ -310,8 +370,10 @@ QCoro::Task<void> SyncClient::drain()
             updateStatus([message](SyncStatus &s) { s.downloadError = message; });
         }
     }
-    if (self)
-        draining_ = false;
+    if (!self)
+        co_return;
+    draining_ = false;
+    emit drained();
 }
 
 QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
@@ -387,9 +449,8 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         if (!self)
             co_return;
         if (result == ApplyResult::ChecksumFailed) {
-            updateStatus([](SyncStatus &s) { s.downloadError = QStringLiteral("Checksum mismatch"); });
-            if (reply_)
-                reply_->abort(); // reconnects after the retry delay, from the reset bucket
+            // Reconnects after the retry delay, from the reset bucket; the rest of this stream is not staged.
+            dropStream(QStringLiteral("Checksum mismatch"));
         } else if (result == ApplyResult::Held) {
             held_ = !partial;
         } else if (!partial) {
@@ -505,8 +566,8 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
             co_return;
         if (reply->error() != QNetworkReply::NoError)
             co_return; // asked again at the next checkpoint
-        const json body = json::parse(reply->readAll().toStdString(), nullptr, false);
-        if (body.is_discarded() || !body.contains("data") || !body["data"].is_object() || !body["data"].contains("write_checkpoint"))
+        const json body = parseJson(reply->readAll()).value_or(json());
+        if (!body.is_object() || !body.contains("data") || !body["data"].is_object() || !body["data"].contains("write_checkpoint"))
             co_return;
         const qint64 target = opIdOf(body["data"]["write_checkpoint"]);
         const std::function<void(Connection &)> work = [target](Connection &c) {

@@ -155,6 +155,51 @@ TEST_F(SettingsStoreTest, DamagedFilesRestoreFromTheCopyOrStartEmpty)
     EXPECT_TRUE(AppStorage::box().keys().isEmpty());
 }
 
+TEST_F(SettingsStoreTest, DeeplyNestedFilesCountAsDamaged)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController().write(QStringLiteral("theme"), QString("dark"));
+    StorageBox::flushAll();
+    const QString main = fileOf(QStringLiteral("kavelo_production"));
+    const QString bak = fileOf(QStringLiteral("kavelo_production"), ".bak");
+    const QByteArray deep = "{\"theme\":" + QByteArray(15000, '[') + QByteArray(15000, ']') + "}";
+
+    // A damaged main file, its copy nested past the limit: a clean start, not a crash at every start.
+    writeRaw(main, "{oops");
+    writeRaw(bak, deep);
+    restart();
+    EXPECT_TRUE(AppStorage::box().keys().isEmpty());
+
+    // Nesting within the limit is kept.
+    const QByteArray nested = "{\"theme\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}";
+    writeRaw(main, nested);
+    restart();
+    const auto theme = CacheController().getterRaw(QStringLiteral("theme"));
+    EXPECT_TRUE(theme && theme->is_array());
+}
+
+TEST_F(SettingsStoreTest, FilesAreOwnerOnly)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController().write(QStringLiteral("theme"), QString("dark"));
+    StorageBox::flushAll();
+    const QString main = fileOf(QStringLiteral("kavelo_production"));
+    const QString bak = fileOf(QStringLiteral("kavelo_production"), ".bak");
+    for (const QString &path : {main, bak})
+        EXPECT_EQ(QFile::permissions(path) & (ownerOnly | others), ownerOnly) << path.toStdString();
+
+    // Files of an older version, readable by all, are narrowed at their next write.
+    for (const QString &path : {main, bak})
+        QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    CacheController().write(QStringLiteral("theme"), QString("light"));
+    StorageBox::flushAll();
+    for (const QString &path : {main, bak})
+        EXPECT_EQ(QFile::permissions(path) & (ownerOnly | others), ownerOnly) << path.toStdString();
+}
+
 TEST_F(SettingsStoreTest, FlavoursAndScopedNames)
 {
     QCoro::waitFor(AppStorage::init(QStringLiteral("production")));

@@ -1,6 +1,6 @@
 #include "core/utils/own_figures_scope.h"
 #include "core/utils/payment_method_match.h"
-#include "core/utils/pending_upload_invoices.h"
+#include "models/upload/pending_upload_invoices.h"
 
 #include <gtest/gtest.h>
 

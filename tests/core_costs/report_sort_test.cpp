@@ -1,6 +1,6 @@
 #include "core/localization/app_language.h"
 #include "core/utils/item_report_sorts.h"
-#include "core/utils/sales_by_hour.h"
+#include "models/reports/sales_by_hour.h"
 #include "core/utils/stagnant_items.h"
 #include "core/utils/top_selling_items_sort.h"
 

@@ -259,10 +259,12 @@ TEST_F(PowerSyncManagerTest, UnreadableFilesAreQuarantinedWithOneTimestamp)
 TEST_F(PowerSyncManagerTest, WhenInitializedWaitsForTheNotifierAndInitializeIsNeverEnteredTwice)
 {
     bool done = false;
-    auto waiter = [&]() -> QCoro::Task<void> {
+    // The coroutine refers to the closure's captures: the closure outlives it.
+    auto wait = [&]() -> QCoro::Task<void> {
         co_await PowerSyncManager::whenInitialized();
         done = true;
-    }();
+    };
+    auto waiter = wait();
     organization = QStringLiteral("org-1");
     auto first = PowerSyncManager::initialize();
     auto second = PowerSyncManager::initialize();

@@ -36,9 +36,29 @@ TEST(FileNameCleanUp, ReplacesForbiddenCharactersAndBlanks)
         {QStringLiteral(".."), QStringLiteral("report")},
         {QStringLiteral("a\\b*c?d\"e<f>g|h"), QStringLiteral("a_b_c_d_e_f_g_h")},
         {QStringLiteral("فاتورة 12"), QStringLiteral("فاتورة_12")},
+        // Control characters go (a NUL would end the name), reserved device names get a suffix.
+        {QStringLiteral("sales") + QChar(0) + QStringLiteral("\x01x"), QStringLiteral("salesx")},
+        {QStringLiteral("CON"), QStringLiteral("CON_")},
+        {QStringLiteral("nul.txt"), QStringLiteral("nul_.txt")},
+        {QStringLiteral("com1"), QStringLiteral("com1_")},
+        {QStringLiteral("CONSOLE"), QStringLiteral("CONSOLE")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReportExportService::_sanitizeFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(FileNameCleanUp, LongNamesAreCutKeepingTheExtension)
+{
+    const QString arabic = ReportExportService::_sanitizeFileName(QString(300, QChar(0x0641)));
+    EXPECT_LE(arabic.toUtf8().size(), 200);
+    EXPECT_GT(arabic.size(), 50);
+    const QString named = ReportExportService::_sanitizeFileName(QString(300, QLatin1Char('a')) + QStringLiteral(".pdf"));
+    EXPECT_TRUE(named.endsWith(QStringLiteral("a.pdf"))) << named.toStdString();
+    EXPECT_LE(named.toUtf8().size(), 200);
+    // An emoji is never split in half.
+    const QString emoji = ReportExportService::_sanitizeFileName(QString::fromUtf8("\xF0\x9F\x92\x8A").repeated(80));
+    EXPECT_FALSE(emoji.back().isHighSurrogate());
+    EXPECT_LE(emoji.toUtf8().size(), 200);
 }
 
 TEST_F(DeliveryTest, SteppedNamesWhenEarlierNamesCannotBeWritten)

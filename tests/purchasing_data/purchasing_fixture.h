@@ -51,6 +51,8 @@ protected:
         f.close();
         EnvConfig::loadFile(env);
         DatabaseKeyManager::resetCacheForTests();
+        savedOrganization = PowerSyncManager::currentOrganizationId;
+        savedConnect = PowerSyncManager::_connectBounded;
         PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
         PowerSyncManager::_connectBounded = [](QString, QString) -> QCoro::Task<void> { co_return; };
         awaitTask(PowerSyncManager::initialize());
@@ -62,7 +64,13 @@ protected:
         DatabaseKeyManager::resetCacheForTests();
         Clock::setNowForTesting(nullptr);
         EnvConfig::resetForTests();
+        // The stand-in tests of this binary connect for real.
+        PowerSyncManager::currentOrganizationId = savedOrganization;
+        PowerSyncManager::_connectBounded = savedConnect;
     }
+
+    std::function<std::optional<QString>()> savedOrganization;
+    std::function<QCoro::Task<void>(QString, QString)> savedConnect;
 
     static void selectPharmacy(const std::optional<QString> &org)
     {

@@ -68,14 +68,19 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     for (const SupplierWithUser &s : page.value())
         EXPECT_FALSE(s.user.name.value_or(QString()).isEmpty());
 
-    // A product with 10 in stock and limit 5 from a pending order request; a sale takes 6.
+    // A product of a pending order request, above its reorder limit; a sale takes it down to the limit.
     const syncdb::Rows stock = rowsOf(
-        "SELECT op.id, op.product_id FROM organization_products op JOIN order_request_items ori "
-        "ON ori.organization_product_id = op.id WHERE op.organization_id = ? AND ori.quantity = 10 LIMIT 1",
+        "SELECT op.id, op.product_id, CAST(op.reorder_limit AS REAL) AS reorder_limit, "
+        "(SELECT SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) "
+        " FROM organization_product_transactions t WHERE t.organization_product_id = op.id AND t.deleted_at IS NULL) AS on_hand "
+        "FROM organization_products op JOIN order_request_items ori ON ori.organization_product_id = op.id "
+        "WHERE op.organization_id = ? AND ori.quantity = 10 LIMIT 1",
         {organizationId});
     ASSERT_EQ(stock.size(), 1);
     const QString orgProductId = stock.first().value("id").toString();
     const QString productId = stock.first().value("product_id").toString();
+    const double sold = stock.first().value("on_hand").toDouble() - stock.first().value("reorder_limit").toDouble();
+    ASSERT_GT(sold, 0);
     ASSERT_EQ(rowsOf("SELECT id FROM shortage_items WHERE product_id = ?", {productId}).size(), 0);
 
     awaitTask(PowerSyncManager::disconnect());
@@ -83,9 +88,9 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     const QString org = organizationId;
     const QString sale = QStringLiteral(
         "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
-        "created_at, updated_at) VALUES (uuid(), ?, ?, 'out', '6', '2026-12-01T10:00:00.000', '2026-12-01T10:00:00.000')");
-    const QVariantList movement{org, orgProductId};
-    const ReorderLimitShortage::QuantitiesTaken taken{{orgProductId, 6.0}};
+        "created_at, updated_at) VALUES (uuid(), ?, ?, 'out', ?, '2026-12-01T10:00:00.000', '2026-12-01T10:00:00.000')");
+    const QVariantList movement{org, orgProductId, QString::number(sold)};
+    const ReorderLimitShortage::QuantitiesTaken taken{{orgProductId, sold}};
     awaitTask(PowerSyncManager::db().writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         co_await tx.execute(sale, movement);
         added = co_await ReorderLimitShortage::addCrossed(tx, org, taken);

@@ -1,5 +1,6 @@
 // The unsynced-changes guard and its backup dialog, driven through the dialog's widgets: the last
 // attempt to send, the dump built once and reused by every retry, the phases and their actions.
+#include "bindings/app_ui_requests.h"
 #include "pending_op.h"
 #include "bindings/registry.h"
 #include "core/api_helper/cancel_token.h"
@@ -66,6 +67,7 @@ protected:
         ModalLayer::slideDurationMs() = 0;
         CustomButton::fadeDurationMs() = 0;
         Registry::install(&registry);
+        UiRequests::install(std::make_shared<AppUiRequestHandler>());
         registry.lazy<SidelinedUploadsService>([](Registry &) { return std::make_unique<SidelinedUploadsService>(); });
         registry.get<SidelinedUploadsService>().opCountNotifier.set(2);
 
@@ -107,6 +109,7 @@ protected:
     }
     void TearDown() override
     {
+        UiRequests::install(nullptr);
         PendingSyncBackupDialog::resetHooks();
         Registry::install(nullptr);
         activeLanguageObs().set(AppLanguage::Arabic);

@@ -1,6 +1,7 @@
 // The error stage of the request client: a dead session ends in a forced sign-out (changes rescued,
 // dialog, sign-in screen), the maintenance lock, the employment-revoked notice, and which 401
 // answers change nothing.
+#include "bindings/app_ui_requests.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/api_helper/app_interceptors.h"
 #include "core/api_helper/http_client.h"
@@ -40,6 +41,19 @@ struct RunningCall {
     int status = 0;
 };
 
+// The application's answers to UI requests, with the maintenance lock recorded when a test asks.
+struct LockRecorder : AppUiRequestHandler {
+    using AppUiRequestHandler::AppUiRequestHandler;
+    std::function<void(std::optional<QString>)> lock;
+    void maintenanceLock(std::optional<QString> message) override
+    {
+        if (lock)
+            lock(std::move(message));
+        else
+            AppUiRequestHandler::maintenanceLock(std::move(message));
+    }
+};
+
 class ForcedSignOutTest : public StartFlowTest {
 protected:
     void SetUp() override
@@ -48,7 +62,8 @@ protected:
         activeLanguageObs().set(AppLanguage::English);
         AuthInterceptor::resetForTests();
         savedLimits = AuthController::teardownLimits();
-        savedLock = AuthInterceptor::maintenanceLock();
+        recorder = std::make_shared<LockRecorder>();
+        UiRequests::install(recorder);
         client.options().baseUrl = rest.baseUrl("/api/");
         client.addInterceptor(std::make_shared<AuthInterceptor>());
         // The sync service on the REST server's host and port, under its own path.
@@ -72,7 +87,7 @@ protected:
         Clock::setNowForTesting(nullptr);
         PowerSyncManager::preserveQueueOnTeardown = false;
         AuthController::teardownLimits() = savedLimits;
-        AuthInterceptor::maintenanceLock() = savedLock;
+        installUiRequests();
         AuthInterceptor::resetForTests();
         StartFlowTest::TearDown();
     }
@@ -107,7 +122,7 @@ protected:
     ScriptedHttpServer rest;
     HttpClient client;
     TeardownLimits savedLimits;
-    std::function<void(std::optional<QString>)> savedLock;
+    std::shared_ptr<LockRecorder> recorder;
     std::optional<QString> closedWithOwner;
     bool queuePreservedAtClose = false;
     int unsubscribed = 0;
@@ -136,7 +151,7 @@ PendingSyncDump pendingDump()
 TEST_F(ForcedSignOutTest, AnswersThatAreNoDeadSessionChangeNothing)
 {
     std::optional<QString> locked;
-    AuthInterceptor::maintenanceLock() = [&](std::optional<QString> message) { locked = message.value_or("(none)"); };
+    recorder->lock = [&](std::optional<QString> message) { locked = message.value_or("(none)"); };
     struct Case {
         const char *name;
         QString method;
@@ -178,14 +193,14 @@ TEST_F(ForcedSignOutTest, AnswersThatAreNoDeadSessionChangeNothing)
 TEST_F(ForcedSignOutTest, MaintenanceAnswerLocksWithItsMessage)
 {
     std::vector<std::optional<QString>> locks;
-    AuthInterceptor::maintenanceLock() = [&](std::optional<QString> message) { locks.push_back(message); };
+    recorder->lock = [&](std::optional<QString> message) { locks.push_back(message); };
     answer("/api/orders", 503, R"({"code":"maintenance_mode","message":"Upgrading the server"})");
     answer("/api/orders", 503, R"({"code":"maintenance_mode"})");
     EXPECT_EQ(run("GET", "orders"), 503);
     EXPECT_EQ(run("GET", "orders"), 503);
     EXPECT_EQ(locks, (std::vector<std::optional<QString>>{QStringLiteral("Upgrading the server"), std::nullopt}));
     // A failing lock is only logged; the caller still gets the server's error.
-    AuthInterceptor::maintenanceLock() = [](std::optional<QString>) { throw std::runtime_error("overlay gone"); };
+    recorder->lock = [](std::optional<QString>) { throw std::runtime_error("overlay gone"); };
     answer("/api/orders", 503, R"({"code":"maintenance_mode"})");
     EXPECT_EQ(run("GET", "orders"), 503);
     EXPECT_TRUE(signedIn());

@@ -1,7 +1,7 @@
 // The dialog flows that end a pharmacy session: the pharmacy switch with its confirmation, guard and
 // waiting limit, and the sign-out on this device only after the server refused the sign-out.
 #include "controllers/auth/auth_controller.h"
-#include "controllers/auth/switch_pharmacy_flow.h"
+#include "views/shell/switch_pharmacy_flow.h"
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "core/routers/org_active_gate.h"
 #include "core/routers/shell_session.h"

@@ -130,6 +130,7 @@ protected:
         AuthController &auth = registry->get<AuthController>();
         auth.user = User::fromJson(userJson);
         auth.isLoggedIn = true;
+        emit auth.changed();
     }
     // The same with one role in pharmacy "org-a".
     void storeSignedInUser()

@@ -22,7 +22,7 @@ void AuthController::publishSession()
 {
     SessionState next;
     next.sharedTerminal = SessionContext::current().sharedTerminal;
-    if (user && isLoggedIn) {
+    if (user) {
         next.userId = user->id;
         next.userName = user->name;
         std::optional<Roles> role;
@@ -259,13 +259,7 @@ QCoro::Task<bool> AuthController::refreshProfile()
     co_return refreshed;
 }
 
-std::optional<QString> AuthController::currentOrganizationId() const
-{
-    const std::optional<Roles> role = service_.getCurrentRole();
-    if (!role || !role->organization)
-        return std::nullopt;
-    return role->organization->id;
-}
+std::optional<QString> AuthController::currentOrganizationId() const { return currentOrganizationIdFromCache(); }
 
 std::optional<QString> AuthController::actingUserId() const
 {

@@ -1,7 +1,7 @@
 #include "core/api_helper/app_interceptors.h"
+#include "core/session/session_context.h"
+#include "core/session/ui_requests.h"
 
-#include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
@@ -16,11 +16,6 @@
 #include "core/utils/detach.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/session_teardown.h"
-#include "core/widgets/app_snack_bar.h"
-#include "services/auth/auth_service.h"
-#include "services/sync/pending_sync_dump_spool.h"
-#include "views/auth/login_screen.h"
-#include "views/auth/unauthenticated_dialog.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -35,19 +30,7 @@ std::function<std::optional<QString>()> &AuthInterceptor::currentOrganizationId(
 
 std::optional<QString> AuthInterceptor::storedOrganizationId()
 {
-    const auto role = CacheController().getter(CacheKeys::selectedRole, true);
-    if (!role || !role->is_object())
-        return std::nullopt;
-    const auto org = role->find("organization");
-    if (org == role->end() || !org->is_object())
-        return std::nullopt;
-    const auto id = org->find("id");
-    if (id == org->end() || id->is_null())
-        return std::nullopt;
-    const QString text = JsonQt::textForm(*id);
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return currentOrganizationIdFromCache();
 }
 
 QCoro::Task<void> AuthInterceptor::onRequest(RequestOptions &options)
@@ -187,10 +170,10 @@ QCoro::Task<void> LoggingInterceptor::onError(HttpError &error)
 bool AuthInterceptor::_forcingLogout = false;
 std::optional<QDateTime> AuthInterceptor::_lastEmploymentNoticeAt;
 
-std::function<void(std::optional<QString>)> &AuthInterceptor::maintenanceLock()
+AuthInterceptor::ForcedSignOutSteps &AuthInterceptor::forcedSignOutSteps()
 {
-    static std::function<void(std::optional<QString>)> lock;
-    return lock;
+    static ForcedSignOutSteps steps;
+    return steps;
 }
 
 void AuthInterceptor::resetForTests()
@@ -205,21 +188,13 @@ void logLine(const QString &line) { qInfo().noquote() << line; }
 
 QString errorText(std::exception_ptr error) { return SessionTeardown::describe(error); }
 
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
-
-// The id of the signed-in user as the auth controller holds it.
+// The id of the signed-in user as the session holds it.
 std::optional<QString> signedInUserId()
 {
-    AuthController *auth = registered<AuthController>();
-    if (!auth || !auth->user || !auth->user->id || auth->user->id->isEmpty())
+    const std::optional<QString> id = SessionContext::userId();
+    if (!id || id->isEmpty())
         return std::nullopt;
-    return auth->user->id;
+    return id;
 }
 
 // The page on top of the navigation stack while it is shown, else null.
@@ -301,24 +276,6 @@ QCoro::Task<void> runOptional(std::function<QCoro::Task<void>()> call)
         co_await call();
 }
 
-// Rescues the unsent changes into the spool when the spool is part of the application.
-QCoro::Task<void> captureUnsyncedChanges()
-{
-    PendingSyncDumpSpool *spool = nullptr;
-    std::optional<QString> reference;
-    std::exception_ptr error;
-    try {
-        spool = registered<PendingSyncDumpSpool>();
-        if (spool)
-            reference = co_await spool->captureBeforeForcedTeardown();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        logLine(QStringLiteral("Pre-teardown capture failed: ") + errorText(error));
-    else if (reference)
-        logLine(QStringLiteral("Forced logout — unsynced changes captured as ") + *reference);
-}
 
 } // namespace
 
@@ -382,8 +339,7 @@ void AuthInterceptor::_handleMaintenance(const HttpResponse &response)
         const auto text = response.data.find("message");
         if (text != response.data.end() && text->is_string())
             message = QString::fromStdString(text->get<std::string>());
-        if (maintenanceLock())
-            maintenanceLock()(message);
+        UiRequests::maintenanceLock(message);
     } catch (...) {
         logLine(QStringLiteral("Failed to handle maintenance 503: ") + errorText(std::current_exception()));
     }
@@ -410,7 +366,7 @@ void AuthInterceptor::_employmentRevokedNotice(const HttpResponse &response)
             return;
         const QString title =
             parseServerErrorMessage(body, tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti"));
-        startDetached(AppSnackBar::warning(title, std::nullopt, context));
+        UiRequests::snackBar(context, UiSnackKind::warning, title);
     } catch (...) {
         logLine(QStringLiteral("Failed to surface the employment-revoked 403: ") + errorText(std::current_exception()));
     }
@@ -501,10 +457,10 @@ QWidget *AuthInterceptor::_shownContext()
 QCoro::Task<void> AuthInterceptor::_runForcedLogout()
 {
     const std::optional<QString> owner = signedInUserId();
-    co_await captureUnsyncedChanges();
+    co_await runOptional(forcedSignOutSteps().captureUnsyncedChanges);
     QPointer<QWidget> context = _shownContext();
     if (context)
-        co_await UnauthenticatedDialog::showModal(context);
+        co_await UiRequests::sessionExpired(context);
     co_await _clearLocalSignIn();
     _goToSignIn();
     co_await _tearDownSync(owner);
@@ -512,38 +468,18 @@ QCoro::Task<void> AuthInterceptor::_runForcedLogout()
 
 QCoro::Task<void> AuthInterceptor::_clearLocalSignIn()
 {
-    QPointer<AuthController> auth = registered<AuthController>();
-    std::function<QCoro::Task<void>()> unsubscribeAll;
-    if (auth)
-        unsubscribeAll = auth->unsubscribeAllTopics;
-    const SessionTeardown::Action unsubscribe = [unsubscribeAll] { return runOptional(unsubscribeAll); };
-    // Never fails; a slow or failing push service is passed by.
-    co_await SessionTeardown::step(QStringLiteral("fcm.unsubscribeAll"), unsubscribe,
-                                   AuthController::teardownLimits().unsubscribeMs);
-
-    std::exception_ptr error;
-    try {
-        AuthService *service = auth ? &auth->service() : registered<AuthService>();
-        if (!service)
-            throw std::runtime_error("the auth service is not registered");
-        co_await service->clearAuth();
-        if (auth) {
-            auth->user.reset();
-            auth->isLoggedIn = false;
-            emit auth->changed();
-        }
-        logLine(QStringLiteral("Local auth cleared after 401 error"));
-    } catch (...) {
-        error = std::current_exception();
+    const auto clear = forcedSignOutSteps().clearLocalSignIn;
+    if (!clear) {
+        logLine(QStringLiteral("Error clearing auth: the auth service is not registered"));
+        co_return;
     }
-    if (error)
-        logLine(QStringLiteral("Error clearing auth: ") + errorText(error));
+    co_await clear();
 }
 
 void AuthInterceptor::_goToSignIn()
 {
     try {
-        AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen());
+        UiRequests::showSignIn();
         logLine(QStringLiteral("Navigated to login screen"));
     } catch (...) {
         logLine(QStringLiteral("Error navigating to login: ") + errorText(std::current_exception()));
@@ -552,18 +488,10 @@ void AuthInterceptor::_goToSignIn()
 
 QCoro::Task<void> AuthInterceptor::_tearDownSync(std::optional<QString> ownerId)
 {
-    std::exception_ptr error;
-    try {
-        QPointer<AuthController> auth = registered<AuthController>();
-        if (!auth)
-            throw std::runtime_error("the auth controller is not registered");
-        co_await auth->closePowerSync(ownerId);
-        if (!auth)
-            throw std::runtime_error("the auth controller went away");
-        co_await auth->cleanupPowerSyncControllers();
-    } catch (...) {
-        error = std::current_exception();
+    const auto tearDown = forcedSignOutSteps().tearDownSync;
+    if (!tearDown) {
+        logLine(QStringLiteral("PowerSync cleanup failed during 401 logout: the auth controller is not registered"));
+        co_return;
     }
-    if (error)
-        logLine(QStringLiteral("PowerSync cleanup failed during 401 logout: ") + errorText(error));
+    co_await tearDown(std::move(ownerId));
 }

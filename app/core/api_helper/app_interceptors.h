@@ -20,8 +20,15 @@ public:
     // its own, the stored "selectedRole" is read.
     static std::function<std::optional<QString>()> &currentOrganizationId();
     static std::optional<QString> storedOrganizationId();
-    // Where the maintenance lock goes; installed with the maintenance controller.
-    static std::function<void(std::optional<QString> message)> &maintenanceLock();
+    // The steps of a forced sign-out that belong to the signed-in session (the rescue of unsent
+    // changes, the local sign-in, the sync connection); the application installs them. A step not
+    // installed is passed by with its log line.
+    struct ForcedSignOutSteps {
+        std::function<QCoro::Task<void>()> captureUnsyncedChanges;
+        std::function<QCoro::Task<void>()> clearLocalSignIn;
+        std::function<QCoro::Task<void>(std::optional<QString> ownerId)> tearDownSync;
+    };
+    static ForcedSignOutSteps &forcedSignOutSteps();
 
     QCoro::Task<void> onRequest(RequestOptions &options) override;
     QCoro::Task<void> onError(HttpError &error) override;

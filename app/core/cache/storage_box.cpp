@@ -46,8 +46,11 @@ struct StorageBox::Data {
         // The main file first, then its copy: each is replaced atomically, so a crash leaves at
         // least one of them whole.
         for (const QString &target : {path + QStringLiteral(".gs"), path + QStringLiteral(".bak")}) {
+            // Owner-only: the settings name the signed-in user and their pharmacy. The new file takes
+            // the mode of the temporary one, so an older, wider file is narrowed here as well.
             QSaveFile file(target);
-            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+            if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                file.write(text) != text.size() || !file.commit()) {
                 AppErrors::report(QStringLiteral("Settings file could not be written: ") + target, QStringLiteral("StorageBox.save"));
             }
         }

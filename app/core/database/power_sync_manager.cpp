@@ -1,4 +1,5 @@
 #include "core/database/power_sync_manager.h"
+#include "core/session/session_context.h"
 
 #include "services/terminal/terminal_operator_service.h"
 
@@ -66,22 +67,7 @@ public:
     InitializeGuard &operator=(const InitializeGuard &) = delete;
 };
 
-std::optional<QString> organizationIdOfSelectedRole()
-{
-    try {
-        const auto role = CacheController().getter(CacheKeys::selectedRole, true);
-        if (!role || !role->is_object() || !role->contains("organization"))
-            return std::nullopt;
-        const auto &org = (*role)["organization"];
-        if (!org.is_object() || !org.contains("id") || org["id"].is_null())
-            return std::nullopt;
-        const auto &id = org["id"];
-        return id.is_string() ? QString::fromStdString(id.get<std::string>()).trimmed()
-                              : QString::fromStdString(id.dump());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
+std::optional<QString> organizationIdOfSelectedRole() { return currentOrganizationIdFromCache(); }
 
 // The status watcher of the open handle and the owed address change.
 struct Watcher {

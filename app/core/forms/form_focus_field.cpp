@@ -4,7 +4,7 @@
 
 FormFocusField::FormFocusField(QLineEdit *field, bool enabled, SubmitCallback onSubmitted, bool advanceOnSubmit,
                                FormFocusGroup *group)
-    : QObject(field), _node(field), group_(group ? group : &FormFocusGroup::root()), enabled_(enabled),
+    : QObject(field), _node(field), widget_(field), group_(group ? group : &FormFocusGroup::root()), enabled_(enabled),
       onSubmitted_(std::move(onSubmitted)), advanceOnSubmit_(advanceOnSubmit)
 {
     _attach();
@@ -32,8 +32,8 @@ void FormFocusField::_detach()
 {
     if (group_) {
         disconnect(group_, nullptr, this, nullptr);
-        if (_node)
-            group_->withdraw(_node);
+        if (widget_)
+            group_->withdraw(widget_);
     }
 }
 

@@ -37,6 +37,9 @@ private:
     void _handleEditingComplete();
 
     QPointer<QLineEdit> _node;
+    // The same widget as a QWidget: the field is withdrawn while its widget is being destroyed, when it
+    // is no longer a QLineEdit.
+    QPointer<QWidget> widget_;
     QPointer<FormFocusGroup> group_;
     bool enabled_;
     SubmitCallback onSubmitted_;

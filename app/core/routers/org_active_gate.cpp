@@ -1,6 +1,6 @@
 #include "core/routers/org_active_gate.h"
 
-#include "controllers/auth/switch_pharmacy_flow.h"
+#include "views/shell/switch_pharmacy_flow.h"
 #include "core/database/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"

@@ -2,7 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
-#include "controllers/auth/switch_pharmacy_flow.h"
+#include "views/shell/switch_pharmacy_flow.h"
 #include "services/auth/auth_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
 #include "core/routers/app_navigator.h"

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -45,3 +46,12 @@ public:
     static std::optional<QString> actingEmployeeId() { return current().operatorEmployeeId; }
     static bool hasPermission(const QString &key) { return current().permissions.contains(key); }
 };
+
+// The selected pharmacy's id: the published session's, otherwise the stored "selectedRole"'s (early
+// in start-up, before the session is published). None when neither
+// has one. Never fails. The one reader of "the current pharmacy" for services and the REST client.
+std::optional<QString> currentOrganizationIdFromCache();
+
+// The stored "selectedRole" decoded as a map (JSON text or an already decoded map); an empty map
+// when it is absent or unreadable. Never fails.
+QVariantMap selectedRoleFromCache();

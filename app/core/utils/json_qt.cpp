@@ -1,5 +1,7 @@
 #include "core/utils/json_qt.h"
 
+#include "syncdb/json_text.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -16,10 +18,7 @@ QString textForm(const Json &value)
 
 std::optional<Json> parse(const QByteArray &text)
 {
-    Json out = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (out.is_discarded())
-        return std::nullopt;
-    return out;
+    return syncdb::parseJson(text);
 }
 
 std::optional<Json> parse(const QString &text)

@@ -30,7 +30,7 @@ inline QString toQString(const std::string &s)
 // The text form of a value: a string unchanged, null as an empty text, anything else as JSON.
 QString textForm(const Json &value);
 
-// Parses JSON text; nothing when it is not valid JSON.
+// Parses JSON text; nothing when it is not valid JSON or nests too deep (see syncdb::parseJson).
 std::optional<Json> parse(const QByteArray &text);
 std::optional<Json> parse(const QString &text);
 

@@ -69,7 +69,7 @@ ModalLayer::ModalLayer(QWidget *host, QWidget *card, Options options, Completion
     setGeometry(host->rect());
     host->installEventFilter(this);
     OverlayStack::place(host, this, OverlayZ::modal);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { pullFocusBack(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { pullFocusBack(now); });
 
     if (options_.placement == Placement::Bottom && slideDurationMs() > 0) {
         slide_ = 0;
@@ -95,6 +95,8 @@ ModalLayer::ModalLayer(QWidget *host, QWidget *card, Options options, Completion
 
 ModalLayer::~ModalLayer()
 {
+    // Destroying the widgets below moves the focus: the layer no longer answers that.
+    disconnect(focusWatch_);
     // A layer destroyed with its window still answers its awaiter.
     if (sink_)
         sink_->complete(QVariant());

@@ -75,6 +75,7 @@ private:
     Options options_;
     QPointer<Completion> sink_;
     QPointer<QWidget> previousFocus_;
+    QMetaObject::Connection focusWatch_;
     bool closed_ = false;
     bool pressOnBarrier_ = false;
     double slide_ = 1.0;  // 0: below the window, 1: in place

@@ -1,47 +1,118 @@
 #include "models/organization_products/organization_product_model.h"
 
+#include "core/utils/clock.h"
+#include "core/utils/money.h"
 #include "core/utils/row_values.h"
+#include "models/products/product_model.h"
+#include "models/products/strict_row_reader.h"
+#include "core/expense_accrual/expense_accrual.h"
 
 namespace {
 
-QVariant firstOf(const QVariantMap &row, const char *a, const char *b)
-{
-    const QVariant v = row.value(QString::fromUtf8(a));
-    return RowValues::isNull(v) ? row.value(QString::fromUtf8(b)) : v;
-}
+double quantityOf(const OrganizationProduct &p) { return p.quantity.value_or(0); }
 
-std::optional<QString> text(const QVariant &v) { return RowValues::toOptionalText(v); }
-
-std::optional<int> integer(const QVariant &v)
+// Whole days of 24 hours from now to the expiry, truncated toward zero.
+qint64 daysUntil(const QDateTime &expiry)
 {
-    if (RowValues::isNull(v))
-        return std::nullopt;
-    return static_cast<int>(RowValues::toInt(v));
+    return Clock::now().msecsTo(expiry) / (24LL * 3600 * 1000);
 }
 
 } // namespace
 
+bool OrganizationProduct::needsPricing() const
+{
+    if (sellPrice && *sellPrice != 0)
+        return false;
+    if (!referenceSellPrice || !(*referenceSellPrice > 0))
+        return false;
+    const std::optional<double> cost = avgCostPrice ? avgCostPrice : costPrice;
+    // "Below 1.05 × cost" within the money tolerance, so that a reference equal to the bound in cents
+    // is not refused for a floating residue.
+    if (cost && *cost > 0 && Money::compare(*referenceSellPrice, *cost * 1.05) < 0)
+        return false;
+    return true;
+}
+
+bool OrganizationProduct::isExpiringSoon() const
+{
+    if (!expireDate || !(quantityOf(*this) > 0))
+        return false;
+    const qint64 days = daysUntil(*expireDate);
+    return days >= 0 && days <= 30;
+}
+
+bool OrganizationProduct::isExpired() const
+{
+    if (!expireDate || !(quantityOf(*this) > 0))
+        return false;
+    return *expireDate < Clock::now();
+}
+
+QString OrganizationProduct::stockStatus() const
+{
+    const double q = quantityOf(*this);
+    if (!(q > 0))
+        return QStringLiteral("out_of_stock");
+    if (isExpired())
+        return QStringLiteral("expired");
+    if (reorderLimit && quantity && q < double(*reorderLimit))
+        return QStringLiteral("low_stock");
+    if (isExpiringSoon())
+        return QStringLiteral("expiring_soon");
+    return QStringLiteral("in_stock");
+}
+
+std::optional<double> OrganizationProduct::profitMargin() const
+{
+    if (!costPrice || !sellPrice || *costPrice == 0)
+        return std::nullopt;
+    return (*sellPrice - *costPrice) / *costPrice * 100;
+}
+
 OrganizationProductModel OrganizationProductModel::fromMap(const QVariantMap &row)
 {
+    const StrictRowReader r(row, "OrganizationProductModel");
     OrganizationProductModel m;
-    m.id = RowValues::toText(firstOf(row, "op_id", "id"));
-    m.productId = text(row.value(QStringLiteral("product_id")));
-    m.organizationId = text(row.value(QStringLiteral("organization_id")));
-    m.name = RowValues::toText(firstOf(row, "product_name", "name"));
-    m.quantity = RowValues::toOptionalDouble(firstOf(row, "product_quantity", "quantity"));
-    m.costPrice = RowValues::toOptionalDouble(row.value(QStringLiteral("cost_price")));
-    m.lastPurchaseCost = RowValues::toOptionalDouble(row.value(QStringLiteral("last_purchase_cost")));
-    m.avgCostPrice = RowValues::toOptionalDouble(row.value(QStringLiteral("avg_cost_price")));
-    m.latestOrderRequestCostPrice =
-        RowValues::toOptionalDouble(row.value(QStringLiteral("latest_order_request_cost_price")));
-    m.sellPrice = RowValues::toOptionalDouble(row.value(QStringLiteral("sell_price")));
-    m.reorderLimit = integer(row.value(QStringLiteral("reorder_limit")));
-    m.expireDate = text(firstOf(row, "op_expire_date", "expire_date"));
-    m.productStripsCount = integer(row.value(QStringLiteral("product_strips_count")));
-    m.productPillsCount = integer(row.value(QStringLiteral("product_pills_count")));
-    m.barCode = text(row.value(QStringLiteral("bar_code")));
-    m.createdAt = text(row.value(QStringLiteral("created_at")));
-    m.updatedAt = text(row.value(QStringLiteral("updated_at")));
+    m.id = r.text("op_id", "id").value_or(QString());
+    m.organizationId = r.text("organization_id").value_or(QString());
+    m.productId = r.text("product_id").value_or(QString());
+    m.costPrice = r.real("cost_price");
+    m.lastPurchaseCost = r.real("last_purchase_cost");
+    m.avgCostPrice = r.real("avg_cost_price");
+    m.latestOrderRequestCostPrice = r.real("latest_order_request_cost_price");
+    m.sellPrice = r.real("sell_price");
+    m.referenceSellPrice = r.real("reference_sell_price");
+    m.referencePriceSource = r.text("reference_price_source");
+    {
+        const QVariant v = r.firstOf("reference_price_sources");
+        if (!RowValues::isNull(v)) {
+            bool ok = false;
+            const qint64 n = v.toString().trimmed().toLongLong(&ok);
+            if (ok)
+                m.referencePriceSources = n;
+        }
+    }
+    m.reorderLimit = r.integer("reorder_limit");
+    m.expireDate = _parseDate(r.firstOf("op_expire_date", "expire_date"));
+    m.name = r.text("product_name", "name").value_or(QString());
+    m.description = r.text("product_description", "description");
+    m.image = r.text("product_image", "image");
+    m.groupId = r.text("group_id");
+    m.dosageFormId = r.text("dosage_form_id");
+    m.quantity = r.real("product_quantity", "quantity");
+    m.productStripsCount = r.integer("product_strips_count");
+    m.productPillsCount = r.integer("product_pills_count");
+    m.barCode = r.text("bar_code");
+    m.qrCode = r.text("qr_code");
+    m.alternativeBarcodes = decodeAlternativeBarcodes(r.firstOf("alternative_barcodes"));
+    m.activeIngredientId = r.text("active_ingredient_id");
+    m.activeIngredientStrength = r.real("active_ingredient_strength");
+    m.activeIngredientUnit = r.text("active_ingredient_unit");
+    m.productStatus = r.text("product_status", "status");
+    m.productIsActive = r.integer("product_is_active", "is_active");
+    m.createdAt = r.isoTime("created_at").value_or(Clock::now());
+    m.updatedAt = r.isoTime("updated_at").value_or(Clock::now());
+    m.deletedAt = _parseDate(r.firstOf("deleted_at"));
     return m;
 }
 

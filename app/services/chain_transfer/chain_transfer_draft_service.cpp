@@ -2,6 +2,7 @@
 
 #include "core/cache/app_storage.h"
 #include "core/error/app_errors.h"
+#include "core/utils/json_qt.h"
 
 #include <QHash>
 #include <QSet>
@@ -39,7 +40,7 @@ std::optional<ChainTransferDraftData> ChainTransferDraftService::loadDraft(bool 
     if (text.isEmpty())
         return std::nullopt;
     try {
-        const auto json = nlohmann::ordered_json::parse(text.toStdString());
+        const auto json = JsonQt::parse(text).value_or(JsonQt::Json());
         if (!json.is_object())
             throw std::invalid_argument("draft is not an object");
         ChainTransferDraftData draft;

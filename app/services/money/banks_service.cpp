@@ -2,6 +2,7 @@
 
 #include "core/database/power_sync_manager.h"
 #include "core/helper/bank_account_label.h"
+#include "core/utils/json_qt.h"
 #include "core/utils/clock.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/money.h"
@@ -253,9 +254,10 @@ Json BanksService::decodeJsonMap(const QVariant &value)
         const std::string text = current.get<std::string>();
         if (text.empty())
             return Json::object();
-        current = Json::parse(text, nullptr, false);
-        if (current.is_discarded())
+        std::optional<Json> parsed = JsonQt::parse(QByteArray::fromStdString(text));
+        if (!parsed)
             return Json::object();
+        current = std::move(*parsed);
     }
     return current.is_object() ? current : Json::object();
 }

@@ -1,7 +1,6 @@
 #include "services/money/money_db.h"
 
-#include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
+#include "core/session/session_context.h"
 #include "core/database/power_sync_manager.h"
 
 syncdb::Database &MoneyDb::open()
@@ -31,9 +30,7 @@ std::optional<QString> MoneyDb::currentOrganizationId()
 {
     if (organizationForTests)
         return organizationForTests();
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
-        return std::nullopt;
-    std::optional<QString> id = Registry::instance().get<AuthController>().currentOrganizationId();
+    std::optional<QString> id = currentOrganizationIdFromCache();
     if (id && id->trimmed().isEmpty())
         return std::nullopt;
     return id;

@@ -2,6 +2,7 @@
 
 #include "core/error/app_errors.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_qt.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/money.h"
 #include "core/utils/row_values.h"
@@ -362,8 +363,8 @@ namespace {
 // compared exactly.
 bool isQueuedOperationOn(const QString &data, const QString &rowId)
 {
-    const nlohmann::ordered_json entry = nlohmann::ordered_json::parse(data.toStdString(), nullptr, false);
-    if (entry.is_discarded() || !entry.is_object())
+    const nlohmann::ordered_json entry = JsonQt::parse(data).value_or(nlohmann::ordered_json());
+    if (!entry.is_object())
         return false;
     const auto type = entry.find("type");
     const auto id = entry.find("id");

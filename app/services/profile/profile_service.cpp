@@ -1,7 +1,6 @@
 #include "services/profile/profile_service.h"
 
 #include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
 #include "core/api_helper/api_consumer.h"
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
@@ -156,11 +155,8 @@ QCoro::Task<void> ProfileService::_refreshCachedUser(QString address, QString na
         user.address = address;
         const std::optional<Json> json = user.toJson();
         co_await cache_.setter(CacheKeys::user, json, true);
-        if (Registry::hasInstance() && Registry::instance().isRegistered<AuthController>()) {
-            AuthController &auth = Registry::instance().get<AuthController>();
-            auth.user = user;
-            emit auth.changed();
-        }
+        if (userRefreshed)
+            userRefreshed(user);
     } catch (const std::exception &error) {
         AppErrors::report(error, QStringLiteral("ProfileService._refreshCachedUser"));
     }

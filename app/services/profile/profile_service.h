@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/error/result.h"
 #include "models/auth/auth_responses.h"
 #include "models/profile/account_responses.h"
@@ -24,6 +26,10 @@ public:
                                                QString phoneNum1, QString phoneNum2, QString userId);
     QCoro::Task<Result<AccountBaseResponse>> getAccountDeletionReasons();
     QCoro::Task<Result<std::optional<QString>>> deleteAccount(QString otherReason, int reasonId);
+
+    // Told the user record after a local profile save rewrote the stored user (the signed-in
+    // session then shows the new name); installed by the application.
+    std::function<void(const User &)> userRefreshed;
 
 private:
     QCoro::Task<void> _refreshCachedUser(QString address, QString name);

@@ -2,6 +2,7 @@
 
 #include "core/database/power_sync_manager.h"
 #include "core/error/app_errors.h"
+#include "core/utils/json_qt.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"
 #include "services/employees/acting_employee_lookup.h"
@@ -423,8 +424,8 @@ QCoro::Task<int> StocktakingService::purgeOrphanStocktakingProductsLocally()
             const syncdb::Rows queued = co_await tx.getAll(queueSql);
             QStringList drop;
             for (const syncdb::Row &entry : queued) {
-                const auto json = nlohmann::json::parse(RowValues::toText(entry.value(QStringLiteral("data"))).toStdString(),
-                                                        nullptr, false);
+                const auto json =
+                    JsonQt::parse(RowValues::toText(entry.value(QStringLiteral("data")))).value_or(JsonQt::Json());
                 if (!json.is_object())
                     continue;
                 const auto type = json.find("type");

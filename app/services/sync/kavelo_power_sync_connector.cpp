@@ -1,7 +1,6 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/database/power_sync_manager.h"
@@ -14,19 +13,25 @@ KaveloPowerSyncConnector::KaveloPowerSyncConnector() : KaveloPowerSyncConnector(
 
 KaveloPowerSyncConnector::KaveloPowerSyncConnector(Session session) : session_(std::move(session)) {}
 
+KaveloPowerSyncConnector::TokenSource &KaveloPowerSyncConnector::installedTokenSource()
+{
+    static TokenSource source;
+    return source;
+}
+
 KaveloPowerSyncConnector::Session KaveloPowerSyncConnector::defaultSession()
 {
     Session s;
     s.requestToken = []() -> QCoro::Task<bool> {
-        if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+        const auto request = installedTokenSource().requestToken;
+        if (!request)
             co_return false;
-        const bool ok = co_await Registry::instance().get<AuthController>().getPowerSyncJWTToken();
+        const bool ok = co_await request();
         co_return ok;
     };
     s.lastRequestError = []() -> std::optional<QString> {
-        if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
-            return std::nullopt;
-        return Registry::instance().get<AuthController>().powerSyncError;
+        const auto error = installedTokenSource().lastRequestError;
+        return error ? error() : std::nullopt;
     };
     s.storedToken = [] { return CacheController().getString(CacheKeys::powerSyncToken); };
     s.currentEndpoint = [] { return EnvConfig::powerSyncUrl(); };

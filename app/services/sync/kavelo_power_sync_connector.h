@@ -71,6 +71,13 @@ public:
     SidelineCallback onSideline;
 
     static Session defaultSession();
+    // Where the default session asks the signed-in account for a fresh token, and reads why the
+    // last request failed; the application installs it at start-up (none: no token is requested).
+    struct TokenSource {
+        std::function<QCoro::Task<bool>()> requestToken;
+        std::function<std::optional<QString>()> lastRequestError;
+    };
+    static TokenSource &installedTokenSource();
 
 private:
     QCoro::Task<std::optional<syncdb::SyncCredentials>> fetch();

@@ -1,6 +1,7 @@
 #include "services/sync/pending_sync_dump.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/json_qt.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -308,7 +309,8 @@ Json PendingSyncDump::toSpoolJson(const QString &operationsPath, const QString &
 
 PendingSyncDump PendingSyncDump::fromSpoolJson(const Json &entry, const QString &operationsText, const QString &sqlText)
 {
-    const Json parsed = Json::parse(operationsText.toStdString(), nullptr, false);
+    const std::optional<Json> read = JsonQt::parse(operationsText);
+    const Json parsed = read.value_or(Json(Json::value_t::discarded));
     if (!parsed.is_array())
         throw std::runtime_error(("Spooled operations file is not a JSON array (got "
                                   + (parsed.is_discarded() ? QStringLiteral("unreadable text") : jsonKind(parsed))

@@ -1,7 +1,7 @@
 #include "services/sync/pending_sync_dump_builder.h"
 
 #include "bindings/registry.h"
-#include "controllers/auth/auth_controller.h"
+#include "core/session/session_context.h"
 #include "core/config/version_config.h"
 #include "core/database/power_sync_manager.h"
 #include "core/error/app_errors.h"
@@ -184,7 +184,7 @@ std::vector<PendingSyncOp> PendingSyncDumpBuilder::psCrudRowsToOps(const QList<Q
         const QVariant txValue = row.value(QStringLiteral("tx_id"));
         if (!txValue.isNull() && txValue.isValid())
             op.txId = txValue.toLongLong();
-        const Json decoded = Json::parse(payload.toStdString(), nullptr, false);
+        const Json decoded = JsonQt::parse(payload).value_or(Json());
         if (decoded.is_object()) {
             auto textOf = [&](const char *key) {
                 auto it = decoded.find(key);
@@ -274,14 +274,9 @@ QCoro::Task<std::vector<PendingSyncOp>> collectPsCrud()
 QCoro::Task<std::optional<PendingSyncDump>> PendingSyncDumpBuilder::build(QString trigger)
 {
     std::optional<Roles> role;
-    std::optional<QString> userId;
+    const std::optional<QString> userId = SessionContext::userId();
     if (Registry::hasInstance() && Registry::instance().isRegistered<AuthService>())
         role = Registry::instance().get<AuthService>().getAccountRole();
-    if (Registry::hasInstance() && Registry::instance().isRegistered<AuthController>()) {
-        const std::optional<User> &user = Registry::instance().get<AuthController>().user;
-        if (user)
-            userId = user->id;
-    }
     std::optional<QString> organizationId;
     std::optional<QString> organizationName;
     if (role && role->organization) {

@@ -4,6 +4,7 @@
 #include "core/cache/storage_box.h"
 #include "core/error/app_errors.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_qt.h"
 #include "core/utils/session_teardown.h"
 #include "services/sync/pending_sync_dump_builder.h"
 #include "services/upload/upload_session.h"
@@ -65,7 +66,7 @@ std::vector<PendingSyncDumpSpool::Json> PendingSyncDumpSpool::_entries() const
     for (const Json &element : *items) {
         Json entry = element;
         if (element.is_string())
-            entry = Json::parse(element.get<std::string>(), nullptr, false);
+            entry = JsonQt::parse(QByteArray::fromStdString(element.get<std::string>())).value_or(Json());
         if (!entry.is_object()) {
             logLine(QStringLiteral("[SyncDumpSpool] Skipping unreadable entry: not a map"));
             continue;

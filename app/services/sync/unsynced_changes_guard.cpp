@@ -1,9 +1,9 @@
 #include "services/sync/unsynced_changes_guard.h"
 
 #include "bindings/registry.h"
+#include "core/session/ui_requests.h"
 #include "services/upload/pending_uploads_service.h"
 #include "services/upload/sidelined_uploads_service.h"
-#include "views/sync/pending_sync_backup_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,6 +28,6 @@ QCoro::Task<bool> ensureUnsyncedChangesBackedUp(QWidget *context, QString trigge
         co_return true;
     if (!screen || !screen->isVisible())
         co_return false;
-    const bool answer = co_await PendingSyncBackupDialog::show(screen, trigger);
+    const bool answer = co_await UiRequests::backupBeforeLeaving(screen, trigger);
     co_return answer;
 }

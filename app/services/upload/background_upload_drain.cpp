@@ -1,5 +1,7 @@
 #include "services/upload/background_upload_drain.h"
 
+#include "core/session/session_context.h"
+
 #include "core/api_helper/http_client.h"
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
@@ -41,16 +43,7 @@ std::optional<BackgroundSession> readSession()
     const std::optional<QString> token = cache.getString(CacheKeys::token);
     if (!token || token->isEmpty())
         return std::nullopt;
-    std::optional<QString> org;
-    try {
-        const std::optional<nlohmann::ordered_json> role = cache.getter(CacheKeys::selectedRole, true);
-        if (role && role->is_object()) {
-            const Roles r = Roles::fromJson(*role);
-            if (r.organization && r.organization->id)
-                org = r.organization->id->trimmed();
-        }
-    } catch (...) {
-    }
+    const std::optional<QString> org = currentOrganizationIdFromCache();
     if (!org || org->isEmpty())
         return std::nullopt;
     return BackgroundSession{*token, *org};

@@ -2,7 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
-#include "controllers/auth/switch_pharmacy_flow.h"
+#include "views/shell/switch_pharmacy_flow.h"
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"

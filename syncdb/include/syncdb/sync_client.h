@@ -68,10 +68,17 @@ public:
     int uploadThrottleMs = 1000;
     // Prefetch of credentials when the token has less than this many seconds left.
     int prefetchBelowSeconds = 30;
+    // A stream silent for longer than this is taken as dropped (the service sends a keep-alive line
+    // every 20 s).
+    int stallTimeoutMs = 50000;
+    // A longer line drops the stream, so that an endless line cannot exhaust the memory.
+    qsizetype maxLineBytes = qsizetype(64) * 1024 * 1024;
 
 signals:
     // The stream request got its first answer (headers, or the end when it failed before any).
     void streamAnswered();
+    // The queued lines are all handled.
+    void drained();
 
 private:
     QCoro::Task<void> openStream();
@@ -82,6 +89,8 @@ private:
     QCoro::Task<void> stageLine(QByteArray raw);
     QCoro::Task<void> upload();
     void scheduleRetry();
+    // Ends the stream in use: its lines not yet handled are dropped and the reason is reported.
+    void dropStream(const QString &reason);
     void updateStatus(const std::function<void(SyncStatus &)> &change);
     QCoro::Task<void> fetchWriteCheckpoint();
     QCoro::Task<void> startProgress();
@@ -103,6 +112,8 @@ private:
     bool writeCheckpointOwed_ = false; // uploaded, but the service's write checkpoint not read yet
     QTimer retryTimer_;
     QTimer uploadTimer_;
+    QTimer stallTimer_;
+    std::optional<QString> dropReason_; // why the client itself ended the stream in use
 };
 
 } // namespace syncdb

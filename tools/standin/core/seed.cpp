@@ -11,8 +11,10 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "catalogue_generator.h"
 #include "chain_stock.h"
 
+#include <QDate>
 #include <QDebug>
 
 #include <cstdio>
@@ -26,24 +28,6 @@ namespace {
 
 const char *kSeedTime = "2026-01-01T09:00:00";
 
-std::string number(const char *fmt, long long n)
-{
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, n);
-  return buf;
-}
-
-// An EAN-13 with its check digit.
-std::string ean13(long long n)
-{
-  std::string digits = "629" + number("%09lld", n % 1000000000LL);
-  int sum = 0;
-  for (size_t i = 0; i < 12; ++i)
-    sum += (digits[i] - '0') * (i % 2 ? 3 : 1);
-  digits.push_back(static_cast<char>('0' + (10 - sum % 10) % 10));
-  return digits;
-}
-
 Json stamp(Json row)
 {
   row["created_at"] = kSeedTime;
@@ -51,72 +35,15 @@ Json stamp(Json row)
   return row;
 }
 
-// Catalogue products with barcodes, the pharmacy's products and their batches.
-Json catalogueTables(const std::string &orgId, int products)
+// The generated catalogue and the pharmacy's products as seed tables.
+Json catalogueTables(const std::string &orgId, int products, const std::string &seedDay = "2026-01-01")
 {
-  static const char *names[] = {"Paracetamol", "Ibuprofen", "Amoxicillin", "Omeprazole", "Cetirizine",
-                                "Metformin",   "Vitamin C", "Loratadine",  "Azithromycin", "Diclofenac"};
-  static const char *forms[] = {"Tablets", "Capsules", "Syrup", "Cream", "Drops"};
+  CatalogueSpec spec;
+  spec.products = products;
+  spec.organizationId = orgId;
+  spec.seedDay = seedDay;
   Json t = Json::object();
-  Json categories = Json::array(), dosageForms = Json::array();
-  for (int i = 0; i < 5; ++i) {
-    Json c = Json::object();
-    c["id"] = stableUuid("category:" + std::to_string(i));
-    c["name"] = std::string("Category ") + static_cast<char>('A' + i);
-    categories.push_back(stamp(c));
-    Json d = Json::object();
-    d["id"] = stableUuid("dosage_form:" + std::to_string(i));
-    d["name"] = forms[i];
-    dosageForms.push_back(stamp(d));
-  }
-  t["categories"] = categories;
-  t["dosage_forms"] = dosageForms;
-  Json prods = Json::array(), identifiers = Json::array(), orgProducts = Json::array(), batches = Json::array();
-  for (int i = 0; i < products; ++i) {
-    std::string pid = stableUuid("product:" + std::to_string(i));
-    double price = 5.0 + (i * 37 % 2000) / 4.0;
-    Json p = Json::object();
-    p["id"] = pid;
-    p["name"] = std::string(names[i % 10]) + " " + std::to_string(100 + (i / 10) * 5) + " mg " + forms[i % 5];
-    p["category_id"] = stableUuid("category:" + std::to_string(i % 5));
-    p["dosage_form_id"] = stableUuid("dosage_form:" + std::to_string(i % 5));
-    p["price"] = price;
-    p["product_strips_count"] = 2;
-    p["product_pills_count"] = 10;
-    p["bar_code"] = ean13(i + 1);
-    p["company"] = "Demo Pharma";
-    p["is_active"] = 1;
-    p["status"] = "approved";
-    prods.push_back(stamp(p));
-    Json ident = Json::object();
-    ident["id"] = stableUuid("product_identifier:" + std::to_string(i));
-    ident["product_id"] = pid;
-    ident["type"] = "barcode";
-    ident["value"] = ean13(i + 1);
-    ident["is_primary"] = 1;
-    identifiers.push_back(stamp(ident));
-    std::string opId = stableUuid("organization_product:" + orgId + ":" + std::to_string(i));
-    Json op = Json::object();
-    op["id"] = opId;
-    op["organization_id"] = orgId;
-    op["product_id"] = pid;
-    op["cost_price"] = price * 0.8;
-    op["sell_price"] = price;
-    op["reorder_limit"] = 5;
-    op["expire_date"] = "2028-06-30";
-    orgProducts.push_back(stamp(op));
-    Json b = Json::object();
-    b["id"] = stableUuid("product_batch:" + orgId + ":" + std::to_string(i));
-    b["organization_product_id"] = opId;
-    b["organization_id"] = orgId;
-    b["expire_date"] = i % 7 == 0 ? "2027-01-31" : "2028-06-30";
-    b["lot_number"] = "L" + number("%05lld", i + 1);
-    batches.push_back(stamp(b));
-  }
-  t["products"] = prods;
-  t["product_identifiers"] = identifiers;
-  t["organization_products"] = orgProducts;
-  t["product_batches"] = batches;
+  generateCatalogue(spec, [&t](const std::string &table, Json row) { t[table].push_back(std::move(row)); });
   return t;
 }
 
@@ -180,7 +107,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   o["address"] = "1 Demo Street";
   o["phone_num_1"] = "+966500000000";
   o["is_active"] = 1;
-  o["multi_storage_enabled"] = 0;
+  o["multi_storage_enabled"] = 1;
   o["chain_transfer_enabled"] = 0;
   o["students_enabled"] = 0;
   o["customer_user_edit_enabled"] = 1;
@@ -214,7 +141,13 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   st["type"] = "main";
   st["is_main"] = 1;
   st["is_active"] = 1;
-  Json storages = Json::array({stamp(st)});
+  Json fridge = st;
+  fridge["id"] = stableUuid("storage:demo:fridge");
+  fridge["name"] = "Pharmacy fridge";
+  fridge["code"] = "FR";
+  fridge["type"] = "fridge";
+  fridge["is_main"] = 0;
+  Json storages = Json::array({stamp(st), stamp(fridge)});
   for (const Branch &b : branches) {
     const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
     Json m = st;
@@ -337,6 +270,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     }
   }
   tables["organization_product_transactions"] = movements;
+  addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
   Json purchasing = Json::object();
   purchasing["organization_id"] = org;
@@ -372,11 +306,20 @@ void applySeed(Server::State &state, const Json &seed)
       }
     }
     if (seed.contains("catalogue") && seed["catalogue"].is_object()) {
+      // Generated at the seeding day, so that batch expiries keep their places (expired, within 30
+      // and 90 days, later) whenever the seed is applied.
       const Json &c = seed["catalogue"];
-      Json tables = catalogueTables(c.value("organization_id", std::string()), c.value("products", 0));
-      for (auto it = tables.begin(); it != tables.end(); ++it)
-        for (const auto &row : it.value())
-          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+      CatalogueSpec spec;
+      spec.products = c.value("products", 0);
+      spec.organizationId = c.value("organization_id", std::string());
+      spec.seedDay = QDate::currentDate().toString(Qt::ISODate).toStdString();
+      const auto upsert = [&state](const std::string &table, Json row) {
+        state.backend->upsertRow(table, row["id"].get<std::string>(), row);
+      };
+      generateCatalogue(spec, upsert);
+      if (c.contains("storage_id"))
+        generateOpeningStock(spec, c.value("storage_id", std::string()), c.value("second_storage_id", std::string()),
+                             upsert);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
       Json tables = purchasingDemoTables(seed["purchasing_demo"]);

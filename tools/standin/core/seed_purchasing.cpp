@@ -5,8 +5,10 @@
 // movements), one cancelled request, and shortage entries by hand and automatic ones.
 #include "server_state.h"
 
+#include "catalogue_generator.h"
 #include "crypto.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,8 @@ Json stamped(Json row, const std::string &time)
   return row;
 }
 
-std::string productId(int i) { return stableUuid("product:" + std::to_string(i)); }
-std::string orgProductId(const std::string &org, int i)
-{
-  return stableUuid("organization_product:" + org + ":" + std::to_string(i));
-}
+std::string productId(int i) { return catalogueProductId(i); }
+std::string orgProductId(const std::string &org, int i) { return catalogueOrganizationProductId(org, i); }
 
 std::string decimal(double v)
 {
@@ -136,18 +135,18 @@ Json purchasingDemoTables(const Json &section)
     t["supplier_transactions"].push_back(stamped(d, at(20 + p, 11)));
   }
 
-  // Pending order requests of 2-5 lines; product 40 is in two of them.
+  // Pending order requests of 2-5 lines of products the pharmacy carries; product 40 is in two of them.
   struct Line {
     int product, quantity;
     double cost;
   };
   const std::vector<std::vector<Line>> requests{
-      {{40, 6, 4.5}, {41, 12, 7.25}},
+      {{40, 6, 4.5}, {60, 12, 7.25}},
       {{42, 10, 12}, {43, 4, 30}, {44, 24, 2.75}},
       {{40, 3, 4.5}, {45, 8, 9.5}, {46, 5, 18}, {47, 2, 55}},
-      {{48, 20, 3}, {49, 6, 11}, {50, 9, 6.5}, {51, 4, 22}, {52, 7, 8}},
+      {{61, 20, 3}, {49, 6, 11}, {50, 9, 6.5}, {51, 4, 22}, {52, 7, 8}},
       {{53, 15, 5.25}, {54, 3, 41}},
-      {{55, 8, 13}, {56, 10, 4}, {57, 6, 16.5}},
+      {{65, 8, 13}, {56, 10, 4}, {57, 6, 16.5}},
   };
   for (size_t r = 0; r <= requests.size(); ++r) {
     const bool cancelled = r == requests.size();
@@ -216,8 +215,8 @@ Json purchasingDemoTables(const Json &section)
     }
   }
 
-  // Shortages: by hand by the cashier (quantity and note), and automatic ones for products without
-  // stock (at or below their limit). Product 40 is also in two order requests.
+  // Shortages: by hand by the cashier (quantity and note), and an automatic one for the product that
+  // stands below zero (at or below its limit). Product 40 is also in two order requests.
   struct Shortage {
     int product;
     double quantity; // 0: automatic
@@ -225,7 +224,7 @@ Json purchasingDemoTables(const Json &section)
   };
   const std::vector<Shortage> shortages{
       {40, 12, "الكمية نفدت بسرعة"}, {2, 5, "طلب زبون"}, {7, 10, "للموسم"}, {11, 3, ""}, {15, 6, "Ask for the syrup form"},
-      {19, 0, ""}, {23, 0, ""}, {27, 0, ""}, {31, 0, ""}, {35, 0, ""}, {60, 0, ""}, {64, 0, ""},
+      {19, 4, "بديل مقبول"}, {23, 2, ""}, {26, 8, "عرض المورد"}, {31, 1, "Only the 20 ml pack"}, {49, 0, ""},
   };
   int k = 0;
   for (const Shortage &s : shortages) {

@@ -1,4 +1,4 @@
-#include "controllers/auth/switch_pharmacy_flow.h"
+#include "views/shell/switch_pharmacy_flow.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"

@@ -1,4 +1,4 @@
-#include "core/utils/sales_by_hour.h"
+#include "models/reports/sales_by_hour.h"
 
 #include "core/utils/row_values.h"
 

@@ -1,4 +1,4 @@
-#include "core/utils/pending_upload_invoices.h"
+#include "models/upload/pending_upload_invoices.h"
 
 #include "core/utils/row_values.h"
 

@@ -1,4 +1,4 @@
-#include "core/helper/stocktaking_type_helper.h"
+#include "models/stocktaking/stocktaking_type_helper.h"
 
 #include "models/stocktaking/stocktaking_model.h"
 

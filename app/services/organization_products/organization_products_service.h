@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/error/result.h"
+#include "models/organization_products/organization_product_model.h"
+#include "services/organization_products/query_builders/organization_products_query_builder.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace syncdb {
+class Watch;
+class WriteContext;
+} // namespace syncdb
+
+// Counts and value of a pharmacy's catalogue.
+struct ProductStatistics {
+    qint64 totalCount = 0;
+    qint64 lowStockCount = 0;
+    qint64 outOfStockCount = 0;
+    qint64 expiringCount = 0;
+    double totalValue = 0;
+    static ProductStatistics empty() { return {}; }
+    bool operator==(const ProductStatistics &) const = default;
+};
+
+// The live list of a pharmacy's products. Errors of the live query are reported and swallowed.
+class OrganizationProductsWatch : public QObject {
+    Q_OBJECT
+public:
+    OrganizationProductsWatch(syncdb::Watch *watch, QObject *parent = nullptr);
+    void cancel();
+
+signals:
+    void results(const QList<OrganizationProductModel> &products);
+
+private:
+    syncdb::Watch *watch_;
+};
+
+// A pharmacy's products on the local database: the catalogue select for single products, pages,
+// live lists, searches and statistics, and the few statements that create or probe
+// organization_products rows and record a receipt movement. Holds no state.
+class OrganizationProductsService {
+public:
+    static constexpr int kWatchThrottleMs = 250;
+
+    QCoro::Task<Result<std::optional<OrganizationProductModel>>> getProductById(QString productId, QString organizationId);
+    QCoro::Task<Result<QList<OrganizationProductModel>>> getOrganizationProducts(QString organizationId, int limit = 50);
+    // Throws ValidationException "INVALID_ORG_ID" for an empty id, DatabaseException
+    // "WATCH_SETUP_ERROR" when the live query cannot be set up. The watch belongs to the parent.
+    OrganizationProductsWatch *watchOrganizationProducts(const QString &organizationId, bool ascending,
+                                                         const QString &sortKey, QObject *parent = nullptr);
+    QCoro::Task<Result<QList<OrganizationProductModel>>> searchOrganizationProducts(QString organizationId, QString query);
+    QCoro::Task<Result<ProductStatistics>> getProductStatistics(QString organizationId);
+    // Never fails.
+    QCoro::Task<std::optional<QString>> resolveOrganizationProductForOrg(QString organizationId, QString rowId,
+                                                                         QString productId, double costPrice,
+                                                                         double sellPrice);
+    // Runs on tx when one is given (it must outlive the call).
+    QCoro::Task<Result<QString>> ensureOrganizationProductWithoutQuantity(
+        std::optional<double> costPrice, QString organizationId, QString productId,
+        std::optional<QDateTime> expireDate = std::nullopt, std::optional<qint64> reorderLimit = std::nullopt,
+        std::optional<double> sellPrice = std::nullopt, syncdb::WriteContext *tx = nullptr);
+    // Never fails.
+    QCoro::Task<bool> belongsToOrganization(QString organizationId, QString rowId);
+    QCoro::Task<Result<Unit>> addOrganizationProductTransaction(QString description, std::optional<QDateTime> expireDate,
+                                                                QString organizationId, QString organizationProductId,
+                                                                qint64 quantity, double costPrice,
+                                                                syncdb::WriteContext &tx);
+    // Does not catch: database errors reach the caller.
+    QCoro::Task<std::optional<QString>> firstStockedProductId(QStringList productIds, QString organizationId);
+
+    // The tolerant row reader of the lists: an unreadable row is logged and left out.
+    static std::optional<OrganizationProductModel> _rowToProduct(const QVariantMap &row);
+    static QList<OrganizationProductModel> _rowsToProducts(const QList<QVariantMap> &rows);
+
+private:
+    static QCoro::Task<Result<QList<OrganizationProductModel>>> _readProducts(OrganizationProductsQueryBuilder builder,
+                                                                             const char *operation, bool needsSearchIndex);
+};

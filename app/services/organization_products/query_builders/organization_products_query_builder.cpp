@@ -1,0 +1,122 @@
+#include "services/organization_products/query_builders/organization_products_query_builder.h"
+
+#include "services/products/product_search_index_service.h"
+
+#include <QDate>
+
+#include "core/utils/clock.h"
+
+namespace {
+
+// Per organization product: the stock on hand over its live movements of every storage, and the
+// greatest non-empty movement expiry.
+const QString kMovementSum = QStringLiteral(
+    "(SELECT organization_product_id AS opid, "
+    "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, "
+    "MAX(CASE WHEN expire_date IS NULL OR expire_date = '' THEN NULL ELSE expire_date END) AS exp "
+    "FROM organization_product_transactions WHERE deleted_at IS NULL GROUP BY organization_product_id) txn");
+
+const QString kFrom = QStringLiteral("FROM organization_products op LEFT JOIN products p ON op.product_id = p.id "
+                                     "LEFT JOIN ") + kMovementSum + QStringLiteral(" ON txn.opid = op.id");
+
+} // namespace
+
+const QString OrganizationProductsQueryBuilder::kStockOnHand = QStringLiteral("COALESCE(txn.qty, 0)");
+const QString OrganizationProductsQueryBuilder::kExpiry = QStringLiteral("COALESCE(txn.exp, op.expire_date)");
+
+OrganizationProductsQueryBuilder &OrganizationProductsQueryBuilder::sortBy(const QString &key, bool ascending)
+{
+    if (key == QLatin1String("price"))
+        sortColumn_ = QStringLiteral("op.sell_price");
+    else if (key == QLatin1String("quantity"))
+        // The catalogue row has no quantity column: the stock on hand orders the list.
+        sortColumn_ = kStockOnHand;
+    else if (key == QLatin1String("expiry"))
+        sortColumn_ = kExpiry;
+    else if (key == QLatin1String("created"))
+        sortColumn_ = QStringLiteral("p.created_at");
+    else
+        sortColumn_ = QStringLiteral("p.name");
+    ascending_ = ascending;
+    return *this;
+}
+
+OrganizationProductsQueryBuilder &OrganizationProductsQueryBuilder::paginate(int limit)
+{
+    limit_ = limit;
+    offset_ = 0;
+    return *this;
+}
+
+QueryResult OrganizationProductsQueryBuilder::build() const
+{
+    QStringList conditions;
+    QVariantList args;
+    if (organizationId) {
+        conditions << QStringLiteral("op.organization_id = ?");
+        args << *organizationId;
+    }
+    if (productId) {
+        conditions << QStringLiteral("op.product_id = ?");
+        args << *productId;
+    }
+    if (productIds && !productIds->isEmpty()) {
+        conditions << QStringLiteral("op.product_id IN (") + QStringLiteral("?,").repeated(productIds->size() - 1) +
+                          QStringLiteral("?)");
+        for (const QString &id : *productIds)
+            args << id;
+    }
+    conditions << QStringLiteral("p.deleted_at IS NULL") << QStringLiteral("op.deleted_at IS NULL");
+    if (searchText && !searchText->isEmpty()) {
+        const std::optional<QString> pattern = ProductSearchIndexService::likePattern(*searchText);
+        if (!pattern) {
+            conditions << QStringLiteral("0");
+        } else {
+            conditions << QStringLiteral("p.id IN (SELECT id FROM product_search_index WHERE folded LIKE ? ESCAPE '\\')");
+            args << *pattern;
+        }
+    }
+    QString paging;
+    if (limit_) {
+        paging = offset_ ? QStringLiteral("LIMIT ? OFFSET ?") : QStringLiteral("LIMIT ?");
+        args << *limit_;
+        if (offset_)
+            args << *offset_;
+    }
+    const QString select = QStringLiteral(
+        "SELECT op.id AS op_id, op.organization_id AS organization_id, op.product_id AS product_id, "
+        "op.cost_price AS cost_price, op.last_purchase_cost AS last_purchase_cost, op.avg_cost_price AS avg_cost_price, "
+        "op.sell_price AS sell_price, op.reorder_limit AS reorder_limit, ") + kExpiry + QStringLiteral(" AS op_expire_date, "
+        "op.created_at AS op_created_at, op.updated_at AS op_updated_at, p.id AS id, p.name AS product_name, "
+        "p.description AS product_description, p.image AS product_image, p.category_id AS group_id, "
+        "p.dosage_form_id AS dosage_form_id, ") + kStockOnHand + QStringLiteral(" AS product_quantity, "
+        "p.product_strips_count AS product_strips_count, p.product_pills_count AS product_pills_count, "
+        "p.bar_code AS bar_code, p.qr_code AS qr_code, p.created_at AS created_at, p.updated_at AS updated_at, "
+        "p.deleted_at AS deleted_at ") + kFrom;
+    QStringList lines{select, QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                      QStringLiteral("ORDER BY ") + sortColumn_ + (ascending_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC"))};
+    if (!paging.isEmpty())
+        lines << paging;
+    return {lines.join(QLatin1Char('\n')), args};
+}
+
+QueryResult OrganizationProductsQueryBuilder::buildStatsQuery() const
+{
+    const QDate today = Clock::now().date();
+    QVariantList args{today.addDays(30).toString(Qt::ISODate), today.toString(Qt::ISODate)};
+    QStringList conditions;
+    if (organizationId) {
+        conditions << QStringLiteral("op.organization_id = ?");
+        args << *organizationId;
+    }
+    conditions << QStringLiteral("p.deleted_at IS NULL") << QStringLiteral("op.deleted_at IS NULL");
+    const QString q = kStockOnHand;
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS total_count, "
+        "SUM(CASE WHEN op.reorder_limit IS NOT NULL AND ") + q + QStringLiteral(" < op.reorder_limit THEN 1 ELSE 0 END) AS low_stock_count, "
+        "SUM(CASE WHEN ") + q + QStringLiteral(" <= 0 THEN 1 ELSE 0 END) AS out_of_stock_count, "
+        "SUM(CASE WHEN ") + q + QStringLiteral(" > 0 AND SUBSTR(") + kExpiry + QStringLiteral(", 1, 10) <= ? AND SUBSTR(") + kExpiry +
+        QStringLiteral(", 1, 10) >= ? THEN 1 ELSE 0 END) AS expiring_count, "
+        "SUM(") + q + QStringLiteral(" * COALESCE(op.avg_cost_price, op.cost_price, 0)) AS total_value\n") + kFrom +
+        QStringLiteral("\nWHERE ") + conditions.join(QStringLiteral(" AND "));
+    return {sql, args};
+}

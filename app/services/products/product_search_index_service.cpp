@@ -1,0 +1,238 @@
+#include "services/products/product_search_index_service.h"
+
+#include "core/database/power_sync_manager.h"
+#include "core/utils/arabic_search.h"
+#include "core/utils/row_values.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <syncdb/database.h>
+
+namespace {
+
+// SQLite binds at most 999 parameters per statement.
+constexpr int kMaxParams = 999;
+
+const QString kPageColumns = QStringLiteral("id, name, bar_code, qr_code, alternative_barcodes, updated_at");
+
+// Update times are compared with "T" read as a space, so that rows stamped in either form compare.
+QString normalizedTime(const QString &expression)
+{
+    return QStringLiteral("REPLACE(") + expression + QStringLiteral(", 'T', ' ')");
+}
+
+QString placeholders(int n, int perRow)
+{
+    QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
+    QStringList all;
+    all.reserve(n);
+    for (int i = 0; i < n; ++i)
+        all << one;
+    return all.join(QStringLiteral(", "));
+}
+
+QStringList rawRow(const syncdb::Row &row)
+{
+    QStringList raw;
+    raw.reserve(6);
+    for (const char *c : {"id", "name", "bar_code", "qr_code", "alternative_barcodes", "updated_at"}) {
+        const QVariant v = row.value(QString::fromLatin1(c));
+        raw << (RowValues::isNull(v) ? QString() : v.toString());
+    }
+    return raw;
+}
+
+} // namespace
+
+IndexFreshness &ProductSearchIndexService::_freshness()
+{
+    static IndexFreshness freshness(QStringLiteral("ProductSearchIndexService"),
+                                    {[] { return _refresh(); }, []() -> QCoro::Task<bool> {
+                                         const QString sql = QStringLiteral("SELECT 1 AS x FROM product_search_index LIMIT 1");
+                                         const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
+                                         co_return row.has_value();
+                                     }});
+    return freshness;
+}
+
+std::optional<QString> ProductSearchIndexService::likePattern(const QString &term)
+{
+    QString folded = ArabicSearch::normalizeTerm(term);
+    if (folded.isEmpty())
+        return std::nullopt;
+    folded.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    folded.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    folded.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + folded + QLatin1Char('%');
+}
+
+void ProductSearchIndexService::attachWarmup() { _freshness().attachWarmup(); }
+void ProductSearchIndexService::warmUp() { _freshness().warmUp(); }
+QCoro::Task<void> ProductSearchIndexService::ensureFresh(bool force) { return _freshness().ensureFresh(force); }
+QCoro::Task<void> ProductSearchIndexService::ensureUsable() { return _freshness().ensureUsable(); }
+
+QString ProductSearchIndexService::_foldedText(const QStringList &raw)
+{
+    QStringList parts;
+    for (int i = 1; i <= 4 && i < raw.size(); ++i) {
+        const QString folded = ArabicSearch::normalizeTerm(raw[i]);
+        if (!folded.isEmpty())
+            parts << folded;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<QStringList> ProductSearchIndexService::_foldRawRows(const QList<QStringList> &raw)
+{
+    QList<QStringList> out;
+    out.reserve(raw.size());
+    for (const QStringList &r : raw)
+        out.append(QStringList{r.value(0), _foldedText(r), r.value(5)});
+    return out;
+}
+
+QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, QList<QStringList> rows)
+{
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&deleteIds, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        for (qsizetype start = 0; start < deleteIds.size(); start += kMaxParams) {
+            const QStringList chunk = deleteIds.mid(start, kMaxParams);
+            QVariantList params;
+            params.reserve(chunk.size());
+            for (const QString &id : chunk)
+                params << id;
+            const QString sql = QStringLiteral("DELETE FROM product_search_index WHERE id IN (") +
+                                QStringLiteral("?, ").repeated(chunk.size() - 1) + QStringLiteral("?)");
+            co_await tx.execute(sql, params);
+        }
+        constexpr int perStatement = kMaxParams / 3;
+        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+            const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
+            QVariantList params;
+            params.reserve(n * 3);
+            for (qsizetype i = start; i < start + n; ++i) {
+                const QStringList &r = rows[i];
+                params << r[0] << r[1] << (r[2].isNull() ? QVariant() : QVariant(r[2]));
+            }
+            const QString sql =
+                QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES ") + placeholders(int(n), 3);
+            co_await tx.execute(sql, params);
+        }
+    };
+    co_await PowerSyncManager::db().writeTransaction(body);
+}
+
+QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool replace)
+{
+    QList<QStringList> raw;
+    raw.reserve(page.size());
+    for (const syncdb::Row &row : page)
+        raw.append(rawRow(row));
+    QList<QStringList> folded;
+    if (raw.size() < kWorkerFoldFrom) {
+        folded = _foldRawRows(raw);
+    }
+    else {
+        QFuture<QList<QStringList>> future = QtConcurrent::run([raw] { return _foldRawRows(raw); });
+        folded = co_await future;
+    }
+    QStringList ids;
+    if (replace) {
+        ids.reserve(raw.size());
+        for (const QStringList &r : raw)
+            ids << r[0];
+    }
+    co_await _writePage(ids, folded);
+}
+
+QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
+{
+    qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild starting");
+    QElapsedTimer timer;
+    timer.start();
+    syncdb::Database &db = PowerSyncManager::db();
+    const QString clear = QStringLiteral("DELETE FROM product_search_index");
+    co_await db.execute(clear);
+    const QString sql = QStringLiteral("SELECT ") + kPageColumns +
+                        QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
+    QString cursor;
+    int written = 0;
+    while (true) {
+        const QVariantList params{cursor, kPageSize};
+        const syncdb::Rows page = co_await db.getAll(sql, params);
+        if (page.isEmpty())
+            break;
+        cursor = RowValues::toText(page.last().value(QStringLiteral("id")));
+        written += int(page.size());
+        co_await _insertRows(page, false);
+    }
+    qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild done — ") + QString::number(written) +
+                             QStringLiteral(" rows in ") + QString::number(timer.elapsed()) + QStringLiteral("ms");
+    co_return written;
+}
+
+QCoro::Task<void> ProductSearchIndexService::_upsertWhere(QString since)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    const QString sql = QStringLiteral("SELECT ") + kPageColumns + QStringLiteral(" FROM products WHERE deleted_at IS NULL AND ") +
+                        normalizedTime(QStringLiteral("updated_at")) +
+                        QStringLiteral(" > ? AND id > ? ORDER BY id LIMIT ?");
+    QString cursor;
+    while (true) {
+        const QVariantList params{since, cursor, kPageSize};
+        const syncdb::Rows page = co_await db.getAll(sql, params);
+        if (page.isEmpty())
+            break;
+        cursor = RowValues::toText(page.last().value(QStringLiteral("id")));
+        co_await _insertRows(page, true);
+    }
+}
+
+QCoro::Task<void> ProductSearchIndexService::_insertMissing()
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    const QString sql = QStringLiteral("SELECT ") + kPageColumns +
+                        QStringLiteral(" FROM products p WHERE p.deleted_at IS NULL AND NOT EXISTS "
+                                       "(SELECT 1 FROM product_search_index s WHERE s.id = p.id) LIMIT ?");
+    while (true) {
+        const QVariantList params{kPageSize};
+        const syncdb::Rows page = co_await db.getAll(sql, params);
+        if (page.isEmpty())
+            break;
+        co_await _insertRows(page, false);
+    }
+}
+
+QCoro::Task<void> ProductSearchIndexService::_refresh()
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    const QString maxTime = QStringLiteral("COALESCE(MAX(") + normalizedTime(QStringLiteral("updated_at")) + QStringLiteral("), '')");
+    const QString liveSql = QStringLiteral("SELECT COUNT(*) AS n, ") + maxTime +
+                            QStringLiteral(" AS m FROM products WHERE deleted_at IS NULL");
+    const QString indexSql = QStringLiteral("SELECT COUNT(*) AS n, ") + maxTime + QStringLiteral(" AS m FROM product_search_index");
+    const QString countSql = QStringLiteral("SELECT COUNT(*) AS n FROM product_search_index");
+    const QString dropSql = QStringLiteral(
+        "DELETE FROM product_search_index WHERE id NOT IN (SELECT id FROM products WHERE deleted_at IS NULL)");
+    const syncdb::Row live = co_await db.get(liveSql);
+    const syncdb::Row index = co_await db.get(indexSql);
+    const qint64 liveCount = RowValues::toInt(live.value(QStringLiteral("n")));
+    const QString liveMax = RowValues::toText(live.value(QStringLiteral("m")));
+    qint64 indexCount = RowValues::toInt(index.value(QStringLiteral("n")));
+    const QString indexMax = RowValues::toText(index.value(QStringLiteral("m")));
+    if (indexCount == 0) {
+        if (liveCount > 0)
+            co_await _fullRebuild();
+        co_return;
+    }
+    if (liveMax > indexMax) {
+        co_await _upsertWhere(indexMax);
+        const syncdb::Row recount = co_await db.get(countSql);
+        indexCount = RowValues::toInt(recount.value(QStringLiteral("n")));
+    }
+    if (indexCount != liveCount) {
+        co_await _insertMissing();
+        co_await db.execute(dropSql);
+    }
+}
