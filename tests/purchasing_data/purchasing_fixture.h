@@ -9,6 +9,7 @@
 #include "core/database/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "support/await_task.h"
+#include "support/local_db_queries.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
 
@@ -35,7 +36,7 @@ inline bool eventually(const std::function<bool()> &condition, int ms = 5000)
     return condition();
 }
 
-class PurchasingDbTest : public TempHomeTest {
+class PurchasingDbTest : public TempHomeTest, public LocalDbQueries {
 protected:
     static inline const QString kOrg = QStringLiteral("org-1");
     static inline const QString kOtherOrg = QStringLiteral("org-2");
@@ -82,23 +83,6 @@ protected:
         awaitTask(CacheController().setter(CacheKeys::selectedRole, role, true));
     }
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        awaitTask(PowerSyncManager::db().execute(sql, params));
-    }
-    static syncdb::Rows rows(const QString &sql, const QVariantList &params = {})
-    {
-        return awaitTask(PowerSyncManager::db().getAll(sql, params));
-    }
-    static QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        const syncdb::Rows r = rows(sql, params);
-        return r.isEmpty() ? QVariant() : r.first().first();
-    }
-    static int count(const QString &table, const QString &where = QStringLiteral("1"), const QVariantList &params = {})
-    {
-        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), params).toInt();
-    }
 
     // A catalogue product and the pharmacy's row of it.
     static void product(const QString &productId, const QVariant &name = QStringLiteral("Panadol"))
