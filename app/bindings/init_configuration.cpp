@@ -53,6 +53,13 @@
 #include "services/users/user_search_service.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
+#include "controllers/suppliers/suppliers_controller.h"
+#include "repositories/order_requests/orders_repository.h"
+#include "repositories/suppliers/suppliers_repository.h"
+#include "services/order_requests_service/order_requests_service.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/shortages_service/shortages_service.h"
+#include "services/suppliers_service/suppliers_service.h"
 
 #include <QDebug>
 
@@ -145,8 +152,18 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
     // 16 EmployeesRepository       17 EmployeesController
-    // 18 EmployeeShiftController  19 SuppliersService          20 SuppliersRepository
-    // 21 SuppliersController      22 CustomersService          23 CustomersRepository
+    // 18 EmployeeShiftController
+    // 19
+    registry.lazy<SuppliersService>([](Registry &) { return std::make_unique<SuppliersService>(); });
+    // 20
+    registry.lazy<SuppliersRepository>([](Registry &) { return std::make_unique<SuppliersRepository>(); });
+    // 21
+    registry.lazy<SuppliersController>([](Registry &r) {
+        return std::make_unique<SuppliersController>(r.get<SuppliersRepository>(), r.get<SuppliersService>());
+    });
+    databasePhaseHooks().addController<SuppliersController>(QStringLiteral("SuppliersController"));
+    AuthController::addDataController<SuppliersController>(QStringLiteral("SuppliersController"));
+    // 22 CustomersService          23 CustomersRepository
     // 24 CustomersController      25 StoragesService           26 StoragesController
     // 27 ProductsService          28 ProductsController
     // 29
@@ -204,8 +221,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
-    // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
-    // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
+    // 53 ExpensesController
+    // 54
+    registry.lazy<OrdersRepository>([](Registry &) { return std::make_unique<OrdersRepository>(); });
+    // 55
+    registry.lazy<OrderRequestsService>([](Registry &) { return std::make_unique<OrderRequestsService>(); });
+    // 56
+    registry.lazy<PurchasingItemsService>([](Registry &) { return std::make_unique<PurchasingItemsService>(); });
+    // 57
+    registry.lazy<ShortagesService>([](Registry &r) { return std::make_unique<ShortagesService>(r.get<PurchasingItemsService>()); });
+    // 58 ManualInvoicesService
     // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController
     // 63

@@ -8,7 +8,7 @@
 #include "core/utils/session_teardown.h"
 #include "models/payment/payment_json.h"
 #include "repositories/_shared/sql_fragments.h"
-#include "services/order_requests/order_requests_service.h"
+#include "services/employees/acting_employee_lookup.h"
 #include "services/payments/payments_service.h"
 #include "services/pos/pos_order_service.h"
 
@@ -196,7 +196,8 @@ QCoro::Task<std::optional<QString>> PaymentController::_resolveEmployeeId(std::o
 {
     if (!hasText(userId) || !hasText(organizationId))
         co_return std::nullopt;
-    co_return co_await OrderRequestsService::getEmployeeIdByUserAndOrganization(*userId, *organizationId);
+    co_return co_await actingEmployeeIdFor(*userId, *organizationId,
+                                           QStringLiteral("OrderRequestsService.getEmployeeIdByUserAndOrganization"));
 }
 
 std::optional<QDateTime> PaymentController::resolvePaymentCreatedAt(const QDateTime &now,

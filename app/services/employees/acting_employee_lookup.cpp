@@ -1,13 +1,11 @@
-#include "services/order_requests/order_requests_service.h"
+#include "services/employees/acting_employee_lookup.h"
 
 #include "core/database/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/row_values.h"
 #include "services/terminal/terminal_operator_state.h"
 
-QCoro::Task<std::optional<QString>> OrderRequestsService::getEmployeeIdByUserAndOrganization(QString userId,
-                                                                                            QString organizationId,
-                                                                                            QString reportReason)
+QCoro::Task<std::optional<QString>> actingEmployeeIdFor(QString userId, QString organizationId, QString errorTag)
 {
     if (std::optional<QString> op =
             TerminalOperatorState::effectiveEmployeeIdFor(std::optional<QString>(userId), organizationId))
@@ -22,7 +20,7 @@ QCoro::Task<std::optional<QString>> OrderRequestsService::getEmployeeIdByUserAnd
             co_return std::nullopt;
         co_return row->value(QStringLiteral("id")).toString();
     } catch (const std::exception &e) {
-        AppErrors::report(e, reportReason);
+        AppErrors::report(e, errorTag);
     }
     co_return std::nullopt;
 }
