@@ -51,6 +51,9 @@
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
+#include "services/customers/customers_service.h"
+#include "repositories/customers/customers_repository.h"
+#include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 #include "controllers/suppliers/suppliers_controller.h"
@@ -163,8 +166,17 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     });
     databasePhaseHooks().addController<SuppliersController>(QStringLiteral("SuppliersController"));
     AuthController::addDataController<SuppliersController>(QStringLiteral("SuppliersController"));
-    // 22 CustomersService          23 CustomersRepository
-    // 24 CustomersController      25 StoragesService           26 StoragesController
+    // 22
+    registry.lazy<CustomersService>([](Registry &) { return std::make_unique<CustomersService>(); });
+    // 23
+    registry.lazy<CustomersRepository>([](Registry &) { return std::make_unique<CustomersRepository>(); });
+    // 24: the first of the database-phase controllers, dropped at sign-out and pharmacy switch.
+    registry.lazy<CustomersController>([](Registry &r) {
+        return std::make_unique<CustomersController>(r.get<CustomersService>(), r.get<CustomersRepository>());
+    });
+    databasePhaseHooks().addController<CustomersController>(QStringLiteral("CustomersController"));
+    AuthController::addDataController<CustomersController>(QStringLiteral("CustomersController"));
+    // 25 StoragesService           26 StoragesController
     // 27 ProductsService          28 ProductsController
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });

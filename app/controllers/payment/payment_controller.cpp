@@ -28,20 +28,6 @@ bool hasText(const std::optional<QString> &value)
     return value && !value->isEmpty();
 }
 
-// AuthService.hasPermission's rule over the published session: a manager holds every right, a
-// student or a session without a role none, anyone else what the role lists.
-bool sessionHasPermission(const QString &key)
-{
-    const SessionState &s = SessionContext::current();
-    if (!s.roleType)
-        return false;
-    if (*s.roleType == QLatin1String("manager"))
-        return true;
-    if (*s.roleType == QLatin1String("student"))
-        return false;
-    return s.permissions.contains(key);
-}
-
 QStringList distinctIds(const QList<Payment> &payments, std::optional<QString> Payment::*field)
 {
     QStringList ids;
@@ -223,7 +209,7 @@ QCoro::Task<std::optional<Payment>> PaymentController::_create(PaymentInsert pay
         payment.employeeId = co_await _resolveEmployeeId(SessionContext::userId(), organizationId);
         // The right to back-date is checked here, where the payment is written: the operator may
         // have changed while the form was open.
-        if (!sessionHasPermission(QStringLiteral("payment_backdate")))
+        if (!SessionContext::roleGrants(QStringLiteral("payment_backdate")))
             paymentDate.reset();
         auto written = std::make_shared<std::optional<Payment>>();
         syncdb::Database &db = PowerSyncManager::db();

@@ -246,7 +246,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     c["id"] = stableUuid("customer:" + std::to_string(i));
     c["user_id"] = stableUuid("user:customer:" + std::to_string(i));
     c["organization_id"] = org;
-    c["type"] = "customer";
+    static const char *const kTypes[] = {"personal", "company", "insurance_company", "organization", "personal"};
+    c["type"] = kTypes[i];
     c["max_balance_limit"] = 500.0;
     c["is_active"] = 1;
     c["phone_num_1"] = "+96650000010" + std::to_string(i);
