@@ -74,6 +74,7 @@ TEST_F(StocktakingWritesTest, CreationRows)
     input.parentStocktakingId = "parent"; // not partial: not stored
     input.employeeIds = {"e1", "e2"};
     input.storageIds = QStringList{"fridge", "main-1"};
+    const int txBefore = query("SELECT DISTINCT tx_id FROM ps_crud").size();
     const Result<QString> id = awaitTask(service.addStocktaking(input));
     ASSERT_TRUE(id.isRight());
     const syncdb::Row row = query("SELECT * FROM stocktakings WHERE id = ?", {id.value()}).first();
@@ -87,7 +88,7 @@ TEST_F(StocktakingWritesTest, CreationRows)
                   .size(),
               2);
     // One upload transaction for the stocktaking and its employees.
-    EXPECT_EQ(query("SELECT DISTINCT tx_id FROM ps_crud").size(), 1);
+    EXPECT_EQ(query("SELECT DISTINCT tx_id FROM ps_crud").size(), txBefore + 1);
 
     input.storageIds = QStringList{};
     input.isPartial = true;
