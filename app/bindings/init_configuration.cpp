@@ -40,6 +40,7 @@
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/sync/pending_sync_dump_spool.h"
 #include "views/ads/screens/ads_screen.h"
+#include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/storages/storages_controller.h"
 #include "services/chain_transfer/chain_stock_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
@@ -298,6 +299,10 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         return service;
     });
     databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
+    registry.lazy<StocktakingController>([](Registry &r) {
+        return std::make_unique<StocktakingController>(r.get<AuthService>(), r.get<StocktakingService>());
+    });
+    databasePhaseHooks().addController<StocktakingController>(QStringLiteral("StocktakingController"));
     Registry *storagesRegistry = &registry;
     databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
         co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
