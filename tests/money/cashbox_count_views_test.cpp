@@ -236,6 +236,9 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     syncComplete(true);
     ledgerRow("cash", {}, {}, "in", 0.001); // queued upload, balance unchanged within the tolerance
     ASSERT_GT(count("ps_crud"), 0);
+    // The live refresh after that write may rebuild the entry's buttons: find Save again.
+    save = window.findChild<QPushButton *>("jard_save");
+    ASSERT_NE(save, nullptr);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
