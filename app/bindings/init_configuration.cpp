@@ -30,7 +30,7 @@
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"

@@ -3,9 +3,9 @@
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "core/localization/app_language.h"
-#include "core/routers/org_active_gate.h"
+#include "views/shell/org_active_gate.h"
 #include "core/utils/bidi_safe_text.h"
-#include "core/widgets/header.h"
+#include "views/shell/header.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -7,9 +7,9 @@
 #include "core/helper/image_helper.h"
 #include "core/routers/app_navigator.h"
 #include <QStackedWidget>
-#include "core/routers/org_active_gate.h"
+#include "views/shell/org_active_gate.h"
 #include "core/routers/route_table.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_snack_bar.h"

@@ -6,7 +6,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "services/money/cashbox_service.h"
 #include "services/upload/pending_uploads_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/sync_status_pill.h"
+#include "views/shell/sync_status_pill.h"
 
 #include "bindings/registry.h"
 #include "controllers/network/network_controller.h"
