@@ -35,7 +35,7 @@
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
 #include "views/ads/screens/desktop_shell.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/sync/pending_sync_dump_spool.h"

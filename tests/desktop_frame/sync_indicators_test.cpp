@@ -2,7 +2,7 @@
 
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "views/shell/org_active_gate.h"
 #include "core/routers/route_table.h"
 #include "core/utils/clock.h"

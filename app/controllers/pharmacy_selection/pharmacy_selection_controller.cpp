@@ -6,7 +6,7 @@
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"

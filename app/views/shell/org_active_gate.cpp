@@ -1,7 +1,7 @@
 #include "views/shell/org_active_gate.h"
 
 #include "views/shell/switch_pharmacy_flow.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "views/shell/shell_session.h"

@@ -3,7 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/helper/image_helper.h"
 #include "core/routers/app_navigator.h"
 #include <QStackedWidget>

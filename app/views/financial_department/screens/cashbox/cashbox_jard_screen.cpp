@@ -1,6 +1,6 @@
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"

@@ -1,4 +1,4 @@
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
 
 #include "services/terminal/terminal_operator_service.h"
