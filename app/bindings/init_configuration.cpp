@@ -30,7 +30,9 @@
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
+#include "core/routers/app_navigator.h"
 #include "views/shell/screen_factories.h"
+#include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
@@ -125,7 +127,17 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
     //  4 CatalogEditRequestsController
     //  5
-    registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
+    registry.lazy<PharmacySelectionController>([](Registry &) {
+        auto controller = std::make_unique<PharmacySelectionController>();
+        controller->ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
+            const auto guard = ShellSession::instance().ensureUnsyncedChangesBackedUp;
+            if (!guard)
+                co_return true;
+            co_return co_await guard(reason);
+        };
+        controller->showHome = [] { AppNavigator::clearAndShow(QStringLiteral("HomeEntry"), ScreenFactories::homeEntry()()); };
+        return controller;
+    });
     //  6
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     //  7
