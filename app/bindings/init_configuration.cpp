@@ -30,12 +30,14 @@
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
-#include "core/routers/screen_factories.h"
+#include "core/routers/app_navigator.h"
+#include "views/shell/screen_factories.h"
+#include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
 #include "views/ads/screens/desktop_shell.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/sync/pending_sync_dump_spool.h"
@@ -136,7 +138,17 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
     //  4 CatalogEditRequestsController
     //  5
-    registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
+    registry.lazy<PharmacySelectionController>([](Registry &) {
+        auto controller = std::make_unique<PharmacySelectionController>();
+        controller->ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
+            const auto guard = ShellSession::instance().ensureUnsyncedChangesBackedUp;
+            if (!guard)
+                co_return true;
+            co_return co_await guard(reason);
+        };
+        controller->showHome = [] { AppNavigator::clearAndShow(QStringLiteral("HomeEntry"), ScreenFactories::homeEntry()()); };
+        return controller;
+    });
     //  6
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     //  7

@@ -5,7 +5,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "services/money/cashbox_counts_service.h"
 #include "support/eventually.h"

@@ -4,7 +4,7 @@
 
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/money/money_db.h"
 #include "support/await_task.h"

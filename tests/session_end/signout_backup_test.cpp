@@ -2,7 +2,7 @@
 // real defaults against the stand-in, the safety copy lands on the server and on disk before the
 // sign-out empties the upload queue; a refused copy keeps the user signed in and the queue whole.
 #include "controllers/auth/auth_controller.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "services/auth/auth_service.h"
 #include "services/upload/upload_session.h"
 #include "start_flow/start_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/api_helper/network_info.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/app_flags.h"

@@ -1,6 +1,6 @@
 #include "controllers/payment/payment_controller.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"

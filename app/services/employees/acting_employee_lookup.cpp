@@ -1,6 +1,6 @@
 #include "services/employees/acting_employee_lookup.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/row_values.h"
 #include "services/terminal/terminal_operator_state.h"

@@ -1,6 +1,6 @@
 // Teardown of a pharmacy's sync session, the upload queue preserved across a forced session end, and
 // the owned drains before sign-out, pharmacy switch and backup.
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 
 #include "bindings/registry.h"
 #include "core/api_helper/cancel_token.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/observable.h"
+#include "core/utils/session_teardown.h"
 
 #include <syncdb/database.h>
 
@@ -44,7 +45,8 @@ public:
     static Observable<bool> &isInitializedNotifier();
     static std::optional<QString> lastSyncError;
     static std::optional<QDateTime> lastCredentialsAt;
-    static bool preserveQueueOnTeardown;
+    // The flag a forced session end sets (core/utils/session_teardown.h).
+    static inline bool &preserveQueueOnTeardown = preserveUploadQueueOnTeardown;
     static std::shared_ptr<KaveloPowerSyncConnector> connector;
 
     // The selected pharmacy's organisation id (the current role's organisation); replaceable in tests.

@@ -1,10 +1,10 @@
-#include "core/routers/org_active_gate.h"
+#include "views/shell/org_active_gate.h"
 
 #include "views/shell/switch_pharmacy_flow.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"

@@ -1,8 +1,8 @@
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 
 #include "core/routers/app_navigator.h"
 #include "core/utils/responsive.h"
-#include "core/widgets/header.h"
+#include "views/shell/header.h"
 #include "views/ads/screens/desktop_shell.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 
 #include "core/routers/route_table.h"
 

@@ -1,4 +1,4 @@
-#include "core/widgets/wallet_picker_field.h"
+#include "views/financial_department/widgets/wallet_picker_field.h"
 
 #include "core/styles/colors_manager.h"
 #include "core/widgets/app_sheet.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/quick_pharmacy_switcher.h"
+#include "views/shell/quick_pharmacy_switcher.h"
 
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"

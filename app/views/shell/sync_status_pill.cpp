@@ -1,9 +1,9 @@
-#include "core/widgets/sync_status_pill.h"
+#include "views/shell/sync_status_pill.h"
 
 #include "bindings/registry.h"
 #include "controllers/network/network_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/clock.h"

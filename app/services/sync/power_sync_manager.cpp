@@ -1,4 +1,4 @@
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
 
 #include "services/terminal/terminal_operator_service.h"
@@ -138,7 +138,6 @@ QCoro::Task<void> reconnectForEndpointChange()
 
 std::optional<QString> PowerSyncManager::lastSyncError;
 std::optional<QDateTime> PowerSyncManager::lastCredentialsAt;
-bool PowerSyncManager::preserveQueueOnTeardown = false;
 std::shared_ptr<KaveloPowerSyncConnector> PowerSyncManager::connector;
 std::function<std::optional<QString>()> PowerSyncManager::currentOrganizationId = organizationIdOfSelectedRole;
 std::function<QCoro::Task<void>(QString, QString)> PowerSyncManager::_connectBounded =

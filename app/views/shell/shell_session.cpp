@@ -1,4 +1,4 @@
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/header.h"
+#include "views/shell/header.h"
 
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -13,11 +13,11 @@
 #include <QStackedWidget>
 #include "core/routers/navigation_routes.h"
 #include "core/routers/route_table.h"
-#include "core/routers/screen_factories.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/screen_factories.h"
+#include "views/shell/shell_session.h"
 #include "core/utils/responsive.h"
-#include "core/widgets/quick_pharmacy_switcher.h"
-#include "core/widgets/sync_status_pill.h"
+#include "views/shell/quick_pharmacy_switcher.h"
+#include "views/shell/sync_status_pill.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/drawer_items.h"
 
