@@ -5,7 +5,7 @@
 // longest stall of the UI thread's event loop while they run.
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/order_requests_service/order_requests_service.h"
 #include "services/shortages/reorder_limit_shortage.h"

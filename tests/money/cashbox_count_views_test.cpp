@@ -214,8 +214,11 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     auto *screen = open(new CashboxJardScreen(false));
     ASSERT_EVENTUALLY(window.findChild<QLabel *>("jard_history_empty") != nullptr);
     QTest::mouseClick(window.findChild<QWidget *>("jard_open_entry"), Qt::LeftButton);
-    ASSERT_EVENTUALLY(screen->form() && screen->form()->fieldFor("cash:_cash_"));
+    // Typed only once the expected amount is in (a later resolve rebuilds the entry).
+    ASSERT_EVENTUALLY(screen->form() && screen->form()->fieldFor("cash:_cash_") && !screen->boxes().isEmpty() &&
+                      screen->boxes().first().expected == 100);
     typeInto(screen->form()->fieldFor("cash:_cash_"), "90");
+    ASSERT_NE(window.findChild<QLabel *>("jard_reason_warning"), nullptr);
     auto *save = window.findChild<QPushButton *>("jard_save");
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(window.findChild<QLabel *>("jard_reason_warning")->isVisibleTo(screen));

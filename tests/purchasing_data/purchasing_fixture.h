@@ -6,7 +6,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "support/await_task.h"
 #include "support/local_db_queries.h"

@@ -2,7 +2,7 @@
 
 // Statements on the open local database for fixtures: run one, read rows, one value, a count.
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "support/await_task.h"
 
 #include <QString>

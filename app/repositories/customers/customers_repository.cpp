@@ -1,6 +1,6 @@
 #include "repositories/customers/customers_repository.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/row_values.h"

@@ -1,6 +1,6 @@
 #include "repositories/suppliers/suppliers_repository.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"

@@ -1,6 +1,6 @@
 #include "services/customers/customers_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/localization/app_localizations.h"
 #include "core/session/session_context.h"

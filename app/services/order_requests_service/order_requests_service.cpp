@@ -1,6 +1,6 @@
 #include "services/order_requests_service/order_requests_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
 #include "core/utils/local_timestamp.h"

@@ -1,6 +1,6 @@
 #include "services/products/scanned_code_lookup.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/gtin_helper.h"
 #include "core/utils/row_values.h"
 

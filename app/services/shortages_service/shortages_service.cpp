@@ -1,6 +1,6 @@
 #include "services/shortages_service/shortages_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"

@@ -3,7 +3,7 @@
 #include "services/stocktaking/stocktaking_service.h"
 
 #include "core/api_helper/http_client.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/gtin_helper.h"
 #include "core/utils/row_values.h"
 #include "services/products/product_search_index_service.h"

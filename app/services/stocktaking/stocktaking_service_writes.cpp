@@ -1,7 +1,7 @@
 // Creating and editing stocktakings, and the count line writes.
 #include "services/stocktaking/stocktaking_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"

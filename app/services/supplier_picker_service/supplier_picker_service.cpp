@@ -1,6 +1,6 @@
 #include "services/supplier_picker_service/supplier_picker_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "repositories/_shared/sql_fragments.h"
 
 QCoro::Task<QList<PartyOption>> SupplierPickerService::load()

@@ -1,6 +1,6 @@
 #include "services/suppliers_service/suppliers_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/utils/local_timestamp.h"
 #include "repositories/_shared/sql_fragments.h"
