@@ -133,8 +133,9 @@ QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool r
     ids.reserve(page.size());
     for (const syncdb::Row &row : page)
         ids << text(row, "id");
-    const auto [minIt, maxIt] = std::minmax_element(ids.cbegin(), ids.cend());
-    const QHash<QString, QStringList> identifiers = co_await _identifiersForPage(*minIt, *maxIt);
+    const QString from = *std::min_element(ids.cbegin(), ids.cend());
+    const QString to = *std::max_element(ids.cbegin(), ids.cend());
+    const QHash<QString, QStringList> identifiers = co_await _identifiersForPage(from, to);
     QList<QStringList> raw;
     raw.reserve(page.size());
     for (const syncdb::Row &row : page) {
@@ -151,7 +152,9 @@ QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool r
         QFuture<QList<CodeIndexRow>> future = QtConcurrent::run([raw] { return _explodeRows(raw); });
         rows = co_await future;
     }
-    co_await _writePage(replace ? ids : QStringList(), std::move(rows));
+    if (!replace)
+        ids.clear();
+    co_await _writePage(std::move(ids), std::move(rows));
 }
 
 QCoro::Task<qint64> ProductCodeIndexService::_liveIdentifiersCount()
@@ -197,8 +200,10 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
     const int written = co_await IndexSql::forEachPage(sql, {}, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
-    co_await _setMeta(kMetaWatermark, co_await _liveIdentifiersMax());
-    co_await _setMeta(kMetaCount, QString::number(co_await _liveIdentifiersCount()));
+    const QString watermark = co_await _liveIdentifiersMax();
+    co_await _setMeta(kMetaWatermark, watermark);
+    const qint64 identifiers = co_await _liveIdentifiersCount();
+    co_await _setMeta(kMetaCount, QString::number(identifiers));
     co_await _setMeta(kMetaVersion, kBuilderVersion);
     log(QStringLiteral("🔎 product_code_index: full rebuild done — ") + QString::number(written) + QStringLiteral(" products in ") +
         QString::number(timer.elapsed()) + QStringLiteral("ms"));
