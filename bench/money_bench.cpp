@@ -2,21 +2,30 @@
 // customer transactions and 10,000 expenses. Times getBankBalances, walletBalances,
 // customerReceivables and one customer's balance through the services, the same wallet aggregate as
 // raw SQLCipher on the writer connection, and the longest stall of the UI thread's event loop while
-// the three whole-ledger figures run (a 5 ms ticker measures the gaps).
+// the three whole-ledger figures run (a 5 ms ticker measures the gaps). For the cash-box counts:
+// resolveBoxes, saveSession of the cash box and ten accounts, a keystroke in an 11-box entry form,
+// and the re-resolves (and longest stall) while sales commit under an open count.
 #include "core/config/env_config.h"
 #include "core/database/power_sync_manager.h"
 #include "services/money/banks_service.h"
+#include "services/money/cashbox_counts_service.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"
+#include "bench_home.h"
 #include "ui_stall.h"
+#include "views/financial_department/screens/cashbox/jard_box_form.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -124,8 +133,8 @@ void BM_OneCustomerBalance(benchmark::State &state)
         run(TransactionsService::getCustomerBalance(QStringLiteral("c42"), kOrg));
 }
 
-// The wallet aggregate as raw SQLCipher on the writer connection: through the pharmacy's index
-// (range 0) or as one pass over the table (range 1, what the services run).
+// The wallet aggregate as raw SQLCipher on the writer connection: through the indexes (range 0: the
+// covering wallet-sums index, what walletBalances runs) or as one pass over the table (range 1).
 void BM_RawWalletAggregate(benchmark::State &state)
 {
     const QString sql = QStringLiteral("SELECT wallet_kind, bank_id, organization_bank_id, SUM(%1) AS s FROM ledger_entries "
@@ -144,6 +153,127 @@ void BM_RawWalletAggregate(benchmark::State &state)
     }
 }
 
+// Four more accounts (no movements), so that a count has the cash box and ten accounts.
+void addAccounts()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        for (int i = 6; i < 10; ++i)
+            c.exec(QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, updated_at) "
+                                  "VALUES (?, ?, 'b4', 1, '2025-01-02T00:00:00.000', '2025-01-02T00:00:00.000')"),
+                   {QStringLiteral("a%1").arg(i), kOrg});
+    }));
+}
+
+void BM_ResolveBoxes(benchmark::State &state)
+{
+    CashboxCountsService counts;
+    for (auto _ : state)
+        run(counts.resolveBoxes(kOrg));
+}
+
+// A count of 1 + 10 boxes, each counted one unit over what is expected (eleven ledger rows). The
+// write lock is held for the transaction, which is all of the call but the id and time it takes
+// first.
+void BM_SaveSession(benchmark::State &state)
+{
+    addAccounts();
+    CashboxCountsService counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<CashboxBox> boxes;
+        QCoro::waitFor([&]() -> QCoro::Task<void> { boxes = co_await counts.resolveBoxes(kOrg); }());
+        CashboxAmounts counted;
+        for (const CashboxBox &b : boxes)
+            counted.insert(b.key(), b.expected + 1);
+        state.counters["boxes"] = boxes.size();
+        state.ResumeTiming();
+        run(counts.saveSession(boxes, counted, false, QStringLiteral("bench"), kOrg, QStringLiteral("u1")));
+    }
+}
+
+// One keystroke in an 11-box form: the edited row is drawn again, the others are not.
+void BM_KeystrokeIn11BoxForm(benchmark::State &state)
+{
+    QList<CashboxBox> boxes;
+    for (int i = 0; i < 11; ++i) {
+        CashboxBox b;
+        b.walletKind = i ? QStringLiteral("bank") : QStringLiteral("cash");
+        if (i)
+            b.organizationBankId = QStringLiteral("a%1").arg(i);
+        b.label = QStringLiteral("Wallet %1").arg(i);
+        b.expected = 100 * i;
+        boxes << b;
+    }
+    QWidget window;
+    window.resize(600, 900);
+    int snapshots = 0;
+    auto *form = new JardBoxForm(boxes, true, [&](const CashboxAmounts &) { ++snapshots; }, std::nullopt, std::nullopt, &window);
+    window.show();
+    QCoreApplication::processEvents();
+    QLineEdit *field = form->fieldFor(QStringLiteral("bank:a5"));
+    field->setFocus();
+    int digit = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const int d = digit++ % 10;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + d, Qt::NoModifier, QString::number(d));
+        QApplication::sendEvent(field, &press);
+        window.repaint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (field->text().size() > 6)
+            field->clear();
+    }
+    state.counters["snapshots"] = snapshots;
+}
+
+// Sales commit while a count is open: each commit fires the money triggers, each fire re-resolves
+// the boxes. Counts the re-resolves per commit and the longest stall of the event loop.
+void BM_ReResolveWhileSalesCommit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QObject owner;
+        CashboxService cashbox;
+        CashboxCountsService counts;
+        int resolves = 0, running = 0;
+        syncdb::Watch *watch = cashbox.watchTriggers(kOrg, &owner);
+        QObject::connect(watch, &syncdb::Watch::results, &owner, [&] {
+            ++running;
+            QCoro::connect(counts.resolveBoxes(kOrg), &owner, [&](const QList<CashboxBox> &) {
+                ++resolves;
+                --running;
+            });
+        });
+        const int commits = 10;
+        const QString sale = QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, "
+                                            "direction, amount, user_id, is_reversal, created_at, updated_at) VALUES (uuid(), ?, "
+                                            "'2025-06-01T10:00:00.000', 'sale', 'cash', 'in', 5, 'u1', 0, "
+                                            "'2025-06-01T10:00:00.000', '2025-06-01T10:00:00.000')");
+        const QVariantList params{kOrg};
+        const double stall = longestStallMs([&]() -> QCoro::Task<void> {
+            for (int i = 0; i < commits; ++i) {
+                co_await PowerSyncManager::db().execute(sale, params);
+                QTimer wait;
+                wait.setSingleShot(true);
+                wait.start(250);
+                co_await qCoro(&wait, &QTimer::timeout);
+            }
+            while (running > 0) {
+                QTimer wait;
+                wait.setSingleShot(true);
+                wait.start(20);
+                co_await qCoro(&wait, &QTimer::timeout);
+            }
+        });
+        state.counters["longest_stall_ms"] = stall;
+        state.counters["resolves_per_commit"] = double(resolves - 1) / commits; // less the one at subscription
+    }
+}
+
 void BM_UiStallDuringWholeLedgerFigures(benchmark::State &state)
 {
     for (auto _ : state)
@@ -157,24 +287,17 @@ BENCHMARK(BM_CustomerReceivables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCustomerBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWalletAggregate)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiStallDuringWholeLedgerFigures)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSession)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeIn11BoxForm)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReResolveWhileSalesCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    useBenchHome(home);
     QApplication app(argc, argv);
-    const QString env = QDir(home.path()).filePath("bench.env");
-    QFile f(env);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("APP_ENV=dev\n");
-    f.close();
-    EnvConfig::loadFile(env);
-    PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
-    run(PowerSyncManager::initialize());
+    openBenchDatabase(home);
     QElapsedTimer seeding;
     seeding.start();
     seed();

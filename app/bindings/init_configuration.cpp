@@ -20,6 +20,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
+#include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/expenses_service.h"
@@ -51,6 +52,7 @@
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
+#include "views/financial_department/cashbox_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 
 #include <QDebug>
@@ -136,7 +138,11 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 10 AdsService
     // 11
     registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
-    // 12 ReportsController        13 FinancialController       14 PaymentController
+    // 12 ReportsController        13 FinancialController
+    // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
+    registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });
+    databasePhaseHooks().addController<PaymentController>(QStringLiteral("PaymentController"));
+    AuthController::addDataController<PaymentController>(QStringLiteral("PaymentController"));
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
     // 16 EmployeesRepository       17 EmployeesController
@@ -163,7 +169,6 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
                     return std::nullopt;
                 return QString::fromStdString(v->get<std::string>());
             };
-            config.guestAccountEmail = text("guest_account_email");
             config.pendingPasswordHash = text("pending_user_password_hash");
             return config;
         };
@@ -318,6 +323,7 @@ void wireStartRoad(Registry &registry)
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
+    registerCashboxCountRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

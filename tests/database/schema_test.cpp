@@ -69,7 +69,7 @@ const Expected kTables[] = {
     {"organization_banks", 12, 1, false},
     {"cashbox_counts", 10, 1, false},
     {"cashbox_count_lines", 11, 2, false},
-    {"ledger_entries", 18, 5, false},
+    {"ledger_entries", 18, 6, false},
     {"organization_partners", 11, 1, false},
     {"organization_partner_contributions", 9, 1, false},
     {"fixed_assets", 9, 1, false},
@@ -111,7 +111,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 585);
     EXPECT_EQ(real, 73);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 104);
+    EXPECT_EQ(indexes, 105);
     EXPECT_EQ(localOnly, 4);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -141,6 +141,6 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              104);
+              105);
     awaitTask(db.close());
 }

@@ -97,6 +97,26 @@ TEST_F(StartScreens, SplashRoutingTable)
     EXPECT_EQ(stack->count(), 1);
 }
 
+TEST_F(StartScreens, WithoutACredentialStoreARestartWithTheServerStoppedKeepsTheSignIn)
+{
+    // A bare desktop: no secret service.
+    secrets.available = false;
+    seenOnboarding();
+    ASSERT_TRUE(signIn());
+    selectFirstRole();
+    QCoro::waitFor(AppStorage::secretsSettled());
+
+    // The program ends; the server goes away; the program starts again.
+    StorageBox::flushAll();
+    AppStorage::resetForTests();
+    server->stop();
+    online = false;
+    QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
+    EXPECT_FALSE(cache().getString(CacheKeys::token).value_or(QString()).isEmpty());
+    startSplash();
+    ASSERT_EVENTUALLY(route() == "/ads_screen");
+}
+
 TEST_F(StartScreens, ReleaseGateAndMaintenance)
 {
     seenOnboarding();

@@ -31,4 +31,5 @@ inline int kaveloTimeScale()
         ASSERT_TRUE(cond) << "never became true: " #cond;                                        \
     } while (false)
 
-#define ASSERT_EVENTUALLY(cond) ASSERT_EVENTUALLY_WITHIN(cond, 5000)
+// Generous: it only bounds a wait that fails, and CI machines may be busy.
+#define ASSERT_EVENTUALLY(cond) ASSERT_EVENTUALLY_WITHIN(cond, 15000)

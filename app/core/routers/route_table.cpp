@@ -1,7 +1,11 @@
 #include "core/routers/route_table.h"
 
+#include "bindings/registry.h"
+#include "controllers/drawer/drawer_screen_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/org_active_gate.h"
+#include "core/utils/bidi_safe_text.h"
+#include "core/widgets/header.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -170,15 +174,20 @@ _UnknownRouteScreen::_UnknownRouteScreen(QString routeName, QWidget *parent) : Q
 {
     setObjectName(QStringLiteral("_UnknownRouteScreen"));
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The page stands where a feature screen will: under the header, so that the rail, back and the
+    // rest of the bar stay within reach.
+    if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
+        layout->addWidget(new Header(true, std::nullopt, std::nullopt, false, std::nullopt, false, false, this));
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("unknown_route_text"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
-    layout->addWidget(label_);
+    layout->addWidget(label_, 1);
     retranslate();
 }
 
-QString _UnknownRouteScreen::text() const { return label_->text(); }
+QString _UnknownRouteScreen::text() const { return text_; }
 
 void _UnknownRouteScreen::changeEvent(QEvent *event)
 {
@@ -189,7 +198,9 @@ void _UnknownRouteScreen::changeEvent(QEvent *event)
 
 void _UnknownRouteScreen::retranslate()
 {
-    label_->setText(tx(u"لم يتم تعريف شاشة لهذا المسار", u"No screen is defined for this path",
-                       u"Bu yol için tanımlanmış bir ekran yok") +
-                    QStringLiteral(": ") + routeName_);
+    const QString sentence =
+        tx(u"لم يتم تعريف شاشة لهذا المسار", u"No screen is defined for this path", u"Bu yol için tanımlanmış bir ekran yok");
+    text_ = sentence + QStringLiteral(": ") + routeName_;
+    // The route name keeps its own direction in a right-to-left sentence ("/customer_screen", not "customer_screen/").
+    label_->setText(sentence + QStringLiteral(": ") + isolatedText(routeName_));
 }

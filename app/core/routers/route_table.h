@@ -58,5 +58,6 @@ protected:
 private:
     void retranslate();
     QString routeName_;
+    QString text_;
     QLabel *label_ = nullptr;
 };

@@ -1,12 +1,15 @@
 #include "core/routers/screen_factories.h"
 
+#include "core/routers/route_table.h"
+
 #include "views/auth/password_recovery_screens.h"
 #include "views/auth/session_release_screen.h"
 #include "views/on_boarding/on_boarding_screen.h"
 
 QWidget *ScreenFactories::placeholder(const QString &name)
 {
-    auto *page = new QWidget;
+    // The unknown-route page, under the header, so that back leads out of it.
+    auto *page = new _UnknownRouteScreen(name);
     page->setObjectName(name);
     return page;
 }

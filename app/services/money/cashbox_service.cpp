@@ -41,14 +41,15 @@ double WalletBalances::forWallet(const QString &walletKind, const std::optional<
 
 QCoro::Task<WalletBalances> CashboxService::walletBalances(QString organizationId, syncdb::WriteContext *tx)
 {
-    // One pass over the table ("+" keeps the pharmacy's index out): every row is read anyway, and
-    // a lookup per row through the index costs about three times as much.
+    // Read from the wallet-sums index alone: it holds every column the aggregate needs, in the
+    // order of the grouping, so neither the table nor a sort is touched.
     QVariantList params;
     params << organizationId;
     const syncdb::Rows groups = co_await MoneyDb::getAll(
         tx,
         QStringLiteral("SELECT wallet_kind, bank_id, organization_bank_id, SUM(%1) AS s FROM ledger_entries "
-                       "WHERE +organization_id = ? AND deleted_at IS NULL GROUP BY wallet_kind, bank_id, organization_bank_id")
+                       "WHERE organization_id = ? AND deleted_at IS NULL "
+                       "GROUP BY wallet_kind, bank_id, organization_bank_id")
             .arg(LedgerService::kSignedAmount),
         params);
     const syncdb::Rows accounts = co_await MoneyDb::getAll(

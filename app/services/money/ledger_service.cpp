@@ -146,6 +146,27 @@ QCoro::Task<void> LedgerService::updateBySource(double amount, std::optional<QSt
     co_await tx.execute(sql, params);
 }
 
+QCoro::Task<void> LedgerService::updateAmountById(QString id, double amount, QString direction, QString atIso,
+                                                  syncdb::WriteContext &tx, QString organizationId)
+{
+    if (!std::isfinite(amount))
+        throw std::invalid_argument("LedgerService.updateAmountById: amount must be a finite number");
+    QVariantList params;
+    params << amount << direction << atIso << id << organizationId;
+    co_await tx.execute(QStringLiteral("UPDATE ledger_entries SET amount = ?, direction = ?, updated_at = ? "
+                                       "WHERE id = ? AND organization_id = ?"),
+                        params);
+}
+
+QCoro::Task<void> LedgerService::softDeleteById(QString id, QString atIso, syncdb::WriteContext &tx, QString organizationId)
+{
+    QVariantList params;
+    params << atIso << atIso << id << organizationId;
+    co_await tx.execute(QStringLiteral("UPDATE ledger_entries SET deleted_at = ?, updated_at = ? "
+                                       "WHERE id = ? AND organization_id = ? AND deleted_at IS NULL"),
+                        params);
+}
+
 QCoro::Task<bool> LedgerService::existsForSource(QString organizationId, QString sourceId, syncdb::WriteContext &tx)
 {
     QVariantList params;

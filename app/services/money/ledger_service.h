@@ -48,6 +48,11 @@ public:
     QCoro::Task<void> updateBySource(double amount, std::optional<QString> bankId, std::optional<QString> description,
                                      std::optional<QString> accountId, QString sourceId, syncdb::WriteContext &tx,
                                      QString walletKind, std::optional<QString> organizationId = std::nullopt);
+    // One row by id, of the given pharmacy: a new amount and direction, or soft-deleted.
+    // atIso is the caller's time of the change.
+    QCoro::Task<void> updateAmountById(QString id, double amount, QString direction, QString atIso,
+                                       syncdb::WriteContext &tx, QString organizationId);
+    QCoro::Task<void> softDeleteById(QString id, QString atIso, syncdb::WriteContext &tx, QString organizationId);
     QCoro::Task<bool> existsForSource(QString organizationId, QString sourceId, syncdb::WriteContext &tx);
 
     // The signed value of a row in SQL: money in counts plus, everything else minus.

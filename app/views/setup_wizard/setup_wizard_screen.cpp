@@ -8,6 +8,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/custom_button.h"
 #include "services/auth/auth_service.h"
+#include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -187,8 +188,12 @@ void SetupWizardScreen::_skip(const QString &stepId)
 QCoro::Task<void> SetupWizardScreen::_launch(QString route)
 {
     QPointer<SetupWizardScreen> self(this);
-    // The step's screen is pushed; when it is closed, finished steps leave the list.
-    co_await NavigationRoutes::jumpByRouteName(route);
+    // The step's screen is pushed; when it is closed, finished steps leave the list. The opening
+    // count is pushed in its wizard form.
+    if (route == QLatin1String("/cashbox_primary_jard_screen"))
+        co_await NavigationRoutes::jump(new CashboxPrimaryJardScreen(true));
+    else
+        co_await NavigationRoutes::jumpByRouteName(route);
     if (!self)
         co_return;
     co_await _load();

@@ -271,7 +271,8 @@ DesktopShell::DesktopShell(QWidget *parent)
     railLayout_->setContentsMargins(0, 0, 0, 0);
     content_ = new QStackedWidget(this);
     content_->setObjectName(QStringLiteral("shell_content"));
-    row->addWidget(rail_, 0, Qt::AlignTop);
+    // The rail takes the window's height, so that its list scrolls within it instead of being cut.
+    row->addWidget(rail_);
     row->addWidget(content_, 1);
     rail_->setVisible(controller_.railVisible.get());
     connect(&controller_.railVisible, &ObservableBase::changed, this, [this] { rail_->setVisible(controller_.railVisible.get()); });
