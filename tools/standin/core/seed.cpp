@@ -4,13 +4,9 @@
 //        "accounts": [{"user_id", "email", "password" (optional: settings.demo_password),
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
-<<<<<<< HEAD
 //        "catalogue": {"organization_id", "storage_id", "products": N,   // generated rows
 //                      "scanning_demo": bool},
-=======
-//        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
 //        "history": {"organization_id"},                // the generated history of the pharmacy
->>>>>>> main
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
 #include "server_state.h"
 
