@@ -188,3 +188,29 @@ TEST_F(EquivalenceTest, OverTheParameterLimitTheSameResultInTheSameOrder)
         }
     EXPECT_EQ(r.exact.size(), 800);
 }
+
+TEST(EquivalenceBadgeTest, ThirtyWholeDaysOrLessOnTheFirstOfTheEarliest)
+{
+    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    Clock::setNowForTesting([now] { return now; });
+    auto product = [](const char *id, double onHand, std::optional<QDateTime> expiry) {
+        EquivalentProduct p;
+        p.productId = id;
+        p.onHand = onHand;
+        p.earliestExpiry = expiry;
+        return p;
+    };
+    QList<EquivalentProduct> list{product("later", 5, now.addDays(31)), product("none", 0, now.addDays(1)),
+                                  product("first", 3, now.addDays(30)), product("tie", 2, now.addDays(30))};
+    EquivalenceService::assignBadges(list);
+    EXPECT_TRUE(list[2].badges.contains(EquivalenceBadge::nearestExpiry));
+    EXPECT_TRUE(list[0].badges.isEmpty() && list[1].badges.isEmpty() && list[3].badges.isEmpty());
+    // 30 days and 23 hours are 30 whole days; 31 days are not.
+    QList<EquivalentProduct> almost{product("a", 1, now.addSecs(30 * 86400 + 23 * 3600))};
+    EquivalenceService::assignBadges(almost);
+    EXPECT_FALSE(almost[0].badges.isEmpty());
+    QList<EquivalentProduct> far{product("b", 1, now.addDays(31))};
+    EquivalenceService::assignBadges(far);
+    EXPECT_TRUE(far[0].badges.isEmpty());
+    Clock::setNowForTesting(nullptr);
+}
