@@ -128,6 +128,9 @@ void figures()
     for (const QStringList &r : page)
         ids << r[0];
     QCoro::waitFor(ProductSearchIndexService::_writePage(ids, {}));
+    // KAVELO_BENCH_CODES_ONLY=1 leaves out the live list, statistics and ingredient figures.
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_CODES_ONLY"))
+        return;
 
     // The carried products' live list: first result, and the re-run after one movement.
     OrganizationProductsService service;
@@ -284,12 +287,13 @@ void scanFigures()
         QString term;
     };
     const Term terms[] = {
-        {"2 Latin", "pa"},
-        {"3 Latin", "pan"},
-        {"5 Latin", "panad"},
-        {"2 Arabic", QString::fromUtf8("بن")},
-        {"3 Arabic", QString::fromUtf8("بنا")},
-        {"5 Arabic", QString::fromUtf8("بنادو")},
+        // Names of the benchmark catalogue: "Voltaren …", "كلاريتين …".
+        {"2 Latin", "vo"},
+        {"3 Latin", "vol"},
+        {"5 Latin", "volta"},
+        {"2 Arabic", QString::fromUtf8("\u0643\u0644")},
+        {"3 Arabic", QString::fromUtf8("\u0643\u0644\u0627")},
+        {"5 Arabic", QString::fromUtf8("\u0643\u0644\u0627\u0631\u064A")},
         {"ingredient name", "cetirizine"},
         {"13-digit code", ean13.value(7)},
     };

@@ -114,12 +114,22 @@ QCoro::Task<QHash<QString, QStringList>> ProductCodeIndexService::_identifiersFo
     co_return byProduct;
 }
 
-QCoro::Task<void> ProductCodeIndexService::_writePage(QStringList deleteIds, QList<CodeIndexRow> rows)
+QList<QVariantList> ProductCodeIndexService::_rowValues(const QList<CodeIndexRow> &rows)
 {
     QList<QVariantList> values;
     values.reserve(rows.size());
     for (const CodeIndexRow &r : rows)
         values.append(QVariantList{r.id, r.productId, r.code, r.codeType, r.updatedAt});
+    return values;
+}
+
+QCoro::Task<void> ProductCodeIndexService::_writePage(QStringList deleteIds, QList<CodeIndexRow> rows)
+{
+    co_await _writeValues(std::move(deleteIds), _rowValues(rows));
+}
+
+QCoro::Task<void> ProductCodeIndexService::_writeValues(QStringList deleteIds, QList<QVariantList> values)
+{
     QStringList columns{QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("code"), QStringLiteral("code_type"), QStringLiteral("updated_at")};
     co_await IndexSql::writePage(QStringLiteral("product_code_index"), QStringLiteral("product_id"), std::move(deleteIds), std::move(columns),
                                  std::move(values));
@@ -144,17 +154,18 @@ QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool r
         r.append(identifiers.value(r[0]));
         raw.append(std::move(r));
     }
-    QList<CodeIndexRow> rows;
+    // Exploded, and turned into statement values, on a worker for larger pages.
+    QList<QVariantList> values;
     if (raw.size() < kWorkerExplodeFrom) {
-        rows = _explodeRows(raw);
+        values = _rowValues(_explodeRows(raw));
     } else {
         ++_workerExplodes;
-        QFuture<QList<CodeIndexRow>> future = QtConcurrent::run([raw] { return _explodeRows(raw); });
-        rows = co_await future;
+        QFuture<QList<QVariantList>> future = QtConcurrent::run([raw] { return _rowValues(_explodeRows(raw)); });
+        values = co_await future;
     }
     if (!replace)
         ids.clear();
-    co_await _writePage(std::move(ids), std::move(rows));
+    co_await _writeValues(std::move(ids), std::move(values));
 }
 
 QCoro::Task<qint64> ProductCodeIndexService::_liveIdentifiersCount()
@@ -236,15 +247,18 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
     // 2. Counts and greatest update times of the catalogue and of the index.
     const QString maxTime = QStringLiteral("COALESCE(MAX(") + IndexSql::normalizedTime(QStringLiteral("updated_at")) +
                             QStringLiteral("), '')");
-    const QString indexCountSql = QStringLiteral("SELECT COUNT(DISTINCT product_id) AS n FROM product_code_index");
+    // The index's products and their greatest update time in one pass over the covering index of
+    // product_id and updated_at (all rows of a product carry its one update time).
+    const QString indexSql = QStringLiteral("SELECT COUNT(*) AS n, COALESCE(MAX(") + IndexSql::normalizedTime(QStringLiteral("u")) +
+                             QStringLiteral("), '') AS m FROM (SELECT product_id, MAX(updated_at) AS u FROM product_code_index "
+                                            "GROUP BY product_id)");
     const syncdb::Row live = co_await db.get(QStringLiteral("SELECT COUNT(*) AS n, ") + maxTime +
                                              QStringLiteral(" AS m FROM products WHERE deleted_at IS NULL"));
-    const syncdb::Row indexCount = co_await db.get(indexCountSql);
-    const syncdb::Row indexMaxRow = co_await db.get(QStringLiteral("SELECT ") + maxTime + QStringLiteral(" AS m FROM product_code_index"));
+    const syncdb::Row index = co_await db.get(indexSql);
     const qint64 liveCount = RowValues::toInt(live.value(QStringLiteral("n")));
     const QString liveMax = RowValues::toText(live.value(QStringLiteral("m")));
-    const qint64 indexed = RowValues::toInt(indexCount.value(QStringLiteral("n")));
-    const QString indexMax = RowValues::toText(indexMaxRow.value(QStringLiteral("m")));
+    qint64 indexed = RowValues::toInt(index.value(QStringLiteral("n")));
+    const QString indexMax = RowValues::toText(index.value(QStringLiteral("m")));
     // 3. An empty index.
     if (indexed == 0) {
         if (liveCount > 0)
@@ -252,7 +266,9 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
         co_return;
     }
     // 4. Products changed since the newest indexed state.
+    bool written = false;
     if (liveMax > indexMax) {
+        written = true;
         const QVariantList since{indexMax};
         co_await _upsertWhere(IndexSql::normalizedTime(QStringLiteral("updated_at")) + QStringLiteral(" > ?"), since);
     }
@@ -260,15 +276,20 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
     const QString watermark = co_await _meta(kMetaWatermark);
     const QString identifiersMax = co_await _liveIdentifiersMax();
     if (!identifiersMax.isEmpty() && identifiersMax > watermark) {
+        written = true;
         const QVariantList watermarkArgs{watermark};
         co_await _upsertWhere(QStringLiteral("id IN (SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL AND ") +
                                   IndexSql::normalizedTime(QStringLiteral("updated_at")) + QStringLiteral(" > ?)"),
                               watermarkArgs);
         co_await _setMeta(kMetaWatermark, identifiersMax);
     }
-    // 6. New products no update reached, and deleted ones.
-    const syncdb::Row recount = co_await db.get(indexCountSql);
-    if (RowValues::toInt(recount.value(QStringLiteral("n"))) != liveCount) {
+    // 6. New products no update reached, and deleted ones (the count is read again only when a
+    // step above wrote).
+    if (written) {
+        const syncdb::Row recount = co_await db.get(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT DISTINCT product_id FROM product_code_index)"));
+        indexed = RowValues::toInt(recount.value(QStringLiteral("n")));
+    }
+    if (indexed != liveCount) {
         co_await _insertMissing();
         co_await db.execute(QStringLiteral(
             "DELETE FROM product_code_index WHERE product_id NOT IN (SELECT id FROM products WHERE deleted_at IS NULL)"));

@@ -60,7 +60,10 @@ public:
     static QCoro::Task<void> _setMeta(QString key, QString value);
     // The one writer of index rows: deletes every row of the given products, then inserts the rows,
     // in one write transaction.
-    static QCoro::Task<void> _writePage(QStringList deleteProductIds, QList<CodeIndexRow> rows);
+    static QCoro::Task<void> _writePage(QStringList deleteIds, QList<CodeIndexRow> rows);
+    static QCoro::Task<void> _writeValues(QStringList deleteIds, QList<QVariantList> values);
+    // id, product_id, code, code_type, updated_at of each row.
+    static QList<QVariantList> _rowValues(const QList<CodeIndexRow> &rows);
 
     // Pages exploded on a worker since start (for tests).
     static int _workerExplodes;
