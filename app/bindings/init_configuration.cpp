@@ -50,6 +50,7 @@
 #include "services/storages/storages_service.h"
 #include "services/money/cashbox_counts_service.h"
 #include "services/organization_products/organization_products_service.h"
+#include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
@@ -359,6 +360,7 @@ void wireStartRoad(Registry &registry)
         },
     };
     databasePhaseHooks().attachProductSearchWarmup = [] { ProductSearchIndexService::attachWarmup(); };
+    databasePhaseHooks().attachProductCodeWarmup = [] { ProductCodeIndexService::attachWarmup(); };
     databasePhaseHooks().currentPharmacyId = [r]() -> QString {
         const std::optional<Roles> role = r->get<AuthService>().getCurrentRole();
         if (!role || !role->organization || !role->organization->id)

@@ -127,7 +127,7 @@ const std::vector<Table> &kaveloSchema()
      true},
     {"product_code_index",
      {{"product_id", T::Text}, {"code", T::Text}, {"code_type", T::Integer}, {"updated_at", T::Text}},
-     {{"product_code_index_code", {{"code", false}}}, {"product_code_index_product", {{"product_id", false}}}},
+     {{"product_code_index_code", {{"code", false}}}, {"product_code_index_product", {{"product_id", false}, {"updated_at", false}}}},
      true},
     {"product_code_index_meta",
      {{"value", T::Text}},

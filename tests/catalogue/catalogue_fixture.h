@@ -7,6 +7,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/active_ingredients/active_ingredient_search_cache.h"
+#include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/storages/storages_service.h"
 #include "support/await_task.h"
@@ -27,6 +28,7 @@ protected:
             return;
         awaitTask(PowerSyncManager::initialize());
         ProductSearchIndexService::_freshness().resetForTests();
+        ProductCodeIndexService::_freshness().resetForTests();
         ActiveIngredientSearchCache::resetForTests();
         StoragesService::invalidate(QStringLiteral("org-1"));
     }
@@ -34,6 +36,7 @@ protected:
     {
         Clock::setNowForTesting(nullptr);
         ProductSearchIndexService::_freshness().resetForTests();
+        ProductCodeIndexService::_freshness().resetForTests();
         ActiveIngredientSearchCache::resetForTests();
         awaitTask(PowerSyncManager::resetForTests());
         DatabaseKeyManager::resetCacheForTests();

@@ -2,9 +2,14 @@
 // its first download and the search-index warm-up, then the live list and a folded search.
 #include "start_fixture.h"
 
+#include "core/utils/clock.h"
 #include "services/organization_products/organization_products_service.h"
+#include "services/products/equivalence_service.h"
+#include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/sync/kavelo_power_sync_connector.h"
+
+#include "catalogue_generator.h"
 
 #include <syncdb/sync_client.h>
 
@@ -20,44 +25,73 @@ qint64 countOf(const QString &sql)
     return *out;
 }
 
+// Signs the demo manager in, selects the demo pharmacy and waits for the first download of its
+// catalogue. Gives the pharmacy's id.
+class DemoCatalogueTest : public StartFlowTest {
+protected:
+    std::unique_ptr<syncdb::SyncClient> client;
+    static constexpr int kProducts = 300 + standin::kScanningDemoProducts;
+
+    void TearDown() override
+    {
+        if (client)
+            client->disconnect();
+        StartFlowTest::TearDown();
+    }
+    QString downloadDemoCatalogue()
+    {
+        QString org;
+        download(&org);
+        return org;
+    }
+
+private:
+    void download(QString *out)
+    {
+        ProductSearchIndexService::_freshness().resetForTests();
+        ProductCodeIndexService::_freshness().resetForTests();
+        PowerSyncManager::_connectBounded = [this](QString organizationId, QString) -> QCoro::Task<void> {
+            client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
+            QVariantMap parameters{{"organization_id", organizationId}};
+            co_await client->connect(PowerSyncManager::connector, parameters);
+        };
+        AuthService &auth = registry->get<AuthService>();
+        std::optional<Result<UserBaseResponse>> signedIn;
+        QCoro::waitFor([](AuthService *auth, std::optional<Result<UserBaseResponse>> *out) -> QCoro::Task<void> {
+            out->emplace(co_await auth->login(QString::fromLatin1(kDemoManager), QString::fromLatin1(kDemoPassword)));
+        }(&auth, &signedIn));
+        ASSERT_TRUE(signedIn && signedIn->isRight());
+        const std::optional<User> user = auth.getCurrentUser();
+        ASSERT_TRUE(user && user->roles);
+        std::optional<Roles> demo;
+        for (const Roles &role : *user->roles)
+            if (role.organization && role.organization->name == QString("Kavelo Demo Pharmacy"))
+                demo = role;
+        ASSERT_TRUE(demo);
+        const QString org = *demo->organization->id;
+        QCoro::waitFor(auth.saveSelectedRole(*demo));
+        PowerSyncManager::currentOrganizationId = [org] { return std::optional<QString>(org); };
+
+        QCoro::waitFor(initPowerSync(true));
+        ASSERT_TRUE(PowerSyncManager::isInitializedNotifier().get());
+        const QString carried = "SELECT COUNT(*) AS n FROM organization_products WHERE organization_id = '" + org + "'";
+        ASSERT_EVENTUALLY_WITHIN(countOf(carried) > 200 &&
+                                     countOf("SELECT COUNT(*) AS n FROM organization_product_transactions") > 200 &&
+                                     countOf("SELECT COUNT(*) AS n FROM products") == kProducts,
+                                 30000);
+        *out = org;
+    }
+};
+
 } // namespace
 
-TEST_F(StartFlowTest, DemoCatalogueShowsStockAndFindsAnArabicNameTypedWithoutHamzaOrDiacritics)
+TEST_F(DemoCatalogueTest, DemoCatalogueShowsStockAndFindsAnArabicNameTypedWithoutHamzaOrDiacritics)
 {
-    ProductSearchIndexService::_freshness().resetForTests();
-    std::unique_ptr<syncdb::SyncClient> client;
-    PowerSyncManager::_connectBounded = [&client](QString organizationId, QString) -> QCoro::Task<void> {
-        client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
-        QVariantMap parameters{{"organization_id", organizationId}};
-        co_await client->connect(PowerSyncManager::connector, parameters);
-    };
-    AuthService &auth = registry->get<AuthService>();
-    std::optional<Result<UserBaseResponse>> signedIn;
-    QCoro::waitFor([](AuthService *auth, std::optional<Result<UserBaseResponse>> *out) -> QCoro::Task<void> {
-        out->emplace(co_await auth->login(QString::fromLatin1(kDemoManager), QString::fromLatin1(kDemoPassword)));
-    }(&auth, &signedIn));
-    ASSERT_TRUE(signedIn && signedIn->isRight());
-    const std::optional<User> user = auth.getCurrentUser();
-    ASSERT_TRUE(user && user->roles);
-    std::optional<Roles> demo;
-    for (const Roles &role : *user->roles)
-        if (role.organization && role.organization->name == QString("Kavelo Demo Pharmacy"))
-            demo = role;
-    ASSERT_TRUE(demo);
-    const QString org = *demo->organization->id;
-    QCoro::waitFor(auth.saveSelectedRole(*demo));
-    PowerSyncManager::currentOrganizationId = [org] { return std::optional<QString>(org); };
-
-    QCoro::waitFor(initPowerSync(true));
-    ASSERT_TRUE(PowerSyncManager::isInitializedNotifier().get());
-    const QString carried = "SELECT COUNT(*) AS n FROM organization_products WHERE organization_id = '" + org + "'";
-    ASSERT_EVENTUALLY_WITHIN(countOf(carried) > 200 &&
-                                 countOf("SELECT COUNT(*) AS n FROM organization_product_transactions") > 200 &&
-                                 countOf("SELECT COUNT(*) AS n FROM products") == 300,
-                             30000);
+    const QString org = downloadDemoCatalogue();
+    ASSERT_FALSE(HasFatalFailure());
     // The warm-up (or the next refresh) indexes every downloaded product.
     QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
-    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM product_search_index"), 300);
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM product_search_index"), kProducts);
 
     OrganizationProductsService &service = registry->get<OrganizationProductsService>();
     QObject owner;
@@ -81,6 +115,78 @@ TEST_F(StartFlowTest, DemoCatalogueShowsStockAndFindsAnArabicNameTypedWithoutHam
     ASSERT_EQ(found->value().size(), 1);
     EXPECT_TRUE(found->value().first().name.startsWith(QString::fromUtf8("\u0623\u062A\u0648\u0631")));
     EXPECT_GT(*found->value().first().quantity, 0);
-    if (client)
-        client->disconnect();
+}
+
+TEST_F(DemoCatalogueTest, DemoPacksScannedInAnotherWrittenFormOrAsAGs1StringResolveWithTheirExpiry)
+{
+    const QString org = downloadDemoCatalogue();
+    ASSERT_FALSE(HasFatalFailure());
+    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
+    OrganizationProductsService &service = registry->get<OrganizationProductsService>();
+    auto scan = [&service, org](const QString &code) {
+        std::optional<Result<PosScanResolution>> out;
+        QCoro::waitFor([](OrganizationProductsService *s, QString org, QString code,
+                          std::optional<Result<PosScanResolution>> *out) -> QCoro::Task<void> {
+            out->emplace(co_await s->resolveScannedCodeForPos(org, code));
+        }(&service, org, code, &out));
+        return *out;
+    };
+    auto expiry = [&service, org](const QString &productId, const QString &code) {
+        std::optional<QDateTime> out;
+        QCoro::waitFor([](OrganizationProductsService *s, QString org, QString productId, QString code,
+                          std::optional<QDateTime> *out) -> QCoro::Task<void> {
+            *out = co_await s->scannedCodeExpiry(org, productId, code);
+        }(&service, org, productId, code, &out));
+        return out;
+    };
+    // The stand-in seeds its batches relative to the day it applies the seed.
+    const QDate today = QDate::currentDate();
+
+    // The box's EAN-13 finds the product whose barcode was stored as GTIN-14.
+    const Result<PosScanResolution> box = scan("6299990000020");
+    ASSERT_TRUE(box.isRight());
+    ASSERT_TRUE(box.value().matchedByCode);
+    ASSERT_EQ(box.value().products.size(), 1);
+    const OrganizationProductModel &stored = box.value().products.first();
+    EXPECT_EQ(stored.name, "Kavelo Demo Box Stored as GTIN-14");
+    EXPECT_EQ(*stored.quantity, 15);
+    EXPECT_EQ(expiry(stored.productId, "6299990000020"), QDateTime(today.addDays(240), QTime(0, 0)));
+
+    // Two batches of one GTIN, the earlier sold out: the later one; a GS1 string's own expiry wins.
+    const Result<PosScanResolution> two = scan("06299990000044");
+    ASSERT_TRUE(two.isRight() && two.value().products.size() == 1);
+    const QString twoId = two.value().products.first().productId;
+    EXPECT_EQ(expiry(twoId, "6299990000044"), QDateTime(today.addDays(200), QTime(0, 0)));
+    const QString gs1 = "(01)06299990000044(17)281231(10)DEMO-two-batches";
+    const Result<PosScanResolution> pack = scan(gs1);
+    ASSERT_TRUE(pack.isRight() && pack.value().matchedByCode);
+    ASSERT_EQ(pack.value().products.size(), 1);
+    EXPECT_EQ(pack.value().products.first().productId, twoId);
+    EXPECT_EQ(expiry(twoId, gs1), QDateTime(QDate(2028, 12, 31), QTime(0, 0)));
+
+    // One main barcode, two products: the carried one with stock first; a linked GTIN only.
+    const Result<PosScanResolution> shared = scan("6299990000013");
+    ASSERT_TRUE(shared.isRight());
+    ASSERT_EQ(shared.value().products.size(), 2);
+    EXPECT_EQ(shared.value().products[0].name, "Kavelo Demo Shared Code Tablets (carried)");
+    EXPECT_TRUE(shared.value().products[1].id.isEmpty());
+    EXPECT_EQ(shared.value().codeTypes, (QList<int>{2, 2}));
+    const Result<PosScanResolution> linked = scan("6299990000037");
+    ASSERT_TRUE(linked.isRight() && linked.value().products.size() == 1);
+    EXPECT_EQ(linked.value().products.first().name, "Kavelo Demo Linked GTIN Only");
+
+    // The ingredient set: one exact equivalent, two alternatives, the near expiries badged.
+    const QString cold = scan("6299990000051").value().products.first().productId;
+    std::optional<EquivalenceResult> equivalents;
+    QCoro::waitFor([](QString id, std::optional<EquivalenceResult> *out) -> QCoro::Task<void> {
+        EquivalenceService service;
+        out->emplace(co_await service.getEquivalents(id));
+    }(cold, &equivalents));
+    ASSERT_TRUE(equivalents);
+    ASSERT_EQ(equivalents->exact.size(), 1);
+    EXPECT_EQ(equivalents->exact[0].productName, "Kavelo Demo Sinus Ease 200/30 Tablets");
+    ASSERT_EQ(equivalents->alternatives.size(), 2);
+    EXPECT_EQ(equivalents->alternatives[0].productName, "Kavelo Demo Cold Relief Forte 400/30 Tablets");
+    EXPECT_TRUE(equivalents->alternatives[0].badges.contains(EquivalenceBadge::nearestExpiry));
+    EXPECT_EQ(equivalents->alternatives[1].productName, "Kavelo Demo Cold Relief 200/30 Syrup");
 }

@@ -5,11 +5,19 @@
 #include "core/error/exceptions.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
+#include "core/utils/gs1_parser.h"
+#include "core/utils/gtin_helper.h"
+#include "services/active_ingredients/active_ingredient_search_cache.h"
+#include "services/organization_products/query_builders/org_product_queries.h"
 #include "services/organization_products/query_builders/organization_products_query_builder.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/scanned_code_lookup.h"
 #include "services/products/product_search_index_service.h"
 #include "services/storages/storages_service.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QUuid>
 
 #include <syncdb/database.h>
@@ -33,6 +41,23 @@ QString errorText(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+// The point of sale's own console line of a failed read.
+void logPosError(const char *operation, const QString &message)
+{
+    qWarning().noquote() << QStringLiteral("❌ Error ") + QString::fromLatin1(operation) + QStringLiteral(": ") + message;
+}
+
+// A term of 6 or more digits and nothing else is a code, not an ingredient name.
+bool isLongDigitRun(const QString &term)
+{
+    if (term.size() < 6)
+        return false;
+    for (const QChar c : term)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -364,4 +389,252 @@ QCoro::Task<std::optional<QString>> OrganizationProductsService::firstStockedPro
             co_return id;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<Result<PosCatalogSearchResult>> OrganizationProductsService::searchAllProductsForPosDetailed(QString organizationId,
+                                                                                                         QString term)
+{
+    const QString trimmed = term.trimmed();
+    if (trimmed.isEmpty())
+        co_return PosCatalogSearchResult::empty();
+    const std::optional<QString> pattern = ProductSearchIndexService::likePattern(trimmed);
+    if (!pattern)
+        co_return PosCatalogSearchResult::empty();
+    std::exception_ptr error;
+    try {
+        QElapsedTimer total;
+        total.start();
+        co_await ProductSearchIndexService::ensureUsable();
+        // The ingredient match and the main storage at the same time; both are awaited before an
+        // error of either is passed on.
+        QElapsedTimer parallel;
+        parallel.start();
+        const bool skipIngredients = isLongDigitRun(trimmed);
+        QCoro::Task<IngredientMatch> matchTask =
+            skipIngredients ? []() -> QCoro::Task<IngredientMatch> { co_return IngredientMatch(); }()
+                            : ActiveIngredientSearchCache::matchFor(*pattern);
+        QCoro::Task<QString> storageTask = StoragesService::getMainStorageId(organizationId);
+        IngredientMatch match;
+        QString mainStorageId;
+        std::exception_ptr partError;
+        try {
+            match = co_await std::move(matchTask);
+        } catch (...) {
+            partError = std::current_exception();
+        }
+        try {
+            mainStorageId = co_await std::move(storageTask);
+        } catch (...) {
+            if (!partError)
+                partError = std::current_exception();
+        }
+        if (partError)
+            std::rethrow_exception(partError);
+        const qint64 parallelMs = parallel.elapsed();
+
+        QElapsedTimer queryTimer;
+        queryTimer.start();
+        const std::optional<QString> gtin = GtinHelper::normalizeGtin(trimmed);
+        QVariantList params{organizationId, mainStorageId, mainStorageId, organizationId, *pattern, *pattern,
+                            gtin.value_or(QString(QLatin1String("")))};
+        for (const QString &id : match.productIds)
+            params << id;
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+            OrgProductQueries::buildPosCatalogSearch(int(match.productIds.size())), params);
+        const qint64 queryMs = queryTimer.elapsed();
+
+        PosCatalogSearchResult result;
+        result.products.reserve(rows.size());
+        for (const syncdb::Row &row : rows)
+            result.products.append(OrganizationProductModel::fromMap(row));
+        qInfo().noquote() << QStringLiteral("🔎 searchAllProductsForPos: term \"%1\" (%2 chars), ingredients+storage %3ms, "
+                                            "query %4ms, total %5ms, %6 rows, %7 ingredient products")
+                                 .arg(trimmed)
+                                 .arg(trimmed.size())
+                                 .arg(parallelMs)
+                                 .arg(queryMs)
+                                 .arg(total.elapsed())
+                                 .arg(rows.size())
+                                 .arg(match.productIds.size());
+        for (const OrganizationProductModel &p : result.products) {
+            const QString names = match.namesByProduct.value(p.productId);
+            if (!names.isEmpty())
+                result.ingredientMatches.insert(p.productId, names);
+        }
+        co_return result;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const QString message = errorText(error);
+    logPosError("searchAllProductsForPos", message);
+    co_return DatabaseFailure(message);
+}
+
+QCoro::Task<Result<QList<OrganizationProductModel>>> OrganizationProductsService::searchAllProductsForPos(QString organizationId,
+                                                                                                        QString term)
+{
+    const Result<PosCatalogSearchResult> detailed = co_await searchAllProductsForPosDetailed(organizationId, term);
+    if (detailed.isLeft())
+        co_return detailed.failure();
+    co_return detailed.value().products;
+}
+
+QCoro::Task<Result<std::optional<OrganizationProductModel>>>
+OrganizationProductsService::getPosCatalogProductById(QString organizationId, QString productId)
+{
+    std::exception_ptr error;
+    try {
+        const QString mainStorageId = co_await StoragesService::getMainStorageId(organizationId);
+        const QVariantList params{organizationId, mainStorageId, mainStorageId, organizationId, productId};
+        const std::optional<syncdb::Row> row =
+            co_await PowerSyncManager::db().getOptional(OrgProductQueries::buildPosCatalogProductById(), params);
+        if (!row)
+            co_return std::optional<OrganizationProductModel>();
+        co_return std::optional<OrganizationProductModel>(OrganizationProductModel::fromMap(*row));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const QString message = errorText(error);
+    logPosError("getPosCatalogProductById", message);
+    co_return DatabaseFailure(message);
+}
+
+QCoro::Task<QList<QVariantMap>> OrganizationProductsService::_resolveByCode(QString organizationId, QString mainStorageId,
+                                                                           QString canonical)
+{
+    if (canonical.isEmpty())
+        co_return QList<QVariantMap>();
+    const QVariantList params{organizationId, mainStorageId, mainStorageId, canonical, organizationId};
+    co_return co_await PowerSyncManager::db().getAll(OrgProductQueries::buildResolveByCode(), params);
+}
+
+QCoro::Task<Result<PosScanResolution>> OrganizationProductsService::resolveScannedCodeForPos(QString organizationId,
+                                                                                            QString code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        co_return PosScanResolution::empty();
+    std::exception_ptr error;
+    try {
+        const QString canonical = GtinHelper::canonicalCode(trimmed);
+        co_await ProductCodeIndexService::ensureUsable();
+        const QString mainStorageId = co_await StoragesService::getMainStorageId(organizationId);
+        QList<QVariantMap> rows = co_await _resolveByCode(organizationId, mainStorageId, canonical);
+        if (rows.isEmpty()) {
+            if (const std::optional<QString> gtin = Gs1Parser::embeddedGtin(trimmed))
+                rows = co_await _resolveByCode(organizationId, mainStorageId, GtinHelper::canonicalCode(*gtin));
+        }
+        if (rows.isEmpty()) {
+            const Result<QList<OrganizationProductModel>> found = co_await searchAllProductsForPos(organizationId, trimmed);
+            if (found.isLeft())
+                co_return found.failure();
+            PosScanResolution resolution;
+            resolution.products = found.value();
+            co_return resolution;
+        }
+        PosScanResolution resolution;
+        resolution.matchedByCode = true;
+        QSet<QString> seen;
+        for (const QVariantMap &row : rows) {
+            OrganizationProductModel product = OrganizationProductModel::fromMap(row);
+            if (seen.contains(product.productId))
+                continue;
+            seen.insert(product.productId);
+            resolution.products.append(std::move(product));
+            resolution.codeTypes.append(int(RowValues::toInt(row.value(QStringLiteral("scan_code_type")))));
+        }
+        co_return resolution;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const QString message = errorText(error);
+    logPosError("resolveScannedCodeForPos", message);
+    co_return DatabaseFailure(message);
+}
+
+QCoro::Task<std::optional<QDateTime>> OrganizationProductsService::scannedCodeExpiry(QString organizationId, QString productId,
+                                                                                    QString code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty() || productId.isEmpty())
+        co_return std::nullopt;
+    try {
+        QString gtin;
+        if (GtinHelper::normalizeGtin(trimmed)) {
+            gtin = GtinHelper::canonicalCode(trimmed);
+        } else {
+            const Gs1ScanResult scan = Gs1Parser::parse(trimmed);
+            if (!scan.gtin)
+                co_return std::nullopt;
+            // The pack's own expiry wins without a query.
+            if (scan.expiry)
+                co_return QDateTime(*scan.expiry, QTime(0, 0));
+            gtin = GtinHelper::canonicalCode(*scan.gtin);
+        }
+        const QString sql = QStringLiteral(
+            "SELECT b.expire_date AS expire_date, b.updated_at AS updated_at, "
+            "COALESCE((SELECT SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) "
+            "WHEN t.type = 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) FROM organization_product_transactions t "
+            "WHERE t.batch_id = b.id AND t.deleted_at IS NULL), 0) AS on_hand "
+            "FROM product_batches b JOIN organization_products op ON op.id = b.organization_product_id "
+            "AND op.deleted_at IS NULL AND op.organization_id = ? AND op.product_id = ? "
+            "WHERE b.organization_id = ? AND b.gtin = ? AND b.deleted_at IS NULL "
+            "AND b.expire_date IS NOT NULL AND b.expire_date <> ''");
+        const QVariantList params{organizationId, productId, organizationId, gtin};
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+        std::optional<QDateTime> earliestInStock;
+        std::optional<QDateTime> lastUpdatedExpiry;
+        std::optional<QDateTime> lastUpdatedAt;
+        for (const syncdb::Row &row : rows) {
+            const std::optional<QDateTime> expiry = RowValues::parseIsoLocalValue(row.value(QStringLiteral("expire_date")));
+            if (!expiry)
+                continue;
+            if (RowValues::toDouble(row.value(QStringLiteral("on_hand"))) > 0) {
+                if (!earliestInStock || *expiry < *earliestInStock)
+                    earliestInStock = expiry;
+                continue;
+            }
+            QString updated = RowValues::toText(row.value(QStringLiteral("updated_at")));
+            const qsizetype space = updated.indexOf(QLatin1Char(' '));
+            if (space >= 0)
+                updated[space] = QLatin1Char('T');
+            const std::optional<QDateTime> updatedAt = RowValues::parseIsoLocal(QStringView(updated));
+            if (updatedAt && (!lastUpdatedAt || *updatedAt > *lastUpdatedAt)) {
+                lastUpdatedAt = updatedAt;
+                lastUpdatedExpiry = expiry;
+            }
+        }
+        co_return earliestInStock ? earliestInStock : lastUpdatedExpiry;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<Result<std::optional<OrganizationProductModel>>> OrganizationProductsService::getProductByBarcode(QString organizationId,
+                                                                                                            QString code)
+{
+    if (code.trimmed().isEmpty())
+        co_return std::optional<OrganizationProductModel>();
+    std::exception_ptr error;
+    try {
+        const QStringList ids = co_await ScannedCodeLookup::productIdsForCode(code);
+        if (ids.isEmpty())
+            co_return std::optional<OrganizationProductModel>();
+        OrganizationProductsQueryBuilder builder;
+        builder.organizationId = organizationId;
+        builder.productIds = ids;
+        builder.sortBy(QStringLiteral("name"), true);
+        const QueryResult q = builder.build();
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(q.sql, q.arguments);
+        const std::optional<QVariantMap> picked = ScannedCodeLookup::pickByOrder(
+            rows, ids, [](const QVariantMap &row) { return RowValues::toOptionalText(row.value(QStringLiteral("product_id"))); });
+        if (!picked)
+            co_return std::optional<OrganizationProductModel>();
+        co_return std::optional<OrganizationProductModel>(OrganizationProductModel::fromMap(*picked));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const QString message = errorText(error);
+    logPosError("getProductByBarcode", message);
+    co_return DatabaseFailure(message);
 }

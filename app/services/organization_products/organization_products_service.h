@@ -2,6 +2,7 @@
 
 #include "core/error/result.h"
 #include "models/organization_products/organization_product_model.h"
+#include "models/organization_products/pos_catalog_results.h"
 #include "services/organization_products/query_builders/organization_products_query_builder.h"
 
 #include <QCoroTask>
@@ -75,6 +76,22 @@ public:
                                                                 syncdb::WriteContext &tx);
     // Does not catch: database errors reach the caller.
     QCoro::Task<std::optional<QString>> firstStockedProductId(QStringList productIds, QString organizationId);
+
+    // The point of sale: the typed search over the whole catalogue with the pharmacy's prices and
+    // main-storage stock (in stock first), one product in the same shape, the scan with its ranking
+    // and fallback to the typed search, and the expiry to pre-fill for a scanned pack.
+    QCoro::Task<Result<PosCatalogSearchResult>> searchAllProductsForPosDetailed(QString organizationId, QString term);
+    QCoro::Task<Result<QList<OrganizationProductModel>>> searchAllProductsForPos(QString organizationId, QString term);
+    QCoro::Task<Result<std::optional<OrganizationProductModel>>> getPosCatalogProductById(QString organizationId,
+                                                                                        QString productId);
+    QCoro::Task<Result<PosScanResolution>> resolveScannedCodeForPos(QString organizationId, QString code);
+    // Never fails: every error gives none.
+    QCoro::Task<std::optional<QDateTime>> scannedCodeExpiry(QString organizationId, QString productId, QString code);
+    // The catalogue list's scan: the best-ranked owner of the code that the pharmacy carries.
+    QCoro::Task<Result<std::optional<OrganizationProductModel>>> getProductByBarcode(QString organizationId, QString code);
+
+    // The index owners of a canonical code in the point-of-sale shape, ranked; none for an empty code.
+    static QCoro::Task<QList<QVariantMap>> _resolveByCode(QString organizationId, QString mainStorageId, QString canonical);
 
     // The tolerant row reader of the lists: an unreadable row is logged and left out.
     static std::optional<OrganizationProductModel> _rowToProduct(const QVariantMap &row);

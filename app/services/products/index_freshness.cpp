@@ -7,6 +7,8 @@
 
 #include <QCoroSignal>
 
+#include <syncdb/database.h>
+
 IndexFreshness::IndexFreshness(QString name, Hooks hooks) : name_(std::move(name)), hooks_(std::move(hooks)) {}
 
 QCoro::Task<void> IndexFreshness::awaitRun(std::shared_ptr<Run> run)
@@ -20,12 +22,13 @@ QCoro::Task<void> IndexFreshness::awaitRun(std::shared_ptr<Run> run)
 QCoro::Task<void> IndexFreshness::drive(std::shared_ptr<Run> run)
 {
     std::exception_ptr error;
+    recordThisRefresh_ = true;
     try {
         co_await hooks_.refresh();
     } catch (...) {
         error = std::current_exception();
     }
-    if (!error)
+    if (!error && recordThisRefresh_)
         lastRefreshMs_ = Clock::nowMs();
     if (inFlight_ == run)
         inFlight_.reset();
@@ -98,4 +101,76 @@ void IndexFreshness::resetForTests()
     inFlight_.reset();
     lastRefreshMs_.reset();
     usableChecked_ = false;
+}
+
+QString IndexSql::normalizedTime(const QString &expression)
+{
+    return QStringLiteral("REPLACE(") + expression + QStringLiteral(", 'T', ' ')");
+}
+
+QString IndexSql::placeholders(int n)
+{
+    return n <= 0 ? QString() : QStringLiteral("?, ").repeated(n - 1) + QStringLiteral("?");
+}
+
+QString IndexSql::rowPlaceholders(int n, int perRow)
+{
+    const QString one = QStringLiteral("(") + placeholders(perRow) + QStringLiteral(")");
+    QStringList all;
+    all.reserve(n);
+    for (int i = 0; i < n; ++i)
+        all << one;
+    return all.join(QStringLiteral(", "));
+}
+
+QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
+                                      QList<QVariantList> rows)
+{
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+        [&table, &keyColumn, &deleteKeys, &columns, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        for (qsizetype start = 0; start < deleteKeys.size(); start += kMaxParams) {
+            const QStringList chunk = deleteKeys.mid(start, kMaxParams);
+            QVariantList params;
+            params.reserve(chunk.size());
+            for (const QString &key : chunk)
+                params << key;
+            const QString sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn +
+                                QStringLiteral(" IN (") + placeholders(int(chunk.size())) + QStringLiteral(")");
+            co_await tx.execute(sql, params);
+        }
+        const int perRow = int(columns.size());
+        const int perStatement = kMaxParams / perRow;
+        const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(") VALUES ");
+        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+            const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
+            QVariantList params;
+            params.reserve(n * perRow);
+            for (qsizetype i = start; i < start + n; ++i)
+                params.append(rows[i]);
+            co_await tx.execute(insert + rowPlaceholders(int(n), perRow), params);
+        }
+    };
+    co_await PowerSyncManager::db().writeTransaction(body);
+}
+
+QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,
+                                       std::function<QCoro::Task<void>(QList<QVariantMap>)> write)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    QString cursor = QLatin1String("");
+    int read = 0;
+    while (true) {
+        QVariantList params = leading;
+        if (keyset)
+            params << cursor;
+        params << pageSize;
+        const syncdb::Rows page = co_await db.getAll(sql, params);
+        if (page.isEmpty())
+            break;
+        read += int(page.size());
+        cursor = page.last().value(QStringLiteral("id")).toString();
+        co_await write(page);
+    }
+    co_return read;
 }

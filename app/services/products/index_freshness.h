@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <exception>
 #include <functional>
@@ -47,6 +51,9 @@ public:
     void _onPowerSyncInit();
 
     bool isRefreshing() const { return static_cast<bool>(inFlight_); }
+    // Called by a refresh that ends early on purpose: its end is not recorded as the last refresh, so
+    // the next non-forced call refreshes again.
+    void dontRecordThisRefresh() { recordThisRefresh_ = false; }
     // Non-forced refreshes are skipped this long after the last one finished.
     qint64 skipMs = 30000;
     void resetForTests();
@@ -63,4 +70,29 @@ private:
     std::optional<qint64> lastRefreshMs_;
     bool usableChecked_ = false;
     bool warmupAttached_ = false;
+    bool recordThisRefresh_ = true;
 };
+
+// The SQL both local indexes share.
+namespace IndexSql {
+// SQLite binds at most 999 parameters per statement.
+constexpr int kMaxParams = 999;
+// An update-time expression compared with "T" read as a space, so that rows stamped in either form
+// compare as text.
+QString normalizedTime(const QString &expression);
+// "(?, ?), (?, ?)" for n rows of perRow values.
+QString rowPlaceholders(int n, int perRow);
+// "?, ?, ?" for n values.
+QString placeholders(int n);
+// The one writer of index pages: in one write transaction, deletes the rows whose keyColumn is one
+// of deleteKeys, then inserts the rows (one value per column each), in statements under the
+// parameter limit.
+QCoro::Task<void> writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
+                            QList<QVariantList> rows);
+// Reads pages of product rows and hands each to write, until a page comes back empty; gives the
+// number of rows read. With keyset, sql ends in "id > ? ORDER BY id LIMIT ?" and pages continue
+// after the last id of the previous one; without, sql ends in "LIMIT ?" and must select rows the
+// write makes it skip next time. The leading arguments come first.
+QCoro::Task<int> forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,
+                             std::function<QCoro::Task<void>(QList<QVariantMap>)> write);
+} // namespace IndexSql

@@ -13,26 +13,9 @@
 
 namespace {
 
-// SQLite binds at most 999 parameters per statement.
-constexpr int kMaxParams = 999;
-
 const QString kPageColumns = QStringLiteral("id, name, bar_code, qr_code, alternative_barcodes, updated_at");
 
-// Update times are compared with "T" read as a space, so that rows stamped in either form compare.
-QString normalizedTime(const QString &expression)
-{
-    return QStringLiteral("REPLACE(") + expression + QStringLiteral(", 'T', ' ')");
-}
-
-QString placeholders(int n, int perRow)
-{
-    QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
-    QStringList all;
-    all.reserve(n);
-    for (int i = 0; i < n; ++i)
-        all << one;
-    return all.join(QStringLiteral(", "));
-}
+QString normalizedTime(const QString &expression) { return IndexSql::normalizedTime(expression); }
 
 QStringList rawRow(const syncdb::Row &row)
 {
@@ -96,32 +79,13 @@ QList<QStringList> ProductSearchIndexService::_foldRawRows(const QList<QStringLi
 
 QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, QList<QStringList> rows)
 {
-    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&deleteIds, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        for (qsizetype start = 0; start < deleteIds.size(); start += kMaxParams) {
-            const QStringList chunk = deleteIds.mid(start, kMaxParams);
-            QVariantList params;
-            params.reserve(chunk.size());
-            for (const QString &id : chunk)
-                params << id;
-            const QString sql = QStringLiteral("DELETE FROM product_search_index WHERE id IN (") +
-                                QStringLiteral("?, ").repeated(chunk.size() - 1) + QStringLiteral("?)");
-            co_await tx.execute(sql, params);
-        }
-        constexpr int perStatement = kMaxParams / 3;
-        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
-            const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
-            QVariantList params;
-            params.reserve(n * 3);
-            for (qsizetype i = start; i < start + n; ++i) {
-                const QStringList &r = rows[i];
-                params << r[0] << r[1] << (r[2].isNull() ? QVariant() : QVariant(r[2]));
-            }
-            const QString sql =
-                QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES ") + placeholders(int(n), 3);
-            co_await tx.execute(sql, params);
-        }
-    };
-    co_await PowerSyncManager::db().writeTransaction(body);
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const QStringList &r : rows)
+        values.append(QVariantList{r[0], r[1], r[2].isNull() ? QVariant() : QVariant(r[2])});
+    QStringList columns{QStringLiteral("id"), QStringLiteral("folded"), QStringLiteral("updated_at")};
+    co_await IndexSql::writePage(QStringLiteral("product_search_index"), QStringLiteral("id"), std::move(deleteIds), std::move(columns),
+                                 std::move(values));
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool replace)
@@ -152,22 +116,11 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
     qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild starting");
     QElapsedTimer timer;
     timer.start();
-    syncdb::Database &db = PowerSyncManager::db();
     const QString clear = QStringLiteral("DELETE FROM product_search_index");
-    co_await db.execute(clear);
+    co_await PowerSyncManager::db().execute(clear);
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
-    QString cursor;
-    int written = 0;
-    while (true) {
-        const QVariantList params{cursor, kPageSize};
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
-        cursor = RowValues::toText(page.last().value(QStringLiteral("id")));
-        written += int(page.size());
-        co_await _insertRows(page, false);
-    }
+    const int written = co_await IndexSql::forEachPage(sql, {}, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
     qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild done — ") + QString::number(written) +
                              QStringLiteral(" rows in ") + QString::number(timer.elapsed()) + QStringLiteral("ms");
     co_return written;
@@ -175,34 +128,19 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
 
 QCoro::Task<void> ProductSearchIndexService::_upsertWhere(QString since)
 {
-    syncdb::Database &db = PowerSyncManager::db();
     const QString sql = QStringLiteral("SELECT ") + kPageColumns + QStringLiteral(" FROM products WHERE deleted_at IS NULL AND ") +
                         normalizedTime(QStringLiteral("updated_at")) +
                         QStringLiteral(" > ? AND id > ? ORDER BY id LIMIT ?");
-    QString cursor;
-    while (true) {
-        const QVariantList params{since, cursor, kPageSize};
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
-        cursor = RowValues::toText(page.last().value(QStringLiteral("id")));
-        co_await _insertRows(page, true);
-    }
+    const QVariantList leading{since};
+    co_await IndexSql::forEachPage(sql, leading, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, true); });
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertMissing()
 {
-    syncdb::Database &db = PowerSyncManager::db();
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products p WHERE p.deleted_at IS NULL AND NOT EXISTS "
                                        "(SELECT 1 FROM product_search_index s WHERE s.id = p.id) LIMIT ?");
-    while (true) {
-        const QVariantList params{kPageSize};
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
-        co_await _insertRows(page, false);
-    }
+    co_await IndexSql::forEachPage(sql, {}, false, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
 }
 
 QCoro::Task<void> ProductSearchIndexService::_refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -8,18 +9,32 @@
 #include <functional>
 #include <optional>
 
-// The catalogue products that own a scanned code, best-ranked first.
+// A product that carries a scanned code, and where: 2 main barcode, 1 QR code, 0 alternative
+// barcode or stored identifier (also every owner found without the index).
+struct CodeOwnerRank {
+    int codeType = 0;
+    QString id;
+    bool operator==(const CodeOwnerRank &) const = default;
+};
+
+// Where a catalogue result list came from.
+enum class ProductSearchSource { text, barcode };
+
+// The owners of a scanned code in the shared catalogue, best first: through the code index, then
+// the written forms of the code, then a whole alternative-barcode element; a GS1 string is retried
+// with the GTIN it carries. Static operations only.
 class ScannedCodeLookup {
 public:
     ScannedCodeLookup() = delete;
 
-    static constexpr int kLimit = 10;
+    static constexpr int kMaxOwners = 10;
 
-    // Trimmed (blank: none); the code index by canonical form, highest code type first; else the
-    // equivalent GTIN forms among identifiers, barcodes and QR codes; then the GTIN a GS1 element
-    // string carries. Deleted products are left out.
+    // Database errors (a closed database too) reach the caller.
+    static QCoro::Task<QList<CodeOwnerRank>> rankedOwnersForCode(QString code);
     static QCoro::Task<QStringList> productIdsForCode(QString code);
-    // The row of the best-ranked id present (the first row of each id counts), else the first row.
-    static std::optional<QVariantMap> pickByOrder(const QList<QVariantMap> &rows, const QStringList &ids,
-                                                  const std::function<QString(const QVariantMap &)> &productIdOf);
+    // The row of the first ranked id that has one; the first row when none has; none without rows.
+    static std::optional<QVariantMap> pickByOrder(const QList<QVariantMap> &rows, const QStringList &orderedIds,
+                                                  const std::function<std::optional<QString>(const QVariantMap &)> &keyOf);
+
+    static QCoro::Task<QList<CodeOwnerRank>> _resolve(QString code);
 };

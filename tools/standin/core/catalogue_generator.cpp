@@ -140,6 +140,43 @@ int expiryDays(int i, int batch)
 
 std::string ingredientId(int k) { return stableUuid("active_ingredient:" + std::to_string(k)); }
 
+// The scanning demo's products. Ingredients: 1 ibuprofen, 28 pseudoephedrine; forms: 0 tablets,
+// 2 syrup; stock: 0 not carried, else the quantity of the in-stock batch, expiring `days` after the
+// seeding day.
+struct ScanDemo {
+  const char *key, *name, *barcode, *identifier;
+  int form;
+  const char *ibuprofen, *unit; // strength and unit of ibuprofen (pseudoephedrine: 30 mg)
+  int quantity, days;
+  int soldOutDays; // an earlier batch of the same GTIN, sold out (0: none)
+};
+const ScanDemo kScanDemo[kScanningDemoProducts] = {
+    {"shared-carried", "Kavelo Demo Shared Code Tablets (carried)", "6299990000013", nullptr, 0, nullptr, nullptr, 24, 300, 0},
+    {"shared-other", "Kavelo Demo Shared Code Capsules (other maker)", "6299990000013", nullptr, 0, nullptr, nullptr, 0, 0, 0},
+    {"gtin14", "Kavelo Demo Box Stored as GTIN-14", "06299990000020", nullptr, 0, nullptr, nullptr, 15, 240, 0},
+    {"linked", "Kavelo Demo Linked GTIN Only", nullptr, "06299990000037", 0, nullptr, nullptr, 8, 180, 0},
+    {"two-batches", "Kavelo Demo Two Batches", "6299990000044", nullptr, 0, nullptr, nullptr, 12, 200, 20},
+    {"cold-200", "Kavelo Demo Cold Relief 200/30 Tablets", "6299990000051", nullptr, 0, "200", "mg", 6, 20, 0},
+    {"sinus-200", "Kavelo Demo Sinus Ease 200/30 Tablets", "6299990000068", nullptr, 0, "200.0", "mg", 18, 400, 0},
+    {"cold-400", "Kavelo Demo Cold Relief Forte 400/30 Tablets", "6299990000075", nullptr, 0, "400", "mg", 4, 10, 0},
+    {"cold-syrup", "Kavelo Demo Cold Relief 200/30 Syrup", "6299990000082", nullptr, 2, "200", "mg", 0, 0, 0},
+};
+
+std::string scanDemoProductId(const ScanDemo &d) { return stableUuid(std::string("product:scan_demo:") + d.key); }
+std::string scanDemoOpId(const CatalogueSpec &spec, const ScanDemo &d)
+{
+  return stableUuid("organization_product:" + spec.organizationId + ":scan_demo:" + d.key);
+}
+std::string scanDemoBatchId(const CatalogueSpec &spec, const ScanDemo &d, bool soldOut)
+{
+  return stableUuid("product_batch:" + spec.organizationId + ":scan_demo:" + d.key + (soldOut ? ":sold_out" : ""));
+}
+std::string gtin14Of(const std::string &code) { return code.size() >= 14 ? code : std::string(14 - code.size(), '0') + code; }
+bool scanningDemoOn(const CatalogueSpec &spec)
+{
+  return spec.scanningDemo && !spec.organizationId.empty() && spec.ingredients > 28;
+}
+
 } // namespace
 
 std::string catalogueProductId(int index) { return stableUuid("product:" + std::to_string(index)); }
@@ -158,6 +195,8 @@ bool catalogueCarries(const CatalogueSpec &spec, int index)
     return false;
   return spec.carried < 0 ? index % 7 != 6 : index < spec.carried;
 }
+
+static void generateScanningDemo(const CatalogueSpec &spec, const RowSink &sink);
 
 void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
 {
@@ -248,7 +287,7 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
       ident["product_id"] = pid;
       ident["type"] = "gtin";
       // The GTIN-14 form of a retail barcode, or the case pack's own GTIN.
-      ident["value"] = i % 2 ? withCheck("1628" + digits(i, 9)) : (barcode.size() == 14 ? barcode : std::string(14 - barcode.size(), '0') + barcode);
+      ident["value"] = i % 2 ? withCheck("1628" + digits(i, 9)) : gtin14Of(barcode);
       ident["is_primary"] = 0;
       ident["packaging_note"] = i % 2 ? "Case of 12" : "Retail pack";
       sink("product_identifiers", stamp(ident));
@@ -289,7 +328,81 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
       batch["organization_id"] = spec.organizationId;
       batch["expire_date"] = dayPlus(spec.seedDay, expiryDays(i, b));
       batch["lot_number"] = "L" + digits(i * 10LL + b, 6);
-      batch["gtin"] = barcode.size() == 14 ? barcode : std::string(14 - barcode.size(), '0') + barcode;
+      batch["gtin"] = gtin14Of(barcode);
+      sink("product_batches", stamp(batch));
+    }
+  }
+  generateScanningDemo(spec, sink);
+}
+
+static void generateScanningDemo(const CatalogueSpec &spec, const RowSink &sink)
+{
+  if (!scanningDemoOn(spec))
+    return;
+  for (const ScanDemo &d : kScanDemo) {
+    const std::string pid = scanDemoProductId(d);
+    Json p = Json::object();
+    p["id"] = pid;
+    p["name"] = d.name;
+    p["description"] = "Scanning demo product";
+    p["category_id"] = stableUuid("category:0");
+    p["dosage_form_id"] = stableUuid("dosage_form:" + std::to_string(d.form));
+    p["price"] = 12.5;
+    p["product_strips_count"] = 2;
+    p["product_pills_count"] = 10;
+    if (d.barcode)
+      p["bar_code"] = d.barcode;
+    p["company"] = "Kavelo Demo Laboratories";
+    p["is_active"] = 1;
+    p["status"] = "approved";
+    sink("products", stamp(p));
+    if (d.identifier) {
+      Json ident = Json::object();
+      ident["id"] = stableUuid(std::string("product_identifier:scan_demo:") + d.key);
+      ident["product_id"] = pid;
+      ident["type"] = "gtin";
+      ident["value"] = d.identifier;
+      ident["is_primary"] = 1;
+      ident["packaging_note"] = "Retail pack";
+      sink("product_identifiers", stamp(ident));
+    }
+    if (d.ibuprofen) {
+      const std::pair<int, std::string> links[] = {{1, d.ibuprofen}, {28, "30"}};
+      int k = 0;
+      for (const auto &[ingredient, strength] : links) {
+        Json l = Json::object();
+        l["id"] = stableUuid(std::string("product_active_ingredient:scan_demo:") + d.key + ":" + std::to_string(k++));
+        l["product_id"] = pid;
+        l["active_ingredient_id"] = ingredientId(ingredient);
+        l["strength"] = strength;
+        l["unit_id"] = stableUuid(std::string("unit:") + d.unit);
+        sink("product_active_ingredients", stamp(l));
+      }
+    }
+    if (d.quantity == 0)
+      continue;
+    Json op = Json::object();
+    op["id"] = scanDemoOpId(spec, d);
+    op["organization_id"] = spec.organizationId;
+    op["product_id"] = pid;
+    op["cost_price"] = 9.0;
+    op["last_purchase_cost"] = 9.0;
+    op["avg_cost_price"] = 9.0;
+    op["sell_price"] = 12.5;
+    op["reorder_limit"] = 5;
+    op["expire_date"] = dayPlus(spec.seedDay, d.days);
+    sink("organization_products", stamp(op));
+    const std::string gtin = d.barcode ? gtin14Of(d.barcode) : gtin14Of(d.identifier);
+    for (bool soldOut : {true, false}) {
+      if (soldOut && d.soldOutDays == 0)
+        continue;
+      Json batch = Json::object();
+      batch["id"] = scanDemoBatchId(spec, d, soldOut);
+      batch["organization_product_id"] = scanDemoOpId(spec, d);
+      batch["organization_id"] = spec.organizationId;
+      batch["expire_date"] = dayPlus(spec.seedDay, soldOut ? d.soldOutDays : d.days);
+      batch["lot_number"] = std::string(soldOut ? "SOLD-" : "DEMO-") + d.key;
+      batch["gtin"] = gtin;
       sink("product_batches", stamp(batch));
     }
   }
@@ -331,6 +444,31 @@ void generateOpeningStock(const CatalogueSpec &spec, const std::string &mainStor
         write(secondStorageId, "in", 5 + i % 10, "second");
     }
     belowZeroDone = belowZeroDone || belowZero;
+  }
+  if (!scanningDemoOn(spec))
+    return;
+  for (const ScanDemo &d : kScanDemo) {
+    if (d.quantity == 0)
+      continue;
+    auto write = [&](bool soldOut, const char *type, int quantity) {
+      Json mv = Json::object();
+      mv["id"] = stableUuid(std::string("opening_stock:") + type + ":" + scanDemoBatchId(spec, d, soldOut));
+      mv["organization_id"] = spec.organizationId;
+      mv["organization_product_id"] = scanDemoOpId(spec, d);
+      mv["storage_id"] = mainStorageId;
+      mv["batch_id"] = scanDemoBatchId(spec, d, soldOut);
+      mv["type"] = type;
+      mv["quantity"] = std::to_string(quantity);
+      mv["cost_price"] = "9.00";
+      mv["expire_date"] = dayPlus(spec.seedDay, soldOut ? d.soldOutDays : d.days);
+      mv["description"] = std::string(type) == "in" ? "Opening stock" : "Sale";
+      sink("organization_product_transactions", stamp(mv));
+    };
+    if (d.soldOutDays > 0) {
+      write(true, "in", 6);
+      write(true, "out", 6);
+    }
+    write(false, "in", d.quantity);
   }
 }
 

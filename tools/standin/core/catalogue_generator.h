@@ -17,7 +17,15 @@ struct CatalogueSpec {
   std::string organizationId; // the pharmacy that carries part of the catalogue ("" for none)
   int carried = -1;           // -1: all but every seventh product
   std::string seedDay = "2026-01-01"; // "yyyy-MM-dd": batch expiries are relative to it
+  bool scanningDemo = false;          // the few products people try the scanner and equivalents on
 };
+
+// The scanning demo (needs a pharmacy and at least 30 ingredients): two products sharing the main
+// barcode 6299990000013 (the carried one in stock), a barcode stored as GTIN-14 06299990000020 whose
+// box carries the EAN-13 6299990000020, a product found only through its linked GTIN 6299990000037,
+// two batches of GTIN 06299990000044 (the earlier sold out), and ibuprofen with pseudoephedrine in
+// exact equivalents and alternatives (another strength, unit or form), some expiring within 30 days.
+constexpr int kScanningDemoProducts = 9;
 
 using RowSink = std::function<void(const std::string &table, nlohmann::ordered_json row)>;
 

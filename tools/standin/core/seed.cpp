@@ -4,7 +4,8 @@
 //        "accounts": [{"user_id", "email", "password" (optional: settings.demo_password),
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
-//        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
+//        "catalogue": {"organization_id", "storage_id", "products": N,   // generated rows
+//                      "scanning_demo": bool},
 //        "history": {"organization_id"},                // the generated history of the pharmacy
 //        "purchasing_demo": {"organization_id", "storage_id", "cashier_employee_id",
 //                            "manager_employee_id"},                     // generated rows
@@ -387,6 +388,7 @@ void applySeed(Server::State &state, const Json &seed)
       spec.products = c.value("products", 0);
       spec.organizationId = c.value("organization_id", std::string());
       spec.seedDay = QDate::currentDate().toString(Qt::ISODate).toStdString();
+      spec.scanningDemo = c.value("scanning_demo", false);
       const auto upsert = [&state](const std::string &table, Json row) {
         state.backend->upsertRow(table, row["id"].get<std::string>(), row);
       };

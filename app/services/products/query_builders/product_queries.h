@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The SQL of the shared catalogue's code lookups.
+class ProductQueries {
+public:
+    ProductQueries() = delete;
+
+    // The distinct ids (at most 10) of the live products whose bar_code or qr_code is one of n forms,
+    // and of the live products with a live identifier whose value is one of them. Parameters: the n
+    // forms three times.
+    static QString buildFindProductIdsByExactCode(int n);
+    // The ids (at most 10) of the live products whose lower-cased alternative barcodes hold the
+    // quoted code as a whole element, or whose lower-cased bar_code or qr_code is the code.
+    // Parameters: the quoted lower-cased code, then the lower-cased code twice. The code is bound and
+    // tested with instr, so that "%" or "_" in a scan match only themselves.
+    static QString buildFindProductIdsByLowerCode();
+    // The text between double quotes: one whole element of a JSON list of texts.
+    static QString jsonQuoted(const QString &text);
+};

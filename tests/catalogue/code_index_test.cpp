@@ -1,0 +1,222 @@
+#include "catalogue_fixture.h"
+
+#include "support/eventually.h"
+#include "support/log_capture.h"
+
+using namespace catalogue_test;
+
+namespace {
+
+class CodeIndexTest : public CatalogueDbTest {
+protected:
+    void refresh(bool force = true) { awaitTask(ProductCodeIndexService::ensureFresh(force)); }
+    // The index as "product|code|type" lines, ordered.
+    QStringList rows()
+    {
+        QStringList out;
+        for (const syncdb::Row &r : query("SELECT id, product_id, code, code_type FROM product_code_index ORDER BY id"))
+            out << r.value("id").toString() + "=" + r.value("code_type").toString();
+        return out;
+    }
+    QString meta(const QString &key) { return awaitTask(ProductCodeIndexService::_meta(key)); }
+    void codes(const QString &id, const QVariant &barCode, const QVariant &qr = QVariant(), const QVariant &alternatives = QVariant(),
+               const QString &updatedAt = "2026-01-01T09:00:00")
+    {
+        sql("INSERT INTO products (id, name, bar_code, qr_code, alternative_barcodes, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {id, id, barCode, qr, alternatives, updatedAt, updatedAt});
+    }
+    void identifier(const QString &id, const QString &productId, const QString &value,
+                    const QString &updatedAt = "2026-01-01T09:00:00")
+    {
+        sql("INSERT INTO product_identifiers (id, product_id, type, value, updated_at) VALUES (?, ?, 'gtin', ?, ?)",
+            {id, productId, value, updatedAt});
+    }
+};
+
+} // namespace
+
+TEST(ExplodeRowsTest, CasesOfThePart)
+{
+    struct Case {
+        const char *what;
+        QStringList raw;
+        QStringList expected; // "id=type"
+    };
+    const QString ean13 = "6291041500213";   // valid EAN-13
+    const QString gtin14 = "06291041500213"; // its GTIN-14
+    const QString upc = "036000291452";      // valid UPC-A
+    const Case cases[] = {
+        {"EAN-13 main barcode becomes 14 digits", {"p", ean13, QString(), QString(), "t"}, {"p|06291041500213=2"}},
+        {"the same GTIN as QR code and identifier keeps the highest type",
+         {"p", QString(), "(01)" + gtin14, QString(), "t", ean13}, {"p|06291041500213=1"}},
+        {"barcode and identifier in other written forms meet in one row", {"p", upc, QString(), QString(), "t", "00" + upc},
+         {"p|00036000291452=2"}},
+        {"an alternative code does not lower a main barcode", {"p", ean13, QString(), R"([")" + gtin14 + R"("])", "t"},
+         {"p|06291041500213=2"}},
+        {"a wrong check digit stays the digits it is", {"p", "6291041500214", QString(), QString(), "t"}, {"p|6291041500214=2"}},
+        {"letters are lower-cased; three digits stay", {"p", "ABC-12", "123", R"(["Xy"])", "t"}, {"p|abc-12=2", "p|123=1", "p|xy=0"}},
+        {"no codes at all: the placeholder", {"p", QString(), "  ", "not json", QString()}, {"p|=-1"}},
+        {"blank identifiers and alternative codes count for nothing", {"p", QString(), QString(), R"(["", " "])", "t", " "},
+         {"p|=-1"}},
+    };
+    for (const Case &c : cases) {
+        QStringList got;
+        for (const CodeIndexRow &r : ProductCodeIndexService::_explodeRows({c.raw})) {
+            got << r.id + "=" + QString::number(r.codeType);
+            EXPECT_EQ(r.productId, "p");
+            EXPECT_EQ(r.id, r.productId + "|" + r.code);
+        }
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // A missing update time is written as an empty text, never null.
+    const QList<CodeIndexRow> placeholder = ProductCodeIndexService::_explodeRows({{"p", QString(), QString(), QString(), QString()}});
+    ASSERT_EQ(placeholder.size(), 1);
+    EXPECT_FALSE(placeholder[0].updatedAt.isNull());
+    EXPECT_FALSE(placeholder[0].code.isNull());
+}
+
+TEST_F(CodeIndexTest, FullRebuildWritesRowsAndBookkeeping)
+{
+    codes("p1", "6291041500213");
+    codes("p2", QVariant(), "06291041500213");
+    codes("p3", QVariant());
+    identifier("i1", "p1", "6291041500213", "2026-02-01 08:00:00");
+    identifier("i2", "p3", "ALT-1", "2026-01-15T08:00:00");
+    LogCapture log;
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p1|06291041500213=2", "p2|06291041500213=1", "p3|alt-1=0"}));
+    EXPECT_EQ(meta("builder_version"), "2");
+    EXPECT_EQ(meta("identifiers_count"), "2");
+    EXPECT_EQ(meta("identifiers_watermark"), "2026-02-01 08:00:00");
+    EXPECT_TRUE(log.contains("🔎 product_code_index: full rebuild starting"));
+    EXPECT_TRUE(log.contains("🔎 product_code_index: full rebuild done — 3 products in "));
+    EXPECT_EQ(meta("no such key"), "");
+}
+
+TEST_F(CodeIndexTest, RefreshSequences)
+{
+    codes("p1", "111");
+    codes("p2", "222");
+    refresh();
+    ASSERT_EQ(rows(), QStringList({"p1|111=2", "p2|222=2"}));
+
+    // Another builder version rebuilds.
+    sql("UPDATE product_code_index_meta SET value = '1' WHERE id = 'builder_version'");
+    sql("DELETE FROM product_code_index WHERE product_id = 'p2'");
+    sql("INSERT INTO product_code_index (id, product_id, code, code_type, updated_at) VALUES ('p2|stale', 'p2', 'stale', 0, '')");
+    {
+        LogCapture log;
+        refresh();
+        EXPECT_TRUE(log.contains("full rebuild starting"));
+    }
+    EXPECT_EQ(rows(), QStringList({"p1|111=2", "p2|222=2"}));
+    EXPECT_EQ(meta("builder_version"), "2");
+
+    // A product edit (stamped with a space, the index's newest with "T") re-explodes the product.
+    sql("UPDATE products SET bar_code = '333', updated_at = '2026-02-01 10:00:00' WHERE id = 'p1'");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p1|333=2", "p2|222=2"}));
+
+    // An identifier added without a product change.
+    identifier("i1", "p2", "ABC", "2026-03-01T00:00:00");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p1|333=2", "p2|222=2", "p2|abc=0"}));
+    EXPECT_EQ(meta("identifiers_count"), "1");
+
+    // A new product with an old update time is found by the counts; a deleted product's rows go.
+    codes("p0", "444", QVariant(), QVariant(), "2025-01-01T00:00:00");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p0|444=2", "p1|333=2", "p2|222=2", "p2|abc=0"}));
+    sql("UPDATE products SET deleted_at = '2026-03-02T00:00:00' WHERE id = 'p1'");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p0|444=2", "p2|222=2", "p2|abc=0"}));
+
+    // An identifier retired: the count falls, and the whole index is rebuilt without its code.
+    sql("UPDATE product_identifiers SET deleted_at = '2026-03-03T00:00:00' WHERE id = 'i1'");
+    {
+        LogCapture log;
+        refresh();
+        EXPECT_TRUE(log.contains("🔎 product_code_index: identifier count fell 1 → 0 — rebuilding to drop retired codes"));
+    }
+    EXPECT_EQ(rows(), QStringList({"p0|444=2", "p2|222=2"}));
+    EXPECT_EQ(meta("identifiers_count"), "0");
+
+    // Nothing changed: no rebuild, the same rows.
+    {
+        LogCapture log;
+        refresh();
+        EXPECT_FALSE(log.contains("full rebuild"));
+    }
+    EXPECT_EQ(rows(), QStringList({"p0|444=2", "p2|222=2"}));
+}
+
+TEST_F(CodeIndexTest, ThirtySecondSkipForceAndOneSharedRefresh)
+{
+    useTestClock(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    codes("p1", "111");
+    awaitTask(ProductCodeIndexService::ensureFresh());
+    sql("UPDATE products SET bar_code = '222', updated_at = '2026-03-01T00:00:00' WHERE id = 'p1'");
+    testNow() = testNow().addSecs(29);
+    awaitTask(ProductCodeIndexService::ensureFresh());
+    EXPECT_EQ(rows(), QStringList{"p1|111=2"}); // skipped
+    awaitTask(ProductCodeIndexService::ensureFresh(true));
+    EXPECT_EQ(rows(), QStringList{"p1|222=2"});
+
+    sql("UPDATE products SET bar_code = '333', updated_at = '2026-03-02T00:00:00' WHERE id = 'p1'");
+    testNow() = testNow().addSecs(31);
+    int done = 0;
+    auto call = [&done](bool force) -> QCoro::Task<void> {
+        co_await ProductCodeIndexService::ensureFresh(force);
+        ++done;
+    };
+    QCoro::Task<void> a = call(false);
+    EXPECT_TRUE(ProductCodeIndexService::_freshness().isRefreshing());
+    QCoro::Task<void> b = call(true); // joins the refresh in flight
+    awaitTask(std::move(a));
+    awaitTask(std::move(b));
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(rows(), QStringList{"p1|333=2"});
+    EXPECT_FALSE(ProductCodeIndexService::_freshness().isRefreshing());
+}
+
+TEST_F(CodeIndexTest, PagesOf199And200GiveTheSameRowsOnTheCallingThreadOrAWorker)
+{
+    for (int n : {199, 200}) {
+        sql("DELETE FROM products");
+        sql("DELETE FROM product_identifiers");
+        sql("DELETE FROM product_code_index");
+        syncdb::Rows page;
+        for (int i = 0; i < n; ++i) {
+            const QString id = QString("p%1").arg(i, 4, 10, QChar('0'));
+            page.append({{"id", id}, {"bar_code", QString::number(1000 + i)}, {"updated_at", "2026-01-01T09:00:00"}});
+            if (i == 42)
+                identifier("i42", id, "X42");
+        }
+        // An identifier of a product outside the page but inside its id range is ignored.
+        identifier("i-out", "p0042a", "OUT");
+        const int before = ProductCodeIndexService::_workerExplodes;
+        awaitTask(ProductCodeIndexService::_insertRows(page, false));
+        EXPECT_EQ(ProductCodeIndexService::_workerExplodes - before, n >= 200 ? 1 : 0) << n;
+        const syncdb::Rows written = query("SELECT id FROM product_code_index ORDER BY id");
+        ASSERT_EQ(written.size(), n + 1) << n;
+        EXPECT_EQ(query("SELECT id FROM product_code_index WHERE product_id = 'p0042' ORDER BY id").size(), 2);
+        EXPECT_TRUE(query("SELECT id FROM product_code_index WHERE code = 'out'").isEmpty());
+        // Replacing a page drops the old rows of its products first.
+        awaitTask(ProductCodeIndexService::_insertRows(page, true));
+        EXPECT_EQ(query("SELECT id FROM product_code_index").size(), n + 1);
+    }
+}
+
+TEST_F(CodeIndexTest, UsableWaitsOnlyForAnEmptyIndex)
+{
+    codes("p1", "111");
+    awaitTask(ProductCodeIndexService::ensureUsable());
+    EXPECT_EQ(rows(), QStringList{"p1|111=2"});
+    // A later call returns at once and refreshes in the background.
+    sql("UPDATE products SET bar_code = '222', updated_at = '2026-05-01T00:00:00' WHERE id = 'p1'");
+    ProductCodeIndexService::_freshness().resetForTests();
+    awaitTask(ProductCodeIndexService::ensureUsable());
+    EXPECT_EQ(rows(), QStringList{"p1|111=2"});
+    ASSERT_EVENTUALLY(rows() == QStringList{"p1|222=2"});
+}
