@@ -39,13 +39,7 @@ AddBankSheet::AddBankSheet(QString organizationId, QString title, QWidget *paren
     auto *intro = new QLabel(QStringLiteral("اختر بنكاً أو أكثر، وعبّئ بيانات كل حساب تحت بنكه."), this);
     intro->setWordWrap(true);
     column->addWidget(intro);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    bodyLayout_ = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    column->addWidget(CashboxWidgets::scrollingColumn(this, &bodyLayout_), 1);
     auto *buttons = new QHBoxLayout;
     cancel_ = new QPushButton(CashboxTexts::kCancel, this);
     cancel_->setObjectName(QStringLiteral("add_bank_cancel"));
@@ -62,10 +56,9 @@ AddBankSheet::AddBankSheet(QString organizationId, QString title, QWidget *paren
 
 QCoro::Task<bool> AddBankSheet::open(QWidget *context, QString organizationId, QString title)
 {
-    const QVariant result = co_await AppSheet::show(context, [organizationId, title] {
+    return CashboxWidgets::closedWithTrue(AppSheet::show(context, [organizationId, title] {
         return static_cast<QWidget *>(new AddBankSheet(organizationId, title));
-    });
-    co_return result.toBool();
+    }));
 }
 
 QCoro::Task<void> AddBankSheet::load()
