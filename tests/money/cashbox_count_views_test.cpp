@@ -271,6 +271,7 @@ TEST_F(CashboxScreensTest, OpeningCountIsForManagers)
 
 TEST_F(CashboxScreensTest, AddBankSaveRules)
 {
+    signIn("manager", {});
     LanguageScope english(AppLanguage::English);
     bank("b1", "Alpha");
     bank("b2", "Beta");
@@ -303,6 +304,11 @@ TEST_F(CashboxScreensTest, AddBankSaveRules)
     sheet->toggle("b2");
     EXPECT_EQ(beta->findChild<QLineEdit *>("add_bank_name")->text(), "Main"); // kept from before
     beta->findChild<QLineEdit *>("add_bank_number")->setText("1");
+    signIn("employee", {}); // the operator changed while the sheet was open: nothing is written
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("organization_banks"), 1);
+    signIn("manager", {});
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EVENTUALLY(count("organization_banks") == 3);
     const syncdb::Rows added = rows("SELECT bank_id, label FROM organization_banks WHERE id <> 'a1' ORDER BY created_at, bank_id");

@@ -6,6 +6,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 
@@ -216,6 +217,12 @@ QCoro::Task<void> AddBankSheet::save()
     if (ticked_.isEmpty() || !canSave())
         co_return;
     QPointer<AddBankSheet> self(this);
+    // Adding accounts is for managers: read the role at the moment of writing (a shared terminal's
+    // operator can change while the sheet is open).
+    if (!CashboxAccess::isManager()) {
+        startDetached(AppSnackBar::danger(CashboxTexts::accessDeniedTitle(), CashboxTexts::accessDeniedMessage(), this), this);
+        co_return;
+    }
     saving_ = true;
     renderState();
     QList<BankPick> picks;
