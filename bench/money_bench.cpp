@@ -16,6 +16,7 @@
 #include "services/money/transactions_service.h"
 #include "ui_stall.h"
 #include "core/session/session_context.h"
+#include "core/widgets/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_screen.h"
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 
@@ -291,6 +292,7 @@ CashboxScreen *openCashboxScreen(QWidget &window)
     session.organizationId = kOrg;
     session.roleType = QStringLiteral("employee"); // no automatic sheets in the way
     SessionContext::publish(session);
+    DesktopPageScaffold::desktopForTests() = false; // the page alone, without the shell's header
     auto *screen = new CashboxScreen(false, &window);
     window.resize(1280, 720);
     window.show();
