@@ -8,12 +8,13 @@
 // screen: one refresh with its six figures, and the refreshes (and longest stall) while 20 sales
 // commit with the screen open.
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_counts_service.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"
+#include "bench_home.h"
 #include "ui_stall.h"
 #include "core/session/session_context.h"
 #include "core/widgets/desktop_layout.h"
@@ -348,21 +349,10 @@ BENCHMARK(BM_CashboxRefreshesWhileSalesCommit)->Iterations(1)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    useBenchHome(home);
     QApplication app(argc, argv);
-    const QString env = QDir(home.path()).filePath("bench.env");
-    QFile f(env);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("APP_ENV=dev\n");
-    f.close();
-    EnvConfig::loadFile(env);
-    PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
-    run(PowerSyncManager::initialize());
+    openBenchDatabase(home);
     QElapsedTimer seeding;
     seeding.start();
     seed();

@@ -27,3 +27,38 @@ double longestStallMs(F start)
     worst = std::max(worst, clock.elapsed() - last);
     return double(worst);
 }
+
+// The same measure around work already running on the event loop: the longest gap between ticks
+// of a 5 ms timer from start() to stop().
+class UiStallProbe {
+public:
+    UiStallProbe()
+    {
+        ticker_.setInterval(5);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        worst_ = 0;
+        ticker_.start();
+    }
+    void stop()
+    {
+        tick();
+        ticker_.stop();
+    }
+    qint64 longestStallMs() const { return worst_; }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.elapsed();
+        worst_ = std::max(worst_, now - last_);
+        last_ = now;
+    }
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    qint64 last_ = 0, worst_ = 0;
+};

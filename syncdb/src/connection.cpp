@@ -6,6 +6,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace syncdb {
 
 namespace {
@@ -177,45 +180,56 @@ void Connection::close()
     }
 }
 
-Rows Connection::query(const QString &sql, const QVariantList &params)
+// A statement taken from the cache for one use (reset and handed back afterwards), or prepared for
+// this use alone when the cached one is busy or the text holds several statements.
+class Connection::Prepared {
+public:
+    ~Prepared()
+    {
+        if (!stmt)
+            return;
+        if (cached) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            cached->inUse = false;
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    CachedStatement *cached = nullptr;
+};
+
+void Connection::prepare(Prepared &out, const QByteArray &text, bool keep)
 {
     if (!db_)
         throw SqliteException(QStringLiteral("The database is closed"), SQLITE_MISUSE);
-    const QByteArray text = sql.toUtf8();
-    Statement st;
-    CachedStatement *cached = nullptr;
     std::string key(text.constData(), size_t(text.size()));
     auto found = statements_.find(key);
     if (found != statements_.end() && !found->second.inUse) {
-        cached = &found->second;
-        st.stmt = cached->stmt;
-    } else {
-        const char *tail = nullptr;
-        check(sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.stmt, &tail));
-        if (!st.stmt)
-            return {};
-        const bool single = !tail || QByteArray(tail).trimmed().isEmpty();
-        if (single && found == statements_.end() && statements_.size() < 256)
-            cached = &(statements_[std::move(key)] = CachedStatement{st.stmt, false});
+        out.cached = &found->second;
+        out.stmt = out.cached->stmt;
+        out.cached->inUse = true;
+        return;
     }
-    struct Release {
-        CachedStatement *cached;
-        Statement &st;
-        ~Release()
-        {
-            if (!cached)
-                return;
-            sqlite3_reset(st.stmt);
-            sqlite3_clear_bindings(st.stmt);
-            cached->inUse = false;
-            st.stmt = nullptr; // kept for the next use
-        }
-    } release{cached, st};
-    if (cached)
-        cached->inUse = true;
+    const char *tail = nullptr;
+    check(sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &out.stmt, &tail));
+    if (!out.stmt)
+        return;
+    const bool single = !tail || QByteArray(tail).trimmed().isEmpty();
+    if (keep && single && found == statements_.end() && statements_.size() < 256) {
+        out.cached = &(statements_[std::move(key)] = CachedStatement{out.stmt, true});
+    }
+}
+
+Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
+{
+    if (!st.stmt)
+        return {};
+    sqlite3_reset(st.stmt);
     bindAll(db_, st.stmt, params);
     Rows rows;
-    const int n = sqlite3_column_count(st.stmt);
+    const int n = collect ? sqlite3_column_count(st.stmt) : 0;
     QStringList names;
     for (int i = 0; i < n; ++i)
         names << QString::fromUtf8(sqlite3_column_name(st.stmt, i));
@@ -225,6 +239,8 @@ Rows Connection::query(const QString &sql, const QVariantList &params)
             break;
         if (rc != SQLITE_ROW)
             check(rc);
+        if (!collect)
+            continue;
         Row row;
         for (int i = 0; i < n; ++i)
             row.insert(names[i], columnValue(st.stmt, i));
@@ -233,7 +249,142 @@ Rows Connection::query(const QString &sql, const QVariantList &params)
     return rows;
 }
 
-void Connection::exec(const QString &sql, const QVariantList &params) { query(sql, params); }
+Rows Connection::query(const QString &sql, const QVariantList &params)
+{
+    Prepared st;
+    prepare(st, sql.toUtf8());
+    return run(st, params, true);
+}
+
+void Connection::exec(const QString &sql, const QVariantList &params)
+{
+    Prepared st;
+    prepare(st, sql.toUtf8());
+    run(st, params, false);
+}
+
+namespace {
+
+// The position of the row tuple of a single-row "INSERT … VALUES (…)" (the "(" after VALUES, the
+// tuple reaching to the end of the text), or -1.
+qsizetype valuesTuple(const QByteArray &text)
+{
+    const QByteArray upper = text.toUpper();
+    const QByteArray head = upper.trimmed();
+    if (!head.startsWith("INSERT") && !head.startsWith("REPLACE"))
+        return -1;
+    // The first VALUES outside quotes.
+    char quote = 0;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i + 6 <= upper.size(); ++i) {
+        const char ch = upper[i];
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+            continue;
+        }
+        if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
+            quote = ch == '[' ? ']' : ch;
+            continue;
+        }
+        const bool boundary = i == 0 || !(std::isalnum(static_cast<unsigned char>(upper[i - 1])) || upper[i - 1] == '_');
+        if (boundary && upper.mid(i, 6) == "VALUES") {
+            qsizetype j = i + 6;
+            while (j < upper.size() && std::isspace(static_cast<unsigned char>(upper[j])))
+                ++j;
+            if (j < upper.size() && upper[j] == '(')
+                open = j;
+            break;
+        }
+    }
+    if (open < 0)
+        return -1;
+    int depth = 0;
+    quote = 0;
+    qsizetype close = -1;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+            continue;
+        }
+        if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close < 0)
+        return -1;
+    const QByteArray rest = text.mid(close + 1).trimmed();
+    if (!rest.isEmpty() && rest != ";")
+        return -1;
+    return open;
+}
+
+} // namespace
+
+void Connection::executeMany(const QString &sql, const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QByteArray text = sql.toUtf8();
+    Prepared single;
+    prepare(single, text);
+    if (!single.stmt)
+        return;
+    const int perRow = sqlite3_bind_parameter_count(single.stmt);
+    bool anonymous = perRow > 0;
+    for (int i = 1; i <= perRow && anonymous; ++i) {
+        const char *name = sqlite3_bind_parameter_name(single.stmt, i);
+        anonymous = !name;
+    }
+    const qsizetype open = rows.size() > 1 && anonymous ? valuesTuple(text) : -1;
+    const int chunk = open >= 0 ? std::max(1, kMaxParameters / perRow) : 1;
+    if (chunk <= 1) {
+        for (const QVariantList &row : rows)
+            run(single, row, false);
+        return;
+    }
+    while (text.endsWith(';') || text.endsWith(' ') || text.endsWith('\n'))
+        text.chop(1);
+    const QByteArray head = text.left(open);
+    const QByteArray tuple = text.mid(open);
+    qsizetype done = 0;
+    while (done < rows.size()) {
+        const int n = int(std::min<qsizetype>(chunk, rows.size() - done));
+        if (n == 1) {
+            run(single, rows[done], false);
+            ++done;
+            continue;
+        }
+        QByteArray multi = head;
+        multi.reserve(head.size() + n * (tuple.size() + 1));
+        QVariantList params;
+        params.reserve(n * perRow);
+        for (int r = 0; r < n; ++r) {
+            if (r)
+                multi += ',';
+            multi += tuple;
+            const QVariantList &row = rows[done + r];
+            if (row.size() != perRow)
+                throw SqliteException(QStringLiteral("Expected %1 parameters, got %2").arg(perRow).arg(row.size()),
+                                      SQLITE_RANGE);
+            params += row;
+        }
+        // Full chunks recur and stay prepared; the last, shorter one is prepared for this use.
+        Prepared st;
+        prepare(st, multi, n == chunk);
+        run(st, params, false);
+        done += n;
+    }
+}
+
+int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 void Connection::execScript(const QString &sql)
 {

@@ -15,28 +15,14 @@ namespace syncdb {
 
 namespace {
 
-struct Failure {
-    bool failed = false;
-    QString message;
-    int code = 0;
-};
-
 template <typename T>
 struct Outcome {
     std::optional<T> value;
-    Failure failure;
+    std::exception_ptr failure;
 };
 
-template <typename T>
-T unwrap(Outcome<T> &o)
-{
-    if (o.failure.failed)
-        throw SqliteException(o.failure.message, o.failure.code);
-    return std::move(*o.value);
-}
-
 // Work handed to a connection's thread; awaiting it resumes on the awaiting thread with the value,
-// or throws the error the work threw.
+// or throws the exception the work threw.
 template <typename T>
 class Hop {
 public:
@@ -54,7 +40,9 @@ public:
     T await_resume()
     {
         Outcome<T> o = future_.result();
-        return unwrap(o);
+        if (o.failure)
+            std::rethrow_exception(o.failure);
+        return std::move(*o.value);
     }
 
 private:
@@ -69,10 +57,8 @@ auto runOn(QThreadPool &pool, Connection *conn, F fn) -> Hop<decltype(fn(*conn))
         Outcome<T> o;
         try {
             o.value = fn(*conn);
-        } catch (const SqliteException &e) {
-            o.failure = {true, e.message(), e.code()};
-        } catch (const std::exception &e) {
-            o.failure = {true, QString::fromUtf8(e.what()), 1};
+        } catch (...) {
+            o.failure = std::current_exception();
         }
         return o;
     }));
@@ -199,6 +185,7 @@ QCoro::Task<void> Database::close()
 {
     if (!open_)
         co_return;
+    co_await abortDownload();
     co_await writeLock_.lock();
     LockGuard guard(writeLock_);
     open_ = false;
@@ -346,6 +333,81 @@ QCoro::Task<void> Database::writeTransaction(const std::function<QCoro::Task<voi
         emit tablesChanged(tables);
 }
 
+QCoro::Task<void> Database::runBatch(const std::function<void(WriteScope &)> &workArg)
+{
+    const auto work = workArg;
+    ensureOpen();
+    co_await writeLock_.lock();
+    LockGuard guard(writeLock_);
+    ensureOpen();
+    auto hop = onWriter([work](Connection &c) {
+        beginWrite(c);
+        try {
+            WriteScope scope(c);
+            work(scope);
+        } catch (...) {
+            rollbackWrite(c);
+            throw;
+        }
+        return commitWrite(c);
+    });
+    const QSet<QString> tables = co_await hop;
+    if (!tables.isEmpty())
+        emit tablesChanged(tables);
+}
+
+QCoro::Task<void> Database::writeStatements(const QList<BatchStatement> &statementsArg)
+{
+    const QList<BatchStatement> statements = statementsArg;
+    const auto work = [statements](WriteScope &w) {
+        for (const BatchStatement &s : statements) {
+            if (s.rows.isEmpty())
+                w.execute(s.sql);
+            else
+                w.executeMany(s.sql, s.rows);
+        }
+    };
+    auto task = writeBatch(work);
+    co_await task;
+}
+
+QCoro::Task<void> WriteContext::runBatch(const std::function<void(WriteScope &)> &workArg)
+{
+    const auto work = workArg;
+    auto hop = db_->onWriter([work](Connection &c) {
+        WriteScope scope(c);
+        work(scope);
+        return true;
+    });
+    co_await hop;
+}
+
+Row WriteScope::get(const QString &sql, const QVariantList &params)
+{
+    Rows rows = c_.query(sql, params);
+    if (rows.isEmpty())
+        throw SqliteException(QStringLiteral("Result set is empty"));
+    return rows.first();
+}
+
+std::optional<Row> WriteScope::getOptional(const QString &sql, const QVariantList &params)
+{
+    Rows rows = c_.query(sql, params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QCoro::Task<void> Database::writerHop(const std::function<void(Connection &)> &workArg)
+{
+    const auto work = workArg;
+    auto hop = onWriter([work](Connection &c) {
+        work(c);
+        return true;
+    });
+    co_await hop;
+}
+
 QCoro::Task<void> Database::writeRaw(const std::function<void(Connection &)> &workArg)
 {
     const auto work = workArg;
@@ -418,18 +480,19 @@ QCoro::Task<std::optional<Row>> WriteContext::getOptional(const QString &sqlArg,
     co_return rows.first();
 }
 
-QCoro::Task<std::optional<CrudTransaction>> Database::getNextCrudTransaction()
+QCoro::Task<std::optional<CrudTransaction>> Database::getNextCrudTransaction(std::optional<qint64> afterClientId)
 {
     ensureOpen();
-    auto hop16 = onWriter([](Connection &c) {
-        const Rows first = c.query(QStringLiteral("SELECT id, tx_id FROM ps_crud ORDER BY id LIMIT 1"));
-        if (first.isEmpty())
-            return Rows();
-        const QVariant tx = first.first().value(QStringLiteral("tx_id"));
-        if (tx.isNull())
-            return c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE id = ?"),
-                           {first.first().value(QStringLiteral("id"))});
-        return c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE tx_id = ? ORDER BY id"), {tx});
+    const qint64 after = afterClientId.value_or(0);
+    // The queue is committed data: the reader serves it and leaves the writer to the writes.
+    auto hop16 = onReader([after](Connection &c) {
+        // A transaction's entries are contiguous (writes are serialised), found through the tx_id index.
+        Rows rows = c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE tx_id = "
+                                           "(SELECT tx_id FROM ps_crud WHERE id > ?1 ORDER BY id LIMIT 1) AND id > ?1 ORDER BY id"),
+                            {after});
+        if (rows.isEmpty()) // none left, or an entry queued without a transaction id
+            rows = c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE id > ? ORDER BY id LIMIT 1"), {after});
+        return rows;
     });
     Rows rows = co_await hop16;
     if (rows.isEmpty())
@@ -463,8 +526,11 @@ QCoro::Task<void> Database::completeCrud(const std::vector<qint64> &clientIdsArg
     const std::function<void(Connection &)> work = [clientIds](Connection &c) {
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
+            QList<QVariantList> rows;
+            rows.reserve(qsizetype(clientIds.size()));
             for (qint64 id : clientIds)
-                c.exec(QStringLiteral("DELETE FROM ps_crud WHERE id = ?"), {id});
+                rows.append(QVariantList{id});
+            c.executeMany(QStringLiteral("DELETE FROM ps_crud WHERE id = ?"), rows);
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             rollbackWrite(c);
@@ -472,6 +538,16 @@ QCoro::Task<void> Database::completeCrud(const std::vector<qint64> &clientIdsArg
         }
     };
     co_await writeRaw(work);
+}
+
+QCoro::Task<void> Database::completeCrudTransactions(const std::vector<CrudTransaction> &transactions)
+{
+    std::vector<qint64> ids;
+    for (const CrudTransaction &t : transactions)
+        for (const CrudEntry &e : t.crud)
+            ids.push_back(e.clientId);
+    if (!ids.empty())
+        co_await completeCrud(ids);
 }
 
 QCoro::Task<void> CrudTransaction::complete() const

@@ -1,9 +1,14 @@
 #include "syncdb/database.h"
 #include "syncdb/json_text.h"
 
+#include "stream_json.h"
+
 #include <QDateTime>
 #include <QSet>
 
+#include <QHash>
+
+#include <map>
 #include <set>
 #include <utility>
 
@@ -35,20 +40,23 @@ QString quoted(const char *name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// Writes the server image of a row: the declared columns from the JSON object, others ignored.
-void writeRow(Connection &c, const Table &t, const QString &id, const json &data)
+QString updateSql(const Table &t)
+{
+    QStringList sets;
+    for (const Column &col : t.columns)
+        sets << quoted(col.name) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(quoted(t.name), sets.join(QLatin1Char(',')));
+}
+
+QString insertSql(const Table &t)
 {
     QStringList cols{QStringLiteral("id")};
     QStringList marks{QStringLiteral("?")};
-    QVariantList values{id};
     for (const Column &col : t.columns) {
         cols << quoted(col.name);
         marks << QStringLiteral("?");
-        values << (data.is_object() && data.contains(col.name) ? toVariant(data[col.name]) : QVariant());
     }
-    c.exec(QStringLiteral("INSERT OR REPLACE INTO %1(%2) VALUES (%3)")
-               .arg(quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-           values);
+    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 json storedJson(const QVariant &text)
@@ -56,13 +64,101 @@ json storedJson(const QVariant &text)
     return parseJson(text.toString().toUtf8()).value_or(json());
 }
 
-const Table *findIn(const Schema &schema, const QString &name)
+// The declared columns of a row from its JSON object (others ignored, missing ones null).
+QVariantList columnValues(const Table &t, const json &data)
 {
-    for (const Table &t : schema)
-        if (name == QLatin1String(t.name))
-            return &t;
-    return nullptr;
+    QVariantList values;
+    values.reserve(qsizetype(t.columns.size()) + 1);
+    const bool object = data.is_object();
+    for (const Column &col : t.columns) {
+        if (!object) {
+            values << QVariant();
+            continue;
+        }
+        const auto it = data.find(col.name);
+        values << (it == data.end() ? QVariant() : toVariant(*it));
+    }
+    return values;
 }
+
+// Writes the server image of rows: an update of the row, then an insert where none was there.
+// Inserts wait and go as multi-row statements (no REPLACE, so SQLite keeps no statement journal
+// per row); a row written again before they went, or any removal, sends them first.
+class RowWriter {
+public:
+    explicit RowWriter(Connection &c) : c_(c) {}
+    ~RowWriter() = default;
+
+    void put(const Table &t, const QString &id, const json &data)
+    {
+        Pending &p = pending_[t.name];
+        if (p.ids.contains(id))
+            flush();
+        QVariantList values = columnValues(t, data);
+        values << id;
+        if (p.update.isEmpty()) {
+            p.update = updateSql(t);
+            p.insert = insertSql(t);
+        }
+        c_.exec(p.update, values);
+        if (c_.changes() > 0)
+            return;
+        values.removeLast();
+        values.prepend(id);
+        p.rows.append(std::move(values));
+        p.ids.insert(id);
+    }
+    void member(const QString &type, const QString &id, const QString &bucket)
+    {
+        members_.append(QVariantList{type, id, bucket});
+    }
+    void flush()
+    {
+        for (auto &[name, p] : pending_) {
+            if (p.rows.isEmpty())
+                continue;
+            c_.executeMany(p.insert, p.rows);
+            p.rows.clear();
+            p.ids.clear();
+        }
+        if (!members_.isEmpty()) {
+            c_.executeMany(QStringLiteral("INSERT OR IGNORE INTO ks_rows(row_type, row_id, bucket) VALUES (?, ?, ?)"), members_);
+            members_.clear();
+        }
+    }
+
+private:
+    struct Pending {
+        QString update;
+        QString insert;
+        QList<QVariantList> rows;
+        QSet<QString> ids;
+    };
+    Connection &c_;
+    std::map<const char *, Pending> pending_;
+    QList<QVariantList> members_;
+};
+
+void writeRow(Connection &c, const Table &t, const QString &id, const json &data)
+{
+    RowWriter w(c);
+    w.put(t, id, data);
+    w.flush();
+}
+
+// The tables of the schema by name, looked up once per operation.
+class TableIndex {
+public:
+    explicit TableIndex(const Schema &schema)
+    {
+        for (const Table &t : schema)
+            byName_.insert(QString::fromUtf8(t.name), &t);
+    }
+    const Table *find(const QString &name) const { return byName_.value(name, nullptr); }
+
+private:
+    QHash<QString, const Table *> byName_;
+};
 
 } // namespace
 
@@ -78,9 +174,9 @@ QCoro::Task<qint64> Database::stageDataLine(const QByteArray &lineArg)
     const QByteArray raw = lineArg;
     auto parsed = std::make_shared<json>();
     const std::function<void(Connection &)> parse = [raw, parsed](Connection &) {
-        std::optional<json> line = parseJson(raw);
-        if (line && line->is_object() && line->contains("data"))
-            *parsed = std::move((*line)["data"]);
+        json line = parseStreamLine(raw);
+        if (!line.is_discarded() && line.is_object() && line.contains("data"))
+            *parsed = std::move(line["data"]);
     };
     co_await writeRaw(parse);
     if (!parsed->is_object())
@@ -134,22 +230,123 @@ QCoro::Task<void> Database::stageParsed(std::shared_ptr<const nlohmann::ordered_
     co_await writeRaw(work);
 }
 
+namespace {
+
+// The rows a checkpoint's operations reached: written by a PUT, or possibly left in no bucket
+// (removed, cleared, or in a dropped bucket). Only the latter are checked for membership.
+struct Touched {
+    std::set<std::pair<QString, QString>> written;
+    std::set<std::pair<QString, QString>> dropped;
+    bool contains(const QString &type, const QString &id) const
+    {
+        const std::pair<QString, QString> key{type, id};
+        return written.count(key) || dropped.count(key);
+    }
+};
+
+// Checks count and checksum of each bucket against what was received; a mismatching bucket
+// starts again from nothing at the next connection. False on a mismatch (the caller rolls back
+// what it applied, then resetBucket runs).
+std::optional<QString> mismatchedBucket(Connection &c, const std::vector<CheckpointBucket> &buckets)
+{
+    for (const auto &b : buckets) {
+        const Rows have = c.query(QStringLiteral("SELECT checksum, count FROM ks_buckets WHERE name = ?"), {b.bucket});
+        const quint32 sum = have.isEmpty() ? 0u : quint32(have.first().value(QStringLiteral("checksum")).toLongLong());
+        const qint64 count = have.isEmpty() ? 0 : have.first().value(QStringLiteral("count")).toLongLong();
+        if (sum != b.checksum || count != b.count)
+            return b.bucket;
+    }
+    return std::nullopt;
+}
+
+void resetBucket(Connection &c, const QString &bucket)
+{
+    c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {bucket});
+    c.exec(QStringLiteral("DELETE FROM ks_buckets WHERE name = ?"), {bucket});
+}
+
+std::vector<CheckpointBucket> bucketsUpTo(const Checkpoint &checkpoint, std::optional<int> maxPriority)
+{
+    std::vector<CheckpointBucket> out;
+    for (const auto &b : checkpoint.buckets)
+        if (!maxPriority || b.priority <= *maxPriority)
+            out.push_back(b);
+    return out;
+}
+
+// What every apply ends with, inside its transaction: bucket priorities, buckets no longer
+// streamed dropped with their rows, rows left in no bucket deleted, local writes no operation
+// rewrote returned to the server's state, and the time of the sync.
+void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoint, const std::vector<CheckpointBucket> &buckets,
+                 std::optional<int> maxPriority, Touched &touched)
+{
+    const TableIndex tables(schema);
+    for (const auto &b : buckets)
+        c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
+    if (!maxPriority) {
+        // Buckets the service no longer streams (another pharmacy's, after a switch) go with
+        // their rows; rows still held by another bucket stay.
+        QSet<QString> listed;
+        for (const auto &b : checkpoint.buckets)
+            listed.insert(b.bucket);
+        for (const Row &r : c.query(QStringLiteral("SELECT name FROM ks_buckets"))) {
+            const QString name = r.value(QStringLiteral("name")).toString();
+            if (listed.contains(name))
+                continue;
+            for (const Row &m : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {name}))
+                touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
+            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
+            resetBucket(c, name);
+        }
+    }
+    for (const auto &[type, id] : touched.dropped) {
+        const Table *t = tables.find(type);
+        if (!t || t->localOnly)
+            continue;
+        if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
+            c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
+    }
+    for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
+        const QString type = r.value(QStringLiteral("row_type")).toString();
+        const QString id = r.value(QStringLiteral("row_id")).toString();
+        const Table *t = tables.find(type);
+        if (!t || touched.contains(type, id))
+            continue;
+        if (r.value(QStringLiteral("data")).isNull())
+            c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
+        else
+            writeRow(c, *t, id, storedJson(r.value(QStringLiteral("data"))));
+    }
+    c.exec(QStringLiteral("DELETE FROM ks_updated_rows"));
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    c.exec(QStringLiteral("INSERT OR REPLACE INTO ks_sync_state(priority, last_synced_at) VALUES (?, ?)"),
+           {maxPriority.value_or(2147483647), now});
+}
+
+void rollbackQuietly(Connection &c)
+{
+    try {
+        c.execScript(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+    c.setCapture(true);
+    c.dropChangedTables();
+}
+
+} // namespace
+
 QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointArg, std::optional<int> maxPriority)
 {
     const Checkpoint checkpoint = checkpointArg;
     const Schema schema = schema_;
     auto result = std::make_shared<ApplyResult>(ApplyResult::Applied);
     const std::function<void(Connection &)> work = [checkpoint, maxPriority, schema, result](Connection &c) {
-        std::vector<CheckpointBucket> buckets;
-        for (const auto &b : checkpoint.buckets)
-            if (!maxPriority || b.priority <= *maxPriority)
-                buckets.push_back(b);
+        const std::vector<CheckpointBucket> buckets = bucketsUpTo(checkpoint, maxPriority);
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             if (c.query(QStringLiteral("SELECT count(*) AS n FROM ps_crud")).first().value(QStringLiteral("n")).toLongLong() > 0) {
-                c.execScript(QStringLiteral("ROLLBACK"));
-                c.setCapture(true);
+                rollbackQuietly(c);
                 *result = ApplyResult::Held;
                 return;
             }
@@ -158,45 +355,21 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
             const QVariant target = c.query(QStringLiteral("SELECT target_op FROM ks_local WHERE id = 1")).first().value(QStringLiteral("target_op"));
             const qint64 covered = checkpoint.writeCheckpoint.value_or(checkpoint.lastOpId);
             if (!target.isNull() && covered < target.toLongLong()) {
-                c.execScript(QStringLiteral("ROLLBACK"));
-                c.setCapture(true);
+                rollbackQuietly(c);
                 *result = ApplyResult::Held;
                 return;
             }
-            for (const auto &b : buckets) {
-                const Rows have = c.query(QStringLiteral("SELECT checksum, count FROM ks_buckets WHERE name = ?"), {b.bucket});
-                const quint32 sum = have.isEmpty() ? 0u : quint32(have.first().value(QStringLiteral("checksum")).toLongLong());
-                const qint64 count = have.isEmpty() ? 0 : have.first().value(QStringLiteral("count")).toLongLong();
-                if (sum != b.checksum || count != b.count) {
-                    // The bucket starts again from nothing at the next connection.
-                    c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {b.bucket});
-                    c.exec(QStringLiteral("DELETE FROM ks_buckets WHERE name = ?"), {b.bucket});
-                    c.execScript(QStringLiteral("COMMIT"));
-                    c.setCapture(true);
-                    c.dropChangedTables();
-                    *result = ApplyResult::ChecksumFailed;
-                    return;
-                }
-                c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
+            if (const auto bad = mismatchedBucket(c, buckets)) {
+                resetBucket(c, *bad);
+                c.execScript(QStringLiteral("COMMIT"));
+                c.setCapture(true);
+                c.dropChangedTables();
+                *result = ApplyResult::ChecksumFailed;
+                return;
             }
-            std::set<std::pair<QString, QString>> touched;
-            if (!maxPriority) {
-                // Buckets the service no longer streams (another pharmacy's, after a switch) go
-                // with their rows; rows still held by another bucket stay.
-                QSet<QString> listed;
-                for (const auto &b : checkpoint.buckets)
-                    listed.insert(b.bucket);
-                for (const Row &r : c.query(QStringLiteral("SELECT name FROM ks_buckets"))) {
-                    const QString name = r.value(QStringLiteral("name")).toString();
-                    if (listed.contains(name))
-                        continue;
-                    for (const Row &m : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {name}))
-                        touched.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
-                    c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
-                    c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {name});
-                    c.exec(QStringLiteral("DELETE FROM ks_buckets WHERE name = ?"), {name});
-                }
-            }
+            Touched touched;
+            RowWriter writer(c);
+            const TableIndex tables(schema);
             for (const auto &b : buckets) {
                 const Rows ops = c.query(QStringLiteral("SELECT op, row_type, row_id, data FROM ks_oplog WHERE bucket = ? ORDER BY op_id"),
                                          {b.bucket});
@@ -205,76 +378,281 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                     const QString type = op.value(QStringLiteral("row_type")).toString();
                     const QString id = op.value(QStringLiteral("row_id")).toString();
                     if (kind == QLatin1String("CLEAR")) {
+                        writer.flush();
                         for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {b.bucket}))
-                            touched.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
+                            touched.dropped.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {b.bucket});
                         continue;
                     }
                     if (kind != QLatin1String("PUT") && kind != QLatin1String("REMOVE"))
                         continue;
-                    touched.insert({type, id});
-                    const Table *t = findIn(schema, type);
+                    const Table *t = tables.find(type);
                     if (kind == QLatin1String("PUT")) {
-                        c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_rows(row_type, row_id, bucket) VALUES (?, ?, ?)"),
-                               {type, id, b.bucket});
+                        touched.written.insert({type, id});
+                        writer.member(type, id, b.bucket);
                         if (t && !t->localOnly)
-                            writeRow(c, *t, id, storedJson(op.value(QStringLiteral("data"))));
+                            writer.put(*t, id, storedJson(op.value(QStringLiteral("data"))));
                     } else {
+                        touched.dropped.insert({type, id});
+                        writer.flush();
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"),
                                {type, id, b.bucket});
                     }
                 }
+                writer.flush();
                 c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {b.bucket});
             }
-            // Rows left in no bucket go.
-            for (const auto &[type, id] : touched) {
-                const Table *t = findIn(schema, type);
-                if (!t || t->localOnly)
-                    continue;
-                if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
-                    c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
-            }
-            // Rows written locally that no operation rewrote return to the server's state.
-            for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
-                const QString type = r.value(QStringLiteral("row_type")).toString();
-                const QString id = r.value(QStringLiteral("row_id")).toString();
-                const Table *t = findIn(schema, type);
-                if (!t || touched.count({type, id}))
-                    continue;
-                if (r.value(QStringLiteral("data")).isNull())
-                    c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
-                else
-                    writeRow(c, *t, id, storedJson(r.value(QStringLiteral("data"))));
-            }
-            c.exec(QStringLiteral("DELETE FROM ks_updated_rows"));
-            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-            const int priority = maxPriority.value_or(2147483647);
-            c.exec(QStringLiteral("INSERT OR REPLACE INTO ks_sync_state(priority, last_synced_at) VALUES (?, ?)"), {priority, now});
+            finishApply(c, schema, checkpoint, buckets, maxPriority, touched);
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
-            try {
-                c.execScript(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-            }
-            c.setCapture(true);
-            c.dropChangedTables();
+            rollbackQuietly(c);
             throw;
         }
         c.setCapture(true);
     };
     co_await writeRaw(work);
-    if (*result == ApplyResult::Applied) {
-        SyncStatus s = status_;
-        if (maxPriority) {
-            s.priorities[*maxPriority].hasSynced = true;
-            s.priorities[*maxPriority].lastSyncedAt = QDateTime::currentDateTimeUtc();
-        } else {
-            s.hasSynced = true;
-            s.lastSyncedAt = QDateTime::currentDateTimeUtc();
-        }
-        setStatus(s);
-    }
+    if (*result == ApplyResult::Applied)
+        noteApplied(maxPriority);
     co_return *result;
+}
+
+void Database::noteApplied(std::optional<int> maxPriority)
+{
+    SyncStatus s = status_;
+    if (maxPriority) {
+        s.priorities[*maxPriority].hasSynced = true;
+        s.priorities[*maxPriority].lastSyncedAt = QDateTime::currentDateTimeUtc();
+    } else {
+        s.hasSynced = true;
+        s.lastSyncedAt = QDateTime::currentDateTimeUtc();
+    }
+    setStatus(s);
+}
+
+// ---- Downloads applied as they arrive ----
+// While the upload queue is empty and nothing is staged, the data lines of a checkpoint are
+// written straight into their tables inside one write transaction (capture off) that stays open
+// until the checkpoint's completion line: counts and checksums are checked before COMMIT, a
+// mismatch rolls everything back. A dropped stream or a killed process leaves the last applied
+// checkpoint, and the next stream resumes after it. The write lock is held meanwhile, so local
+// writes wait for the checkpoint.
+
+struct Database::DirectDownload {
+    Touched touched;
+    QSet<QString> buckets;
+};
+
+namespace {
+
+// Applies one {"data":…} line inside the open transaction; returns the number of operations.
+qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QString> &buckets, const QByteArray &raw,
+                 QFuture<ParsedLine> parsed)
+{
+    const TableIndex tables(schema);
+    // Parsed ahead while the line before was written, or here.
+    const ParsedLine ahead = parsed.isValid() ? parsed.result() : nullptr;
+    const json own = ahead ? json() : parseStreamLine(raw);
+    const json &line = ahead ? *ahead : own;
+    if (line.is_discarded() || !line.is_object() || !line.contains("data") || !line["data"].is_object())
+        throw SqliteException(QStringLiteral("A data line of the sync stream could not be read"));
+    const json &data = line.at("data");
+    const QString bucket = QString::fromStdString(data.value("bucket", std::string()));
+    buckets.insert(bucket);
+    c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_buckets(name) VALUES (?)"), {bucket});
+    qint64 last = 0;
+    quint32 sum = 0;
+    qint64 count = 0;
+    RowWriter writer(c);
+    static const json kNoOps = json::array();
+    const auto opsIt = data.find("data");
+    const json &ops = opsIt != data.end() && opsIt->is_array() ? *opsIt : kNoOps;
+    for (const json &op : ops) {
+        ++count;
+        const auto opId = op.find("op_id");
+        if (opId != op.end())
+            last = std::max(last, opId->is_string() ? QByteArray::fromStdString(opId->get<std::string>()).toLongLong()
+                                                    : opId->is_number() ? opId->get<qint64>() : 0);
+        const auto checksum = op.find("checksum");
+        if (checksum != op.end() && checksum->is_number())
+            sum += quint32(checksum->get<qint64>() & 0xffffffffLL);
+        const auto kindIt = op.find("op");
+        const std::string kind = kindIt != op.end() && kindIt->is_string() ? kindIt->get<std::string>() : std::string();
+        const auto typeIt = op.find("object_type");
+        const auto idIt = op.find("object_id");
+        const QString type = typeIt != op.end() ? toVariant(*typeIt).toString() : QString();
+        const QString id = idIt != op.end() ? toVariant(*idIt).toString() : QString();
+        if (kind == "PUT") {
+            touched.written.insert({type, id});
+            writer.member(type, id, bucket);
+            const Table *t = tables.find(type);
+            if (!t || t->localOnly)
+                continue;
+            const auto body = op.find("data");
+            if (body != op.end() && body->is_string())
+                writer.put(*t, id, parseJson(body->get<std::string>()).value_or(json()));
+            else
+                writer.put(*t, id, body != op.end() ? *body : json());
+        } else if (kind == "REMOVE") {
+            writer.flush();
+            touched.dropped.insert({type, id});
+            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"), {type, id, bucket});
+        } else if (kind == "CLEAR") {
+            writer.flush();
+            for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {bucket}))
+                touched.dropped.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
+            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {bucket});
+        }
+    }
+    writer.flush();
+    c.exec(QStringLiteral("UPDATE ks_buckets SET last_op_id = max(last_op_id, ?), "
+                          "checksum = (checksum + ?) % 4294967296, count = count + ? WHERE name = ?"),
+           {last, qint64(sum), count, bucket});
+    return count;
+}
+
+} // namespace
+
+QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::optional<qint64> covered,
+                                              QFuture<ParsedLine> parsedArg)
+{
+    const QByteArray raw = lineArg;
+    const QFuture<ParsedLine> parsed = parsedArg;
+    if (!direct_ && covered) {
+        ensureOpen();
+        co_await writeLock_.lock();
+        if (!open_) {
+            writeLock_.unlock();
+            ensureOpen();
+        }
+        const qint64 upTo = *covered;
+        auto direct = std::make_shared<bool>(false);
+        const std::function<void(Connection &)> begin = [upTo, direct](Connection &c) {
+            c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+            bool held = true;
+            try {
+                const bool queued = !c.query(QStringLiteral("SELECT 1 FROM ps_crud LIMIT 1")).isEmpty();
+                const bool staged = !c.query(QStringLiteral("SELECT 1 FROM ks_oplog LIMIT 1")).isEmpty();
+                const QVariant target =
+                    c.query(QStringLiteral("SELECT target_op FROM ks_local WHERE id = 1")).first().value(QStringLiteral("target_op"));
+                held = queued || staged || (!target.isNull() && upTo < target.toLongLong());
+            } catch (...) {
+                rollbackQuietly(c);
+                throw;
+            }
+            if (held) {
+                rollbackQuietly(c);
+                return;
+            }
+            c.setCapture(false);
+            c.dropChangedTables();
+            *direct = true;
+        };
+        std::exception_ptr failure;
+        try {
+            co_await writerHop(begin);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            writeLock_.unlock();
+            std::rethrow_exception(failure);
+        }
+        if (*direct) {
+            direct_ = std::make_shared<DirectDownload>();
+        } else {
+            writeLock_.unlock();
+        }
+    }
+    if (!direct_) {
+        const qint64 staged = co_await stageDataLine(raw);
+        co_return staged;
+    }
+    const std::shared_ptr<DirectDownload> state = direct_;
+    const Schema *schema = &schema_;
+    auto ops = std::make_shared<qint64>(0);
+    const std::function<void(Connection &)> apply = [state, schema, raw, ops, parsed](Connection &c) {
+        *ops = applyLine(c, *schema, state->touched, state->buckets, raw, parsed);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await writerHop(apply);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await abortDownload();
+        std::rethrow_exception(failure);
+    }
+    co_return *ops;
+}
+
+QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpointArg, std::optional<int> maxPriority)
+{
+    const Checkpoint checkpoint = checkpointArg;
+    if (!direct_) {
+        const ApplyResult staged = co_await applyCheckpoint(checkpoint, maxPriority);
+        co_return staged;
+    }
+    const std::shared_ptr<DirectDownload> state = direct_;
+    if (maxPriority) {
+        // A partial checkpoint commits only when every bucket written so far is within it.
+        for (const auto &b : checkpoint.buckets)
+            if (b.priority > *maxPriority && state->buckets.contains(b.bucket))
+                co_return ApplyResult::Held;
+    }
+    const Schema *schema = &schema_;
+    auto done = std::make_shared<std::pair<ApplyResult, QSet<QString>>>(ApplyResult::Applied, QSet<QString>());
+    const std::function<void(Connection &)> finish = [state, schema, checkpoint, maxPriority, done](Connection &c) {
+        const std::vector<CheckpointBucket> buckets = bucketsUpTo(checkpoint, maxPriority);
+        try {
+            if (const auto bad = mismatchedBucket(c, buckets)) {
+                rollbackQuietly(c);
+                c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+                resetBucket(c, *bad);
+                c.execScript(QStringLiteral("COMMIT"));
+                c.dropChangedTables();
+                done->first = ApplyResult::ChecksumFailed;
+                return;
+            }
+            finishApply(c, *schema, checkpoint, buckets, maxPriority, state->touched);
+            c.execScript(QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackQuietly(c);
+            throw;
+        }
+        c.setCapture(true);
+        done->second = c.takeChangedTables();
+    };
+    std::exception_ptr failure;
+    try {
+        co_await writerHop(finish);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    direct_.reset();
+    writeLock_.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
+    for (const char *internal : {"ks_tx_counter", "ks_updated_rows", "ks_buckets", "ks_rows", "ks_sync_state", "ks_oplog"})
+        done->second.remove(QString::fromLatin1(internal));
+    if (!done->second.isEmpty())
+        emit tablesChanged(done->second);
+    if (done->first == ApplyResult::Applied)
+        noteApplied(maxPriority);
+    co_return done->first;
+}
+
+QCoro::Task<void> Database::abortDownload()
+{
+    if (!direct_)
+        co_return;
+    direct_.reset();
+    const std::function<void(Connection &)> rollback = [](Connection &c) { rollbackQuietly(c); };
+    try {
+        co_await writerHop(rollback);
+    } catch (...) {
+    }
+    writeLock_.unlock();
 }
 
 } // namespace syncdb

@@ -39,50 +39,60 @@ QString lit(const QString &text)
 
 QString lit(const char *text) { return lit(QString::fromUtf8(text)); }
 
-// json_object over the row's columns (prefix NEW or OLD), in parts of at most 60 pairs.
-QString rowJson(const Table &t, const QString &prefix)
+// Arguments of the capture functions over the row's columns, in calls of at most 120 arguments
+// (SQLite's limit is 127): ks_members(name, NEW.col, …) or ks_changed_members(name, OLD.col,
+// NEW.col, …), the calls separated by commas.
+QString memberCalls(const Table &t, const QString &function, const QStringList &prefixes)
 {
-    QStringList parts;
-    QStringList pairs;
+    const int perCall = 120 / int(prefixes.size() + 1);
+    QStringList calls;
+    QStringList args;
+    auto flush = [&] {
+        calls << function + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+        args.clear();
+    };
+    int inCall = 0;
     for (const Column &c : t.columns) {
-        pairs << lit(c.name) + QLatin1Char(',') + prefix + QLatin1Char('.') + q(c.name);
-        if (pairs.size() == 60) {
-            parts << QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
-            pairs.clear();
+        args << lit(c.name);
+        for (const QString &prefix : prefixes)
+            args << prefix + QLatin1Char('.') + q(c.name);
+        if (++inCall == perCall) {
+            flush();
+            inCall = 0;
         }
     }
-    if (!pairs.isEmpty() || parts.isEmpty())
-        parts << QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (parts.size() == 1)
-        return parts.first();
-    return QStringLiteral("ks_json_merge(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (!args.isEmpty() || calls.isEmpty())
+        flush();
+    return calls.join(QLatin1Char(','));
 }
 
 QString triggersSql(const Table &t)
 {
     const QString name = q(t.name);
     const QString type = lit(t.name);
+    const QString oldRow = memberCalls(t, QStringLiteral("ks_members"), {QStringLiteral("OLD")});
+    const QString newRow = memberCalls(t, QStringLiteral("ks_members"), {QStringLiteral("NEW")});
+    const QString changed = memberCalls(t, QStringLiteral("ks_changed_members"), {QStringLiteral("OLD"), QStringLiteral("NEW")});
+    // The server image is built only for the first local change of a row.
     const QString keepImage = QStringLiteral(
-        "INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) VALUES (%1, OLD.id, %2);")
-                                  .arg(type, rowJson(t, QStringLiteral("OLD")));
+        "INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) SELECT %1, OLD.id, ks_object(%2) "
+        "WHERE NOT EXISTS (SELECT 1 FROM ks_updated_rows WHERE row_type = %1 AND row_id = OLD.id);")
+                                  .arg(type, oldRow);
+    const QString prefix = QStringLiteral("ks_") + QString::fromUtf8(t.name);
     QString sql;
     sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW WHEN OLD.id IS NOT NEW.id BEGIN "
                           "SELECT RAISE(FAIL, 'Cannot update id'); END;\n")
-               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_id")), name);
+               .arg(q(prefix + QStringLiteral("_id")), name);
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
-                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('PUT', %3, NEW.id, %4)); "
+                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_entry('PUT', %3, NEW.id, %4)); "
                           "INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) VALUES (%3, NEW.id, NULL); END;\n")
-               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_insert")), name, type,
-                    rowJson(t, QStringLiteral("NEW")));
+               .arg(q(prefix + QStringLiteral("_insert")), name, type, newRow);
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
-                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('PATCH', %3, NEW.id, "
-                          "ks_json_diff(%4, %5))); %6 END;\n")
-               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_update")), name, type,
-                    rowJson(t, QStringLiteral("OLD")), rowJson(t, QStringLiteral("NEW")), keepImage);
+                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_entry('PATCH', %3, NEW.id, %4)); %5 END;\n")
+               .arg(q(prefix + QStringLiteral("_update")), name, type, changed, keepImage);
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "
-                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op('DELETE', %3, OLD.id, NULL)); "
-                          "%4 END;\n")
-               .arg(q(QStringLiteral("ks_") + QString::fromUtf8(t.name) + QStringLiteral("_delete")), name, type, keepImage);
+                          "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_entry('DELETE', %3, OLD.id)); %4 END;\n")
+               .arg(q(prefix + QStringLiteral("_delete")), name, type, keepImage);
     return sql;
 }
 
@@ -149,9 +159,20 @@ void migrateSchema(Connection &c, const Schema &schema)
             }
         }
         for (const Index &idx : t.indexes) {
-            QStringList cols;
-            for (const IndexColumn &ic : idx.columns)
+            QStringList cols, names;
+            for (const IndexColumn &ic : idx.columns) {
                 cols << q(ic.name) + (ic.descending ? QStringLiteral(" DESC") : QString());
+                names << QString::fromUtf8(ic.name).toLower();
+            }
+            // An index kept from an earlier schema with other columns is rebuilt.
+            const Rows present = c.query(QStringLiteral("PRAGMA index_info(") + q(idx.name) + QLatin1Char(')'));
+            if (!present.isEmpty()) {
+                QStringList had;
+                for (const Row &r : present)
+                    had << r.value(QStringLiteral("name")).toString().toLower();
+                if (had != names)
+                    c.execScript(QStringLiteral("DROP INDEX IF EXISTS ") + q(idx.name));
+            }
             c.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + q(idx.name) + QStringLiteral(" ON ") + q(t.name) +
                          QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }

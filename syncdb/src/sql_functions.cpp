@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sqlcipher/sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace syncdb {
@@ -101,49 +103,6 @@ void txFn(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_int64(ctx, c->transactionId());
 }
 
-json parseObject(sqlite3_value *v)
-{
-    if (sqlite3_value_type(v) == SQLITE_NULL)
-        return json::object();
-    std::optional<json> j = parseJson(text(v));
-    return j && j->is_object() ? std::move(*j) : json::object();
-}
-
-// Two values are the same when SQL's IS would say so (2 and 2.0 are the same, '2' and 2 are not).
-bool sameValue(const json &a, const json &b)
-{
-    if (a.is_number() && b.is_number())
-        return a.get<double>() == b.get<double>();
-    return a == b;
-}
-
-// ks_json_diff(old, new): the members of new whose value differs from old.
-void diffFn(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const json before = parseObject(argv[0]);
-    const json after = parseObject(argv[1]);
-    json out = json::object();
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        auto old = before.find(it.key());
-        if (old == before.end() || !sameValue(*old, it.value()))
-            out[it.key()] = it.value();
-    }
-    resultJson(ctx, out);
-}
-
-// ks_json_merge(a, b, …): one object with the members of all (tables wider than a function's
-// argument limit build their row in parts).
-void mergeFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    json out = json::object();
-    for (int i = 0; i < argc; ++i) {
-        const json part = parseObject(argv[i]);
-        for (auto it = part.begin(); it != part.end(); ++it)
-            out[it.key()] = it.value();
-    }
-    resultJson(ctx, out);
-}
-
 // ks_crud_op(op, type, id, data): one upload queue entry; DELETE carries no data.
 void crudOpFn(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -157,6 +116,206 @@ void crudOpFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         entry["data"] = data ? std::move(*data) : json(text(argv[3]));
     }
     resultJson(ctx, entry);
+}
+
+// ---- Capture: queue entries written straight to text ----
+// The triggers call these once or twice per row; they write the same text as building the entry
+// with json_object and ks_crud_op would (the queue's form is fixed), without building JSON values.
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool validUtf8(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (size_t k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+void appendString(std::string &out, const unsigned char *p, size_t n)
+{
+    if (!validUtf8(p, n)) {
+        // Broken text is written as the JSON library writes it (invalid bytes replaced).
+        out += json(std::string(reinterpret_cast<const char *>(p), n)).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// The JSON form of a column value (no JSON subtype on column values).
+void appendValue(std::string &out, sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        out += "null";
+        return;
+    case SQLITE_INTEGER:
+        out += std::to_string(sqlite3_value_int64(v));
+        return;
+    case SQLITE_FLOAT:
+        out += json(sqlite3_value_double(v)).dump();
+        return;
+    default:
+        if (sqlite3_value_subtype(v) == kJsonSubtype) {
+            out += toJson(v).dump(-1, ' ', false, json::error_handler_t::replace);
+            return;
+        }
+        appendString(out, sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)));
+    }
+}
+
+void appendName(std::string &out, sqlite3_value *name)
+{
+    appendString(out, sqlite3_value_text(name), size_t(sqlite3_value_bytes(name)));
+    out += ':';
+}
+
+void resultText(sqlite3_context *ctx, const std::string &s)
+{
+    sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+// ks_members(name, value, …): the members "name":value of every pair, without braces.
+void membersFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    out.reserve(size_t(argc) * 12);
+    for (int i = 0; i + 1 < argc; i += 2) {
+        if (i)
+            out += ',';
+        appendName(out, argv[i]);
+        appendValue(out, argv[i + 1]);
+    }
+    resultText(ctx, out);
+}
+
+// Two values are the same when SQL's IS would say so for numbers (2 and 2.0), and texts and blobs
+// compare by their bytes ('2' and 2 are not the same).
+bool sameSqlValue(sqlite3_value *a, sqlite3_value *b)
+{
+    const int ta = sqlite3_value_type(a);
+    const int tb = sqlite3_value_type(b);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
+    const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na || nb)
+        return na && nb && sqlite3_value_double(a) == sqlite3_value_double(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return ta == tb;
+    const int la = sqlite3_value_bytes(a);
+    const unsigned char *pa = sqlite3_value_text(a);
+    const int lb = sqlite3_value_bytes(b);
+    const unsigned char *pb = sqlite3_value_text(b);
+    return la == lb && (la == 0 || std::memcmp(pa, pb, size_t(la)) == 0);
+}
+
+// ks_changed_members(name, old, new, …): the members "name":new whose value changed, without braces.
+void changedMembersFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    for (int i = 0; i + 2 < argc; i += 3) {
+        if (sameSqlValue(argv[i + 1], argv[i + 2]))
+            continue;
+        if (!out.empty())
+            out += ',';
+        appendName(out, argv[i]);
+        appendValue(out, argv[i + 2]);
+    }
+    resultText(ctx, out);
+}
+
+void appendObject(std::string &out, int argc, sqlite3_value **argv)
+{
+    out += '{';
+    bool first = true;
+    for (int i = 0; i < argc; ++i) {
+        const int n = sqlite3_value_bytes(argv[i]);
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL || n == 0)
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])), size_t(n));
+    }
+    out += '}';
+}
+
+// ks_object(members, …): one object of the member lists given (empty lists skipped).
+void objectFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    appendObject(out, argc, argv);
+    resultText(ctx, out);
+}
+
+// ks_entry(op, type, id, members, …): one upload queue entry; DELETE carries no data.
+void entryFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    out.reserve(64);
+    out += "{\"op\":";
+    appendValue(out, argv[0]);
+    out += ",\"type\":";
+    appendValue(out, argv[1]);
+    out += ",\"id\":";
+    appendValue(out, argv[2]);
+    const bool isDelete = sqlite3_value_bytes(argv[0]) == 6 &&
+                          std::memcmp(sqlite3_value_text(argv[0]), "DELETE", 6) == 0;
+    if (!isDelete) {
+        out += ",\"data\":";
+        appendObject(out, argc - 3, argv + 3);
+    }
+    out += '}';
+    resultText(ctx, out);
 }
 
 // lower(text): Unicode-aware lower case (SQLite's own folds ASCII only), so that "ÖZEL" and "özel"
@@ -182,9 +341,11 @@ void registerSqlFunctions(sqlite3 *db, Connection *owner)
     sqlite3_create_function(db, "uuid", 0, SQLITE_UTF8, nullptr, uuidFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_capture", 0, SQLITE_UTF8, owner, captureFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_tx", 0, SQLITE_UTF8, owner, txFn, nullptr, nullptr);
-    sqlite3_create_function(db, "ks_json_diff", 2, det, nullptr, diffFn, nullptr, nullptr);
-    sqlite3_create_function(db, "ks_json_merge", -1, det, nullptr, mergeFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_crud_op", 4, det, nullptr, crudOpFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_members", -1, det, nullptr, membersFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_changed_members", -1, det, nullptr, changedMembersFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_object", -1, det, nullptr, objectFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_entry", -1, det, nullptr, entryFn, nullptr, nullptr);
 }
 
 } // namespace syncdb

@@ -1,12 +1,13 @@
 #include "syncdb/sync_client.h"
 
-#include "syncdb/json_text.h"
+#include "stream_json.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace syncdb {
 
@@ -101,6 +102,8 @@ SyncClient::SyncClient(Database *db, QObject *parent) : QObject(parent), db_(db)
 SyncClient::~SyncClient()
 {
     active_ = false;
+    if (db_)
+        db_->abortDownload();
     if (reply_)
         reply_->abort();
 }
@@ -139,6 +142,8 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
 void SyncClient::disconnect()
 {
     active_ = false;
+    if (db_ && !draining_)
+        db_->abortDownload();
     retryTimer_.stop();
     uploadTimer_.stop();
     stallTimer_.stop();
@@ -229,6 +234,12 @@ QCoro::Task<void> SyncClient::openStream()
     if (reply_)
         std::exchange(reply_, nullptr)->abort();
     buffer_.clear();
+    // A checkpoint the last stream left unfinished starts again from the last applied one.
+    if (!draining_)
+        co_await db_->abortDownload();
+    if (!self || !active_ || !db_)
+        co_return;
+    streamEnded_ = false;
     QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
     reply_ = reply;
     dropReason_.reset();
@@ -277,7 +288,7 @@ void SyncClient::onReadyRead()
             break;
         const QByteArray line = buffer_.mid(start, nl - start).trimmed();
         if (!line.isEmpty())
-            lines_.push_back(line);
+            lines_.push_back(QueuedLine{line, {}});
         start = ++nl;
     }
     buffer_.remove(0, start);
@@ -297,6 +308,10 @@ void SyncClient::onFinished()
     reply->deleteLater();
     if (reply != reply_)
         return;
+    streamEnded_ = true;
+    // What the stream delivered is handled first; an unfinished checkpoint then rolls back.
+    if (!draining_ && lines_.empty() && db_)
+        db_->abortDownload();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 401 && connector_) {
         connector_->invalidateCredentials();
@@ -348,21 +363,29 @@ QCoro::Task<void> SyncClient::drain()
     QPointer<SyncClient> self(this);
     draining_ = true;
     while (self && !lines_.empty()) {
-        const QByteArray raw = lines_.front();
+        const QByteArray raw = lines_.front().raw;
+        const QFuture<ParsedLine> parsed = lines_.front().parsed;
         lines_.pop_front();
         try {
-            // Data lines are large: they are read and staged off the UI thread.
+            // Data lines are large: they are read and written off the UI thread, the next one
+            // parsed while this one is written.
             if (raw.startsWith("{\"data\":")) {
-                co_await stageLine(raw);
+                if (!lines_.empty() && !lines_.front().parsed.isValid() && lines_.front().raw.startsWith("{\"data\":")) {
+                    const QByteArray next = lines_.front().raw;
+                    lines_.front().parsed = QtConcurrent::run([next]() -> ParsedLine {
+                        return std::make_shared<const json>(parseStreamLine(next));
+                    });
+                }
+                co_await stageLine(raw, parsed);
                 continue;
             }
-            std::optional<json> line = parseJson(raw);
-            if (!line) {
+            json line = parseStreamLine(raw);
+            if (line.is_discarded()) {
                 // Nothing of the checkpoint it belongs to is applied; the stream starts again.
                 dropStream(QStringLiteral("A line of the sync stream could not be read"));
                 continue;
             }
-            co_await handleLine(std::move(*line));
+            co_await handleLine(std::move(line));
         } catch (const std::exception &e) {
             if (!self)
                 co_return;
@@ -373,16 +396,23 @@ QCoro::Task<void> SyncClient::drain()
     if (!self)
         co_return;
     draining_ = false;
+    if (streamEnded_ && db_)
+        db_->abortDownload();
     emit drained();
 }
 
-QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg)
+QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg, QFuture<ParsedLine> parsedArg)
 {
     const QByteArray raw = rawArg;
+    const QFuture<ParsedLine> parsed = parsedArg;
     QPointer<SyncClient> self(this);
     if (!db_)
         co_return;
-    const qint64 ops = co_await db_->stageDataLine(raw);
+    // Applied as it arrives while nothing holds the checkpoint back; staged otherwise.
+    std::optional<qint64> covered;
+    if (target_ && !writeCheckpointOwed_)
+        covered = target_->writeCheckpoint.value_or(target_->lastOpId);
+    const qint64 ops = co_await db_->downloadDataLine(raw, covered, parsed);
     if (!self)
         co_return;
     progress_.downloadedOperations = std::min(progress_.totalOperations, progress_.downloadedOperations + ops);
@@ -435,7 +465,9 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         if (partial)
             priority = line["partial_checkpoint_complete"].value("priority", 3);
         const Checkpoint cp = *target_;
-        if (writeCheckpointOwed_) {
+        // An open download transaction began with the queue empty and the write checkpoint
+        // covered, and local writes wait for it: nothing can hold it back.
+        if (writeCheckpointOwed_ && !db_->downloadOpen()) {
             // The write checkpoint of the last upload is not known yet: ask again, hold meanwhile.
             co_await fetchWriteCheckpoint();
             if (!self)
@@ -445,7 +477,7 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
                 co_return;
             }
         }
-        const ApplyResult result = co_await db_->applyCheckpoint(cp, priority);
+        const ApplyResult result = co_await db_->completeCheckpoint(cp, priority);
         if (!self)
             co_return;
         if (result == ApplyResult::ChecksumFailed) {
@@ -566,8 +598,9 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
             co_return;
         if (reply->error() != QNetworkReply::NoError)
             co_return; // asked again at the next checkpoint
-        const json body = parseJson(reply->readAll()).value_or(json());
-        if (!body.is_object() || !body.contains("data") || !body["data"].is_object() || !body["data"].contains("write_checkpoint"))
+        const json body = parseStreamLine(reply->readAll());
+        if (body.is_discarded() || !body.is_object() || !body.contains("data") || !body["data"].is_object() ||
+            !body["data"].contains("write_checkpoint"))
             co_return;
         const qint64 target = opIdOf(body["data"]["write_checkpoint"]);
         const std::function<void(Connection &)> work = [target](Connection &c) {

@@ -4,6 +4,7 @@
 #include "start_flow/start_fixture.h"
 
 #include "controllers/auth/auth_controller.h"
+#include "core/config/guest_account.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/otp_code_field.h"
 #include "services/auth/auth_service.h"
@@ -125,7 +126,8 @@ TEST_F(AccountScreens, ReleaseScreenWrongCodeKeepsDigits)
     const QString wrong = real == "0000" ? "1111" : "0000";
     screen->codeField()->_distribute(0, wrong);
     awaitTask(screen->_confirm());
-    EXPECT_EQ(snackTitle(), QStringLiteral("The code is not valid or has expired."));
+    // The server's message, in the interface's language.
+    EXPECT_EQ(snackTitle(), QString::fromUtf8("الرمز غير صالح أو منتهي الصلاحية."));
     EXPECT_EQ(screen->codeField()->_code(), wrong);
     EXPECT_EQ(route(), QStringLiteral("SessionReleaseScreen"));
 }
@@ -246,12 +248,17 @@ TEST_F(AccountScreens, UserSearchFiltersTheGuestAccount)
     const Result<QList<User>> all = awaitTask(search.searchUsers("customer"));
     ASSERT_TRUE(all.isRight()) << all.failure().message().toStdString();
     ASSERT_GE(all.value().size(), 2);
-    awaitTask(cache().setterRaw("guest_account_email", Json("customer1@demo.kavelo.test")));
+    for (const User &u : all.value())
+        EXPECT_NE(u.email, QLatin1String(kGuestAccountEmail));
+    server->scriptNext("GET", "v1/users/search",
+                       {200,
+                        std::string(R"({"status":"success","data":[{"id":"u-1","name":"Walk-in","email":")") +
+                            kGuestAccountEmail + R"("},{"id":"u-2","name":"Mona","email":"mona@x.io"}]})",
+                        0});
     const Result<QList<User>> filtered = awaitTask(search.searchUsers("customer"));
     ASSERT_TRUE(filtered.isRight());
-    EXPECT_EQ(filtered.value().size(), all.value().size() - 1);
-    for (const User &u : filtered.value())
-        EXPECT_NE(u.email, QStringLiteral("customer1@demo.kavelo.test"));
+    ASSERT_EQ(filtered.value().size(), 1);
+    EXPECT_EQ(filtered.value().first().email, QStringLiteral("mona@x.io"));
 
     server->scriptNext("GET", "v1/users/search", {200, R"({"status":"error"})", 0});
     EXPECT_EQ(awaitTask(search.searchUsers("x")).failure().message(), QStringLiteral("Search failed"));

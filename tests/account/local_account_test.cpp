@@ -32,7 +32,7 @@ protected:
         registry->lazyRef<CacheController>([this](Registry &) -> CacheController & { return *cache; });
         registry->lazyRef<AuthService>([this](Registry &) -> AuthService & { return *auth; });
         search = std::make_unique<UserSearchService>(api, network);
-        search->config = [] { return UserSearchConfig{QStringLiteral("guest@pharmacy.test"), QString::fromLatin1(kHash)}; };
+        search->config = [] { return UserSearchConfig{QString::fromLatin1(kHash)}; };
         search->currentOrganizationId = [this]() -> std::optional<QString> {
             const std::optional<Roles> role = auth->getCurrentRole();
             return role && role->organization ? role->organization->id : std::nullopt;

@@ -1,3 +1,4 @@
+#include "core/localization/app_language.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/api_helper/http_client.h"
 #include "core/cache/app_storage.h"
@@ -217,7 +218,14 @@ TEST_F(AuthTest, AccountHeldElsewhereIsReportedToTheController)
     EXPECT_TRUE(QCoro::waitFor(ctl().login("a@b.c", "pw")));
     EXPECT_FALSE(ctl().alreadyLoggedInFailure.has_value());
     EXPECT_TRUE(ctl().isLoggedIn);
+    EXPECT_EQ(ctl().successMessage, QString::fromUtf8("تم تسجيل الدخول بنجاح")); // in the active language
+    activeLanguageObs().set(AppLanguage::Turkish);
+    EXPECT_TRUE(QCoro::waitFor(ctl().login("a@b.c", "pw")));
+    EXPECT_EQ(ctl().successMessage, QString::fromUtf8("Giriş başarılı"));
+    activeLanguageObs().set(AppLanguage::English);
+    EXPECT_TRUE(QCoro::waitFor(ctl().login("a@b.c", "pw")));
     EXPECT_EQ(ctl().successMessage, "Login successful");
+    activeLanguageObs().set(AppLanguage::Arabic);
     EXPECT_EQ(ctl().actingUserId(), "u7");
     EXPECT_EQ(ctl().actingUserName(), "Lina");
 }
@@ -302,6 +310,11 @@ TEST_F(AuthTest, SyncTokenAndEndpoint)
     api.answers["powersync/token"] = [](const Call &) {
         return Json{{"powersync_token", "ps-tok"}, {"powersync_url", "http://sync.example.com"}};
     };
+    // Without the sign-in's token nothing is asked (the server's refusal would end the session).
+    const Result<PowerSyncTokenModel> unsigned_ = run(service->getJWTTokenOfPowerSync());
+    ASSERT_TRUE(unsigned_.isLeft());
+    EXPECT_EQ(api.last("powersync/token"), nullptr);
+    QCoro::waitFor(cache->setter(CacheKeys::token, Json("sign-in-token")));
     QCoro::waitFor(service->savePowerSyncEndpoint("https://old.example.com"));
     EXPECT_TRUE(QCoro::waitFor(ctl().getPowerSyncJWTToken()));
     EXPECT_EQ(api.last("powersync/token")->body->dump(), R"({"organization_id":"org-9"})");

@@ -115,6 +115,27 @@ TEST(EndPointsTest, PathsWithIdentifiers)
     EXPECT_EQ(EndPoints::pharmacySeal("o1", "stamp"), QStringLiteral("v1/organizations/o1/seals/stamp"));
     EXPECT_EQ(EndPoints::joinCodePreview("AB 12"), QStringLiteral("auth/join-code/AB%2012"));
     EXPECT_EQ(EndPoints::questionnaireVote("q/../x"), QStringLiteral("v1/questionnaires/q%2F..%2Fx/vote"));
+    EXPECT_EQ(EndPoints::stocktakingApprove("..."), QStringLiteral("v1/stocktakings/.../approve"));
+    EXPECT_EQ(EndPoints::stocktakingApprove("%2E%2E"), QStringLiteral("v1/stocktakings/%252E%252E/approve"));
+}
+
+// An id that would leave its segment fails before anything reaches the server.
+TEST_F(RestClientTest, IdsThatWouldLeaveTheirSegmentAreRefusedBeforeSending)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+        auto call = [&]() -> QCoro::Task<Json> { co_return co_await api->get(EndPoints::joinCodePreview(id)); };
+        try {
+            awaitTask(call());
+            ADD_FAILURE() << "sent: " << id.toStdString();
+        } catch (const ValidationException &e) {
+            EXPECT_EQ(e.code, QStringLiteral("invalid_id"));
+            EXPECT_EQ(e.userMessage(), QStringLiteral("The identifier \"%1\" is not valid and cannot be sent to the server.").arg(id));
+        }
+        EXPECT_THROW(EndPoints::stocktakingAmend(QStringLiteral("s1"), id), ValidationException);
+        EXPECT_THROW(EndPoints::manualInvoice(id, QStringLiteral("i1")), ValidationException);
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(RestClientTest, HeadersBeforeAndAfterAPharmacyIsChosen)

@@ -49,7 +49,7 @@ TEST(FlavorConfigTest, NormalisesTheSource)
     };
     for (const auto &[source, expected] : cases)
         EXPECT_EQ(FlavorConfig::normalize(QString::fromUtf8(source)), QLatin1String(expected)) << source;
-    EXPECT_EQ(FlavorConfig::flavor(), QStringLiteral("production")); // the shipped source
+    EXPECT_EQ(FlavorConfig::source(), QStringLiteral(KAVELO_BUILT_FLAVOR)); // the configured source
     EXPECT_FALSE(QCoro::waitFor(FlavorConfig::resolveIsPlayStoreBuild()));
 }
 

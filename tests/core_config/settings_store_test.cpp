@@ -1,5 +1,6 @@
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
+#include "core/database/database_key_manager.h"
 #include "core/utils/json_qt.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "support/eventually.h"
@@ -264,20 +266,43 @@ TEST_F(SettingsStoreTest, TokenOfAnOlderFileMovesToTheCredentialStore)
     EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("old-token"));
 }
 
-TEST_F(SettingsStoreTest, WithoutACredentialStoreTheTokenStaysInMemory)
+TEST_F(SettingsStoreTest, WithoutACredentialStoreTheTokenLivesInAnOwnerOnlyFile)
 {
     secrets.available = false;
     QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
-    QCoro::waitFor(CacheController().setter(CacheKeys::token, QString("memory-only")));
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, QString("no-store-token")));
     QCoro::waitFor(AppStorage::secretsSettled());
-    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("memory-only"));
+    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("no-store-token"));
     StorageBox::flushAll();
-    QFile f(fileOf(QStringLiteral("kavelo_production")));
-    if (f.open(QIODevice::ReadOnly)) {
-        EXPECT_FALSE(f.readAll().contains("memory-only"));
+    QFile settingsFile(fileOf(QStringLiteral("kavelo_production")));
+    if (settingsFile.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(settingsFile.readAll().contains("no-store-token"));
     }
+    // Beside the database key's fallback file, readable by the owner only.
+    const QFileInfo fallback(AppStorage::secretFallbackPath());
+    ASSERT_TRUE(fallback.exists());
+    EXPECT_EQ(fallback.absolutePath(), QFileInfo(DatabaseKeyManager::_fallbackKeyPath()).absolutePath());
+    EXPECT_EQ(fallback.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    restart(); // still signed in, the store still unavailable
+    EXPECT_EQ(CacheController().getString(CacheKeys::token), QStringLiteral("no-store-token"));
+
+    // Once the store takes the token the file forgets it; sign-out removes it everywhere.
+    secrets.available = true;
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, QString("stored-token")));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_EQ(secrets.values.value(QStringLiteral("token")), QStringLiteral("stored-token"));
+    EXPECT_FALSE(QFile::exists(AppStorage::secretFallbackPath()));
+    secrets.available = false;
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, QString("again-no-store")));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_TRUE(QFile::exists(AppStorage::secretFallbackPath()));
+    QCoro::waitFor(CacheController().setter(CacheKeys::token, std::nullopt));
+    QCoro::waitFor(AppStorage::secretsSettled());
+    EXPECT_FALSE(QFile::exists(AppStorage::secretFallbackPath()));
     restart();
-    EXPECT_FALSE(CacheController().getter(CacheKeys::token)); // signs in again next run
+    EXPECT_FALSE(CacheController().getter(CacheKeys::token));
 }
 
 TEST_F(SettingsStoreTest, SignOutRemovesATokenTheStoreCouldNotHandOver)

@@ -1,6 +1,8 @@
 #include "qt_printers.h"
 #include "core/utils/arabic_search.h"
 
+#include "syncdb/connection.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QElapsedTimer>
@@ -14,11 +16,15 @@ namespace {
 
 QString u(const char16_t *s) { return QString::fromUtf16(s); }
 
-// Evaluates fold(?) in an in-memory database, the term bound as a parameter.
+// Evaluates fold(?) in an in-memory database with the local database's own SQL functions, the term
+// bound as a parameter.
 class SqlFold {
 public:
-    SqlFold() { sqlite3_open(":memory:", &db_); }
-    ~SqlFold() { sqlite3_close(db_); }
+    SqlFold()
+    {
+        connection_.openPlain(QStringLiteral(":memory:"), true);
+        db_ = connection_.handle();
+    }
     QString eval(const QString &value) const
     {
         const QByteArray sql = (QStringLiteral("SELECT ") + ArabicSearch::fold(QStringLiteral("?"))).toUtf8();
@@ -69,6 +75,7 @@ public:
     }
 
 private:
+    syncdb::Connection connection_;
     sqlite3 *db_ = nullptr;
 };
 
@@ -88,7 +95,7 @@ TEST(ArabicSearch, FoldsSpellingVariantsTogether)
         {u(u"İSTANBUL ılaç"), u(u"istanbul ilaç")},
         {u(u"I\u0307ZMIR"), u(u"izmir")},
         {u(u"ŞĞÇÖÜ"), u(u"şğçöü")},
-        {u(u"É é"), u(u"É é")},
+        {u(u"É é"), u(u"é é")},
         {u(u"panadol\u00A0"), u(u"panadol")},
         {u(u"\u200Eabc\u200F\u200B"), u(u"abc")},
         {u(u"  \u064E\u0651\u0640\u200F "), QString()},
@@ -112,13 +119,47 @@ TEST(ArabicSearch, SqlFoldGivesTheSameTextAsTheInMemoryFold)
     EXPECT_TRUE(sql.likeMatches(u(u"Room 12"), u(u"١٢")));
     EXPECT_TRUE(sql.likeMatches(u(u"غرفة ١٢"), u(u"12")));
     EXPECT_TRUE(sql.likeMatches(u(u"ilaç"), u(u"İLAÇ")));
-    EXPECT_FALSE(sql.likeMatches(u(u"école"), u(u"École")));
+    EXPECT_TRUE(sql.likeMatches(u(u"école"), u(u"École")));
     EXPECT_EQ(sql.search(u(u"احمد")), QStringList{u(u"أحمد الصيدلي")});
     EXPECT_EQ(sql.search(QStringLiteral("055")), QStringList{u(u"أحمد الصيدلي")});
     EXPECT_EQ(sql.search(QStringLiteral("INCE")), QStringList{QStringLiteral(u"Mehmet İnce")});
     EXPECT_EQ(sql.search(u(u"سارۀ")), QStringList{});
     EXPECT_EQ(sql.search(u(u"ساره")), QStringList{u(u"سارة")});
     EXPECT_EQ(ArabicSearch::fold(QStringLiteral("name")).count(QStringLiteral("REPLACE(")), 37);
+}
+
+// Every script lower-cases alike in both halves, so a name is found when typed as stored, in capitals
+// or in small letters.
+TEST(ArabicSearch, BothHalvesFoldEveryScriptAndCapitalAlike)
+{
+    SqlFold sql;
+    struct Case { QString stored, term; };
+    const Case cases[] = {
+        {u(u"Émile Zola"), u(u"Émile")},
+        {u(u"Émile Zola"), u(u"ÉMILE ZOLA")},
+        {u(u"école"), u(u"École")},
+        {u(u"ΑΘΗΝΑ Σοφία"), u(u"αθηνα σοφία")},
+        {u(u"Москва ПУШКИН"), u(u"МОСКВА пушкин")},
+        {u(u"ÆSIR Øre Ångström"), u(u"æsir øre ångström")},
+        {u(u"Ջերմաչափ"), u(u"ՋԵՐՄԱՉԱՓ")},
+        {u(u"𐐨𐐩"), u(u"𐐀𐐁")},
+        {u(u"ＰＡＮＡＤＯＬ"), u(u"ｐａｎａｄｏｌ")},
+        {u(u"Straße"), u(u"STRAßE")},
+        {u(u"İSTANBUL Işık"), u(u"istanbul işik")},
+        {u(u"ĞÜŞÖÇ"), u(u"ğüşöç")},
+        {u(u"صيدليّة الأمل ١٢"), u(u"صيدليه الامل 12")},
+        {u(u"Room 12"), u(u"١٢")},
+        {u(u"بـــنـادول EXTRA"), u(u"بنادول extra")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(sql.eval(c.stored), ArabicSearch::normalizeTerm(c.stored)) << c.stored.toStdString();
+        EXPECT_EQ(sql.eval(c.term), ArabicSearch::normalizeTerm(c.term)) << c.term.toStdString();
+        EXPECT_TRUE(sql.likeMatches(c.stored, c.term)) << c.stored.toStdString() << " / " << c.term.toStdString();
+        EXPECT_TRUE(ArabicSearch::normalizeTerm(c.stored).contains(ArabicSearch::normalizeTerm(c.term)))
+            << c.stored.toStdString() << " / " << c.term.toStdString();
+    }
+    EXPECT_FALSE(sql.likeMatches(u(u"Émile Zola"), u(u"Emile")));
+    EXPECT_FALSE(sql.likeMatches(u(u"۱۲"), QStringLiteral("12"))); // Persian digits stay as they are
 }
 
 TEST(ArabicSearch, FoldsOneHundredThousandNamesQuickly)

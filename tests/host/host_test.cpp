@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include "support/eventually.h"
@@ -87,6 +88,42 @@ TEST(EngineWindow, HiddenUntilFirstFrameThenShowsTheAppAndReachesPlugins)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->property("entryArguments").toStringList(), (QStringList{QStringLiteral("--a"), QStringLiteral("صيدلية")}));
     ASSERT_EVENTUALLY((root->property("permission").toString()) == (QStringLiteral("granted")));
+}
+
+// Qt Multimedia ends the program when it cannot load its backend, and GStreamer without its
+// plugins crashes a player being made: the host still starts, and the audio channel says so.
+TEST(EngineWindow, StartsAndAudioAnswersUnavailableWithoutAWorkingMediaBackend)
+{
+    QTemporaryDir noPlugins;
+    ASSERT_TRUE(noPlugins.isValid());
+    using Environment = QList<QPair<const char *, QByteArray>>;
+    const QList<Environment> environments = {
+        {{"QT_MEDIA_BACKEND", "nothing"}},
+        // GStreamer starts once per process: this case comes after every other use of it.
+        {{"QT_MEDIA_BACKEND", "gstreamer"},
+         {"GST_PLUGIN_SYSTEM_PATH_1_0", noPlugins.path().toUtf8()},
+         {"GST_PLUGIN_PATH_1_0", {}},
+         {"GST_REGISTRY_1_0", noPlugins.filePath(QStringLiteral("registry.bin")).toUtf8()}},
+    };
+    for (const Environment &environment : environments) {
+        QList<QPair<const char *, std::optional<QByteArray>>> saved;
+        for (const auto &[name, value] : environment) {
+            saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+        }
+        {
+            engine::EngineProject project = engine::EngineProject::fromProgramDir(QStringLiteral(FAKE_PROGRAM_DIR));
+            project.dartEntrypointArguments = {"--play", KAVELO_SOURCE_DIR "/README.md"};
+            EngineWindow window(project);
+            ASSERT_TRUE(window.create(QStringLiteral("Kavelo"), QPoint(10, 10), QSize(1280, 720)));
+            ASSERT_EVENTUALLY(window.isVisible());
+            auto *root = window.findChild<QLabel *>(QStringLiteral("fake_root"));
+            ASSERT_NE(root, nullptr);
+            ASSERT_EVENTUALLY(root->property("audio").toString() == QStringLiteral("unavailable"));
+        }
+        for (const auto &[name, value] : saved)
+            value ? qputenv(name, *value) : qunsetenv(name);
+    }
 }
 
 TEST(HostMain, ExitCodeZeroAfterNormalEnd)

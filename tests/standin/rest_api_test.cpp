@@ -31,6 +31,54 @@ TEST_F(StandinTest, SignInWithTheSeededAccountAndAWrongPassword)
   EXPECT_EQ(unknown.status, 401);
 }
 
+TEST_F(StandinTest, MessagesComeInTheRequestsLanguage)
+{
+  const Json wrong{{"email", "a@test.kavelo"}, {"password", "not-the-password"}};
+  const struct {
+    const char *language;
+    const char *refusal;
+    const char *required;
+  } cases[] = {
+      {"", "These credentials do not match our records.", "The password field is required."},
+      {"en", "These credentials do not match our records.", "The password field is required."},
+      {"ar", "بيانات الدخول هذه غير مطابقة لسجلاتنا.", "حقل كلمة المرور مطلوب."},
+      {"tr", "Bu bilgiler kayıtlarımızla eşleşmiyor.", "Şifre alanı gereklidir."},
+      {"ar-SA,en;q=0.8", "بيانات الدخول هذه غير مطابقة لسجلاتنا.", "حقل كلمة المرور مطلوب."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.language);
+    Answer refused = request("POST", "/auth/login", wrong, {}, c.language);
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.body["message"], c.refusal);
+    Answer missing = request("POST", "/auth/login", Json{{"email", "a@test.kavelo"}}, {}, c.language);
+    EXPECT_EQ(missing.body["message"], c.required);
+    EXPECT_EQ(missing.body["errors"]["password"][0], c.required);
+  }
+  // The application's own locale header: "ar", or "en" for every other language, refined by a
+  // Turkish "Accept-Language".
+  httplib::Client client("127.0.0.1", server->restPort());
+  const struct {
+    const char *appLocale;
+    const char *accept;
+    const char *refusal;
+  } headerCases[] = {
+      {"ar", "en", "بيانات الدخول هذه غير مطابقة لسجلاتنا."},
+      {"en", "ar", "These credentials do not match our records."},
+      {"en", "tr", "Bu bilgiler kayıtlarımızla eşleşmiyor."},
+  };
+  for (const auto &c : headerCases) {
+    SCOPED_TRACE(std::string(c.appLocale) + "/" + c.accept);
+    httplib::Headers headers{{"X-App-Locale", c.appLocale}, {"Accept-Language", c.accept}};
+    auto r = client.Post("/auth/login", headers, wrong.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Json::parse(r->body)["message"], c.refusal);
+  }
+  // A sign-in's own answer keeps its data; only the message changes language.
+  Answer ok = request("POST", "/auth/login", Json{{"email", "a@test.kavelo"}, {"password", kPassword}}, {}, "tr");
+  EXPECT_EQ(ok.body["message"], "Giriş başarılı");
+  EXPECT_FALSE(ok.body["data"]["token"].get<std::string>().empty());
+}
+
 TEST_F(StandinTest, BadInputGetsAClearErrorBody)
 {
   Answer missing = request("POST", "/auth/login", Json{{"email", "a@test.kavelo"}});

@@ -226,13 +226,15 @@ protected:
   }
 
   Answer request(const std::string &method, const std::string &path, const Json &body = nullptr,
-                 const std::string &bearer = {})
+                 const std::string &bearer = {}, const std::string &language = {})
   {
     httplib::Client c("127.0.0.1", server->restPort());
     c.set_read_timeout(30, 0);
     httplib::Headers headers;
     if (!bearer.empty())
       headers.emplace("Authorization", "Bearer " + bearer);
+    if (!language.empty())
+      headers.emplace("Accept-Language", language);
     httplib::Result r = method == "GET" ? c.Get(path.c_str(), headers)
                                         : c.Post(path.c_str(), headers, body.is_null() ? std::string() : body.dump(),
                                                  "application/json");

@@ -97,6 +97,26 @@ TEST_F(StartScreens, SplashRoutingTable)
     EXPECT_EQ(stack->count(), 1);
 }
 
+TEST_F(StartScreens, WithoutACredentialStoreARestartWithTheServerStoppedKeepsTheSignIn)
+{
+    // A bare desktop: no secret service.
+    secrets.available = false;
+    seenOnboarding();
+    ASSERT_TRUE(signIn());
+    selectFirstRole();
+    QCoro::waitFor(AppStorage::secretsSettled());
+
+    // The program ends; the server goes away; the program starts again.
+    StorageBox::flushAll();
+    AppStorage::resetForTests();
+    server->stop();
+    online = false;
+    QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
+    EXPECT_FALSE(cache().getString(CacheKeys::token).value_or(QString()).isEmpty());
+    startSplash();
+    ASSERT_EVENTUALLY(route() == "/ads_screen");
+}
+
 TEST_F(StartScreens, ReleaseGateAndMaintenance)
 {
     seenOnboarding();
@@ -303,7 +323,8 @@ TEST_F(StartScreens, SignInLanguagePharmacySelectionAndFirstDownload)
         QTest::qWait(20);
     ASSERT_EQ(db.stage, InitializationStage::completed) << db.statusMessage.toStdString() << " "
                                                         << db.errorMessage.value_or("").toStdString();
-    EXPECT_EQ(db.statusMessage, "Database ready!");
+    // A first download that ends before the landing page asks finds the data up to date.
+    EXPECT_TRUE(db.statusMessage == "Database ready!" || db.statusMessage == "Data up to date") << db.statusMessage.toStdString();
     ASSERT_EVENTUALLY(initCompleteObs().get() && hasOpenedHomeObs().get() && dbInitControllerReadyObs().get());
     const syncdb::Rows rows = [&] {
         std::optional<syncdb::Rows> out;

@@ -3,7 +3,10 @@
 // A loopback HTTP server for REST tests, on an ephemeral port of 127.0.0.1, answering every method
 // and path from a script: per path a queue of answers (status, body, headers, delay, or a dropped
 // connection), else the default answer. Every request is recorded. Header-only: an area that uses
-// it links cpp-httplib (kavelo_test_area(<area> PkgConfig::HTTPLIB)).
+// it links cpp-httplib (kavelo_test_area(<area> PkgConfig::HTTPLIB)); its loop starts as the
+// stand-in's do (every test area links the stand-in's core).
+
+#include "listening_thread.h"
 
 #include <httplib.h>
 
@@ -62,8 +65,7 @@ public:
         server_.Options(any, handler);
         // HEAD is answered by the GET handler without a body.
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // Bound and listening already: connections wait in the backlog until the loop accepts them.
+        thread_ = standin::startListening(server_);
     }
 
     ~ScriptedHttpServer()

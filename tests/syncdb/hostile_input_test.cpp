@@ -286,23 +286,25 @@ TEST_F(HostileStreamTest, SilentStreamIsDroppedAndReconnected)
     EXPECT_TRUE(dropped);
 }
 
-TEST_F(HostileStreamTest, ReconnectAfterADropResumesFromEverythingStaged)
+TEST_F(HostileStreamTest, ReconnectAfterADropResumesFromTheLastAppliedCheckpoint)
 {
-    // Many lines, the end, and a retry at once: the next stream asks from the last staged operation,
-    // so nothing is sent twice and the checkpoint holds.
+    // Many lines, the end of the stream before the checkpoint completes, and a retry at once: the
+    // unfinished checkpoint is dropped whole, the next stream asks from the last applied checkpoint
+    // (here none), and the checkpoint sent again holds, with no bucket reset.
     const int lines = 300;
-    std::string first = checkpointLine(lines, quint32(lines), lines);
+    std::string data;
     for (int i = 1; i <= lines; ++i)
-        first += dataLine({put(i, "r" + std::to_string(i), {{"name", "x"}}, 1)});
-    server.script("/sync/stream", ScriptedHttpServer::Answer(200, first, "application/x-ndjson"));
-    server.setDefault(ScriptedHttpServer::Answer(200, checkpointLine(lines, quint32(lines), lines) + completeLine(lines),
+        data += dataLine({put(i, "r" + std::to_string(i), {{"name", "x"}}, 1)});
+    server.script("/sync/stream", ScriptedHttpServer::Answer(200, checkpointLine(lines, quint32(lines), lines) + data,
+                                                             "application/x-ndjson"));
+    server.setDefault(ScriptedHttpServer::Answer(200, checkpointLine(lines, quint32(lines), lines) + data + completeLine(lines),
                                                  "application/x-ndjson"));
     client->retryDelayMs = 0;
     connectTo(server.baseUrl(QString()));
     ASSERT_EVENTUALLY_WITHIN(count(QStringLiteral("items")) == lines, 15000);
     const auto second = json::parse(server.requests().at(1).body);
-    ASSERT_EQ(second["buckets"].size(), 1u) << second.dump();
-    EXPECT_EQ(second["buckets"][0]["after"], std::to_string(lines));
+    for (const auto &bucket : second["buckets"])
+        EXPECT_EQ(bucket["after"], "0") << second.dump();
     for (const auto &s : seen)
         EXPECT_NE(s.downloadError, QStringLiteral("Checksum mismatch"));
 }

@@ -1,5 +1,6 @@
 #include "services/terminal/terminal_pin.h"
 #include "support/await_task.h"
+#include "support/eventually.h"
 #include "terminal_fixture.h"
 
 #include <QElapsedTimer>
@@ -91,6 +92,6 @@ TEST(TerminalPin, VerificationAtServerCostStaysOffTheUiThread)
     EXPECT_TRUE(awaitTask(verifyTerminalPinOffThread("0427", hash)));
     const qint64 elapsed = took.elapsed();
     EXPECT_FALSE(awaitTask(verifyTerminalPinOffThread("0428", hash)));
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, 1000 * kaveloTimeScale());
     EXPECT_LT(longestGap, 50);
 }

@@ -59,15 +59,20 @@ TEST_F(ButtonFixture, WhileLoadingASpinnerTakesItsPlaceAndTapsDoNothing)
     auto *spinner = b->findChild<CustomLoadingWidget *>(QStringLiteral("custom_button_spinner"));
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isVisible());
-    EXPECT_EQ(b->sizeHint(), QSize(40, 40));
     EXPECT_EQ(spinner->size(), QSize(40, 40));
+    // The button keeps its size while loading: nothing moves under the pointer.
+    const QSize loadingHint = b->sizeHint();
+    EXPECT_GT(loadingHint.width(), 40);
+    ASSERT_EVENTUALLY(b->width() > 40);
+    const QRect loadingGeometry = b->geometry();
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(taps, 0);
 
     b->setLoading(false);
     EXPECT_FALSE(spinner->isVisible());
-    EXPECT_GT(b->sizeHint().width(), 40);
-    ASSERT_EVENTUALLY(b->width() > 40);
+    EXPECT_EQ(b->sizeHint(), loadingHint);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->geometry(), loadingGeometry);
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
 }

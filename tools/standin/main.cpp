@@ -101,6 +101,13 @@ int main(int argc, char **argv)
         for (const auto &email : s.value("demo_sign_in", nlohmann::ordered_json::array()))
           std::cout << "[standin] demo sign-in: " << email.get<std::string>() << " / "
                     << s.value("demo_password", std::string()) << "\n";
+        if (s.contains("demo_terminal")) {
+          std::cout << "[standin] demo shared terminal: " << s["demo_terminal"].get<std::string>() << " / "
+                    << s.value("demo_password", std::string()) << "\n";
+          for (const auto &p : s.value("demo_pins", nlohmann::ordered_json::array()))
+            std::cout << "[standin] demo terminal PIN of " << p.value("email", std::string()) << ": "
+                      << p.value("pin", std::string()) << "\n";
+        }
       }
     }
     std::cout << "[standin] one-time codes are written to " << options.dataDir << "/outbox.log" << std::endl;

@@ -82,7 +82,7 @@ void AuthController::signedIn(const User &signedInUser)
 {
     user = signedInUser;
     isLoggedIn = true;
-    successMessage = QStringLiteral("Login successful");
+    successMessage = tx(u"تم تسجيل الدخول بنجاح", u"Login successful", u"Giriş başarılı");
     auto guarded = [](std::function<QCoro::Task<void>()> call) -> QCoro::Task<void> {
         try {
             co_await call();

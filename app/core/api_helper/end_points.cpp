@@ -1,9 +1,20 @@
 #include "core/api_helper/end_points.h"
 
+#include "core/error/exceptions.h"
+#include "core/localization/app_language.h"
+
 #include <QUrl>
 
 QString EndPoints::segment(const QString &id)
 {
+    // "." and ".." stay as they are when encoded and the request would climb the path (the network
+    // layer decodes "%2E" and resolves dot segments); an empty id would drop a segment.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw ValidationException(tx(u"المعرّف «%1» غير صالح ولا يمكن إرساله إلى الخادم.",
+                                     u"The identifier \"%1\" is not valid and cannot be sent to the server.",
+                                     u"\"%1\" tanımlayıcısı geçerli değil ve sunucuya gönderilemez.")
+                                      .arg(id),
+                                  QStringLiteral("invalid_id"));
     return QString::fromUtf8(QUrl::toPercentEncoding(id));
 }
 

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Paths of the REST server relative to the base address (no leading "/"). Identifiers are
-// percent-encoded as one path segment.
+// percent-encoded as one path segment; an empty identifier, "." or ".." throws ValidationException
+// before any request is made.
 class EndPoints {
 public:
     static inline const QString login = QStringLiteral("auth/login");
@@ -49,6 +50,7 @@ public:
     static QString stocktakingAmend(const QString &id, const QString &lineId);
     static QString stocktakingAmendPreview(const QString &id, const QString &lineId);
 
-    // One path segment: every character outside the unreserved set percent-encoded.
+    // One path segment: every character outside the unreserved set percent-encoded. Throws
+    // ValidationException for an empty id, "." and "..".
     static QString segment(const QString &id);
 };

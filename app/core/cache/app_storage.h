@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Names and opens the settings containers. The main container is "kavelo_" followed by the flavour;
-// its protected keys (the tokens) live only in the credential store and in memory.
+// its protected keys (the tokens) live in the credential store, or, where that is unavailable, in an
+// owner-only file beside the database key's fallback file; never in the settings file.
 class AppStorage {
 public:
     // The store's own container, used where no flavour is known.
@@ -23,6 +24,8 @@ public:
     static QString scopedBoxName(const QString &base);
 
     static const QStringList &protectedKeys();
+    // The owner-only file of the protected keys the credential store could not take.
+    static QString secretFallbackPath();
 
     // Completes once every credential-store write started so far has finished (tests, quit).
     static QCoro::Task<void> secretsSettled();

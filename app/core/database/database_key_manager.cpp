@@ -1,18 +1,13 @@
 #include "core/database/database_key_manager.h"
 
 #include "core/platform/secure_storage.h"
+#include "core/utils/owner_only_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 std::optional<QString> &cachedKey()
@@ -50,32 +45,7 @@ std::optional<QString> DatabaseKeyManager::_readFallbackKey()
 
 void DatabaseKeyManager::_writeFallbackKey(const QString &key)
 {
-    const QString path = _fallbackKeyPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray data = key.toUtf8();
-#ifdef Q_OS_UNIX
-    // Created owner-only, so the key is never readable by others, not even for a moment.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0600);
-    qint64 written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    ::fsync(fd);
-    ::close(fd);
-#else
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(data);
-    f.flush();
-#endif
+    writeOwnerOnlyFile(_fallbackKeyPath(), key.toUtf8());
 }
 
 QCoro::Task<std::optional<QString>> DatabaseKeyManager::readKey()

@@ -1,7 +1,7 @@
 #include "core/routers/route_table.h"
 
 #include "core/localization/app_language.h"
-#include "core/routers/org_active_gate.h"
+#include "core/utils/bidi_safe_text.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -142,6 +142,18 @@ bool RouteTable::setScreen(const QString &routeName, Builder builder)
 
 bool RouteTable::hasScreen(const QString &routeName) { return builders().contains(routeName) && builders().value(routeName); }
 
+std::function<QWidget *(QWidget *screen)> &RouteTable::screenGate()
+{
+    static std::function<QWidget *(QWidget *)> gate;
+    return gate;
+}
+
+std::function<QWidget *(QWidget *parent)> &RouteTable::unknownRouteHeader()
+{
+    static std::function<QWidget *(QWidget *)> header;
+    return header;
+}
+
 QWidget *_screenForRoute(const QString &routeName, const QVariantMap &arguments)
 {
     qInfo().noquote() << "Route name: " + routeName;
@@ -155,7 +167,9 @@ QWidget *_screenForRoute(const QString &routeName, const QVariantMap &arguments)
 
 QWidget *getScreenForRoute(const QString &routeName, const QVariantMap &arguments)
 {
-    return new OrgActiveGate(_screenForRoute(routeName, arguments));
+    QWidget *screen = _screenForRoute(routeName, arguments);
+    const std::function<QWidget *(QWidget *)> &gate = RouteTable::screenGate();
+    return gate ? gate(screen) : screen;
 }
 
 QString Routes::drawerSectionRoute(const QString &routeName)
@@ -170,15 +184,20 @@ _UnknownRouteScreen::_UnknownRouteScreen(QString routeName, QWidget *parent) : Q
 {
     setObjectName(QStringLiteral("_UnknownRouteScreen"));
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The page stands where a feature screen will: under the bar the shell installs.
+    if (const std::function<QWidget *(QWidget *)> &header = RouteTable::unknownRouteHeader())
+        if (QWidget *bar = header(this))
+            layout->addWidget(bar);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("unknown_route_text"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
-    layout->addWidget(label_);
+    layout->addWidget(label_, 1);
     retranslate();
 }
 
-QString _UnknownRouteScreen::text() const { return label_->text(); }
+QString _UnknownRouteScreen::text() const { return text_; }
 
 void _UnknownRouteScreen::changeEvent(QEvent *event)
 {
@@ -189,7 +208,9 @@ void _UnknownRouteScreen::changeEvent(QEvent *event)
 
 void _UnknownRouteScreen::retranslate()
 {
-    label_->setText(tx(u"لم يتم تعريف شاشة لهذا المسار", u"No screen is defined for this path",
-                       u"Bu yol için tanımlanmış bir ekran yok") +
-                    QStringLiteral(": ") + routeName_);
+    const QString sentence =
+        tx(u"لم يتم تعريف شاشة لهذا المسار", u"No screen is defined for this path", u"Bu yol için tanımlanmış bir ekran yok");
+    text_ = sentence + QStringLiteral(": ") + routeName_;
+    // The route name keeps its own direction in a right-to-left sentence ("/customer_screen", not "customer_screen/").
+    label_->setText(sentence + QStringLiteral(": ") + isolatedText(routeName_));
 }

@@ -30,8 +30,6 @@ constexpr char16_t kRemove = 0xFFFF;
 // another, so each is a lookup; entry 28 (i + combining dot above) runs between the two groups.
 char16_t firstGroup(char16_t c)
 {
-    if (c >= u'A' && c <= u'Z')
-        return char16_t(c + 32);
     if (c < 0x0130)
         return c;
     switch (c) {
@@ -65,17 +63,14 @@ char16_t secondGroup(char16_t c)
 
 } // namespace
 
-void ArabicSearch::_asciiLower(QString &text)
-{
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 65 && u <= 90)
-            c = QChar(char16_t(u + 32));
-    }
-}
+// The local database's lower() is this same lower case (syncdb's SQL functions), so that both
+// halves agree on every script; capital I with dot above becomes i and a combining dot above, which
+// entry 28 then folds.
+QString ArabicSearch::_lower(const QString &text) { return text.toLower(); }
 
-QString ArabicSearch::normalizeTerm(const QString &text)
+QString ArabicSearch::normalizeTerm(const QString &input)
 {
+    const QString text = _lower(input);
     const qsizetype n = text.size();
     QString out(n, Qt::Uninitialized);
     QChar *dst = out.data();

@@ -119,3 +119,10 @@ bool hasRtlText(const QString &text)
     }
     return false;
 }
+
+QString isolatedText(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(0x2068) + text + QChar(0x2069);
+}

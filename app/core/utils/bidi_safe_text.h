@@ -18,3 +18,7 @@ PdfTextDirection pdfTextDirectionOf(const QString &text);
 
 // Whether any character is a right-to-left letter.
 bool hasRtlText(const QString &text);
+
+// The text between a first-strong isolate and its closing mark: shown in a paragraph of the other
+// direction it keeps its own, so an English sentence in a right-to-left layout ends with its full stop.
+QString isolatedText(const QString &text);

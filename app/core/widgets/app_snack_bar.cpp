@@ -2,6 +2,7 @@
 
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
+#include "core/utils/bidi_safe_text.h"
 #include "core/utils/completion.h"
 #include "core/widgets/clamped_label.h"
 #include "core/widgets/overlay_stack.h"
@@ -101,7 +102,7 @@ AppSnackBarContent::AppSnackBarContent(const QString &title, const std::optional
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AppSnackBarContent"));
-    setLayoutDirection(Qt::LeftToRight);
+    // The row follows the layout direction; each text keeps its own (server messages may be English).
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -109,7 +110,7 @@ AppSnackBarContent::AppSnackBarContent(const QString &title, const std::optional
     auto *col = new QVBoxLayout;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *titleLabel = new ClampedLabel(title, 2, this);
+    auto *titleLabel = new ClampedLabel(isolatedText(title), 2, this);
     titleLabel->setObjectName(QStringLiteral("snack_title"));
     titleLabel->setFont(TextStyle{QColor(), 13, 600, 0, 0, QStringLiteral("Cairo")}.font(font()));
     titleLabel->setLineHeight(1.35);
@@ -117,7 +118,7 @@ AppSnackBarContent::AppSnackBarContent(const QString &title, const std::optional
     col->addWidget(titleLabel);
     if (message && !message->trimmed().isEmpty()) {
         col->addSpacing(3);
-        auto *messageLabel = new ClampedLabel(*message, 2, this);
+        auto *messageLabel = new ClampedLabel(isolatedText(*message), 2, this);
         messageLabel->setObjectName(QStringLiteral("snack_message"));
         messageLabel->setFont(TextStyle{QColor(), 12, 500, 0, 0, QStringLiteral("Cairo")}.font(font()));
         messageLabel->setLineHeight(1.35);

@@ -68,8 +68,9 @@ void CustomButton::applyState(bool animate)
     setOnTap(args_.onTap && !args_.isLoading ? args_.onTap : Callback());
     setAccessibleName(args_.text);
     spinner_->setVisible(args_.isLoading);
-    const bool spans = spansWindow();
-    setSizePolicy(spans ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A full-width button fills its column at every width (on a narrow window the column is the
+    // window), so that its width never changes under the pointer when its state or the window does.
+    setSizePolicy(args_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     const double target = targetOpacity();
     fade_->stop();
     if (animate && fadeDurationMs() > 0 && std::abs(opacity_->opacity() - target) > 1e-6) {
@@ -124,22 +125,19 @@ QSize CustomButton::contentSize() const
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
+// While loading the 40-unit indicator takes the label's place in a button of the same size.
 QSize CustomButton::sizeHint() const
 {
-    if (args_.isLoading)
-        return {40, 40};
     const QSize c = contentSize();
     int w = int(std::ceil(c.width() + 2 * sidePadding()));
     if (spansWindow())
         w = window()->width();
-    return {w, c.height() + 2 * kVerticalPadding};
+    return QSize(w, c.height() + 2 * kVerticalPadding).expandedTo(QSize(40, 40));
 }
 
 QSize CustomButton::minimumSizeHint() const
 {
-    if (args_.isLoading)
-        return {40, 40};
-    return {int(2 * sidePadding()), contentSize().height() + 2 * kVerticalPadding};
+    return QSize(int(2 * sidePadding()), contentSize().height() + 2 * kVerticalPadding).expandedTo(QSize(40, 40));
 }
 
 void CustomButton::resizeEvent(QResizeEvent *)

@@ -253,6 +253,10 @@ QCoro::Task<Result<PowerSyncTokenModel>> AuthService::getJWTTokenOfPowerSync()
     }
     if (!organizationId || organizationId->isEmpty())
         co_return ServerFailure(QString::fromUtf8("No pharmacy selected — cannot fetch PowerSync token"));
+    // Without the sign-in's token the server could only refuse (and a refusal ends the session).
+    const std::optional<QString> token = getToken();
+    if (!token || token->isEmpty())
+        co_return ServerFailure(QString::fromUtf8("Not signed in — cannot fetch PowerSync token"));
     std::exception_ptr failure;
     try {
         Json body = Json::object();

@@ -1,12 +1,12 @@
 #include "services/stocktaking/stocktaking_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"
+#include "services/employees/acting_employee_lookup.h"
 #include "services/storages/storages_service.h"
-#include "services/terminal/terminal_operator_state.h"
 
 #include <QDebug>
 #include <QMap>
@@ -215,22 +215,8 @@ QCoro::Task<bool> StocktakingService::isOrganizationOwner(QString userId, QStrin
 QCoro::Task<std::optional<QString>> StocktakingService::getEmployeeIdByUserAndOrganization(QString userId,
                                                                                           QString organizationId)
 {
-    if (std::optional<QString> op =
-            TerminalOperatorState::effectiveEmployeeIdFor(std::optional<QString>(userId), organizationId))
-        co_return op;
-    try {
-        syncdb::Database &db = PowerSyncManager::db();
-        const QString sql = QStringLiteral(
-            "SELECT id FROM employees WHERE user_id = ? AND organization_id = ? AND deleted_at IS NULL LIMIT 1");
-        const QVariantList params{userId, organizationId};
-        const std::optional<syncdb::Row> row = co_await db.getOptional(sql, params);
-        if (!row || RowValues::isNull(row->value(QStringLiteral("id"))))
-            co_return std::nullopt;
-        co_return row->value(QStringLiteral("id")).toString();
-    } catch (const std::exception &e) {
-        AppErrors::report(e, QStringLiteral("StocktakingService.getEmployeeIdByUserAndOrganization"));
-    }
-    co_return std::nullopt;
+    co_return co_await actingEmployeeIdFor(userId, organizationId,
+                                           QStringLiteral("StocktakingService.getEmployeeIdByUserAndOrganization"));
 }
 
 QCoro::Task<Result<Unit>> StocktakingService::updateStocktakingEmployeeStatus(QString rowId, QString status,

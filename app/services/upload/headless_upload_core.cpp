@@ -10,6 +10,7 @@
 #include "services/upload/upload_wire_format.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -240,6 +241,44 @@ QCoro::Task<bool> parkTransaction(bool wanted, std::vector<PreparedOp> prepared,
     co_return true;
 }
 
+// Transactions the service accepted, removed from the queue together in one commit: after
+// kCompleteEvery of them, after kCompleteAfterMs, before any failure is handled and at the end of
+// the drain. A crash in between sends those again, which the service takes as the same writes.
+constexpr size_t kCompleteEvery = 50;
+constexpr qint64 kCompleteAfterMs = 250;
+
+struct AcceptedTransactions {
+    std::vector<syncdb::CrudTransaction> list;
+    std::optional<qint64> lastClientId;
+    QElapsedTimer since;
+
+    void add(const syncdb::CrudTransaction &tx)
+    {
+        if (list.empty())
+            since.start();
+        list.push_back(tx);
+        if (!tx.crud.empty())
+            lastClientId = tx.crud.back().clientId;
+    }
+    bool due() const { return list.size() >= kCompleteEvery || (!list.empty() && since.elapsed() >= kCompleteAfterMs); }
+};
+
+// Completes the accepted transactions; false (logged) when the queue could not be written.
+QCoro::Task<bool> completeAccepted(syncdb::Database *db, AcceptedTransactions &accepted)
+{
+    if (accepted.list.empty())
+        co_return true;
+    const std::vector<syncdb::CrudTransaction> done = std::exchange(accepted.list, {});
+    try {
+        co_await db->completeCrudTransactions(done);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Upload] Completing %1 sent transactions failed: ").arg(done.size()) +
+                                    QString::fromUtf8(e.what());
+        co_return false;
+    }
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client, QString uploadUrl,
@@ -247,15 +286,18 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
                                         QString organizationId, bool rethrow, QString token, DrainOptions options)
 {
     client->options().headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    AcceptedTransactions accepted;
     while (true) {
-        std::optional<syncdb::CrudTransaction> next = co_await db->getNextCrudTransaction();
+        if (accepted.due() && !co_await completeAccepted(db, accepted))
+            co_return DrainResult{true, co_await _pendingCount(db)};
+        std::optional<syncdb::CrudTransaction> next = co_await db->getNextCrudTransaction(accepted.lastClientId);
         if (!next)
             break;
         const syncdb::CrudTransaction tx = *next;
         const QList<OperatorWindow> windows = co_await loadOperatorWindows(db);
         PreparedTransaction prepared = prepareTransaction(tx, windows);
         if (prepared.operations.empty()) {
-            co_await tx.complete();
+            accepted.add(tx);
             continue;
         }
 
@@ -273,13 +315,16 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
         std::exception_ptr failure;
         try {
             co_await sendChunks(client, uploadUrl, target, tx.transactionId, prepared.operations, options.cancelToken);
-            co_await tx.complete();
+            accepted.add(tx);
             co_await TransactionFailureLedger::clear(ledgerKey);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure)
             continue;
+        // What went up before the failure leaves the queue first, so that parking keeps the order.
+        if (!co_await completeAccepted(db, accepted))
+            co_return DrainResult{true, co_await _pendingCount(db)};
 
         std::optional<int> status;
         std::optional<Json> body;
@@ -315,6 +360,8 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
         const int pending = co_await _pendingCount(db);
         co_return DrainResult{true, pending};
     }
+    if (!co_await completeAccepted(db, accepted))
+        co_return DrainResult{true, co_await _pendingCount(db)};
     const int pending = co_await _pendingCount(db);
     co_return DrainResult{false, pending};
 }

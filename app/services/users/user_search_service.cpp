@@ -2,7 +2,8 @@
 
 #include "core/api_helper/api_consumer.h"
 #include "core/api_helper/network_info.h"
-#include "core/database/power_sync_manager.h"
+#include "core/config/guest_account.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/exceptions.h"
 #include "core/utils/clock.h"
 #include "core/utils/email_helpers.h"
@@ -27,7 +28,7 @@ QVariant orNull(const std::optional<QString> &text)
     return text ? QVariant(*text) : QVariant();
 }
 
-Result<QList<User>> readSearchAnswer(const Json &answer, const std::optional<QString> &guest)
+Result<QList<User>> readSearchAnswer(const Json &answer)
 {
     const bool success = answer.is_object() && answer.contains("status") && answer["status"].is_string() &&
                          answer["status"].get<std::string>() == "success";
@@ -41,7 +42,7 @@ Result<QList<User>> readSearchAnswer(const Json &answer, const std::optional<QSt
     if (answer.contains("data") && answer["data"].is_array()) {
         for (const Json &item : answer["data"]) {
             User user = User::fromJson(item);
-            if (guest && !guest->isEmpty() && user.email && *user.email == *guest)
+            if (user.email && *user.email == QLatin1String(kGuestAccountEmail))
                 continue;
             users << user;
         }
@@ -114,7 +115,7 @@ QCoro::Task<Result<QList<User>>> UserSearchService::searchUsers(QString query)
         Json params = Json::object();
         params["query"] = query.toStdString();
         const Json answer = co_await api_.get(QStringLiteral("v1/users/search"), params);
-        Result<QList<User>> result = readSearchAnswer(answer, currentConfig().guestAccountEmail);
+        Result<QList<User>> result = readSearchAnswer(answer);
         co_return result;
     } catch (const std::exception &error) {
         co_return Result<QList<User>>(ServerFailure(messageFromException(error)));

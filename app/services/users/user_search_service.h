@@ -22,9 +22,9 @@ struct ResolvedUser {
 };
 
 // The configuration values of account lookups. They have no built-in value; the registry reads them
-// from the settings store ("guest_account_email", "pending_user_password_hash").
+// from the settings store ("pending_user_password_hash"). The guest account's e-mail is the system
+// constant of core/config/guest_account.h.
 struct UserSearchConfig {
-    std::optional<QString> guestAccountEmail;
     std::optional<QString> pendingPasswordHash;
 };
 

@@ -3,9 +3,10 @@
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/forms/app_text_form_field.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/utils/email_helpers.h"
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,9 +45,38 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
     l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     l->setWordWrap(true);
+    // The line is kept while empty, so that a message showing never moves the fields below it.
+    l->setMinimumHeight(l->fontMetrics().lineSpacing());
+    QSizePolicy policy = l->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    l->setSizePolicy(policy);
     l->hide();
     return l;
 }
+
+// The sign-in picture, covering its half of the window whatever the window's shape.
+class CoverPicture : public QWidget {
+public:
+    CoverPicture(const QString &resource, QWidget *parent) : QWidget(parent), picture_(resource)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (picture_.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize scaled = picture_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        p.drawPixmap(target, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 
 QPushButton *linkButton(const QString &name, QWidget *parent)
 {
@@ -63,10 +94,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LoginScreen"));
     auto *split = new QHBoxLayout(this);
     split->setContentsMargins(0, 0, 0, 0);
-    auto *picture = new QLabel(this);
+    auto *picture = new CoverPicture(QStringLiteral(":/assets/images/desktop_login_image.png"), this);
     picture->setObjectName(QStringLiteral("login_picture"));
-    picture->setPixmap(QPixmap(QStringLiteral(":/assets/images/desktop_login_image.png")));
-    picture->setScaledContents(true);
     picture_ = picture;
     split->addWidget(picture_, 1);
 
@@ -132,7 +161,11 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     passwordRow->addWidget(password_, 1);
     passwordToggle_ = new QToolButton(form);
     passwordToggle_->setObjectName(QStringLiteral("login_password_toggle"));
-    passwordToggle_->setText(QStringLiteral("🔒"));
+    passwordToggle_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("lock"), ColorsManager::brandBlue(), 20, 20)));
+    passwordToggle_->setIconSize(QSize(20, 20));
+    passwordToggle_->setAutoRaise(true);
+    passwordToggle_->setCursor(Qt::PointingHandCursor);
+    passwordToggle_->setFixedSize(40, 40);
     connect(passwordToggle_, &QToolButton::clicked, this, [this] {
         obscured_ = !obscured_;
         password_->setEchoMode(obscured_ ? QLineEdit::Password : QLineEdit::Normal);

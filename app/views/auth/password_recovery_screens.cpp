@@ -366,6 +366,12 @@ ResetPasswordScreen::ResetPasswordScreen(QString email, QString resetToken, QWid
 {
     setObjectName(QStringLiteral("ResetPasswordScreen"));
     auto *outer = new QVBoxLayout(this);
+    // The recovery screens are gone from the stack: back leads to the sign-in.
+    QPushButton *back = backButton(this);
+    back->disconnect(this);
+    connect(back, &QPushButton::clicked, this,
+            [] { AppNavigator::clearAndShow(QStringLiteral("LoginScreen"), new LoginScreen()); });
+    outer->addWidget(back, 0, Qt::AlignLeading);
     QVBoxLayout *column = centredColumn(this, outer);
     QWidget *content = column->parentWidget();
     column->addWidget(logo(content));

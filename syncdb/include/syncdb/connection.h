@@ -51,6 +51,16 @@ public:
 
     Rows query(const QString &sql, const QVariantList &params = {});
     void exec(const QString &sql, const QVariantList &params = {});
+    // One statement over many parameter rows, in the order given. A single-row
+    // "INSERT … VALUES (…)" with plain "?" parameters runs as multi-row inserts of at most
+    // kMaxParameters parameters each; any other statement runs once per row. Either way the
+    // prepared statements are reused, and triggers fire row by row exactly as for one-by-one
+    // statements.
+    void executeMany(const QString &sql, const QList<QVariantList> &rows);
+    // SQLite's default limit of parameters in one statement: multi-row chunks stay within it.
+    static constexpr int kMaxParameters = 999;
+    // Rows changed by the last statement (triggers not counted).
+    int changes() const;
     // Runs several statements without parameters.
     void execScript(const QString &sql);
     qint64 lastInsertRowId() const;
@@ -81,6 +91,12 @@ private:
         sqlite3_stmt *stmt = nullptr;
         bool inUse = false;
     };
+    class Prepared;
+    friend class Prepared;
+    // The statement from the cache (prepared and kept on first use when keep is set); a null
+    // statement for an empty text.
+    void prepare(Prepared &out, const QByteArray &text, bool keep = true);
+    Rows run(Prepared &st, const QVariantList &params, bool collect);
     // Prepared statements by SQL text, reset after each use (so none keeps a read open).
     std::unordered_map<std::string, CachedStatement> statements_;
 

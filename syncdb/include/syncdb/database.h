@@ -5,6 +5,7 @@
 #include "syncdb/sync_status.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -18,10 +19,57 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace syncdb {
 
 class Database;
+
+// Writing to the local database. Every way below is one write transaction and one upload
+// transaction (BEGIN IMMEDIATE, the next transaction id, the statements, COMMIT), captured by the
+// same triggers into ps_crud, serialised by one first-in first-out lock:
+//   - execute(sql, params): one statement.
+//   - writeBatch(work): the work runs on the writer thread in one hop, with a WriteScope for
+//     statements, multi-row statements (executeMany) and reads of the transaction's own writes.
+//     Saves of many rows (a sale, a purchase, a transfer, an index rebuild) are written this way.
+//   - writeStatements(block): a block of statements given at once, run in one hop.
+//   - writeTransaction(body): a coroutine body on the UI thread; each statement hops to the
+//     writer. WriteContext::batch(work) runs a part of it in one hop.
+// The rows and the queue entries they leave are the same whichever way the same statements run.
+
+// The writer connection inside one write transaction, for work that runs on the writer thread
+// (Database::writeBatch, WriteContext::batch). Reads see the transaction's own writes. Use it only
+// inside the callable it is handed to.
+class WriteScope {
+public:
+    explicit WriteScope(Connection &connection) : c_(connection) {}
+    Rows execute(const QString &sql, const QVariantList &params = {}) { return c_.query(sql, params); }
+    // One statement over many parameter rows (see Connection::executeMany).
+    void executeMany(const QString &sql, const QList<QVariantList> &rows) { c_.executeMany(sql, rows); }
+    Rows getAll(const QString &sql, const QVariantList &params = {}) { return c_.query(sql, params); }
+    // Exactly one row, else throws "Result set is empty".
+    Row get(const QString &sql, const QVariantList &params = {});
+    std::optional<Row> getOptional(const QString &sql, const QVariantList &params = {});
+    // Rows changed by the last statement.
+    int changes() const { return c_.changes(); }
+
+private:
+    Connection &c_;
+};
+
+// One statement of a block given at once: run once per parameter row, or once without
+// parameters when rows is empty.
+struct BatchStatement {
+    QString sql;
+    QList<QVariantList> rows;
+    static BatchStatement one(QString sql, QVariantList params = {}) { return {std::move(sql), {std::move(params)}}; }
+};
+
+namespace detail {
+// What a batched work returns.
+template <typename F>
+using BatchResult = std::invoke_result_t<F &, WriteScope &>;
+} // namespace detail
 
 // A first-in first-out lock for coroutines on one thread.
 class AsyncLock {
@@ -48,12 +96,16 @@ private:
 class WriteContext {
 public:
     explicit WriteContext(Database *db) : db_(db) {}
+    // Runs work on the writer thread in one hop, inside this transaction, and returns its value.
+    template <typename F>
+    QCoro::Task<detail::BatchResult<F>> batch(F work);
     QCoro::Task<Rows> execute(const QString &sql, const QVariantList &params = {});
     QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {});
     QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {});
     QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {});
 
 private:
+    QCoro::Task<void> runBatch(const std::function<void(WriteScope &)> &work);
     Database *db_;
 };
 
@@ -126,6 +178,9 @@ struct Checkpoint {
 
 enum class ApplyResult { Applied, Held, ChecksumFailed };
 
+// A line of the sync stream parsed ahead of its turn.
+using ParsedLine = std::shared_ptr<const nlohmann::ordered_json>;
+
 // The encrypted local database: a writer and a reader connection in WAL mode, each on a thread of its
 // own. Callers await on the UI thread.
 class Database : public QObject {
@@ -149,11 +204,37 @@ public:
     // reaches the caller.
     QCoro::Task<void> writeTransaction(const std::function<QCoro::Task<void>(WriteContext &)> &body);
 
+    // The batched write path: one write transaction whose work runs on the writer thread in one
+    // hop (BEGIN IMMEDIATE, the next transaction id, the work, COMMIT), with the connection's
+    // prepared statements reused. Capture, upload grouping (all writes of one call are one upload
+    // transaction), the transaction counter and the change notification are exactly those of
+    // writeTransaction with the same statements. An exception thrown by the work rolls everything
+    // back and reaches the caller as it was thrown. The work must not wait for the UI thread.
+    //
+    //   const int left = co_await db.writeBatch([&](syncdb::WriteScope &w) {
+    //       w.executeMany("INSERT INTO sale_items(id, sale_id, qty) VALUES (?, ?, ?)", lines);
+    //       w.execute("UPDATE batches SET qty = qty - ? WHERE id = ?", {qty, batchId});
+    //       return w.get("SELECT qty FROM batches WHERE id = ?", {batchId}).value("qty").toInt();
+    //   });
+    //
+    // The work is copied to the writer thread: capture by value what it uses, or by reference
+    // what outlives the co_await. A callable that captures by value is named before the co_await
+    // (GCC 12 destroys a lambda temporary inside a co_await expression twice).
+    template <typename F>
+    QCoro::Task<detail::BatchResult<F>> writeBatch(F work);
+    // The same for a block of statements given at once, run in order.
+    QCoro::Task<void> writeStatements(const QList<BatchStatement> &statements);
+
     Watch *watch(QString sql, QVariantList params = {}, WatchOptions options = {}, QObject *parent = nullptr);
     QCoro::Task<QSet<QString>> tablesRead(const QString &sql);
 
-    QCoro::Task<std::optional<CrudTransaction>> getNextCrudTransaction();
+    // The oldest upload transaction, read in one query; with afterClientId, the oldest one after
+    // that queue entry (an uploader that completes several sent transactions together reads on
+    // past the ones not yet completed).
+    QCoro::Task<std::optional<CrudTransaction>> getNextCrudTransaction(std::optional<qint64> afterClientId = {});
     QCoro::Task<void> completeCrud(const std::vector<qint64> &clientIds);
+    // Removes the operations of all these transactions in one commit.
+    QCoro::Task<void> completeCrudTransactions(const std::vector<CrudTransaction> &transactions);
 
     // Runs work on the writer thread with the write lock held (sync client: staging and applying).
     QCoro::Task<void> writeRaw(const std::function<void(Connection &)> &work);
@@ -166,6 +247,23 @@ public:
     // Applies the staged operations of the checkpoint's buckets (up to maxPriority) in one
     // transaction with capture off; held while the upload queue is not empty.
     QCoro::Task<ApplyResult> applyCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
+
+    // The stream client's path: one data line of the checkpoint that covers op `covered`. While
+    // the upload queue is empty, nothing is staged and the last upload's write checkpoint is
+    // covered, the lines of a checkpoint are applied straight into their tables in one
+    // transaction that completeCheckpoint commits (after checking counts and checksums) and
+    // abortDownload rolls back; the write lock is held meanwhile. Otherwise (or without
+    // `covered`) the line is staged as by stageDataLine. Returns the number of operations.
+    // `parsed`, when given, is the line already parsed (or being parsed) on another thread.
+    QCoro::Task<qint64> downloadDataLine(const QByteArray &line, std::optional<qint64> covered, QFuture<ParsedLine> parsed = {});
+    // Completes the checkpoint: commits the open download transaction, or applies what was staged
+    // (applyCheckpoint). A partial checkpoint commits an open transaction only when every bucket
+    // written in it is within the priority; otherwise it answers Held and the full checkpoint
+    // commits.
+    QCoro::Task<ApplyResult> completeCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
+    // Rolls back an open download transaction (the stream ended before the checkpoint did).
+    QCoro::Task<void> abortDownload();
+    bool downloadOpen() const { return direct_ != nullptr; }
 
     const SyncStatus &status() const { return status_; }
     void setStatus(const SyncStatus &status);
@@ -183,7 +281,16 @@ private:
     auto onReader(F fn);
     void ensureOpen() const;
     QCoro::Task<Rows> writerQuery(const QString &sql, const QVariantList &params);
+    QCoro::Task<void> runBatch(const std::function<void(WriteScope &)> &work);
+    template <typename F, typename Runner>
+    static QCoro::Task<detail::BatchResult<F>> withResult(F work, Runner run);
     QCoro::Task<void> stageParsed(std::shared_ptr<const nlohmann::ordered_json> data);
+
+    void noteApplied(std::optional<int> maxPriority);
+    // One hop to the writer without taking the write lock (the caller holds it).
+    QCoro::Task<void> writerHop(const std::function<void(Connection &)> &work);
+    struct DirectDownload;
+    std::shared_ptr<DirectDownload> direct_;
 
     QThreadPool writerPool_;
     QThreadPool readerPool_;
@@ -195,5 +302,40 @@ private:
     Schema schema_;
     SyncStatus status_;
 };
+
+template <typename F, typename Runner>
+QCoro::Task<detail::BatchResult<F>> Database::withResult(F work, Runner run)
+{
+    // Every callable is named before it is awaited: GCC 12 destroys a lambda temporary inside a
+    // co_await expression twice.
+    using R = detail::BatchResult<F>;
+    if constexpr (std::is_void_v<R>) {
+        const std::function<void(WriteScope &)> fn = std::move(work);
+        auto task = run(fn);
+        co_await task;
+    } else {
+        auto slot = std::make_shared<std::optional<R>>();
+        const std::function<void(WriteScope &)> fn = [slot, work = std::move(work)](WriteScope &w) mutable {
+            slot->emplace(work(w));
+        };
+        auto task = run(fn);
+        co_await task;
+        co_return std::move(**slot);
+    }
+}
+
+template <typename F>
+QCoro::Task<detail::BatchResult<F>> Database::writeBatch(F work)
+{
+    const auto run = [this](const std::function<void(WriteScope &)> &w) { return runBatch(w); };
+    return withResult(std::move(work), run);
+}
+
+template <typename F>
+QCoro::Task<detail::BatchResult<F>> WriteContext::batch(F work)
+{
+    const auto run = [this](const std::function<void(WriteScope &)> &w) { return runBatch(w); };
+    return Database::withResult(std::move(work), run);
+}
 
 } // namespace syncdb

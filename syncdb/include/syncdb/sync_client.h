@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QFuture>
 #include <QVariantMap>
 
 #include <deque>
@@ -86,7 +87,7 @@ private:
     void onFinished();
     QCoro::Task<void> drain();
     QCoro::Task<void> handleLine(nlohmann::ordered_json line);
-    QCoro::Task<void> stageLine(QByteArray raw);
+    QCoro::Task<void> stageLine(QByteArray raw, QFuture<ParsedLine> parsed = {});
     QCoro::Task<void> upload();
     void scheduleRetry();
     // Ends the stream in use: its lines not yet handled are dropped and the reason is reported.
@@ -101,8 +102,15 @@ private:
     std::shared_ptr<SyncConnector> connector_;
     QVariantMap parameters_;
     QByteArray buffer_;
-    std::deque<QByteArray> lines_;
+    // Lines received and not handled yet; the next data line is parsed ahead on another thread
+    // while the current one is written.
+    struct QueuedLine {
+        QByteArray raw;
+        QFuture<ParsedLine> parsed;
+    };
+    std::deque<QueuedLine> lines_;
     bool draining_ = false;
+    bool streamEnded_ = false; // the stream in use has finished (its lines may still be handled)
     bool active_ = false;
     bool uploading_ = false;
     std::optional<Checkpoint> target_;

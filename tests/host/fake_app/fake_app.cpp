@@ -1,5 +1,6 @@
 // A small application library for the host tests: it shows a label, reports its entry arguments
-// and asks the permissions plugin across the channel.
+// and asks the permissions plugin across the channel; given "--play SOURCE" it also asks the audio
+// plugin to play SOURCE and reports the answer.
 #include "engine/app_host.h"
 #include "engine/method_channel.h"
 
@@ -23,4 +24,15 @@ extern "C" __attribute__((visibility("default"))) void kavelo_app_main(engine::A
             guard->setProperty("permission", r.value);
         delete channel;
     });
+
+    const int play = args.indexOf(QStringLiteral("--play"));
+    if (play >= 0 && play + 1 < args.size()) {
+        auto *audio = new engine::MethodChannel(host->messenger(), QStringLiteral("kavelo/audio"));
+        const QVariantMap playArgs{{QStringLiteral("source"), args[play + 1]}};
+        audio->invokeMethod(QStringLiteral("play"), playArgs, [guard, audio](engine::MethodResponse r) {
+            if (guard)
+                guard->setProperty("audio", r.isSuccess() ? QStringLiteral("played") : r.code);
+            delete audio;
+        });
+    }
 }

@@ -209,6 +209,41 @@ Json metaJson(Server::State &state, const std::string &key, Json fallback)
   return v.is_discarded() ? fallback : v;
 }
 
+// The seed's onboarding pages as the client reads them: texts in the request's language (a page may
+// give them per language) and "{host}" in an image address replaced by the address it was asked at.
+Json onboardingPages(const Json &pages, const Request &req)
+{
+  const std::string host = "http://" + req.get_header_value("Host");
+  Json out = Json::array();
+  for (Json page : pages) {
+    if (!page.is_object())
+      continue;
+    for (const char *key : {"title", "description"})
+      if (page.contains(key) && page[key].is_object()) {
+        const Json &texts = page[key];
+        const std::string language = answerLanguageCode();
+        page[key] = texts.contains(language) ? texts[language] : texts.value("en", Json(""));
+      }
+    if (page.contains("image") && page["image"].is_string()) {
+      std::string image = page["image"].get<std::string>();
+      const std::string mark = "{host}";
+      if (image.rfind(mark, 0) == 0)
+        image = host + image.substr(mark.size());
+      page["image"] = image;
+    }
+    out.push_back(page);
+  }
+  return out;
+}
+
+// A picture of the seed's "media" folder; empty without a seed file.
+std::string mediaFile(const std::string &seedFile, const std::string &name)
+{
+  if (seedFile.empty())
+    return {};
+  return (std::filesystem::path(seedFile).parent_path() / "media" / name).string();
+}
+
 Json uploadError(const std::string &reason, const std::string &message, const std::string &detail = {})
 {
   Json b = Json::object();
@@ -931,11 +966,24 @@ void installRestRoutes(Server::State &state)
     sendJson(res, 200, answer);
   });
 
-  s.Get(at("/v1/onboarding"), [st](const Request &, Response &res) {
+  s.Get(at("/v1/onboarding"), [st](const Request &req, Response &res) {
     Json answer = Json::object();
     answer["status"] = true;
-    answer["data"] = metaJson(*st, "onboarding", Json::array());
+    answer["data"] = onboardingPages(metaJson(*st, "onboarding", Json::array()), req);
     sendJson(res, 200, answer);
+  });
+
+  // Pictures of the seed (pharmacy logos, onboarding images), from the "media" folder beside it.
+  s.Get(R"(/media/([A-Za-z0-9_-]+\.png))", [st](const Request &req, Response &res) {
+    const std::string file = mediaFile(st->options.seedFile, req.matches[1].str());
+    std::ifstream in(file, std::ios::binary);
+    if (file.empty() || !in) {
+      sendJson(res, 404, messageBody("Not found."));
+      return;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    res.status = 200;
+    res.set_content(data, "image/png");
   });
 
   s.Get(at("/v1/users/search"), [st](const Request &req, Response &res) {

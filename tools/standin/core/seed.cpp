@@ -5,6 +5,9 @@
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
 //        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
+//        "history": {"organization_id"},                // the generated history of the pharmacy
+//        "purchasing_demo": {"organization_id", "storage_id", "cashier_employee_id",
+//                            "manager_employee_id"},                     // generated rows
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
 #include "server_state.h"
 
@@ -13,6 +16,8 @@
 #include "chain_stock.h"
 
 #include <QDate>
+#include "core/config/guest_account.h"
+
 #include <QDebug>
 
 #include <cstdio>
@@ -25,6 +30,8 @@ namespace standin {
 namespace {
 
 const char *kSeedTime = "2026-01-01T09:00:00";
+// The pictures of the demo pharmacies, served by the stand-in at the dev environment's address.
+const char *kMediaBase = "http://127.0.0.1:8787/media/";
 
 Json stamp(Json row)
 {
@@ -45,6 +52,30 @@ Json catalogueTables(const std::string &orgId, int products, const std::string &
   return t;
 }
 
+// The pharmacy's history, as one generator: the walk-in customer of cash sales here; its money (bank
+// accounts, opening count, payments) comes from addDemoMoney; stock, purchases and sales join here.
+Json historyTables(const std::string &orgId)
+{
+  Json t = Json::object();
+  const std::string guestUser = stableUuid("user:guest");
+  Json user = Json::object();
+  user["id"] = guestUser;
+  user["email"] = kGuestAccountEmail;
+  user["name"] = "Walk-in customer";
+  user["is_active"] = 1;
+  user["status"] = "active";
+  t["users"] = Json::array({stamp(user)});
+  Json guest = Json::object();
+  guest["id"] = stableUuid("customer:guest:" + orgId);
+  guest["user_id"] = guestUser;
+  guest["organization_id"] = orgId;
+  guest["type"] = "personal";
+  guest["max_balance_limit"] = 0.0;
+  guest["is_active"] = 1;
+  t["customers"] = Json::array({stamp(guest)});
+  return t;
+}
+
 } // namespace
 
 Json buildDemoSeed(int products, const std::string &demoPassword)
@@ -53,16 +84,20 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   const std::string storage = stableUuid("storage:demo:main");
   const std::string manager = stableUuid("user:manager");
   const std::string employee = stableUuid("user:employee");
+  const std::string terminal = stableUuid("user:terminal");
   Json seed = Json::object();
   Json settings = Json::object();
   settings["demo_password"] = demoPassword;
   settings["demo_sign_in"] =
       Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test", "chain.manager@demo.kavelo.test"});
+  // The shared terminal of the demo pharmacy, and the PIN its cashier unlocks it with.
+  settings["demo_terminal"] = "terminal@demo.kavelo.test";
+  settings["demo_pins"] = Json::array({Json{{"email", "employee@demo.kavelo.test"}, {"pin", "1234"}}});
   seed["settings"] = settings;
   Json accounts = Json::array();
   const std::string chainManager = stableUuid("user:chain-manager");
   for (auto [id, email] : {std::pair{manager, "manager@demo.kavelo.test"}, {employee, "employee@demo.kavelo.test"},
-                           {chainManager, "chain.manager@demo.kavelo.test"}}) {
+                           {chainManager, "chain.manager@demo.kavelo.test"}, {terminal, "terminal@demo.kavelo.test"}}) {
     Json a = Json::object();
     a["user_id"] = id;
     a["email"] = email;
@@ -88,6 +123,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   user(manager, "Demo Manager", "manager@demo.kavelo.test", 1000000001);
   user(employee, "Demo Cashier", "employee@demo.kavelo.test", 1000000002);
   user(chainManager, "Demo Chain Manager", "chain.manager@demo.kavelo.test", 1000000003);
+  user(terminal, "Demo Terminal", "terminal@demo.kavelo.test", 1000000004);
   for (int i = 0; i < 5; ++i)
     user(stableUuid("user:customer:" + std::to_string(i)), "Customer " + std::to_string(i + 1),
          "customer" + std::to_string(i + 1) + "@demo.kavelo.test", 2000000001 + i);
@@ -111,6 +147,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   o["customer_user_edit_enabled"] = 1;
   o["cash_opening_balance"] = 0.0;
   o["timezone"] = "Asia/Riyadh";
+  o["logo"] = std::string(kMediaBase) + "logo-demo.png";
   Json organizations = Json::array({stamp(o)});
   // A demo chain: two sibling pharmacies of one manager with chain transfers on; the north branch
   // keeps several storages.
@@ -125,6 +162,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     c["manager_id"] = chainManager;
     c["name"] = b.name;
     c["email"] = std::string(b.key) + "@demo.kavelo.test";
+    c["logo"] = std::string(kMediaBase) + "logo-" + b.key + ".png";
     c["multi_storage_enabled"] = b.multiStorage;
     c["chain_transfer_enabled"] = 1;
     organizations.push_back(stamp(c));
@@ -169,7 +207,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   tables["organization_storages"] = storages;
 
   Json employees = Json::array();
-  auto emp = [&](const std::string &userId, const char *type, Json permissions) {
+  auto emp = [&](const std::string &userId, const char *type, Json permissions, int isTerminal = 0) {
     Json e = Json::object();
     e["id"] = stableUuid("employee:" + userId);
     e["organization_id"] = org;
@@ -179,11 +217,13 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     e["max_balance_limit"] = 0.0;
     e["is_active"] = 1;
     e["permissions"] = permissions.dump();
-    e["is_terminal"] = 0;
+    e["is_terminal"] = isTerminal;
     employees.push_back(stamp(e));
   };
   emp(manager, "manager", Json::array());
-  emp(employee, "employee", Json::array({"pos", "customers_view", "products_view"}));
+  // The permission keys the drawer checks: the cashier sells, takes payments and sees customers and items.
+  emp(employee, "employee", Json::array({"pos", "payment", "customers", "items"}));
+  emp(terminal, "employee", Json::array(), 1);
   for (const Branch &b : branches) {
     Json e = Json::object();
     const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
@@ -206,7 +246,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     c["id"] = stableUuid("customer:" + std::to_string(i));
     c["user_id"] = stableUuid("user:customer:" + std::to_string(i));
     c["organization_id"] = org;
-    c["type"] = "customer";
+    static const char *const kTypes[] = {"personal", "company", "insurance_company", "organization", "personal"};
+    c["type"] = kTypes[i];
     c["max_balance_limit"] = 500.0;
     c["is_active"] = 1;
     c["phone_num_1"] = "+96650000010" + std::to_string(i);
@@ -270,10 +311,51 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   tables["organization_product_transactions"] = movements;
   addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
+  seed["history"] = {{"organization_id", org}};
+  Json purchasing = Json::object();
+  purchasing["organization_id"] = org;
+  purchasing["storage_id"] = storage;
+  purchasing["cashier_employee_id"] = stableUuid("employee:" + employee);
+  purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
+  seed["purchasing_demo"] = purchasing;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
-  seed["onboarding"] = Json::array();
+  // The onboarding pages, each with its picture (served from the seed's media folder).
+  Json pages = Json::array();
+  const struct {
+    const char *image;
+    Json title, description;
+  } onboarding[] = {
+      {"onboarding1.png",
+       {{"ar", "اطلب الأدوية من الموردين بثوانٍ"}, {"en", "Order medicines from suppliers in seconds"},
+        {"tr", "Tedarikçilerden saniyeler içinde ilaç sipariş edin"}},
+       {{"ar", "أنشئ طلبات شراء مباشرة من النظام،\nوتابع حالتها لحين التسليم بدون فوضى أو تأخير."},
+        {"en", "Create purchase orders directly from the system,\nand track their status until delivery — without chaos or delay."},
+        {"tr", "Satın alma siparişlerini doğrudan sistemden oluşturun,\nve teslimata kadar durumunu takip edin — kaos veya gecikme olmadan."}}},
+      {"onboarding2.png",
+       {{"ar", "تابع مخزون أدويتك لحظة بلحظة"}, {"en", "Track your medicine stock in real time"},
+        {"tr", "İlaç stoğunuzu gerçek zamanlı takip edin"}},
+       {{"ar", "راقب الكميات، تواريخ الانتهاء، وتلقَّ التنبيهات التلقائية قبل نفادها — كل ذلك من مكان واحد."},
+        {"en", "Monitor quantities, expiration dates, and get automatic alerts before running out — all in one place."},
+        {"tr", "Miktarları, son kullanma tarihlerini izleyin ve tükenmeden önce otomatik uyarılar alın — hepsi tek bir yerde."}}},
+      {"onboarding3.png",
+       {{"ar", "سجّل عمليات البيع بسهولة وبدقة"}, {"en", "Record sales operations easily and accurately"},
+        {"tr", "Satış işlemlerini kolayca ve doğru şekilde kaydedin"}},
+       {{"ar", "أضف الأدوية المباعة بسرعة مع حساب تلقائي للربح\nوالخسارة وتنبيهات في حال التسعير غير المناسب."},
+        {"en", "Quickly add sold medicines with automatic profit\nand loss calculation and alerts for inappropriate pricing."},
+        {"tr", "Satılan ilaçları hızlıca ekleyin, otomatik kâr\nve zarar hesaplaması ve uygunsuz fiyatlandırma için uyarılar alın."}}},
+  };
+  int order = 1;
+  for (const auto &page : onboarding) {
+    Json p = Json::object();
+    p["image"] = std::string("{host}/media/") + page.image;
+    p["title"] = page.title;
+    p["description"] = page.description;
+    p["order"] = order++;
+    pages.push_back(p);
+  }
+  seed["onboarding"] = pages;
   seed["deletion_reasons"] = Json::parse(R"([
     {"id":1,"uuid":null,"name":{"en":"I no longer need the account","ar":"لم أعد بحاجة إلى الحساب"},"key":"not_needed","is_active":true,"order":1},
     {"id":2,"uuid":null,"name":{"en":"I have another account","ar":"لدي حساب آخر"},"key":"duplicate","is_active":true,"order":2},
@@ -313,6 +395,18 @@ void applySeed(Server::State &state, const Json &seed)
         generateOpeningStock(spec, c.value("storage_id", std::string()), c.value("second_storage_id", std::string()),
                              upsert);
     }
+    if (seed.contains("history") && seed["history"].is_object()) {
+      const Json tables = historyTables(seed["history"].value("organization_id", std::string()));
+      for (const char *table : {"users", "customers"})
+        for (const auto &row : tables.value(table, Json::array()))
+          state.backend->upsertRow(table, row["id"].get<std::string>(), row);
+    }
+    if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
+      Json tables = purchasingDemoTables(seed["purchasing_demo"]);
+      for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (const auto &row : it.value())
+          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+    }
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);
       if (password.size() < 8)
@@ -323,6 +417,21 @@ void applySeed(Server::State &state, const Json &seed)
                         {a.at("user_id"), a.at("email"), makePasswordHash(password, state.options.passwordIterations),
                          a.value("email_verified", false) ? 1 : 0, a.value("must_change_password", false) ? 1 : 0,
                          a.value("single_device", false) ? 1 : 0});
+    }
+    // The demo PINs of shared terminals: an employee (by e-mail) with the PIN it unlocks a terminal with.
+    for (const auto &p : settings.value("demo_pins", Json::array())) {
+      Json e = state.store->queryOne("SELECT e.id, e.organization_id FROM employees e JOIN st_accounts a ON a.user_id = e.user_id "
+                                     "WHERE a.email = ? AND e.deleted_at IS NULL LIMIT 1",
+                                     {p.value("email", std::string())});
+      if (e.is_null())
+        throw std::runtime_error("the seed PIN of " + p.value("email", std::string()) + " names no employee");
+      Json row = Json::object();
+      row["organization_id"] = e["organization_id"];
+      row["employee_id"] = e["id"];
+      row["pin_hash"] = makePasswordHash(p.value("pin", std::string()), state.options.pinIterations);
+      row["created_at"] = kSeedTime;
+      row["updated_at"] = kSeedTime;
+      state.backend->upsertRow("terminal_pins", stableUuid("terminal_pin:" + e["id"].get<std::string>()), row);
     }
     for (const auto &o : state.store->query("SELECT id FROM organizations WHERE deleted_at IS NULL"))
       refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), kSeedTime);

@@ -1,6 +1,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "listening_thread.h"
 
 #include <QDebug>
 
@@ -28,7 +29,7 @@ std::string isoUtc(long long epochSeconds)
 void sendJson(httplib::Response &res, int status, const Json &body)
 {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(localizedAnswer(body).dump(), "application/json");
 }
 
 Json messageBody(const std::string &message)
@@ -101,6 +102,7 @@ std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::Stat
 static void installScripts(Server::State &state, httplib::Server &server)
 {
   server.set_pre_routing_handler([&state, &server](const httplib::Request &req, httplib::Response &res) {
+    noteRequestLanguage(req);
     std::string path = req.path;
     const std::string &prefix = &server == &state.rest ? state.options.restPrefix : state.options.syncPrefix;
     if (!prefix.empty() && path.rfind(prefix + "/", 0) == 0)
@@ -251,10 +253,10 @@ void Server::start()
       state->sync.stop();
       throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.tlsSyncPort));
     }
-    state->syncTlsThread = std::thread([raw] { raw->syncTls->listen_after_bind(); });
+    state->syncTlsThread = startListening(*raw->syncTls);
   }
-  state->restThread = std::thread([raw] { raw->rest.listen_after_bind(); });
-  state->syncThread = std::thread([raw] { raw->sync.listen_after_bind(); });
+  state->restThread = startListening(raw->rest);
+  state->syncThread = startListening(raw->sync);
   state->started = true;
   state_ = state;
 }

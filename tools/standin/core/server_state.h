@@ -67,6 +67,14 @@ long long nowSeconds();
 std::string isoUtc(long long epochSeconds);
 void sendJson(httplib::Response &res, int status, const Json &body);
 Json messageBody(const std::string &message);
+// The English message in the request's language (Arabic and Turkish from a table; others unchanged).
+std::string localizedMessage(const std::string &english, const std::string &language);
+// Notes the language of the request being handled on this thread; its answers follow it.
+void noteRequestLanguage(const httplib::Request &req);
+// "ar", "en" or "tr": the noted language of the request being handled.
+std::string answerLanguageCode();
+// The answer with its "message" and "errors" texts in the noted language.
+Json localizedAnswer(const Json &body);
 // The body of a JSON request as an object; answers 400 itself and returns nullopt otherwise.
 std::optional<Json> jsonBody(const httplib::Request &req, httplib::Response &res);
 // The user of the "Authorization: Bearer" API token; answers 401 itself and returns nullopt.
@@ -82,6 +90,8 @@ void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);
+// The purchasing side of the demo pharmacy from its seed section "purchasing_demo".
+Json purchasingDemoTables(const Json &section);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
 

@@ -3,14 +3,20 @@
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
+#include "core/routers/route_table.h"
 #include "core/utils/app_flags.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 AdsScreen::AdsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdsScreen"));
+    // The feed itself is not built yet: its place says so, inside the frame.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new _UnknownRouteScreen(QStringLiteral("/ads_screen"), this));
     Registry &registry = Registry::instance();
     if (!registry.isRegistered<DbInitializationController>())
         registry.lazy<DbInitializationController>([](Registry &) { return std::make_unique<DbInitializationController>(); });

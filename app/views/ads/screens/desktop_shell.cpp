@@ -3,13 +3,13 @@
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/helper/image_helper.h"
 #include "core/routers/app_navigator.h"
 #include <QStackedWidget>
-#include "core/routers/org_active_gate.h"
+#include "views/shell/org_active_gate.h"
 #include "core/routers/route_table.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_snack_bar.h"
@@ -271,7 +271,8 @@ DesktopShell::DesktopShell(QWidget *parent)
     railLayout_->setContentsMargins(0, 0, 0, 0);
     content_ = new QStackedWidget(this);
     content_->setObjectName(QStringLiteral("shell_content"));
-    row->addWidget(rail_, 0, Qt::AlignTop);
+    // The rail takes the window's height, so that its list scrolls within it instead of being cut.
+    row->addWidget(rail_);
     row->addWidget(content_, 1);
     rail_->setVisible(controller_.railVisible.get());
     connect(&controller_.railVisible, &ObservableBase::changed, this, [this] { rail_->setVisible(controller_.railVisible.get()); });

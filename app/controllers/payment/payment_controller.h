@@ -1,0 +1,77 @@
+#pragma once
+
+#include "bindings/lifecycle.h"
+#include "core/utils/observable.h"
+#include "models/payment/payment.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct PaymentInsert;
+
+// The controller behind the payment screens: the list of payments with the names of their parties,
+// and the cash, cheque and bank payments the customer and supplier forms record outside a sale, each
+// in one write transaction of its own.
+class PaymentController : public QObject, public Lifecycle {
+    Q_OBJECT
+public:
+    explicit PaymentController(QObject *parent = nullptr);
+
+    Observable<bool> isLoading{false};
+    Observable<QString> errorMessage;
+    Observable<QString> successMessage;
+    Observable<QList<Payment>> loadedPayments;
+    Observable<QMap<QString, QString>> customerNames;
+    Observable<QMap<QString, QString>> supplierNames;
+    Observable<std::optional<QString>> guestCustomerId;
+
+    // The time limits of a load, in milliseconds.
+    struct Limits {
+        int readMs = 8000;  // each of the two attempts at the payments
+        int guestMs = 8000;
+        int namesMs = 8000;
+    };
+    Limits limits;
+    // The read of the payments (PaymentsService::getAllPayments unless a test replaces it).
+    std::function<QCoro::Task<QList<Payment>>()> readPayments;
+
+    void onInit() override;
+    QCoro::Task<void> loadPayments();
+
+    QCoro::Task<std::optional<Payment>> createCashPayment(QString notes, std::optional<QDateTime> paymentDate,
+                                                          double amount, double discount,
+                                                          std::optional<QString> customerId = std::nullopt,
+                                                          std::optional<QString> supplierId = std::nullopt);
+    QCoro::Task<std::optional<Payment>> createCheckPayment(
+        QString bankName, QString checkDate, QString holderName, QString checkNumber, std::optional<QString> image,
+        double amount, double discount, QString notes, std::optional<QString> organizationBankId,
+        std::optional<QDateTime> paymentDate, std::optional<QString> customerId = std::nullopt,
+        std::optional<QString> supplierId = std::nullopt);
+    QCoro::Task<std::optional<Payment>> createBankPayment(
+        QString bankNumber, bool isVisa, QString notes, std::optional<QString> organizationBankId,
+        std::optional<QDateTime> paymentDate, double amount, double discount, QString transferBank,
+        QString transferDate, std::optional<QString> customerId = std::nullopt,
+        std::optional<QString> supplierId = std::nullopt);
+
+    // The created time to store for a chosen payment date, or none for "now".
+    static std::optional<QDateTime> resolvePaymentCreatedAt(const QDateTime &now, const std::optional<QDateTime> &chosen);
+
+    static inline const QString kSuccessMessage = QStringLiteral("Payment created successfully");
+    static inline const QString kErrorPrefix = QStringLiteral("Error creating payment: ");
+
+private:
+    QCoro::Task<QList<Payment>> _readAllPayments();
+    QCoro::Task<void> _resolveGuestCustomerId();
+    QCoro::Task<void> _loadPartyNames(QList<Payment> payments);
+    static QCoro::Task<std::optional<QString>> _resolveEmployeeId(std::optional<QString> userId,
+                                                                  std::optional<QString> organizationId);
+    // The common road of the three creates: the row values come filled but for the session's part.
+    QCoro::Task<std::optional<Payment>> _create(PaymentInsert payment, std::optional<QDateTime> paymentDate);
+};

@@ -1,0 +1,371 @@
+#include "services/payments/payments_service.h"
+
+#include "core/error/app_errors.h"
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/json_qt.h"
+#include "core/utils/local_iso.h"
+#include "core/utils/money.h"
+#include "core/utils/row_values.h"
+#include "services/sync/power_sync_manager.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/money/ledger_service.h"
+#include "services/money/transactions_service.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QtConcurrent>
+#include <QUuid>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+QVariant textOrNull(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+bool isBlank(const std::optional<QString> &value)
+{
+    return !value || value->trimmed().isEmpty();
+}
+
+void requireMoney(double value, const char *name)
+{
+    if (!std::isfinite(value) || value < 0)
+        throw std::invalid_argument(std::string("Invalid argument (") + name + "): must be a finite, non-negative amount");
+}
+
+std::optional<QString> nonBlank(const QString &value)
+{
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+std::optional<QString> firstText(syncdb::Rows rows, const char *column)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return nonBlank(RowValues::toText(rows.first().value(QLatin1String(column))));
+}
+
+std::optional<QString> pharmacyOr(const std::optional<QString> &organizationId)
+{
+    if (!isBlank(organizationId))
+        return organizationId;
+    return currentOrganizationIdFromCache();
+}
+
+const QString kMirrorSavepoint = QStringLiteral("payment_ledger_mirror");
+
+} // namespace
+
+QString PaymentsService::payWord()
+{
+    return tx(u"دفع", u"to push", u"itmek");
+}
+
+std::optional<QString> PaymentsService::_sessionUserId()
+{
+    try {
+        const std::optional<QString> id = SessionContext::actingUserId();
+        return isBlank(id) ? std::nullopt : id;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::WriteContext &tx)
+{
+    requireMoney(p.amount, "amount");
+    requireMoney(p.discount, "discount");
+    const QDateTime now = Clock::now();
+    const QDateTime created = p.createdAt.value_or(now);
+    const QString createdText = LocalIso::format(created);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString direction = p.direction.value_or(QStringLiteral("payment"));
+
+    QVariantList params;
+    params << id << p.amount << textOrNull(p.bankCheckData) << textOrNull(p.bankTransferData) << QVariant()
+           << textOrNull(p.cashData) << createdText << textOrNull(p.customerId) << direction << p.discount
+           << textOrNull(p.employeeId) << textOrNull(p.image) << textOrNull(p.notes) << textOrNull(p.orderId)
+           << QVariant() << p.organizationId << QVariant() << p.paymentType << textOrNull(p.supplierId)
+           << LocalIso::format(now);
+    co_await tx.execute(QStringLiteral("INSERT INTO payments (id, amount, bank_check_data, bank_transfer_data, "
+                                       "bond_number, cash_data, created_at, customer_id, direction, discount, "
+                                       "employee_id, image, notes, order_id, order_request_id, organization_id, "
+                                       "parent_id, payment_type, supplier_id, updated_at) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        params);
+
+    if (!p.skipAutoTransaction) {
+        const QString description = payWord() + QLatin1Char(' ') + p.paymentType + QStringLiteral(" - ") +
+            p.notes.value_or(QString());
+        if (p.customerId) {
+            co_await TransactionsService::createCustomerTransaction(*p.customerId, description, direction, p.employeeId,
+                                                                    p.organizationId, tx, p.amount, p.discount,
+                                                                    p.isVisa, p.createdAt);
+        } else if (p.supplierId) {
+            co_await TransactionsService::createSupplierTransaction(description, direction, p.discount, p.employeeId,
+                                                                    p.organizationId, *p.supplierId, p.amount,
+                                                                    p.isVisa, p.createdAt, &tx);
+        }
+    }
+
+    const std::optional<QString> userId = !isBlank(p.employeeId) ? p.employeeId : _sessionUserId();
+    if (!p.organizationId.isEmpty() && !isBlank(userId)) {
+        LedgerMirror mirror{p.bankCheckData, p.bankTransferData, p.customerId, direction, p.notes, created, p.amount,
+                            p.orderId, std::nullopt, p.organizationId, id, p.paymentType, p.supplierId, *userId};
+        // The entry is written under a savepoint: when it fails, nothing of it stays, while the
+        // payment and its party transaction go on in the caller's transaction.
+        co_await tx.execute(QStringLiteral("SAVEPOINT ") + kMirrorSavepoint);
+        std::exception_ptr failure;
+        try {
+            co_await _mirrorPaymentToLedger(std::move(mirror), tx);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_await tx.execute(QStringLiteral("ROLLBACK TO ") + kMirrorSavepoint);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &e) {
+                AppErrors::report(e, QStringLiteral("PaymentsService.createPayment"));
+            } catch (...) {
+                AppErrors::report(QStringLiteral("unknown error"), QStringLiteral("PaymentsService.createPayment"));
+            }
+        }
+        co_await tx.execute(QStringLiteral("RELEASE ") + kMirrorSavepoint);
+    } else if (Money::isPositive(p.amount)) {
+        qWarning().noquote() << QStringLiteral("[PaymentsService] payment %1 has no employee and no acting user: "
+                                               "written without a money-ledger entry")
+                                    .arg(id);
+    }
+
+    Payment out;
+    out.id = id;
+    out.amount = p.amount;
+    out.bankCheckData = p.bankCheckData;
+    out.bankTransferData = p.bankTransferData;
+    out.cashData = p.cashData;
+    out.createdAt = RowValues::parseIsoLocal(createdText).value_or(created);
+    out.customerId = p.customerId;
+    out.direction = direction;
+    out.discount = p.discount;
+    out.employeeId = p.employeeId;
+    out.image = p.image;
+    out.notes = p.notes;
+    out.orderId = p.orderId;
+    out.organizationId = p.organizationId;
+    out.paymentType = p.paymentType;
+    out.supplierId = p.supplierId;
+    co_return out;
+}
+
+std::optional<PaymentLedgerSpec> PaymentsService::resolvePaymentLedgerSpec(
+    const std::optional<QString> &bankCheckData, const std::optional<QString> &bankTransferData,
+    const std::optional<QString> &customerId, const std::optional<QString> &direction,
+    const std::optional<QString> &orderId, const std::optional<QString> &orderRequestId, double amount,
+    const QString &paymentType, const std::optional<QString> &supplierId)
+{
+    const bool customerSide = orderId.has_value() || customerId.has_value();
+    const bool supplierSide = orderRequestId.has_value() || supplierId.has_value();
+    if (!customerSide && !supplierSide)
+        return std::nullopt;
+    const bool isReturn = direction == QStringLiteral("return");
+    const bool withOrder = !orderId.value_or(QString()).isEmpty();
+    PaymentLedgerSpec spec;
+    if (customerSide) {
+        spec.kind = withOrder ? (isReturn ? QStringLiteral("sale_return") : QStringLiteral("sale"))
+                              : QStringLiteral("debt_collection");
+        spec.direction = isReturn ? QStringLiteral("out") : QStringLiteral("in");
+    } else {
+        spec.kind = isReturn ? QStringLiteral("supplier_return") : QStringLiteral("supplier_payment");
+        spec.direction = isReturn ? QStringLiteral("in") : QStringLiteral("out");
+    }
+    if (!Money::isPositive(amount))
+        return std::nullopt;
+    spec.amount = amount;
+
+    const QString type = paymentType.toLower();
+    std::optional<QString> title, account;
+    const auto read = [](const std::optional<QString> &json, const char *titleKey, const char *accountKey,
+                         std::optional<QString> &titleOut, std::optional<QString> &accountOut) {
+        const QMap<QString, QString> data = _decodeJsonBlob(json);
+        const auto t = data.constFind(QLatin1String(titleKey));
+        if (t != data.constEnd())
+            titleOut = *t;
+        const auto a = data.constFind(QLatin1String(accountKey));
+        if (a != data.constEnd())
+            accountOut = a->trimmed();
+    };
+    if (type == QLatin1String("cash")) {
+        spec.walletKind = QStringLiteral("cash");
+    } else {
+        spec.walletKind = QStringLiteral("bank");
+        if (type == QLatin1String("check") || type == QLatin1String("bank_check"))
+            read(bankCheckData, "bank_name", "organization_bank_id", title, account);
+        else if (type == QLatin1String("bank") || type == QLatin1String("bank_transfer")) {
+            if (supplierId || orderRequestId)
+                read(bankTransferData, "transfer_bank", "transfer_organization_bank_id", title, account);
+            else
+                read(bankTransferData, "receiving_bank", "receiving_organization_bank_id", title, account);
+        }
+    }
+    spec.bankTitle = title;
+    spec.organizationBankId = account && !account->isEmpty() ? account : std::nullopt;
+    return spec;
+}
+
+QCoro::Task<std::optional<QString>> PaymentsService::_resolveMasterBankIdByAccount(QString accountId,
+                                                                                   QString organizationId,
+                                                                                   syncdb::WriteContext &tx)
+{
+    const QVariantList params{accountId, organizationId};
+    co_return firstText(co_await tx.getAll(QStringLiteral("SELECT bank_id FROM organization_banks WHERE id = ? AND "
+                                                          "organization_id = ? AND deleted_at IS NULL LIMIT 1"),
+                                           params),
+                        "bank_id");
+}
+
+QCoro::Task<std::optional<QString>> PaymentsService::_resolveBankIdByTitle(QString title, syncdb::WriteContext &tx)
+{
+    const QVariantList params{title};
+    co_return firstText(co_await tx.getAll(QStringLiteral("SELECT id FROM banks WHERE LOWER(title) = LOWER(?) LIMIT 1"),
+                                           params),
+                        "id");
+}
+
+QCoro::Task<std::optional<QString>> PaymentsService::_resolveSoleAccountId(QString masterBankId, QString organizationId,
+                                                                           syncdb::WriteContext &tx)
+{
+    const QVariantList params{organizationId, masterBankId};
+    const syncdb::Rows rows = co_await tx.getAll(
+        QStringLiteral("SELECT id FROM organization_banks WHERE organization_id = ? AND bank_id = ? AND is_active = 1 "
+                       "AND deleted_at IS NULL LIMIT 2"),
+        params);
+    if (rows.size() != 1)
+        co_return std::nullopt;
+    co_return firstText(rows, "id");
+}
+
+QCoro::Task<void> PaymentsService::_mirrorPaymentToLedger(LedgerMirror m, syncdb::WriteContext &tx)
+{
+    const std::optional<PaymentLedgerSpec> spec =
+        resolvePaymentLedgerSpec(m.bankCheckData, m.bankTransferData, m.customerId, m.direction, m.orderId,
+                                 m.orderRequestId, m.amount, m.paymentType, m.supplierId);
+    if (!spec)
+        co_return;
+    std::optional<QString> bankId, accountId;
+    if (spec->walletKind == QLatin1String("bank")) {
+        if (spec->organizationBankId) {
+            bankId = co_await _resolveMasterBankIdByAccount(*spec->organizationBankId, m.organizationId, tx);
+            if (bankId)
+                accountId = spec->organizationBankId;
+        }
+        const QString title = spec->bankTitle.value_or(QString()).trimmed();
+        if (!bankId && !title.isEmpty()) {
+            bankId = co_await _resolveBankIdByTitle(title, tx);
+            if (bankId)
+                accountId = co_await _resolveSoleAccountId(*bankId, m.organizationId, tx);
+        }
+    }
+    LedgerInsert entry;
+    entry.bankId = bankId;
+    entry.description = m.description;
+    entry.direction = spec->direction;
+    entry.kind = spec->kind;
+    entry.occurredAt = m.occurredAt;
+    entry.amount = spec->amount;
+    entry.organizationId = m.organizationId;
+    entry.actingId = m.userId;
+    entry.walletKind = spec->walletKind;
+    entry.organizationBankId = accountId;
+    entry.sourceType = QStringLiteral("Payment");
+    entry.sourceId = m.paymentId;
+    LedgerService ledger;
+    co_await ledger.insert(std::move(entry), &tx);
+}
+
+std::optional<Payment> PaymentsService::_safeParsePayment(const QVariantMap &row)
+{
+    try {
+        return Payment::fromMap(row);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("⚠️ Payment.fromMap parse error: ") + QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QString> organizationId)
+{
+    QList<Payment> payments;
+    try {
+        const std::optional<QString> org = pharmacyOr(organizationId);
+        if (!org)
+            co_return payments;
+        syncdb::Database &db = PowerSyncManager::db();
+        const QVariantList params{*org};
+        syncdb::Rows rows = co_await db.getAll(
+            QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? "
+                           "ORDER BY created_at DESC"),
+            params);
+        // A pharmacy holds tens of thousands of payments: they are read into records, and the rows
+        // freed, on a worker thread so that the UI thread does not stall.
+        QFuture<QList<Payment>> parsed = QtConcurrent::run([rows = std::move(rows)]() mutable {
+            QList<Payment> out;
+            out.reserve(rows.size());
+            for (const syncdb::Row &row : std::as_const(rows))
+                if (std::optional<Payment> p = _safeParsePayment(row))
+                    out.push_back(std::move(*p));
+            rows = syncdb::Rows();
+            return out;
+        });
+        payments = co_await parsed;
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("PaymentsService.getAllPayments"));
+        payments.clear();
+    }
+    co_return payments;
+}
+
+QCoro::Task<std::optional<Payment>> PaymentsService::getPaymentById(QString paymentId,
+                                                                    std::optional<QString> organizationId)
+{
+    try {
+        const std::optional<QString> org = pharmacyOr(organizationId);
+        if (!org)
+            co_return std::nullopt;
+        syncdb::Database &db = PowerSyncManager::db();
+        const QVariantList params{paymentId, *org};
+        const syncdb::Rows rows = co_await db.getAll(
+            QStringLiteral("SELECT * FROM payments WHERE id = ? AND deleted_at IS NULL AND organization_id = ?"), params);
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        co_return _safeParsePayment(rows.first());
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("PaymentsService.getPaymentById"));
+    }
+    co_return std::nullopt;
+}
+
+QMap<QString, QString> PaymentsService::_decodeJsonBlob(const std::optional<QString> &text)
+{
+    QMap<QString, QString> map;
+    if (!text || text->isEmpty())
+        return map;
+    JsonQt::Json value = *text;
+    for (int decodings = 0; decodings < 3 && value.is_string(); ++decodings) {
+        std::optional<JsonQt::Json> parsed = JsonQt::parse(QString::fromStdString(value.get<std::string>()));
+        if (!parsed)
+            return map;
+        value = std::move(*parsed);
+    }
+    if (!value.is_object())
+        return map;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), JsonQt::textForm(it.value()));
+    return map;
+}

@@ -1,0 +1,215 @@
+// Payments on a large pharmacy: 200,000 ledger rows, 100,000 customer transactions and 50,000
+// payments over 5,000 customers and 200 suppliers. Times, each in a write transaction of its own, a
+// customer's cash payment, a bank payment whose bank is found by its title and a sale's two payment
+// legs (median and 95th percentile over 200 writes), and PaymentController::loadPayments with the
+// party names, with the longest stall of the UI thread's event loop meanwhile.
+#include "controllers/payment/payment_controller.h"
+#include "core/cache/cache_controller.h"
+#include "core/config/env_config.h"
+#include "services/sync/power_sync_manager.h"
+#include "core/session/session_context.h"
+#include "core/utils/json_qt.h"
+#include "models/payment/payment_json.h"
+#include "services/payments/payments_service.h"
+#include "bench_home.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+const QString kEmployee = QStringLiteral("emp-1");
+constexpr int kCustomers = 5000, kSuppliers = 200;
+
+QString stamp(int i)
+{
+    return QStringLiteral("2025-%1-%2T10:%3:00.000")
+        .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+        .arg(i % 60, 2, 10, QLatin1Char('0'));
+}
+
+void seed()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("INSERT INTO users (id, name) VALUES ('u1', 'Bench')"));
+        c.exec(QStringLiteral("INSERT INTO employees (id, organization_id, user_id) VALUES (?, ?, 'u1')"), {kEmployee, kOrg});
+        for (int i = 0; i < 4; ++i)
+            c.exec(QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) VALUES (?, ?, '2025-01-01T00:00:00.000', "
+                                  "'2025-01-01T00:00:00.000')"),
+                   {QStringLiteral("b%1").arg(i), QStringLiteral("Bank %1").arg(i)});
+        const char *accountBank[] = {"b0", "b0", "b1", "b2"};
+        for (int i = 0; i < 4; ++i)
+            c.exec(QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, updated_at) "
+                                  "VALUES (?, ?, ?, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                   {QStringLiteral("a%1").arg(i), kOrg, accountBank[i]});
+        for (int i = 0; i < kCustomers; ++i) {
+            c.exec(QStringLiteral("INSERT INTO users (id, name) VALUES (?, ?)"),
+                   {QStringLiteral("cu%1").arg(i), QStringLiteral("Customer %1").arg(i)});
+            c.exec(QStringLiteral("INSERT INTO customers (id, organization_id, user_id) VALUES (?, ?, ?)"),
+                   {QStringLiteral("c%1").arg(i), kOrg, QStringLiteral("cu%1").arg(i)});
+        }
+        for (int i = 0; i < kSuppliers; ++i) {
+            c.exec(QStringLiteral("INSERT INTO users (id, name) VALUES (?, ?)"),
+                   {QStringLiteral("su%1").arg(i), QStringLiteral("Supplier %1").arg(i)});
+            c.exec(QStringLiteral("INSERT INTO suppliers (id, organization_id, user_id) VALUES (?, ?, ?)"),
+                   {QStringLiteral("s%1").arg(i), kOrg, QStringLiteral("su%1").arg(i)});
+        }
+        for (int i = 0; i < 200000; ++i) {
+            const bool cash = i % 3 == 0;
+            c.exec(QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, "
+                                  "organization_bank_id, direction, amount, user_id, source_type, source_id, is_reversal, "
+                                  "created_at, updated_at) VALUES (?, ?, ?, 'sale', ?, ?, ?, ?, ?, 'u1', 'Payment', ?, 0, ?, ?)"),
+                   {QStringLiteral("l%1").arg(i), kOrg, stamp(i), cash ? "cash" : "bank",
+                    cash ? QVariant() : QVariant(accountBank[i % 4]), cash ? QVariant() : QVariant(QStringLiteral("a%1").arg(i % 4)),
+                    i % 4 ? "in" : "out", 10.0 + i % 97, QStringLiteral("p%1").arg(i % 50000), stamp(i), stamp(i)});
+        }
+        for (int i = 0; i < 100000; ++i)
+            c.exec(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, "
+                                  "transaction_type, description, created_at, updated_at) VALUES (?, ?, ?, ?, '0', ?, 'x', ?, ?)"),
+                   {QStringLiteral("t%1").arg(i), kOrg, QStringLiteral("c%1").arg(i % kCustomers),
+                    QString::number(5.0 + i % 40, 'f', 2), i % 4 ? "debit" : "credit", stamp(i), stamp(i)});
+        const QString cashData = PaymentJson::cashData(25, 0);
+        for (int i = 0; i < 50000; ++i) {
+            const bool supplier = i % 10 == 0;
+            c.exec(QStringLiteral("INSERT INTO payments (id, organization_id, customer_id, supplier_id, employee_id, amount, "
+                                  "discount, payment_type, direction, cash_data, notes, created_at, updated_at) "
+                                  "VALUES (?, ?, ?, ?, ?, 25, 0, 'cash', 'payment', ?, 'bench', ?, ?)"),
+                   {QStringLiteral("p%1").arg(i), kOrg,
+                    supplier ? QVariant() : QVariant(QStringLiteral("c%1").arg(i % kCustomers)),
+                    supplier ? QVariant(QStringLiteral("s%1").arg(i % kSuppliers)) : QVariant(), kEmployee, cashData,
+                    stamp(i), stamp(i)});
+        }
+        c.execScript(QStringLiteral("COMMIT"));
+    }));
+}
+
+// Times each of 200 writes, each in a write transaction of its own, and reports median and p95.
+void timeWrites(benchmark::State &state, const std::function<QCoro::Task<void>(syncdb::WriteContext &, int)> &body)
+{
+    int n = 0;
+    for (auto _ : state) {
+        std::vector<double> ms;
+        for (int i = 0; i < 200; ++i, ++n) {
+            QElapsedTimer t;
+            t.start();
+            const std::function<QCoro::Task<void>(syncdb::WriteContext &)> work =
+                [&body, n](syncdb::WriteContext &tx) -> QCoro::Task<void> { co_await body(tx, n); };
+            QCoro::waitFor(PowerSyncManager::db().writeTransaction(work));
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    }
+}
+
+PaymentInsert base(int n, const char *type)
+{
+    PaymentInsert p;
+    p.customerId = QStringLiteral("c%1").arg(n % kCustomers);
+    p.employeeId = kEmployee;
+    p.notes = QStringLiteral("bench");
+    p.organizationId = kOrg;
+    p.amount = 20 + n % 7;
+    p.paymentType = QString::fromLatin1(type);
+    return p;
+}
+
+void BM_CustomerCashPayment(benchmark::State &state)
+{
+    timeWrites(state, [](syncdb::WriteContext &tx, int n) -> QCoro::Task<void> {
+        PaymentInsert p = base(n, "cash");
+        p.cashData = PaymentJson::cashData(p.amount, 0);
+        co_await PaymentsService::createPayment(p, tx);
+    });
+}
+
+void BM_BankPaymentByTitle(benchmark::State &state)
+{
+    timeWrites(state, [](syncdb::WriteContext &tx, int n) -> QCoro::Task<void> {
+        PaymentInsert p = base(n, "bank");
+        PaymentJson::Transfer t;
+        t.bankNumber = QStringLiteral("0599");
+        t.receivingBank = QStringLiteral("bank 1"); // one account there, found by the title alone
+        t.amount = p.amount;
+        p.bankTransferData = PaymentJson::bankTransferData(t, PaymentJson::TransferOrder::PaymentForm);
+        co_await PaymentsService::createPayment(p, tx);
+    });
+}
+
+void BM_SaleTwoLegs(benchmark::State &state)
+{
+    timeWrites(state, [](syncdb::WriteContext &tx, int n) -> QCoro::Task<void> {
+        for (const char *type : {"bank", "cash"}) {
+            PaymentInsert p = base(n, type);
+            p.orderId = QStringLiteral("order-%1").arg(n);
+            p.direction = QStringLiteral("payment");
+            p.skipAutoTransaction = true;
+            if (p.paymentType == QLatin1String("bank")) {
+                PaymentJson::Transfer t;
+                t.receivingBank = QStringLiteral("Bank 0");
+                t.receivingOrganizationBankId = QStringLiteral("a0");
+                t.amount = p.amount;
+                p.bankTransferData = PaymentJson::bankTransferData(t, PaymentJson::TransferOrder::Sale);
+            }
+            co_await PaymentsService::createPayment(p, tx);
+        }
+    });
+}
+
+void BM_LoadPaymentsWithNames(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PaymentController controller;
+        QElapsedTimer t;
+        t.start();
+        state.counters["longest_stall_ms"] = longestStallMs([&controller] { return controller.loadPayments(); });
+        state.counters["load_ms"] = t.elapsed();
+        state.counters["payments"] = controller.loadedPayments.get().size();
+        state.counters["names"] = controller.customerNames.get().size() + controller.supplierNames.get().size();
+    }
+}
+} // namespace
+
+BENCHMARK(BM_CustomerCashPayment)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankPaymentByTitle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleTwoLegs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPaymentsWithNames)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    CacheController().write(QStringLiteral("selectedRole"), JsonQt::Json{{"organization", {{"id", kOrg.toStdString()}}}});
+    SessionState session;
+    session.userId = QStringLiteral("u1");
+    session.roleType = QStringLiteral("manager");
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    QElapsedTimer seeding;
+    seeding.start();
+    seed();
+    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}

@@ -1,0 +1,162 @@
+// The shell as a user meets it: every section opens inside the frame, under the header, with the rail
+// within reach; sections without a screen yet say so there; back and the rail keep working.
+
+#include "frame_fixture.h"
+
+#include "core/routers/route_table.h"
+#include "views/shell/header.h"
+#include "views/ads/screens/ads_screen.h"
+#include "views/ads/screens/desktop_shell.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+// The header of the shell's visible section, or null.
+Header *visibleHeader(DesktopShell *shell)
+{
+    QWidget *page = shell->content()->currentWidget();
+    if (!page)
+        return nullptr;
+    for (Header *h : page->findChildren<Header *>())
+        if (h->isVisible())
+            return h;
+    return nullptr;
+}
+
+QString visibleUnknownText(QWidget *page)
+{
+    auto visibleIn = [](_UnknownRouteScreen *screen) { return screen->isVisible() ? screen->text() : QString(); };
+    if (auto *self = qobject_cast<_UnknownRouteScreen *>(page))
+        return visibleIn(self);
+    for (_UnknownRouteScreen *screen : page->findChildren<_UnknownRouteScreen *>())
+        if (screen->isVisible())
+            return screen->text();
+    return {};
+}
+} // namespace
+
+using ShellFrameTest = FrameTest;
+
+TEST_F(ShellFrameTest, EveryDrawerEntryOpensInsideTheFrameUnderTheHeader)
+{
+    manager = true;
+    window.resize(1280, 720);
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    auto &controller = registry->get<DrawerScreenController>();
+
+    // Home: the feed is not built yet, so its place says so, under the header (never a blank window).
+    ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr);
+    EXPECT_EQ(visibleUnknownText(shell->content()->currentWidget()), "No screen is defined for this path: /ads_screen");
+
+    const QList<DrawerEntity> entries = OrgFeatureDrawerFilter::apply(getDrawerItems(AppLanguage::English));
+    for (int i = 1; i < entries.size(); ++i) {
+        const DrawerEntity &e = entries.at(i);
+        SCOPED_TRACE(e.routeName.toStdString());
+        if (!controller.railVisible.get()) {
+            // The rail folded after the last choice: the header's toggle brings it back.
+            Header *header = visibleHeader(shell);
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(header->navigationKind(), "rail");
+            header->findChild<QToolButton *>("header_nav")->click();
+            ASSERT_EVENTUALLY(shell->rail()->isVisible());
+        }
+        auto *item = shell->drawer()->findChild<QToolButton *>("drawer_item_" + e.routeName);
+        ASSERT_NE(item, nullptr);
+        item->click();
+        QCoreApplication::processEvents();
+        if (e.routeName == "/setting_Screen" || e.routeName == "/chain_transfer_hub_screen") {
+            // Opened on top, outside the shell: its header's button leads back to the shell.
+            ASSERT_EVENTUALLY(stack->currentWidget() != shell);
+            QWidget *page = stack->currentWidget();
+            EXPECT_EQ(visibleUnknownText(page), "No screen is defined for this path: " + e.routeName);
+            Header *header = page->findChild<Header *>();
+            ASSERT_NE(header, nullptr);
+            ASSERT_EVENTUALLY(header->isVisible());
+            EXPECT_EQ(header->navigationKind(), "back");
+            header->findChild<QToolButton *>("header_nav")->click();
+            ASSERT_EVENTUALLY(stack->currentWidget() == shell);
+            continue;
+        }
+        EXPECT_EQ(stack->currentWidget(), shell); // the window still shows the shell
+        EXPECT_EQ(controller.index(), i);
+        QWidget *page = shell->content()->currentWidget();
+        EXPECT_EQ(page->objectName(), "shell_page_" + QString::number(i));
+        ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr);
+        EXPECT_EQ(visibleHeader(shell)->sectionName(), e.title);
+        EXPECT_EQ(visibleUnknownText(page), "No screen is defined for this path: " + e.routeName);
+        // The section sits beside the rail's place, under the header.
+        EXPECT_GE(page->mapTo(shell, QPoint(0, 0)).x(), 0);
+        EXPECT_LT(visibleHeader(shell)->mapTo(page, QPoint(0, 0)).y(), 20);
+    }
+
+    // The header's Home crumb leads back to section 0 inside the shell.
+    visibleHeader(shell)->findChild<QPushButton *>("header_crumb_home")->click();
+    EXPECT_EQ(controller.index(), 0);
+    EXPECT_EQ(shell->content()->currentWidget()->objectName(), "shell_page_0");
+    EXPECT_EQ(stack->currentWidget(), shell);
+}
+
+TEST_F(ShellFrameTest, APageWithoutAScreenOutsideTheShellHasABackButton)
+{
+    window.resize(1280, 720);
+    auto *first = new QLabel("first");
+    AppNavigator::clearAndShow("first", first);
+    AppNavigator::push("/support_screen", getScreenForRoute("/support_screen"));
+    QWidget *page = stack->currentWidget();
+    ASSERT_EQ(visibleUnknownText(page), "No screen is defined for this path: /support_screen");
+    Header *header = page->findChild<Header *>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EVENTUALLY(header->isVisible());
+    EXPECT_EQ(header->navigationKind(), "back");
+    header->findChild<QToolButton *>("header_nav")->click();
+    ASSERT_EVENTUALLY(stack->currentWidget() == first);
+}
+
+TEST_F(ShellFrameTest, InRightToLeftTheRailAndTheHeaderStartAtTheRight)
+{
+    for (AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
+        const bool rtl = language == AppLanguage::Arabic;
+        SCOPED_TRACE(rtl ? "ar" : "en");
+        activeLanguageObs().set(language);
+        qApp->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(1280, 720);
+        auto *shell = new DesktopShell;
+        stack->addWidget(shell);
+        stack->setCurrentWidget(shell);
+        ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr && shell->rail()->isVisible());
+        auto &controller = registry->get<DrawerScreenController>();
+        Header *header = visibleHeader(shell);
+        auto at = [this](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        const QRect rail = at(shell->rail()), content = at(shell->content());
+        const QRect nav = at(header->findChild<QToolButton *>("header_nav"));
+        const QRect crumb = at(header->findChild<QWidget *>("header_crumb_home"));
+        const QRect language_ = at(header->findChild<QToolButton *>("header_language"));
+        if (rtl) {
+            EXPECT_GT(rail.left(), content.left());
+            EXPECT_GT(nav.left(), crumb.left());
+            EXPECT_LT(language_.left(), crumb.left());
+        } else {
+            EXPECT_LT(rail.left(), content.left());
+            EXPECT_LT(nav.left(), crumb.left());
+            EXPECT_GT(language_.left(), crumb.left());
+        }
+        // The header spans the section from edge to edge.
+        EXPECT_EQ(at(header).width(), content.width());
+        // The rail's list leaves its scroll bar room beside the entries, never over them.
+        QScrollBar *bar = shell->drawer()->findChild<QScrollArea *>()->verticalScrollBar();
+        controller.setIndex(1);
+        QCoreApplication::processEvents();
+        auto *selected = shell->drawer()->findChild<QToolButton *>("drawer_item_/point_of_sales_screen");
+        if (bar->isVisible())
+            EXPECT_FALSE(at(bar).intersects(at(selected)));
+        delete shell;
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}

@@ -1,0 +1,156 @@
+// Against the stand-in: the demo pharmacy's bank accounts and walk-in customer arrive with the first
+// download, a customer payment made in the app uploads as one transaction, and a fresh download of
+// the pharmacy brings its rows back unchanged.
+#include "start_flow/start_fixture.h"
+
+#include "controllers/payment/payment_controller.h"
+#include "core/config/guest_account.h"
+#include "core/session/session_context.h"
+#include "services/pos/pos_order_service.h"
+#include "support/await_task.h"
+
+#include <syncdb/sync_client.h>
+
+#include <httplib.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class FixedConnector : public syncdb::SyncConnector {
+public:
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override
+    {
+        co_return syncdb::SyncCredentials{endpoint, token};
+    }
+    QCoro::Task<void> uploadData(syncdb::Database &) override { co_return; }
+    QString endpoint, token;
+};
+
+syncdb::Rows rowsOf(syncdb::Database &db, const QString &sql, const QVariantList &params = {})
+{
+    return awaitTask(db.getAll(sql, params));
+}
+
+class PaymentSyncTest : public StartFlowTest {
+protected:
+    void TearDown() override
+    {
+        SessionContext::clear();
+        StartFlowTest::TearDown();
+    }
+
+    // A sync token of the demo manager for the pharmacy, asked of the stand-in directly.
+    QString syncToken(const QString &organizationId)
+    {
+        const std::string base = server->restBaseUrl();
+        const std::string prefix = base.substr(base.find('/', std::string("http://").size()));
+        httplib::Client c("127.0.0.1", server->restPort());
+        auto login = c.Post((prefix + "auth/login").c_str(),
+                            Json{{"email", kDemoManager}, {"password", kDemoPassword}, {"rememberMe", 1}}.dump(),
+                            "application/json");
+        EXPECT_TRUE(login && login->status == 200);
+        const std::string api = Json::parse(login->body)["data"]["token"].get<std::string>();
+        httplib::Headers headers{{"Authorization", "Bearer " + api}};
+        auto token = c.Post((prefix + "powersync/token").c_str(), headers,
+                            Json{{"organization_id", organizationId.toStdString()}}.dump(), "application/json");
+        EXPECT_TRUE(token && token->status == 200);
+        return QString::fromStdString(Json::parse(token->body)["powersync_token"].get<std::string>());
+    }
+};
+
+} // namespace
+
+TEST_F(PaymentSyncTest, ACustomerPaymentTravelsAsOneTransactionAndComesBackUnchanged)
+{
+    AuthController &auth = registry->get<AuthController>();
+    ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
+    const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
+    ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
+    awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
+    const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+    ASSERT_FALSE(org.isEmpty());
+    awaitTask(PowerSyncManager::initialize());
+    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
+                             30000);
+    syncdb::Database &db = PowerSyncManager::db();
+
+    // The demo history: three accounts (two at one bank, one of them taking Visa) and the walk-in customer.
+    const syncdb::Rows accounts = rowsOf(db, "SELECT b.title AS title, o.accepts_visa AS visa FROM organization_banks o "
+                                             "JOIN banks b ON b.id = o.bank_id WHERE o.organization_id = ? ORDER BY o.label",
+                                         {org});
+    ASSERT_EQ(accounts.size(), 3);
+    QMap<QString, int> perBank;
+    int visa = 0;
+    for (const syncdb::Row &a : accounts) {
+        ++perBank[a.value("title").toString()];
+        visa += a.value("visa").toInt();
+    }
+    EXPECT_EQ(perBank.value("Bank of Palestine"), 2);
+    EXPECT_EQ(perBank.value("Arab Bank"), 1);
+    EXPECT_EQ(visa, 1);
+    const std::optional<QString> guest = awaitTask(PosOrderService::getGuestCustomerId(org));
+    ASSERT_TRUE(guest.has_value());
+    EXPECT_EQ(rowsOf(db, "SELECT u.email AS email FROM customers c JOIN users u ON u.id = c.user_id WHERE c.id = ?", {*guest})
+                  .first()
+                  .value("email"),
+              QString::fromLatin1(kGuestAccountEmail));
+
+    // A customer pays 25 in cash from the payment screens' controller.
+    const QString customer = rowsOf(db, "SELECT c.id AS id FROM customers c JOIN users u ON u.id = c.user_id "
+                                        "WHERE c.organization_id = ? AND u.email = 'customer1@demo.kavelo.test'",
+                                    {org})
+                                 .first()
+                                 .value("id")
+                                 .toString();
+    ASSERT_FALSE(customer.isEmpty());
+    PaymentController &payments = registry->get<PaymentController>();
+    // Offline while it is written, so that the queue can be read before it leaves.
+    awaitTask(PowerSyncManager::disconnect());
+    ASSERT_EVENTUALLY(!PowerSyncManager::syncStatus()->connected);
+    const std::optional<Payment> p = awaitTask(payments.createCashPayment("demo", std::nullopt, 25, 0, customer));
+    ASSERT_TRUE(p.has_value()) << payments.errorMessage.get().toStdString();
+
+    const QString ledgerId =
+        rowsOf(db, "SELECT id FROM ledger_entries WHERE source_id = ?", {p->id}).first().value("id").toString();
+    const QString partyId = rowsOf(db, "SELECT id FROM customer_transactions WHERE customer_id = ? AND description = ?",
+                                   {customer, QStringLiteral("دفع cash - demo")})
+                                .first()
+                                .value("id")
+                                .toString();
+    ASSERT_FALSE(ledgerId.isEmpty());
+    ASSERT_FALSE(partyId.isEmpty());
+    QSet<qint64> transactions;
+    QSet<QString> tables;
+    for (const syncdb::Row &r : rowsOf(db, "SELECT tx_id, data FROM ps_crud")) {
+        transactions.insert(r.value("tx_id").toLongLong());
+        tables.insert(QString::fromStdString(Json::parse(r.value("data").toString().toStdString())["type"].get<std::string>()));
+    }
+    EXPECT_EQ(transactions.size(), 1) << "one upload transaction";
+    EXPECT_EQ(tables, (QSet<QString>{"payments", "customer_transactions", "customers", "ledger_entries"}));
+
+    awaitTask(PowerSyncManager::reconnectWithCurrentRole());
+    ASSERT_EVENTUALLY_WITHIN(rowsOf(db, "SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0 &&
+                                 !server->row("ledger_entries", ledgerId.toStdString()).is_null(),
+                             20000);
+
+    // A fresh download of the pharmacy brings the three rows back as they were written.
+    syncdb::Database fresh;
+    awaitTask(fresh.open(QDir(home.path()).filePath("fresh.db"), QStringLiteral("fresh-key"), PowerSyncManager::_loadSchema()));
+    auto connector = std::make_shared<FixedConnector>();
+    connector->endpoint = QString::fromStdString(server->syncUrl());
+    connector->token = syncToken(org);
+    syncdb::SyncClient client(&fresh);
+    awaitTask(client.connect(connector, QVariantMap{{"organization_id", org}}));
+    ASSERT_EVENTUALLY_WITHIN(fresh.status().hasSynced.value_or(false), 30000);
+    for (auto [table, id] : {std::pair{QStringLiteral("payments"), p->id}, {QStringLiteral("customer_transactions"), partyId},
+                             {QStringLiteral("ledger_entries"), ledgerId}}) {
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table);
+        const syncdb::Rows mine = rowsOf(db, sql, {id});
+        const syncdb::Rows theirs = rowsOf(fresh, sql, {id});
+        ASSERT_EQ(theirs.size(), 1) << table.toStdString();
+        EXPECT_EQ(theirs.first(), mine.first()) << table.toStdString();
+    }
+    client.disconnect();
+    awaitTask(fresh.close());
+}

@@ -1,0 +1,191 @@
+#include "standin/standin_fixture.h"
+#include "support/await_task.h"
+
+#include <syncdb/sync_client.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace standin_test;
+
+namespace {
+
+const QString kDbKey = QStringLiteral("00112233445566778899aabbccddeeff");
+
+class Connector : public syncdb::SyncConnector {
+public:
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override
+    {
+        co_return syncdb::SyncCredentials{endpoint, token};
+    }
+    QCoro::Task<void> uploadData(syncdb::Database &db) override
+    {
+        auto next = co_await db.getNextCrudTransaction();
+        if (next)
+            co_await next->complete();
+    }
+    QString endpoint;
+    QString token;
+};
+
+// Syncs the file at path to the end of the first checkpoint (true) or until the time is up.
+bool syncOnce(const QString &path, const QString &endpoint, const QString &token, int waitMs)
+{
+    syncdb::Database db;
+    awaitTask(db.open(path, kDbKey, syncdb::kaveloSchema()));
+    bool synced = false;
+    {
+        syncdb::SyncClient client(&db);
+        auto connector = std::make_shared<Connector>();
+        connector->endpoint = endpoint;
+        connector->token = token;
+        awaitTask(client.connect(connector, {{"organization_id", QString::fromUtf8(kOrgA)}}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (db.status().hasSynced.value_or(false) && !db.status().downloading) {
+                synced = true;
+                break;
+            }
+        }
+        client.disconnect();
+    }
+    awaitTask(db.close());
+    return synced;
+}
+
+// Every synced row of the file, as text with its value types.
+QStringList contents(const QString &path)
+{
+    syncdb::Database db;
+    awaitTask(db.open(path, kDbKey, syncdb::kaveloSchema()));
+    QStringList out;
+    for (const syncdb::Table &t : syncdb::kaveloSchema()) {
+        if (t.localOnly)
+            continue;
+        QStringList cols{QStringLiteral("quote(id)")};
+        for (const syncdb::Column &c : t.columns)
+            cols << QStringLiteral("quote(\"%1\")").arg(QString::fromUtf8(c.name));
+        const QString sql = QStringLiteral("SELECT '%1|' || %2 AS r FROM \"%1\" ORDER BY id")
+                                .arg(QString::fromUtf8(t.name), cols.join(QStringLiteral(" || '|' || ")));
+        for (const auto &r : awaitTask(db.getAll(sql)))
+            out << r.value("r").toString();
+    }
+    awaitTask(db.close());
+    return out;
+}
+
+qint64 countIn(const QString &path, const char *sql)
+{
+    syncdb::Database db;
+    awaitTask(db.open(path, kDbKey, syncdb::kaveloSchema()));
+    const qint64 n = awaitTask(db.get(QString::fromUtf8(sql))).value("n").toLongLong();
+    awaitTask(db.close());
+    return n;
+}
+
+class DownloadKillTest : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // A catalogue large enough for a first download of many data lines.
+        standin::Options o = seededOptions(dir);
+        Json s = twoPharmacySeed();
+        s["catalogue"]["products"] = kProducts;
+        std::ofstream(o.seedFile) << s.dump();
+        o.keepAliveSeconds = 1;
+        o.streamBatchSize = 100;
+        server = std::make_unique<standin::Server>(o);
+        server->start();
+        endpoint = QString::fromStdString(server->syncUrl());
+        token = QString::fromStdString(syncToken(login("a@test.kavelo"), kOrgA));
+    }
+    static constexpr int kProducts = 1500;
+    QString endpoint;
+    QString token;
+};
+
+} // namespace
+
+// Run in a child process by the test below: syncs until it is killed.
+TEST(DownloadKillChild, DISABLED_SyncsUntilKilled)
+{
+    const QString path = qEnvironmentVariable("KAVELO_KILL_DB");
+    ASSERT_FALSE(path.isEmpty());
+    syncOnce(path, qEnvironmentVariable("KAVELO_KILL_ENDPOINT"), qEnvironmentVariable("KAVELO_KILL_TOKEN"), 600000);
+}
+
+// A process killed at random points of staging and applying leaves the last applied checkpoint
+// whole; syncing again afterwards gives exactly the rows of a clean sync.
+TEST_F(DownloadKillTest, KilledDownloadsResumeWithoutDuplicateOrMissingRows)
+{
+    const QString first = dir.filePath("first.db");
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(syncOnce(first, endpoint, token, 60000));
+    const qint64 firstMs = timer.elapsed();
+    const qint64 products = countIn(first, "SELECT count(*) AS n FROM products");
+    ASSERT_GE(products, kProducts);
+    QStringList ids;
+    {
+        syncdb::Database db;
+        awaitTask(db.open(first, kDbKey, syncdb::kaveloSchema()));
+        for (const auto &r : awaitTask(db.getAll("SELECT id FROM products ORDER BY id LIMIT 40")))
+            ids << r.value("id").toString();
+        awaitTask(db.close());
+    }
+
+    const QString path = dir.filePath("killed.db");
+    int killedMidway = 0;
+    for (int run = 0; run < 12; ++run) {
+        // The first runs are killed inside the first download; later ones inside incremental
+        // checkpoints: the server renames products before them.
+        if (run >= 8) {
+            for (const QString &id : ids) {
+                Json row = server->row("products", id.toStdString());
+                row["name"] = "Renamed in run " + std::to_string(run);
+                server->injectRow("products", row);
+            }
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KAVELO_KILL_DB", path);
+        env.insert("KAVELO_KILL_ENDPOINT", endpoint);
+        env.insert("KAVELO_KILL_TOKEN", token);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadKillChild.DISABLED_SyncsUntilKilled"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QThread::msleep(100 + QRandomGenerator::global()->bounded(int(run < 8 ? firstMs : 400) + 1));
+        child.kill(); // SIGKILL, at a random point of staging or applying
+        child.waitForFinished(10000);
+
+        // The catalogue is there whole or not at all; a renamed batch whole or not at all.
+        const qint64 have = countIn(path, "SELECT count(*) AS n FROM products");
+        EXPECT_TRUE(have == 0 || have == products) << "run " << run << ": " << have << " of " << products;
+        killedMidway += have == 0 ? 1 : 0;
+        const qint64 names = countIn(path, "SELECT count(DISTINCT name) AS n FROM products WHERE name LIKE 'Renamed in run %'");
+        const qint64 renamed = countIn(path, "SELECT count(*) AS n FROM products WHERE name LIKE 'Renamed in run %'");
+        EXPECT_LE(names, 1) << "run " << run;
+        EXPECT_TRUE(renamed == 0 || renamed == ids.size()) << "run " << run << ": " << renamed << " renamed";
+    }
+    RecordProperty("killed_inside_the_first_download", killedMidway);
+    ASSERT_TRUE(syncOnce(path, endpoint, token, 60000));
+    const QString clean = dir.filePath("clean.db");
+    ASSERT_TRUE(syncOnce(clean, endpoint, token, 60000));
+    const QStringList resumed = contents(path);
+    const QStringList reference = contents(clean);
+    ASSERT_EQ(resumed.size(), reference.size());
+    EXPECT_EQ(resumed, reference);
+    EXPECT_EQ(countIn(path, "SELECT count(*) AS n FROM ks_oplog"), 0);
+    EXPECT_EQ(countIn(path, "SELECT count(*) AS n FROM products WHERE name = 'Renamed in run 11'"), qint64(ids.size()));
+}
