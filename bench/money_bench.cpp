@@ -17,7 +17,7 @@
 #include "bench_home.h"
 #include "ui_stall.h"
 #include "core/session/session_context.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_screen.h"
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 

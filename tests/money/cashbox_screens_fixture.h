@@ -7,7 +7,7 @@
 #include "core/session/session_context.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"

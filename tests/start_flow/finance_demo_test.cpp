@@ -5,7 +5,7 @@
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/forms/app_text_form_field.h"
 #include "core/routers/navigation_routes.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"

@@ -22,7 +22,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/modal_layer.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "services/auth/auth_service.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "support/eventually.h"

@@ -1,7 +1,7 @@
 #include "views/financial_department/financial_department_screen.h"
 
 #include "core/localization/app_language.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "views/ads/screens/drawer_items.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 

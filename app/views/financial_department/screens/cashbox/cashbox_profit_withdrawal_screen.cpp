@@ -9,7 +9,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "services/financial_statements/balance_sheet_service.h"
 #include "services/money/cashbox_service.h"

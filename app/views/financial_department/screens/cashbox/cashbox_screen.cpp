@@ -3,7 +3,7 @@
 #include "core/routers/navigation_routes.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_kind_card.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
