@@ -4,7 +4,9 @@
 // raw SQLCipher on the writer connection, and the longest stall of the UI thread's event loop while
 // the three whole-ledger figures run (a 5 ms ticker measures the gaps). For the cash-box counts:
 // resolveBoxes, saveSession of the cash box and ten accounts, a keystroke in an 11-box entry form,
-// and the re-resolves (and longest stall) while sales commit under an open count.
+// and the re-resolves (and longest stall) while sales commit under an open count. For the cash-box
+// screen: one refresh with its six figures, and the refreshes (and longest stall) while 20 sales
+// commit with the screen open.
 #include "core/config/env_config.h"
 #include "services/sync/power_sync_manager.h"
 #include "services/money/banks_service.h"
@@ -14,6 +16,9 @@
 #include "services/money/transactions_service.h"
 #include "bench_home.h"
 #include "ui_stall.h"
+#include "core/session/session_context.h"
+#include "views/shell/desktop_layout.h"
+#include "views/financial_department/screens/cashbox/cashbox_screen.h"
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 
 #include <QApplication>
@@ -231,6 +236,23 @@ void BM_KeystrokeIn11BoxForm(benchmark::State &state)
     state.counters["snapshots"] = snapshots;
 }
 
+// One cash sale's ledger row committed after another, a pause between them.
+QCoro::Task<void> commitSales(int commits, int gapMs)
+{
+    const QString sale = QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, "
+                                        "direction, amount, user_id, is_reversal, created_at, updated_at) VALUES (uuid(), ?, "
+                                        "'2025-06-01T10:00:00.000', 'sale', 'cash', 'in', 5, 'u1', 0, "
+                                        "'2025-06-01T10:00:00.000', '2025-06-01T10:00:00.000')");
+    const QVariantList params{kOrg};
+    for (int i = 0; i < commits; ++i) {
+        co_await PowerSyncManager::db().execute(sale, params);
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(gapMs);
+        co_await qCoro(&wait, &QTimer::timeout);
+    }
+}
+
 // Sales commit while a count is open: each commit fires the money triggers, each fire re-resolves
 // the boxes. Counts the re-resolves per commit and the longest stall of the event loop.
 void BM_ReResolveWhileSalesCommit(benchmark::State &state)
@@ -249,19 +271,8 @@ void BM_ReResolveWhileSalesCommit(benchmark::State &state)
             });
         });
         const int commits = 10;
-        const QString sale = QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, "
-                                            "direction, amount, user_id, is_reversal, created_at, updated_at) VALUES (uuid(), ?, "
-                                            "'2025-06-01T10:00:00.000', 'sale', 'cash', 'in', 5, 'u1', 0, "
-                                            "'2025-06-01T10:00:00.000', '2025-06-01T10:00:00.000')");
-        const QVariantList params{kOrg};
         const double stall = longestStallMs([&]() -> QCoro::Task<void> {
-            for (int i = 0; i < commits; ++i) {
-                co_await PowerSyncManager::db().execute(sale, params);
-                QTimer wait;
-                wait.setSingleShot(true);
-                wait.start(250);
-                co_await qCoro(&wait, &QTimer::timeout);
-            }
+            co_await commitSales(commits, 250);
             while (running > 0) {
                 QTimer wait;
                 wait.setSingleShot(true);
@@ -271,6 +282,48 @@ void BM_ReResolveWhileSalesCommit(benchmark::State &state)
         });
         state.counters["longest_stall_ms"] = stall;
         state.counters["resolves_per_commit"] = double(resolves - 1) / commits; // less the one at subscription
+    }
+}
+
+// The cash-box screen over the bench pharmacy, signed in as its manager.
+CashboxScreen *openCashboxScreen(QWidget &window)
+{
+    SessionState session;
+    session.userId = QStringLiteral("u1");
+    session.organizationId = kOrg;
+    session.roleType = QStringLiteral("employee"); // no automatic sheets in the way
+    SessionContext::publish(session);
+    DesktopPageScaffold::desktopForTests() = false; // the page alone, without the shell's header
+    auto *screen = new CashboxScreen(false, &window);
+    window.resize(1280, 720);
+    window.show();
+    while (screen->loading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return screen;
+}
+
+// One refresh: the six figures read one after the other and stored.
+void BM_CashboxRefresh(benchmark::State &state)
+{
+    QWidget window;
+    CashboxScreen *screen = openCashboxScreen(window);
+    double stall = 0;
+    for (auto _ : state)
+        stall = std::max(stall, longestStallMs([&] { return screen->_refresh(kOrg); }));
+    state.counters["longest_stall_ms"] = stall;
+}
+
+// 20 sales commit while the screen is open: each commit fires the money triggers, each fire
+// refreshes the screen. Counts the refreshes stored and the longest stall of the event loop.
+void BM_CashboxRefreshesWhileSalesCommit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QWidget window;
+        CashboxScreen *screen = openCashboxScreen(window);
+        const int before = screen->appliedRefreshes();
+        const double stall = longestStallMs([] { return commitSales(20, 400); });
+        state.counters["longest_stall_ms"] = stall;
+        state.counters["refreshes_over_20_commits"] = screen->appliedRefreshes() - before;
     }
 }
 
@@ -291,6 +344,8 @@ BENCHMARK(BM_ResolveBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSession)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeIn11BoxForm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReResolveWhileSalesCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashboxRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashboxRefreshesWhileSalesCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

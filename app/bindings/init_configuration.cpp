@@ -377,7 +377,7 @@ void wireStartRoad(Registry &registry)
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
-    registerCashboxCountRoutes();
+    registerFinancialDepartmentRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

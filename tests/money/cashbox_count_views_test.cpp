@@ -1,4 +1,4 @@
-#include "money_fixture.h"
+#include "cashbox_screens_fixture.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -48,22 +48,12 @@ void typeInto(QLineEdit *field, const QString &text)
         QTest::keyClicks(field, text);
 }
 
-QString labelText(QWidget *root, const QString &name)
-{
-    auto *l = root->findChild<QLabel *>(name);
-    return l ? l->text() : QStringLiteral("<none>");
-}
 
 bool badgeShown(JardBoxForm &form, const QString &key)
 {
     return form.rowFor(key)->findChild<QLabel *>("jard_row_badge")->isVisibleTo(form.rowFor(key));
 }
 
-struct LanguageScope {
-    explicit LanguageScope(AppLanguage l) : before(activeLanguage()) { activeLanguageObs().set(l); }
-    ~LanguageScope() { activeLanguageObs().set(before); }
-    AppLanguage before;
-};
 } // namespace
 
 TEST(JardBoxFormTest, ExpectedSeedsBadgesAndSnapshots)
@@ -155,58 +145,6 @@ TEST(JardBoxFormTest, WithoutExpectedNothingIsSentUntilTyping)
     EXPECT_TRUE(labelText(edit, "jard_row_prefill").startsWith(QStringLiteral("الرصيد الافتتاحي الحالي: 1250.00")));
 }
 
-namespace {
-class CashboxScreensTest : public MoneyTest {
-protected:
-    QWidget window;
-    void SetUp() override
-    {
-        MoneyTest::SetUp();
-        ModalLayer::slideDurationMs() = 0;
-        DesktopPageScaffold::desktopForTests() = false; // no shell header here
-        AppSnackBar::setTiming({50, 1, 60});
-        showPageStackWindow(window);
-        exec("INSERT INTO organizations (id, name, created_at, updated_at) VALUES (?, 'P', '2025-01-01T00:00:00.000', "
-             "'2025-01-01T00:00:00.000')",
-             {kOrg});
-        signIn("employee", {"cashbox_variance"});
-        PowerSyncManager::isInitializedNotifier().set(true); // the upload queue and first sync are read
-        syncComplete(true);
-    }
-    void TearDown() override
-    {
-        SessionContext::clear();
-        PowerSyncManager::isInitializedNotifier().set(false);
-        DesktopPageScaffold::desktopForTests().reset();
-        AppSnackBar::setTiming({});
-        MoneyTest::TearDown();
-    }
-    static void signIn(const QString &role, const QStringList &permissions)
-    {
-        SessionState s;
-        s.userId = kUser;
-        s.organizationId = kOrg;
-        s.roleType = role;
-        s.permissions = permissions;
-        SessionContext::publish(s);
-    }
-    static void syncComplete(bool complete)
-    {
-        syncdb::SyncStatus status;
-        status.connected = complete;
-        status.hasSynced = true;
-        PowerSyncManager::db().setStatus(status);
-        exec("DELETE FROM ps_crud");
-    }
-    template <typename T>
-    T *open(T *screen)
-    {
-        AppNavigator::push(QStringLiteral("/test"), screen);
-        return screen;
-    }
-    ConfirmDialogBody *dialog() { return window.findChild<ConfirmDialogBody *>(); }
-};
-} // namespace
 
 TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
 {
@@ -339,6 +277,7 @@ TEST_F(CashboxScreensTest, OpeningCountIsForManagers)
 
 TEST_F(CashboxScreensTest, AddBankSaveRules)
 {
+    signIn("manager", {});
     LanguageScope english(AppLanguage::English);
     bank("b1", "Alpha");
     bank("b2", "Beta");
@@ -371,6 +310,11 @@ TEST_F(CashboxScreensTest, AddBankSaveRules)
     sheet->toggle("b2");
     EXPECT_EQ(beta->findChild<QLineEdit *>("add_bank_name")->text(), "Main"); // kept from before
     beta->findChild<QLineEdit *>("add_bank_number")->setText("1");
+    signIn("employee", {}); // the operator changed while the sheet was open: nothing is written
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("organization_banks"), 1);
+    signIn("manager", {});
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EVENTUALLY(count("organization_banks") == 3);
     const syncdb::Rows added = rows("SELECT bank_id, label FROM organization_banks WHERE id <> 'a1' ORDER BY created_at, bank_id");

@@ -30,19 +30,9 @@ QCoro::Task<void> openRoute(QString route, QVariantMap arguments)
 TEST_F(CashboxDemo, SeededCountsOnTheCountAndDetailRoutes)
 {
     std::unique_ptr<syncdb::SyncClient> client;
-    PowerSyncManager::_connectBounded = [&client](QString organizationId, QString) -> QCoro::Task<void> {
-        client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
-        QVariantMap parameters{{"organization_id", organizationId}};
-        co_await client->connect(PowerSyncManager::connector, parameters);
-    };
-    ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(kDemoManager, kDemoPassword)));
-    const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-    ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-    QCoro::waitFor(registry->get<AuthService>().saveSelectedRole(user->roles->first()));
-    AppNavigator::clearAndShow("HomeEntry", ScreenFactories::homeEntry()());
-    ASSERT_EVENTUALLY_WITHIN(registry->isControllerRegistered<DbInitializationController>(), 30'000);
-    DbInitializationController &db = registry->get<DbInitializationController>();
-    ASSERT_EVENTUALLY_WITHIN(db.stage == InitializationStage::completed, 30'000);
+    signInDemoManagerAndSync(client);
+    if (HasFatalFailure())
+        return;
     const auto counts = [] {
         std::optional<int> n;
         QCoro::waitFor([](std::optional<int> *n) -> QCoro::Task<void> {

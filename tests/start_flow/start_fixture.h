@@ -22,13 +22,17 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/modal_layer.h"
+#include "views/shell/screen_factories.h"
 #include "services/auth/auth_service.h"
+#include "services/sync/kavelo_power_sync_connector.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
 
 #include "server.h"
+
+#include <syncdb/sync_client.h>
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -165,6 +169,24 @@ protected:
             if (T *w = stack->currentWidget()->findChild<T *>(name))
                 return w;
         return window.findChild<T *>(name);
+    }
+
+    // The demo manager signs in against the stand-in with the first pharmacy; the home entry waits
+    // until its first download is complete. The sync client lives in client.
+    void signInDemoManagerAndSync(std::unique_ptr<syncdb::SyncClient> &client)
+    {
+        PowerSyncManager::_connectBounded = [&client](QString organizationId, QString) -> QCoro::Task<void> {
+            client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
+            QVariantMap parameters{{"organization_id", organizationId}};
+            co_await client->connect(PowerSyncManager::connector, parameters);
+        };
+        ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(kDemoManager, kDemoPassword)));
+        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
+        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
+        QCoro::waitFor(registry->get<AuthService>().saveSelectedRole(user->roles->first()));
+        AppNavigator::clearAndShow("HomeEntry", ScreenFactories::homeEntry()());
+        ASSERT_EVENTUALLY_WITHIN(registry->isControllerRegistered<DbInitializationController>(), 30'000);
+        ASSERT_EVENTUALLY_WITHIN(registry->get<DbInitializationController>().stage == InitializationStage::completed, 30'000);
     }
 
 public:

@@ -24,6 +24,11 @@ int Money::compare(double a, double b)
     return d < 0 ? -1 : 1;
 }
 
+bool Money::exceedsTolerance(double amount)
+{
+    return denoise(amount) > kTolerance;
+}
+
 double Money::roundCents(double amount)
 {
     if (!std::isfinite(amount))

@@ -11,6 +11,9 @@ public:
     // −1, 0 or 1, with the tolerance.
     static int compare(double a, double b);
     static bool isPositive(double amount) { return compare(amount, 0) > 0; }
+    // Strictly more than the tolerance (after the same 1e-9 rounding): what a transfer, a withdrawal
+    // or an excess must be to count.
+    static bool exceedsTolerance(double amount);
     // Rounded to cents, halves away from zero (after the same 1e-9 rounding).
     static double roundCents(double amount);
     // Zero for residues below the tolerance, else the amount.

@@ -171,9 +171,10 @@ QCoro::Task<QHash<QString, double>> BanksService::_ledgerBalancesByKey(std::opti
 {
     QString where = QStringLiteral("wallet_kind = 'bank' AND deleted_at IS NULL");
     QVariantList params;
-    // Without the day bound one pass over the table beats a lookup per row through the pharmacy's index.
+    // A pharmacy's whole bank ledger is read from the wallet-sums index alone (it holds every column
+    // the sum needs, in the grouping's order).
     if (organizationId) {
-        where += todayOnly ? QStringLiteral(" AND organization_id = ?") : QStringLiteral(" AND +organization_id = ?");
+        where += QStringLiteral(" AND organization_id = ?");
         params << *organizationId;
     }
     if (todayOnly) {
@@ -184,7 +185,7 @@ QCoro::Task<QHash<QString, double>> BanksService::_ledgerBalancesByKey(std::opti
     const syncdb::Rows groups = co_await MoneyDb::getAll(
         tx,
         QStringLiteral("SELECT organization_bank_id, bank_id, SUM(%1) AS s FROM ledger_entries WHERE %2 "
-                       "GROUP BY organization_bank_id, bank_id")
+                       "GROUP BY bank_id, organization_bank_id")
             .arg(LedgerService::kSignedAmount, where),
         params);
     const QMap<QString, QStringList> accounts = co_await _accountsByBank(organizationId, tx);

@@ -152,11 +152,15 @@ QCoro::Task<double> CashboxService::expectedCash(QString organizationId)
 
 QCoro::Task<double> CashboxService::expectedBank(QString organizationId)
 {
-    const QList<DisplayedBankBalance> rows = co_await displayedBankBalances(organizationId);
+    co_return expectedBankOf(co_await displayedBankBalances(organizationId));
+}
+
+double CashboxService::expectedBankOf(const QList<DisplayedBankBalance> &rows)
+{
     double total = 0;
     for (const DisplayedBankBalance &r : rows)
         total += r.opening;
-    co_return total;
+    return total;
 }
 
 QCoro::Task<QList<SetupBankRow>> CashboxService::setupBankRows(QString organizationId)

@@ -67,6 +67,8 @@ public:
     QCoro::Task<QList<DisplayedBankBalance>> displayedBankBalances(QString organizationId);
     QCoro::Task<double> expectedCash(QString organizationId);
     QCoro::Task<double> expectedBank(QString organizationId);
+    // The bank total of rows read once with displayedBankBalances (what expectedBank returns).
+    static double expectedBankOf(const QList<DisplayedBankBalance> &rows);
     QCoro::Task<QList<SetupBankRow>> setupBankRows(QString organizationId);
     QCoro::Task<QSet<QString>> acceptsVisaAccountIds(QString organizationId);
     // Keeps to the pharmacy given, else the selected one.

@@ -1,12 +1,24 @@
 #include "views/financial_department/cashbox_routes.h"
 
 #include "core/routers/route_table.h"
+#include "views/financial_department/financial_department_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
+#include "views/financial_department/screens/cashbox/cashbox_profit_withdrawal_screen.h"
+#include "views/financial_department/screens/cashbox/cashbox_screen.h"
+#include "views/financial_department/screens/transfer/wallet_transfer_screen.h"
 
-void registerCashboxCountRoutes()
+void registerFinancialDepartmentRoutes()
 {
+    RouteTable::setScreen(QStringLiteral("/financial_department_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new FinancialDepartmentScreen); });
+    RouteTable::setScreen(QStringLiteral("/cashbox_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new CashboxScreen(false)); });
+    RouteTable::setScreen(QStringLiteral("/wallet_transfer_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new WalletTransferScreen); });
+    RouteTable::setScreen(QStringLiteral("/cashbox_profit_withdrawal_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new CashboxProfitWithdrawalScreen); });
     RouteTable::setScreen(QStringLiteral("/cashbox_jard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new CashboxJardScreen(false)); });
     RouteTable::setScreen(QStringLiteral("/cashbox_primary_jard_screen"),

@@ -1,4 +1,5 @@
 #pragma once
 
-// Installs the screens of the cash-box count routes in the route table.
-void registerCashboxCountRoutes();
+// Installs the screens of the financial department's routes (the hub, the cash box, its counts,
+// transfers and profit withdrawals) in the route table.
+void registerFinancialDepartmentRoutes();

@@ -1,7 +1,9 @@
 // The demo pharmacy's money: three bank accounts (two at one bank, named apart), the opening count at
 // the start of the history with its lines and "opening_balance" ledger rows, two months of customer
 // collections (cash and bank transfer) and cash supplier payments with their ledger rows, and two
-// ordinary counts (one short with a reason, one over). The chain branches keep no opening count.
+// ordinary counts (one short with a reason, one over), three wallet transfers (cash to an account, an
+// account to cash, between two accounts), and two partners sharing the profit 60/40 with one earlier
+// profit withdrawal. The chain branches keep no opening count.
 #include "server_state.h"
 
 #include "crypto.h"
@@ -103,7 +105,6 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     banks.push_back(b);
     wallets.push_back({"bank", a.bankId, b["id"].get<std::string>()});
   }
-  tables["organization_banks"] = banks;
 
   Json ledgerRows = Json::array(), counts = Json::array(), lines = Json::array(), payments = Json::array();
   Ledger ledger{ledgerRows, org, manager, {}};
@@ -215,6 +216,65 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
   count("short", at(1, 31, 21, 0), false, balances(-35.5), "نقص في الفكة بعد وردية المساء");
   movementsUntil(32, 59);
   count("over", at(2, 28, 21, 0), false, balances(12), nullptr);
+
+  // Wallet transfers: a pair of ledger rows sharing the transfer's id; an account side moves the
+  // account's stored opening balance too, as the transfer service does.
+  auto transfer = [&](const std::string &name, const std::string &when, size_t from, size_t to, double amount,
+                      const Json &note) {
+    const std::string id = stableUuid("wallet_transfer:demo:" + name);
+    ledger.post(stableUuid("ledger:demo:transfer:" + name + ":out"), when, "transfer_out", wallets[from], "out", amount,
+                "WalletTransfer", id, note);
+    ledger.post(stableUuid("ledger:demo:transfer:" + name + ":in"), when, "transfer_in", wallets[to], "in", amount,
+                "WalletTransfer", id, note);
+    for (Json &b : banks) {
+      if (from > 0 && b["id"] == wallets[from].accountId)
+        b["opening_balance"] = b["opening_balance"].get<double>() - amount;
+      if (to > 0 && b["id"] == wallets[to].accountId)
+        b["opening_balance"] = b["opening_balance"].get<double>() + amount;
+    }
+  };
+  transfer("deposit", at(3, 2, 10, 0), 0, 1, 1500, "إيداع الكاش في البنك");
+  transfer("withdraw", at(3, 4, 12, 30), 3, 0, 400, nullptr);
+  transfer("salaries", at(3, 5, 9, 0), 1, 2, 2500, "تمويل حساب الرواتب");
+  tables["organization_banks"] = banks;
+
+  // Two partners, 60/40, and one earlier withdrawal from the cash box.
+  Json partners = Json::array();
+  const std::vector<std::pair<std::string, double>> people{{"د. سامي خليل", 60}, {"رنا عودة", 40}};
+  for (size_t i = 0; i < people.size(); ++i) {
+    Json p = Json::object();
+    p["id"] = stableUuid("organization_partner:demo:" + std::to_string(i));
+    p["organization_id"] = org;
+    p["name"] = people[i].first;
+    p["type"] = "partner";
+    p["profit_share"] = people[i].second;
+    p["loss_share"] = people[i].second;
+    p["notes"] = nullptr;
+    p["created_at"] = at(1, 1, 9, 10 + int(i));
+    p["updated_at"] = at(1, 1, 9, 10 + int(i));
+    partners.push_back(p);
+  }
+  Json contributions = Json::array();
+  {
+    const std::string when = at(3, 1, 18, 0);
+    const std::string id = stableUuid("organization_partner_contribution:demo:withdrawal:1");
+    const std::string description = "سحب: د. سامي خليل — أرباح فبراير";
+    Json c = Json::object();
+    c["id"] = id;
+    c["organization_id"] = org;
+    c["organization_partner_id"] = partners[0]["id"];
+    c["kind"] = "withdrawal";
+    c["amount"] = 600.0;
+    c["occurred_at"] = when;
+    c["description"] = description;
+    c["created_at"] = when;
+    c["updated_at"] = when;
+    contributions.push_back(c);
+    ledger.post(stableUuid("ledger:demo:profit_withdrawal:1"), when, "profit_withdrawal", wallets[0], "out", 600.0,
+                "OrganizationPartnerContribution", id, description);
+  }
+  tables["organization_partners"] = partners;
+  tables["organization_partner_contributions"] = contributions;
 
   for (Json &o : tables["organizations"])
     if (o["id"] == org) {

@@ -6,6 +6,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 
@@ -39,13 +40,7 @@ AddBankSheet::AddBankSheet(QString organizationId, QString title, QWidget *paren
     auto *intro = new QLabel(QStringLiteral("اختر بنكاً أو أكثر، وعبّئ بيانات كل حساب تحت بنكه."), this);
     intro->setWordWrap(true);
     column->addWidget(intro);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    bodyLayout_ = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    column->addWidget(CashboxWidgets::scrollingColumn(this, &bodyLayout_), 1);
     auto *buttons = new QHBoxLayout;
     cancel_ = new QPushButton(CashboxTexts::kCancel, this);
     cancel_->setObjectName(QStringLiteral("add_bank_cancel"));
@@ -62,10 +57,9 @@ AddBankSheet::AddBankSheet(QString organizationId, QString title, QWidget *paren
 
 QCoro::Task<bool> AddBankSheet::open(QWidget *context, QString organizationId, QString title)
 {
-    const QVariant result = co_await AppSheet::show(context, [organizationId, title] {
+    return CashboxWidgets::closedWithTrue(AppSheet::show(context, [organizationId, title] {
         return static_cast<QWidget *>(new AddBankSheet(organizationId, title));
-    });
-    co_return result.toBool();
+    }));
 }
 
 QCoro::Task<void> AddBankSheet::load()
@@ -223,6 +217,12 @@ QCoro::Task<void> AddBankSheet::save()
     if (ticked_.isEmpty() || !canSave())
         co_return;
     QPointer<AddBankSheet> self(this);
+    // Adding accounts is for managers: read the role at the moment of writing (a shared terminal's
+    // operator can change while the sheet is open).
+    if (!CashboxAccess::isManager()) {
+        startDetached(AppSnackBar::danger(CashboxTexts::accessDeniedTitle(), CashboxTexts::accessDeniedMessage(), this), this);
+        co_return;
+    }
     saving_ = true;
     renderState();
     QList<BankPick> picks;

@@ -2,9 +2,13 @@
 
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QFrame>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace CashboxWidgets {
 
@@ -35,6 +39,79 @@ QLabel *coloured(const QString &text, const QColor &color, QWidget *parent, cons
     if (!name.isEmpty())
         label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color:%1;").arg(CashboxLook::colorCss(color)));
+    return label;
+}
+
+QLabel *balance(double value, bool withMinus, const QString &suffix, QWidget *parent, const QString &name)
+{
+    const bool negative = Money::compare(value, 0) < 0;
+    const QString text = (withMinus && negative ? CashboxTexts::kMinus : QString()) + CurrencyHelper::formatAmount(std::fabs(value)) + suffix;
+    if (negative)
+        return coloured(text, ColorsManager::errorRed(), parent, name);
+    auto *label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+AppTextFormField *amountField(QWidget *parent, const QString &name, AppTextFormField::Validator validator)
+{
+    AppTextFormField::Options options;
+    options.validator = std::move(validator);
+    options.inputFormatters << [](const TextEditValue &, const TextEditValue &edited) {
+        QString kept;
+        int caret = edited.selectionEnd;
+        for (int i = 0; i < edited.text.size(); ++i) {
+            const QChar c = edited.text.at(i);
+            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+                kept += c;
+            else if (i < edited.selectionEnd)
+                --caret;
+        }
+        return TextEditValue::collapsed(kept, std::max(0, std::min(caret, int(kept.size()))));
+    };
+    auto *field = new AppTextFormField(options, parent);
+    field->setObjectName(name);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+QWidget *withCurrencySuffix(QWidget *field, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field->setParent(row);
+    layout->addWidget(field, 1);
+    layout->addWidget(new QLabel(CashboxTexts::kCurrencySign, row));
+    return row;
+}
+
+QCoro::Task<bool> closedWithTrue(QCoro::Task<QVariant> shown)
+{
+    const QVariant result = co_await std::move(shown);
+    co_return result.toBool();
+}
+
+QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout **column)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    *column = new QVBoxLayout(holder);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+QLabel *bold(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
     return label;
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QCoroTask>
+#include <QVariant>
 #include <QString>
+
+#include "core/forms/app_text_form_field.h"
 
 class QLabel;
 class QLayout;
 class QProgressBar;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // Small pieces the cash-box count views build their content from.
@@ -16,4 +22,18 @@ void clearLayout(QLayout *layout);
 QProgressBar *spinner(QWidget *parent, const QString &name);
 // A label in one colour.
 QLabel *coloured(const QString &text, const QColor &color, QWidget *parent, const QString &name = {});
+// A balance as its formatted absolute value and the suffix, red below −0.005; with the minus, a
+// "−" stands before it then.
+QLabel *balance(double value, bool withMinus, const QString &suffix, QWidget *parent, const QString &name = {});
+// An amount field that takes only 0-9 and "." (typed or pasted; other characters are dropped).
+AppTextFormField *amountField(QWidget *parent, const QString &name, AppTextFormField::Validator validator = {});
+// The field with the sign "₪" after it.
+QWidget *withCurrencySuffix(QWidget *field, QWidget *parent);
+// True when the shown sheet closed with true. The callers build the sheet's builder outside any
+// coroutine frame: g++ 12 destroys a lambda temporary of a co_await expression twice.
+QCoro::Task<bool> closedWithTrue(QCoro::Task<QVariant> shown);
+// A frameless vertical scroll area whose content is one column; the column is given back.
+QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout **column);
+// A bold label.
+QLabel *bold(const QString &text, QWidget *parent, const QString &name = {});
 } // namespace CashboxWidgets
