@@ -46,7 +46,8 @@ QVariant toVariant(const Json &v)
     return QString::fromStdString(v.dump());
 }
 
-// Writes every generated row with capture off, as a download would, in one transaction.
+// Writes every generated row with capture off, as a download would, in one transaction, on the
+// batched statement path.
 void writeCatalogue()
 {
     standin::CatalogueSpec spec;
@@ -64,13 +65,24 @@ void writeCatalogue()
     standin::generateMovements(spec, storages, 1000000, sink);
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&rows, &storages](syncdb::Connection &c) {
         c.setCapture(false);
+        // The whole catalogue is one transaction of some 600 MB: a page cache that holds it spares
+        // re-reading and decrypting every spilled page; the usual size comes back afterwards.
+        const QVariant cacheSize = c.query(QStringLiteral("PRAGMA cache_size")).first().value(QStringLiteral("cache_size"));
+        c.execScript(QStringLiteral("PRAGMA cache_size = -1048576"));
         c.exec(QStringLiteral("BEGIN"));
         int k = 0;
         for (const std::string &s : storages)
             c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) "
                                   "VALUES (?, ?, ?, ?, 1)"),
                    {QString::fromStdString(s), kOrg, QString::fromStdString(s), k++ == 0 ? 1 : 0});
-        std::map<std::string, QString> statements;
+        // Rows of one table and column set go out together as multi-row statements, a block at a
+        // time.
+        struct Pending {
+            QString sql;
+            QList<QVariantList> rows;
+        };
+        std::map<std::string, Pending> statements;
+        constexpr qsizetype kBlock = 10000;
         for (const auto &[table, row] : rows) {
             std::string key = table;
             QStringList columns;
@@ -80,14 +92,21 @@ void writeCatalogue()
                 columns << QString::fromStdString(it.key());
                 values << toVariant(it.value());
             }
-            QString &sql = statements[key];
-            if (sql.isEmpty())
-                sql = QStringLiteral("INSERT INTO ") + QString::fromStdString(table) + QStringLiteral(" (") +
-                      columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                      QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
-            c.exec(sql, values);
+            Pending &p = statements[key];
+            if (p.sql.isEmpty())
+                p.sql = QStringLiteral("INSERT INTO ") + QString::fromStdString(table) + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                        QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
+            p.rows.append(std::move(values));
+            if (p.rows.size() == kBlock) {
+                c.executeMany(p.sql, p.rows);
+                p.rows.clear();
+            }
         }
+        for (auto &[key, p] : statements)
+            c.executeMany(p.sql, p.rows);
         c.exec(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("PRAGMA cache_size = ") + cacheSize.toString());
         c.setCapture(true);
         c.dropChangedTables();
     }));

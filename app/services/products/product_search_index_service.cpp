@@ -13,25 +13,12 @@
 
 namespace {
 
-// SQLite binds at most 999 parameters per statement.
-constexpr int kMaxParams = 999;
-
 const QString kPageColumns = QStringLiteral("id, name, bar_code, qr_code, alternative_barcodes, updated_at");
 
 // Update times are compared with "T" read as a space, so that rows stamped in either form compare.
 QString normalizedTime(const QString &expression)
 {
     return QStringLiteral("REPLACE(") + expression + QStringLiteral(", 'T', ' ')");
-}
-
-QString placeholders(int n, int perRow)
-{
-    QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(perRow - 1) + QStringLiteral("?)");
-    QStringList all;
-    all.reserve(n);
-    for (int i = 0; i < n; ++i)
-        all << one;
-    return all.join(QStringLiteral(", "));
 }
 
 QStringList rawRow(const syncdb::Row &row)
@@ -96,32 +83,20 @@ QList<QStringList> ProductSearchIndexService::_foldRawRows(const QList<QStringLi
 
 QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, QList<QStringList> rows)
 {
-    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&deleteIds, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        for (qsizetype start = 0; start < deleteIds.size(); start += kMaxParams) {
-            const QStringList chunk = deleteIds.mid(start, kMaxParams);
-            QVariantList params;
-            params.reserve(chunk.size());
-            for (const QString &id : chunk)
-                params << id;
-            const QString sql = QStringLiteral("DELETE FROM product_search_index WHERE id IN (") +
-                                QStringLiteral("?, ").repeated(chunk.size() - 1) + QStringLiteral("?)");
-            co_await tx.execute(sql, params);
-        }
-        constexpr int perStatement = kMaxParams / 3;
-        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
-            const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
-            QVariantList params;
-            params.reserve(n * 3);
-            for (qsizetype i = start; i < start + n; ++i) {
-                const QStringList &r = rows[i];
-                params << r[0] << r[1] << (r[2].isNull() ? QVariant() : QVariant(r[2]));
-            }
-            const QString sql =
-                QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES ") + placeholders(int(n), 3);
-            co_await tx.execute(sql, params);
-        }
+    QList<QVariantList> deletes;
+    deletes.reserve(deleteIds.size());
+    for (const QString &id : deleteIds)
+        deletes.append(QVariantList{id});
+    QList<QVariantList> inserts;
+    inserts.reserve(rows.size());
+    for (const QStringList &r : rows)
+        inserts.append(QVariantList{r[0], r[1], r[2].isNull() ? QVariant() : QVariant(r[2])});
+    // One hop to the writer for the whole page: the writer is held only while the statements run.
+    const auto work = [deletes, inserts](syncdb::WriteScope &w) {
+        w.executeMany(QStringLiteral("DELETE FROM product_search_index WHERE id = ?"), deletes);
+        w.executeMany(QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES (?, ?, ?)"), inserts);
     };
-    co_await PowerSyncManager::db().writeTransaction(body);
+    co_await PowerSyncManager::db().writeBatch(work);
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool replace)
