@@ -25,6 +25,9 @@
 #include <syncdb/database.h>
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <optional>
 
@@ -215,6 +218,11 @@ int main(int argc, char **argv)
     t.start();
     writeCatalogue();
     std::fprintf(stderr, "benchmark catalogue written in %lld ms\n", static_cast<long long>(t.elapsed()));
+#ifdef __GLIBC__
+    // The generated rows leave millions of small freed blocks; the allocator would merge them on
+    // the next large allocation, a stall of seconds that belongs to this program, not to the figures.
+    malloc_trim(0);
+#endif
     figures();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -32,6 +32,28 @@ QStringList rawRow(const syncdb::Row &row)
     return raw;
 }
 
+// Keyset pages of live products (the query takes the leading parameters, then the last id and the
+// page size), each written with the replace flag. The next page is read while the current one is
+// folded and written: reads and writes go to different connections.
+QCoro::Task<int> writeKeysetPages(QString sql, QVariantList leading, bool replace)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    auto read = [&db, &sql, &leading](const QString &after) {
+        QVariantList params = leading;
+        params << after << ProductSearchIndexService::kPageSize;
+        return db.getAll(sql, params);
+    };
+    int written = 0;
+    syncdb::Rows page = co_await read(QString());
+    while (!page.isEmpty()) {
+        QCoro::Task<syncdb::Rows> next = read(RowValues::toText(page.last().value(QStringLiteral("id"))));
+        written += int(page.size());
+        co_await ProductSearchIndexService::_insertRows(std::move(page), replace);
+        page = co_await std::move(next);
+    }
+    co_return written;
+}
+
 } // namespace
 
 IndexFreshness &ProductSearchIndexService::_freshness()
@@ -132,17 +154,7 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
     co_await db.execute(clear);
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
-    QString cursor;
-    int written = 0;
-    while (true) {
-        const QVariantList params{cursor, kPageSize};
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
-        cursor = RowValues::toText(page.last().value(QStringLiteral("id")));
-        written += int(page.size());
-        co_await _insertRows(page, false);
-    }
+    const int written = co_await writeKeysetPages(sql, QVariantList(), false);
     qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild done — ") + QString::number(written) +
                              QStringLiteral(" rows in ") + QString::number(timer.elapsed()) + QStringLiteral("ms");
     co_return written;
@@ -150,19 +162,11 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
 
 QCoro::Task<void> ProductSearchIndexService::_upsertWhere(QString since)
 {
-    syncdb::Database &db = PowerSyncManager::db();
     const QString sql = QStringLiteral("SELECT ") + kPageColumns + QStringLiteral(" FROM products WHERE deleted_at IS NULL AND ") +
                         normalizedTime(QStringLiteral("updated_at")) +
                         QStringLiteral(" > ? AND id > ? ORDER BY id LIMIT ?");
-    QString cursor;
-    while (true) {
-        const QVariantList params{since, cursor, kPageSize};
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
-        cursor = RowValues::toText(page.last().value(QStringLiteral("id")));
-        co_await _insertRows(page, true);
-    }
+    const QVariantList leading{since};
+    co_await writeKeysetPages(sql, leading, true);
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertMissing()
