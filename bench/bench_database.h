@@ -4,7 +4,7 @@
 // value from a benchmark body.
 
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 
 #include <QDir>
 #include <QFile>

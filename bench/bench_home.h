@@ -4,7 +4,7 @@
 // of the dev environment opened in it.
 
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 
 #include <QCoroTask>
 #include <QDir>

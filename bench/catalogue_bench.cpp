@@ -6,7 +6,7 @@
 #include "core/cache/app_storage.h"
 #include "bench_database.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_search_index_service.h"

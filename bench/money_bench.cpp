@@ -6,7 +6,7 @@
 // resolveBoxes, saveSession of the cash box and ten accounts, a keystroke in an 11-box entry form,
 // and the re-resolves (and longest stall) while sales commit under an open count.
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_counts_service.h"
 #include "services/money/cashbox_service.h"

@@ -6,7 +6,7 @@
 #include "controllers/payment/payment_controller.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
 #include "core/utils/json_qt.h"
 #include "models/payment/payment_json.h"

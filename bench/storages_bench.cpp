@@ -3,7 +3,7 @@
 // 5,000 movements), and a pharmacy of 5,000 products in 3 storages.
 #include "bench_database.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
 

@@ -12,7 +12,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/theme/theme_controller.h"
 #include "core/cache/app_storage.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"

@@ -30,16 +30,19 @@
 #include "services/auth/auth_service.h"
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
-#include "core/routers/screen_factories.h"
+#include "core/routers/app_navigator.h"
+#include "views/shell/screen_factories.h"
+#include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
 #include "views/ads/screens/desktop_shell.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/sync/pending_sync_dump_spool.h"
 #include "views/ads/screens/ads_screen.h"
+#include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/storages/storages_controller.h"
 #include "services/chain_transfer/chain_stock_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
@@ -51,8 +54,18 @@
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
+#include "services/customers/customers_service.h"
+#include "repositories/customers/customers_repository.h"
+#include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
+#include "controllers/suppliers/suppliers_controller.h"
+#include "repositories/order_requests/orders_repository.h"
+#include "repositories/suppliers/suppliers_repository.h"
+#include "services/order_requests_service/order_requests_service.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/shortages_service/shortages_service.h"
+#include "services/suppliers_service/suppliers_service.h"
 
 #include <QDebug>
 
@@ -125,7 +138,17 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
     //  4 CatalogEditRequestsController
     //  5
-    registry.lazy<PharmacySelectionController>([](Registry &) { return std::make_unique<PharmacySelectionController>(); });
+    registry.lazy<PharmacySelectionController>([](Registry &) {
+        auto controller = std::make_unique<PharmacySelectionController>();
+        controller->ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
+            const auto guard = ShellSession::instance().ensureUnsyncedChangesBackedUp;
+            if (!guard)
+                co_return true;
+            co_return co_await guard(reason);
+        };
+        controller->showHome = [] { AppNavigator::clearAndShow(QStringLiteral("HomeEntry"), ScreenFactories::homeEntry()()); };
+        return controller;
+    });
     //  6
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     //  7
@@ -145,9 +168,28 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
     // 16 EmployeesRepository       17 EmployeesController
-    // 18 EmployeeShiftController  19 SuppliersService          20 SuppliersRepository
-    // 21 SuppliersController      22 CustomersService          23 CustomersRepository
-    // 24 CustomersController      25 StoragesService           26 StoragesController
+    // 18 EmployeeShiftController
+    // 19
+    registry.lazy<SuppliersService>([](Registry &) { return std::make_unique<SuppliersService>(); });
+    // 20
+    registry.lazy<SuppliersRepository>([](Registry &) { return std::make_unique<SuppliersRepository>(); });
+    // 21
+    registry.lazy<SuppliersController>([](Registry &r) {
+        return std::make_unique<SuppliersController>(r.get<SuppliersRepository>(), r.get<SuppliersService>());
+    });
+    databasePhaseHooks().addController<SuppliersController>(QStringLiteral("SuppliersController"));
+    AuthController::addDataController<SuppliersController>(QStringLiteral("SuppliersController"));
+    // 22
+    registry.lazy<CustomersService>([](Registry &) { return std::make_unique<CustomersService>(); });
+    // 23
+    registry.lazy<CustomersRepository>([](Registry &) { return std::make_unique<CustomersRepository>(); });
+    // 24: the first of the database-phase controllers, dropped at sign-out and pharmacy switch.
+    registry.lazy<CustomersController>([](Registry &r) {
+        return std::make_unique<CustomersController>(r.get<CustomersService>(), r.get<CustomersRepository>());
+    });
+    databasePhaseHooks().addController<CustomersController>(QStringLiteral("CustomersController"));
+    AuthController::addDataController<CustomersController>(QStringLiteral("CustomersController"));
+    // 25 StoragesService           26 StoragesController
     // 27 ProductsService          28 ProductsController
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
@@ -204,8 +246,16 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
-    // 53 ExpensesController       54 OrdersRepository          55 OrderRequestsService
-    // 56 PurchasingItemsService   57 ShortagesService          58 ManualInvoicesService
+    // 53 ExpensesController
+    // 54
+    registry.lazy<OrdersRepository>([](Registry &) { return std::make_unique<OrdersRepository>(); });
+    // 55
+    registry.lazy<OrderRequestsService>([](Registry &) { return std::make_unique<OrderRequestsService>(); });
+    // 56
+    registry.lazy<PurchasingItemsService>([](Registry &) { return std::make_unique<PurchasingItemsService>(); });
+    // 57
+    registry.lazy<ShortagesService>([](Registry &r) { return std::make_unique<ShortagesService>(r.get<PurchasingItemsService>()); });
+    // 58 ManualInvoicesService
     // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController
     // 63
@@ -261,6 +311,10 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         return service;
     });
     databasePhaseHooks().addController<StoragesController>(QStringLiteral("StoragesController"));
+    registry.lazy<StocktakingController>([](Registry &r) {
+        return std::make_unique<StocktakingController>(r.get<AuthService>(), r.get<StocktakingService>());
+    });
+    databasePhaseHooks().addController<StocktakingController>(QStringLiteral("StocktakingController"));
     Registry *storagesRegistry = &registry;
     databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
         co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();

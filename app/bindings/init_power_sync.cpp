@@ -1,7 +1,7 @@
 #include "bindings/init_power_sync.h"
 
 #include "core/cache/cache_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/exceptions.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/detach.h"

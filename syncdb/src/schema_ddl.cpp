@@ -159,9 +159,20 @@ void migrateSchema(Connection &c, const Schema &schema)
             }
         }
         for (const Index &idx : t.indexes) {
-            QStringList cols;
-            for (const IndexColumn &ic : idx.columns)
+            QStringList cols, names;
+            for (const IndexColumn &ic : idx.columns) {
                 cols << q(ic.name) + (ic.descending ? QStringLiteral(" DESC") : QString());
+                names << QString::fromUtf8(ic.name).toLower();
+            }
+            // An index kept from an earlier schema with other columns is rebuilt.
+            const Rows present = c.query(QStringLiteral("PRAGMA index_info(") + q(idx.name) + QLatin1Char(')'));
+            if (!present.isEmpty()) {
+                QStringList had;
+                for (const Row &r : present)
+                    had << r.value(QStringLiteral("name")).toString().toLower();
+                if (had != names)
+                    c.execScript(QStringLiteral("DROP INDEX IF EXISTS ") + q(idx.name));
+            }
             c.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + q(idx.name) + QStringLiteral(" ON ") + q(t.name) +
                          QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }

@@ -4,7 +4,7 @@
 #include "core/cache/storage_box.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/products/product_search_index_service.h"

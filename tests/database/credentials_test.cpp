@@ -1,4 +1,4 @@
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "support/await_task.h"
 

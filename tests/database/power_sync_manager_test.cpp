@@ -1,7 +1,7 @@
 #include "support/eventually.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/database/sync_checkpoint_tracker.h"
 #include "core/database/sync_endpoint_recheck_gate.h"
 #include "core/cache/cache_controller.h"

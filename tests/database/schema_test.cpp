@@ -41,7 +41,7 @@ const Expected kTables[] = {
     {"payments", 21, 6, false},
     {"expenses", 21, 2, false},
     {"expense_payments", 10, 2, false},
-    {"organization_product_transactions", 19, 6, false},
+    {"organization_product_transactions", 19, 5, false},
     {"product_identifiers", 8, 2, false},
     {"product_batches", 8, 3, false},
     {"customer_transactions", 11, 2, false},
@@ -111,7 +111,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 585);
     EXPECT_EQ(real, 73);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 107);
+    EXPECT_EQ(indexes, 106);
     EXPECT_EQ(localOnly, 4);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -141,6 +141,6 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              107);
+              106);
     awaitTask(db.close());
 }

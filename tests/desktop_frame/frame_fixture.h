@@ -10,7 +10,7 @@
 #include "controllers/header/header_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
 #include "core/widgets/app_snack_bar.h"
 #include "views/ads/screens/drawer_items.h"

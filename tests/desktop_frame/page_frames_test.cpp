@@ -1,8 +1,8 @@
 #include "frame_fixture.h"
 
-#include "core/routers/screen_factories.h"
-#include "core/widgets/desktop_layout.h"
-#include "core/widgets/header.h"
+#include "views/shell/screen_factories.h"
+#include "views/shell/desktop_layout.h"
+#include "views/shell/header.h"
 #include "views/ads/screens/desktop_shell.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The swap badge on the header's pharmacy logo and the menu of the user's pharmacies.
 #include "frame_fixture.h"
 
-#include "core/widgets/header.h"
-#include "core/widgets/quick_pharmacy_switcher.h"
+#include "views/shell/header.h"
+#include "views/shell/quick_pharmacy_switcher.h"
 #include "services/terminal/terminal_operator_service.h"
 
 #include <QKeyEvent>

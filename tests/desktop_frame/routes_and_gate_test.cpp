@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
 #include "core/routers/navigation_routes.h"
-#include "core/routers/org_active_gate.h"
+#include "views/shell/org_active_gate.h"
 #include "core/routers/route_table.h"
 #include "support/await_task.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/routers/route_table.h"
 #include "core/styles/theme_manager.h"
-#include "core/widgets/header.h"
+#include "views/shell/header.h"
 #include "views/terminal/terminal_operator_chip.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/redirect_to_dashboard_screen.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 
 #include <QDir>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "frame_fixture.h"
 
 #include "core/routers/route_table.h"
-#include "core/widgets/header.h"
+#include "views/shell/header.h"
 #include "views/ads/screens/ads_screen.h"
 #include "views/ads/screens/desktop_shell.h"
 

@@ -5,7 +5,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "services/money/cashbox_counts_service.h"
 #include "support/eventually.h"
@@ -214,8 +214,11 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     auto *screen = open(new CashboxJardScreen(false));
     ASSERT_EVENTUALLY(window.findChild<QLabel *>("jard_history_empty") != nullptr);
     QTest::mouseClick(window.findChild<QWidget *>("jard_open_entry"), Qt::LeftButton);
-    ASSERT_EVENTUALLY(screen->form() && screen->form()->fieldFor("cash:_cash_"));
+    // Typed only once the expected amount is in (a later resolve rebuilds the entry).
+    ASSERT_EVENTUALLY(screen->form() && screen->form()->fieldFor("cash:_cash_") && !screen->boxes().isEmpty() &&
+                      screen->boxes().first().expected == 100);
     typeInto(screen->form()->fieldFor("cash:_cash_"), "90");
+    ASSERT_NE(window.findChild<QLabel *>("jard_reason_warning"), nullptr);
     auto *save = window.findChild<QPushButton *>("jard_save");
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(window.findChild<QLabel *>("jard_reason_warning")->isVisibleTo(screen));
@@ -236,6 +239,9 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     syncComplete(true);
     ledgerRow("cash", {}, {}, "in", 0.001); // queued upload, balance unchanged within the tolerance
     ASSERT_GT(count("ps_crud"), 0);
+    // The live refresh after that write may rebuild the entry's buttons: find Save again.
+    save = window.findChild<QPushButton *>("jard_save");
+    ASSERT_NE(save, nullptr);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);

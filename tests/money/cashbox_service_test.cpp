@@ -2,7 +2,7 @@
 
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
-#include "core/widgets/wallet_picker_field.h"
+#include "views/financial_department/widgets/wallet_picker_field.h"
 #include "services/money/cashbox_service.h"
 #include "support/eventually.h"
 

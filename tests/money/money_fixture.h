@@ -4,10 +4,11 @@
 
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/money/money_db.h"
 #include "support/await_task.h"
+#include "support/local_db_queries.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
 
@@ -23,7 +24,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 #define EXPECT_MONEY(actual, expected) EXPECT_LT(std::fabs((actual) - (expected)), 0.005) << (actual) << " vs " << (expected)
 
-class MoneyTest : public TempHomeTest {
+class MoneyTest : public TempHomeTest, public LocalDbQueries {
 protected:
     static inline const QString kOrg = QStringLiteral("org-1");
     static inline const QString kOtherOrg = QStringLiteral("org-2");
@@ -55,23 +56,6 @@ protected:
         EnvConfig::resetForTests();
     }
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        awaitTask(PowerSyncManager::db().execute(sql, params));
-    }
-    static syncdb::Rows rows(const QString &sql, const QVariantList &params = {})
-    {
-        return awaitTask(PowerSyncManager::db().getAll(sql, params));
-    }
-    static QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        const syncdb::Rows r = rows(sql, params);
-        return r.isEmpty() ? QVariant() : r.first().first();
-    }
-    static int count(const QString &table, const QString &where = QStringLiteral("1"), const QVariantList &params = {})
-    {
-        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), params).toInt();
-    }
 
     static void bank(const QString &id, const QString &title)
     {

@@ -7,7 +7,7 @@
 #include "core/config/env_config.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/modal_layer.h"
 #include "services/sync/unsynced_changes_guard.h"

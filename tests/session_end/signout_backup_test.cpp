@@ -2,7 +2,7 @@
 // real defaults against the stand-in, the safety copy lands on the server and on disk before the
 // sign-out empties the upload queue; a refused copy keeps the user signed in and the queue whole.
 #include "controllers/auth/auth_controller.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "services/auth/auth_service.h"
 #include "services/upload/upload_session.h"
 #include "start_flow/start_fixture.h"
@@ -53,17 +53,10 @@ protected:
     // taken down so that only the flows under test try to send the queue.
     void signInAndSync()
     {
-        AuthController &auth = registry->get<AuthController>();
-        ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
-        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-        awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
-        organizationId = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
-        ASSERT_FALSE(organizationId.isEmpty());
-
-        awaitTask(PowerSyncManager::initialize());
-        ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
-                                 30000);
+        signInDemoManagerAndSync();
+        if (HasFatalFailure())
+            return;
+        organizationId = demoOrganizationId;
         awaitTask(PowerSyncManager::disconnect());
         ASSERT_EVENTUALLY(!PowerSyncManager::syncStatus()->connected);
         for (const syncdb::Row &row : rowsOf(QStringLiteral("SELECT id FROM customers ORDER BY id")))

@@ -3,7 +3,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/routers/navigation_routes.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "services/auth/auth_service.h"

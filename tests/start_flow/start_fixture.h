@@ -15,7 +15,7 @@
 #include "core/api_helper/network_info.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/app_flags.h"
@@ -139,6 +139,22 @@ protected:
                                              {"organization", {{"id", "org-a"}, {"name", "Pharmacy A"}, {"is_active", true}}}};
         storeSignedInUser(nlohmann::ordered_json::array({role}));
     }
+    // The demo manager signed in on the first of its pharmacies, that pharmacy's rows downloaded.
+    void signInDemoManagerAndSync()
+    {
+        AuthController &auth = registry->get<AuthController>();
+        ASSERT_TRUE(QCoro::waitFor(auth.login(kDemoManager, kDemoPassword)));
+        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
+        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
+        QCoro::waitFor(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
+        demoOrganizationId = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+        ASSERT_FALSE(demoOrganizationId.isEmpty());
+        QCoro::waitFor(PowerSyncManager::initialize());
+        ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
+                                 30000);
+    }
+    QString demoOrganizationId;
+
     QString route() const { return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString(); }
 
     // On the page shown first (earlier pages may wait for deletion), then anywhere in the window.

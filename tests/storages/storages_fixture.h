@@ -7,7 +7,7 @@
 #include "core/cache/cache_keys.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/exceptions.h"
 #include "services/auth/auth_service.h"
 #include "services/chain_transfer/chain_stock_service.h"

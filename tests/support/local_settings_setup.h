@@ -3,7 +3,7 @@
 #include "core/cache/app_storage.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "support/await_task.h"
 #include "support/temp_home.h"
 

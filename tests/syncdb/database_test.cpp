@@ -253,3 +253,18 @@ TEST_F(DatabaseTest, WatchWithGivenTablesAndErrors)
     QSignalSpy errors(bad, &syncdb::Watch::error);
     ASSERT_EVENTUALLY((errors.count()) == (1));
 }
+
+TEST_F(DatabaseTest, AnIndexKeptWithOtherColumnsIsRebuiltAtOpen)
+{
+    await(db->close());
+    syncdb::Schema wider = smallSchema();
+    wider[0].indexes[0].columns.push_back({"price", false});
+    db = std::make_unique<syncdb::Database>();
+    await(db->open(path, kKey, wider));
+    QStringList columns;
+    for (const auto &r : await(db->getAll(QStringLiteral("PRAGMA index_info(items_name)"))))
+        columns << r.value("name").toString();
+    EXPECT_EQ(columns, (QStringList{"name", "qty", "price"}));
+    await(db->execute(QStringLiteral("INSERT INTO items (id, name, qty, price) VALUES ('a', 'x', 1, 2)")));
+    EXPECT_EQ(count(QStringLiteral("items")), 1);
+}

@@ -7,7 +7,7 @@
 #include "core/cache/storage_box.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/terminal/terminal_operator_service.h"
 #include "services/terminal/terminal_pin.h"

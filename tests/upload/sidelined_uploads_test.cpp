@@ -2,7 +2,7 @@
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/upload/upload_session.h"

@@ -5,7 +5,7 @@
 #include "core/api_helper/http_client.h"
 #include "core/cache/storage_box.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/upload/upload_failure_classifier.h"
 #include "services/upload/upload_session.h"
 #include "standin/standin_fixture.h"

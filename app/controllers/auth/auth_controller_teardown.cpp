@@ -1,7 +1,7 @@
 // Sign-out and pharmacy switch: undoing the database phase in named, time-limited steps.
 #include "controllers/auth/auth_controller.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/upload/headless_upload_core.h"
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"

@@ -1,6 +1,6 @@
 #include "controllers/payment/payment_controller.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
@@ -8,7 +8,7 @@
 #include "core/utils/session_teardown.h"
 #include "models/payment/payment_json.h"
 #include "repositories/_shared/sql_fragments.h"
-#include "services/order_requests/order_requests_service.h"
+#include "services/employees/acting_employee_lookup.h"
 #include "services/payments/payments_service.h"
 #include "services/pos/pos_order_service.h"
 
@@ -26,20 +26,6 @@ constexpr int kIdsPerQuery = 900;
 bool hasText(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
-}
-
-// AuthService.hasPermission's rule over the published session: a manager holds every right, a
-// student or a session without a role none, anyone else what the role lists.
-bool sessionHasPermission(const QString &key)
-{
-    const SessionState &s = SessionContext::current();
-    if (!s.roleType)
-        return false;
-    if (*s.roleType == QLatin1String("manager"))
-        return true;
-    if (*s.roleType == QLatin1String("student"))
-        return false;
-    return s.permissions.contains(key);
 }
 
 QStringList distinctIds(const QList<Payment> &payments, std::optional<QString> Payment::*field)
@@ -196,7 +182,8 @@ QCoro::Task<std::optional<QString>> PaymentController::_resolveEmployeeId(std::o
 {
     if (!hasText(userId) || !hasText(organizationId))
         co_return std::nullopt;
-    co_return co_await OrderRequestsService::getEmployeeIdByUserAndOrganization(*userId, *organizationId);
+    co_return co_await actingEmployeeIdFor(*userId, *organizationId,
+                                           QStringLiteral("OrderRequestsService.getEmployeeIdByUserAndOrganization"));
 }
 
 std::optional<QDateTime> PaymentController::resolvePaymentCreatedAt(const QDateTime &now,
@@ -222,7 +209,7 @@ QCoro::Task<std::optional<Payment>> PaymentController::_create(PaymentInsert pay
         payment.employeeId = co_await _resolveEmployeeId(SessionContext::userId(), organizationId);
         // The right to back-date is checked here, where the payment is written: the operator may
         // have changed while the form was open.
-        if (!sessionHasPermission(QStringLiteral("payment_backdate")))
+        if (!SessionContext::roleGrants(QStringLiteral("payment_backdate")))
             paymentDate.reset();
         auto written = std::make_shared<std::optional<Payment>>();
         syncdb::Database &db = PowerSyncManager::db();

@@ -6,13 +6,10 @@
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
-#include "core/routers/app_navigator.h"
 #include "services/sync/pending_sync_dump_spool.h"
-#include "core/routers/screen_factories.h"
-#include "core/routers/shell_session.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
 #include "services/auth/auth_service.h"
@@ -37,12 +34,6 @@ PharmacySelectionController::PharmacySelectionController()
         if (Registry::hasInstance() && Registry::instance().isRegistered<PendingSyncDumpSpool>())
             reference = co_await Registry::instance().get<PendingSyncDumpSpool>().captureBeforeForcedTeardown();
         co_return reference;
-    };
-    ensureUnsyncedChangesBackedUp = [](QString reason) -> QCoro::Task<bool> {
-        const auto guard = ShellSession::instance().ensureUnsyncedChangesBackedUp;
-        if (!guard)
-            co_return true;
-        co_return co_await guard(reason);
     };
 }
 
@@ -197,7 +188,8 @@ QCoro::Task<void> PharmacySelectionController::confirmSelection()
             }
         }
         DbInitializationController::resetCompletionState(); // 10
-        AppNavigator::clearAndShow(QStringLiteral("HomeEntry"), ScreenFactories::homeEntry()()); // 11
+        if (showHome) // 11
+            showHome();
         co_return;
     } catch (...) {
         error = std::current_exception();

@@ -41,14 +41,16 @@ public:
     QPointer<QWidget> context;
 
     // The parts of sign-out, sync and notifications that other areas of the application own;
-    // each is skipped while not installed. The sign-out (AuthController.logout) and the unsent-changes
-    // guard (through the shell session) are installed from the start.
+    // each is skipped while not installed. The sign-out (AuthController.logout) is installed from the
+    // start; the unsent-changes guard (through the shell session) and the home entry by the registry.
     std::function<QCoro::Task<bool>()> logout;
     std::function<QCoro::Task<std::optional<QString>>()> captureBeforeForcedTeardown;
     std::function<QCoro::Task<void>()> reconnectWithCurrentRole;
     std::function<void(QString organizationId)> subscribeOrganization;
     std::function<bool()> isSyncConnected;
     std::function<QCoro::Task<bool>(QString reason)> ensureUnsyncedChangesBackedUp;
+    // The home entry as the only page, once a pharmacy is chosen.
+    std::function<void()> showHome;
 
 signals:
     void changed();

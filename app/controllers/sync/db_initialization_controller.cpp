@@ -2,7 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/network/network_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"

@@ -6,7 +6,6 @@
 #include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"
-#include "core/database/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
@@ -419,7 +418,7 @@ QCoro::Task<void> AuthInterceptor::_preserveQueueForOwner()
         const std::string ownerText = owner->toStdString();
         CacheController cache;
         co_await cache.setter(CacheKeys::preservedQueueOwnerId, ownerText);
-        PowerSyncManager::preserveQueueOnTeardown = true;
+        preserveUploadQueueOnTeardown = true;
         logLine(QStringLiteral("forced session end — preserving upload queue for owner ") + *owner);
     } catch (...) {
         error = std::current_exception();

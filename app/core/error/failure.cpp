@@ -74,3 +74,9 @@ Failure EmployeeAlreadyExistsFailure()
                    tx(u"الموظف موجود مسبقًا لهذه المنظمة", u"The employee already exists for this organization",
                       u"Çalışan bu kuruluşta zaten mevcut"));
 }
+
+Failure StocktakingApprovedFailure()
+{
+    return Failure(Failure::Kind::StocktakingApproved,
+                   QStringLiteral("الجرد معتمد — فك الاعتماد أولاً لإضافة صنف أو تعديل كميته."));
+}

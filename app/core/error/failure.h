@@ -19,6 +19,7 @@ public:
         CustomerAlreadyExists,
         EmailAlreadyExists,
         EmployeeAlreadyExists,
+        StocktakingApproved,
     };
 
     Failure(Kind kind, QString message) : kind_(kind), message_(std::move(message)) {}
@@ -53,3 +54,5 @@ Failure UuidConflictFailure();
 Failure CustomerAlreadyExistsFailure();
 Failure EmailAlreadyExistsFailure();
 Failure EmployeeAlreadyExistsFailure();
+// A count line write on an approved stocktaking.
+Failure StocktakingApprovedFailure();

@@ -1,11 +1,7 @@
 #include "core/routers/route_table.h"
 
-#include "bindings/registry.h"
-#include "controllers/drawer/drawer_screen_controller.h"
 #include "core/localization/app_language.h"
-#include "core/routers/org_active_gate.h"
 #include "core/utils/bidi_safe_text.h"
-#include "core/widgets/header.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -146,6 +142,18 @@ bool RouteTable::setScreen(const QString &routeName, Builder builder)
 
 bool RouteTable::hasScreen(const QString &routeName) { return builders().contains(routeName) && builders().value(routeName); }
 
+std::function<QWidget *(QWidget *screen)> &RouteTable::screenGate()
+{
+    static std::function<QWidget *(QWidget *)> gate;
+    return gate;
+}
+
+std::function<QWidget *(QWidget *parent)> &RouteTable::unknownRouteHeader()
+{
+    static std::function<QWidget *(QWidget *)> header;
+    return header;
+}
+
 QWidget *_screenForRoute(const QString &routeName, const QVariantMap &arguments)
 {
     qInfo().noquote() << "Route name: " + routeName;
@@ -159,7 +167,9 @@ QWidget *_screenForRoute(const QString &routeName, const QVariantMap &arguments)
 
 QWidget *getScreenForRoute(const QString &routeName, const QVariantMap &arguments)
 {
-    return new OrgActiveGate(_screenForRoute(routeName, arguments));
+    QWidget *screen = _screenForRoute(routeName, arguments);
+    const std::function<QWidget *(QWidget *)> &gate = RouteTable::screenGate();
+    return gate ? gate(screen) : screen;
 }
 
 QString Routes::drawerSectionRoute(const QString &routeName)
@@ -175,10 +185,10 @@ _UnknownRouteScreen::_UnknownRouteScreen(QString routeName, QWidget *parent) : Q
     setObjectName(QStringLiteral("_UnknownRouteScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The page stands where a feature screen will: under the header, so that the rail, back and the
-    // rest of the bar stay within reach.
-    if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-        layout->addWidget(new Header(true, std::nullopt, std::nullopt, false, std::nullopt, false, false, this));
+    // The page stands where a feature screen will: under the bar the shell installs.
+    if (const std::function<QWidget *(QWidget *)> &header = RouteTable::unknownRouteHeader())
+        if (QWidget *bar = header(this))
+            layout->addWidget(bar);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("unknown_route_text"));
     label_->setAlignment(Qt::AlignCenter);

@@ -31,9 +31,14 @@ public:
     // Installs the builder of a route's screen; names not in the table are refused.
     static bool setScreen(const QString &routeName, Builder builder);
     static bool hasScreen(const QString &routeName);
+    // What every route's screen opens inside (the shell installs its organisation gate); unset, the
+    // bare screen.
+    static std::function<QWidget *(QWidget *screen)> &screenGate();
+    // The bar the unknown-route page stands under (the shell installs its header); unset or null, none.
+    static std::function<QWidget *(QWidget *parent)> &unknownRouteHeader();
 };
 
-// A new organisation gate around the screen of the route; never fails.
+// The screen of the route inside the installed gate (the shell's organisation gate); never fails.
 QWidget *getScreenForRoute(const QString &routeName, const QVariantMap &arguments = {});
 // The screen of the route (the unknown-route page for names not in the table or not built yet).
 QWidget *_screenForRoute(const QString &routeName, const QVariantMap &arguments = {});

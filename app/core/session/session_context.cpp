@@ -25,6 +25,18 @@ std::optional<QString> SessionContext::actingUserName()
     return s.userName;
 }
 
+bool SessionContext::roleGrants(const QString &key)
+{
+    const SessionState &s = current();
+    if (!s.roleType)
+        return false;
+    if (*s.roleType == QLatin1String("manager"))
+        return true;
+    if (*s.roleType == QLatin1String("student"))
+        return false;
+    return s.permissions.contains(key);
+}
+
 void SessionContext::setSharedTerminal(bool on)
 {
     SessionState next = current();

@@ -45,6 +45,9 @@ public:
     static std::optional<QString> actingUserName();
     static std::optional<QString> actingEmployeeId() { return current().operatorEmployeeId; }
     static bool hasPermission(const QString &key) { return current().permissions.contains(key); }
+    // AuthService.hasPermission's rule over the published session: a manager holds every right, a
+    // student or a session without a role none, anyone else what the role lists.
+    static bool roleGrants(const QString &key);
 };
 
 // The selected pharmacy's id: the published session's, otherwise the stored "selectedRole"'s (early

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+// Set by a forced session end that keeps the upload queue for its owner; the next sync teardown
+// reads it and clears it.
+inline bool preserveUploadQueueOnTeardown = false;
+
 enum class TeardownStepStatus { ok, timedOut, failed };
 
 QString teardownStepStatusName(TeardownStepStatus status);

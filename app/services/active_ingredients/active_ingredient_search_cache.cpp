@@ -1,6 +1,6 @@
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"

@@ -1,6 +1,6 @@
 #include "services/active_ingredients/active_ingredients_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 
 #include <syncdb/database.h>

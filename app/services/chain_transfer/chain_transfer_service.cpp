@@ -1,6 +1,6 @@
 #include "services/chain_transfer/chain_transfer_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/row_values.h"
 #include "services/auth/auth_service.h"
 #include "services/chain_transfer/chain_stock_service.h"

@@ -1,6 +1,6 @@
 #include "services/money/banks_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/helper/bank_account_label.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/clock.h"

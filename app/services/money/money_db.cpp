@@ -1,7 +1,7 @@
 #include "services/money/money_db.h"
 
 #include "core/session/session_context.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 
 syncdb::Database &MoneyDb::open()
 {

@@ -8,7 +8,7 @@
 #include "core/utils/local_iso.h"
 #include "core/utils/money.h"
 #include "core/utils/row_values.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"

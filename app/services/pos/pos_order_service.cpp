@@ -1,7 +1,7 @@
 #include "services/pos/pos_order_service.h"
 
 #include "core/config/guest_account.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/row_values.h"
 
 QCoro::Task<std::optional<QString>> PosOrderService::getGuestCustomerId(QString organizationId)

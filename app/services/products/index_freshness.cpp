@@ -1,6 +1,6 @@
 #include "services/products/index_freshness.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"

@@ -1,6 +1,6 @@
 #include "services/products/product_search_index_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/row_values.h"
 

@@ -5,7 +5,7 @@
 #include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
 #include "core/cache/cache_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
 #include "core/utils/clock.h"

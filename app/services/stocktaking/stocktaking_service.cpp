@@ -1,12 +1,12 @@
 #include "services/stocktaking/stocktaking_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"
+#include "services/employees/acting_employee_lookup.h"
 #include "services/storages/storages_service.h"
-#include "services/order_requests/order_requests_service.h"
 
 #include <QDebug>
 #include <QMap>
@@ -215,8 +215,8 @@ QCoro::Task<bool> StocktakingService::isOrganizationOwner(QString userId, QStrin
 QCoro::Task<std::optional<QString>> StocktakingService::getEmployeeIdByUserAndOrganization(QString userId,
                                                                                           QString organizationId)
 {
-    co_return co_await OrderRequestsService::getEmployeeIdByUserAndOrganization(
-        userId, organizationId, QStringLiteral("StocktakingService.getEmployeeIdByUserAndOrganization"));
+    co_return co_await actingEmployeeIdFor(userId, organizationId,
+                                           QStringLiteral("StocktakingService.getEmployeeIdByUserAndOrganization"));
 }
 
 QCoro::Task<Result<Unit>> StocktakingService::updateStocktakingEmployeeStatus(QString rowId, QString status,

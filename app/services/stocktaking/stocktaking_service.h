@@ -2,9 +2,13 @@
 
 #include "core/error/result.h"
 #include "models/stocktaking/stocktaking_model.h"
+#include "services/stocktaking/stocktaking_unapproval_api.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -15,7 +19,60 @@
 namespace syncdb {
 class Watch;
 class WriteContext;
+class WriteScope;
 } // namespace syncdb
+
+// A new stocktaking as the form gives it.
+struct NewStocktaking {
+    QString organizationId;
+    QDateTime date;
+    QStringList employeeIds;
+    std::optional<QString> image;
+    bool isPartial = false;
+    std::optional<QString> notes;
+    std::optional<QString> parentStocktakingId;
+    std::optional<QStringList> storageIds; // none or empty: every storage
+    QString title;
+    QString type;
+};
+
+// The edit of a stocktaking's header, employees and covered storages.
+struct StocktakingEdit {
+    QString organizationId;
+    QStringList employeeIds;
+    QString stocktakingId;
+    std::optional<QString> image;
+    bool isPartial = false;
+    std::optional<QString> mainStorageId;
+    std::optional<QString> notes;
+    std::optional<QString> parentStocktakingId;
+    std::optional<QStringList> storageIds;
+    QStringList storageIdsToDrop;
+    QString title;
+    QString type;
+};
+
+// One count of a product as the count screen saves it. Quantities are in boxes.
+struct StocktakingProductCount {
+    std::optional<QString> employeeId;
+    QString expireDate;
+    QString gtin;
+    QString lotNumber;
+    QString organizationId;
+    double costPrice = 0;
+    double systemQuantity = 0;
+    double countedQuantity = 0;
+    std::optional<QString> organizationProductId;
+    QString productId;          // add only
+    int boxes = 0;
+    int pills = 0;
+    int strips = 0;
+    std::optional<int> reorderLimit;
+    std::optional<double> sellPrice;
+    QString stocktakingId;
+    std::optional<QString> storageId; // add only; none or blank: the main storage
+    QString lineId;                   // update only
+};
 
 // The live list of one pharmacy's stocktakings.
 class StocktakingsWatch : public QObject {
@@ -57,4 +114,68 @@ public:
     std::function<QCoro::Task<int>(QString rowId, QString table)> removeSidelinedByRowId;
 
     static constexpr int kSweepLimit = 100;
+
+    // Creation and editing.
+    QCoro::Task<Result<QString>> addStocktaking(NewStocktaking input);
+    QCoro::Task<Result<Unit>> updateStocktaking(StocktakingEdit input);
+    QCoro::Task<Result<Unit>> updateStocktakingEmployees(QStringList employeeIds, QString stocktakingId,
+                                                         QString organizationId);
+    // Both run inside the caller's write transaction.
+    static void _updateStocktakingTotals(const QString &stocktakingId, syncdb::WriteScope &tx);
+    static void _reconcileStocktakingEmployees(const QSet<QString> &wanted, const QString &now,
+                                               const QString &stocktakingId, syncdb::WriteScope &tx);
+    QCoro::Task<QMap<QString, int>> getCountedStorageCounts(QString stocktakingId, QString mainStorageId);
+
+    // Count line writes.
+    QCoro::Task<Result<QString>> addStocktakingProduct(StocktakingProductCount count);
+    QCoro::Task<Result<Unit>> updateStocktakingProduct(StocktakingProductCount count);
+    QCoro::Task<std::optional<QVariantMap>> findStocktakingProduct(QString organizationId, QString productId,
+                                                                   QString stocktakingId,
+                                                                   std::optional<QString> storageId);
+    QCoro::Task<bool> _isApprovedLocally(QString stocktakingId);
+    static bool _isApprovedIn(const QString &stocktakingId, syncdb::WriteScope &tx);
+    static std::optional<QString> _resolveOrgProductIdForWrite(const QString &organizationId,
+                                                               const std::optional<QString> &organizationProductId,
+                                                               syncdb::WriteScope &tx, const QString &productId = {},
+                                                               const QString &stocktakingProductId = {});
+    static std::optional<QString> _findOrCreateBatchId(const QString &expiry, const QString &gtin,
+                                                       const QString &lotNumber, const QString &now,
+                                                       const QString &organizationId,
+                                                       const std::optional<QString> &organizationProductId,
+                                                       syncdb::WriteScope &tx);
+
+    // Counting context.
+    QCoro::Task<Result<std::optional<QVariantMap>>> getStocktakingProductContext(QString organizationId,
+                                                                                QString productId);
+    QCoro::Task<Result<std::optional<QVariantMap>>> getStocktakingProductContextByBarcode(QString code,
+                                                                                         QString organizationId);
+    QCoro::Task<Result<QList<QVariantMap>>> searchProductsForStocktaking(QString organizationId, QString term);
+    QCoro::Task<Result<std::optional<double>>> getLatestOrderRequestItemCostPrice(QString organizationId,
+                                                                                 QString organizationProductId);
+
+    // Withdrawal of an approval through the server; success once the synced row is no longer
+    // approved, or after the wait.
+    QCoro::Task<Result<Unit>> unapproveStocktaking(QString stocktakingId, QString organizationId);
+    QCoro::Task<void> _awaitPendingLocally(QString stocktakingId);
+    int awaitPendingLimitMs = 20000;
+    // The request; unset: StocktakingUnapprovalApi with the shared HTTP client.
+    std::function<QCoro::Task<StocktakingUnapprovalResult>(int lines, QString id)> unapprove;
+};
+
+// The context statement and the builder of its by-ids form.
+class StocktakingQueries {
+public:
+    // The counting-context statement with `filter` after WHERE and `tail` after it; its first three
+    // parameters are the organization id.
+    static QString contextStatement(const QString &filter, const QString &tail);
+    static QString buildGetStocktakingProductContextByIds(int n);
+};
+
+// Guards on numbers before a count is written.
+class StocktakingMath {
+public:
+    static bool hasCountInput(const QString &boxes, const QString &pills, const QString &strips);
+    static bool differenceFitsLedger(double counted, double system);
+    static bool costFitsLedger(const QString &cost);
+    static bool costFitsLedger(double cost);
 };

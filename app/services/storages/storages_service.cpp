@@ -1,6 +1,6 @@
 #include "services/storages/storages_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/state_errors.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"

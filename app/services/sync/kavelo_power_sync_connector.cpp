@@ -3,7 +3,7 @@
 #include "bindings/registry.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 
 #include <QDebug>

@@ -4,7 +4,7 @@
 #include "core/api_helper/cancel_token.h"
 #include "core/api_helper/http_client.h"
 #include "core/config/api_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/json_qt.h"

@@ -3,7 +3,7 @@
 #include "bindings/registry.h"
 #include "core/session/session_context.h"
 #include "core/config/version_config.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/clock.h"
 #include "services/auth/auth_service.h"

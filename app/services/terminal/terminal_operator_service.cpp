@@ -4,7 +4,7 @@
 #include "core/api_helper/http_client.h"
 #include "core/session/session_context.h"
 #include "core/cache/cache_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/completion.h"

@@ -9,7 +9,7 @@
 #include "core/config/env_config.h"
 #include "core/config/flavor_config.h"
 #include "core/database/database_key_manager.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/platform/connectivity.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_qt.h"

@@ -1,6 +1,6 @@
 #include "services/upload/pending_upload_watchdog.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/clock.h"

@@ -1,6 +1,6 @@
 #include "services/upload/pending_uploads_service.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 
 #include <QJsonDocument>

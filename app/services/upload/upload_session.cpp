@@ -1,7 +1,7 @@
 #include "services/upload/upload_session.h"
 
 #include "bindings/registry.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/auth/auth_service.h"
 
 namespace {

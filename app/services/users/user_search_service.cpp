@@ -3,7 +3,7 @@
 #include "core/api_helper/api_consumer.h"
 #include "core/api_helper/network_info.h"
 #include "core/config/guest_account.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/error/exceptions.h"
 #include "core/utils/clock.h"
 #include "core/utils/email_helpers.h"

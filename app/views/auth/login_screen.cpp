@@ -6,7 +6,7 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/utils/email_helpers.h"

@@ -7,7 +7,7 @@
 #include "controllers/maintenance/maintenance_controller.h"
 #include "core/cache/cache_controller.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/screen_factories.h"
+#include "views/shell/screen_factories.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/custom_loading_widget.h"

@@ -4,7 +4,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/completion.h"
 #include "core/utils/detach.h"

@@ -2,7 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/sync/db_initialization_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 
 #include <QLabel>

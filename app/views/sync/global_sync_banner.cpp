@@ -4,7 +4,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/network/network_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "core/utils/app_flags.h"

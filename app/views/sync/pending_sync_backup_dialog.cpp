@@ -1,7 +1,7 @@
 #include "views/sync/pending_sync_backup_dialog.h"
 
 #include "core/api_helper/cancel_token.h"
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "services/upload/headless_upload_core.h"
 #include "core/error/app_errors.h"
 #include "core/helper/image_helper.h"

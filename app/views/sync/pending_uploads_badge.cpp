@@ -1,6 +1,6 @@
 #include "views/sync/pending_uploads_badge.h"
 
-#include "core/database/power_sync_manager.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/helper/image_helper.h"
 #include "bindings/registry.h"
 #include "services/upload/pending_uploads_service.h"

@@ -6,6 +6,8 @@
 //        "tables": {table: [rows with "id"]},       // written in the order given
 //        "catalogue": {"organization_id", "storage_id", "products": N},  // generated rows
 //        "history": {"organization_id"},                // the generated history of the pharmacy
+//        "purchasing_demo": {"organization_id", "storage_id", "cashier_employee_id",
+//                            "manager_employee_id"},                     // generated rows
 //        "release": {...}, "onboarding": [...], "deletion_reasons": [...]}
 #include "server_state.h"
 
@@ -244,7 +246,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     c["id"] = stableUuid("customer:" + std::to_string(i));
     c["user_id"] = stableUuid("user:customer:" + std::to_string(i));
     c["organization_id"] = org;
-    c["type"] = "customer";
+    static const char *const kTypes[] = {"personal", "company", "insurance_company", "organization", "personal"};
+    c["type"] = kTypes[i];
     c["max_balance_limit"] = 500.0;
     c["is_active"] = 1;
     c["phone_num_1"] = "+96650000010" + std::to_string(i);
@@ -309,6 +312,12 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}};
+  Json purchasing = Json::object();
+  purchasing["organization_id"] = org;
+  purchasing["storage_id"] = storage;
+  purchasing["cashier_employee_id"] = stableUuid("employee:" + employee);
+  purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
+  seed["purchasing_demo"] = purchasing;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -391,6 +400,12 @@ void applySeed(Server::State &state, const Json &seed)
       for (const char *table : {"users", "customers"})
         for (const auto &row : tables.value(table, Json::array()))
           state.backend->upsertRow(table, row["id"].get<std::string>(), row);
+    }
+    if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
+      Json tables = purchasingDemoTables(seed["purchasing_demo"]);
+      for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (const auto &row : it.value())
+          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
     }
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);

@@ -1,6 +1,6 @@
 #include "views/ads/screens/drawer_items.h"
 
-#include "core/routers/shell_session.h"
+#include "views/shell/shell_session.h"
 
 namespace {
 QString pick(AppLanguage language, const char16_t *en, const char16_t *ar, const char16_t *tr)

@@ -2,8 +2,8 @@
 
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
-#include "core/routers/screen_factories.h"
-#include "core/routers/shell_session.h"
+#include "views/shell/screen_factories.h"
+#include "views/shell/shell_session.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"

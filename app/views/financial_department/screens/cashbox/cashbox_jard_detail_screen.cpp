@@ -1,7 +1,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
 
 #include "core/utils/detach.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 

@@ -5,7 +5,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/desktop_layout.h"
+#include "views/shell/desktop_layout.h"
 #include "services/money/cashbox_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"

@@ -1,0 +1,228 @@
+#include "controllers/customers/customers_controller.h"
+
+#include "core/error/app_errors.h"
+#include "repositories/_shared/live_count.h"
+#include "repositories/customers/customers_repository.h"
+
+#include <QDebug>
+
+namespace {
+
+std::optional<QString> noneWhenEmpty(const std::optional<QString> &value)
+{
+    return value && !value->isEmpty() ? value : std::nullopt;
+}
+
+} // namespace
+
+CustomersController::CustomersController(CustomersService &service, CustomersRepository &repository, QObject *parent)
+    : QObject(parent), service_(service), repository_(repository)
+{
+}
+
+CustomersController::~CustomersController()
+{
+    _cancelWatch();
+}
+
+void CustomersController::onClose()
+{
+    _cancelWatch();
+    qDebug().noquote() << QStringLiteral("🔌 CustomersController: Stream subscription cancelled");
+}
+
+void CustomersController::_cancelWatch()
+{
+    delete countSubscription_.data();
+    countSubscription_ = nullptr;
+}
+
+QCoro::Task<Result<QList<CustomerWithUser>>> CustomersController::_fetch(int atOffset)
+{
+    if (!searchQuery.isEmpty())
+        return repository_.search(balanceFilter, createdByFilter, atOffset, searchQuery, sortBy, typeFilter);
+    return repository_.getPage(balanceFilter, createdByFilter, atOffset, sortBy, typeFilter);
+}
+
+QCoro::Task<void> CustomersController::_reloadFirstPage()
+{
+    QPointer<CustomersController> self(this);
+    const quint64 generation = ++generation_;
+    offset = 0;
+    const auto reset = [this, generation] {
+        completedGeneration_ = generation;
+        customers.clear();
+        hasMore = false;
+        errorMessage.clear();
+        isLoading = false;
+        emit changed();
+    };
+    try {
+        const Result<QList<CustomerWithUser>> page = co_await _fetch(0);
+        if (!self || generation != generation_)
+            co_return;
+        if (page.isRight()) {
+            completedGeneration_ = generation;
+            customers = page.value();
+            offset = int(customers.size());
+            hasMore = customers.size() == CustomersRepository::kPageSize;
+            errorMessage.clear();
+            isLoading = false;
+            qDebug().noquote() << QStringLiteral("✅ First page loaded: %1 customers").arg(customers.size());
+            emit changed();
+        } else {
+            qWarning().noquote() << QStringLiteral("⚠️ Customers load failure: ") + page.failure().message();
+            reset();
+        }
+    } catch (const std::exception &e) {
+        if (!self || generation != generation_)
+            co_return;
+        AppErrors::report(e, QStringLiteral("CustomersController._reloadFirstPage"));
+        reset();
+    }
+}
+
+void CustomersController::startWatchingCustomers()
+{
+    searchQuery.clear();
+    isLoading = true;
+    errorMessage.clear();
+    emit changed();
+    _reloadFirstPage();
+    _cancelWatch();
+    try {
+        countSubscription_ = repository_.watchCount(this);
+        connect(countSubscription_, &LiveCount::count, this, [this](int count) {
+            qDebug().noquote() << QStringLiteral("🔄 Customer count changed: %1 — refreshing page 1").arg(count);
+            _reloadFirstPage();
+        });
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("CustomersController.startWatchingCustomers"));
+        isLoading = false;
+        emit changed();
+    }
+}
+
+QCoro::Task<void> CustomersController::loadMoreCustomers()
+{
+    // A next page asked for while page 1 reloads would belong to the list being replaced.
+    if (isLoadingMore || !hasMore || isReloading())
+        co_return;
+    QPointer<CustomersController> self(this);
+    const quint64 generation = generation_;
+    isLoadingMore = true;
+    emit changed();
+    Result<QList<CustomerWithUser>> page = Failure(Failure::Kind::Unexpected, QString());
+    try {
+        page = co_await _fetch(offset);
+    } catch (const std::exception &e) {
+        page = Failure(Failure::Kind::Unexpected, QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    isLoadingMore = false;
+    if (generation != generation_) {
+        // The list was replaced while this page loaded: it belongs to the old list.
+        emit changed();
+        co_return;
+    }
+    if (page.isRight()) {
+        customers.append(page.value());
+        offset += int(page.value().size());
+        hasMore = page.value().size() == CustomersRepository::kPageSize;
+        qDebug().noquote() << QStringLiteral("📄 Loaded more: %1 total (offset=%2)").arg(customers.size()).arg(offset);
+    } else {
+        errorMessage = page.failure().message();
+    }
+    emit changed();
+}
+
+QCoro::Task<void> CustomersController::searchCustomers(QString text)
+{
+    searchQuery = text.trimmed();
+    isLoading = true;
+    emit changed();
+    co_await _reloadFirstPage();
+}
+
+QCoro::Task<void> CustomersController::refreshCustomers()
+{
+    isLoading = true;
+    emit changed();
+    co_await _reloadFirstPage();
+}
+
+QCoro::Task<void> CustomersController::applyFilters(QString balance, std::optional<QString> creator, QString sort,
+                                                    std::optional<QString> type)
+{
+    sortBy = sort;
+    typeFilter = noneWhenEmpty(type);
+    balanceFilter = balance;
+    createdByFilter = noneWhenEmpty(creator);
+    isLoading = true;
+    emit changed();
+    co_await _reloadFirstPage();
+}
+
+QCoro::Task<QList<CreatorOption>> CustomersController::getCreators()
+{
+    co_return co_await repository_.creators();
+}
+
+bool CustomersController::hasActiveFilters() const
+{
+    return sortBy != QLatin1String("balance_desc") || noneWhenEmpty(typeFilter) || balanceFilter != QLatin1String("all") ||
+        noneWhenEmpty(createdByFilter);
+}
+
+QCoro::Task<bool> CustomersController::addCustomerWithExistingUser(NewCustomerInput input)
+{
+    QPointer<CustomersController> self(this);
+    errorMessage.clear();
+    successMessage.clear();
+    lastAddedCustomerId.reset();
+    emit changed();
+    std::optional<Result<QString>> result;
+    QString error;
+    try {
+        result = co_await service_.addCustomerWithExistingUser(std::move(input));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return result && result->isRight();
+    if (result && result->isRight()) {
+        lastAddedCustomerId = result->value();
+        successMessage = kAddedMessage;
+        emit changed();
+        co_return true;
+    }
+    errorMessage = result ? result->failure().message() : error;
+    emit changed();
+    co_return false;
+}
+
+QCoro::Task<bool> CustomersController::updateCustomer(CustomerUpdateInput input)
+{
+    QPointer<CustomersController> self(this);
+    errorMessage.clear();
+    successMessage.clear();
+    emit changed();
+    std::optional<Result<Unit>> result;
+    QString error;
+    try {
+        result = co_await service_.updateCustomer(std::move(input));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return result && result->isRight();
+    if (result && result->isRight()) {
+        successMessage = kUpdatedMessage;
+        emit changed();
+        co_return true;
+    }
+    errorMessage = result ? result->failure().message() : error;
+    emit changed();
+    co_return false;
+}

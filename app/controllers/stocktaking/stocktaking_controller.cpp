@@ -1,0 +1,362 @@
+#include "controllers/stocktaking/stocktaking_controller.h"
+
+#include "core/error/app_errors.h"
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "services/auth/auth_service.h"
+#include "services/terminal/terminal_operator_state.h"
+
+#include <QDebug>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+void console(const QString &line) { qInfo().noquote() << line; }
+
+QString lower(const std::optional<QString> &value) { return value.value_or(QString()).toLower(); }
+
+} // namespace
+
+StocktakingController::StocktakingController(AuthService &auth, StocktakingService &service)
+    : auth_(auth), service_(service)
+{
+}
+
+void StocktakingController::onInit()
+{
+    operatorConnection_ = connect(&TerminalOperatorState::active(), &ObservableBase::changed, this,
+                                  [this] { _resolveAccessContext(); });
+}
+
+void StocktakingController::onClose()
+{
+    disconnect(operatorConnection_);
+    if (listener_) {
+        listener_->cancel();
+        delete listener_.data();
+    }
+}
+
+void StocktakingController::reset()
+{
+    if (listener_) {
+        listener_->cancel();
+        delete listener_.data();
+    }
+    stocktakings.clear();
+    all_.clear();
+    filtered_.clear();
+    employees.clear();
+    errorMessage.clear();
+    successMessage.clear();
+    selectedStocktaking.reset();
+    currentEmployeeId_.reset();
+    isManagerOrOwner_ = false;
+    isLoading = isRefreshing = isSubmitting = false;
+    emit changed();
+}
+
+QCoro::Task<void> StocktakingController::startWatchingStocktakings()
+{
+    const std::optional<QString> org = SessionContext::organizationId();
+    if (!org || org->isEmpty()) {
+        errorMessage = QStringLiteral("No organization found");
+        isLoading = false;
+        emit changed();
+        co_return;
+    }
+    if (listener_) {
+        listener_->cancel();
+        delete listener_.data();
+    }
+    QPointer<StocktakingController> self(this);
+    try {
+        co_await service_.purgeOrphanStocktakingProductsLocally();
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingController.startWatchingStocktakings"));
+    }
+    if (!self)
+        co_return;
+    if (listener_) { // a later start got here first
+        listener_->cancel();
+        delete listener_.data();
+    }
+    isFirstLoad_ = true;
+    isLoading = true;
+    isRefreshing = false;
+    isRefreshInProgress_ = false;
+    errorMessage.clear();
+    stocktakings.clear();
+    all_.clear();
+    filtered_.clear();
+    console(QStringLiteral(" startWatchingStocktakings - Setting isLoading=true, stocktakings cleared"));
+    emit changed();
+    listener_ = service_.watchOrganizationStocktakings(*org, this);
+    connect(listener_.data(), &StocktakingsWatch::results, this, &StocktakingController::onResults);
+    fetchEmployees();
+    service_.logLocalStocktakingOrgBreakdown(*org);
+    _resolveAccessContext();
+}
+
+void StocktakingController::onResults(const QList<StocktakingModel> &list)
+{
+    console(QStringLiteral(" Stream received ") + QString::number(list.size()) + QStringLiteral(" stocktakings - isLoading=") +
+            (isLoading ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", _isFirstLoad=") +
+            (isFirstLoad_ ? QStringLiteral("true") : QStringLiteral("false")));
+    all_ = list;
+    displayCount_ = kSlice;
+    _applyFiltersAndSearch();
+    if (isFirstLoad_ && isLoading) {
+        isFirstLoad_ = false;
+        QTimer::singleShot(firstLoadHoldMs, this, [this] {
+            isLoading = false;
+            isRefreshing = false;
+            console(QStringLiteral(" First load complete: ") + QString::number(stocktakings.size()) +
+                    QStringLiteral(" stocktakings visible"));
+            emit changed();
+        });
+    } else {
+        isLoading = false;
+        isRefreshing = false;
+        console(QStringLiteral(" Real-time update: ") + QString::number(stocktakings.size()) +
+                QStringLiteral(" stocktakings visible"));
+    }
+    emit changed();
+}
+
+void StocktakingController::_applyFiltersAndSearch()
+{
+    QList<StocktakingModel> kept;
+    const QString query = searchQuery_.toLower();
+    for (const StocktakingModel &s : all_) {
+        if (!query.isEmpty() && !s.title.toLower().contains(query) && !s.type.toLower().contains(query) &&
+            !lower(s.notes).contains(query) && !s.status.toLower().contains(query))
+            continue;
+        if (employeeFilter_ && !employeeFilter_->isEmpty() && !s.employeesIds.contains(*employeeFilter_))
+            continue;
+        kept << s;
+    }
+    filtered_ = kept;
+    displayCount_ = std::min<int>(kSlice, static_cast<int>(filtered_.size()));
+    _updateDisplayedStocktakings();
+}
+
+void StocktakingController::_updateDisplayedStocktakings() { stocktakings = filtered_.mid(0, displayCount_); }
+
+void StocktakingController::searchStocktakings(const QString &query)
+{
+    searchQuery_ = query;
+    _applyFiltersAndSearch();
+    console(QStringLiteral(" Search: \"") + query + QStringLiteral("\" - Found ") + QString::number(filtered_.size()) +
+            QStringLiteral(" results"));
+    emit changed();
+}
+
+void StocktakingController::setEmployeeFilter(const std::optional<QString> &employeeId)
+{
+    employeeFilter_ = employeeId && !employeeId->isEmpty() ? employeeId : std::nullopt;
+    _applyFiltersAndSearch();
+    emit changed();
+}
+
+QCoro::Task<void> StocktakingController::fetchEmployees()
+{
+    const std::optional<QString> org = SessionContext::organizationId();
+    if (!org || org->isEmpty())
+        co_return;
+    QPointer<StocktakingController> self(this);
+    isLoadingEmployees = true;
+    try {
+        const Result<QList<QVariantMap>> result = co_await service_.getOrganizationEmployees(*org);
+        if (!self)
+            co_return;
+        if (result.isRight()) {
+            employees = result.value();
+            console(QStringLiteral(" Fetched ") + QString::number(employees.size()) + QStringLiteral(" employees"));
+        } else {
+            console(QStringLiteral(" Error fetching employees: ") + result.failure().message());
+        }
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingController.fetchEmployees"));
+    }
+    if (!self)
+        co_return;
+    isLoadingEmployees = false;
+    emit changed();
+}
+
+QCoro::Task<void> StocktakingController::_resolveAccessContext()
+{
+    const std::optional<QString> user = SessionContext::actingUserId();
+    const std::optional<QString> org = SessionContext::organizationId();
+    if (!user || !org || user->isEmpty() || org->isEmpty()) {
+        currentEmployeeId_.reset();
+        isManagerOrOwner_ = false;
+        co_return;
+    }
+    QPointer<StocktakingController> self(this);
+    try {
+        bool managerOrOwner = auth_.isManager();
+        if (!managerOrOwner)
+            managerOrOwner = co_await service_.isOrganizationOwner(*user, *org);
+        if (!self)
+            co_return;
+        isManagerOrOwner_ = managerOrOwner;
+        const std::optional<QString> employee = co_await service_.getEmployeeIdByUserAndOrganization(*user, *org);
+        if (!self)
+            co_return;
+        currentEmployeeId_ = employee;
+        _applyFiltersAndSearch();
+        emit changed();
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingController._resolveAccessContext"));
+    }
+}
+
+bool StocktakingController::canAccessStocktaking(const StocktakingModel &stocktaking) const
+{
+    if (isManagerOrOwner_)
+        return true;
+    if (currentEmployeeId_ && !currentEmployeeId_->isEmpty())
+        return stocktaking.employeesIds.contains(*currentEmployeeId_);
+    return true;
+}
+
+bool StocktakingController::hasPendingStocktaking() const
+{
+    return std::any_of(all_.begin(), all_.end(),
+                       [](const StocktakingModel &s) { return s.status.toLower() == QStringLiteral("pending"); });
+}
+
+bool StocktakingController::hasPrimaryStocktaking() const
+{
+    return std::any_of(all_.begin(), all_.end(), [](const StocktakingModel &s) {
+        return s.type.toLower() == QStringLiteral("primary") && !s.isPartial &&
+               s.status.toLower() != QStringLiteral("canceled");
+    });
+}
+
+QList<StocktakingModel> StocktakingController::followableStocktakings() const
+{
+    QList<StocktakingModel> list;
+    for (const StocktakingModel &s : all_)
+        if (!s.isPartial && !s.deletedAt && s.status.toLower() == QStringLiteral("approved"))
+            list << s;
+    std::stable_sort(list.begin(), list.end(),
+                     [](const StocktakingModel &a, const StocktakingModel &b) { return a.createdAt > b.createdAt; });
+    return list;
+}
+
+QCoro::Task<std::optional<QString>> StocktakingController::addStocktaking(NewStocktaking input)
+{
+    const std::optional<QString> org = SessionContext::organizationId();
+    const std::optional<QString> user = SessionContext::actingUserId();
+    if (!org || !user) {
+        errorMessage = tx(u"لم يتم العثور على الصيدلية أو المستخدم", u"Organization or user not found",
+                          u"Kurulus veya kullanici bulunamadi");
+        emit changed();
+        co_return std::nullopt;
+    }
+    if (hasPendingStocktaking()) {
+        errorMessage = tx(u"يجب إنهاء الجرد المعلق قبل بدء جرد جديد", u"Finish the pending inventory before starting a new one",
+                          u"Yeni bir envanter başlatmadan önce bekleyen envanteri tamamlayın");
+        emit changed();
+        co_return std::nullopt;
+    }
+    if (input.type.toLower() == QStringLiteral("primary") && !input.isPartial && hasPrimaryStocktaking()) {
+        errorMessage = tx(u"يوجد جرد ابتدائي مسجل بالفعل لهذه الصيدلية", u"A primary stocktaking already exists for this pharmacy",
+                          u"Bu eczane icin zaten bir baslangic envanteri mevcut");
+        emit changed();
+        co_return std::nullopt;
+    }
+    QPointer<StocktakingController> self(this);
+    isLoading = true;
+    errorMessage.clear();
+    successMessage.clear();
+    emit changed();
+    input.organizationId = *org;
+    std::optional<QString> id;
+    try {
+        const Result<QString> result = co_await service_.addStocktaking(input);
+        if (!self)
+            co_return std::nullopt;
+        if (result.isLeft()) {
+            errorMessage = result.failure().message();
+        } else {
+            successMessage = tx(u"تم إضافة الجرد بنجاح", u"Stocktaking added successfully", u"Envanter basariyla eklendi");
+            id = result.value();
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return std::nullopt;
+        errorMessage = QString::fromUtf8(e.what());
+    }
+    isLoading = false;
+    emit changed();
+    co_return id;
+}
+
+QCoro::Task<bool> StocktakingController::updateStocktaking(StocktakingEdit input)
+{
+    QPointer<StocktakingController> self(this);
+    isLoading = true;
+    errorMessage.clear();
+    successMessage.clear();
+    emit changed();
+    input.organizationId = SessionContext::organizationId().value_or(QString());
+    bool ok = false;
+    try {
+        const Result<Unit> result = co_await service_.updateStocktaking(input);
+        if (!self)
+            co_return false;
+        ok = result.isRight();
+        if (ok)
+            successMessage = tx(u"تم تحديث الجرد بنجاح", u"Stocktaking updated successfully", u"Envanter basariyla guncellendi");
+        else
+            errorMessage = result.failure().message();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        errorMessage = QString::fromUtf8(e.what());
+    }
+    isLoading = false;
+    emit changed();
+    co_return ok;
+}
+
+QCoro::Task<QMap<QString, int>> StocktakingController::getCountedStorageCounts(QString stocktakingId,
+                                                                               QString mainStorageId)
+{
+    co_return co_await service_.getCountedStorageCounts(stocktakingId, mainStorageId);
+}
+
+QCoro::Task<bool> StocktakingController::unapproveStocktaking(QString stocktakingId)
+{
+    QPointer<StocktakingController> self(this);
+    isSubmitting = true;
+    errorMessage.clear();
+    successMessage.clear();
+    emit changed();
+    bool ok = false;
+    try {
+        const Result<Unit> result =
+            co_await service_.unapproveStocktaking(stocktakingId, SessionContext::organizationId().value_or(QString()));
+        if (!self)
+            co_return false;
+        ok = result.isRight();
+        if (ok)
+            successMessage = tx(u"تم فك اعتماد الجرد بنجاح", u"Stocktaking unapproved successfully",
+                                u"Sayım onayı başarıyla kaldırıldı");
+        else
+            errorMessage = result.failure().message();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        errorMessage = QString::fromUtf8(e.what());
+    }
+    isSubmitting = false;
+    emit changed();
+    co_return ok;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "bindings/lifecycle.h"
+#include "core/error/result.h"
+#include "models/suppliers/supplier_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class SuppliersRepository;
+class SuppliersService;
+class SupplierCountWatch;
+
+// The state of the suppliers screen: the rows loaded so far, paging, search, loading flags and the
+// last error, reloaded from the first page whenever the live count of suppliers delivers.
+class SuppliersController : public QObject, public Lifecycle {
+    Q_OBJECT
+public:
+    SuppliersController(SuppliersRepository &repository, SuppliersService &service);
+
+    QList<SupplierWithUser> suppliers;
+    bool isLoading = false;
+    bool isLoadingMore = false;
+    QString errorMessage;
+    int offset = 0;
+    bool hasMore = true;
+    QString searchQuery;
+
+    void startWatchingSuppliers();
+    QCoro::Task<void> loadMoreSuppliers();
+    QCoro::Task<void> searchSuppliers(QString text);
+    QCoro::Task<void> refreshSuppliers();
+    QCoro::Task<bool> updateSupplier(QString supplierId, double maxBalanceLimit);
+    void onClose() override;
+
+    QCoro::Task<void> _reloadFirstPage();
+
+signals:
+    // Every state change ends with it; the views redraw.
+    void refresh();
+
+private:
+    // A search page when there is a term, else a plain page.
+    QCoro::Task<Result<QList<SupplierWithUser>>> _loadPage(int from, QString query);
+
+    SuppliersRepository &repository_;
+    SuppliersService &service_;
+    QPointer<SupplierCountWatch> countWatch_;
+    // The latest first-page load started; an older one that ends later changes nothing, and a
+    // further page started before a first-page load began is not appended.
+    quint64 generation_ = 0;
+    int firstPagesInFlight_ = 0;
+};

@@ -1,0 +1,333 @@
+#include "views/shell/header.h"
+
+#include "views/terminal/terminal_operator_chip.h"
+
+#include "bindings/registry.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/drawer/drawer_screen_controller.h"
+#include "controllers/drawer/settings_drawer_controller.h"
+#include "controllers/language/language_controller.h"
+#include "core/helper/image_helper.h"
+#include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include <QStackedWidget>
+#include "core/routers/navigation_routes.h"
+#include "core/routers/route_table.h"
+#include "views/shell/screen_factories.h"
+#include "views/shell/shell_session.h"
+#include "core/utils/responsive.h"
+#include "views/shell/quick_pharmacy_switcher.h"
+#include "views/shell/sync_status_pill.h"
+#include "views/ads/screens/desktop_shell.h"
+#include "views/ads/screens/drawer_items.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+QPushButton *crumb(QWidget *parent, const QString &name, const QString &text, const QColor &colour, bool clickable)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setEnabled(true);
+    b->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 16px; border: none; padding: 0; }").arg(colour.name()));
+    return b;
+}
+
+QToolButton *circled(QWidget *parent, const QString &name, const QString &icon, const QString &fallback)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    const QPixmap picture = ImageHelper::appSvgImage(icon, parent->palette().color(QPalette::WindowText), 16, 16);
+    if (picture.isNull())
+        b->setText(fallback);
+    else
+        b->setIcon(QIcon(picture));
+    b->setIconSize(QSize(16, 16));
+    b->setFixedSize(44, 44);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    return b;
+}
+}
+
+// The roles of the signed-in user and the current role's id, as the shell session reads them.
+std::optional<QList<Roles>> Header::signedInRoles()
+{
+    const ShellSession &session = ShellSession::instance();
+    try {
+        const std::optional<User> user = session.currentUser ? session.currentUser() : std::nullopt;
+        return user ? user->roles : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Header::currentRoleId()
+{
+    const ShellSession &session = ShellSession::instance();
+    try {
+        const std::optional<Roles> role = session.currentRole ? session.currentRole() : std::nullopt;
+        return role ? role->id : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString Header::nextLanguage(const QString &code)
+{
+    if (code == QLatin1String("ar"))
+        return QStringLiteral("en");
+    if (code == QLatin1String("en"))
+        return QStringLiteral("tr");
+    if (code == QLatin1String("tr"))
+        return QStringLiteral("ar");
+    return QStringLiteral("en");
+}
+
+QString Header::badgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
+
+Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<QString> subPageTitle, bool settings,
+               std::optional<QString> sectionTitle, bool hideLeading, bool back, QWidget *parent)
+    : QWidget(parent), breadcrumb_(breadcrumb), pageTitle_(std::move(pageTitle)), subPageTitle_(std::move(subPageTitle)),
+      sectionTitle_(std::move(sectionTitle)), settings_(settings), hideLeading_(hideLeading), back_(back)
+{
+    setObjectName(QStringLiteral("Header"));
+    setAttribute(Qt::WA_StyledBackground);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(16, 16, 16, 16);
+    row_->setSpacing(0);
+    nav_ = new QToolButton(this);
+    nav_->setObjectName(QStringLiteral("header_nav"));
+    nav_->setMinimumSize(44, 44);
+    nav_->setAutoRaise(true);
+    row_->addWidget(nav_);
+    row_->addSpacing(8);
+    title_ = new QWidget(this);
+    titleRow_ = new QHBoxLayout(title_);
+    titleRow_->setContentsMargins(0, 0, 0, 0);
+    titleRow_->setSpacing(4);
+    row_->addWidget(title_);
+    row_->addStretch(1);
+    chipSlot_ = new QWidget(this);
+    chipSlot_->setObjectName(QStringLiteral("header_operator_chip_slot"));
+    auto *chipRow = new QHBoxLayout(chipSlot_);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->addWidget(new TerminalOperatorChip(chipSlot_)); // shows itself only in terminal mode
+    row_->addWidget(chipSlot_);
+    auto *pill = new SyncStatusPill(this);
+    pill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row_->addWidget(pill);
+    bell_ = circled(this, QStringLiteral("header_bell"), QStringLiteral("bell_notification"), QStringLiteral("🔔"));
+    bellBadge_ = new QLabel(bell_);
+    bellBadge_->setObjectName(QStringLiteral("header_bell_badge"));
+    bellBadge_->setAlignment(Qt::AlignCenter);
+    bellBadge_->setMinimumSize(16, 16);
+    bellBadge_->setStyleSheet(QStringLiteral("background: #F75555; color: white; font-weight: bold; font-size: 9px; "
+                                             "border: 1.5px solid palette(window); border-radius: 8px; padding: 0 3px;"));
+    row_->addWidget(bell_);
+    row_->addSpacing(4);
+    language_ = circled(this, QStringLiteral("header_language"), QStringLiteral("global"), QStringLiteral("🌐"));
+    row_->addWidget(language_);
+    row_->addSpacing(4);
+    switcherSlot_ = new QWidget(this);
+    switcherSlot_->setObjectName(QStringLiteral("header_pharmacy_switcher_slot"));
+    auto *switcherRow = new QHBoxLayout(switcherSlot_);
+    switcherRow->setContentsMargins(0, 0, 0, 0);
+    logo_ = new QToolButton(switcherSlot_);
+    logo_->setObjectName(QStringLiteral("header_logo"));
+    logo_->setFixedSize(56, 40);
+    logo_->setIconSize(QSize(56, 40));
+    logo_->setAutoRaise(true);
+    logo_->setIcon(QIcon(QPixmap(QStringLiteral(":/assets/images/kavelo_logo.png"))));
+    switcher_ = new QuickPharmacySwitcher(
+        logo_, signedInRoles(), currentRoleId(),
+        [](QWidget *context, Roles role) -> QCoro::Task<void> {
+            co_await ShellSession::instance().runSwitchPharmacyFlow(context, std::optional<Roles>(std::move(role)));
+        },
+        switcherSlot_);
+    switcherRow->addWidget(switcher_);
+    row_->addWidget(switcherSlot_);
+
+    connect(bell_, &QToolButton::clicked, this, [] { NavigationRoutes::jumpByRouteName(QStringLiteral("/notifications_screen")); });
+    connect(logo_, &QToolButton::clicked, this, [] { NavigationRoutes::jumpByRouteName(QStringLiteral("/setting_Screen")); });
+    connect(language_, &QToolButton::clicked, this, [] {
+        Registry &r = Registry::instance();
+        if (!r.isRegistered<LanguageController>())
+            return;
+        LanguageController &lc = r.get<LanguageController>();
+        const QString next = nextLanguage(lc.locale());
+        qInfo().noquote() << "change lang now";
+        lc.changeLanguage(next);
+    });
+    connect(nav_, &QToolButton::clicked, this, [this] {
+        if (navKind_ == QLatin1String("rail")) {
+            controller().toggleRail();
+        } else if (navKind_ == QLatin1String("back")) {
+            if (!AppNavigator::pop() && !inShell())
+                goHome();
+            Registry::instance().get<DrawerScreenController>().setIndex(0);
+        }
+    });
+    connect(&controller(), &DrawerScreenController::changed, this, &Header::rebuild);
+    connect(&Registry::instance().get<DrawerScreenController>().railVisible, &ObservableBase::changed, this, &Header::rebuild);
+    connect(&notificationsUnreadObs(), &ObservableBase::changed, this, &Header::rebuildBell);
+    // A profile refresh or a switch brings new roles for the switcher.
+    if (Registry::instance().isRegistered<AuthController>())
+        connect(&Registry::instance().get<AuthController>(), &AuthController::changed, this,
+                [this] { switcher_->setRoles(signedInRoles(), currentRoleId()); });
+    rebuild();
+    rebuildBell();
+}
+
+DrawerScreenController &Header::controller() const
+{
+    Registry &r = Registry::instance();
+    if (settings_)
+        return r.get<SettingsDrawerController>();
+    return r.get<DrawerScreenController>();
+}
+
+bool Header::inShell() const { return DesktopShellScope::of(this) != nullptr; }
+
+void Header::goHome()
+{
+    AppNavigator::clearAndShow(QStringLiteral("HomeEntry"), ScreenFactories::homeEntry()());
+}
+
+QString Header::sectionName() const { return section_; }
+
+QString Header::breadcrumbText() const
+{
+    QStringList parts;
+    for (int i = 0; i < titleRow_->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(titleRow_->itemAt(i)->widget()))
+            parts << b->text();
+    return parts.join(QString());
+}
+
+QString Header::bellBadgeText() const { return bellBadge_->text(); }
+bool Header::bellBadgeShown() const { return bellBadge_->isVisibleTo(bell_); }
+
+void Header::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    rebuild();
+}
+
+bool Header::event(QEvent *event)
+{
+    // Placed into a page later: inside or outside the shell is known only now.
+    if (event->type() == QEvent::ParentChange && row_)
+        rebuild();
+    return QWidget::event(event);
+}
+
+void Header::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void Header::rebuildBell()
+{
+    const int unread = notificationsUnreadObs().get();
+    bellBadge_->setVisible(unread > 0);
+    bellBadge_->setText(badgeText(unread));
+    bellBadge_->adjustSize();
+    const int w = std::max(16, bellBadge_->width());
+    // Over the top end corner of the 16-pixel icon, 2 pixels outside it.
+    const int iconEnd = (bell_->width() + 16) / 2 + 2;
+    const int x = layoutDirection() == Qt::RightToLeft ? bell_->width() - iconEnd : iconEnd - w;
+    bellBadge_->setGeometry(x, (bell_->height() - 16) / 2 - 2 - 8 + 4, w, 16);
+    bellBadge_->raise();
+}
+
+void Header::rebuild()
+{
+    if (switcher_)
+        switcher_->setRoles(signedInRoles(), currentRoleId());
+    // Until the bar is on screen it is measured against the window of the page stack.
+    const QWidget *ref = isVisible() || !AppNavigator::stack() ? static_cast<const QWidget *>(this)
+                                                               : static_cast<const QWidget *>(AppNavigator::stack());
+    const bool desktop = Responsive::isDesktop(ref);
+    const QList<DrawerEntity> entries = settings_ ? drawerSettingsList() : OrgFeatureDrawerFilter::apply(getDrawerItems());
+    int index = controller().index();
+    if (!settings_ && !inShell()) {
+        QStringList routes;
+        for (const DrawerEntity &e : entries)
+            routes << e.routeName;
+        QWidget *page = AppNavigator::top();
+        const int found = DrawerScreenController::resolveIndexFromRoute(
+            routes, page ? std::optional<QString>(page->objectName()) : std::nullopt);
+        if (found >= 0)
+            index = found;
+    }
+    section_ = entries.isEmpty() ? QString() : entries.at(std::clamp(index, 0, int(entries.size()) - 1)).title;
+    if (sectionTitle_)
+        section_ = *sectionTitle_;
+
+    // Navigation button.
+    const bool isBack = back_ || (desktop && (settings_ || !inShell()));
+    navKind_ = hideLeading_ ? QString() : isBack ? QStringLiteral("back") : desktop ? QStringLiteral("rail") : QStringLiteral("grid");
+    nav_->setVisible(!hideLeading_);
+    const QColor ink = palette().color(QPalette::WindowText);
+    if (navKind_ == QLatin1String("rail")) {
+        const bool shown = Registry::instance().get<DrawerScreenController>().railVisible.get();
+        nav_->setIcon(QIcon(ImageHelper::appSvgImage(shown ? QStringLiteral("menu-open") : QStringLiteral("menu"), ink, 20, 20)));
+        nav_->setToolTip(shown ? QStringLiteral("إخفاء القائمة") : QStringLiteral("إظهار القائمة"));
+    } else if (navKind_ == QLatin1String("back")) {
+        nav_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("arrow-left"), ink, 20, 20)));
+        nav_->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+        nav_->setToolTip(QString());
+    } else {
+        nav_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("grid"), ink, 20, 20)));
+        nav_->setToolTip(QString());
+    }
+
+    // Title area.
+    while (QLayoutItem *item = titleRow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    title_->setVisible(desktop);
+    const QColor primary = palette().color(QPalette::Highlight);
+    const QColor grey = QColor::fromRgba(0xFF8E8E93);
+    if (!breadcrumb_) {
+        auto *plain = crumb(title_, QStringLiteral("header_section"), section_, primary, false);
+        titleRow_->addWidget(plain);
+        return;
+    }
+    auto *home = crumb(title_, QStringLiteral("header_crumb_home"), tx(u"الرئيسية", u"Home", u"Ana Sayfa") + QStringLiteral(" / "),
+                       primary, true);
+    connect(home, &QPushButton::clicked, this, [this] {
+        if (!inShell())
+            goHome();
+        Registry::instance().get<DrawerScreenController>().setIndex(0);
+    });
+    titleRow_->addWidget(home);
+    titleRow_->addWidget(crumb(title_, QStringLiteral("header_crumb_section"), section_, primary, false));
+    if (pageTitle_) {
+        auto *page = crumb(title_, QStringLiteral("header_crumb_page"), QStringLiteral("/ ") + *pageTitle_,
+                           subPageTitle_ ? primary : grey, true);
+        connect(page, &QPushButton::clicked, this, [this] {
+            if (settings_)
+                AppNavigator::clearAndShow(QStringLiteral("/setting_Screen"), getScreenForRoute(QStringLiteral("/setting_Screen")));
+            else
+                AppNavigator::pop();
+        });
+        titleRow_->addWidget(page);
+    }
+    if (subPageTitle_) {
+        auto *sub = crumb(title_, QStringLiteral("header_crumb_sub"), QStringLiteral("/ ") + *subPageTitle_, grey, true);
+        connect(sub, &QPushButton::clicked, this, [] { AppNavigator::pop(); });
+        titleRow_->addWidget(sub);
+    }
+}

@@ -1,0 +1,163 @@
+#include "customers_fixture.h"
+
+#include "models/customers/customer_model.h"
+#include "repositories/customers/customer_queries.h"
+#include "repositories/customers/customers_repository.h"
+#include "services/money/transactions_service.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ids(const QList<CustomerWithUser> &list)
+{
+    QStringList out;
+    for (const CustomerWithUser &c : list)
+        out << c.customer.id;
+    return out;
+}
+
+} // namespace
+
+class CustomersRepositoryTest : public CustomersTest {
+protected:
+    CustomersRepository repo;
+    QStringList page(const QString &balance, const QString &sort = QStringLiteral("balance_desc"))
+    {
+        const auto r = awaitTask(repo.getPage(balance, std::nullopt, 0, sort, std::nullopt));
+        EXPECT_TRUE(r.isRight());
+        return r.isRight() ? ids(r.value()) : QStringList();
+    }
+    QStringList found(const QString &term)
+    {
+        const auto r = awaitTask(repo.search(QStringLiteral("all"), std::nullopt, 0, term, QStringLiteral("name_asc"), std::nullopt));
+        EXPECT_TRUE(r.isRight());
+        return r.isRight() ? ids(r.value()) : QStringList();
+    }
+};
+
+TEST_F(CustomersRepositoryTest, BalancesAndFiltersFollowTheLedger)
+{
+    person("u-debtor", "Debtor");
+    person("u-creditor", "Creditor");
+    person("u-plus", "Plus");
+    person("u-minus", "Minus");
+    person("u-deleted", "Deleted");
+    customer("debtor", "u-debtor");
+    customer("creditor", "u-creditor");
+    customer("plus", "u-plus");
+    customer("minus", "u-minus");
+    customer("deleted-tx", "u-deleted");
+    customer("no-user", "u-missing"); // its users row has not arrived yet
+    ledger("debtor", "debit", "100.5", "0.5");
+    ledger("debtor", "credit", "20", "5");
+    ledger("creditor", "credit", "40");
+    ledger("plus", "debit", "10.004");
+    ledger("plus", "credit", "10");
+    ledger("minus", "credit", "10.004");
+    ledger("minus", "debit", "10");
+    ledger("deleted-tx", "debit", "999", QVariant(), true);
+    ledger("no-user", "debit", "7");
+
+    struct Case {
+        const char *filter;
+        QStringList expected;
+    };
+    for (const Case &c : {Case{"debtors", {"debtor", "no-user", "plus"}}, Case{"creditors", {"minus", "creditor"}},
+                          Case{"settled", {"plus", "deleted-tx", "minus"}},
+                          Case{"all", {"debtor", "no-user", "plus", "deleted-tx", "minus", "creditor"}}}) {
+        QStringList got = page(c.filter);
+        EXPECT_EQ(got, c.expected) << c.filter;
+    }
+    const auto all = awaitTask(repo.getPage("all", std::nullopt, 0, "balance_desc", std::nullopt)).value();
+    for (const CustomerWithUser &row : all) {
+        const double expected = awaitTask(TransactionsService::getCustomerBalance(row.customer.id, kOrg));
+        EXPECT_MONEY(row.calculatedBalance, expected);
+        if (row.customer.id == QLatin1String("no-user")) {
+            EXPECT_FALSE(row.user.name.has_value());
+            EXPECT_EQ(row.user.id, QStringLiteral("u-missing"));
+        }
+    }
+    // The shared sub-select agrees, and names a customer without a users row by its nickname.
+    const syncdb::Rows base = rows("SELECT id, name, calculated_balance FROM (" + CustomerQueries::customersWithBalanceBase +
+                                   ") ORDER BY id");
+    ASSERT_EQ(base.size(), 6);
+    for (const syncdb::Row &r : base) {
+        const double expected = awaitTask(TransactionsService::getCustomerBalance(r.value("id").toString(), kOrg));
+        EXPECT_MONEY(r.value("calculated_balance").toDouble(), expected);
+        if (r.value("id") == "no-user")
+            EXPECT_EQ(r.value("name").toString(), "nick-no-user");
+    }
+}
+
+TEST_F(CustomersRepositoryTest, FourSortsAndPaging)
+{
+    person("u-a", "Adam");
+    person("u-b", "Badr");
+    person("u-c", "Cem");
+    customer("a", "u-a", kOrg, kUser, {}, "2025-03-01T00:00:00.000");
+    customer("b", "u-b", kOrg, kUser, {}, "2025-05-01T00:00:00.000");
+    customer("c", "u-c");
+    ledger("a", "debit", "5");
+    ledger("b", "debit", "50");
+    ledger("c", "credit", "5");
+    EXPECT_EQ(page("all", "balance_desc"), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(page("all", "balance_asc"), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(page("all", "name_asc"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(page("all", "recent"), (QStringList{"b", "a", "c"}));
+
+    for (int i = 0; i < 32; ++i) {
+        person(QStringLiteral("u-p%1").arg(i), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+        customer(QStringLiteral("p%1").arg(i), QStringLiteral("u-p%1").arg(i), kOrg);
+    }
+    customer("elsewhere", "u-a", kOtherOrg);
+    EXPECT_EQ(awaitTask(repo.getPage("all", std::nullopt, 0, "name_asc", std::nullopt)).value().size(), 30);
+    EXPECT_EQ(awaitTask(repo.getPage("all", std::nullopt, 30, "name_asc", std::nullopt)).value().size(), 5);
+    EXPECT_EQ(awaitTask(repo.count()), 35);
+}
+
+TEST_F(CustomersRepositoryTest, SearchFoldsBothSides)
+{
+    person("u-1", "احمد علي");
+    person("u-2", "Mona SALEH", "mona@example.com");
+    person("u-3", "Zeyd");
+    customer("c1", "u-1");
+    customer("c2", "u-2");
+    customer("c3", "u-3", kOrg, kUser, "0599123456");
+    EXPECT_EQ(found("أحمد"), QStringList{"c1"});
+    EXPECT_EQ(found("إحمد"), QStringList{"c1"});
+    EXPECT_EQ(found("saleh"), QStringList{"c2"});
+    EXPECT_EQ(found("MONA@"), QStringList{"c2"});
+    EXPECT_EQ(found("٠٥٩٩"), QStringList{"c3"});
+    EXPECT_EQ(found("nick-c3"), QStringList{"c3"});
+    EXPECT_TRUE(found("ـــ").isEmpty()) << "tatweel folds to nothing";
+    EXPECT_TRUE(found("  ").isEmpty());
+    EXPECT_EQ(found("M_na").size(), 1) << "_ keeps its LIKE meaning";
+}
+
+TEST_F(CustomersRepositoryTest, CreatorsAndMalformedRows)
+{
+    person("u-x", "Xavier");
+    exec("INSERT INTO users (id, name, deleted_at) VALUES ('staff-gone', 'Former', '2025-01-01T00:00:00.000')");
+    customer("c1", "u-x", kOrg, "staff-gone");
+    customer("c2", "u-x", kOrg, "staff-absent");
+    customer("c3", "u-x", kOrg, kUser);
+    exec("UPDATE customers SET created_at = NULL WHERE id = 'c3'");
+    const auto list = awaitTask(repo.getPage("all", std::nullopt, 0, "name_asc", std::nullopt)).value();
+    EXPECT_EQ(ids(list).size(), 2) << "the row without created_at is skipped";
+    for (const CustomerWithUser &c : list)
+        if (c.customer.id == QLatin1String("c1"))
+            EXPECT_EQ(c.createdByName, QStringLiteral("Former"));
+    const QList<CreatorOption> creators = awaitTask(repo.creators());
+    EXPECT_EQ(creators, (QList<CreatorOption>{{"staff-gone", "Former"}, {kUser, "Salma"}})) << "staff-absent has no users row";
+}
+
+TEST(CustomerModelTest, AllergyIdsReadInTheirForms)
+{
+    EXPECT_EQ(CustomerModel::_parseAllergyIds(QStringLiteral("[\"a\",\"b\"]")), (QStringList{"a", "b"}));
+    EXPECT_EQ(CustomerModel::_parseAllergyIds(QStringLiteral("a, b")), (QStringList{"a", "b"}));
+    EXPECT_EQ(CustomerModel::_parseAllergyIds(QStringLiteral("[a, b")), (QStringList{"[a", "b"}));
+    EXPECT_EQ(CustomerModel::_parseAllergyIds(QStringLiteral("[a, b]")), std::nullopt);
+    EXPECT_EQ(CustomerModel::_parseAllergyIds(QStringLiteral("  ")), std::nullopt);
+    EXPECT_EQ(CustomerModel::_parseAllergyIds(QVariant()), std::nullopt);
+}

@@ -1,0 +1,135 @@
+// The suppliers and the shortage list against the stand-in with the demo pharmacy: the seeded
+// suppliers page in balance order, and a stock-out that crosses a reorder limit reaches the server
+// as one upload transaction with its shortage row, which a second device then downloads.
+#include "repositories/suppliers/suppliers_repository.h"
+#include "services/shortages/reorder_limit_shortage.h"
+#include "start_flow/start_fixture.h"
+#include "support/await_task.h"
+
+#include <httplib.h>
+#include <syncdb/database.h>
+#include <syncdb/sync_client.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class DeviceConnector : public syncdb::SyncConnector {
+public:
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override
+    {
+        co_return syncdb::SyncCredentials{endpoint, token};
+    }
+    QCoro::Task<void> uploadData(syncdb::Database &) override { co_return; }
+    QString endpoint;
+    QString token;
+};
+
+class PurchasingStandinTest : public StartFlowTest {
+protected:
+    syncdb::Rows rowsOf(const QString &sql, const QVariantList &params = {})
+    {
+        return awaitTask(PowerSyncManager::db().getAll(sql, params));
+    }
+    // A sync token of the demo manager for the demo pharmacy, as a second device gets it.
+    std::string deviceToken()
+    {
+        httplib::Client c("127.0.0.1", server->restPort());
+        Json login{{"email", kDemoManager}, {"password", kDemoPassword}, {"rememberMe", 1}};
+        auto r = c.Post("/auth/login", login.dump(), "application/json");
+        EXPECT_TRUE(r && r->status == 200);
+        const std::string api = Json::parse(r->body)["data"]["token"].get<std::string>();
+        httplib::Headers headers{{"Authorization", "Bearer " + api}};
+        Json body{{"organization_id", demoOrganizationId.toStdString()}};
+        auto t = c.Post("/powersync/token", headers, body.dump(), "application/json");
+        EXPECT_TRUE(t && t->status == 200);
+        return Json::parse(t->body)["powersync_token"].get<std::string>();
+    }
+};
+
+} // namespace
+
+TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutListsItsShortageOnEveryDevice)
+{
+    signInDemoManagerAndSync();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString organizationId = demoOrganizationId;
+    SuppliersRepository repository;
+    const Result<QList<SupplierWithUser>> page = awaitTask(repository.getPage(0));
+    ASSERT_TRUE(page.isRight());
+    ASSERT_EQ(page.value().size(), 12);
+    for (int i = 1; i < page.value().size(); ++i)
+        EXPECT_GE(page.value()[i - 1].calculatedBalance, page.value()[i].calculatedBalance);
+    EXPECT_EQ(page.value().first().user.name, QString::fromUtf8("شركة الأمل للأدوية"));
+    EXPECT_EQ(page.value().last().user.name, QStringLiteral("Nablus Surgical Co."));
+    EXPECT_LT(page.value().last().calculatedBalance, 0);
+    for (const SupplierWithUser &s : page.value())
+        EXPECT_FALSE(s.user.name.value_or(QString()).isEmpty());
+
+    // A product of a pending order request, above its reorder limit; a sale takes it down to the limit.
+    const syncdb::Rows stock = rowsOf(
+        "SELECT op.id, op.product_id, CAST(op.reorder_limit AS REAL) AS reorder_limit, "
+        "(SELECT SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) "
+        " FROM organization_product_transactions t WHERE t.organization_product_id = op.id AND t.deleted_at IS NULL) AS on_hand "
+        "FROM organization_products op JOIN order_request_items ori ON ori.organization_product_id = op.id "
+        "WHERE op.organization_id = ? AND ori.quantity = 10 LIMIT 1",
+        {organizationId});
+    ASSERT_EQ(stock.size(), 1);
+    const QString orgProductId = stock.first().value("id").toString();
+    const QString productId = stock.first().value("product_id").toString();
+    const double sold = stock.first().value("on_hand").toDouble() - stock.first().value("reorder_limit").toDouble();
+    ASSERT_GT(sold, 0);
+    ASSERT_EQ(rowsOf("SELECT id FROM shortage_items WHERE product_id = ?", {productId}).size(), 0);
+
+    awaitTask(PowerSyncManager::disconnect());
+    QStringList added;
+    const QString org = organizationId;
+    const QString sale = QStringLiteral(
+        "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
+        "created_at, updated_at) VALUES (uuid(), ?, ?, 'out', ?, '2026-12-01T10:00:00.000', '2026-12-01T10:00:00.000')");
+    const QVariantList movement{org, orgProductId, QString::number(sold)};
+    const ReorderLimitShortage::QuantitiesTaken taken{{orgProductId, sold}};
+    awaitTask(PowerSyncManager::db().writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        co_await tx.execute(sale, movement);
+        added = co_await ReorderLimitShortage::addCrossed(tx, org, taken);
+    }));
+    ASSERT_EQ(added, QStringList{productId});
+    const std::optional<syncdb::CrudTransaction> queued = awaitTask(PowerSyncManager::db().getNextCrudTransaction());
+    ASSERT_TRUE(queued.has_value());
+    QStringList tables;
+    for (const syncdb::CrudEntry &e : queued->crud)
+        tables << e.op + ":" + e.table;
+    EXPECT_EQ(tables, (QStringList{"PUT:organization_product_transactions", "PUT:shortage_items"}));
+    const QString shortageId = rowsOf("SELECT id FROM shortage_items WHERE product_id = ?", {productId}).first().value("id").toString();
+
+    awaitTask(PowerSyncManager::resumeConnection());
+    ASSERT_EVENTUALLY_WITHIN(rowsOf("SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 30000);
+    ASSERT_EVENTUALLY_WITHIN(!server->row("shortage_items", shortageId.toStdString()).is_null() &&
+                                 !server->row("shortage_items", shortageId.toStdString()).empty(),
+                             10000);
+
+    // A second device of the pharmacy downloads the entry with the movement.
+    QTemporaryDir deviceDir;
+    syncdb::Database device;
+    awaitTask(device.open(deviceDir.filePath("device.db"), QStringLiteral("00112233445566778899aabbccddeeff"),
+                          syncdb::kaveloSchema()));
+    auto connector = std::make_shared<DeviceConnector>();
+    connector->endpoint = QString::fromStdString(server->syncUrl());
+    connector->token = QString::fromStdString(deviceToken());
+    syncdb::SyncClient client(&device);
+    awaitTask(client.connect(connector, QVariantMap{{"organization_id", organizationId}}));
+    ASSERT_EVENTUALLY_WITHIN(device.status().hasSynced.value_or(false) && !device.status().downloading, 30000);
+    const syncdb::Row received = awaitTask(device.get("SELECT product_id, quantity, created_by_employee_id, "
+                                                      "(SELECT COUNT(*) FROM organization_product_transactions "
+                                                      " WHERE organization_product_id = ? AND type = 'out') AS outs "
+                                                      "FROM shortage_items WHERE id = ?",
+                                                      {orgProductId, shortageId}));
+    EXPECT_EQ(received.value("product_id").toString(), productId);
+    EXPECT_TRUE(received.value("quantity").isNull());
+    EXPECT_TRUE(received.value("created_by_employee_id").isNull());
+    EXPECT_EQ(received.value("outs").toInt(), 1);
+    client.disconnect();
+    awaitTask(device.close());
+}
