@@ -139,6 +139,9 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
         registerSqlFunctions(db_, this);
         if (readOnly) {
             execScript(QStringLiteral("PRAGMA query_only = 1"));
+            // The catalogue reads walk the whole stock movement index (some 70 MB at a million
+            // movements); a cache that holds it spares decrypting every page on each re-run (128 MB).
+            execScript(QStringLiteral("PRAGMA cache_size = -131072"));
         } else {
             query(QStringLiteral("PRAGMA journal_mode = WAL"));
             execScript(QStringLiteral("PRAGMA synchronous = FULL"));

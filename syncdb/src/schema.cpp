@@ -81,9 +81,11 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_id", T::Text}, {"expense_id", T::Text}, {"account_id", T::Text}, {"account_name", T::Text}, {"amount", T::Real}, {"paid_at", T::Text}, {"created_by", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"expense_payments_expense", {{"expense_id", false}}}, {"expense_payments_org", {{"organization_id", false}}}},
      false},
+    // opt_op_type holds every column the stock-on-hand sum reads (expiry included), so that the
+    // grouped sum walks the index alone, in product order.
     {"organization_product_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"transfer_id", T::Text}, {"chain_transfer_id", T::Text}, {"stocktaking_id", T::Text}, {"type", T::Text}, {"quantity", T::Text}, {"bonus_quantity", T::Text}, {"cost_price", T::Text}, {"cost_restated_at", T::Text}, {"cost_restated_from", T::Text}, {"expire_date", T::Text}, {"batch_id", T::Text}, {"description", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"opt_op_type", {{"organization_product_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}}}, {"opt_op_created", {{"organization_product_id", false}, {"created_at", false}}}, {"opt_org", {{"organization_id", false}}}, {"opt_batch_type", {{"batch_id", false}, {"type", false}}}, {"opt_op_storage_type", {{"organization_product_id", false}, {"storage_id", false}, {"type", false}}}},
+     {{"opt_op_type", {{"organization_product_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"expire_date", false}}}, {"opt_op_created", {{"organization_product_id", false}, {"created_at", false}}}, {"opt_org", {{"organization_id", false}}}, {"opt_batch_type", {{"batch_id", false}, {"type", false}}}, {"opt_op_storage_type", {{"organization_product_id", false}, {"storage_id", false}, {"type", false}}}},
      false},
     {"product_identifiers",
      {{"product_id", T::Text}, {"type", T::Text}, {"value", T::Text}, {"packaging_note", T::Text}, {"is_primary", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
@@ -117,9 +119,11 @@ const std::vector<Table> &kaveloSchema()
      {{"stocktaking_id", T::Text}, {"employee_id", T::Text}, {"organization_id", T::Text}, {"status", T::Text}, {"synced_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}},
      {{"se_stocktaking", {{"stocktaking_id", false}}}},
      false},
+    // products_live_updated answers the search index's freshness check (count and greatest update
+    // time of the live products) without reading the product rows.
     {"products",
      {{"name", T::Text}, {"description", T::Text}, {"category_id", T::Text}, {"dosage_form_id", T::Text}, {"price", T::Real}, {"product_strips_count", T::Integer}, {"product_pills_count", T::Integer}, {"bar_code", T::Text}, {"qr_code", T::Text}, {"alternative_barcodes", T::Text}, {"image", T::Text}, {"company", T::Text}, {"is_active", T::Integer}, {"status", T::Text}, {"equivalence_full_key", T::Text}, {"equivalence_base_key", T::Text}, {"reference_sell_price", T::Real}, {"reference_price_source", T::Text}, {"reference_price_sources", T::Integer}, {"reference_price_at", T::Text}, {"official_public_price", T::Real}, {"official_cost_price", T::Real}, {"official_list_version", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"products_bar_code", {{"bar_code", false}}}, {"products_qr_code", {{"qr_code", false}}}, {"products_equivalence_base", {{"equivalence_base_key", false}}}},
+     {{"products_bar_code", {{"bar_code", false}}}, {"products_qr_code", {{"qr_code", false}}}, {"products_equivalence_base", {{"equivalence_base_key", false}}}, {"products_live_updated", {{"deleted_at", false}, {"updated_at", false}}}},
      false},
     {"product_search_index",
      {{"folded", T::Text}, {"updated_at", T::Text}},

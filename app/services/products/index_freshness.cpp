@@ -126,32 +126,20 @@ QString IndexSql::rowPlaceholders(int n, int perRow)
 QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
                                       QList<QVariantList> rows)
 {
-    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
-        [&table, &keyColumn, &deleteKeys, &columns, &rows](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        for (qsizetype start = 0; start < deleteKeys.size(); start += kMaxParams) {
-            const QStringList chunk = deleteKeys.mid(start, kMaxParams);
-            QVariantList params;
-            params.reserve(chunk.size());
-            for (const QString &key : chunk)
-                params << key;
-            const QString sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn +
-                                QStringLiteral(" IN (") + placeholders(int(chunk.size())) + QStringLiteral(")");
-            co_await tx.execute(sql, params);
-        }
-        const int perRow = int(columns.size());
-        const int perStatement = kMaxParams / perRow;
-        const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                               QStringLiteral(") VALUES ");
-        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
-            const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
-            QVariantList params;
-            params.reserve(n * perRow);
-            for (qsizetype i = start; i < start + n; ++i)
-                params.append(rows[i]);
-            co_await tx.execute(insert + rowPlaceholders(int(n), perRow), params);
-        }
+    QList<QVariantList> deletes;
+    deletes.reserve(deleteKeys.size());
+    for (const QString &key : deleteKeys)
+        deletes.append(QVariantList{key});
+    const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (") + placeholders(int(columns.size())) + QStringLiteral(")");
+    // One hop to the writer for the whole page (multi-row inserts under the parameter limit): the
+    // writer is held only while the statements run.
+    const auto work = [remove, insert, deletes, rows](syncdb::WriteScope &w) {
+        w.executeMany(remove, deletes);
+        w.executeMany(insert, rows);
     };
-    co_await PowerSyncManager::db().writeTransaction(body);
+    co_await PowerSyncManager::db().writeBatch(work);
 }
 
 QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,
