@@ -142,7 +142,9 @@ TEST_F(DbInitTest, TimeoutsErrorsRecoveryAndReset)
 
 TEST_F(DbInitTest, OfflineFailureContinuesWithLocalDataAndCountsAreLive)
 {
-    // No database open: after the short wait, offline, the phase continues with local data.
+    // No database open: after the short wait, offline, the phase continues with local data. The
+    // flag is pinned: no probe result (a server on this machine's dev port) may change it.
+    registry->get<NetworkController>().onClose();
     registry->get<NetworkController>().isOnline.set(false);
     activeLanguageObs().set(AppLanguage::Arabic);
     DbInitializationController &c = make();
