@@ -470,6 +470,11 @@ struct Database::DirectDownload {
     Touched touched;
     QSet<QString> buckets;
     RowWriter writer;
+    void clear()
+    {
+        touched = Touched();
+        writer = RowWriter();
+    }
 };
 
 namespace {
@@ -488,7 +493,8 @@ qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QSt
 {
     const TableIndex tables(schema);
     // Parsed ahead while the line before was written, or here.
-    const ParsedLine ahead = parsed.isValid() ? parsed.result() : nullptr;
+    // Taken out of the future, so that the parsed line is freed here and not on the UI thread.
+    ParsedLine ahead = parsed.isValid() ? parsed.takeResult() : nullptr;
     const json own = ahead ? json() : parseStreamLine(raw);
     const json &line = ahead ? *ahead : own;
     if (line.is_discarded() || !line.is_object() || !line.contains("data") || !line["data"].is_object())
@@ -643,6 +649,11 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
     const Schema *schema = &schema_;
     auto done = std::make_shared<std::pair<ApplyResult, QSet<QString>>>(ApplyResult::Applied, QSet<QString>());
     const std::function<void(Connection &)> finish = [state, schema, checkpoint, maxPriority, done](Connection &c) {
+        // What the checkpoint kept of its rows is freed here, however it ends, not on the UI thread.
+        struct ClearAfter {
+            DirectDownload &state;
+            ~ClearAfter() { state.clear(); }
+        } clearAfter{*state};
         const std::vector<CheckpointBucket> buckets = bucketsUpTo(checkpoint, maxPriority);
         try {
             if (const auto bad = mismatchedBucket(c, buckets)) {
@@ -686,8 +697,11 @@ QCoro::Task<void> Database::abortDownload()
 {
     if (!direct_)
         co_return;
-    direct_.reset();
-    const std::function<void(Connection &)> rollback = [](Connection &c) { rollbackQuietly(c); };
+    const std::shared_ptr<DirectDownload> state = std::exchange(direct_, nullptr);
+    const std::function<void(Connection &)> rollback = [state](Connection &c) {
+        rollbackQuietly(c);
+        state->clear();
+    };
     try {
         co_await writerHop(rollback);
     } catch (...) {
