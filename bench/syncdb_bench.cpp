@@ -7,7 +7,8 @@
 //   - the upload drain of 10,000 operations in transactions of 10 vs the same requests sent and
 //     completed by a bare loop;
 //   - the re-emission delay of a live query.
-// Usage: bench_syncdb_bench [catalogue products, comma separated, default 5000]
+// Usage: bench_syncdb_bench [catalogue products, comma separated, default 5000] [sections: any of
+// writes,drain,live,download, comma separated; default all]
 #include "server.h"
 
 #include "core/api_helper/http_client.h"
@@ -514,15 +515,20 @@ QCoro::Task<void> liveQuery(QTemporaryDir &work)
                 live.max());
 }
 
-QCoro::Task<int> run(std::vector<int> products)
+QCoro::Task<int> run(std::vector<int> products, QStringList sections)
 {
     QTemporaryDir work;
+    const auto wanted = [&sections](const char *name) { return sections.isEmpty() || sections.contains(QLatin1String(name)); };
     try {
-        co_await writeFigures(work);
-        co_await drainFigures(work);
-        co_await liveQuery(work);
-        for (int n : products)
-            co_await firstDownload(n, work);
+        if (wanted("writes"))
+            co_await writeFigures(work);
+        if (wanted("drain"))
+            co_await drainFigures(work);
+        if (wanted("live"))
+            co_await liveQuery(work);
+        if (wanted("download"))
+            for (int n : products)
+                co_await firstDownload(n, work);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         co_return 1;
@@ -542,9 +548,10 @@ int main(int argc, char **argv)
     std::vector<int> products;
     for (const QString &n : QString::fromLocal8Bit(argc > 1 ? argv[1] : "5000").split(QLatin1Char(','), Qt::SkipEmptyParts))
         products.push_back(std::max(1, n.toInt()));
+    const QStringList sections = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     int code = 1;
     QTimer::singleShot(0, [&] {
-        QCoro::connect(run(products), &app, [&](int result) {
+        QCoro::connect(run(products, sections), &app, [&](int result) {
             code = result;
             app.quit();
         });

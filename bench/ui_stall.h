@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
 // a 5 ms timer: the longest stall of the UI thread meanwhile.
@@ -55,10 +57,17 @@ private:
     void tick()
     {
         const qint64 now = clock_.elapsed();
+        rusage ru{};
+        getrusage(RUSAGE_THREAD, &ru);
+        const qint64 cpu = qint64(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
+        if (now - last_ > 40 && qEnvironmentVariableIsSet("KAVELO_BENCH_STALLS"))
+            std::fprintf(stderr, "stall %lld ms ending at %lld ms, UI thread on the processor %lld ms of it\n", static_cast<long long>(now - last_),
+                         static_cast<long long>(now), static_cast<long long>(cpu - cpu_));
+        cpu_ = cpu;
         worst_ = std::max(worst_, now - last_);
         last_ = now;
     }
     QElapsedTimer clock_;
     QTimer ticker_;
-    qint64 last_ = 0, worst_ = 0;
+    qint64 last_ = 0, worst_ = 0, cpu_ = 0;
 };

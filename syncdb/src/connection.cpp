@@ -387,6 +387,35 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &rows
     }
 }
 
+sqlite3_stmt *Connection::prepared(const QByteArray &text)
+{
+    if (!db_)
+        throw SqliteException(QStringLiteral("The database is closed"), SQLITE_MISUSE);
+    std::string key(text.constData(), size_t(text.size()));
+    auto found = statements_.find(key);
+    if (found == statements_.end()) {
+        sqlite3_stmt *stmt = nullptr;
+        check(sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr));
+        if (!stmt)
+            throw SqliteException(QStringLiteral("An empty statement cannot be run"), SQLITE_MISUSE);
+        found = statements_.emplace(std::move(key), CachedStatement{stmt, false}).first;
+    }
+    if (found->second.inUse)
+        throw SqliteException(QStringLiteral("The statement is in use"), SQLITE_MISUSE);
+    sqlite3_reset(found->second.stmt);
+    sqlite3_clear_bindings(found->second.stmt);
+    return found->second.stmt;
+}
+
+void Connection::step(sqlite3_stmt *stmt)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt);
+    check(rc);
+}
+
 int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 void Connection::execScript(const QString &sql)

@@ -480,44 +480,77 @@ QCoro::Task<std::optional<Row>> WriteContext::getOptional(const QString &sqlArg,
     co_return rows.first();
 }
 
+namespace {
+
+CrudEntry crudEntryOf(const Row &r, qint64 transactionId)
+{
+    CrudEntry e;
+    e.clientId = r.value(QStringLiteral("id")).toLongLong();
+    e.transactionId = transactionId;
+    const nlohmann::ordered_json data = parseJson(r.value(QStringLiteral("data")).toString().toUtf8()).value_or(nlohmann::ordered_json());
+    if (data.is_object()) {
+        e.op = QString::fromStdString(data.value("op", std::string()));
+        e.table = QString::fromStdString(data.value("type", std::string()));
+        if (data.contains("id"))
+            e.id = data["id"].is_string() ? QString::fromStdString(data["id"].get<std::string>())
+                                           : QString::fromStdString(data["id"].dump());
+        if (data.contains("data"))
+            e.opData = data["data"];
+    }
+    return e;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<CrudTransaction>> Database::getNextCrudTransaction(std::optional<qint64> afterClientId)
+{
+    std::vector<CrudTransaction> next = co_await getNextCrudTransactions(afterClientId, 1);
+    if (next.empty())
+        co_return std::nullopt;
+    co_return std::move(next.front());
+}
+
+QCoro::Task<std::vector<CrudTransaction>> Database::getNextCrudTransactions(std::optional<qint64> afterClientId, int maxTransactions)
 {
     ensureOpen();
     const qint64 after = afterClientId.value_or(0);
+    const qint64 limit = std::max(1, maxTransactions);
     // The queue is committed data: the reader serves it and leaves the writer to the writes.
-    auto hop16 = onReader([after](Connection &c) {
-        // A transaction's entries are contiguous (writes are serialised), found through the tx_id index.
-        Rows rows = c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE tx_id = "
-                                           "(SELECT tx_id FROM ps_crud WHERE id > ?1 ORDER BY id LIMIT 1) AND id > ?1 ORDER BY id"),
-                            {after});
-        if (rows.isEmpty()) // none left, or an entry queued without a transaction id
-            rows = c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE id > ? ORDER BY id LIMIT 1"), {after});
-        return rows;
+    // A transaction's entries are contiguous (writes are serialised): the next entries in order,
+    // grouped by transaction; a group the row limit may have cut is read again next time, unless
+    // it is the only one, which is then read whole through the tx_id index.
+    auto hop16 = onReader([after, limit](Connection &c) {
+        const qint64 rowLimit = limit == 1 ? 1 : limit * 20;
+        Rows rows = c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE id > ? ORDER BY id LIMIT ?"), {after, rowLimit});
+        if (rows.isEmpty())
+            return rows;
+        const QVariant last = rows.last().value(QStringLiteral("tx_id"));
+        if (rows.size() < rowLimit || last.isNull())
+            return rows; // all there is, or ending on an entry that stands alone
+        qsizetype cut = rows.size();
+        while (cut > 0 && rows[cut - 1].value(QStringLiteral("tx_id")) == last)
+            --cut;
+        if (cut > 0)
+            return rows.mid(0, cut);
+        return c.query(QStringLiteral("SELECT id, tx_id, data FROM ps_crud WHERE tx_id = ? AND id > ? ORDER BY id"), {last, after});
     });
-    Rows rows = co_await hop16;
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    CrudTransaction t;
-    t.db = this;
-    t.transactionId = rows.first().value(QStringLiteral("tx_id")).toLongLong();
+    const Rows rows = co_await hop16;
+    std::vector<CrudTransaction> out;
+    bool alone = false; // the last entry had no transaction id
     for (const Row &r : rows) {
-        CrudEntry e;
-        e.clientId = r.value(QStringLiteral("id")).toLongLong();
-        e.transactionId = t.transactionId;
-        const nlohmann::ordered_json data =
-            parseJson(r.value(QStringLiteral("data")).toString().toUtf8()).value_or(nlohmann::ordered_json());
-        if (data.is_object()) {
-            e.op = QString::fromStdString(data.value("op", std::string()));
-            e.table = QString::fromStdString(data.value("type", std::string()));
-            if (data.contains("id"))
-                e.id = data["id"].is_string() ? QString::fromStdString(data["id"].get<std::string>())
-                                               : QString::fromStdString(data["id"].dump());
-            if (data.contains("data"))
-                e.opData = data["data"];
+        const QVariant tx = r.value(QStringLiteral("tx_id"));
+        if (out.empty() || alone || tx.isNull() || out.back().transactionId != tx.toLongLong()) {
+            if (qsizetype(out.size()) >= limit)
+                break;
+            CrudTransaction t;
+            t.db = this;
+            t.transactionId = tx.toLongLong();
+            out.push_back(std::move(t));
         }
-        t.crud.push_back(std::move(e));
+        alone = tx.isNull();
+        out.back().crud.push_back(crudEntryOf(r, out.back().transactionId));
     }
-    co_return t;
+    co_return out;
 }
 
 QCoro::Task<void> Database::completeCrud(const std::vector<qint64> &clientIdsArg)

@@ -8,8 +8,12 @@
 
 #include <QHash>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace syncdb {
@@ -56,7 +60,7 @@ QString insertSql(const Table &t)
         cols << quoted(col.name);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    return QStringLiteral("INSERT OR IGNORE INTO %1(%2) VALUES (%3)").arg(quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 json storedJson(const QVariant &text)
@@ -64,86 +68,99 @@ json storedJson(const QVariant &text)
     return parseJson(text.toString().toUtf8()).value_or(json());
 }
 
-// The declared columns of a row from its JSON object (others ignored, missing ones null).
-QVariantList columnValues(const Table &t, const json &data)
+// Binds one JSON value as toVariant() and the connection's binding would (texts as their UTF-8,
+// nested values as their JSON text). The text of a string is bound in place: the JSON outlives the step.
+void bindJson(sqlite3_stmt *stmt, int idx, const json *v)
 {
-    QVariantList values;
-    values.reserve(qsizetype(t.columns.size()) + 1);
-    const bool object = data.is_object();
-    for (const Column &col : t.columns) {
-        if (!object) {
-            values << QVariant();
-            continue;
-        }
-        const auto it = data.find(col.name);
-        values << (it == data.end() ? QVariant() : toVariant(*it));
+    if (!v || v->is_null())
+        sqlite3_bind_null(stmt, idx);
+    else if (v->is_boolean())
+        sqlite3_bind_int64(stmt, idx, v->get<bool>() ? 1 : 0);
+    else if (v->is_number_integer())
+        sqlite3_bind_int64(stmt, idx, v->get<qint64>());
+    else if (v->is_number_float())
+        sqlite3_bind_double(stmt, idx, v->get<double>());
+    else if (v->is_string()) {
+        const std::string &text = v->get_ref<const std::string &>();
+        sqlite3_bind_text(stmt, idx, text.data(), int(text.size()), SQLITE_STATIC);
+    } else {
+        const std::string text = v->dump();
+        sqlite3_bind_text(stmt, idx, text.data(), int(text.size()), SQLITE_TRANSIENT);
     }
-    return values;
 }
 
-// Writes the server image of rows: an update of the row, then an insert where none was there.
-// Inserts wait and go as multi-row statements (no REPLACE, so SQLite keeps no statement journal
-// per row); a row written again before they went, or any removal, sends them first.
+void bindText(sqlite3_stmt *stmt, int idx, const std::string &text)
+{
+    sqlite3_bind_text(stmt, idx, text.data(), int(text.size()), SQLITE_STATIC);
+}
+
+// Writes the server image of rows for one checkpoint, with statements prepared once and the JSON
+// values bound straight to them. A table the checkpoint finds empty takes plain inserts (an id
+// written a second time is updated); any other table is updated first and inserted where no row
+// was there. No REPLACE, so SQLite keeps no statement journal per row.
 class RowWriter {
 public:
-    explicit RowWriter(Connection &c) : c_(c) {}
-    ~RowWriter() = default;
-
-    void put(const Table &t, const QString &id, const json &data)
+    void put(Connection &c, const Table &t, const std::string &id, const json &data)
     {
-        Pending &p = pending_[t.name];
-        if (p.ids.contains(id))
-            flush();
-        QVariantList values = columnValues(t, data);
-        values << id;
-        if (p.update.isEmpty()) {
-            p.update = updateSql(t);
-            p.insert = insertSql(t);
+        State &s = tables_[t.name];
+        if (s.update.isEmpty()) {
+            s.update = updateSql(t).toUtf8();
+            s.insert = insertSql(t).toUtf8();
+            s.fresh = c.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(t.name))).isEmpty();
         }
-        c_.exec(p.update, values);
-        if (c_.changes() > 0)
-            return;
-        values.removeLast();
-        values.prepend(id);
-        p.rows.append(std::move(values));
-        p.ids.insert(id);
+        const bool object = data.is_object();
+        const auto value = [&](const Column &col) -> const json * {
+            if (!object)
+                return nullptr;
+            const auto it = data.find(col.name);
+            return it == data.end() ? nullptr : &*it;
+        };
+        if (!s.fresh || s.ids.count(id)) {
+            sqlite3_stmt *update = c.prepared(s.update);
+            int i = 1;
+            for (const Column &col : t.columns)
+                bindJson(update, i++, value(col));
+            bindText(update, i, id);
+            c.step(update);
+            if (c.changes() > 0)
+                return;
+        }
+        sqlite3_stmt *insert = c.prepared(s.insert);
+        bindText(insert, 1, id);
+        int i = 2;
+        for (const Column &col : t.columns)
+            bindJson(insert, i++, value(col));
+        c.step(insert);
+        // OR IGNORE spares SQLite a statement journal per row (the tables' triggers would need one
+        // for a statement that can abort); the row is known not to be there, so a row not written
+        // is an error as the plain insert's would have been.
+        if (c.changes() == 0)
+            throw SqliteException(QStringLiteral("A row of %1 could not be written").arg(QString::fromUtf8(t.name)), 19);
+        if (s.fresh)
+            s.ids.insert(id);
     }
-    void member(const QString &type, const QString &id, const QString &bucket)
+    void member(Connection &c, const std::string &type, const std::string &id, const std::string &bucket)
     {
-        members_.append(QVariantList{type, id, bucket});
-    }
-    void flush()
-    {
-        for (auto &[name, p] : pending_) {
-            if (p.rows.isEmpty())
-                continue;
-            c_.executeMany(p.insert, p.rows);
-            p.rows.clear();
-            p.ids.clear();
-        }
-        if (!members_.isEmpty()) {
-            c_.executeMany(QStringLiteral("INSERT OR IGNORE INTO ks_rows(row_type, row_id, bucket) VALUES (?, ?, ?)"), members_);
-            members_.clear();
-        }
+        sqlite3_stmt *st = c.prepared(QByteArrayLiteral("INSERT OR IGNORE INTO ks_rows(row_type, row_id, bucket) VALUES (?, ?, ?)"));
+        bindText(st, 1, type);
+        bindText(st, 2, id);
+        bindText(st, 3, bucket);
+        c.step(st);
     }
 
 private:
-    struct Pending {
-        QString update;
-        QString insert;
-        QList<QVariantList> rows;
-        QSet<QString> ids;
+    struct State {
+        QByteArray update;
+        QByteArray insert;
+        bool fresh = false;
+        std::unordered_set<std::string> ids;
     };
-    Connection &c_;
-    std::map<const char *, Pending> pending_;
-    QList<QVariantList> members_;
+    std::map<const char *, State> tables_;
 };
 
 void writeRow(Connection &c, const Table &t, const QString &id, const json &data)
 {
-    RowWriter w(c);
-    w.put(t, id, data);
-    w.flush();
+    RowWriter().put(c, t, id.toStdString(), data);
 }
 
 // The tables of the schema by name, looked up once per operation.
@@ -152,12 +169,17 @@ public:
     explicit TableIndex(const Schema &schema)
     {
         for (const Table &t : schema)
-            byName_.insert(QString::fromUtf8(t.name), &t);
+            byName_.emplace(t.name, &t);
     }
-    const Table *find(const QString &name) const { return byName_.value(name, nullptr); }
+    const Table *find(const std::string &name) const
+    {
+        const auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second;
+    }
+    const Table *find(const QString &name) const { return find(name.toStdString()); }
 
 private:
-    QHash<QString, const Table *> byName_;
+    std::unordered_map<std::string, const Table *> byName_;
 };
 
 } // namespace
@@ -235,7 +257,14 @@ namespace {
 // The rows a checkpoint's operations reached: written by a PUT, or possibly left in no bucket
 // (removed, cleared, or in a dropped bucket). Only the latter are checked for membership.
 struct Touched {
+    // Rows written are only needed against local changes kept for reset (none kept: not recorded).
+    bool recordWritten = true;
     std::set<std::pair<QString, QString>> written;
+    void write(const std::string &type, const std::string &id)
+    {
+        if (recordWritten)
+            written.insert({QString::fromStdString(type), QString::fromStdString(id)});
+    }
     std::set<std::pair<QString, QString>> dropped;
     bool contains(const QString &type, const QString &id) const
     {
@@ -368,7 +397,8 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                 return;
             }
             Touched touched;
-            RowWriter writer(c);
+            touched.recordWritten = !c.query(QStringLiteral("SELECT 1 FROM ks_updated_rows LIMIT 1")).isEmpty();
+            RowWriter writer;
             const TableIndex tables(schema);
             for (const auto &b : buckets) {
                 const Rows ops = c.query(QStringLiteral("SELECT op, row_type, row_id, data FROM ks_oplog WHERE bucket = ? ORDER BY op_id"),
@@ -378,7 +408,6 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                     const QString type = op.value(QStringLiteral("row_type")).toString();
                     const QString id = op.value(QStringLiteral("row_id")).toString();
                     if (kind == QLatin1String("CLEAR")) {
-                        writer.flush();
                         for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {b.bucket}))
                             touched.dropped.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {b.bucket});
@@ -388,18 +417,18 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                         continue;
                     const Table *t = tables.find(type);
                     if (kind == QLatin1String("PUT")) {
-                        touched.written.insert({type, id});
-                        writer.member(type, id, b.bucket);
+                        const std::string typeText = type.toStdString();
+                        const std::string idText = id.toStdString();
+                        touched.write(typeText, idText);
+                        writer.member(c, typeText, idText, b.bucket.toStdString());
                         if (t && !t->localOnly)
-                            writer.put(*t, id, storedJson(op.value(QStringLiteral("data"))));
+                            writer.put(c, *t, idText, storedJson(op.value(QStringLiteral("data"))));
                     } else {
                         touched.dropped.insert({type, id});
-                        writer.flush();
                         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"),
                                {type, id, b.bucket});
                     }
                 }
-                writer.flush();
                 c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {b.bucket});
             }
             finishApply(c, schema, checkpoint, buckets, maxPriority, touched);
@@ -440,29 +469,44 @@ void Database::noteApplied(std::optional<int> maxPriority)
 struct Database::DirectDownload {
     Touched touched;
     QSet<QString> buckets;
+    RowWriter writer;
+    void clear()
+    {
+        touched = Touched();
+        writer = RowWriter();
+    }
 };
 
 namespace {
 
 // Applies one {"data":…} line inside the open transaction; returns the number of operations.
-qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QString> &buckets, const QByteArray &raw,
-                 QFuture<ParsedLine> parsed)
+// The text form of an id or a table name, as toVariant(v).toString() gives it.
+std::string textOf(const json &v)
+{
+    if (v.is_string())
+        return v.get<std::string>();
+    return toVariant(v).toString().toStdString();
+}
+
+qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QString> &buckets, RowWriter &writer,
+                 const QByteArray &raw, QFuture<ParsedLine> parsed)
 {
     const TableIndex tables(schema);
     // Parsed ahead while the line before was written, or here.
-    const ParsedLine ahead = parsed.isValid() ? parsed.result() : nullptr;
+    // Taken out of the future, so that the parsed line is freed here and not on the UI thread.
+    ParsedLine ahead = parsed.isValid() ? parsed.takeResult() : nullptr;
     const json own = ahead ? json() : parseStreamLine(raw);
     const json &line = ahead ? *ahead : own;
     if (line.is_discarded() || !line.is_object() || !line.contains("data") || !line["data"].is_object())
         throw SqliteException(QStringLiteral("A data line of the sync stream could not be read"));
     const json &data = line.at("data");
-    const QString bucket = QString::fromStdString(data.value("bucket", std::string()));
+    const std::string bucketText = data.value("bucket", std::string());
+    const QString bucket = QString::fromStdString(bucketText);
     buckets.insert(bucket);
     c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_buckets(name) VALUES (?)"), {bucket});
     qint64 last = 0;
     quint32 sum = 0;
     qint64 count = 0;
-    RowWriter writer(c);
     static const json kNoOps = json::array();
     const auto opsIt = data.find("data");
     const json &ops = opsIt != data.end() && opsIt->is_array() ? *opsIt : kNoOps;
@@ -479,31 +523,30 @@ qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QSt
         const std::string kind = kindIt != op.end() && kindIt->is_string() ? kindIt->get<std::string>() : std::string();
         const auto typeIt = op.find("object_type");
         const auto idIt = op.find("object_id");
-        const QString type = typeIt != op.end() ? toVariant(*typeIt).toString() : QString();
-        const QString id = idIt != op.end() ? toVariant(*idIt).toString() : QString();
+        const std::string type = typeIt != op.end() ? textOf(*typeIt) : std::string();
+        const std::string id = idIt != op.end() ? textOf(*idIt) : std::string();
         if (kind == "PUT") {
-            touched.written.insert({type, id});
-            writer.member(type, id, bucket);
+            touched.write(type, id);
+            writer.member(c, type, id, bucketText);
             const Table *t = tables.find(type);
             if (!t || t->localOnly)
                 continue;
             const auto body = op.find("data");
             if (body != op.end() && body->is_string())
-                writer.put(*t, id, parseJson(body->get<std::string>()).value_or(json()));
+                writer.put(c, *t, id, parseJson(body->get<std::string>()).value_or(json()));
             else
-                writer.put(*t, id, body != op.end() ? *body : json());
+                writer.put(c, *t, id, body != op.end() ? *body : json());
         } else if (kind == "REMOVE") {
-            writer.flush();
-            touched.dropped.insert({type, id});
-            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"), {type, id, bucket});
+            const QString typeName = QString::fromStdString(type);
+            const QString rowId = QString::fromStdString(id);
+            touched.dropped.insert({typeName, rowId});
+            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ? AND row_id = ? AND bucket = ?"), {typeName, rowId, bucket});
         } else if (kind == "CLEAR") {
-            writer.flush();
             for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {bucket}))
                 touched.dropped.insert({r.value(QStringLiteral("row_type")).toString(), r.value(QStringLiteral("row_id")).toString()});
             c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {bucket});
         }
     }
-    writer.flush();
     c.exec(QStringLiteral("UPDATE ks_buckets SET last_op_id = max(last_op_id, ?), "
                           "checksum = (checksum + ?) % 4294967296, count = count + ? WHERE name = ?"),
            {last, qint64(sum), count, bucket});
@@ -526,7 +569,8 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
         }
         const qint64 upTo = *covered;
         auto direct = std::make_shared<bool>(false);
-        const std::function<void(Connection &)> begin = [upTo, direct](Connection &c) {
+        auto localChanges = std::make_shared<bool>(true);
+        const std::function<void(Connection &)> begin = [upTo, direct, localChanges](Connection &c) {
             c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
             bool held = true;
             try {
@@ -535,6 +579,7 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
                 const QVariant target =
                     c.query(QStringLiteral("SELECT target_op FROM ks_local WHERE id = 1")).first().value(QStringLiteral("target_op"));
                 held = queued || staged || (!target.isNull() && upTo < target.toLongLong());
+                *localChanges = !c.query(QStringLiteral("SELECT 1 FROM ks_updated_rows LIMIT 1")).isEmpty();
             } catch (...) {
                 rollbackQuietly(c);
                 throw;
@@ -559,6 +604,7 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
         }
         if (*direct) {
             direct_ = std::make_shared<DirectDownload>();
+            direct_->touched.recordWritten = *localChanges;
         } else {
             writeLock_.unlock();
         }
@@ -571,7 +617,7 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
     const Schema *schema = &schema_;
     auto ops = std::make_shared<qint64>(0);
     const std::function<void(Connection &)> apply = [state, schema, raw, ops, parsed](Connection &c) {
-        *ops = applyLine(c, *schema, state->touched, state->buckets, raw, parsed);
+        *ops = applyLine(c, *schema, state->touched, state->buckets, state->writer, raw, parsed);
     };
     std::exception_ptr failure;
     try {
@@ -603,6 +649,11 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
     const Schema *schema = &schema_;
     auto done = std::make_shared<std::pair<ApplyResult, QSet<QString>>>(ApplyResult::Applied, QSet<QString>());
     const std::function<void(Connection &)> finish = [state, schema, checkpoint, maxPriority, done](Connection &c) {
+        // What the checkpoint kept of its rows is freed here, however it ends, not on the UI thread.
+        struct ClearAfter {
+            DirectDownload &state;
+            ~ClearAfter() { state.clear(); }
+        } clearAfter{*state};
         const std::vector<CheckpointBucket> buckets = bucketsUpTo(checkpoint, maxPriority);
         try {
             if (const auto bad = mismatchedBucket(c, buckets)) {
@@ -646,8 +697,11 @@ QCoro::Task<void> Database::abortDownload()
 {
     if (!direct_)
         co_return;
-    direct_.reset();
-    const std::function<void(Connection &)> rollback = [](Connection &c) { rollbackQuietly(c); };
+    const std::shared_ptr<DirectDownload> state = std::exchange(direct_, nullptr);
+    const std::function<void(Connection &)> rollback = [state](Connection &c) {
+        rollbackQuietly(c);
+        state->clear();
+    };
     try {
         co_await writerHop(rollback);
     } catch (...) {

@@ -245,6 +245,8 @@ QCoro::Task<void> SyncClient::openStream()
     dropReason_.reset();
     retryTimer_.stop(); // this stream replaces a retry asked for meanwhile
     stallTimer_.start(stallTimeoutMs);
+    // Read a slice at a time as the lines are handled: the reply holds at most this much meanwhile.
+    reply->setReadBufferSize(4 * readSliceBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, this, &SyncClient::onReadyRead);
     // The headers and the end of a short answer (a 401, say) arrive in the same turn; the awaiting
     // coroutine below is resumed through a queued connection, so it must be told only once.
@@ -276,27 +278,34 @@ void SyncClient::onReadyRead()
 {
     if (!reply_ || sender() != reply_)
         return;
-    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    readStream();
+}
+
+void SyncClient::readStream(bool all)
+{
+    if (!reply_ || reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return;
-    stallTimer_.start(stallTimeoutMs);
-    // Only the new bytes are searched for line ends.
-    qsizetype start = 0;
-    qsizetype nl = buffer_.size();
-    buffer_ += reply_->readAll();
-    while ((nl = buffer_.indexOf('\n', nl)) >= 0) {
-        if (nl - start > maxLineBytes)
-            break;
-        const QByteArray line = buffer_.mid(start, nl - start).trimmed();
-        if (!line.isEmpty())
-            lines_.push_back(QueuedLine{line, {}});
-        start = ++nl;
+    while ((all || lines_.size() < maxQueuedLines) && reply_->bytesAvailable() > 0) {
+        stallTimer_.start(stallTimeoutMs);
+        // Only the new bytes are searched for line ends.
+        qsizetype start = 0;
+        qsizetype nl = buffer_.size();
+        buffer_ += reply_->read(readSliceBytes);
+        while ((nl = buffer_.indexOf('\n', nl)) >= 0) {
+            if (nl - start > maxLineBytes)
+                break;
+            const QByteArray line = buffer_.mid(start, nl - start).trimmed();
+            if (!line.isEmpty())
+                lines_.push_back(QueuedLine{line, {}});
+            start = ++nl;
+        }
+        buffer_.remove(0, start);
+        if (nl >= 0 || buffer_.size() > maxLineBytes) {
+            dropStream(QStringLiteral("A line of the sync stream is too long"));
+            return;
+        }
     }
-    buffer_.remove(0, start);
-    if (nl >= 0 || buffer_.size() > maxLineBytes) {
-        dropStream(QStringLiteral("A line of the sync stream is too long"));
-        return;
-    }
-    if (!draining_)
+    if (!draining_ && !lines_.empty())
         drain();
 }
 
@@ -306,6 +315,10 @@ void SyncClient::onFinished()
     if (!reply)
         return;
     reply->deleteLater();
+    if (reply != reply_)
+        return;
+    // What is still in the reply is read before it goes.
+    readStream(true);
     if (reply != reply_)
         return;
     streamEnded_ = true;
@@ -366,6 +379,7 @@ QCoro::Task<void> SyncClient::drain()
         const QByteArray raw = lines_.front().raw;
         const QFuture<ParsedLine> parsed = lines_.front().parsed;
         lines_.pop_front();
+        readStream();
         try {
             // Data lines are large: they are read and written off the UI thread, the next one
             // parsed while this one is written.

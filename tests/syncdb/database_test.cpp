@@ -268,3 +268,55 @@ TEST_F(DatabaseTest, AnIndexKeptWithOtherColumnsIsRebuiltAtOpen)
     await(db->execute(QStringLiteral("INSERT INTO items (id, name, qty, price) VALUES ('a', 'x', 1, 2)")));
     EXPECT_EQ(count(QStringLiteral("items")), 1);
 }
+
+// Reading several transactions at once gives the same transactions, entry for entry, as reading
+// them one by one: small ones, one larger than a read of rows takes, and an entry queued without
+// a transaction id between them.
+TEST_F(DatabaseTest, SeveralTransactionsReadAtOnceMatchOneByOne)
+{
+    int row = 0;
+    const auto write = [&](int entries) {
+        await(db->writeTransaction([&](WriteContext &tx) -> QCoro::Task<void> {
+            for (int i = 0; i < entries; ++i) {
+                const QVariantList args{QStringLiteral("r%1").arg(row++)};
+                co_await tx.execute("INSERT INTO items(id, name) VALUES (?, 'x')", args);
+            }
+        }));
+    };
+    write(50);
+    for (int t = 0; t < 12; ++t)
+        write(t % 4 + 1);
+    await(db->execute("INSERT INTO ps_crud(tx_id, data) VALUES (NULL, '{\"op\":\"DELETE\",\"type\":\"items\",\"id\":\"r0\"}')"));
+    for (int t = 0; t < 5; ++t)
+        write(t % 3 + 1);
+
+    using Shape = std::vector<std::pair<qint64, std::vector<qint64>>>;
+    const auto shape = [](const syncdb::CrudTransaction &t) {
+        std::vector<qint64> ids;
+        for (const syncdb::CrudEntry &e : t.crud)
+            ids.push_back(e.clientId);
+        return std::make_pair(t.transactionId, ids);
+    };
+    Shape single;
+    std::optional<qint64> after;
+    while (auto next = await(db->getNextCrudTransaction(after))) {
+        single.push_back(shape(*next));
+        after = next->crud.back().clientId;
+    }
+    ASSERT_EQ(single.size(), 19u);
+    EXPECT_EQ(single.front().second.size(), 50u);
+    for (int limit : {1, 2, 3, 7, 100}) {
+        Shape batched;
+        std::optional<qint64> from;
+        for (;;) {
+            const std::vector<syncdb::CrudTransaction> next = await(db->getNextCrudTransactions(from, limit));
+            if (next.empty())
+                break;
+            EXPECT_LE(int(next.size()), limit);
+            for (const syncdb::CrudTransaction &t : next)
+                batched.push_back(shape(t));
+            from = next.back().crud.back().clientId;
+        }
+        EXPECT_EQ(batched, single) << "at most " << limit << " at once";
+    }
+}

@@ -98,16 +98,17 @@ void resetOperatorIdResetKeyForTests() { resetKey().clear(); }
 
 QCoro::Task<QList<OperatorWindow>> loadOperatorWindows(syncdb::Database &db)
 {
+    // The queue's sequence comes with the windows, from the same read.
     const syncdb::Rows rows = co_await db.getAll(QStringLiteral(
-        "SELECT first_crud_id, actor_user_id, actor_grant_id FROM terminal_operator_log ORDER BY first_crud_id ASC"));
+        "SELECT first_crud_id, actor_user_id, actor_grant_id, "
+        "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS seq "
+        "FROM terminal_operator_log ORDER BY first_crud_id ASC"));
     QList<OperatorWindow> windows;
     if (rows.isEmpty())
         co_return windows;
     for (const syncdb::Row &row : rows)
         windows.append(OperatorWindow{row.value(QStringLiteral("first_crud_id")).toLongLong(), actorOfRow(row)});
-    const syncdb::Row seqRow = co_await db.get(
-        QStringLiteral("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0) AS seq"));
-    const qint64 seq = seqRow.value(QStringLiteral("seq")).toLongLong();
+    const qint64 seq = rows.first().value(QStringLiteral("seq")).toLongLong();
     const qint64 newest = windows.last().firstCrudId;
     if (seq < newest - 1) {
         const QString key = QString::number(seq) + QLatin1Char('/') + QString::number(newest);

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -287,14 +288,22 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
 {
     client->options().headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     AcceptedTransactions accepted;
+    // The queue is read several transactions at a time, their operator windows with them.
+    std::deque<syncdb::CrudTransaction> ahead;
+    QList<OperatorWindow> windows;
     while (true) {
         if (accepted.due() && !co_await completeAccepted(db, accepted))
             co_return DrainResult{true, co_await _pendingCount(db)};
-        std::optional<syncdb::CrudTransaction> next = co_await db->getNextCrudTransaction(accepted.lastClientId);
-        if (!next)
-            break;
-        const syncdb::CrudTransaction tx = *next;
-        const QList<OperatorWindow> windows = co_await loadOperatorWindows(db);
+        if (ahead.empty()) {
+            std::vector<syncdb::CrudTransaction> next =
+                co_await db->getNextCrudTransactions(accepted.lastClientId, static_cast<int>(kCompleteEvery));
+            if (next.empty())
+                break;
+            ahead.assign(std::make_move_iterator(next.begin()), std::make_move_iterator(next.end()));
+            windows = co_await loadOperatorWindows(db);
+        }
+        const syncdb::CrudTransaction tx = std::move(ahead.front());
+        ahead.pop_front();
         PreparedTransaction prepared = prepareTransaction(tx, windows);
         if (prepared.operations.empty()) {
             accepted.add(tx);

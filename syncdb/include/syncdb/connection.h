@@ -59,6 +59,12 @@ public:
     void executeMany(const QString &sql, const QList<QVariantList> &rows);
     // SQLite's default limit of parameters in one statement: multi-row chunks stay within it.
     static constexpr int kMaxParameters = 999;
+    // A statement kept prepared for callers that bind and step it themselves with SQLite's own
+    // calls (the download binds JSON values straight to it): reset, bindings cleared. Run it
+    // with step(); it stays in the cache, so it must not be used by two callers at once.
+    sqlite3_stmt *prepared(const QByteArray &text);
+    // Steps a statement from prepared() to its end, then resets it; throws on failure.
+    void step(sqlite3_stmt *stmt);
     // Rows changed by the last statement (triggers not counted).
     int changes() const;
     // Runs several statements without parameters.

@@ -232,6 +232,10 @@ public:
     // that queue entry (an uploader that completes several sent transactions together reads on
     // past the ones not yet completed).
     QCoro::Task<std::optional<CrudTransaction>> getNextCrudTransaction(std::optional<qint64> afterClientId = {});
+    // The next transactions after that entry, oldest first, at most maxTransactions of them, read
+    // in one query: each as getNextCrudTransaction would give it in turn (an entry queued without
+    // a transaction id comes alone, as its own transaction).
+    QCoro::Task<std::vector<CrudTransaction>> getNextCrudTransactions(std::optional<qint64> afterClientId, int maxTransactions);
     QCoro::Task<void> completeCrud(const std::vector<qint64> &clientIds);
     // Removes the operations of all these transactions in one commit.
     QCoro::Task<void> completeCrudTransactions(const std::vector<CrudTransaction> &transactions);

@@ -74,6 +74,10 @@ public:
     int stallTimeoutMs = 50000;
     // A longer line drops the stream, so that an endless line cannot exhaust the memory.
     qsizetype maxLineBytes = qsizetype(64) * 1024 * 1024;
+    // Lines read ahead of the one being handled, and the bytes taken from the reply at once: the
+    // UI thread never copies or searches more than a slice in one turn.
+    static constexpr size_t maxQueuedLines = 4;
+    static constexpr qint64 readSliceBytes = qint64(1) << 20;
 
 signals:
     // The stream request got its first answer (headers, or the end when it failed before any).
@@ -84,6 +88,10 @@ signals:
 private:
     QCoro::Task<void> openStream();
     void onReadyRead();
+    // Reads what the stream delivered into lines, a slice at a time, until a few lines wait to be
+    // handled (all of it when the stream has finished); the rest stays in the reply, which then
+    // stops reading the socket, so that the service waits for a slow writer.
+    void readStream(bool all = false);
     void onFinished();
     QCoro::Task<void> drain();
     QCoro::Task<void> handleLine(nlohmann::ordered_json line);
