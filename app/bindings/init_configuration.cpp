@@ -52,6 +52,7 @@
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
 #include "views/financial_department/cashbox_routes.h"
+#include "views/suppliers/suppliers_routes.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 #include "controllers/suppliers/suppliers_controller.h"
 #include "repositories/order_requests/orders_repository.h"
@@ -347,6 +348,7 @@ void wireStartRoad(Registry &registry)
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerCashboxCountRoutes();
+    registerSuppliersRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)
