@@ -53,6 +53,8 @@
 #include "services/users/user_search_service.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/suppliers/suppliers_routes.h"
+#include "controllers/suppliers/licensed_suppliers_controller.h"
+#include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 #include "controllers/suppliers/suppliers_controller.h"
 #include "repositories/order_requests/orders_repository.h"
@@ -170,7 +172,18 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
     // 30 OrganizationProductsController                        31 UserSearchService
-    // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
+    // 32
+    registry.lazy<LicensedSuppliersService>([](Registry &) { return std::make_unique<LicensedSuppliersService>(); });
+    registry.lazy<LicensedSuppliersController>([](Registry &r) {
+        auto controller = std::make_unique<LicensedSuppliersController>(r.get<LicensedSuppliersService>());
+        Registry *registry = &r;
+        controller->reloadSuppliers = [registry]() -> QCoro::Task<void> {
+            if (registry->hasBuilt<SuppliersController>())
+                co_await registry->get<SuppliersController>().refreshSuppliers();
+        };
+        return controller;
+    });
+    //                             33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
     // 37 NotificationTopicsService                             38 OnboardingService
     // 31

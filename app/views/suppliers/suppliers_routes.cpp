@@ -2,7 +2,9 @@
 
 #include "bindings/registry.h"
 #include "controllers/suppliers/suppliers_controller.h"
+#include "core/routers/app_navigator.h"
 #include "core/routers/route_table.h"
+#include "views/suppliers/screens/licensed_suppliers_screen.h"
 #include "views/suppliers/screens/suppliers_screen.h"
 
 void registerSuppliersRoutes()
@@ -13,4 +15,7 @@ void registerSuppliersRoutes()
             controller = &Registry::instance().get<SuppliersController>();
         return static_cast<QWidget *>(new SuppliersScreen(controller));
     });
+    SuppliersScreen::openLicensedDirectory() = [] {
+        AppNavigator::push(QStringLiteral("LicensedSuppliersScreen"), new LicensedSuppliersScreen());
+    };
 }
