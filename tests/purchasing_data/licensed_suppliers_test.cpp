@@ -178,4 +178,22 @@ TEST_F(LicensedSuppliersTest, ScreenHidesTheAddButtonsWithoutThePermission)
     }
 }
 
+TEST_F(LicensedSuppliersTest, ContactSupportWithoutAReachableChatSaysSo)
+{
+    LicensedSuppliersController controller(service);
+    controller.canAttach = [] { return true; };
+    QWidget window;
+    showPageStackWindow(window);
+    auto *screen = new LicensedSuppliersScreen(&controller, &window);
+    window.layout()->addWidget(screen);
+    QCoro::Task<void> notice = screen->_showAddSupplierBlockedNotice();
+    QPushButton *support = nullptr;
+    ASSERT_TRUE(eventually([&] { return (support = window.findChild<QPushButton *>("licensed_notice_support")) != nullptr; }));
+    support->click();
+    awaitTask(std::move(notice));
+    ASSERT_TRUE(eventually([] { return AppSnackBar::currentBar() != nullptr; }));
+    EXPECT_EQ(AppSnackBar::currentBar()->type(), AppSnackBarType::danger);
+    EXPECT_EQ(AppSnackBar::currentBar()->title(), QString::fromUtf8("تعذّر فتح واتساب"));
+}
+
 } // namespace

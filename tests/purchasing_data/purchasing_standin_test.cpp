@@ -49,6 +49,14 @@ protected:
         EXPECT_TRUE(t && t->status == 200);
         return Json::parse(t->body)["powersync_token"].get<std::string>();
     }
+    // Reconnects, waits for the upload queue to empty and for the row to be on the server.
+    void uploadUntilServerHas(const std::string &table, const QString &id)
+    {
+        awaitTask(PowerSyncManager::resumeConnection());
+        ASSERT_EVENTUALLY_WITHIN(rowsOf("SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 30000);
+        ASSERT_EVENTUALLY_WITHIN(!server->row(table, id.toStdString()).is_null() && !server->row(table, id.toStdString()).empty(),
+                                 10000);
+    }
     // Opens a second device's database and downloads the demo pharmacy into it.
     void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path)
     {
@@ -115,11 +123,8 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     EXPECT_EQ(tables, (QStringList{"PUT:organization_product_transactions", "PUT:shortage_items"}));
     const QString shortageId = rowsOf("SELECT id FROM shortage_items WHERE product_id = ?", {productId}).first().value("id").toString();
 
-    awaitTask(PowerSyncManager::resumeConnection());
-    ASSERT_EVENTUALLY_WITHIN(rowsOf("SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 30000);
-    ASSERT_EVENTUALLY_WITHIN(!server->row("shortage_items", shortageId.toStdString()).is_null() &&
-                                 !server->row("shortage_items", shortageId.toStdString()).empty(),
-                             10000);
+    uploadUntilServerHas("shortage_items", shortageId);
+    ASSERT_FALSE(HasFatalFailure());
 
     // A second device of the pharmacy downloads the entry with the movement.
     QTemporaryDir deviceDir;
@@ -180,11 +185,8 @@ TEST_F(PurchasingStandinTest, AnAttachedLicensedWarehouseUploadsAsOneTransaction
     EXPECT_DOUBLE_EQ(found.value().first().calculatedBalance, 750);
     const QString supplierId = found.value().first().supplier.id.value_or(QString());
 
-    awaitTask(PowerSyncManager::resumeConnection());
-    ASSERT_EVENTUALLY_WITHIN(rowsOf("SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 30000);
-    ASSERT_EVENTUALLY_WITHIN(!server->row("suppliers", supplierId.toStdString()).is_null() &&
-                                 !server->row("suppliers", supplierId.toStdString()).empty(),
-                             10000);
+    uploadUntilServerHas("suppliers", supplierId);
+    ASSERT_FALSE(HasFatalFailure());
 
     QTemporaryDir deviceDir;
     syncdb::Database device;
