@@ -5,7 +5,9 @@
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
 #include "support/page_stack_window.h"
+#include "core/routers/route_table.h"
 #include "views/suppliers/screens/suppliers_screen.h"
+#include "views/suppliers/suppliers_routes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,16 @@ TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
     QTest::keyClicks(search, "Supplier 34");
     ASSERT_TRUE(eventually([&] { return cards(window) == 1; }));
     EXPECT_EQ(controller.searchQuery, "Supplier 34");
+}
+
+TEST(SuppliersRouteTest, TheDrawersRouteOpensTheSuppliersScreen)
+{
+    registerSuppliersRoutes();
+    EXPECT_TRUE(RouteTable::hasScreen(QStringLiteral("/suppliers_screen")));
+    std::unique_ptr<QWidget> page(getScreenForRoute(QStringLiteral("/suppliers_screen")));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->findChild<SuppliersScreen *>() || qobject_cast<SuppliersScreen *>(page.get()));
+    EXPECT_TRUE(SuppliersScreen::openLicensedDirectory() != nullptr);
 }
 
 TEST_F(SuppliersScreenTest, DetailRowsFollowTheirFallbacks)
