@@ -19,7 +19,9 @@ QLabel *initialBadge(const QString &name, QWidget *parent)
     badge->setObjectName(QStringLiteral("person_initial"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(40, 40);
-    badge->setStyleSheet(QStringLiteral("border-radius: 20px; background: rgba(2, 119, 191, 30); font-weight: 700;"));
+    QFont bold = badge->font();
+    bold.setBold(true);
+    badge->setFont(bold);
     return badge;
 }
 
@@ -61,7 +63,7 @@ PersonCard::PersonCard(Args args, QWidget *parent) : QWidget(parent), onTap_(std
     row->addLayout(column, 1);
     auto *pill = new QLabel(balanceText(args.balance, args.currencySymbol), this);
     pill->setObjectName(QStringLiteral("person_balance"));
-    pill->setStyleSheet(QStringLiteral("padding: 4px 10px; border-radius: 12px; background: rgba(2, 119, 191, 24);"));
+    pill->setContentsMargins(10, 4, 10, 4);
     row->addWidget(pill, 0, Qt::AlignVCenter);
 }
 
@@ -91,6 +93,16 @@ void PersonCard::paintEvent(QPaintEvent *)
     p.setPen(QColor::fromRgba(0x22000000));
     p.setBrush(palette().base());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    // The initial's circle and the balance pill, painted here rather than by style sheets, which
+    // are slow on long lists.
+    QColor tint = QColor::fromRgba(0xFF0277BF);
+    tint.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    if (const QWidget *badge = findChild<QWidget *>(QStringLiteral("person_initial")))
+        p.drawEllipse(QRectF(badge->geometry()));
+    if (const QWidget *pill = findChild<QWidget *>(QStringLiteral("person_balance")))
+        p.drawRoundedRect(QRectF(pill->geometry()), 12, 12);
 }
 
 QCoro::Task<void> PersonDetailsBottomSheet::show(Actions actions, QWidget *context, QList<QVariantMap> rows, QString titleName)
