@@ -6,7 +6,11 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "services/sync/power_sync_manager.h"
+#include "controllers/suppliers/suppliers_controller.h"
+#include "core/widgets/person_card.h"
 #include "repositories/suppliers/suppliers_repository.h"
+#include "services/suppliers_service/suppliers_service.h"
+#include "views/suppliers/screens/suppliers_screen.h"
 #include "services/order_requests_service/order_requests_service.h"
 #include "services/shortages/reorder_limit_shortage.h"
 #include "services/shortages/shortage_queries.h"
@@ -14,6 +18,8 @@
 #include "ui_stall.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QDir>
@@ -209,7 +215,69 @@ void BM_UiStall(benchmark::State &state)
     for (auto _ : state)
         state.counters["longest_stall_ms"] = longestStallMs([] { return everything(); });
 }
+
+// The suppliers screen over 2,000 suppliers and 100,000 ledger rows: from building it to its first page
+// of cards drawn, then scrolled to the end page by page with the longest UI-thread stall.
+int cardCount(QWidget &w) { return int(w.findChildren<PersonCard *>().size()); }
+
+// The screen in a shown 1280 × 720 window over its own controller.
+struct SuppliersScreenRig {
+    SuppliersRepository repository;
+    SuppliersService service;
+    SuppliersController controller{repository, service};
+    QWidget window;
+    SuppliersScreen *screen = nullptr;
+    SuppliersScreenRig()
+    {
+        window.resize(1280, 720);
+        screen = new SuppliersScreen(&controller, &window);
+        screen->resize(1280, 720);
+        window.show();
+    }
+    ~SuppliersScreenRig() { controller.onClose(); }
+};
+
+void BM_SuppliersScreenFirstPage(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        SuppliersScreenRig rig;
+        while (cardCount(rig.window) < 30)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        rig.window.repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_SuppliersScreenScrollToEnd(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SuppliersScreenRig rig;
+        SuppliersController &controller = rig.controller;
+        while (cardCount(rig.window) < 30 || controller.isLoading)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        UiStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        while (controller.hasMore || controller.isLoadingMore || cardCount(rig.window) < controller.suppliers.size()) {
+            if (auto *list = rig.window.findChild<QScrollArea *>("suppliers_list")) {
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+                rig.screen->_onScroll();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        probe.stop();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.counters["longest_stall_ms"] = double(probe.longestStallMs());
+        state.counters["cards"] = cardCount(rig.window);
+    }
+}
 } // namespace
+
+BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuppliersScreenScrollToEnd)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AddCrossed)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WatchShortagesQuery)->Unit(benchmark::kMillisecond);

@@ -59,6 +59,9 @@
 #include "repositories/customers/customers_repository.h"
 #include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
+#include "views/suppliers/suppliers_routes.h"
+#include "controllers/suppliers/licensed_suppliers_controller.h"
+#include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 #include "controllers/suppliers/suppliers_controller.h"
 #include "repositories/order_requests/orders_repository.h"
@@ -195,7 +198,18 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
     // 30 OrganizationProductsController                        31 UserSearchService
-    // 32 LicensedSuppliersService 33 StudentsService           34 NotificationsService
+    // 32
+    registry.lazy<LicensedSuppliersService>([](Registry &) { return std::make_unique<LicensedSuppliersService>(); });
+    registry.lazy<LicensedSuppliersController>([](Registry &r) {
+        auto controller = std::make_unique<LicensedSuppliersController>(r.get<LicensedSuppliersService>());
+        Registry *registry = &r;
+        controller->reloadSuppliers = [registry]() -> QCoro::Task<void> {
+            if (registry->hasBuilt<SuppliersController>())
+                co_await registry->get<SuppliersController>().refreshSuppliers();
+        };
+        return controller;
+    });
+    //                             33 StudentsService           34 NotificationsService
     // 35 NotificationsController  36 NotificationPreferencesService
     // 37 NotificationTopicsService                             38 OnboardingService
     // 31
@@ -378,6 +392,7 @@ void wireStartRoad(Registry &registry)
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
+    registerSuppliersRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -1,7 +1,9 @@
 // The suppliers and the shortage list against the stand-in with the demo pharmacy: the seeded
 // suppliers page in balance order, and a stock-out that crosses a reorder limit reaches the server
 // as one upload transaction with its shortage row, which a second device then downloads.
+#include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "repositories/suppliers/suppliers_repository.h"
+#include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "services/shortages/reorder_limit_shortage.h"
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
@@ -47,8 +49,25 @@ protected:
         EXPECT_TRUE(t && t->status == 200);
         return Json::parse(t->body)["powersync_token"].get<std::string>();
     }
+    // Reconnects, waits for the upload queue to empty and for the row to be on the server.
+    void uploadUntilServerHas(const std::string &table, const QString &id)
+    {
+        awaitTask(PowerSyncManager::resumeConnection());
+        ASSERT_EVENTUALLY_WITHIN(rowsOf("SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 30000);
+        ASSERT_EVENTUALLY_WITHIN(!server->row(table, id.toStdString()).is_null() && !server->row(table, id.toStdString()).empty(),
+                                 10000);
+    }
+    // Opens a second device's database and downloads the demo pharmacy into it.
+    void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path)
+    {
+        awaitTask(device.open(path, QStringLiteral("00112233445566778899aabbccddeeff"), syncdb::kaveloSchema()));
+        auto connector = std::make_shared<DeviceConnector>();
+        connector->endpoint = QString::fromStdString(server->syncUrl());
+        connector->token = QString::fromStdString(deviceToken());
+        awaitTask(client.connect(connector, QVariantMap{{"organization_id", demoOrganizationId}}));
+        ASSERT_EVENTUALLY_WITHIN(device.status().hasSynced.value_or(false) && !device.status().downloading, 30000);
+    }
 };
-
 } // namespace
 
 TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutListsItsShortageOnEveryDevice)
@@ -59,7 +78,7 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     SuppliersRepository repository;
     const Result<QList<SupplierWithUser>> page = awaitTask(repository.getPage(0));
     ASSERT_TRUE(page.isRight());
-    ASSERT_EQ(page.value().size(), 12);
+    ASSERT_EQ(page.value().size(), 13);
     for (int i = 1; i < page.value().size(); ++i)
         EXPECT_GE(page.value()[i - 1].calculatedBalance, page.value()[i].calculatedBalance);
     EXPECT_EQ(page.value().first().user.name, QString::fromUtf8("شركة الأمل للأدوية"));
@@ -104,23 +123,15 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     EXPECT_EQ(tables, (QStringList{"PUT:organization_product_transactions", "PUT:shortage_items"}));
     const QString shortageId = rowsOf("SELECT id FROM shortage_items WHERE product_id = ?", {productId}).first().value("id").toString();
 
-    awaitTask(PowerSyncManager::resumeConnection());
-    ASSERT_EVENTUALLY_WITHIN(rowsOf("SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 30000);
-    ASSERT_EVENTUALLY_WITHIN(!server->row("shortage_items", shortageId.toStdString()).is_null() &&
-                                 !server->row("shortage_items", shortageId.toStdString()).empty(),
-                             10000);
+    uploadUntilServerHas("shortage_items", shortageId);
+    ASSERT_FALSE(HasFatalFailure());
 
     // A second device of the pharmacy downloads the entry with the movement.
     QTemporaryDir deviceDir;
     syncdb::Database device;
-    awaitTask(device.open(deviceDir.filePath("device.db"), QStringLiteral("00112233445566778899aabbccddeeff"),
-                          syncdb::kaveloSchema()));
-    auto connector = std::make_shared<DeviceConnector>();
-    connector->endpoint = QString::fromStdString(server->syncUrl());
-    connector->token = QString::fromStdString(deviceToken());
     syncdb::SyncClient client(&device);
-    awaitTask(client.connect(connector, QVariantMap{{"organization_id", organizationId}}));
-    ASSERT_EVENTUALLY_WITHIN(device.status().hasSynced.value_or(false) && !device.status().downloading, 30000);
+    syncSecondDevice(device, client, deviceDir.filePath("device.db"));
+    ASSERT_FALSE(HasFatalFailure());
     const syncdb::Row received = awaitTask(device.get("SELECT product_id, quantity, created_by_employee_id, "
                                                       "(SELECT COUNT(*) FROM organization_product_transactions "
                                                       " WHERE organization_product_id = ? AND type = 'out') AS outs "
@@ -130,6 +141,66 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     EXPECT_TRUE(received.value("quantity").isNull());
     EXPECT_TRUE(received.value("created_by_employee_id").isNull());
     EXPECT_EQ(received.value("outs").toInt(), 1);
+    client.disconnect();
+    awaitTask(device.close());
+}
+
+TEST_F(PurchasingStandinTest, AnAttachedLicensedWarehouseUploadsAsOneTransactionAndReachesASecondDevice)
+{
+    signInDemoManagerAndSync();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString organizationId = demoOrganizationId;
+    LicensedSuppliersService service;
+    LicensedSuppliersController controller(service);
+    controller.canAttach = [] { return true; };
+    awaitTask(controller.load());
+    QStringList names;
+    for (const LicensedSupplier &s : controller.allSuppliers)
+        names << s.name.value_or(QString());
+    // The inactive warehouse and the one already a supplier here are not offered.
+    EXPECT_EQ(names.size(), 4) << names.join(", ").toStdString();
+    EXPECT_FALSE(names.contains(QString::fromUtf8("مستودع الخليل القديم")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Bethlehem Medical Warehouse")));
+    const int index = int(names.indexOf(QStringLiteral("Jerusalem Drug Store")));
+    ASSERT_GE(index, 0);
+    const LicensedSupplier chosen = controller.allSuppliers[index];
+
+    awaitTask(PowerSyncManager::disconnect());
+    ASSERT_TRUE(awaitTask(controller.attach(chosen, 750, 5000)));
+    const std::optional<syncdb::CrudTransaction> queued = awaitTask(PowerSyncManager::db().getNextCrudTransaction());
+    ASSERT_TRUE(queued.has_value());
+    QStringList tables;
+    for (const syncdb::CrudEntry &e : queued->crud)
+        if (e.table != QLatin1String("suppliers") || e.op == QLatin1String("PUT"))
+            tables << e.op + ":" + e.table;
+    EXPECT_EQ(tables.mid(0, 2), (QStringList{"PUT:suppliers", "PUT:supplier_transactions"}));
+    EXPECT_EQ(controller.allSuppliers.size(), 3);
+    awaitTask(controller.load());
+    EXPECT_EQ(controller.allSuppliers.size(), 3);
+
+    SuppliersRepository repository;
+    const Result<QList<SupplierWithUser>> found = awaitTask(repository.search(0, QStringLiteral("Jerusalem Drug")));
+    ASSERT_TRUE(found.isRight());
+    ASSERT_EQ(found.value().size(), 1);
+    EXPECT_DOUBLE_EQ(found.value().first().calculatedBalance, 750);
+    const QString supplierId = found.value().first().supplier.id.value_or(QString());
+
+    uploadUntilServerHas("suppliers", supplierId);
+    ASSERT_FALSE(HasFatalFailure());
+
+    QTemporaryDir deviceDir;
+    syncdb::Database device;
+    syncdb::SyncClient client(&device);
+    syncSecondDevice(device, client, deviceDir.filePath("device.db"));
+    ASSERT_FALSE(HasFatalFailure());
+    const syncdb::Row received = awaitTask(device.get(
+        "SELECT u.name AS name, (SELECT SUM(CAST(amount AS REAL)) FROM supplier_transactions t WHERE t.supplier_id = s.id) AS credit, "
+        "(SELECT COUNT(*) FROM users WHERE is_licensed_supplier = 1) AS licensed "
+        "FROM suppliers s JOIN users u ON u.id = s.user_id WHERE s.id = ?",
+        {supplierId}));
+    EXPECT_EQ(received.value("name").toString(), QStringLiteral("Jerusalem Drug Store"));
+    EXPECT_DOUBLE_EQ(received.value("credit").toDouble(), 750);
+    EXPECT_EQ(received.value("licensed").toInt(), 6);
     client.disconnect();
     awaitTask(device.close());
 }

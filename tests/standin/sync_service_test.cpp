@@ -34,7 +34,7 @@ TEST_F(StandinTest, FirstStreamSendsCheckpointDataAndCompletions)
   ASSERT_TRUE(lines.front().contains("checkpoint"));
   const Json &cp = lines.front()["checkpoint"];
   EXPECT_EQ(bucketNames(cp), (std::set<std::string>{std::string("org:") + kOrgA, std::string("user:") + kManagerA,
-                                                    "global"}));
+                                                    "global", "licensed_suppliers"}));
   EXPECT_EQ(cp["last_op_id"], std::to_string(server->headOpId()));
 
   // Counts and additive checksums of the data lines match the checkpoint, bucket by bucket;
@@ -207,7 +207,8 @@ TEST_F(StandinTest, OnePharmacysRowsNeverReachAnothersStream)
   StreamReader streamB(server->syncPort(), syncToken(b, kOrgB), streamBody(kOrgB));
   ASSERT_TRUE(streamB.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
   EXPECT_EQ(bucketNames(streamB.lines().front()["checkpoint"]),
-            (std::set<std::string>{std::string("org:") + kOrgB, std::string("user:") + kManagerB, "global"}));
+            (std::set<std::string>{std::string("org:") + kOrgB, std::string("user:") + kManagerB, "global",
+                                   "licensed_suppliers"}));
 
   ASSERT_EQ(request("POST", "/powersync/upload",
                     uploadBody(kOrgA, Json::array({insert("customers", "secret-a", {{"organization_id", kOrgA}})})), a)

@@ -130,6 +130,16 @@ QString EnvConfig::appName()
     return text("APP_NAME", QStringLiteral("Kavelo"));
 }
 
+QString EnvConfig::whatsAppBaseUrl()
+{
+    return text("WHATSAPP_BASE_URL", QStringLiteral("https://wa.me/"));
+}
+
+QString EnvConfig::supportWhatsAppNumber()
+{
+    return text("SUPPORT_WHATSAPP_NUMBER", QString());
+}
+
 QString EnvConfig::appEnvironment()
 {
     return text("APP_ENVIRONMENT", QStringLiteral("development"));

@@ -37,6 +37,9 @@ public:
     static QString powerSyncUrl();
     static QString databaseName();
     static QString appName();
+    // The messaging service's click-to-chat address and the support number it opens.
+    static QString whatsAppBaseUrl();
+    static QString supportWhatsAppNumber();
     static QString appEnvironment();
     static bool enableLogging();
     static bool enableCrashlytics();

@@ -118,6 +118,26 @@ const std::vector<BucketRule> &bucketRules()
            return {};
          return {text(row, "manager_id")};
        }},
+      // Licensed suppliers (drug warehouses registered on the platform) reach every pharmacy's stream,
+      // so that any pharmacy can list and attach them.
+      {"licensed_suppliers", 3, false,
+       [](Store &, const std::string &table, const Json &row) -> std::vector<std::string> {
+         if (table != "users")
+           return {};
+         auto it = row.find("is_licensed_supplier");
+         if (it == row.end() || it->is_null())
+           return {};
+         const bool flagged = it->is_boolean() ? it->get<bool>()
+                              : it->is_number() ? it->get<double>() != 0
+                              : it->is_string() ? (it->get<std::string>() == "1" || it->get<std::string>() == "true")
+                                                : false;
+         return flagged ? std::vector<std::string>{""} : std::vector<std::string>{};
+       },
+       [](Store &store, const StreamIdentity &who) -> std::vector<std::string> {
+         if (!who.organizationId.empty() && isMemberOf(store, who.userId, who.organizationId))
+           return {""};
+         return {};
+       }},
       {"global", 3, false,
        [](Store &, const std::string &table, const Json &) -> std::vector<std::string> {
          if (catalogueTables().count(table))

@@ -118,6 +118,50 @@ Json purchasingDemoTables(const Json &section)
       t["supplier_transactions"].push_back(stamped(o, time));
     }
   }
+  // Six drug warehouses registered as licensed suppliers: one inactive, one already a supplier here.
+  struct LicensedSeed {
+    const char *name, *email, *address;
+    int active;
+    bool linked;
+  };
+  static const std::vector<LicensedSeed> licensed{
+      {"مستودع الرازي للأدوية", "razi@licensed.demo.kavelo.test", "رام الله، شارع الإرسال", 1, false},
+      {"Jerusalem Drug Store", "orders@jds.licensed.demo.kavelo.test", "Jerusalem, Salah Eddin St.", 1, false},
+      {"مستودع ابن سينا الطبي", "ibnsina@licensed.demo.kavelo.test", "نابلس، شارع فيصل", 1, false},
+      {"Hebron Pharma Depot", "depot@hebronpharma.licensed.demo.kavelo.test", "Hebron, Ein Sara St.", 1, false},
+      {"مستودع الخليل القديم", "old@licensed.demo.kavelo.test", "الخليل، البلدة القديمة", 0, false},
+      {"Bethlehem Medical Warehouse", "info@bmw.licensed.demo.kavelo.test", "Bethlehem, Manger St.", 1, true},
+  };
+  for (size_t i = 0; i < licensed.size(); ++i) {
+    const LicensedSeed &l = licensed[i];
+    const std::string key = std::to_string(i + 1);
+    const std::string userId = stableUuid("user:licensed:" + key);
+    const std::string time = at(int(i), 8);
+    Json u = Json::object();
+    u["id"] = userId;
+    u["email"] = l.email;
+    u["is_active"] = l.active;
+    u["status"] = l.active ? "active" : "inactive";
+    u["id_number"] = 4000000000LL + long(i) + 1;
+    u["name"] = l.name;
+    u["address"] = l.address;
+    u["language"] = "ar";
+    u["is_licensed_supplier"] = 1;
+    t["users"].push_back(stamped(u, time));
+    if (l.linked) {
+      Json r = Json::object();
+      r["id"] = stableUuid("supplier:licensed:" + key);
+      r["user_id"] = userId;
+      r["organization_id"] = org;
+      r["commercial_type"] = "drug_warehouse";
+      r["supply_field"] = "pharmaceuticals";
+      r["max_balance_limit"] = 0;
+      r["is_active"] = 1;
+      r["last_payment_amount"] = 0;
+      t["suppliers"].push_back(stamped(r, time));
+    }
+  }
+
   // Twenty payments (debits), some with a discount; the last supplier pays more than it is owed.
   for (int p = 0; p < 20; ++p) {
     const size_t who = size_t(p) % seeds.size();

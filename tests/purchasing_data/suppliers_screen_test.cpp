@@ -1,0 +1,173 @@
+#include "purchasing_fixture.h"
+
+#include "controllers/suppliers/suppliers_controller.h"
+#include "core/widgets/person_card.h"
+#include "repositories/suppliers/suppliers_repository.h"
+#include "services/suppliers_service/suppliers_service.h"
+#include "support/page_stack_window.h"
+#include "core/routers/route_table.h"
+#include "views/suppliers/screens/suppliers_screen.h"
+#include "views/suppliers/suppliers_routes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+const QString kStamp = QStringLiteral("2026-01-01T09:00:00.000");
+
+class SuppliersScreenTest : public PurchasingDbTest {
+protected:
+    SuppliersRepository repository;
+    SuppliersService service;
+
+    static void supplier(const QString &id, const QString &name, double credit)
+    {
+        exec("INSERT INTO users (id, name, email) VALUES (?, ?, ?)", {"user-" + id, name, id + "@demo.test"});
+        exec("INSERT INTO suppliers (id, user_id, organization_id, max_balance_limit, created_at, updated_at) "
+             "VALUES (?, ?, ?, 100, ?, ?)",
+             {id, "user-" + id, kOrg, kStamp, kStamp});
+        if (credit > 0)
+            exec("INSERT INTO supplier_transactions (id, organization_id, supplier_id, transaction_type, amount, "
+                 "discount, description, created_at) VALUES (uuid(), ?, ?, 'credit', ?, 0, 'Opening credit', ?)",
+                 {kOrg, id, credit, kStamp});
+    }
+    SupplierWithUser first()
+    {
+        Result<QList<SupplierWithUser>> r = awaitTask(repository.getPage(0));
+        EXPECT_TRUE(r.isRight() && !r.value().isEmpty());
+        return r.value().first();
+    }
+    static int cards(QWidget &w) { return int(w.findChildren<PersonCard *>().size()); }
+};
+
+TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
+{
+    for (int i = 0; i < 35; ++i)
+        supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i), 1000 - i);
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    auto *screen = new SuppliersScreen(&controller, &window);
+    window.layout()->addWidget(screen);
+    ASSERT_TRUE(eventually([&] { return cards(window) == 30; }));
+    EXPECT_EQ(window.findChild<PersonCard *>()->findChild<QLabel *>("person_name")->text(), "Supplier 0");
+    auto *list = window.findChild<QScrollArea *>("suppliers_list");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(eventually([&] { return list->verticalScrollBar()->maximum() > 0; }));
+    // A further page asked for while the live count's first reload is still running is dropped, as
+    // the controller does; scrolling again then loads it.
+    ASSERT_TRUE(eventually([&] {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        screen->_onScroll();
+        return cards(window) == 35;
+    }));
+    EXPECT_FALSE(controller.hasMore);
+    EXPECT_TRUE(eventually([&] { return !window.findChild<QWidget *>("suppliers_loading_more"); }));
+
+    auto *search = window.findChild<QLineEdit *>("suppliers_search");
+    QTest::keyClicks(search, "Supplier 3");
+    search->clear();
+    EXPECT_EQ(controller.searchQuery, QString());
+    ASSERT_TRUE(eventually([&] { return cards(window) == 30 && !controller.isLoading; }));
+    QTest::keyClicks(search, "Supplier 34");
+    ASSERT_TRUE(eventually([&] { return cards(window) == 1; }));
+    EXPECT_EQ(controller.searchQuery, "Supplier 34");
+}
+
+TEST(SuppliersRouteTest, TheDrawersRouteOpensTheSuppliersScreen)
+{
+    registerSuppliersRoutes();
+    EXPECT_TRUE(RouteTable::hasScreen(QStringLiteral("/suppliers_screen")));
+    std::unique_ptr<QWidget> page(getScreenForRoute(QStringLiteral("/suppliers_screen")));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->findChild<SuppliersScreen *>() || qobject_cast<SuppliersScreen *>(page.get()));
+    EXPECT_TRUE(SuppliersScreen::openLicensedDirectory() != nullptr);
+}
+
+TEST_F(SuppliersScreenTest, DetailRowsFollowTheirFallbacks)
+{
+    SupplierWithUser s;
+    s.user.address = QStringLiteral("User street");
+    struct Case {
+        std::optional<QString> address, lat, lng;
+        QString shownAddress, coordinates;
+    };
+    const QList<Case> cases{
+        {std::nullopt, std::nullopt, std::nullopt, "User street", ""},
+        {QStringLiteral("  "), QStringLiteral("31.9"), std::nullopt, "User street", ""},
+        {QStringLiteral("Own street"), QStringLiteral("31.9"), QStringLiteral("35.2"), "Own street", "31.9, 35.2"},
+    };
+    for (const Case &c : cases) {
+        s.supplier.address = c.address;
+        s.supplier.lat = c.lat;
+        s.supplier.lng = c.lng;
+        const QList<QVariantMap> rows = SuppliersScreen::detailRows(s);
+        ASSERT_EQ(rows.size(), 13);
+        EXPECT_EQ(rows[5]["value"].toString(), c.shownAddress);
+        EXPECT_EQ(rows[6]["label"].toString(), QStringLiteral("الإحداثيات"));
+        EXPECT_EQ(rows[6]["value"].toString(), c.coordinates);
+        EXPECT_EQ(rows[10]["value"].toString(), "0.0");
+    }
+}
+
+TEST_F(SuppliersScreenTest, BalanceEditorSavesOnlyWhatChanged)
+{
+    supplier("s1", "Amal", 1500);
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    const auto open = [&] {
+        auto *editor = new _SupplierBalanceEditor(first(), &controller, &window);
+        EXPECT_TRUE(eventually([&] { return editor->openingLoaded(); }));
+        return editor;
+    };
+    const auto opening = [] {
+        return value("SELECT amount FROM supplier_transactions WHERE supplier_id = 's1' AND deleted_at IS NULL").toDouble();
+    };
+
+    _SupplierBalanceEditor *editor = open();
+    auto *openingField = editor->findChild<QLineEdit *>("supplier_opening_field");
+    auto *maxField = editor->findChild<QLineEdit *>("supplier_max_field");
+    EXPECT_EQ(openingField->text(), "1500");
+    EXPECT_EQ(editor->findChild<QLineEdit *>("supplier_balance_field")->text(), "1500.0");
+    EXPECT_TRUE(openingField->isReadOnly());
+
+    // Cancel restores both fields.
+    editor->setEditing(true);
+    openingField->setText("20");
+    maxField->setText("7");
+    editor->_cancel();
+    EXPECT_EQ(openingField->text(), "1500");
+    EXPECT_EQ(maxField->text(), "100.0");
+    EXPECT_FALSE(editor->editing());
+
+    // Unchanged, and within the tolerance: nothing written.
+    editor->setEditing(true);
+    openingField->setText("1500.004");
+    awaitTask(editor->_save());
+    EXPECT_EQ(opening(), 1500);
+    EXPECT_EQ(value("SELECT updated_at FROM suppliers WHERE id = 's1'").toString(), kStamp);
+
+    // A zero over the stored credit removes it; the new maximum is written.
+    editor = open();
+    editor->setEditing(true);
+    editor->findChild<QLineEdit *>("supplier_opening_field")->setText("0");
+    editor->findChild<QLineEdit *>("supplier_max_field")->setText("250");
+    awaitTask(editor->_save());
+    EXPECT_EQ(count("supplier_transactions", "supplier_id = 's1' AND deleted_at IS NULL"), 0);
+    EXPECT_EQ(value("SELECT max_balance_limit FROM suppliers WHERE id = 's1'").toDouble(), 250);
+
+    // An opening credit above the limit is refused before any write.
+    editor = open();
+    editor->setEditing(true);
+    editor->findChild<QLineEdit *>("supplier_opening_field")->setText("100000000");
+    EXPECT_TRUE(editor->findChild<QLabel *>("supplier_opening_error")->isVisibleTo(editor));
+    awaitTask(editor->_save());
+    EXPECT_EQ(count("supplier_transactions", "supplier_id = 's1' AND deleted_at IS NULL"), 0);
+}
+
+} // namespace
