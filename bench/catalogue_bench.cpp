@@ -247,6 +247,24 @@ void scanFigures()
     percentiles("code index refresh, nothing changed", 20, [](int) { QCoro::waitFor(ProductCodeIndexService::ensureFresh(true)); });
     const double noopStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
     report("  longest UI stall during one", noopStall);
+    // Where a refresh with nothing changed spends its time: each of its reads alone.
+    const struct {
+        const char *what;
+        const char *sql;
+    } reads[] = {
+        {"  products: count and newest update time",
+         "SELECT COUNT(*), MAX(REPLACE(updated_at, 'T', ' ')) FROM products WHERE deleted_at IS NULL"},
+        {"  index: products and newest update time",
+         "SELECT COUNT(*), MAX(REPLACE(u, 'T', ' ')) FROM (SELECT product_id, MAX(updated_at) AS u FROM product_code_index "
+         "GROUP BY product_id)"},
+        {"  identifiers of live products: count and newest update time",
+         "SELECT COUNT(*), MAX(REPLACE(i.updated_at, 'T', ' ')) FROM product_identifiers i WHERE i.deleted_at IS NULL "
+         "AND i.product_id IN (SELECT id FROM products WHERE deleted_at IS NULL)"},
+    };
+    for (const auto &r : reads) {
+        const QString sql = QString::fromLatin1(r.sql);
+        percentiles(r.what, 5, [&sql](int) { wait(PowerSyncManager::db().getAll(sql)); });
+    }
 
     // One page of 5,000 products as an update writes it (delete its rows, insert them again).
     const syncdb::Rows page = wait(PowerSyncManager::db().getAll(QStringLiteral(
