@@ -176,6 +176,232 @@ void figures()
     std::fprintf(stderr, "  products: %lld\n", static_cast<long long>(first.productIds.size()));
 }
 
+
+void load(const char *when)
+{
+    double avg[3] = {0, 0, 0};
+    if (getloadavg(avg, 3) == 3)
+        std::fprintf(stderr, "machine load %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
+}
+
+// p50 and p95 of one operation over the inputs given, run round-robin `runs` times.
+void percentiles(const char *what, int runs, const std::function<void(int)> &op)
+{
+    std::vector<double> ms;
+    ms.reserve(size_t(runs));
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        op(k);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
+                 ms[size_t(runs * 95 / 100)], ms.back());
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(sql)))
+        out << r.first().toString();
+    return out;
+}
+
+// Products for the lookups: 1,000 UPC-A barcodes rewritten as their GTIN-14 (scanned by the 12
+// digits), and 2,001 products of one ingredient set, half carried with a batch in stock.
+void writeScanFixtures()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("UPDATE products SET bar_code = '00' || bar_code WHERE id IN (SELECT id FROM products "
+                              "WHERE length(bar_code) = 12 ORDER BY id LIMIT 1000)"));
+        const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) ");
+        c.exec(n + QStringLiteral("INSERT INTO products (id, name, dosage_form_id, created_at, updated_at) SELECT printf('eq-%04d', i), "
+                                  "printf('Equivalent %04d', (i * 7919) % 2001), CASE WHEN i % 3 = 0 THEN 'syrup' ELSE 'tablets' END, "
+                                  "'2026-01-01T09:00:00', '2026-01-01T09:00:00' FROM n"));
+        c.exec(n + QStringLiteral("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id, strength, unit_id) "
+                                  "SELECT printf('eql-%04d', i), printf('eq-%04d', i), 'eq-ingredient', '500', 'mg' FROM n"));
+        c.exec(n + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, created_at, updated_at) "
+                                  "SELECT printf('eqop-%04d', i), ?, printf('eq-%04d', i), 10, '2026-01-01', '2026-01-01' FROM n "
+                                  "WHERE i % 2 = 0"),
+               {kOrg});
+        c.exec(n + QStringLiteral("INSERT INTO product_batches (id, organization_product_id, organization_id, expire_date) "
+                                  "SELECT printf('eqb-%04d', i), printf('eqop-%04d', i), ?, date('2026-06-01', printf('+%d days', i)) "
+                                  "FROM n WHERE i % 2 = 0"),
+               {kOrg});
+        c.exec(n + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                                  "batch_id, storage_id, type, quantity) SELECT printf('eqt-%04d', i), ?, printf('eqop-%04d', i), "
+                                  "printf('eqb-%04d', i), 'st-main', 'in', CAST(1 + i % 5 AS TEXT) FROM n WHERE i % 2 = 0"),
+               {kOrg});
+        c.exec(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+
+void scanFigures()
+{
+    load("before the code index figures");
+    writeScanFixtures();
+    QElapsedTimer t;
+    t.start();
+    const double rebuildStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
+    report("code index full rebuild", double(t.elapsed()));
+    report("  longest UI stall during it", rebuildStall);
+    std::fprintf(stderr, "  products %s, index rows %s\n",
+                 qPrintable(column("SELECT COUNT(DISTINCT product_id) FROM product_code_index").value(0)),
+                 qPrintable(column("SELECT COUNT(*) FROM product_code_index").value(0)));
+    percentiles("code index refresh, nothing changed", 20, [](int) { QCoro::waitFor(ProductCodeIndexService::ensureFresh(true)); });
+    const double noopStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
+    report("  longest UI stall during one", noopStall);
+    // Where a refresh with nothing changed spends its time: each of its reads alone.
+    const struct {
+        const char *what;
+        const char *sql;
+    } reads[] = {
+        {"  products: count and newest update time",
+         "SELECT COUNT(*), MAX(REPLACE(updated_at, 'T', ' ')) FROM products WHERE deleted_at IS NULL"},
+        {"  index: products and newest update time",
+         "SELECT COUNT(*), MAX(REPLACE(u, 'T', ' ')) FROM (SELECT product_id, MAX(updated_at) AS u FROM product_code_index "
+         "GROUP BY product_id)"},
+        {"  identifiers of live products: count and newest update time",
+         "SELECT COUNT(*), MAX(REPLACE(i.updated_at, 'T', ' ')) FROM product_identifiers i WHERE i.deleted_at IS NULL "
+         "AND i.product_id IN (SELECT id FROM products WHERE deleted_at IS NULL)"},
+    };
+    for (const auto &r : reads) {
+        const QString sql = QString::fromLatin1(r.sql);
+        percentiles(r.what, 5, [&sql](int) { wait(PowerSyncManager::db().getAll(sql)); });
+    }
+
+    // One page of 5,000 products as an update writes it (delete its rows, insert them again).
+    const syncdb::Rows page = wait(PowerSyncManager::db().getAll(QStringLiteral(
+        "SELECT id, bar_code, qr_code, alternative_barcodes, updated_at FROM products WHERE deleted_at IS NULL ORDER BY id LIMIT 5000")));
+    QList<QStringList> raw;
+    QStringList ids;
+    for (const syncdb::Row &r : page) {
+        raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
+                    r.value("alternative_barcodes").toString(), r.value("updated_at").toString()});
+        ids << r.value("id").toString();
+    }
+    const QList<CodeIndexRow> exploded = ProductCodeIndexService::_explodeRows(raw);
+    t.restart();
+    QCoro::waitFor(ProductCodeIndexService::_writePage(ids, exploded));
+    report("one page write (5,000 products, writer held)", double(t.elapsed()));
+    std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
+
+    const QStringList ean13 = column("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
+    const QStringList gtin14 = column("SELECT bar_code FROM products WHERE length(bar_code) = 14 AND bar_code LIKE '00%' LIMIT 500");
+    percentiles("rankedOwnersForCode, EAN-13 in the index", 500,
+                [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(ean13[k % ean13.size()])); });
+    percentiles("rankedOwnersForCode, a miss (every fallback)", 50,
+                [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); });
+
+    OrganizationProductsService service;
+    auto scan = [&service](const QString &code) { wait(service.resolveScannedCodeForPos(kOrg, code)); };
+    percentiles("resolveScannedCodeForPos, EAN-13", 300, [&](int k) { scan(ean13[k % ean13.size()]); });
+    percentiles("resolveScannedCodeForPos, UPC-A of a stored GTIN-14", 300,
+                [&](int k) { scan(gtin14[k % gtin14.size()].mid(2)); });
+    percentiles("resolveScannedCodeForPos, GS1 string", 300, [&](int k) {
+        scan(QStringLiteral("(01)0") + ean13[k % ean13.size()] + QStringLiteral("(17)281231(10)LOT%1").arg(k));
+    });
+    percentiles("resolveScannedCodeForPos, a miss (typed search)", 100,
+                [&](int k) { scan(QStringLiteral("5%1").arg(100000000000LL + k * 7919LL)); });
+
+    struct Term {
+        const char *what;
+        QString term;
+    };
+    const Term terms[] = {
+        // Names of the benchmark catalogue: "Voltaren …", "كلاريتين …".
+        {"2 Latin", "vo"},
+        {"3 Latin", "vol"},
+        {"5 Latin", "volta"},
+        {"2 Arabic", QString::fromUtf8("\u0643\u0644")},
+        {"3 Arabic", QString::fromUtf8("\u0643\u0644\u0627")},
+        {"5 Arabic", QString::fromUtf8("\u0643\u0644\u0627\u0631\u064A")},
+        {"ingredient name", "cetirizine"},
+        {"13-digit code", ean13.value(7)},
+    };
+    for (const Term &term : terms) {
+        const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
+        const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
+        percentiles(qPrintable(what), 40, [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); });
+        std::fprintf(stderr, "  rows: %lld\n", r.isRight() ? static_cast<long long>(r.value().products.size()) : -1LL);
+    }
+    // Where the typed search's time goes: the LIKE over the folded index, and the identifiers'
+    // lower-cased values (lower() is a C++ call per row).
+    percentiles("  folded index LIKE '%pa%' alone", 20, [](int) {
+        const QVariantList p{QStringLiteral("%pa%")};
+        wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT COUNT(*) FROM product_search_index WHERE folded LIKE ? ESCAPE '\\'"), p));
+    });
+    percentiles("  identifiers lower(value) LIKE alone", 20, [](int) {
+        const QVariantList p{QStringLiteral("%pa%")};
+        wait(PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT COUNT(*) FROM product_identifiers WHERE deleted_at IS NULL AND lower(value) LIKE ? ESCAPE '\\'"), p));
+    });
+    percentiles("  identifiers value LIKE (no lower) alone", 20, [](int) {
+        const QVariantList p{QStringLiteral("%pa%")};
+        wait(PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT COUNT(*) FROM product_identifiers WHERE deleted_at IS NULL AND value LIKE ? ESCAPE '\\'"), p));
+    });
+    percentiles("  alternative barcodes instr(lower(...)) alone", 20, [](int) {
+        const QVariantList p{QStringLiteral("\"no-such\"")};
+        wait(PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT COUNT(*) FROM products WHERE instr(lower(alternative_barcodes), ?) > 0"), p));
+    });
+
+    // A scan right after a write of three movements, while the live list re-runs.
+    QObject owner;
+    int results = 0;
+    OrganizationProductsWatch *watch = service.watchOrganizationProducts(kOrg, true, QStringLiteral("name"), &owner);
+    QObject::connect(watch, &OrganizationProductsWatch::results, &owner, [&results](const QList<OrganizationProductModel> &) { ++results; });
+    while (results == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // Each round: the write, the live list's throttle (250 ms) so that its re-run has started,
+    // then the scans, timed alone, until the re-run has delivered.
+    std::vector<double> during;
+    for (int k = 0; k < 10; ++k) {
+        const QVariantList params{kOrg, QStringLiteral("bench-%1-").arg(k)};
+        wait(PowerSyncManager::db().execute(
+            QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                           "storage_id, type, quantity) SELECT ?2 || id, ?1, id, 'st-main', 'out', '1' FROM organization_products "
+                           "WHERE organization_id = ?1 LIMIT 3"),
+            params));
+        const int seen = results;
+        QElapsedTimer guard;
+        guard.start();
+        while (guard.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        int n = 0;
+        while (results == seen && guard.elapsed() < 60000) {
+            QElapsedTimer one;
+            one.start();
+            scan(ean13[(k * 31 + n++) % ean13.size()]);
+            during.push_back(double(one.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    std::sort(during.begin(), during.end());
+    if (!during.empty())
+        std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%lld scans)\n",
+                     "scan while the live list re-runs after 3 movements", during[during.size() / 2],
+                     during[during.size() * 95 / 100], during.back(), static_cast<long long>(during.size()));
+    watch->cancel();
+
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    EquivalenceService equivalence;
+    EquivalenceResult result;
+    percentiles("getEquivalents, 2,000 candidates", 10,
+                [&](int) { result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); });
+    std::fprintf(stderr, "  exact %lld, alternatives %lld\n", static_cast<long long>(result.exact.size()),
+                 static_cast<long long>(result.alternatives.size()));
+    load("after the code index figures");
+}
+
 void BM_IngredientMatchWarm(benchmark::State &state)
 {
     for (auto _ : state)

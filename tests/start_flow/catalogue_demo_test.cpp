@@ -121,6 +121,9 @@ TEST_F(DemoCatalogueTest, DemoPacksScannedInAnotherWrittenFormOrAsAGs1StringReso
 {
     const QString org = downloadDemoCatalogue();
     ASSERT_FALSE(HasFatalFailure());
+    // A forced refresh joins one already running (the start-up warm-up, which may have begun before
+    // the download ended); the second one reads the downloaded catalogue.
+    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
     QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
     OrganizationProductsService &service = registry->get<OrganizationProductsService>();
     auto scan = [&service, org](const QString &code) {

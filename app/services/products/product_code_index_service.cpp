@@ -23,10 +23,11 @@ const QString kMetaVersion = QStringLiteral("builder_version");
 const QString kMetaWatermark = QStringLiteral("identifiers_watermark");
 const QString kMetaCount = QStringLiteral("identifiers_count");
 
-// The live identifiers of live products.
+// The live identifiers of live products: the live product ids are read once into a set rather
+// than looked up row by row in the wide products table.
 const QString kLiveIdentifiers = QStringLiteral(
-    "FROM product_identifiers i JOIN products p ON p.id = i.product_id "
-    "WHERE i.deleted_at IS NULL AND p.deleted_at IS NULL");
+    "FROM product_identifiers i WHERE i.deleted_at IS NULL "
+    "AND i.product_id IN (SELECT id FROM products WHERE deleted_at IS NULL)");
 
 QString text(const syncdb::Row &row, const char *column)
 {
@@ -168,19 +169,29 @@ QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool r
     co_await _writeValues(std::move(ids), std::move(values));
 }
 
+QCoro::Task<ProductCodeIndexService::IdentifierStats> ProductCodeIndexService::_liveIdentifiers()
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n, COALESCE(MAX(") + IndexSql::normalizedTime(QStringLiteral("i.updated_at")) +
+                        QStringLiteral("), '') AS m ") + kLiveIdentifiers;
+    const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
+    IdentifierStats stats;
+    if (row) {
+        stats.count = RowValues::toInt(row->value(QStringLiteral("n")));
+        stats.max = RowValues::toText(row->value(QStringLiteral("m")));
+    }
+    co_return stats;
+}
+
 QCoro::Task<qint64> ProductCodeIndexService::_liveIdentifiersCount()
 {
-    const std::optional<syncdb::Row> row =
-        co_await PowerSyncManager::db().getOptional(QStringLiteral("SELECT COUNT(*) AS n ") + kLiveIdentifiers);
-    co_return row ? RowValues::toInt(row->value(QStringLiteral("n"))) : 0;
+    const IdentifierStats stats = co_await _liveIdentifiers();
+    co_return stats.count;
 }
 
 QCoro::Task<QString> ProductCodeIndexService::_liveIdentifiersMax()
 {
-    const QString sql = QStringLiteral("SELECT COALESCE(MAX(") + IndexSql::normalizedTime(QStringLiteral("i.updated_at")) +
-                        QStringLiteral("), '') AS m ") + kLiveIdentifiers;
-    const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
-    co_return row ? RowValues::toText(row->value(QStringLiteral("m"))) : QString();
+    const IdentifierStats stats = co_await _liveIdentifiers();
+    co_return stats.max;
 }
 
 QCoro::Task<QString> ProductCodeIndexService::_meta(QString key)
@@ -211,10 +222,9 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
     const int written = co_await IndexSql::forEachPage(sql, {}, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
-    const QString watermark = co_await _liveIdentifiersMax();
-    co_await _setMeta(kMetaWatermark, watermark);
-    const qint64 identifiers = co_await _liveIdentifiersCount();
-    co_await _setMeta(kMetaCount, QString::number(identifiers));
+    const IdentifierStats identifiers = co_await _liveIdentifiers();
+    co_await _setMeta(kMetaWatermark, identifiers.max);
+    co_await _setMeta(kMetaCount, QString::number(identifiers.count));
     co_await _setMeta(kMetaVersion, kBuilderVersion);
     log(QStringLiteral("🔎 product_code_index: full rebuild done — ") + QString::number(written) + QStringLiteral(" products in ") +
         QString::number(timer.elapsed()) + QStringLiteral("ms"));
@@ -273,8 +283,10 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
         co_await _upsertWhere(IndexSql::normalizedTime(QStringLiteral("updated_at")) + QStringLiteral(" > ?"), since);
     }
     // 5. Identifiers added or edited without a change of their product.
+    // One read of the live identifiers' count and newest time serves steps 5 and 7.
+    const IdentifierStats liveIdentifiers = co_await _liveIdentifiers();
     const QString watermark = co_await _meta(kMetaWatermark);
-    const QString identifiersMax = co_await _liveIdentifiersMax();
+    const QString identifiersMax = liveIdentifiers.max;
     if (!identifiersMax.isEmpty() && identifiersMax > watermark) {
         written = true;
         const QVariantList watermarkArgs{watermark};
@@ -296,7 +308,7 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
         co_return;
     }
     // 7. Retired identifiers show only as a fall of their count.
-    const qint64 identifiers = co_await _liveIdentifiersCount();
+    const qint64 identifiers = liveIdentifiers.count;
     const QString stored = co_await _meta(kMetaCount);
     bool storedOk = false;
     const qint64 storedCount = stored.toLongLong(&storedOk);

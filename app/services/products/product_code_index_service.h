@@ -53,6 +53,11 @@ public:
     // Raw rows: product id, bar_code, qr_code, alternative_barcodes, updated_at, then the product's
     // identifier values. Pure, so that it can run on a worker.
     static QList<CodeIndexRow> _explodeRows(const QList<QStringList> &raw);
+    struct IdentifierStats {
+        qint64 count = 0;
+        QString max; // with "T" read as a space; empty when none
+    };
+    static QCoro::Task<IdentifierStats> _liveIdentifiers();
     static QCoro::Task<qint64> _liveIdentifiersCount();
     static QCoro::Task<QString> _liveIdentifiersMax();
     // A missing key reads as empty.
