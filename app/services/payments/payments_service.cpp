@@ -176,18 +176,18 @@ std::optional<PaymentLedgerSpec> PaymentsService::resolvePaymentLedgerSpec(
         return std::nullopt;
     const bool isReturn = direction == QStringLiteral("return");
     const bool withOrder = !orderId.value_or(QString()).isEmpty();
-    PaymentLedgerSpec spec;
+    PaymentLedgerSpec mirror;
     if (customerSide) {
-        spec.kind = withOrder ? (isReturn ? QStringLiteral("sale_return") : QStringLiteral("sale"))
+        mirror.kind = withOrder ? (isReturn ? QStringLiteral("sale_return") : QStringLiteral("sale"))
                               : QStringLiteral("debt_collection");
-        spec.direction = isReturn ? QStringLiteral("out") : QStringLiteral("in");
+        mirror.direction = isReturn ? QStringLiteral("out") : QStringLiteral("in");
     } else {
-        spec.kind = isReturn ? QStringLiteral("supplier_return") : QStringLiteral("supplier_payment");
-        spec.direction = isReturn ? QStringLiteral("in") : QStringLiteral("out");
+        mirror.kind = isReturn ? QStringLiteral("supplier_return") : QStringLiteral("supplier_payment");
+        mirror.direction = isReturn ? QStringLiteral("in") : QStringLiteral("out");
     }
     if (!Money::isPositive(amount))
         return std::nullopt;
-    spec.amount = amount;
+    mirror.amount = amount;
 
     const QString type = paymentType.toLower();
     std::optional<QString> title, account;
@@ -202,9 +202,9 @@ std::optional<PaymentLedgerSpec> PaymentsService::resolvePaymentLedgerSpec(
             accountOut = a->trimmed();
     };
     if (type == QLatin1String("cash")) {
-        spec.walletKind = QStringLiteral("cash");
+        mirror.walletKind = QStringLiteral("cash");
     } else {
-        spec.walletKind = QStringLiteral("bank");
+        mirror.walletKind = QStringLiteral("bank");
         if (type == QLatin1String("check") || type == QLatin1String("bank_check"))
             read(bankCheckData, "bank_name", "organization_bank_id", title, account);
         else if (type == QLatin1String("bank") || type == QLatin1String("bank_transfer")) {
@@ -214,9 +214,9 @@ std::optional<PaymentLedgerSpec> PaymentsService::resolvePaymentLedgerSpec(
                 read(bankTransferData, "receiving_bank", "receiving_organization_bank_id", title, account);
         }
     }
-    spec.bankTitle = title;
-    spec.organizationBankId = account && !account->isEmpty() ? account : std::nullopt;
-    return spec;
+    mirror.bankTitle = title;
+    mirror.organizationBankId = account && !account->isEmpty() ? account : std::nullopt;
+    return mirror;
 }
 
 QCoro::Task<std::optional<QString>> PaymentsService::_resolveMasterBankIdByAccount(QString accountId,
@@ -253,19 +253,19 @@ QCoro::Task<std::optional<QString>> PaymentsService::_resolveSoleAccountId(QStri
 
 QCoro::Task<void> PaymentsService::_mirrorPaymentToLedger(LedgerMirror m, syncdb::WriteContext &tx)
 {
-    const std::optional<PaymentLedgerSpec> spec =
+    const std::optional<PaymentLedgerSpec> mirror =
         resolvePaymentLedgerSpec(m.bankCheckData, m.bankTransferData, m.customerId, m.direction, m.orderId,
                                  m.orderRequestId, m.amount, m.paymentType, m.supplierId);
-    if (!spec)
+    if (!mirror)
         co_return;
     std::optional<QString> bankId, accountId;
-    if (spec->walletKind == QLatin1String("bank")) {
-        if (spec->organizationBankId) {
-            bankId = co_await _resolveMasterBankIdByAccount(*spec->organizationBankId, m.organizationId, tx);
+    if (mirror->walletKind == QLatin1String("bank")) {
+        if (mirror->organizationBankId) {
+            bankId = co_await _resolveMasterBankIdByAccount(*mirror->organizationBankId, m.organizationId, tx);
             if (bankId)
-                accountId = spec->organizationBankId;
+                accountId = mirror->organizationBankId;
         }
-        const QString title = spec->bankTitle.value_or(QString()).trimmed();
+        const QString title = mirror->bankTitle.value_or(QString()).trimmed();
         if (!bankId && !title.isEmpty()) {
             bankId = co_await _resolveBankIdByTitle(title, tx);
             if (bankId)
@@ -275,13 +275,13 @@ QCoro::Task<void> PaymentsService::_mirrorPaymentToLedger(LedgerMirror m, syncdb
     LedgerInsert entry;
     entry.bankId = bankId;
     entry.description = m.description;
-    entry.direction = spec->direction;
-    entry.kind = spec->kind;
+    entry.direction = mirror->direction;
+    entry.kind = mirror->kind;
     entry.occurredAt = m.occurredAt;
-    entry.amount = spec->amount;
+    entry.amount = mirror->amount;
     entry.organizationId = m.organizationId;
     entry.actingId = m.userId;
-    entry.walletKind = spec->walletKind;
+    entry.walletKind = mirror->walletKind;
     entry.organizationBankId = accountId;
     entry.sourceType = QStringLiteral("Payment");
     entry.sourceId = m.paymentId;
