@@ -2,7 +2,10 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/custom_calender_widget.h"
+#include "core/platform/platform_channels.h"
+#include "core/widgets/custom_crud_btn.h"
 #include "core/widgets/custom_labeled_drop_down.h"
+#include "core/widgets/form_action_buttons.h"
 #include "core/widgets/image_picker_field.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/modal_layer.h"
@@ -201,6 +204,65 @@ TEST_F(English, PickerCalendarCallsBackOnlyOnSaveAndRespectsTheLastDay)
     QTest::mouseClick(window.findChild<CustomButton *>("calendar_save"), Qt::LeftButton);
     ASSERT_EVENTUALLY(done);
     EXPECT_EQ(picked, QList<QDate>{QDate(2026, 5, 10)});
+}
+
+TEST_F(English, ImagePickAnswersThePathOrNothing)
+{
+    engine::BinaryMessenger messenger;
+    PlatformChannels::setMessenger(&messenger);
+    QVariant answer = QStringLiteral("/tmp/photo.png");
+    QString method;
+    engine::MethodChannel chooser(&messenger, QStringLiteral("kavelo/file_selector"));
+    chooser.setMethodCallHandler([&](const engine::MethodCall &call, engine::MethodResult result) {
+        method = call.method;
+        EXPECT_TRUE(call.arguments.toMap().value("filters").toString().contains("*.png"));
+        result.success(answer);
+    });
+    auto pick = [] {
+        auto out = std::make_shared<std::optional<std::optional<QString>>>();
+        QCoro::connect(PickerHelper::pickImage(), qApp, [out](std::optional<QString> p) { *out = p; });
+        for (int i = 0; i < 300 && !out->has_value(); ++i)
+            QTest::qWait(5);
+        return out->value_or(QStringLiteral("no answer"));
+    };
+    EXPECT_EQ(pick(), std::optional<QString>(QStringLiteral("/tmp/photo.png")));
+    EXPECT_EQ(method, QStringLiteral("openFile"));
+    answer = QVariant();  // cancelled
+    EXPECT_EQ(pick(), std::nullopt);
+    PlatformChannels::setMessenger(nullptr);  // no host chooser at all
+    EXPECT_EQ(pick(), std::nullopt);
+}
+
+TEST_F(English, FormButtonsRunTheirActionsAndIgnoreTapsWhileBusy)
+{
+    int saves = 0, cancels = 0;
+    auto *buttons = new FormActionButtons({[&] { ++saves; }, [&] { ++cancels; }, "Save", "Cancel", false, {}}, &window);
+    column->addWidget(buttons);
+    show();
+    auto tap = [&](const char *name) {
+        auto *w = buttons->findChild<QWidget *>(name);
+        if (w && w->isVisible())
+            QTest::mouseClick(w, Qt::LeftButton);
+        return w != nullptr;
+    };
+    ASSERT_TRUE(tap("form_primary"));
+    ASSERT_TRUE(tap("form_cancel"));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(cancels, 1);
+    auto *primary = buttons->findChild<QWidget *>("form_primary");
+    auto *cancel = buttons->findChild<QWidget *>("form_cancel");
+    EXPECT_EQ(primary->width(), cancel->width());
+    EXPECT_LT(primary->x(), cancel->x());  // the primary first in left-to-right
+
+    buttons->setBusy(true);
+    QTest::qWait(0);
+    EXPECT_NE(buttons->findChild<QWidget *>("form_primary_busy"), nullptr);
+    tap("form_cancel");
+    EXPECT_EQ(cancels, 1);
+    buttons->setBusy(false);
+    QTest::qWait(0);
+    tap("form_primary");
+    EXPECT_EQ(saves, 2);
 }
 
 TEST(DateHeaders, SameDayLabelsAndReturnNote)

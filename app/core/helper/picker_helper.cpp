@@ -1,5 +1,7 @@
 #include "core/helper/picker_helper.h"
 
+#include "core/localization/app_language.h"
+#include "core/platform/platform_channels.h"
 #include "core/utils/arabic_search.h"
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/modal_layer.h"
@@ -50,4 +52,20 @@ QCoro::Task<std::optional<PhoneCountry>> PickerHelper::showAdaptiveCountryPicker
     if (!iso.isValid())
         co_return std::nullopt;
     co_return PhoneCountry::byIso(iso.toString());
+}
+
+QCoro::Task<std::optional<QString>> PickerHelper::pickImage(ImageSource source)
+{
+    Q_UNUSED(source);
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("title"), tx(u"اختر صورة", u"Choose an image", u"Bir resim seçin"));
+    arguments.insert(QStringLiteral("filters"), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+    const engine::MethodResponse answer =
+        co_await PlatformChannels::invoke(QStringLiteral("kavelo/file_selector"), QStringLiteral("openFile"), arguments);
+    if (!answer.isSuccess())
+        co_return std::nullopt;
+    const QString path = answer.value.toString();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
 }

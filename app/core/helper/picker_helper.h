@@ -10,7 +10,11 @@
 #include <functional>
 #include <optional>
 
-// Pickers shared by the forms: the calendar dialog and the country list of phone inputs.
+// Where an image is picked from. The desktop has no camera picker: both open the file chooser.
+enum class ImageSource { gallery, camera };
+
+// Pickers shared by the forms: the calendar dialog, the country list of phone inputs and the image
+// picker.
 class PickerHelper {
 public:
     PickerHelper() = delete;
@@ -21,4 +25,7 @@ public:
                                                       std::optional<QDate> lastDay = std::nullopt);
     // The country list with dialling codes and a search box; none when dismissed.
     static QCoro::Task<std::optional<PhoneCountry>> showAdaptiveCountryPicker(QWidget *context);
+    // One image through the host's file chooser; the picked file's path, none when cancelled or
+    // when the host has no chooser.
+    static QCoro::Task<std::optional<QString>> pickImage(ImageSource source = ImageSource::gallery);
 };
