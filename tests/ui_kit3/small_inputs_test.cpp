@@ -256,7 +256,7 @@ TEST_F(English, FormButtonsRunTheirActionsAndIgnoreTapsWhileBusy)
 
     buttons->setBusy(true);
     QTest::qWait(0);
-    EXPECT_NE(buttons->findChild<QWidget *>("form_primary_busy"), nullptr);
+    EXPECT_NE(buttons->findChild<QWidget *>("form_save_loading"), nullptr);
     tap("form_cancel");
     EXPECT_EQ(cancels, 1);
     buttons->setBusy(false);

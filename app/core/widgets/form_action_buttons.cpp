@@ -8,35 +8,24 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-namespace {
+FormBusyBox::FormBusyBox(QColor fill, QColor spinner, int horizontalPadding, bool expand, QWidget *parent)
+    : QWidget(parent), fill_(fill)
+{
+    setObjectName(QStringLiteral("form_save_loading"));
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(horizontalPadding, 12, horizontalPadding, 12);
+    l->addWidget(new CustomLoadingWidget(16, spinner, this), 0, Qt::AlignCenter);
+    setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
 
-// The primary button's place while busy: the primary colour at 60 % with a 16 px spinner.
-class BusyBox : public QWidget {
-public:
-    BusyBox(QColor fill, QWidget *parent) : QWidget(parent), fill_(fill)
-    {
-        setObjectName(QStringLiteral("form_primary_busy"));
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(0, 12, 0, 12);
-        l->addWidget(new CustomLoadingWidget(16, ColorsManager::white(), this), 0, Qt::AlignCenter);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        BoxDecoration d;
-        d.color = withOpacity(fill_, 0.6);
-        d.borderRadius = BorderRadiusDirectional::all(8);
-        d.paint(p, rect());
-    }
-
-private:
-    QColor fill_;
-};
-
-} // namespace
+void FormBusyBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    BoxDecoration d;
+    d.color = withOpacity(fill_, 0.6);
+    d.borderRadius = BorderRadiusDirectional::all(8);
+    d.paint(p, rect());
+}
 
 FormActionButtons::FormActionButtons(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
@@ -67,7 +56,7 @@ void FormActionButtons::rebuild()
     }
     const QColor primary = args_.primaryColor.isValid() ? args_.primaryColor : ColorsManager::brandBlue();
     if (args_.busy) {
-        row_->addWidget(new BusyBox(primary, this), 1);
+        row_->addWidget(new FormBusyBox(primary, ColorsManager::white(), 0, true, this), 1);
     } else {
         CustomCrudBtn::Args a;
         a.label = args_.primaryLabel;

@@ -8,6 +8,19 @@
 
 class QHBoxLayout;
 
+// The place of a form's save button while it saves: the button's colour at 60 % with corners of 8
+// and a 16 px spinner; nothing there can be tapped.
+class FormBusyBox : public QWidget {
+public:
+    FormBusyBox(QColor fill, QColor spinner, int horizontalPadding, bool expand, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor fill_;
+};
+
 // The footer of add and edit forms: the primary action and the cancel action side by side, of equal
 // width with a gap of 10, the primary first in the reading direction. While busy the primary button
 // becomes a dimmed box with a small spinner and Cancel does nothing.

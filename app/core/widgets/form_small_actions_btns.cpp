@@ -2,45 +2,14 @@
 
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
-#include "core/styles/decoration.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_crud_btn.h"
-#include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/form_action_buttons.h"
 #include "core/widgets/modal_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 
-namespace {
-
-// The Save button's place while loading: a dimmed box holding a small spinner.
-class SavingBox : public QWidget {
-public:
-    SavingBox(QColor fill, QColor spinner, int hpad, bool expand, QWidget *parent) : QWidget(parent), fill_(fill)
-    {
-        setObjectName(QStringLiteral("form_save_loading"));
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(hpad, 12, hpad, 12);
-        l->addWidget(new CustomLoadingWidget(16, spinner, this), 0, Qt::AlignCenter);
-        setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        BoxDecoration d;
-        d.color = withOpacity(fill_, 0.6);
-        d.borderRadius = BorderRadiusDirectional::all(8);
-        d.paint(p, rect());
-    }
-
-private:
-    QColor fill_;
-};
-
-} // namespace
 
 FormSmallActionsBtns::FormSmallActionsBtns(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
@@ -107,7 +76,7 @@ void FormSmallActionsBtns::rebuild()
     const QColor saveText = args_.saveTextColor.isValid() ? args_.saveTextColor : ColorsManager::white();
     const int savePad = args_.expandSave ? 0 : int(hpad);
     if (args_.isLoading) {
-        row_->addWidget(new SavingBox(saveColor, saveText, savePad, args_.expandSave, this), args_.expandSave ? 1 : 0);
+        row_->addWidget(new FormBusyBox(saveColor, saveText, savePad, args_.expandSave, this), args_.expandSave ? 1 : 0);
     } else {
         CustomCrudBtn::Args save;
         save.label = tx(u"حفظ", u"Save", u"Kaydet");
