@@ -106,3 +106,11 @@ QLabel *ImageHelper::appCacheImage(const QUrl &url, Qt::AspectRatioMode fit, std
     });
     return label;
 }
+
+QLabel *ImageHelper::appSvgLabel(const QString &name, std::optional<QColor> color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(appSvgImage(name, color, size, size));
+    label->setFixedSize(size, size);
+    return label;
+}

@@ -5,10 +5,12 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/modal_layer.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,6 +78,12 @@ QCoro::Task<QVariant> AppSheet::show(QWidget *context, SheetBuilder builder, Opt
         layer.placement = ModalLayer::Placement::Bottom;
     }
     co_return co_await ModalLayer::open(context, card, layer);
+}
+
+void AppSheet::open(QWidget *context, SheetBuilder builder, Options options)
+{
+    QObject *owner = context ? static_cast<QObject *>(context) : QCoreApplication::instance();
+    QCoro::connect(show(context, std::move(builder), std::move(options)), owner, [](const QVariant &) {});
 }
 
 DraggableSheetFrame::DraggableSheetFrame(QWidget *content, DraggableSheetSizes sizes, QWidget *parent)
@@ -152,6 +160,56 @@ QWidget *AppSheet::dragHandle(QWidget *parent)
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setFixedSize(40, 4);
     return handle;
+}
+
+SheetScrollArea::SheetScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turned it on; the card paints itself
+    content->installEventFilter(this);
+}
+
+QSize SheetScrollArea::sizeHint() const
+{
+    QWidget *content = widget();
+    if (!content || !content->layout())
+        return QScrollArea::sizeHint();
+    QLayout *l = content->layout();
+    const int w = width() > 0 ? width() : l->totalSizeHint().width();
+    const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+    return {l->totalSizeHint().width(), h};
+}
+
+QSize SheetScrollArea::minimumSizeHint() const { return {0, 0}; }
+
+bool SheetScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // New content: the dialog around is laid out again for its height.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QVBoxLayout *AppSheet::panelColumn(QWidget *panel, bool inSheet)
+{
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, inSheet ? 12 : 0, 0, 0);
+    column->setSpacing(0);
+    if (inSheet)
+        column->addWidget(dragHandle(panel), 0, Qt::AlignHCenter);
+    return column;
+}
+
+QHBoxLayout *AppSheet::headerRow()
+{
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 16, 12, 12);
+    header->setSpacing(12);
+    return header;
 }
 
 QWidget *AppSheet::closeButton(const QString &tooltip, QWidget *parent)

@@ -3,10 +3,14 @@
 #include "core/styles/decoration.h"
 
 #include <QColor>
+#include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
+
+class QHBoxLayout;
+class QVBoxLayout;
 
 #include <functional>
 #include <optional>
@@ -67,6 +71,19 @@ private:
     double dragStartExtent_ = 0;
 };
 
+// A scroll area that asks for its content's whole height, so that a dialog holding it takes only the
+// height it needs and scrolls beyond its limit.
+class SheetScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SheetScrollArea(QWidget *content, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 // Shows a panel as a centred dialog on desktop windows and as a bottom sheet elsewhere. The
 // panel closes itself with ModalLayer::close(panel, result); a click outside gives no result.
 class AppSheet {
@@ -85,8 +102,14 @@ public:
 
     static QCoro::Task<QVariant> show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor = std::nullopt, int maxWidth = 600);
     static QCoro::Task<QVariant> show(QWidget *context, SheetBuilder builder, Options options);
+    // The same, returning at once: for sheets whose result nobody waits for.
+    static void open(QWidget *context, SheetBuilder builder, Options options);
     // The drag bar that bottom-sheet panels put at their top: 40 × 4, corners 2.
     static QWidget *dragHandle(QWidget *parent = nullptr);
+    // The column of a sheet's panel: in the bottom sheet the drag handle 12 below the top comes first.
+    static QVBoxLayout *panelColumn(QWidget *panel, bool inSheet);
+    // The row of a sheet's header, with its margins and spacing.
+    static QHBoxLayout *headerRow();
     // The close icon button of a sheet's header: closes the sheet it sits in with no result.
     static QWidget *closeButton(const QString &tooltip, QWidget *parent = nullptr);
 };

@@ -8,13 +8,13 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/clamped_label.h"
+#include "core/widgets/tinted_label.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,10 +41,8 @@ ClampedLabel *elided(const QString &text, const TextStyle &style, const char *na
 
 QLabel *iconLabel(const QString &icon, QColor color, int size, const char *name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = ImageHelper::appSvgLabel(icon, color, size, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setPixmap(ImageHelper::appSvgImage(icon, color, size, size));
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -57,34 +55,15 @@ QLabel *chevron(QColor color, int size, QWidget *parent)
     return label;
 }
 
-// The initial of a name in a tinted circle.
-class InitialCircle : public QLabel {
-public:
-    InitialCircle(const QString &name, int radius, QColor color, int fontPx, QWidget *parent)
-        : QLabel(PersonCard::initialOf(name), parent), color_(color)
-    {
-        setObjectName(QStringLiteral("person_initial"));
-        setAlignment(Qt::AlignCenter);
-        setRadius(radius);
-        TextStyle{color, double(fontPx), 700}.applyTo(this);
-    }
-    void setRadius(int radius) { setFixedSize(2 * radius, 2 * radius); }
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(color_, 0.1));
-        p.drawEllipse(QRectF(rect()));
-        p.end();
-        QLabel::paintEvent(e);
-    }
-
-private:
-    QColor color_;
-};
+// The initial of a name in a circle tinted with the colour at 10 %.
+TintedLabel *initialCircle(const QString &name, int radius, QColor color, int fontPx, QWidget *parent)
+{
+    auto *circle = new TintedLabel(PersonCard::initialOf(name), withOpacity(color, 0.1), -1, parent);
+    circle->setObjectName(QStringLiteral("person_initial"));
+    circle->setFixedSize(2 * radius, 2 * radius);
+    TextStyle{color, double(fontPx), 700}.applyTo(circle);
+    return circle;
+}
 
 } // namespace
 
@@ -116,11 +95,11 @@ PersonBalancePill::PendingBalance PersonBalancePill::ready(std::optional<double>
 }
 
 PersonBalancePill::PersonBalancePill(PendingBalance balance, std::optional<QString> currency, QWidget *parent)
-    : QLabel(parent), balance_(std::move(balance)), currency_(currency.value_or(QString()).trimmed())
+    : TintedLabel(parent), balance_(std::move(balance)), currency_(currency.value_or(QString()).trimmed())
 {
     setObjectName(QStringLiteral("person_balance"));
     setContentsMargins(10, 5, 10, 5);
-    setAlignment(Qt::AlignCenter);
+    setRadius(-1);
     setFont(TextStyle{QColor(), 13, 700}.font());
     if (!balance_ || balance_->isDone()) {
         showBalance(balance_ ? balance_->value() : QVariant());
@@ -179,23 +158,10 @@ void PersonBalancePill::showBalance(const QVariant &value)
 void PersonBalancePill::setColors(QColor text, QColor background)
 {
     textColor_ = text;
-    background_ = background;
+    setBackgroundColor(background);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
-    update();
-}
-
-void PersonBalancePill::paintEvent(QPaintEvent *e)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(background_);
-    const QRectF r = QRectF(rect());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.end();
-    QLabel::paintEvent(e);
 }
 
 // ---- PersonCard --------------------------------------------------------------------------------
@@ -228,7 +194,7 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
 
     outer_ = new QHBoxLayout(this);
     outer_->setSpacing(12);
-    initial_ = new InitialCircle(args.name, 20, ColorsManager::brandBlue(), 16, this);
+    initial_ = initialCircle(args.name, 20, ColorsManager::brandBlue(), 16, this);
     outer_->addWidget(initial_, 0, Qt::AlignVCenter);
 
     auto *middle = new QVBoxLayout;
@@ -310,7 +276,7 @@ void PersonCard::applyLayout(bool desktop)
     const int outerV = desktop ? 2 : 6;
     const int innerV = desktop ? 6 : 12;
     outer_->setContentsMargins(16 + 14, outerV + innerV, 16 + 14, outerV + innerV);
-    static_cast<InitialCircle *>(initial_)->setRadius(desktop ? 14 : 20);
+    initial_->setFixedSize(desktop ? QSize(28, 28) : QSize(40, 40));
     if (desktopContact_)
         desktopContact_->setVisible(desktop);
     if (narrowContact_)
@@ -353,19 +319,13 @@ QString PersonDetailsBottomSheet::valueText(const QVariant &value)
 }
 
 PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantMap> details, Actions actions, bool inSheet, QWidget *parent)
-    : QWidget(parent), inSheet_(inSheet)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("person_details"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, inSheet ? 12 : 0, 0, 0);
-    outer->setSpacing(0);
-    if (inSheet)
-        outer->addWidget(AppSheet::dragHandle(this), 0, Qt::AlignHCenter);
+    auto *outer = AppSheet::panelColumn(this, inSheet);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 16, 12, 12);
-    header->setSpacing(12);
-    header->addWidget(new InitialCircle(name, 28, ColorsManager::brandBlue(), 18, this));
+    QHBoxLayout *header = AppSheet::headerRow();
+    header->addWidget(initialCircle(name, 28, ColorsManager::brandBlue(), 18, this));
     auto *title = elided(name, TextStyle{ColorsManager::blackLight900(), 18, 700}, "person_details_title", this);
     header->addWidget(title, 1);
     header->addWidget(AppSheet::closeButton(QString(), this));
@@ -429,28 +389,9 @@ PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantM
 
     // In the sheet the list fills it and scrolls; in the dialog it takes the height it needs (and
     // scrolls only beyond the dialog's limit).
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new SheetScrollArea(body_, this);
     scroll->setObjectName(QStringLiteral("person_details_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(body_);
-    body_->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
-}
-
-int PersonDetailsBottomSheet::heightForWidth(int w) const
-{
-    // The header and dividers above the list, then the list at its own height.
-    int above = 0;
-    for (int i = 0; i < layout()->count() - 1; ++i) {
-        QLayoutItem *item = layout()->itemAt(i);
-        above += item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
-    }
-    QLayout *list = body_->layout();
-    const int listHeight = list->hasHeightForWidth() ? list->totalHeightForWidth(w) : list->totalSizeHint().height();
-    return above + layout()->contentsMargins().top() + listHeight;
 }
 
 void PersonDetailsBottomSheet::show(Actions actions, QWidget *context, QList<QVariantMap> details, QString name)
@@ -460,11 +401,10 @@ void PersonDetailsBottomSheet::show(Actions actions, QWidget *context, QList<QVa
     options.maxWidth = 600;
     options.maxHeight = 700;
     options.draggable = DraggableSheetSizes{0.6, 0.4, 0.92};
-    QCoro::Task<QVariant> shown = AppSheet::show(
+    AppSheet::open(
         context,
         AppSheet::SheetBuilder([actions = std::move(actions), details = std::move(details), name = std::move(name)](bool inSheet) -> QWidget * {
             return new PersonDetailsBottomSheet(name, details, actions, inSheet);
         }),
         std::move(options));
-    QCoro::connect(std::move(shown), context ? static_cast<QObject *>(context) : QCoreApplication::instance(), [](const QVariant &) {});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_tappable.h"
+#include "core/widgets/tinted_label.h"
 
 #include <QColor>
 #include <QLabel>
@@ -23,7 +24,7 @@ class QVBoxLayout;
 // A person's balance as a coloured pill: "…" while the balance loads, then the amount (no decimals
 // when whole, else two) and the currency, red above 0, green below 0, grey at 0. A balance that
 // fails to load, or loads nothing, reads 0. What a sign means is the caller's matter.
-class PersonBalancePill : public QLabel {
+class PersonBalancePill : public TintedLabel {
     Q_OBJECT
 public:
     // A balance that may still be loading. The list keeps one per person and hands it to each card it
@@ -41,10 +42,6 @@ public:
 
     bool isPending() const { return pending_; }
     QColor textColor() const { return textColor_; }
-    QColor backgroundColor() const { return background_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     void showPending();
@@ -55,7 +52,6 @@ private:
     QString currency_;
     bool pending_ = true;
     QColor textColor_;
-    QColor background_;
 };
 
 // A person of a customer, supplier or employee list: the initial in a circle, the name with the
@@ -92,7 +88,7 @@ private:
     void applyLayout(bool desktop);
 
     QBoxLayout *outer_ = nullptr;
-    QWidget *initial_ = nullptr;
+    QLabel *initial_ = nullptr;
     QWidget *desktopContact_ = nullptr;
     QWidget *narrowContact_ = nullptr;
     bool desktop_ = false;
@@ -117,10 +113,6 @@ public:
     // The text of a detail map's value: absent or null counts as empty.
     static QString valueText(const QVariant &value);
 
-    bool hasHeightForWidth() const override { return !inSheet_; }
-    int heightForWidth(int w) const override;
-
 private:
-    bool inSheet_;
     QWidget *body_ = nullptr;
 };
