@@ -3,6 +3,7 @@
 #include "core/helper/image_helper.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
+#include "core/styles/styles.h"
 #include "core/utils/completion.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
@@ -11,7 +12,6 @@
 #include "core/widgets/tinted_label.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
@@ -34,14 +34,13 @@ ClampedLabel *elided(const QString &text, const TextStyle &style, const char *na
 {
     auto *label = new ClampedLabel(text, maxLines, parent);
     label->setObjectName(QString::fromLatin1(name));
-    style.applyTo(label);
-    label->setColor(style.color);
+    label->setTextStyle(style);
     return label;
 }
 
-QLabel *iconLabel(const QString &icon, QColor color, int size, const char *name, QWidget *parent)
+QLabel *iconLabel(const QString &icon, QColor color, int size, const char *name, QWidget *parent, bool followDirection = false)
 {
-    QLabel *label = ImageHelper::appSvgLabel(icon, color, size, parent);
+    QLabel *label = ImageHelper::appSvgLabel(icon, color, size, parent, followDirection);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -49,10 +48,7 @@ QLabel *iconLabel(const QString &icon, QColor color, int size, const char *name,
 // The chevron at the end of a row, pointing to the end side.
 QLabel *chevron(QColor color, int size, QWidget *parent)
 {
-    auto *label = iconLabel(QStringLiteral("chevron-right"), color, size, "person_chevron", parent);
-    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
-        label->setPixmap(QPixmap::fromImage(label->pixmap().toImage().mirrored(true, false)));
-    return label;
+    return iconLabel(QStringLiteral("chevron-right"), color, size, "person_chevron", parent, true);
 }
 
 // The initial of a name in a circle tinted with the colour at 10 %.
@@ -299,12 +295,7 @@ void PersonCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BoxDecoration d;
-    d.color = ColorsManager::white();
-    d.borderRadius = BorderRadiusDirectional::all(12);
-    d.borderColor = ColorsManager::lightGray50();
-    d.borderWidth = 1.5;
-    d.shadows = {BoxShadow{QColor::fromRgba(0x0A000000), QPointF(0, 2), 6}};
+    const BoxDecoration d = StyleHelper::listCardDecoration(ColorsManager::lightGray50());
     const int outerV = desktop_ ? 2 : 6;
     d.paint(p, QRectF(rect()).adjusted(16, outerV, -16, -outerV), layoutDirection());
 }

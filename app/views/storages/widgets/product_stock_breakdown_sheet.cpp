@@ -154,8 +154,7 @@ QWidget *storageRow(const StorageStockRow &r, int index, QWidget *parent)
     auto *name = new ClampedLabel(r.storageName, 1, line);
     name->setObjectName(QStringLiteral("storage_name"));
     const TextStyle nameStyle{r.isActive ? ColorsManager::blackLight900() : ColorsManager::grayLight400(), 14, 700};
-    nameStyle.applyTo(name);
-    name->setColor(nameStyle.color);
+    name->setTextStyle(nameStyle);
     nameRow->addWidget(name, 0);
     if (r.isMain)
         nameRow->addWidget(pillBadge(mainText(), ColorsManager::yellowTint(), kMainGold, QStringLiteral("storage_badge_main"), line));
@@ -202,8 +201,7 @@ ProductStockBreakdownSheet::ProductStockBreakdownSheet(QString organizationProdu
     auto *name = new ClampedLabel(productName, 2, this);
     name->setObjectName(QStringLiteral("stock_breakdown_product"));
     const TextStyle nameStyle{ColorsManager::blackLight900(), 15, 700};
-    nameStyle.applyTo(name);
-    name->setColor(nameStyle.color);
+    name->setTextStyle(nameStyle);
     titles->addWidget(name);
     header->addLayout(titles, 1);
     header->addWidget(AppSheet::closeButton(closeText(), this), 0, Qt::AlignTop);
