@@ -6,6 +6,8 @@
 #include "core/widgets/app_sheet.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -226,8 +228,12 @@ TEST_F(DetailsWindow, EmptyRowsTakeNoSpaceAndNoActionsMeansNoDivider)
               QStringLiteral("12.5"));
     EXPECT_FALSE(sheet()->findChild<QWidget *>("person_details_actions_divider"));
     EXPECT_FALSE(sheet()->findChild<QWidget *>("dragHandle"));
-    // The dialog takes only the height it needs.
-    EXPECT_LT(window.findChild<SheetCard *>()->height(), 400);
+    // The dialog takes only the height it needs, without scrolling.
+    auto *card = window.findChild<SheetCard *>();
+    EXPECT_LT(card->height(), 400);
+    QTest::qWait(20);
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    EXPECT_FALSE(sheet()->findChild<QScrollArea *>("person_details_scroll")->verticalScrollBar()->isVisible());
 }
 
 TEST_F(DetailsWindow, DesktopDialogIsLimitedTo600By700AndTheCloseButtonCloses)

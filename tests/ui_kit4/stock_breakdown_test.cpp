@@ -1,6 +1,7 @@
 #include "bindings/registry.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
+#include "core/styles/dark_mode.h"
 #include "core/utils/clock.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/clamped_label.h"
@@ -9,11 +10,14 @@
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
 #include "views/sync/first_sync_gate.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "storages/storages_fixture.h"
+#include "support/app_fonts.h"
 #include "support/eventually.h"
 
 using namespace storages_test;
@@ -309,4 +313,43 @@ TEST_F(ClosedDatabaseBreakdownTest, ShowsTheFailureInPlaceOfTheList)
     EXPECT_EQ(text(sheet, "stock_breakdown_message"),
               QStringLiteral("PowerSync not initialized. Call PowerSyncManager.initialize() first."));
     EXPECT_TRUE(sheet->findChild<QPushButton *>("stock_breakdown_close")->isEnabled());
+}
+
+TEST_F(BreakdownTest, MirroredInArabicAndRenderedInBothLooks)
+{
+    loadAppFontsForShots();
+    pharmacy("org-1");
+    storage("s-main", "org-1", QString::fromUtf8("المخزن الرئيسي"), 1);
+    storage("s-fridge", "org-1", QString::fromUtf8("الثلاجة"));
+    storage("s-old", "org-1", QString::fromUtf8("مستودع قديم"), 0, 0);
+    sql("UPDATE organization_storages SET type = 'fridge', code = 'FR-1' WHERE id = 's-fridge'");
+    movement("op-1", "s-main", "in", "12", "2026-09-30");
+    movement("op-1", "s-fridge", "in", "4", "2026-02-15");
+    movement("op-1", "s-old", "out", "2");
+    const QDir dir(QStringLiteral(KAVELO_TEST_BINARY_DIR "/shots"));
+    QDir().mkpath(dir.path());
+    for (const bool arabic : {true, false}) {
+        activeLanguageObs().set(arabic ? AppLanguage::Arabic : AppLanguage::English);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        setIsDarkMode(!arabic);
+        window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *sheet = open();
+        settle(sheet);
+        QTest::qWait(20);
+        const auto x = [this](const char *name, QWidget *in) {
+            return in->findChild<QWidget *>(QString::fromLatin1(name))->mapTo(&window, QPoint()).x();
+        };
+        // Leading parts at the start edge: the right one in Arabic.
+        const bool tileFirst = x("stock_breakdown_tile", sheet) < x("stock_breakdown_caption", sheet);
+        const bool iconFirst = x("storage_icon", row(sheet, 0)) < x("storage_qty", row(sheet, 0));
+        const bool labelFirst = x("stock_breakdown_total_label", sheet) < x("stock_breakdown_total", sheet);
+        EXPECT_EQ(tileFirst, !arabic);
+        EXPECT_EQ(iconFirst, !arabic);
+        EXPECT_EQ(labelFirst, !arabic);
+        EXPECT_TRUE(window.grab().save(dir.filePath(arabic ? "kit4-stock-breakdown-ar-light.png" : "kit4-stock-breakdown-en-dark.png")));
+        ModalLayer::close(sheet);
+        ASSERT_EVENTUALLY(!window.findChild<ProductStockBreakdownSheet *>());
+    }
+    setIsDarkMode(false);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -37,6 +37,7 @@ AppCompactListCard::AppCompactListCard(Args args, QWidget *parent)
 
     auto *titleArea = new QVBoxLayout;
     titleArea->setSpacing(0);
+    titleArea->addStretch(1);
     if (muted_ && args.mutedLabel && !args.mutedLabel->isEmpty()) {
         auto *pill = new TintedLabel(*args.mutedLabel, withOpacity(kRed, 0.15), -1, this);
         pill->setObjectName(QStringLiteral("compact_card_muted_label"));
@@ -50,6 +51,7 @@ AppCompactListCard::AppCompactListCard(Args args, QWidget *parent)
         titleArea->addSpacing(2);
         titleArea->addWidget(line(*args.subtitle, TextStyle{ColorsManager::grayLight400(), 11}, QStringLiteral("compact_card_subtitle"), this));
     }
+    titleArea->addStretch(1);
     row->addLayout(titleArea, args.titleFlex);
 
     int index = 0;
@@ -59,9 +61,11 @@ AppCompactListCard::AppCompactListCard(Args args, QWidget *parent)
         auto *column = new QVBoxLayout(cell);
         column->setContentsMargins(6, 0, 6, 0);
         column->setSpacing(0);
+        column->addStretch(1);
         column->addWidget(line(stat.label, TextStyle{ColorsManager::grayLight400(), 9}, QStringLiteral("compact_stat_label"), cell));
         column->addWidget(line(stat.value, TextStyle{stat.valueColor.value_or(ColorsManager::blackLight900()), 12, 700},
                                QStringLiteral("compact_stat_value"), cell));
+        column->addStretch(1);
         row->addWidget(cell, 2);
     }
     if (!args.actions.isEmpty()) {

@@ -173,15 +173,22 @@ SheetScrollArea::SheetScrollArea(QWidget *content, QWidget *parent) : QScrollAre
     content->installEventFilter(this);
 }
 
+int SheetScrollArea::heightForWidth(int w) const
+{
+    QWidget *content = widget();
+    if (!content || !content->layout())
+        return QScrollArea::sizeHint().height();
+    QLayout *l = content->layout();
+    return l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+}
+
 QSize SheetScrollArea::sizeHint() const
 {
     QWidget *content = widget();
     if (!content || !content->layout())
         return QScrollArea::sizeHint();
-    QLayout *l = content->layout();
-    const int w = width() > 0 ? width() : l->totalSizeHint().width();
-    const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
-    return {l->totalSizeHint().width(), h};
+    const int w = content->layout()->totalSizeHint().width();
+    return {w, heightForWidth(width() > 0 ? width() : w)};
 }
 
 QSize SheetScrollArea::minimumSizeHint() const { return {0, 0}; }

@@ -77,6 +77,8 @@ class SheetScrollArea : public QScrollArea {
     Q_OBJECT
 public:
     explicit SheetScrollArea(QWidget *content, QWidget *parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -94,6 +94,7 @@ PersonBalancePill::PersonBalancePill(PendingBalance balance, std::optional<QStri
     : TintedLabel(parent), balance_(std::move(balance)), currency_(currency.value_or(QString()).trimmed())
 {
     setObjectName(QStringLiteral("person_balance"));
+    setLayoutDirection(Qt::LeftToRight);  // a minus sign stays before the digits in Arabic
     setContentsMargins(10, 5, 10, 5);
     setRadius(-1);
     setFont(TextStyle{QColor(), 13, 700}.font());
@@ -209,12 +210,12 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
     middle->addLayout(titleRow);
 
     // Desktop: one line of phone · e-mail. Narrow windows: a phone line over an e-mail line.
-    const auto contactPiece = [&](QWidget *owner, QBoxLayout *into, const char *icon, const QString &text, const char *name) {
+    const auto contactPiece = [&](QWidget *owner, QBoxLayout *into, const char *icon, const QString &text, const char *name, int stretch) {
         auto *line = new QHBoxLayout;
         line->setSpacing(4);
         line->addWidget(iconLabel(QString::fromLatin1(icon), muted, 12, "person_contact_icon", owner));
         line->addWidget(elided(text, caption, name, owner), 1);
-        into->addLayout(line, 1);
+        into->addLayout(line, stretch);
     };
     if (phone || !email.isEmpty()) {
         desktopContact_ = new QWidget(this);
@@ -223,14 +224,16 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
         if (phone)
-            contactPiece(desktopContact_, line, "call", *phone, "person_phone");
+            contactPiece(desktopContact_, line, "call", *phone, "person_phone", 0);
         if (phone && !email.isEmpty()) {
             auto *dot = textLabel(QStringLiteral("·"), caption, "person_contact_separator", desktopContact_);
             dot->setContentsMargins(8, 0, 8, 0);
             line->addWidget(dot, 0);
         }
         if (!email.isEmpty())
-            contactPiece(desktopContact_, line, "sms", email, "person_email");
+            contactPiece(desktopContact_, line, "sms", email, "person_email", 1);
+        else
+            line->addStretch(1);
         middle->addWidget(desktopContact_);
 
         narrowContact_ = new QWidget(this);
@@ -239,9 +242,9 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         if (phone)
-            contactPiece(narrowContact_, lines, "call", *phone, "person_phone");
+            contactPiece(narrowContact_, lines, "call", *phone, "person_phone", 1);
         if (!email.isEmpty())
-            contactPiece(narrowContact_, lines, "sms", email, "person_email");
+            contactPiece(narrowContact_, lines, "sms", email, "person_email", 1);
         middle->addWidget(narrowContact_);
     }
     outer_->addLayout(middle, 1);
@@ -358,7 +361,6 @@ PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantM
         texts->addWidget(textLabel(detail.value(QStringLiteral("label")).toString(), TextStyle{muted, 11, 500}, "person_details_label", line));
         auto *valueLabel = textLabel(value, TextStyle{ColorsManager::blackLight900(), 14, 500}, "person_details_value", line);
         valueLabel->setWordWrap(true);
-        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(valueLabel);
         h->addLayout(texts, 1);
         column->addWidget(line);

@@ -157,10 +157,12 @@ QWidget *storageRow(const StorageStockRow &r, int index, QWidget *parent)
     name->setTextStyle(nameStyle);
     nameRow->addWidget(name, 0);
     if (r.isMain)
-        nameRow->addWidget(pillBadge(mainText(), ColorsManager::yellowTint(), kMainGold, QStringLiteral("storage_badge_main"), line));
+        nameRow->addWidget(pillBadge(mainText(), ColorsManager::yellowTint(), kMainGold, QStringLiteral("storage_badge_main"), line), 0,
+                           Qt::AlignVCenter);
     if (!r.isActive)
-        nameRow->addWidget(pillBadge(inactiveText(), withOpacity(ColorsManager::grayLight300(), 0.4),
-                                         ColorsManager::grayLight400(), QStringLiteral("storage_badge_inactive"), line));
+        nameRow->addWidget(pillBadge(inactiveText(), withOpacity(ColorsManager::grayLight300(), 0.4), ColorsManager::grayLight400(),
+                                     QStringLiteral("storage_badge_inactive"), line),
+                           0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     middle->addLayout(nameRow);
     const QString caption = ProductStockBreakdownSheet::captionOf(r);
@@ -172,7 +174,7 @@ QWidget *storageRow(const StorageStockRow &r, int index, QWidget *parent)
     end->setSpacing(2);
     auto *qty = styledLabel(formatQty(r.qty), TextStyle{ProductStockBreakdownSheet::quantityColor(r.qty), 16, 800},
                             QStringLiteral("storage_qty"), line);
-    qty->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    qty->setLayoutDirection(Qt::LeftToRight);  // a minus sign stays before the digits in Arabic
     end->addWidget(qty, 0, Qt::AlignTrailing);
     if (r.nearestExpiry)
         end->addWidget(expiryChip(*r.nearestExpiry, line), 0, Qt::AlignTrailing);
@@ -368,6 +370,7 @@ void ProductStockBreakdownSheet::showResults(const QList<StorageStockRow> &rows)
     totalRow->addStretch(1);
     auto *totalValue = styledLabel(formatQty(total), TextStyle{total < 0 ? kRed : ColorsManager::blackLight900(), 18, 900},
                                    QStringLiteral("stock_breakdown_total"), list);
+    totalValue->setLayoutDirection(Qt::LeftToRight);
     totalRow->addWidget(totalValue);
     column->addLayout(totalRow);
     showWidget(list);
