@@ -26,18 +26,7 @@
 
 namespace {
 
-struct Look {
-    AppLanguage lang;
-    bool dark;
-    const char *name;
-};
-
-QString shotPath(const QString &name)
-{
-    const QString dir = QStringLiteral(KAVELO_TEST_BINARY_DIR "/shots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
+using Look = ShotLook;
 
 int left(const QWidget *w, const QWidget *page) { return w->mapTo(page, QPoint()).x(); }
 

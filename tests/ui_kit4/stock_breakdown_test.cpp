@@ -326,8 +326,6 @@ TEST_F(BreakdownTest, MirroredInArabicAndRenderedInBothLooks)
     movement("op-1", "s-main", "in", "12", "2026-09-30");
     movement("op-1", "s-fridge", "in", "4", "2026-02-15");
     movement("op-1", "s-old", "out", "2");
-    const QDir dir(QStringLiteral(KAVELO_TEST_BINARY_DIR "/shots"));
-    QDir().mkpath(dir.path());
     for (const bool arabic : {true, false}) {
         activeLanguageObs().set(arabic ? AppLanguage::Arabic : AppLanguage::English);
         QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -346,7 +344,7 @@ TEST_F(BreakdownTest, MirroredInArabicAndRenderedInBothLooks)
         EXPECT_EQ(tileFirst, !arabic);
         EXPECT_EQ(iconFirst, !arabic);
         EXPECT_EQ(labelFirst, !arabic);
-        EXPECT_TRUE(window.grab().save(dir.filePath(arabic ? "kit4-stock-breakdown-ar-light.png" : "kit4-stock-breakdown-en-dark.png")));
+        EXPECT_TRUE(window.grab().save(shotPath(arabic ? QStringLiteral("ar-light") : QStringLiteral("en-dark"), QStringLiteral("kit4-stock-breakdown-"))));
         ModalLayer::close(sheet);
         ASSERT_EVENTUALLY(!window.findChild<ProductStockBreakdownSheet *>());
     }
