@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/localization/app_language.h"
 #include "core/styles/decoration.h"
 
 #include <QApplication>
@@ -20,4 +21,19 @@ inline void loadAppFontsForShots()
     QFont font = QApplication::font();
     font.setFamilies(appFontFamilies());
     QApplication::setFont(font);
+}
+
+// A language and theme that screenshots are rendered in.
+struct ShotLook {
+    AppLanguage lang;
+    bool dark;
+    const char *name;
+};
+
+// build/tests/shots/<prefix><name>.png, the folder made when missing.
+inline QString shotPath(const QString &name, const QString &prefix = QString())
+{
+    const QString dir = QStringLiteral(KAVELO_TEST_BINARY_DIR "/shots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + prefix + name + QStringLiteral(".png");
 }

@@ -23,19 +23,11 @@
 #include "support/eventually.h"
 
 namespace {
-struct Look {
-    AppLanguage lang;
-    bool dark;
-    const char *name;
-};
+using Look = ShotLook;
+
+QString shotPathK1(const QString &name) { return shotPath(name, QStringLiteral("ui_kit1-")); }
 
 
-QString shotPath(const QString &name)
-{
-    const QString dir = QStringLiteral(KAVELO_TEST_BINARY_DIR "/shots");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/ui_kit1-") + name + QStringLiteral(".png");
-}
 
 QVariantMap cell(const QString &label, const QString &value, const QString &tip = {})
 {
@@ -77,7 +69,7 @@ protected:
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         QTest::qWait(30);
-        EXPECT_TRUE(page.grab().save(shotPath(QStringLiteral("%1-%2").arg(QLatin1String(what), QLatin1String(GetParam().name)))));
+        EXPECT_TRUE(page.grab().save(shotPathK1(QStringLiteral("%1-%2").arg(QLatin1String(what), QLatin1String(GetParam().name)))));
     }
 };
 }

@@ -22,11 +22,7 @@
 namespace {
 
 
-struct Look {
-    AppLanguage lang;
-    bool dark;
-    const char *name;
-};
+using Look = ShotLook;
 
 struct Page : QWidget {
     Page()
@@ -48,12 +44,6 @@ struct Page : QWidget {
     }
 };
 
-QString shotPath(const QString &name)
-{
-    const QString dir = QStringLiteral(KAVELO_TEST_BINARY_DIR "/shots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
 
 class Screenshots : public ::testing::TestWithParam<Look> {
 protected:

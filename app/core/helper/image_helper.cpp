@@ -1,6 +1,7 @@
 #include "core/helper/image_helper.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -104,5 +105,16 @@ QLabel *ImageHelper::appCacheImage(const QUrl &url, Qt::AspectRatioMode fit, std
             image = image.scaled(w, h, fit, Qt::SmoothTransformation);
         target->setPixmap(image);
     });
+    return label;
+}
+
+QLabel *ImageHelper::appSvgLabel(const QString &name, std::optional<QColor> color, int size, QWidget *parent, bool followDirection)
+{
+    auto *label = new QLabel(parent);
+    QPixmap icon = appSvgImage(name, color, size, size);
+    if (followDirection && QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        icon = QPixmap::fromImage(icon.toImage().mirrored(true, false));
+    label->setPixmap(icon);
+    label->setFixedSize(size, size);
     return label;
 }

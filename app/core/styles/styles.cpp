@@ -24,6 +24,17 @@ BoxDecoration StyleHelper::buildBoxDecoration()
     return d;
 }
 
+BoxDecoration StyleHelper::listCardDecoration(QColor borderColor)
+{
+    BoxDecoration d;
+    d.color = themed(0xFF181D25, 0xFFFFFFFF);
+    d.borderRadius = BorderRadiusDirectional::all(12);
+    d.borderColor = borderColor;
+    d.borderWidth = 1.5;
+    d.shadows = {BoxShadow{QColor::fromRgba(0x0A000000), QPointF(0, 2), 6}};
+    return d;
+}
+
 TextStyle StyleHelper::textAddsScreenStyle()
 {
     TextStyle s;

@@ -15,6 +15,9 @@ public:
     static BorderRadiusDirectional buildBorderRadiusDirectional();
     // The card decoration: card colour, corners 16.
     static BoxDecoration buildBoxDecoration();
+    // A card of a list row: card surface, a 1.5 border in the given colour, corners 12 and a faint
+    // shadow (black at 4 %, 2 down, blur 6).
+    static BoxDecoration listCardDecoration(QColor borderColor);
     // Label text of add and edit forms: size 14, weight 900.
     static TextStyle textAddsScreenStyle();
     // The shared spinner of size 40, centred in a widget that takes the space it is given.

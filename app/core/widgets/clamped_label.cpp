@@ -22,6 +22,12 @@ void ClampedLabel::setText(const QString &text)
     update();
 }
 
+void ClampedLabel::setTextStyle(const TextStyle &style)
+{
+    style.applyTo(this);
+    setColor(style.color);
+}
+
 void ClampedLabel::setColor(const QColor &color)
 {
     color_ = color;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/styles/decoration.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -13,6 +15,8 @@ public:
     QString text() const { return text_; }
     void setText(const QString &text);
     void setColor(const QColor &color);
+    // The style's font and colour.
+    void setTextStyle(const TextStyle &style);
     QColor color() const { return color_; }
     void setLineHeight(double factor);
     void setAlignment(Qt::Alignment a);
