@@ -1,0 +1,76 @@
+#pragma once
+
+// Expenses rows written straight into the local database, and a controller over them.
+
+#include "money_fixture.h"
+
+#include "controllers/money/expenses_controller.h"
+#include "services/money/expenses_service.h"
+#include "support/eventually.h"
+
+class ExpensesFixture : public MoneyTest {
+protected:
+    ExpensesService service;
+    std::unique_ptr<ExpensesController> controller;
+    std::optional<QString> org = kOrg;
+    std::optional<QString> user = kUser;
+
+    void SetUp() override
+    {
+        MoneyTest::SetUp();
+        exec("INSERT INTO organizations (id, name, created_at, updated_at) VALUES (?, 'P', '2025-01-01T00:00:00.000', "
+             "'2025-01-01T00:00:00.000')",
+             {kOrg});
+        controller = std::make_unique<ExpensesController>(
+            ExpensesController::Session{[this] { return org; }, [this] { return user; }}, service);
+        controller->setTiming({0, 0, 0});
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        MoneyTest::TearDown();
+    }
+    struct Row {
+        QString id;
+        QString name = QStringLiteral("Rent");
+        double total = 100;
+        QString type = QStringLiteral("daily");
+        QString createdAt = QStringLiteral("2025-03-01T10:00:00.000");
+        QVariant fromDate;
+        QVariant toDate;
+        QVariant dueDate;
+        QVariant postedAt;
+        QVariant description;
+        QVariant image;
+        QVariant walletId = QStringLiteral("cash");
+    };
+    static void insert(const Row &r)
+    {
+        exec("INSERT INTO expenses (id, organization_id, user_id, name, total, type, daily_amount, description, image, from_date, "
+             "to_date, due_date, wallet_id, posted_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {r.id, kOrg, kUser, r.name, r.total, r.type, r.total, r.description, r.image, r.fromDate, r.toDate, r.dueDate, r.walletId,
+              r.postedAt, r.createdAt, r.createdAt});
+    }
+    // n expenses, the first created last (newest first in the list).
+    static void insertMany(int n, const QString &prefix = QStringLiteral("e"))
+    {
+        for (int i = 0; i < n; ++i) {
+            Row r;
+            r.id = prefix + QString::number(i);
+            r.createdAt = QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(i * 60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            insert(r);
+        }
+    }
+    void watch()
+    {
+        awaitTask(controller->startWatchingExpenses());
+        ASSERT_EVENTUALLY_WITHIN(!controller->isLoading.get(), 3000);
+    }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const ExpenseModel &e : controller->expenses.get())
+            ids << e.id.value_or(QString());
+        return ids;
+    }
+};
