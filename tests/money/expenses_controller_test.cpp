@@ -38,14 +38,7 @@ TEST_F(ExpensesControllerTest, SearchRules)
 {
     auto row = [](QString id, QString name, double total, QString type, QString created, QVariant from = {}, QVariant to = {},
                   QVariant description = {}) {
-        Row r;
-        r.id = id;
-        r.name = name;
-        r.total = total;
-        r.type = type;
-        r.createdAt = created;
-        r.fromDate = from;
-        r.toDate = to;
+        Row r = Row::of(id, name, total, type, created, from, to);
         r.description = description;
         return r;
     };

@@ -8,6 +8,45 @@
 #include "services/money/expenses_service.h"
 #include "support/eventually.h"
 
+// One expenses row of the test pharmacy, written directly.
+struct ExpenseRow {
+    QString id;
+    QString name = QStringLiteral("Rent");
+    double total = 100;
+    QString type = QStringLiteral("daily");
+    QString createdAt = QStringLiteral("2025-03-01T10:00:00.000");
+    QVariant fromDate;
+    QVariant toDate;
+    QVariant dueDate;
+    QVariant postedAt;
+    QVariant description;
+    QVariant image;
+    QVariant walletId = QStringLiteral("cash");
+
+    static ExpenseRow of(QString id, QString name, double total, QString type, QString createdAt, QVariant fromDate = {},
+                         QVariant toDate = {})
+    {
+        ExpenseRow r;
+        r.id = std::move(id);
+        r.name = std::move(name);
+        r.total = total;
+        r.type = std::move(type);
+        r.createdAt = std::move(createdAt);
+        r.fromDate = std::move(fromDate);
+        r.toDate = std::move(toDate);
+        return r;
+    }
+};
+inline void insertExpenseRow(const ExpenseRow &r)
+{
+    // The pharmacy and user of MoneyTest.
+    LocalDbQueries::exec("INSERT INTO expenses (id, organization_id, user_id, name, total, type, daily_amount, description, image, "
+                         "from_date, to_date, due_date, wallet_id, posted_at, created_at, updated_at) "
+                         "VALUES (?, 'org-1', 'user-1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                         {r.id, r.name, r.total, r.type, r.total, r.description, r.image, r.fromDate, r.toDate, r.dueDate, r.walletId,
+                          r.postedAt, r.createdAt, r.createdAt});
+}
+
 class ExpensesFixture : public MoneyTest {
 protected:
     ExpensesService service;
@@ -30,27 +69,8 @@ protected:
         controller.reset();
         MoneyTest::TearDown();
     }
-    struct Row {
-        QString id;
-        QString name = QStringLiteral("Rent");
-        double total = 100;
-        QString type = QStringLiteral("daily");
-        QString createdAt = QStringLiteral("2025-03-01T10:00:00.000");
-        QVariant fromDate;
-        QVariant toDate;
-        QVariant dueDate;
-        QVariant postedAt;
-        QVariant description;
-        QVariant image;
-        QVariant walletId = QStringLiteral("cash");
-    };
-    static void insert(const Row &r)
-    {
-        exec("INSERT INTO expenses (id, organization_id, user_id, name, total, type, daily_amount, description, image, from_date, "
-             "to_date, due_date, wallet_id, posted_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {r.id, kOrg, kUser, r.name, r.total, r.type, r.total, r.description, r.image, r.fromDate, r.toDate, r.dueDate, r.walletId,
-              r.postedAt, r.createdAt, r.createdAt});
-    }
+    using Row = ExpenseRow;
+    static void insert(const Row &r) { insertExpenseRow(r); }
     // n expenses, the first created last (newest first in the list).
     static void insertMany(int n, const QString &prefix = QStringLiteral("e"))
     {

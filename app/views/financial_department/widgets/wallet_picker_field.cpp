@@ -115,8 +115,9 @@ QCoro::Task<std::optional<WalletOption>> WalletPickerField::pickFrom(QWidget *co
                                                                       std::optional<QString> selectedId, QString title)
 {
     QPointer<QWidget> guard(context);
-    const QVariant result = co_await AppSheet::show(
-        context, [options, selectedId, title, context] { return buildSheet(options, selectedId, title, context); });
+    // The builder is a named local: a lambda temporary inside the awaited call is destroyed twice by this compiler.
+    AppSheet::Builder builder = [options, selectedId, title, context] { return buildSheet(options, selectedId, title, context); };
+    const QVariant result = co_await AppSheet::show(context, std::move(builder));
     if (!guard || !result.isValid())
         co_return std::nullopt;
     const int index = result.toInt();
