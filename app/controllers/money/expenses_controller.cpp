@@ -9,21 +9,25 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QLocale>
 #include <QTimer>
 
 #include <cmath>
 
 namespace {
-// Month names of the search are English whatever the language.
+// The three date patterns of the search, written by hand: month names are English whatever the
+// language, and a locale's formatter is too slow for ten thousand rows per delivered list.
 QString datePatterns(const QDateTime &at)
 {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const char *const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     const QDate day = at.date();
-    return (english.toString(day, QStringLiteral("MMM dd")) + QLatin1Char('\n') +
-            english.toString(day, QStringLiteral("MMM dd, yyyy")) + QLatin1Char('\n') +
-            english.toString(day, QStringLiteral("yyyy-MM-dd")))
-        .toLower();
+    if (!day.isValid())
+        return QString();
+    const QString dd = QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'));
+    const QString mm = QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0'));
+    const QString yyyy = QString::number(day.year());
+    const QString mmmDd = QLatin1String(kMonths[day.month() - 1]) + QLatin1Char(' ') + dd;
+    return mmmDd + QLatin1Char('\n') + mmmDd + QStringLiteral(", ") + yyyy + QLatin1Char('\n') + yyyy + QLatin1Char('-') + mm +
+           QLatin1Char('-') + dd;
 }
 
 QCoro::Task<void> waitMs(int ms, QObject *context)
@@ -170,7 +174,8 @@ ExpenseSearchKeys ExpensesController::searchKeysOf(const ExpenseModel &e)
     k.type = e.type.trimmed().toLower();
     k.total2 = QString::number(e.total, 'f', 2);
     const int days = std::max(1, e.accrualWindowDays());
-    k.daily2 = QString::number(e.total / days, 'f', 2);
+    k.dailyAmount = e.total / days;
+    k.daily2 = QString::number(k.dailyAmount, 'f', 2);
     QString dates = datePatterns(e.createdAt);
     if (e.fromDate)
         dates += QLatin1Char('\n') + datePatterns(*e.fromDate);
@@ -180,14 +185,17 @@ ExpenseSearchKeys ExpensesController::searchKeysOf(const ExpenseModel &e)
     return k;
 }
 
-bool ExpensesController::matches(const ExpenseModel &e, const ExpenseSearchKeys &k, const QString &query)
+bool ExpensesController::matches(const ExpenseModel &expense, const ExpenseSearchKeys &keys, const QString &query)
 {
-    const QString q = query.toLower();
+    const std::optional<double> number = parseDecimalText(query);
+    return matches(expense, keys, query.toLower(), number && std::isfinite(*number) ? number : std::nullopt);
+}
+
+bool ExpensesController::matches(const ExpenseModel &e, const ExpenseSearchKeys &k, const QString &q, std::optional<double> number)
+{
     if (k.name.contains(q) || k.description.contains(q) || k.type.contains(q))
         return true;
-    // A typed number is read strictly; "inf" and "nan" are no numbers.
-    const std::optional<double> number = parseDecimalText(query);
-    if (number && std::isfinite(*number) && (*number == e.total || *number == e.accrualDailyAmount()))
+    if (number && (*number == e.total || *number == k.dailyAmount))
         return true;
     if (k.total2.contains(q) || k.daily2.contains(q))
         return true;
@@ -201,8 +209,13 @@ void ExpensesController::_applyFiltersAndSearch()
         _filteredExpenses = _allExpenses;
     } else {
         _filteredExpenses.clear();
+        // The query is lowered and read as a number once; a typed number is read strictly ("inf" and
+        // "nan" are no numbers).
+        const QString q = _searchQuery.toLower();
+        const std::optional<double> parsed = parseDecimalText(_searchQuery);
+        const std::optional<double> number = parsed && std::isfinite(*parsed) ? parsed : std::nullopt;
         for (int i = 0; i < _allExpenses.size(); ++i)
-            if (matches(_allExpenses.at(i), _allKeys.at(i), _searchQuery))
+            if (matches(_allExpenses.at(i), _allKeys.at(i), q, number))
                 _filteredExpenses << _allExpenses.at(i);
     }
     _displayedCount = std::min<int>(kPageSize, static_cast<int>(_filteredExpenses.size()));

@@ -25,6 +25,7 @@ struct ExpenseSearchKeys {
     QString type;
     QString total2;
     QString daily2;
+    double dailyAmount = 0; // the total over the window's days
     QString dates; // every date pattern of every date, joined by newlines
 };
 
@@ -86,6 +87,9 @@ public:
     static ExpenseSearchKeys searchKeysOf(const ExpenseModel &expense);
     // Whether an expense matches the trimmed search text (not empty).
     static bool matches(const ExpenseModel &expense, const ExpenseSearchKeys &keys, const QString &query);
+    // The same with the query already lowered and read as a finite number (none when it is not one).
+    static bool matches(const ExpenseModel &expense, const ExpenseSearchKeys &keys, const QString &lowerQuery,
+                        std::optional<double> number);
 
 signals:
     void refresh(quint32 sections);
