@@ -20,6 +20,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
+#include "controllers/money/expenses_controller.h"
 #include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
@@ -248,6 +249,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
     // 42
     registry.lazy<BanksController>([](Registry &r) { return std::make_unique<BanksController>(r.get<BanksService>()); });
+    databasePhaseHooks().addController<BanksController>(QStringLiteral("BanksController"));
+    AuthController::addDataController<BanksController>(QStringLiteral("BanksController"));
     // 43
     registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
     // 44
@@ -261,7 +264,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
-    // 53 ExpensesController
+    // 53: joins the database-phase controllers after BanksController.
+    registry.lazy<ExpensesController>([](Registry &r) {
+        return std::make_unique<ExpensesController>(r.get<AuthController>(), r.get<ExpensesService>());
+    });
+    databasePhaseHooks().addController<ExpensesController>(QStringLiteral("ExpensesController"));
+    AuthController::addDataController<ExpensesController>(QStringLiteral("ExpensesController"));
     // 54
     registry.lazy<OrdersRepository>([](Registry &) { return std::make_unique<OrdersRepository>(); });
     // 55

@@ -4,7 +4,10 @@
 
 #include "crypto.h"
 
+#include <QDate>
+
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace {
@@ -87,4 +90,34 @@ TEST_F(DemoSeedTest, LogosAndOnboardingPicturesAreServed)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404) << path;
   }
+}
+
+TEST_F(DemoSeedTest, ExpensesCoverEveryNameAndTypeAndTwoAreOwedAfterToday)
+{
+  int paid = 0, owed = 0;
+  std::set<std::string> names, types;
+  for (int i = 0; i < 40; ++i) {
+    const Json e = server->row("expenses", standin::stableUuid("expense:demo:" + std::to_string(i)));
+    ASSERT_FALSE(e.is_null()) << i;
+    names.insert(e["name"].get<std::string>());
+    types.insert(e["type"].get<std::string>());
+    const Json ledger = server->row("ledger_entries", standin::stableUuid("ledger:demo:expense:" + e["id"].get<std::string>()));
+    ASSERT_FALSE(ledger.is_null()) << i;
+    EXPECT_EQ(ledger["kind"], "expense");
+    EXPECT_EQ(ledger["amount"], e["total"]);
+    ++paid;
+  }
+  const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+  for (int index : {0, 2}) {
+    const Json e = server->row("expenses", standin::stableUuid("expense:demo:owed:" + std::to_string(index)));
+    ASSERT_FALSE(e.is_null());
+    EXPECT_TRUE(e["posted_at"].is_null());
+    EXPECT_GT(e["due_date"].get<std::string>(), today);
+    EXPECT_TRUE(server->row("ledger_entries", standin::stableUuid("ledger:demo:expense:" + e["id"].get<std::string>())).is_null());
+    ++owed;
+  }
+  EXPECT_EQ(paid, 40);
+  EXPECT_EQ(owed, 2);
+  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(types, (std::set<std::string>{"custom", "daily", "monthly", "weekly", "yearly"}));
 }

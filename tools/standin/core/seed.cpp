@@ -312,7 +312,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   tables["organization_product_transactions"] = movements;
   addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
-  seed["history"] = {{"organization_id", org}};
+  seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();
   purchasing["organization_id"] = org;
   purchasing["storage_id"] = storage;
@@ -402,6 +402,11 @@ void applySeed(Server::State &state, const Json &seed)
       for (const char *table : {"users", "customers"})
         for (const auto &row : tables.value(table, Json::array()))
           state.backend->upsertRow(table, row["id"].get<std::string>(), row);
+      // Expenses still owed are dated from the seeding day, so that they stay ahead of it.
+      const std::string manager = seed["history"].value("manager_user_id", std::string());
+      if (!manager.empty())
+        for (const auto &row : owedDemoExpenses(seed["history"].value("organization_id", std::string()), manager, QDate::currentDate()))
+          state.backend->upsertRow("expenses", row["id"].get<std::string>(), row);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
       Json tables = purchasingDemoTables(seed["purchasing_demo"]);

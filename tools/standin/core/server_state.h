@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+class QDate;
+
 namespace standin {
 
 struct Server::State {
@@ -94,5 +96,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword);
 Json purchasingDemoTables(const Json &section);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
+// Two expenses of the demo pharmacy due next month from the given day (owed, not yet paid).
+Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today);
 
 } // namespace standin
