@@ -61,6 +61,7 @@
 #include "views/financial_department/cashbox_routes.h"
 #include "services/manual_invoices/manual_invoices_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
+#include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -403,6 +404,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerManualInvoicesRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

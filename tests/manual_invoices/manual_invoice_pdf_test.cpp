@@ -1,3 +1,5 @@
+#include "manual_invoices_fixture.h"
+
 #include "services/manual_invoices/manual_invoice_pdf.h"
 #include "support/temp_home.h"
 
@@ -11,17 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray pngBytes(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 ManualInvoice sample()
 {

@@ -17,7 +17,9 @@
 #include "crypto.h"
 #include "server.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,18 @@
 #include <functional>
 
 using Json = nlohmann::ordered_json;
+
+// A PNG image of the given size, filled with one colour.
+inline QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // One recorded call of the scripted client.
 struct RecordedCall {

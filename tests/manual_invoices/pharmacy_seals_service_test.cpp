@@ -8,17 +8,6 @@
 
 namespace {
 
-QByteArray pngBytes(int size = 8)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 Json sealJson(const QByteArray &bytes, std::optional<const char *> mime = "image/png", const char *updatedAt = "t1")
 {
     Json seal{{"data", bytes.toBase64().toStdString()}, {"updated_at", updatedAt}};
@@ -50,7 +39,7 @@ TEST_F(PharmacySealsServiceTest, TheCacheFolderKeepsOnlyLettersDigitsAndHyphens)
 
 TEST_F(PharmacySealsServiceTest, ParseResponseReadsEachSealOrLeavesItOut)
 {
-    const QByteArray png = pngBytes();
+    const QByteArray png = pngBytes(8, 8);
     const auto both = PharmacySealsService::parseResponse(
         Json{{"data", {{"stamp", sealJson(png)}, {"signature", sealJson(png, std::nullopt, "t2")}}}});
     ASSERT_TRUE(both);
@@ -79,7 +68,7 @@ TEST_F(PharmacySealsServiceTest, ParseResponseReadsEachSealOrLeavesItOut)
 
 TEST_F(PharmacySealsServiceTest, AnswersReplaceTheCacheAndTheCacheSurvivesMissingOrBrokenMeta)
 {
-    const QByteArray png = pngBytes();
+    const QByteArray png = pngBytes(8, 8);
     const QString org = "org-1";
     api.answers.push_back({Json{{"data", {{"stamp", sealJson(png, "image/webp")}, {"signature", sealJson(png)}}}}});
     ASSERT_TRUE(awaitTask(service.refresh(org)).isRight());
@@ -148,12 +137,12 @@ TEST_F(ManualInvoicesStandinTest, SealsAreUploadedCheckedAndRemovedByTheManagerO
     const QString png = QDir(folder).filePath("my stamp.png");
     QFile file(png);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pngBytes(16));
+    file.write(pngBytes(16, 16));
     file.close();
     const SealsResult uploaded = awaitTask(service.upload(demoOrganizationId, SealKind::stamp, png));
     ASSERT_TRUE(uploaded.isRight());
-    EXPECT_EQ(uploaded.value().stamp->bytes, pngBytes(16));
-    EXPECT_EQ(service.cached(demoOrganizationId).stamp->bytes, pngBytes(16));
+    EXPECT_EQ(uploaded.value().stamp->bytes, pngBytes(16, 16));
+    EXPECT_EQ(service.cached(demoOrganizationId).stamp->bytes, pngBytes(16, 16));
 
     const QString text = QDir(folder).filePath("notes.png");
     QFile notAnImage(text);
