@@ -64,12 +64,8 @@ public:
         Answer a = answers.empty() ? Answer{} : answers.front();
         if (!answers.empty())
             answers.pop_front();
-        if (a.delayMs > 0) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(a.delayMs);
-            co_await timer;
-        }
+        if (a.delayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(a.delayMs));
         co_return a.options;
     }
 };

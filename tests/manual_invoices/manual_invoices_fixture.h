@@ -91,12 +91,8 @@ private:
     }
     static QCoro::Task<Json> respond(Answer a)
     {
-        if (a.delayMs > 0) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(a.delayMs);
-            co_await timer;
-        }
+        if (a.delayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(a.delayMs));
         if (a.serverError)
             throw ServerException(*a.serverError);
         if (a.plainError)
