@@ -100,9 +100,13 @@ TEST_F(ManualInvoicePdfTest, TheEnglishDocumentPrintsItsBodyInOrder)
     invoice.notes = "Deliver before noon\nمع الشكر";
     invoice.footerText = "Thank you for your business";
     const QString t = text(ManualInvoicePdf::build(invoice, {}, AppLanguage::English), {"-layout"});
-    // The title is larger, so its line reads just under the number and the date of its band.
-    const QStringList order{"Kavelo Pharmacy", "Invoice Number: A-17", "Date : 05/03/2025", "Sales invoice",
-                            "Name : Ali Hassan", "Item Name", "Panadol", "Brufen", "Total", "25.13", "Discount", "5.00",
+    // The band of title, number and date stands between the header text and the customer's line.
+    const qsizetype headerAt = t.indexOf("Kavelo Pharmacy"), nameAt = t.indexOf("Name : Ali Hassan");
+    for (const char *piece : {"Sales invoice", "Invoice Number: A-17", "Date : 05/03/2025"}) {
+        const qsizetype at = t.indexOf(piece);
+        EXPECT_TRUE(headerAt >= 0 && at > headerAt && at < nameAt) << piece << "\n" << t.toStdString();
+    }
+    const QStringList order{"Name : Ali Hassan", "Item Name", "Panadol", "Brufen", "Total", "25.13", "Discount", "5.00",
                             "Final Invoice", "20.13", "Notes", "Deliver before noon", "Receiver name",
                             "Receiver signature", "Signature & stamp", "Thank you for your business", "Page 1 of 1"};
     qsizetype at = 0;

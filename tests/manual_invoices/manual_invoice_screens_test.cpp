@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -450,4 +451,18 @@ TEST_F(ManualInvoiceScreensTest, TheSealsCardReconcilesOnlyWithTheServerAndCheck
     ASSERT_EVENTUALLY(snack() == "You need an internet connection for this");
     EXPECT_TRUE(second->seals().stamp.has_value());
     EXPECT_TRUE(stampSwitch);
+}
+
+TEST_F(ManualInvoiceScreensTest, ThePreviewStandsBesideTheFormFrom1100Wide)
+{
+    ManualInvoiceFormScreen *screen = form();
+    auto *panel = window.findChild<QWidget *>("mi-preview-panel");
+    ASSERT_TRUE(panel);
+    for (const auto &[width, beside] : {std::pair{1099, false}, std::pair{1100, true}, std::pair{1099, false}}) {
+        window.resize(width, 720);
+        QCoreApplication::processEvents();
+        // Beside the form it is no longer inside the scrolling column.
+        EXPECT_EQ(panel->width() == 520, beside) << width;
+        EXPECT_EQ(screen->findChild<QScrollArea *>()->widget()->isAncestorOf(panel), !beside) << width;
+    }
 }
