@@ -60,6 +60,9 @@
 #include "repositories/customers/customers_repository.h"
 #include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
+#include "services/manual_invoices/manual_invoices_service.h"
+#include "services/manual_invoices/pharmacy_seals_service.h"
+#include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -72,6 +75,7 @@
 #include "services/shortages_service/shortages_service.h"
 #include "services/suppliers_service/suppliers_service.h"
 
+#include <QStandardPaths>
 #include <QDebug>
 
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
@@ -278,8 +282,15 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<PurchasingItemsService>([](Registry &) { return std::make_unique<PurchasingItemsService>(); });
     // 57
     registry.lazy<ShortagesService>([](Registry &r) { return std::make_unique<ShortagesService>(r.get<PurchasingItemsService>()); });
-    // 58 ManualInvoicesService
-    // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
+    // 58
+    registry.lazy<ManualInvoicesService>([](Registry &r) { return std::make_unique<ManualInvoicesService>(r.get<ApiConsumer>()); });
+    // 59: the seal images are cached under the application-support folder.
+    registry.lazy<PharmacySealsService>([](Registry &r) {
+        return std::make_unique<PharmacySealsService>(r.get<ApiConsumer>(), [] {
+            return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        });
+    });
+    // 60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
@@ -401,6 +412,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerManualInvoicesRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

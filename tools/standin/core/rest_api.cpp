@@ -236,13 +236,16 @@ Json onboardingPages(const Json &pages, const Request &req)
   return out;
 }
 
-// A picture of the seed's "media" folder; empty without a seed file.
+} // namespace
+
 std::string mediaFile(const std::string &seedFile, const std::string &name)
 {
   if (seedFile.empty())
     return {};
   return (std::filesystem::path(seedFile).parent_path() / "media" / name).string();
 }
+
+namespace {
 
 Json uploadError(const std::string &reason, const std::string &message, const std::string &detail = {})
 {
@@ -1026,6 +1029,8 @@ void installRestRoutes(Server::State &state)
                     {str(*body, "token"), *userId, str(*body, "platform")});
     sendJson(res, 200, statusBody(true, "Device token saved"));
   });
+
+  installManualInvoiceRoutes(state);
 }
 
 } // namespace standin

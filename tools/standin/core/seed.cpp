@@ -319,6 +319,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   purchasing["cashier_employee_id"] = stableUuid("employee:" + employee);
   purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
   seed["purchasing_demo"] = purchasing;
+  seed["manual_invoices_demo"] = manualInvoicesDemoSection(org);
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -440,6 +441,8 @@ void applySeed(Server::State &state, const Json &seed)
       row["updated_at"] = kSeedTime;
       state.backend->upsertRow("terminal_pins", stableUuid("terminal_pin:" + e["id"].get<std::string>()), row);
     }
+    if (seed.contains("manual_invoices_demo") && seed["manual_invoices_demo"].is_object())
+      seedManualInvoices(state, seed["manual_invoices_demo"]);
     for (const auto &o : state.store->query("SELECT id FROM organizations WHERE deleted_at IS NULL"))
       refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), kSeedTime);
     for (const char *key : {"release", "onboarding", "deletion_reasons"}) {

@@ -88,6 +88,14 @@ std::string issueSyncToken(Server::State &state, const StreamIdentity &who, long
 std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::State &state, const std::string &token);
 
 void installRestRoutes(Server::State &state);
+// A picture of the seed's "media" folder; empty without a seed file.
+std::string mediaFile(const std::string &seedFile, const std::string &name);
+// The manual invoices and seal images of each pharmacy (manual_invoices_api.cpp), manager only.
+void installManualInvoiceRoutes(Server::State &state);
+// Seeds a pharmacy's manual invoices and seal images from the seed section "manual_invoices_demo".
+void seedManualInvoices(Server::State &state, const Json &section);
+// The demo section of that seed for a pharmacy and its manager's name.
+Json manualInvoicesDemoSection(const std::string &organizationId);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
