@@ -46,19 +46,20 @@ void SheetCard::resizeEvent(QResizeEvent *)
     setMask(QRegion(corners_.path(QRectF(rect()), layoutDirection()).toFillPolygon().toPolygon()));
 }
 
-QCoro::Task<QVariant> AppSheet::show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor, int maxWidth)
+QCoro::Task<QVariant> AppSheet::show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor, int maxWidth,
+                                     int maxHeight, double cornerRadius)
 {
     const QColor background = backgroundColor.value_or(themed(0xFF181D25, 0xFFFFFFFF));
     const bool desktop = Responsive::isDesktop(context);
     ModalLayer::Options options;
     SheetCard *card = nullptr;
     if (desktop) {
-        card = new SheetCard(builder(), background, BorderRadiusDirectional::all(20));
+        card = new SheetCard(builder(), background, BorderRadiusDirectional::all(cornerRadius));
         options.maxWidth = maxWidth;
-        options.maxHeight = 640;
+        options.maxHeight = maxHeight;
         options.margins = QMargins(40, 24, 40, 24);
     } else {
-        card = new SheetCard(builder(), background, BorderRadiusDirectional::top(20));
+        card = new SheetCard(builder(), background, BorderRadiusDirectional::top(cornerRadius));
         options.placement = ModalLayer::Placement::Bottom;
     }
     co_return co_await ModalLayer::open(context, card, options);

@@ -40,7 +40,10 @@ public:
     AppSheet() = delete;
     using Builder = std::function<QWidget *()>;
 
-    static QCoro::Task<QVariant> show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor = std::nullopt, int maxWidth = 600);
+    // On desktop the card is at most maxWidth × maxHeight with all corners rounded by cornerRadius;
+    // a bottom sheet rounds its top corners by the same radius.
+    static QCoro::Task<QVariant> show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor = std::nullopt,
+                                      int maxWidth = 600, int maxHeight = 640, double cornerRadius = 20);
     // The drag bar that bottom-sheet panels put at their top: 40 × 4, corners 2.
     static QWidget *dragHandle(QWidget *parent = nullptr);
 };

@@ -217,3 +217,44 @@ QCoro::Task<Result<Unit>> OrganizationProductsService::restateLayerCost(CostLaye
     AppErrors::report(message, QString::fromLatin1("OrganizationProductsService.restateLayerCost"));
     co_return DatabaseFailure(message);
 }
+
+// --- Reads of the product sheet ---
+
+namespace {
+
+const QString kLookupNamesSql = QStringLiteral(
+    "SELECT (SELECT name FROM categories WHERE id = ? AND deleted_at IS NULL LIMIT 1) AS group_name, "
+    "(SELECT name FROM dosage_forms WHERE id = ? AND deleted_at IS NULL LIMIT 1) AS dosage_form_name");
+const QString kIdentifiersSql = QStringLiteral(
+    "SELECT type, value, packaging_note, is_primary FROM product_identifiers WHERE product_id = ? AND deleted_at IS NULL "
+    "ORDER BY is_primary DESC, type ASC, value ASC");
+const QString kAlternativesSql =
+    QStringLiteral("SELECT alternative_barcodes FROM products WHERE id = ? AND deleted_at IS NULL LIMIT 1");
+
+} // namespace
+
+QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>>
+OrganizationProductsService::lookupNames(QString groupId, QString dosageFormId)
+{
+    using Names = std::pair<std::optional<QString>, std::optional<QString>>;
+    if (groupId.isEmpty() && dosageFormId.isEmpty())
+        co_return Names{};
+    const QVariantList args{groupId, dosageFormId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(kLookupNamesSql, args);
+    if (rows.isEmpty())
+        co_return Names{};
+    co_return Names{RowValues::toOptionalText(rows.first().value(QString::fromLatin1("group_name"))),
+                    RowValues::toOptionalText(rows.first().value(QString::fromLatin1("dosage_form_name")))};
+}
+
+QCoro::Task<ProductCodeRows> OrganizationProductsService::productCodes(QString productId)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    const QVariantList args{productId};
+    ProductCodeRows out;
+    out.identifiers = co_await db.getAll(kIdentifiersSql, args);
+    const syncdb::Rows products = co_await db.getAll(kAlternativesSql, args);
+    if (!products.isEmpty())
+        out.alternativeBarcodes = products.first().value(QString::fromLatin1("alternative_barcodes"));
+    co_return out;
+}

@@ -39,6 +39,14 @@ struct CostLayersWithProvenance {
     QString orgProductId;
 };
 
+// The codes of a shared product beyond its own barcode and QR code: its identifier rows (type,
+// value, packaging_note, is_primary; primary first, then by type and value) and the stored
+// alternative_barcodes column of its products row (null when there is no row).
+struct ProductCodeRows {
+    QList<QVariantMap> identifiers;
+    QVariant alternativeBarcodes;
+};
+
 // The live list of a pharmacy's products. Errors of the live query are reported and swallowed.
 class OrganizationProductsWatch : public QObject {
     Q_OBJECT
@@ -110,6 +118,11 @@ public:
     // Rewrites the cost price of the movements behind one layer. Never throws; every problem is a
     // DatabaseFailure. Requires "cost_price_correct" of the acting user.
     QCoro::Task<Result<Unit>> restateLayerCost(CostLayerProvenance layer, double newUnitCost);
+
+    // The product sheet's reads. Both throw on a database error.
+    // The names of a group and a dosage form (none when absent); both none when neither id is given.
+    QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>> lookupNames(QString groupId, QString dosageFormId);
+    QCoro::Task<ProductCodeRows> productCodes(QString productId);
 
     // The index owners of a canonical code in the point-of-sale shape, ranked; none for an empty code.
     static QCoro::Task<QList<QVariantMap>> _resolveByCode(QString organizationId, QString mainStorageId, QString canonical);
