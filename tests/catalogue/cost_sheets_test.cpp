@@ -60,14 +60,8 @@ protected:
         auto *l = root->findChild<QLabel *>(name);
         return l ? l->text() : QStringLiteral("<none>");
     }
-    QList<QFrame *> cards(QWidget *sheet)
-    {
-        QList<QFrame *> out;
-        for (QFrame *f : sheet->findChildren<QFrame *>("cps_layer_card"))
-            if (f->isVisibleTo(sheet))
-                out << f;
-        return out;
-    }
+    // Replaced content leaves the sheet at once, so every card found is on it.
+    QList<QFrame *> cards(QWidget *sheet) { return sheet->findChildren<QFrame *>("cps_layer_card"); }
 };
 
 QString money(double v) { return CurrencyHelper::formatAmount(v); }
