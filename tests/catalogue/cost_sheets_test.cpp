@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace catalogue_test;
@@ -397,4 +399,21 @@ TEST_F(ProductDetailsTest, CodesDeduplicatedAndCopied)
     QTest::mouseClick(sheet->findChild<QPushButton *>("pds_edit"), Qt::LeftButton);
     EXPECT_TRUE(edited);
     ASSERT_EVENTUALLY(!window.findChild<ProductDetailsBottomSheet *>() || !ModalLayer::topmost(&window));
+}
+
+TEST_F(CostSheetsTest, LongListsGrowAPageAtATimeWithTheExplainerLast)
+{
+    for (int i = 0; i < 45; ++i)
+        move(QString("m-%1").arg(i), "in", "1", "5", QString("2026-01-01T10:%1:00").arg(i, 2, 10, QChar('0')));
+    CostProvenanceSheet *sheet = open(45);
+    waitLoaded(sheet);
+    EXPECT_EQ(cards(sheet).size(), 20);
+    EXPECT_FALSE(sheet->findChild<QWidget *>("cps_explainer"));
+    auto *scroll = sheet->findChild<QScrollArea *>("cps_list");
+    for (int expected : {40, 45}) {
+        ASSERT_EVENTUALLY(scroll->verticalScrollBar()->maximum() > scroll->verticalScrollBar()->value());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        EXPECT_EQ(cards(sheet).size(), expected);
+    }
+    EXPECT_TRUE(sheet->findChild<QWidget *>("cps_explainer"));
 }

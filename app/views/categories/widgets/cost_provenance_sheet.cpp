@@ -18,20 +18,35 @@
 #include "views/sync/first_sync_gate.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 using SheetParts::label;
 
 namespace {
 
 const QColor kGreen = QColor::fromRgba(0xFF07BD74);
+constexpr int kCardsPerPage = 20;
+
+// A rounded card painted by hand: style sheets per card cost too much in a long list.
+void paintCard(QWidget *w, QColor background, QColor border, qreal radius)
+{
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
+    p.setBrush(background);
+    p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
 
 QCoro::Task<void> untilClosed(QCoro::Task<QVariant> shown) { co_await std::move(shown); }
 
@@ -89,15 +104,20 @@ public:
     {
         const Look look = lookOf(source);
         setObjectName(QStringLiteral("layer_source"));
-        QColor tint = look.color;
-        tint.setAlphaF(0.1);
-        setStyleSheet(QStringLiteral("QFrame#layer_source { background: %1; border-radius: 8px; }").arg(tint.name(QColor::HexArgb)));
+        tint_ = look.color;
+        tint_.setAlphaF(0.1);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 2, 8, 2);
         row->setSpacing(4);
         row->addWidget(label(look.glyph, QStringLiteral("layer_source_icon"), look.color, -1, 12, this));
         row->addWidget(label(look.label, QStringLiteral("layer_source_label"), look.color, QFont::DemiBold, 12, this));
     }
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintCard(this, tint_, QColor(), 8); }
+
+private:
+    QColor tint_;
 };
 
 // One cost layer: source and date, what was received or returned, its share of the shelf, and its
@@ -111,10 +131,8 @@ public:
         setObjectName(QStringLiteral("cps_layer_card"));
         const bool dimmed = layer.layer.isDisposal || layer.isSoldThrough();
         setProperty("dimmed", dimmed);
-        const QColor background = dimmed ? ColorsManager::grayScaleLight100() : ColorsManager::white();
-        const QColor border = layer.onHandQty > 0 ? ColorsManager::brandBlue() : ColorsManager::lightGray50();
-        setStyleSheet(QStringLiteral("QFrame#cps_layer_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                          .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+        background_ = dimmed ? ColorsManager::grayScaleLight100() : ColorsManager::white();
+        border_ = layer.onHandQty > 0 ? ColorsManager::brandBlue() : ColorsManager::lightGray50();
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(12, 10, 12, 10);
         col->setSpacing(4);
@@ -181,6 +199,13 @@ public:
             col->addWidget(label(QStringLiteral("⟲ ") + text, QStringLiteral("layer_restated"), ColorsManager::warningOrange(), -1, 12, this));
         }
     }
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintCard(this, background_, border_, 12); }
+
+private:
+    QColor background_;
+    QColor border_;
 };
 
 QCoro::Task<void> CostProvenanceSheet::show(QWidget *context, QString organizationId, QString productId, QString productName,
@@ -393,24 +418,40 @@ QWidget *CostProvenanceSheet::buildContent()
         const bool canCorrect = _canCorrect();
         const int next = isFifo() ? nextUnitLayerIndex(provenance_->layers) : -1;
         const CostProvenance provenance = *provenance_;
-        for (int i = 0; i < provenance.layers.size(); ++i) {
-            const CostLayerProvenance &layer = provenance.layers.at(i);
-            QPointer<CostProvenanceSheet> self(this);
-            col->addWidget(new _LayerCard(layer, canCorrect,
-                                          [self, provenance, layer] {
-                                              if (self)
-                                                  startDetached(self->_correct(provenance, layer), self);
-                                          },
-                                          _siblingCount(provenance, layer), i == next, list));
-        }
-        col->addWidget(SheetParts::noticeBox(
+        col->addStretch(1);
+        auto *scroll = new QScrollArea;
+        // Cards are built a page at a time as the list scrolls (a product can have thousands of
+        // layers); the explainer follows the last card.
+        auto added = std::make_shared<int>(0);
+        QPointer<CostProvenanceSheet> self(this);
+        auto appendPage = [self, list, col, added, provenance, canCorrect, next]() {
+            if (!self || *added >= provenance.layers.size())
+                return;
+            const int end = std::min<int>(int(provenance.layers.size()), *added + kCardsPerPage);
+            for (int i = *added; i < end; ++i) {
+                const CostLayerProvenance &layer = provenance.layers.at(i);
+                col->insertWidget(col->count() - 1,
+                                  new _LayerCard(layer, canCorrect,
+                                                 [self, provenance, layer] {
+                                                     if (self)
+                                                         startDetached(self->_correct(provenance, layer), self);
+                                                 },
+                                                 _siblingCount(provenance, layer), i == next, list));
+            }
+            *added = end;
+            if (end == provenance.layers.size())
+                col->insertWidget(col->count() - 1, SheetParts::noticeBox(
             QStringLiteral("cps_explainer"), QStringLiteral("ⓘ"),
             tx(u"متوسط التكلفة يشمل الوحدات الموجودة فقط: من أحدث الاستلامات حتى تغطية الكمية. الطبقة التي بيعت بالكامل لم تعد تُحتسب. إعادة كتابة التكلفة في بطاقة الصنف لا تغيّر هذا الرقم — يجب تصحيح الاستلام نفسه. تعرض نقطة البيع إما تكلفة العلبة التالية (FIFO — أقدم استلام ما زال على الرف) أو متوسط الرف؛ زر التبديل في الحقل ينتقل بينهما.",
                u"The average cost covers only the units on hand: newest receipts first until the quantity is covered. A layer that sold through no longer counts. Re-typing the cost on the product card does not move this number — the receipt itself has to be corrected. The register shows either the next pack cost (FIFO — the oldest receipt still on the shelf) or the shelf average; the swap button on the field switches between them.",
                u"Ortalama maliyet yalnızca eldeki birimleri kapsar: miktar karşılanana kadar en yeni girişlerden başlanır. Tamamen satılan bir katman artık sayılmaz. Ürün kartında maliyeti yeniden yazmak bu rakamı değiştirmez — girişin kendisi düzeltilmelidir. Kasa ya sonraki paket maliyetini (FIFO — rafta hâlâ duran en eski giriş) ya da raf ortalamasını gösterir; alandaki değiştirme düğmesi ikisi arasında geçiş yapar."),
             ColorsManager::brandBlue(), list));
-        col->addStretch(1);
-        auto *scroll = new QScrollArea;
+        };
+        appendPage();
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, list, [appendPage, scroll](int value) {
+            if (value >= scroll->verticalScrollBar()->maximum() - 400)
+                appendPage();
+        });
         scroll->setObjectName(QStringLiteral("cps_list"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
