@@ -410,10 +410,10 @@ void applySeed(Server::State &state, const Json &seed)
           state.backend->upsertRow("expenses", row["id"].get<std::string>(), row);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
-      Json tables = purchasingDemoTables(seed["purchasing_demo"]);
-      for (auto it = tables.begin(); it != tables.end(); ++it)
-        for (const auto &row : it.value())
-          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+      for (const Json &tables : {purchasingDemoTables(seed["purchasing_demo"]), costHistoryTables(seed["purchasing_demo"])})
+        for (auto it = tables.begin(); it != tables.end(); ++it)
+          for (const auto &row : it.value())
+            state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
     }
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);

@@ -102,6 +102,12 @@ void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);
 // The purchasing side of the demo pharmacy from its seed section "purchasing_demo".
 Json purchasingDemoTables(const Json &section);
+// The cost history of a few demo products, from the same section.
+Json costHistoryTables(const Json &section);
+// After an upload changed the cost of a stock movement: stamps cost_restated_at and
+// cost_restated_from on it and re-derives avg_cost_price of its product.
+void restateMovementCost(Backend &backend, Store &store, const std::string &movementId, const Json &previousCost,
+                         const std::string &now);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
 // Two expenses of the demo pharmacy due next month from the given day (owed, not yet paid).
