@@ -60,6 +60,7 @@
 #include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/suppliers/suppliers_routes.h"
+#include "views/inventory/inventory_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -330,6 +331,7 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         return std::make_unique<StocktakingController>(r.get<AuthService>(), r.get<StocktakingService>());
     });
     databasePhaseHooks().addController<StocktakingController>(QStringLiteral("StocktakingController"));
+    AuthController::addDataController<StocktakingController>(QStringLiteral("StocktakingController"));
     Registry *storagesRegistry = &registry;
     databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
         co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
@@ -393,6 +395,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerInventoryRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -3,6 +3,7 @@
 #include "services/stocktaking/stocktaking_service.h"
 
 #include "core/api_helper/http_client.h"
+#include "core/error/app_errors.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/gtin_helper.h"
 #include "core/utils/row_values.h"
@@ -207,6 +208,26 @@ QCoro::Task<Result<Unit>> StocktakingService::unapproveStocktaking(QString stock
     } catch (const std::exception &e) {
         console(QStringLiteral(" Error unapproving stocktaking: ") + errorText(e));
         co_return Result<Unit>(UnexpectedFailure(errorText(e)));
+    }
+}
+
+QCoro::Task<Result<StocktakingUnapprovalPreview>> StocktakingService::previewUnapprove(QString stocktakingId)
+{
+    using R = Result<StocktakingUnapprovalPreview>;
+    try {
+        StocktakingUnapprovalPreview answer;
+        if (preview) {
+            answer = co_await preview(stocktakingId);
+        } else {
+            StocktakingUnapprovalApi api(HttpClient::shared());
+            answer = co_await api.preview(stocktakingId);
+        }
+        if (answer.ok)
+            co_return R(answer);
+        co_return R(UnexpectedFailure(answer.message.value_or(QStringLiteral("تعذّر فحص أثر فك الاعتماد. أعد المحاولة."))));
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingService.previewUnapprove"));
+        co_return R(UnexpectedFailure(errorText(e)));
     }
 }
 
