@@ -1026,6 +1026,7 @@ void installRestRoutes(Server::State &state)
                     {str(*body, "token"), *userId, str(*body, "platform")});
     sendJson(res, 200, statusBody(true, "Device token saved"));
   });
+  installStocktakingRoutes(state);
 }
 
 } // namespace standin

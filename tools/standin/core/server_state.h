@@ -86,6 +86,8 @@ std::string issueSyncToken(Server::State &state, const StreamIdentity &who, long
 std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::State &state, const std::string &token);
 
 void installRestRoutes(Server::State &state);
+// Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
+void installStocktakingRoutes(Server::State &state);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
@@ -94,5 +96,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword);
 Json purchasingDemoTables(const Json &section);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
+// The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
+// stock (seed_stocktaking.cpp).
+void addDemoStocktakings(Server::State &state, const Json &section);
 
 } // namespace standin
