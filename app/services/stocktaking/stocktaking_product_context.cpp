@@ -148,10 +148,11 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::searchProductsForSto
         const QString gtin = GtinHelper::normalizeGtin(trimmed).value_or(QString());
         // The 100-row cap applies to the matching ids, before the per-row sub-queries run.
         const QString sql = StocktakingQueries::contextStatement(
-            QStringLiteral("p.deleted_at IS NULL AND (p.id IN (SELECT id FROM product_search_index WHERE folded LIKE ? "
-                           "ESCAPE '\\') OR p.id IN (SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL "
-                           "AND (LOWER(value) LIKE ? ESCAPE '\\' OR value = ?)))"),
-            QStringLiteral(" ORDER BY p.name ASC LIMIT 100"));
+            QStringLiteral("p.id IN (SELECT m.id FROM products m WHERE m.deleted_at IS NULL AND (m.id IN (SELECT id FROM "
+                           "product_search_index WHERE folded LIKE ? ESCAPE '\\') OR m.id IN (SELECT product_id FROM "
+                           "product_identifiers WHERE deleted_at IS NULL AND (LOWER(value) LIKE ? ESCAPE '\\' OR value = "
+                           "?))) ORDER BY m.name ASC LIMIT 100)"),
+            QStringLiteral(" ORDER BY p.name ASC"));
         const QVariantList params{organizationId, organizationId, organizationId, *pattern, *pattern, gtin};
         const syncdb::Rows rows = co_await db.getAll(sql, params);
         co_return R(maps(rows));
