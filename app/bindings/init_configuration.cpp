@@ -64,6 +64,7 @@
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/suppliers/suppliers_routes.h"
+#include "views/inventory/inventory_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -349,6 +350,7 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         return std::make_unique<StocktakingController>(r.get<AuthService>(), r.get<StocktakingService>());
     });
     databasePhaseHooks().addController<StocktakingController>(QStringLiteral("StocktakingController"));
+    AuthController::addDataController<StocktakingController>(QStringLiteral("StocktakingController"));
     Registry *storagesRegistry = &registry;
     databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
         co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
@@ -413,6 +415,7 @@ void wireStartRoad(Registry &registry)
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
     registerManualInvoicesRoutes();
+    registerInventoryRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -1057,6 +1057,7 @@ void installRestRoutes(Server::State &state)
   });
 
   installManualInvoiceRoutes(state);
+  installStocktakingRoutes(state);
 }
 
 } // namespace standin

@@ -320,6 +320,17 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
   seed["purchasing_demo"] = purchasing;
   seed["manual_invoices_demo"] = manualInvoicesDemoSection(org);
+  Json stocktaking = Json::object();
+  stocktaking["organization_id"] = org;
+  stocktaking["cashier_employee_id"] = purchasing["cashier_employee_id"];
+  stocktaking["manager_employee_id"] = purchasing["manager_employee_id"];
+  stocktaking["storage_id"] = storage;
+  stocktaking["second_storage_id"] = stableUuid("storage:demo:fridge");
+  const std::string north = stableUuid("organization:chain:north");
+  stocktaking["chain_organization_id"] = north;
+  stocktaking["chain_storage_ids"] = Json::array({stableUuid("storage:chain:north:main"), stableUuid("storage:chain:north:WH")});
+  stocktaking["chain_employee_id"] = stableUuid("employee:" + chainManager + ":" + north);
+  seed["stocktaking_demo"] = stocktaking;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -415,6 +426,8 @@ void applySeed(Server::State &state, const Json &seed)
           for (const auto &row : it.value())
             state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
     }
+    if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())
+      addDemoStocktakings(state, seed["stocktaking_demo"]);
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);
       if (password.size() < 8)

@@ -96,6 +96,8 @@ void installManualInvoiceRoutes(Server::State &state);
 void seedManualInvoices(Server::State &state, const Json &section);
 // The demo section of that seed for a pharmacy and its manager's name.
 Json manualInvoicesDemoSection(const std::string &organizationId);
+// Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
+void installStocktakingRoutes(Server::State &state);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
@@ -112,5 +114,8 @@ void restateMovementCost(Backend &backend, Store &store, const std::string &move
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
 // Two expenses of the demo pharmacy due next month from the given day (owed, not yet paid).
 Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today);
+// The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
+// stock (seed_stocktaking.cpp).
+void addDemoStocktakings(Server::State &state, const Json &section);
 
 } // namespace standin
