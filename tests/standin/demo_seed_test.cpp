@@ -120,6 +120,8 @@ TEST_F(DemoSeedTest, ExpensesCoverEveryNameAndTypeAndTwoAreOwedAfterToday)
   EXPECT_EQ(owed, 2);
   EXPECT_EQ(names.size(), 15u);
   EXPECT_EQ(types, (std::set<std::string>{"custom", "daily", "monthly", "weekly", "yearly"}));
+}
+
 TEST_F(DemoSeedTest, TheDemoStocktakingsAndTheApprovedOnesMovements)
 {
   const std::string approved = standin::stableUuid("stocktaking:demo:opening");

@@ -46,7 +46,7 @@ protected:
         ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
                                  30000);
         const syncdb::Rows approved =
-            rowsOf("SELECT id FROM stocktakings WHERE organization_id = ? AND status = 'approved'", {org});
+            rowsOf("SELECT id FROM stocktakings WHERE organization_id = ? AND status = 'approved' AND type = 'primary'", {org});
         ASSERT_EQ(approved.size(), 1);
         opening = approved.first().value("id").toString();
     }
