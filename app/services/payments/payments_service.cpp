@@ -91,7 +91,7 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     params << id << p.amount << textOrNull(p.bankCheckData) << textOrNull(p.bankTransferData) << QVariant()
            << textOrNull(p.cashData) << createdText << textOrNull(p.customerId) << direction << p.discount
            << textOrNull(p.employeeId) << textOrNull(p.image) << textOrNull(p.notes) << textOrNull(p.orderId)
-           << QVariant() << p.organizationId << QVariant() << p.paymentType << textOrNull(p.supplierId)
+           << textOrNull(p.orderRequestId) << p.organizationId << textOrNull(p.parentId) << p.paymentType << textOrNull(p.supplierId)
            << LocalIso::format(now);
     co_await tx.execute(QStringLiteral("INSERT INTO payments (id, amount, bank_check_data, bank_transfer_data, "
                                        "bond_number, cash_data, created_at, customer_id, direction, discount, "
@@ -117,7 +117,7 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     const std::optional<QString> userId = !isBlank(p.employeeId) ? p.employeeId : _sessionUserId();
     if (!p.organizationId.isEmpty() && !isBlank(userId)) {
         LedgerMirror mirror{p.bankCheckData, p.bankTransferData, p.customerId, direction, p.notes, created, p.amount,
-                            p.orderId, std::nullopt, p.organizationId, id, p.paymentType, p.supplierId, *userId};
+                            p.orderId, p.orderRequestId, p.organizationId, id, p.paymentType, p.supplierId, *userId};
         // The entry is written under a savepoint: when it fails, nothing of it stays, while the
         // payment and its party transaction go on in the caller's transaction.
         co_await tx.execute(QStringLiteral("SAVEPOINT ") + kMirrorSavepoint);
@@ -161,6 +161,50 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     out.organizationId = p.organizationId;
     out.paymentType = p.paymentType;
     out.supplierId = p.supplierId;
+    co_return out;
+}
+
+QString PaymentsService::returnAmountTooLargeMessage()
+{
+    return tx(u"مبلغ المردود لا يمكن أن يكون أكبر من المبلغ الأصلي", u"The return amount cannot be greater than the original amount",
+              u"İade tutarı asıl tutardan fazla olamaz");
+}
+
+QCoro::Task<Payment> PaymentsService::createRefund(std::optional<QString> notes, QString paymentId, syncdb::WriteContext &tx,
+                                                   double amount)
+{
+    const QVariantList byId{paymentId};
+    const syncdb::Rows rows = co_await tx.getAll(QStringLiteral("SELECT * FROM payments WHERE id = ? AND deleted_at IS NULL"), byId);
+    const std::optional<Payment> original = rows.isEmpty() ? std::nullopt : _safeParsePayment(rows.first());
+    if (!original)
+        throw std::runtime_error(std::string("Original payment not found"));
+    const syncdb::Rows refunded = co_await tx.getAll(
+        QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS refunded FROM payments WHERE parent_id = ? AND direction = 'return' "
+                       "AND deleted_at IS NULL"),
+        byId);
+    const double already = refunded.isEmpty() ? 0 : RowValues::toDouble(refunded.first().value(QStringLiteral("refunded")));
+    // Compared in whole cents, so that reaching the net amount exactly passes whatever the doubles say.
+    const auto cents = [](double v) { return std::llround(v * 100); };
+    if (cents(already) + cents(amount) > cents(original->amount - original->discount.value_or(0)))
+        throw std::runtime_error(returnAmountTooLargeMessage().toStdString());
+
+    PaymentInsert refund;
+    refund.customerId = original->customerId;
+    refund.supplierId = isBlank(original->customerId) ? original->supplierId : std::nullopt;
+    refund.employeeId = original->employeeId;
+    refund.notes = notes;
+    refund.orderId = original->orderId;
+    refund.orderRequestId = original->orderRequestId;
+    refund.organizationId = original->organizationId.value_or(QString());
+    refund.amount = amount;
+    refund.paymentType = original->paymentType;
+    refund.bankCheckData = original->bankCheckData;
+    refund.bankTransferData = original->bankTransferData;
+    refund.cashData = original->cashData;
+    refund.direction = QStringLiteral("return");
+    refund.parentId = paymentId;
+    Payment out = co_await createPayment(std::move(refund), tx);
+    out.parentId = paymentId;
     co_return out;
 }
 

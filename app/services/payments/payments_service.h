@@ -31,7 +31,9 @@ struct PaymentInsert {
     std::optional<QString> employeeId;
     std::optional<QString> notes;
     std::optional<QString> orderId;
+    std::optional<QString> orderRequestId;
     QString organizationId;
+    std::optional<QString> parentId; // a refund: the payment it returns
     double amount = 0;
     double discount = 0;
     QString paymentType;
@@ -55,6 +57,14 @@ public:
     // a failure of the party transaction is passed on (the caller's transaction rolls back). A failure
     // of the ledger entry is reported and leaves nothing of the entry behind.
     static QCoro::Task<Payment> createPayment(PaymentInsert payment, syncdb::WriteContext &tx);
+
+    // Records a refund of the payment (direction "return", parent_id the payment) with its party
+    // transaction and its money-ledger entry in the caller's transaction. Throws std::runtime_error
+    // with "Original payment not found" for a missing payment, and with the return-amount message when
+    // all refunds of the payment would exceed its net amount.
+    static QCoro::Task<Payment> createRefund(std::optional<QString> notes, QString paymentId, syncdb::WriteContext &tx,
+                                             double amount);
+    static QString returnAmountTooLargeMessage();
 
     static std::optional<PaymentLedgerSpec> resolvePaymentLedgerSpec(
         const std::optional<QString> &bankCheckData, const std::optional<QString> &bankTransferData,

@@ -8,6 +8,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_profit_withdrawal_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_screen.h"
+#include "views/financial_department/screens/general_log/general_log_screen.h"
 #include "views/financial_department/screens/transfer/wallet_transfer_screen.h"
 
 void registerFinancialDepartmentRoutes()
@@ -26,6 +27,8 @@ void registerFinancialDepartmentRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new CashboxPrimaryJardScreen(false)); });
     RouteTable::setScreen(QStringLiteral("/expense_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ExpensesScreen); });
+    RouteTable::setScreen(QStringLiteral("/general_log_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new GeneralLogScreen); });
     RouteTable::setScreen(QStringLiteral("/cashbox_jard_detail_screen"), [](const QVariantMap &arguments) {
         return static_cast<QWidget *>(new CashboxJardDetailScreen(CashboxJardDetailScreen::sourceIdFrom(arguments)));
     });

@@ -22,6 +22,7 @@ QList<DepartmentEntity> FinancialDepartmentScreen::cards()
 {
     QList<DepartmentEntity> list{
         {tx(u"الصندوق", u"Cashbox", u"Kasa"), QStringLiteral("/cashbox_screen"), false},
+        {QStringLiteral("حركة الصندوق"), QStringLiteral("/general_log_screen"), false},
         {QStringLiteral("فائض وعجز"), QStringLiteral("/profit_loss_screen"), false},
         {QStringLiteral("قائمة الدخل"), QStringLiteral("/income_statement_screen"), true},
         {QStringLiteral("الميزانية العمومية"), QStringLiteral("/balance_sheet_v2_screen"), false},
