@@ -61,7 +61,10 @@ void GeneralLogQueries::applyRunningBalance(syncdb::Rows &rows, double balanceAt
 QCoro::Task<syncdb::Rows> GeneralLogQueries::list(Filter filter)
 {
     QVariantList params{filter.organizationId};
-    QString sql = kColumns + walletWhere(filter, params) + dateWhere(filter, params);
+    // Clause by clause: the arguments follow the order of the placeholders.
+    QString sql = kColumns;
+    sql += walletWhere(filter, params);
+    sql += dateWhere(filter, params);
     const bool byWallet = filter.wallet != Wallet::all;
     sql += byWallet ? QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC, le.id DESC")
                     : QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC");
