@@ -3,7 +3,8 @@
 // collections (cash and bank transfer) and cash supplier payments with their ledger rows, and two
 // ordinary counts (one short with a reason, one over), three wallet transfers (cash to an account, an
 // account to cash, between two accounts), and two partners sharing the profit 60/40 with one earlier
-// profit withdrawal; and forty expenses of the fifteen names and five recurrence types over the history,
+// profit withdrawal, a contribution, a loan, an employee advance, a refund of a bank payment, a
+// correcting reversal and a row without source; and forty expenses of the fifteen names and five recurrence types over the history,
 // paid from the cash box or an account with their "expense" ledger rows (one with a custom window,
 // one with a small receipt image). The chain branches keep no opening count.
 #include "server_state.h"
@@ -376,6 +377,106 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     contributions.push_back(c);
     ledger.post(stableUuid("ledger:demo:profit_withdrawal:1"), when, "profit_withdrawal", wallets[0], "out", 600.0,
                 "OrganizationPartnerContribution", id, description);
+  }
+  // One row of every other source the movement detail resolves: a payment with a discount, a refund
+  // of a bank payment, a correcting reversal, a loan, an employee advance, a partner contribution and
+  // a row recorded straight on the cash box.
+  {
+    payment(at(3, 6, 10, 0), true, 1, false, wallets[0], 95.0);
+    Json &discounted = payments.back();
+    discounted["discount"] = 5.0;
+    discounted["notes"] = "خصم تعجيل سداد";
+    Json cashData = Json::object();
+    cashData["amount"] = 95.0;
+    cashData["discount"] = 5.0;
+    discounted["cash_data"] = cashData.dump();
+
+    Json original;
+    for (const Json &p : payments)
+      if (p["payment_type"] == "bank" && p["customer_id"].is_string()) {
+        original = p;
+        break;
+      }
+    const std::string refundAt = at(3, 7, 12, 0);
+    const std::string refundId = stableUuid("payment:demo:refund:bank");
+    Json r = original;
+    r["id"] = refundId;
+    r["direction"] = "return";
+    r["parent_id"] = original["id"];
+    r["amount"] = 50.0;
+    r["notes"] = "مردود جزئي لتحويل بنكي";
+    r["bond_number"] = nullptr;
+    r["created_at"] = refundAt;
+    r["updated_at"] = refundAt;
+    payments.push_back(r);
+    Wallet refundWallet{"cash", "", ""};
+    for (const Wallet &w : wallets)
+      if (w.kind == "bank" && original["bank_transfer_data"].get<std::string>().find(w.accountId) != std::string::npos)
+        refundWallet = w;
+    ledger.post(stableUuid("ledger:demo:payment:" + refundId), refundAt, "debt_collection", refundWallet, "out", 50.0, "Payment",
+                refundId, "مردود جزئي لتحويل بنكي");
+
+    const std::string shortCount = stableUuid("cashbox_count:demo:short");
+    ledger.post(stableUuid("ledger:demo:reversal:1"), at(3, 7, 18, 0), "count_adjustment", wallets[0], "in", 10.0, "CashboxCount",
+                shortCount, "تصحيح عدّ الفكة");
+    ledger.rows.back()["is_reversal"] = 1;
+
+    const std::string loanAt = at(3, 8, 9, 0);
+    const std::string loanId = stableUuid("loan:demo:1");
+    Json loan = Json::object();
+    loan["id"] = loanId;
+    loan["organization_id"] = org;
+    loan["lender"] = "بنك فلسطين";
+    loan["principal"] = 10000.0;
+    loan["outstanding"] = 10000.0;
+    loan["taken_at"] = loanAt;
+    loan["notes"] = "تمويل توسعة الرفوف";
+    loan["created_at"] = loanAt;
+    loan["updated_at"] = loanAt;
+    if (!tables["loans"].is_array())
+      tables["loans"] = Json::array();
+    tables["loans"].push_back(loan);
+    ledger.post(stableUuid("ledger:demo:loan_take:1"), loanAt, "loan_take", wallets[1], "in", 10000.0, "Loan", loanId,
+                "قرض: بنك فلسطين");
+
+    const std::string advanceAt = at(3, 8, 14, 0);
+    const std::string advanceId = stableUuid("employee_transaction:demo:advance:1");
+    Json advance = Json::object();
+    advance["id"] = advanceId;
+    advance["organization_id"] = org;
+    advance["employee_id"] = stableUuid("employee:" + manager);
+    advance["amount"] = "300";
+    advance["discount"] = "0";
+    advance["transaction_type"] = "debit";
+    advance["description"] = "سلفة على راتب مارس";
+    advance["created_at"] = advanceAt;
+    advance["updated_at"] = advanceAt;
+    if (!tables["employee_transactions"].is_array())
+      tables["employee_transactions"] = Json::array();
+    tables["employee_transactions"].push_back(advance);
+    ledger.post(stableUuid("ledger:demo:employee_advance:1"), advanceAt, "employee_advance", wallets[0], "out", 300.0,
+                "EmployeeTransaction", advanceId, "سلفة على راتب مارس");
+
+    const std::string contributionAt = at(3, 9, 11, 0);
+    const std::string contributionId = stableUuid("organization_partner_contribution:demo:contribution:1");
+    Json c = Json::object();
+    c["id"] = contributionId;
+    c["organization_id"] = org;
+    c["organization_partner_id"] = partners[1]["id"];
+    c["kind"] = "contribution";
+    c["amount"] = 2000.0;
+    c["occurred_at"] = contributionAt;
+    c["description"] = "مساهمة: رنا عودة";
+    c["created_at"] = contributionAt;
+    c["updated_at"] = contributionAt;
+    contributions.push_back(c);
+    ledger.post(stableUuid("ledger:demo:capital_contribution:1"), contributionAt, "capital_contribution", wallets[0], "in", 2000.0,
+                "OrganizationPartnerContribution", contributionId, "مساهمة: رنا عودة");
+
+    ledger.post(stableUuid("ledger:demo:direct:1"), at(3, 10, 17, 30), "other_income", wallets[0], "in", 25.0, "", "",
+                "بيع كراتين فارغة");
+    ledger.rows.back()["source_type"] = nullptr;
+    ledger.rows.back()["source_id"] = nullptr;
   }
   addDemoExpenses(expenses, ledger, wallets, 60, 62);
   tables["organization_partners"] = partners;
