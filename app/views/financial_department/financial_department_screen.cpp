@@ -22,7 +22,6 @@ QList<DepartmentEntity> FinancialDepartmentScreen::cards()
 {
     QList<DepartmentEntity> list{
         {tx(u"الصندوق", u"Cashbox", u"Kasa"), QStringLiteral("/cashbox_screen"), false},
-        {QStringLiteral("حركة الصندوق"), QStringLiteral("/general_log_screen"), false},
         {QStringLiteral("فائض وعجز"), QStringLiteral("/profit_loss_screen"), false},
         {QStringLiteral("قائمة الدخل"), QStringLiteral("/income_statement_screen"), true},
         {QStringLiteral("الميزانية العمومية"), QStringLiteral("/balance_sheet_v2_screen"), false},
@@ -32,6 +31,7 @@ QList<DepartmentEntity> FinancialDepartmentScreen::cards()
         {QStringLiteral("الشركاء ورأس المال"), QStringLiteral("/partners_screen"), false},
         {QStringLiteral("مكافأة موظف"), QStringLiteral("/employee_bonus_screen"), false},
         {QStringLiteral("سلف الموظفين"), QStringLiteral("/employee_advances_screen"), false},
+        {QStringLiteral("حركة الصندوق"), QStringLiteral("/general_log_screen"), false},
     };
     if (zakatAvailable())
         list << DepartmentEntity{tx(u"حاسبة الزكاة", u"Zakat calculator", u"Zekat hesaplayıcı"), QStringLiteral("/zakat_screen"), false};
