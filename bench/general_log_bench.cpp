@@ -22,6 +22,7 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
+bool state_month = true;
 
 void run(QCoro::Task<void> task)
 {
@@ -32,8 +33,9 @@ GeneralLogQueries::Filter cash(bool month)
 {
     GeneralLogQueries::Filter f{kOrg, GeneralLogQueries::Wallet::cash, QString(), std::nullopt, std::nullopt};
     if (month) {
-        f.from = QDateTime(QDate(2025, 6, 1), QTime(0, 0));
-        f.to = QDateTime(QDate(2025, 7, 1), QTime(0, 0));
+        // The "month" preset on the last day of the data: the 1st of its month to the next day.
+        f.from = QDateTime(QDate(2025, 12, 1), QTime(0, 0));
+        f.to = QDateTime(QDate(2025, 12, 30), QTime(0, 0));
     }
     return f;
 }
@@ -90,6 +92,24 @@ void BM_LoadCashAll(benchmark::State &state)
         run(load(cash(false)));
 }
 
+void BM_ListOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        run([]() -> QCoro::Task<void> { benchmark::DoNotOptimize(co_await GeneralLogQueries::list(cash(state_month))); }());
+}
+
+void BM_TotalsOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        run([]() -> QCoro::Task<void> { benchmark::DoNotOptimize(co_await GeneralLogQueries::totals(cash(state_month))); }());
+}
+
+void BM_BankOptionsOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        run([]() -> QCoro::Task<void> { benchmark::DoNotOptimize(co_await GeneralLogQueries::bankOptions(cash(state_month))); }());
+}
+
 void BM_RunningBalanceWalk(benchmark::State &state)
 {
     syncdb::Rows rows;
@@ -139,6 +159,9 @@ void BM_MovementDetailRead(benchmark::State &state)
 
 BENCHMARK(BM_LoadCashMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCashAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TotalsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankOptionsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunningBalanceWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DesktopTable5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MovementDetailRead)->Unit(benchmark::kMillisecond);
@@ -156,13 +179,15 @@ int main(int argc, char **argv)
             "EXPLAIN QUERY PLAN SELECT le.id FROM ledger_entries le LEFT JOIN banks b ON b.id = le.bank_id WHERE le.organization_id = ? "
             "AND le.deleted_at IS NULL AND le.wallet_kind = 'cash' AND le.occurred_at >= ? AND le.occurred_at < ? "
             "ORDER BY le.occurred_at DESC, le.created_at DESC, le.id DESC LIMIT 5000");
-        for (const syncdb::Row &r : c.query(list, {kOrg, "2025-06-01T00:00:00.000", "2025-07-01T00:00:00.000"}))
+        for (const syncdb::Row &r : c.query(list, {kOrg, "2025-12-01T00:00:00.000", "2025-12-30T00:00:00.000"}))
             qInfo("list plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
         const QString sum = QStringLiteral(
             "EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN le.direction = 'in' THEN le.amount ELSE -le.amount END) FROM ledger_entries le "
-            "WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.wallet_kind = 'cash' AND (le.occurred_at IS NULL OR le.occurred_at < ?)");
-        for (const syncdb::Row &r : c.query(sum, {kOrg, "2025-07-01T00:00:00.000"}))
-            qInfo("sum plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
+            "WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.wallet_kind = 'cash'");
+        for (const syncdb::Row &r : c.query(sum, {kOrg}))
+            qInfo("whole sum plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
+        for (const syncdb::Row &r : c.query(sum + QStringLiteral(" AND le.occurred_at >= ?"), {kOrg, "2025-12-30T00:00:00.000"}))
+            qInfo("later sum plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
     }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

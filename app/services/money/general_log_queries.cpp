@@ -75,18 +75,26 @@ QCoro::Task<syncdb::Rows> GeneralLogQueries::list(Filter filter)
             row.insert(QStringLiteral("balance_after"), QVariant());
         co_return rows;
     }
-    // SQLite 3.15 has no window sums: the wallet's signed sum up to the period's end (rows without a
-    // time count, as they sort first), then a walk down the listed rows.
+    // SQLite 3.15 has no window sums: the wallet's signed sum up to the period's end, then a walk down
+    // the listed rows. The sum is the wallet's whole sum (read from the covering wallet-sums index)
+    // less the rows from the period's end on (read through the time index; few for recent periods).
+    // Rows without a time stay in: they sort first.
+    const QString signedSum = QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN le.direction = 'in' THEN le.amount ELSE -le.amount END), 0) AS s "
+        "FROM ledger_entries le WHERE le.organization_id = ? AND le.deleted_at IS NULL");
     QVariantList sumParams{filter.organizationId};
-    QString sumSql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN le.direction = 'in' THEN le.amount ELSE -le.amount END), 0) AS s "
-                                    "FROM ledger_entries le WHERE le.organization_id = ? AND le.deleted_at IS NULL") +
-        walletWhere(filter, sumParams);
+    const QString sumSql = signedSum + walletWhere(filter, sumParams);
+    const syncdb::Rows whole = co_await MoneyDb::getAll(nullptr, sumSql, sumParams);
+    double balance = whole.isEmpty() ? 0 : RowValues::toDouble(whole.first().value(QStringLiteral("s")));
     if (dated(filter)) {
-        sumSql += QStringLiteral(" AND (le.occurred_at IS NULL OR le.occurred_at < ?)");
-        sumParams << isoText(*filter.to);
+        QVariantList laterParams{filter.organizationId};
+        QString laterSql = signedSum + walletWhere(filter, laterParams);
+        laterSql += QStringLiteral(" AND le.occurred_at >= ?");
+        laterParams << isoText(*filter.to);
+        const syncdb::Rows later = co_await MoneyDb::getAll(nullptr, laterSql, laterParams);
+        balance -= later.isEmpty() ? 0 : RowValues::toDouble(later.first().value(QStringLiteral("s")));
     }
-    const syncdb::Rows sum = co_await MoneyDb::getAll(nullptr, sumSql, sumParams);
-    applyRunningBalance(rows, sum.isEmpty() ? 0 : RowValues::toDouble(sum.first().value(QStringLiteral("s"))));
+    applyRunningBalance(rows, balance);
     co_return rows;
 }
 
