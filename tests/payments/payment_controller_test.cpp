@@ -139,6 +139,12 @@ TEST_F(PaymentControllerTest, LoadsPaymentsWithTheGuestAndThePartyNames)
     EXPECT_EQ(controller.guestCustomerId.get(), QStringLiteral("guest"));
     EXPECT_EQ(controller.customerNames.get(), (QMap<QString, QString>{{kCustomer, "Mona"}}));
     EXPECT_EQ(controller.supplierNames.get(), (QMap<QString, QString>{{kSupplier, "Pharma Co"}}));
+    Payment named;
+    named.customerId = kCustomer;
+    EXPECT_EQ(controller.customerNameOf(named), QString("Mona"));
+    EXPECT_EQ(controller.supplierNameOf(named), std::nullopt);
+    named.customerId = QString("unknown");
+    EXPECT_EQ(controller.customerNameOf(named), std::nullopt);
 
     // A reload of a filled list keeps the loading flag down.
     loading.clear();

@@ -311,3 +311,22 @@ QCoro::Task<std::optional<Payment>> PaymentController::createBankPayment(
     p.isVisa = isVisa;
     co_return co_await _create(std::move(p), paymentDate);
 }
+
+namespace {
+std::optional<QString> loadedName(const QMap<QString, QString> &names, const std::optional<QString> &id)
+{
+    if (!id || id->isEmpty() || !names.contains(*id))
+        return std::nullopt;
+    return names.value(*id);
+}
+} // namespace
+
+std::optional<QString> PaymentController::customerNameOf(const Payment &payment) const
+{
+    return loadedName(customerNames.get(), payment.customerId);
+}
+
+std::optional<QString> PaymentController::supplierNameOf(const Payment &payment) const
+{
+    return loadedName(supplierNames.get(), payment.supplierId);
+}

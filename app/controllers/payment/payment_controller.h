@@ -60,6 +60,10 @@ public:
         QString transferDate, std::optional<QString> customerId = std::nullopt,
         std::optional<QString> supplierId = std::nullopt);
 
+    // The loaded name of the payment's customer (supplier); none without an id or a loaded name.
+    std::optional<QString> customerNameOf(const Payment &payment) const;
+    std::optional<QString> supplierNameOf(const Payment &payment) const;
+
     // The created time to store for a chosen payment date, or none for "now".
     static std::optional<QDateTime> resolvePaymentCreatedAt(const QDateTime &now, const std::optional<QDateTime> &chosen);
 
