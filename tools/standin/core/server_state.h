@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+class QDateTime;
+
 namespace standin {
 
 struct Server::State {
@@ -94,5 +96,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword);
 Json purchasingDemoTables(const Json &section);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
+// The demo pharmacy's past sales and returns up to today, over the products of its seed section
+// "catalogue" (seed_sales.cpp).
+void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
 
 } // namespace standin
