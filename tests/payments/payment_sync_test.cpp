@@ -40,6 +40,21 @@ protected:
         StartFlowTest::TearDown();
     }
 
+    // Signs the demo manager in, selects the first role's pharmacy and waits for its first download.
+    void signInAndSync(std::optional<User> *user, QString *org)
+    {
+        AuthController &auth = registry->get<AuthController>();
+        ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
+        *user = registry->get<AuthService>().getCurrentUser();
+        ASSERT_TRUE(*user && (*user)->roles && !(*user)->roles->isEmpty());
+        awaitTask(cache().setter(CacheKeys::selectedRole, (*user)->roles->first().toJson(), true));
+        *org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+        ASSERT_FALSE(org->isEmpty());
+        awaitTask(PowerSyncManager::initialize());
+        ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
+                                 30000);
+    }
+
     // A sync token of the demo manager for the pharmacy, asked of the stand-in directly.
     QString syncToken(const QString &organizationId)
     {
@@ -63,16 +78,11 @@ protected:
 
 TEST_F(PaymentSyncTest, ACustomerPaymentTravelsAsOneTransactionAndComesBackUnchanged)
 {
-    AuthController &auth = registry->get<AuthController>();
-    ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
-    const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-    ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-    awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
-    const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
-    ASSERT_FALSE(org.isEmpty());
-    awaitTask(PowerSyncManager::initialize());
-    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
-                             30000);
+    std::optional<User> user;
+    QString org;
+    signInAndSync(&user, &org);
+    if (HasFatalFailure())
+        return;
     syncdb::Database &db = PowerSyncManager::db();
 
     // The demo history: three accounts (two at one bank, one of them taking Visa) and the walk-in customer.
@@ -157,15 +167,11 @@ TEST_F(PaymentSyncTest, ACustomerPaymentTravelsAsOneTransactionAndComesBackUncha
 
 TEST_F(PaymentSyncTest, ASaleAndAReturnTravelAsOneTransactionEachOverTheDemoHistory)
 {
-    AuthController &auth = registry->get<AuthController>();
-    ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
-    const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-    ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-    awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
-    const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
-    awaitTask(PowerSyncManager::initialize());
-    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
-                             30000);
+    std::optional<User> user;
+    QString org;
+    signInAndSync(&user, &org);
+    if (HasFatalFailure())
+        return;
     syncdb::Database &db = PowerSyncManager::db();
 
     // The demo history: about 200 past invoices with their rows, some of today, one sale returned twice.

@@ -61,7 +61,6 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
   spec.seedDay = today.toString(Qt::ISODate).toStdString();
   spec.scanningDemo = catalogue.value("scanning_demo", false);
   std::map<std::string, Line> byOp;
-  std::vector<std::string> order;
   generateCatalogue(spec, [&](const std::string &table, Json row) {
     if (table == "organization_products" && row.value("organization_id", std::string()) == org &&
         row.value("sell_price", 0.0) > 0) {
@@ -69,7 +68,6 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       l.opId = row["id"].get<std::string>();
       l.cost = row.value("cost_price", 0.0);
       l.price = row.value("sell_price", 0.0);
-      order.push_back(l.opId);
     } else if (table == "product_batches" && row.value("organization_id", std::string()) == org) {
       const auto found = byOp.find(row.value("organization_product_id", std::string()));
       const std::string expiry = row["expire_date"].is_string() ? row["expire_date"].get<std::string>() : "";
@@ -79,10 +77,13 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       }
     }
   });
+  // The ordinary catalogue only: the scanning demo's products keep the stock their demo shows.
   std::vector<Line> lines;
-  for (const std::string &id : order)
-    if (!byOp[id].batchId.empty())
-      lines.push_back(byOp[id]);
+  for (int i = 0; i < spec.products; ++i) {
+    const auto found = byOp.find(catalogueOrganizationProductId(org, i));
+    if (found != byOp.end() && !found->second.batchId.empty())
+      lines.push_back(found->second);
+  }
   if (lines.empty())
     return;
 
