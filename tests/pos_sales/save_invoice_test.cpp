@@ -316,7 +316,7 @@ TEST_F(PosSalesTest, ACashReturnOfASale)
 TEST_F(PosSalesTest, ReturnsByBankOnAccountAndWithoutASource)
 {
     exec("UPDATE organization_products SET reorder_limit = 100 WHERE id = ?", {kOpA});
-    saveReturn(bankSale(100, 30), std::nullopt);
+    saveReturn(bankSale(100, 30), QStringLiteral(" "));
     QString id = lastOrder().value("id").toString();
     EXPECT_TRUE(lastOrder().value("source_order_id").isNull());
     const syncdb::Rows payments = of("payments", id);

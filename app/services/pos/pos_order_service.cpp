@@ -393,7 +393,8 @@ QCoro::Task<void> PosOrderService::saveInvoice(PosInvoiceSave save)
 QCoro::Task<void> PosOrderService::saveRefundInvoice(PosInvoiceSave save, std::optional<QString> sourceOrderId)
 {
     _Prepared prepared = co_await _prepare(std::move(save), true);
-    prepared.sourceOrderId = sourceOrderId;
+    if (sourceOrderId && !sourceOrderId->trimmed().isEmpty())
+        prepared.sourceOrderId = sourceOrderId->trimmed();
     co_await _save(std::move(prepared));
 }
 
