@@ -58,6 +58,8 @@
 #include "services/customers/customers_service.h"
 #include "repositories/customers/customers_repository.h"
 #include "controllers/customers/customers_controller.h"
+#include "controllers/allergies/allergies_controller.h"
+#include "services/allergies/allergies_service.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
@@ -241,7 +243,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<OnboardingService>([](Registry &r) {
         return std::make_unique<OnboardingService>(r.get<ApiConsumer>(), r.get<NetworkInfo>());
     });
-    // 39 AllergiesService         40 AllergiesController
+    // 39
+    registry.lazy<AllergiesService>([](Registry &) { return std::make_unique<AllergiesService>(); });
+    // 40: a data controller, made available in the database phase and dropped at sign-out and switch.
+    registry.lazy<AllergiesController>([](Registry &r) { return std::make_unique<AllergiesController>(r.get<AllergiesService>()); });
+    databasePhaseHooks().addController<AllergiesController>(QStringLiteral("AllergiesController"));
+    AuthController::addDataController<AllergiesController>(QStringLiteral("AllergiesController"));
     // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
     // are registered with them.
     // 41
