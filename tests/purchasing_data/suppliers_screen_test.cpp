@@ -1,6 +1,7 @@
 #include "purchasing_fixture.h"
 
 #include "controllers/suppliers/suppliers_controller.h"
+#include "core/widgets/clamped_label.h"
 #include "core/widgets/person_card.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
@@ -54,7 +55,7 @@ TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
     auto *screen = new SuppliersScreen(&controller, &window);
     window.layout()->addWidget(screen);
     ASSERT_TRUE(eventually([&] { return cards(window) == 30; }));
-    EXPECT_EQ(window.findChild<PersonCard *>()->findChild<QLabel *>("person_name")->text(), "Supplier 0");
+    EXPECT_EQ(window.findChild<PersonCard *>()->findChild<ClampedLabel *>("person_name")->text(), "Supplier 0");
     auto *list = window.findChild<QScrollArea *>("suppliers_list");
     ASSERT_TRUE(list);
     ASSERT_TRUE(eventually([&] { return list->verticalScrollBar()->maximum() > 0; }));

@@ -1,11 +1,14 @@
 #include "core/widgets/app_sheet.h"
 
 #include "core/styles/colors_manager.h"
+#include "core/helper/image_helper.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/modal_layer.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,20 +51,85 @@ void SheetCard::resizeEvent(QResizeEvent *)
 
 QCoro::Task<QVariant> AppSheet::show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor, int maxWidth)
 {
-    const QColor background = backgroundColor.value_or(themed(0xFF181D25, 0xFFFFFFFF));
+    Options options;
+    options.backgroundColor = backgroundColor;
+    options.maxWidth = maxWidth;
+    return show(context, SheetBuilder([builder = std::move(builder)](bool) { return builder(); }), std::move(options));
+}
+
+QCoro::Task<QVariant> AppSheet::show(QWidget *context, SheetBuilder builder, Options options)
+{
+    const QColor background = options.backgroundColor.value_or(themed(0xFF181D25, 0xFFFFFFFF));
     const bool desktop = Responsive::isDesktop(context);
-    ModalLayer::Options options;
+    ModalLayer::Options layer;
     SheetCard *card = nullptr;
     if (desktop) {
-        card = new SheetCard(builder(), background, BorderRadiusDirectional::all(20));
-        options.maxWidth = maxWidth;
-        options.maxHeight = 640;
-        options.margins = QMargins(40, 24, 40, 24);
+        card = new SheetCard(builder(false), background, BorderRadiusDirectional::all(20));
+        layer.maxWidth = options.maxWidth;
+        layer.maxHeight = options.maxHeight;
+        layer.margins = QMargins(40, 24, 40, 24);
     } else {
-        card = new SheetCard(builder(), background, BorderRadiusDirectional::top(20));
-        options.placement = ModalLayer::Placement::Bottom;
+        QWidget *content = builder(true);
+        if (options.draggable)
+            content = new DraggableSheetFrame(content, *options.draggable);
+        card = new SheetCard(content, background, BorderRadiusDirectional::top(20));
+        layer.placement = ModalLayer::Placement::Bottom;
     }
-    co_return co_await ModalLayer::open(context, card, options);
+    co_return co_await ModalLayer::open(context, card, layer);
+}
+
+DraggableSheetFrame::DraggableSheetFrame(QWidget *content, DraggableSheetSizes sizes, QWidget *parent)
+    : QWidget(parent), sizes_(sizes), extent_(sizes.initial)
+{
+    setObjectName(QStringLiteral("DraggableSheetFrame"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(content);
+}
+
+int DraggableSheetFrame::availableHeight() const
+{
+    if (const ModalLayer *layer = ModalLayer::of(this))
+        return layer->height();
+    return window() ? window()->height() : 0;
+}
+
+int DraggableSheetFrame::heightForWidth(int) const { return int(std::lround(availableHeight() * extent_)); }
+
+QSize DraggableSheetFrame::sizeHint() const { return {QWidget::sizeHint().width(), heightForWidth(0)}; }
+
+void DraggableSheetFrame::setExtent(double extent)
+{
+    extent = std::clamp(extent, 0.0, sizes_.maximum);
+    if (extent == extent_)
+        return;
+    extent_ = extent;
+    updateGeometry();
+}
+
+void DraggableSheetFrame::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(e);
+    dragStartY_ = e->globalPosition().y();
+    dragStartExtent_ = extent_;
+}
+
+void DraggableSheetFrame::mouseMoveEvent(QMouseEvent *e)
+{
+    const int available = availableHeight();
+    if (!dragStartY_ || available <= 0)
+        return QWidget::mouseMoveEvent(e);
+    setExtent(dragStartExtent_ - (e->globalPosition().y() - *dragStartY_) / available);
+}
+
+void DraggableSheetFrame::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (!dragStartY_)
+        return QWidget::mouseReleaseEvent(e);
+    dragStartY_.reset();
+    if (extent_ < sizes_.minimum)
+        ModalLayer::close(this);
 }
 
 QWidget *AppSheet::dragHandle(QWidget *parent)
@@ -84,6 +152,19 @@ QWidget *AppSheet::dragHandle(QWidget *parent)
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setFixedSize(40, 4);
     return handle;
+}
+
+QWidget *AppSheet::closeButton(const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("sheet_close"));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(tooltip);
+    button->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("close"), ColorsManager::blackLight900(), 24, 24)));
+    button->setIconSize(QSize(24, 24));
+    QObject::connect(button, &QToolButton::clicked, button, [button] { ModalLayer::close(button); });
+    return button;
 }
 
 int CustomAlertMixin::desktopWidth(int windowWidth, std::optional<double> desktopWidthPercent)

@@ -33,16 +33,62 @@ private:
     BorderRadiusDirectional corners_;
 };
 
+// The shares of the window height a draggable bottom sheet opens at and may be dragged between.
+struct DraggableSheetSizes {
+    double initial = 0.5;
+    double minimum = 0.25;
+    double maximum = 1.0;
+};
+
+// A bottom sheet's content that the user drags up and down: its height is a share of the modal
+// layer's height, from the initial share between the minimum and the maximum. Let go below the
+// minimum, the sheet closes with no result.
+class DraggableSheetFrame : public QWidget {
+    Q_OBJECT
+public:
+    DraggableSheetFrame(QWidget *content, DraggableSheetSizes sizes, QWidget *parent = nullptr);
+    double extent() const { return extent_; }
+    void setExtent(double extent);
+    DraggableSheetSizes sizes() const { return sizes_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    int availableHeight() const;
+    DraggableSheetSizes sizes_;
+    double extent_;
+    std::optional<double> dragStartY_;
+    double dragStartExtent_ = 0;
+};
+
 // Shows a panel as a centred dialog on desktop windows and as a bottom sheet elsewhere. The
 // panel closes itself with ModalLayer::close(panel, result); a click outside gives no result.
 class AppSheet {
 public:
     AppSheet() = delete;
     using Builder = std::function<QWidget *()>;
+    // Builds the panel; told whether it sits in the bottom sheet (true) or the desktop dialog.
+    using SheetBuilder = std::function<QWidget *(bool inSheet)>;
+    struct Options {
+        std::optional<QColor> backgroundColor;  // none: the card surface
+        int maxWidth = 600;                     // the desktop dialog's limits
+        int maxHeight = 640;
+        // When set, the bottom sheet is a draggable one of these sizes (the panel then fills it).
+        std::optional<DraggableSheetSizes> draggable;
+    };
 
     static QCoro::Task<QVariant> show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor = std::nullopt, int maxWidth = 600);
+    static QCoro::Task<QVariant> show(QWidget *context, SheetBuilder builder, Options options);
     // The drag bar that bottom-sheet panels put at their top: 40 × 4, corners 2.
     static QWidget *dragHandle(QWidget *parent = nullptr);
+    // The close icon button of a sheet's header: closes the sheet it sits in with no result.
+    static QWidget *closeButton(const QString &tooltip, QWidget *parent = nullptr);
 };
 
 // Shows any form or panel as a centred card: a share of the window on desktop, full width on

@@ -1,71 +1,204 @@
 #include "core/widgets/person_card.h"
 
+#include "core/helper/image_helper.h"
+#include "core/styles/colors_manager.h"
+#include "core/styles/decoration.h"
+#include "core/utils/completion.h"
+#include "core/utils/detach.h"
+#include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/clamped_label.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
-QLabel *initialBadge(const QString &name, QWidget *parent)
+QLabel *textLabel(const QString &text, const TextStyle &style, const char *name, QWidget *parent)
 {
-    auto *badge = new QLabel(PersonCard::initialOf(name), parent);
-    badge->setObjectName(QStringLiteral("person_initial"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(40, 40);
-    QFont bold = badge->font();
-    bold.setBold(true);
-    badge->setFont(bold);
-    return badge;
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    style.applyTo(label);
+    return label;
 }
+
+// One line (or a few) cut with an ellipsis instead of widening its row.
+ClampedLabel *elided(const QString &text, const TextStyle &style, const char *name, QWidget *parent, int maxLines = 1)
+{
+    auto *label = new ClampedLabel(text, maxLines, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    style.applyTo(label);
+    label->setColor(style.color);
+    return label;
+}
+
+QLabel *iconLabel(const QString &icon, QColor color, int size, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setPixmap(ImageHelper::appSvgImage(icon, color, size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// The chevron at the end of a row, pointing to the end side.
+QLabel *chevron(QColor color, int size, QWidget *parent)
+{
+    auto *label = iconLabel(QStringLiteral("chevron-right"), color, size, "person_chevron", parent);
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        label->setPixmap(QPixmap::fromImage(label->pixmap().toImage().mirrored(true, false)));
+    return label;
+}
+
+// The initial of a name in a tinted circle.
+class InitialCircle : public QLabel {
+public:
+    InitialCircle(const QString &name, int radius, QColor color, int fontPx, QWidget *parent)
+        : QLabel(PersonCard::initialOf(name), parent), color_(color)
+    {
+        setObjectName(QStringLiteral("person_initial"));
+        setAlignment(Qt::AlignCenter);
+        setRadius(radius);
+        TextStyle{color, double(fontPx), 700}.applyTo(this);
+    }
+    void setRadius(int radius) { setFixedSize(2 * radius, 2 * radius); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(color_, 0.1));
+        p.drawEllipse(QRectF(rect()));
+        p.end();
+        QLabel::paintEvent(e);
+    }
+
+private:
+    QColor color_;
+};
 
 } // namespace
 
-PersonCard::PersonCard(Args args, QWidget *parent) : QWidget(parent), onTap_(std::move(args.onTap))
+// ---- PersonBalancePill -------------------------------------------------------------------------
+
+PersonBalancePill::PendingBalance PersonBalancePill::pending(QCoro::Task<std::optional<double>> load)
 {
-    setObjectName(QStringLiteral("person_card"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->addWidget(initialBadge(args.name, this));
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    QString title = args.name;
-    const QString nickname = args.nickname.value_or(QString()).trimmed();
-    if (!nickname.isEmpty())
-        title += QStringLiteral(" (") + nickname + QLatin1Char(')');
-    auto *name = new QLabel(title, this);
-    name->setObjectName(QStringLiteral("person_name"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    column->addWidget(name);
-    const QString phone1 = args.phone1.value_or(QString()).trimmed();
-    const QString phone = phone1.isEmpty() ? args.phone2.value_or(QString()).trimmed() : phone1;
-    if (!phone.isEmpty()) {
-        auto *label = new QLabel(phone, this);
-        label->setObjectName(QStringLiteral("person_phone"));
-        column->addWidget(label);
-    }
-    const QString email = args.email.value_or(QString()).trimmed();
-    if (!email.isEmpty()) {
-        auto *label = new QLabel(email, this);
-        label->setObjectName(QStringLiteral("person_email"));
-        column->addWidget(label);
-    }
-    row->addLayout(column, 1);
-    auto *pill = new QLabel(balanceText(args.balance, args.currencySymbol), this);
-    pill->setObjectName(QStringLiteral("person_balance"));
-    pill->setContentsMargins(10, 4, 10, 4);
-    row->addWidget(pill, 0, Qt::AlignVCenter);
+    auto balance = std::make_shared<Completion>();
+    std::weak_ptr<Completion> weak = balance;
+    startDetached([](QCoro::Task<std::optional<double>> load, std::weak_ptr<Completion> weak) -> QCoro::Task<void> {
+        QVariant value;
+        try {
+            if (const std::optional<double> loaded = co_await std::move(load))
+                value = *loaded;
+        } catch (...) {
+            // A balance that fails to load reads 0.
+        }
+        if (auto target = weak.lock())
+            target->complete(value);
+    }(std::move(load), weak));
+    return balance;
 }
+
+PersonBalancePill::PendingBalance PersonBalancePill::ready(std::optional<double> balance)
+{
+    auto done = std::make_shared<Completion>();
+    done->complete(balance ? QVariant(*balance) : QVariant());
+    return done;
+}
+
+PersonBalancePill::PersonBalancePill(PendingBalance balance, std::optional<QString> currency, QWidget *parent)
+    : QLabel(parent), balance_(std::move(balance)), currency_(currency.value_or(QString()).trimmed())
+{
+    setObjectName(QStringLiteral("person_balance"));
+    setContentsMargins(10, 5, 10, 5);
+    setAlignment(Qt::AlignCenter);
+    setFont(TextStyle{QColor(), 13, 700}.font());
+    if (!balance_ || balance_->isDone()) {
+        showBalance(balance_ ? balance_->value() : QVariant());
+        return;
+    }
+    showPending();
+    connect(balance_.get(), &Completion::completed, this, [this](const QVariant &value) { showBalance(value); });
+}
+
+QString PersonBalancePill::amountText(double balance, const QString &currency)
+{
+    const bool whole = std::isfinite(balance) && balance == std::trunc(balance);
+    QString text = QString::number(balance, 'f', whole ? 0 : 2);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    const QString symbol = currency.trimmed();
+    return symbol.isEmpty() ? text : text + QLatin1Char(' ') + symbol;
+}
+
+QColor PersonBalancePill::textColorFor(double balance)
+{
+    if (balance > 0)
+        return argb(0xFFD92D20);
+    if (balance < 0)
+        return argb(0xFF0F8A4C);
+    return ColorsManager::grayLight400();
+}
+
+QColor PersonBalancePill::backgroundColorFor(double balance)
+{
+    if (balance > 0)
+        return ColorsManager::redTint();
+    if (balance < 0)
+        return ColorsManager::greenTint();
+    return ColorsManager::lightGray50();
+}
+
+void PersonBalancePill::showPending()
+{
+    pending_ = true;
+    setText(QStringLiteral("…"));
+    setColors(ColorsManager::grayLight400(), ColorsManager::lightGray50());
+}
+
+void PersonBalancePill::showBalance(const QVariant &value)
+{
+    bool ok = false;
+    double balance = value.isValid() ? value.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(balance))
+        balance = 0;
+    pending_ = false;
+    setText(amountText(balance, currency_));
+    setColors(textColorFor(balance), backgroundColorFor(balance));
+}
+
+void PersonBalancePill::setColors(QColor text, QColor background)
+{
+    textColor_ = text;
+    background_ = background;
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, text);
+    setPalette(pal);
+    update();
+}
+
+void PersonBalancePill::paintEvent(QPaintEvent *e)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background_);
+    const QRectF r = QRectF(rect());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.end();
+    QLabel::paintEvent(e);
+}
+
+// ---- PersonCard --------------------------------------------------------------------------------
 
 QString PersonCard::initialOf(const QString &name)
 {
@@ -73,94 +206,265 @@ QString PersonCard::initialOf(const QString &name)
     return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
 }
 
-QString PersonCard::balanceText(double balance, const QString &symbol)
+std::optional<QString> PersonCard::shownPhone(const std::optional<QString> &phone, const std::optional<QString> &secondPhone)
 {
-    const QString amount = QString::number(balance, 'f', 2);
-    return symbol.isEmpty() ? amount : amount + QLatin1Char(' ') + symbol;
+    if (phone && !phone->trimmed().isEmpty())
+        return phone->trimmed();
+    if (secondPhone && !secondPhone->trimmed().isEmpty())
+        return secondPhone->trimmed();
+    return std::nullopt;
 }
 
-void PersonCard::mouseReleaseEvent(QMouseEvent *event)
+PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::move(args.onTap), {}, parent)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-        onTap_();
-    QWidget::mouseReleaseEvent(event);
+    setObjectName(QStringLiteral("person_card"));
+    // The card is a tap target even without an action, as the lists show it.
+    setCursor(Qt::PointingHandCursor);
+    const std::optional<QString> phone = shownPhone(args.phone, args.secondPhone);
+    const QString nickname = args.nickname.value_or(QString()).trimmed();
+    const QString email = args.email.value_or(QString()).trimmed();
+    const QColor muted = ColorsManager::grayLight400();
+    const TextStyle caption{muted, 12};
+
+    outer_ = new QHBoxLayout(this);
+    outer_->setSpacing(12);
+    initial_ = new InitialCircle(args.name, 20, ColorsManager::brandBlue(), 16, this);
+    outer_->addWidget(initial_, 0, Qt::AlignVCenter);
+
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(4);
+    titleRow->addWidget(elided(args.name, TextStyle{ColorsManager::blackLight900(), 14, 700}, "person_name", this), 0);
+    if (!nickname.isEmpty()) {
+        auto *nick = elided(QStringLiteral("(") + nickname + QLatin1Char(')'), caption, "person_nickname", this);
+        QFont italic = nick->font();
+        italic.setItalic(true);
+        nick->setFont(italic);
+        titleRow->addWidget(nick, 0);
+    }
+    titleRow->addStretch(1);
+    middle->addLayout(titleRow);
+
+    // Desktop: one line of phone · e-mail. Narrow windows: a phone line over an e-mail line.
+    const auto contactPiece = [&](QWidget *owner, QBoxLayout *into, const char *icon, const QString &text, const char *name) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addWidget(iconLabel(QString::fromLatin1(icon), muted, 12, "person_contact_icon", owner));
+        line->addWidget(elided(text, caption, name, owner), 1);
+        into->addLayout(line, 1);
+    };
+    if (phone || !email.isEmpty()) {
+        desktopContact_ = new QWidget(this);
+        desktopContact_->setObjectName(QStringLiteral("person_contact_line"));
+        auto *line = new QHBoxLayout(desktopContact_);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        if (phone)
+            contactPiece(desktopContact_, line, "call", *phone, "person_phone");
+        if (phone && !email.isEmpty()) {
+            auto *dot = textLabel(QStringLiteral("·"), caption, "person_contact_separator", desktopContact_);
+            dot->setContentsMargins(8, 0, 8, 0);
+            line->addWidget(dot, 0);
+        }
+        if (!email.isEmpty())
+            contactPiece(desktopContact_, line, "sms", email, "person_email");
+        middle->addWidget(desktopContact_);
+
+        narrowContact_ = new QWidget(this);
+        narrowContact_->setObjectName(QStringLiteral("person_contact_lines"));
+        auto *lines = new QVBoxLayout(narrowContact_);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        if (phone)
+            contactPiece(narrowContact_, lines, "call", *phone, "person_phone");
+        if (!email.isEmpty())
+            contactPiece(narrowContact_, lines, "sms", email, "person_email");
+        middle->addWidget(narrowContact_);
+    }
+    outer_->addLayout(middle, 1);
+
+    if (args.trailing) {
+        auto *group = new QWidget(this);
+        group->setObjectName(QStringLiteral("person_trailing"));
+        auto *row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *w : *args.trailing)
+            row->addWidget(w);
+        outer_->addWidget(group, 0, Qt::AlignVCenter);
+    } else if (args.balance) {
+        outer_->addWidget(new PersonBalancePill(*args.balance, args.currency, this), 0, Qt::AlignVCenter);
+    } else {
+        outer_->addWidget(chevron(muted, 20, this), 0, Qt::AlignVCenter);
+    }
+    applyLayout(Responsive::isDesktop(parent));
+}
+
+void PersonCard::applyLayout(bool desktop)
+{
+    if (laidOut_ && desktop == desktop_)
+        return;
+    laidOut_ = true;
+    desktop_ = desktop;
+    // Outer margin (16 by 2 or 6) around the card, inner margin (14 by 6 or 12) inside it.
+    const int outerV = desktop ? 2 : 6;
+    const int innerV = desktop ? 6 : 12;
+    outer_->setContentsMargins(16 + 14, outerV + innerV, 16 + 14, outerV + innerV);
+    static_cast<InitialCircle *>(initial_)->setRadius(desktop ? 14 : 20);
+    if (desktopContact_)
+        desktopContact_->setVisible(desktop);
+    if (narrowContact_)
+        narrowContact_->setVisible(!desktop);
+}
+
+void PersonCard::showEvent(QShowEvent *e)
+{
+    applyLayout(Responsive::isDesktop(this));
+    AppTappable::showEvent(e);
+}
+
+void PersonCard::resizeEvent(QResizeEvent *e)
+{
+    applyLayout(Responsive::isDesktop(this));
+    AppTappable::resizeEvent(e);
 }
 
 void PersonCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor::fromRgba(0x22000000));
-    p.setBrush(palette().base());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    // The initial's circle and the balance pill, painted here rather than by style sheets, which
-    // are slow on long lists.
-    QColor tint = QColor::fromRgba(0xFF0277BF);
-    tint.setAlphaF(0.12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint);
-    if (const QWidget *badge = findChild<QWidget *>(QStringLiteral("person_initial")))
-        p.drawEllipse(QRectF(badge->geometry()));
-    if (const QWidget *pill = findChild<QWidget *>(QStringLiteral("person_balance")))
-        p.drawRoundedRect(QRectF(pill->geometry()), 12, 12);
+    BoxDecoration d;
+    d.color = ColorsManager::white();
+    d.borderRadius = BorderRadiusDirectional::all(12);
+    d.borderColor = ColorsManager::lightGray50();
+    d.borderWidth = 1.5;
+    d.shadows = {BoxShadow{QColor::fromRgba(0x0A000000), QPointF(0, 2), 6}};
+    const int outerV = desktop_ ? 2 : 6;
+    d.paint(p, QRectF(rect()).adjusted(16, outerV, -16, -outerV), layoutDirection());
 }
 
-QCoro::Task<void> PersonDetailsBottomSheet::show(Actions actions, QWidget *context, QList<QVariantMap> rows, QString titleName)
+// ---- PersonDetailsBottomSheet ------------------------------------------------------------------
+
+QString PersonDetailsBottomSheet::valueText(const QVariant &value)
 {
-    co_await AppSheet::show(
+    if (!value.isValid() || value.isNull())
+        return {};
+    return value.toString();
+}
+
+PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantMap> details, Actions actions, bool inSheet, QWidget *parent)
+    : QWidget(parent), inSheet_(inSheet)
+{
+    setObjectName(QStringLiteral("person_details"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, inSheet ? 12 : 0, 0, 0);
+    outer->setSpacing(0);
+    if (inSheet)
+        outer->addWidget(AppSheet::dragHandle(this), 0, Qt::AlignHCenter);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 16, 12, 12);
+    header->setSpacing(12);
+    header->addWidget(new InitialCircle(name, 28, ColorsManager::brandBlue(), 18, this));
+    auto *title = elided(name, TextStyle{ColorsManager::blackLight900(), 18, 700}, "person_details_title", this);
+    header->addWidget(title, 1);
+    header->addWidget(AppSheet::closeButton(QString(), this));
+    outer->addLayout(header);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("person_details_divider"));
+    outer->addWidget(divider);
+
+    body_ = new QWidget;
+    body_->setObjectName(QStringLiteral("person_details_body"));
+    auto *column = new QVBoxLayout(body_);
+    column->setContentsMargins(20, 12, 20, 16);
+    column->setSpacing(12);
+    const QColor muted = ColorsManager::grayLight400();
+    int index = 0;
+    for (const QVariantMap &detail : details) {
+        const int at = index++;
+        const QString value = valueText(detail.value(QStringLiteral("value")));
+        // An empty value takes no space at all.
+        if (value.isEmpty())
+            continue;
+        auto *line = new QWidget(body_);
+        line->setObjectName(QStringLiteral("person_details_row_") + QString::number(at));
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        auto *icon = new QLabel(line);
+        icon->setObjectName(QStringLiteral("person_details_icon"));
+        icon->setFixedSize(18, 18);
+        const QVariant iconValue = detail.value(QStringLiteral("icon"));
+        if (iconValue.canConvert<QIcon>() && iconValue.typeId() == QMetaType::QIcon)
+            icon->setPixmap(iconValue.value<QIcon>().pixmap(18, 18));
+        else if (!iconValue.toString().isEmpty())
+            icon->setPixmap(ImageHelper::appSvgImage(iconValue.toString(), muted, 18, 18));
+        h->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(textLabel(detail.value(QStringLiteral("label")).toString(), TextStyle{muted, 11, 500}, "person_details_label", line));
+        auto *valueLabel = textLabel(value, TextStyle{ColorsManager::blackLight900(), 14, 500}, "person_details_value", line);
+        valueLabel->setWordWrap(true);
+        valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(valueLabel);
+        h->addLayout(texts, 1);
+        column->addWidget(line);
+    }
+    const QList<QWidget *> controls = actions ? actions(this) : QList<QWidget *>{};
+    if (!controls.isEmpty()) {
+        column->addSpacing(16 - column->spacing());
+        auto *actionsDivider = new QFrame(body_);
+        actionsDivider->setFrameShape(QFrame::HLine);
+        actionsDivider->setObjectName(QStringLiteral("person_details_actions_divider"));
+        column->addWidget(actionsDivider);
+        column->addSpacing(8 - column->spacing());
+        for (QWidget *control : controls) {
+            control->setParent(body_);
+            column->addWidget(control);
+        }
+    }
+    column->addStretch(1);
+
+    // In the sheet the list fills it and scrolls; in the dialog it takes the height it needs (and
+    // scrolls only beyond the dialog's limit).
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("person_details_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(body_);
+    body_->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+}
+
+int PersonDetailsBottomSheet::heightForWidth(int w) const
+{
+    // The header and dividers above the list, then the list at its own height.
+    int above = 0;
+    for (int i = 0; i < layout()->count() - 1; ++i) {
+        QLayoutItem *item = layout()->itemAt(i);
+        above += item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+    }
+    QLayout *list = body_->layout();
+    const int listHeight = list->hasHeightForWidth() ? list->totalHeightForWidth(w) : list->totalSizeHint().height();
+    return above + layout()->contentsMargins().top() + listHeight;
+}
+
+void PersonDetailsBottomSheet::show(Actions actions, QWidget *context, QList<QVariantMap> details, QString name)
+{
+    AppSheet::Options options;
+    options.backgroundColor = ColorsManager::white();
+    options.maxWidth = 600;
+    options.maxHeight = 700;
+    options.draggable = DraggableSheetSizes{0.6, 0.4, 0.92};
+    QCoro::Task<QVariant> shown = AppSheet::show(
         context,
-        [actions, rows, titleName]() -> QWidget * {
-            auto *panel = new QWidget;
-            panel->setObjectName(QStringLiteral("person_details"));
-            panel->setMaximumHeight(700);
-            auto *outer = new QVBoxLayout(panel);
-            auto *head = new QHBoxLayout;
-            head->addWidget(initialBadge(titleName, panel));
-            auto *title = new QLabel(titleName, panel);
-            title->setObjectName(QStringLiteral("person_details_title"));
-            QFont bold = title->font();
-            bold.setBold(true);
-            bold.setPixelSize(18);
-            title->setFont(bold);
-            head->addWidget(title, 1);
-            outer->addLayout(head);
-            auto *scroll = new QScrollArea(panel);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto *body = new QWidget(scroll);
-            auto *column = new QVBoxLayout(body);
-            int index = 0;
-            for (const QVariantMap &row : rows) {
-                auto *line = new QWidget(body);
-                line->setObjectName(QStringLiteral("person_details_row_") + QString::number(index++));
-                auto *h = new QHBoxLayout(line);
-                h->setContentsMargins(0, 2, 0, 2);
-                auto *label = new QLabel(row.value(QStringLiteral("label")).toString(), line);
-                label->setObjectName(QStringLiteral("person_details_label"));
-                label->setProperty("icon", row.value(QStringLiteral("icon")));
-                auto *value = new QLabel(row.value(QStringLiteral("value")).toString(), line);
-                value->setObjectName(QStringLiteral("person_details_value"));
-                value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-                value->setWordWrap(true);
-                h->addWidget(label);
-                h->addWidget(value, 1);
-                column->addWidget(line);
-            }
-            const QList<QWidget *> controls = actions ? actions(panel) : QList<QWidget *>{};
-            if (!controls.isEmpty()) {
-                auto *divider = new QFrame(body);
-                divider->setFrameShape(QFrame::HLine);
-                column->addWidget(divider);
-                for (QWidget *control : controls) {
-                    control->setParent(body);
-                    column->addWidget(control);
-                }
-            }
-            column->addStretch();
-            scroll->setWidget(body);
-            outer->addWidget(scroll, 1);
-            return panel;
-        },
-        std::nullopt, 600);
+        AppSheet::SheetBuilder([actions = std::move(actions), details = std::move(details), name = std::move(name)](bool inSheet) -> QWidget * {
+            return new PersonDetailsBottomSheet(name, details, actions, inSheet);
+        }),
+        std::move(options));
+    QCoro::connect(std::move(shown), context ? static_cast<QObject *>(context) : QCoreApplication::instance(), [](const QVariant &) {});
 }

@@ -1,50 +1,126 @@
 #pragma once
 
-#include <QCoroTask>
+#include "core/widgets/app_tappable.h"
+
+#include <QColor>
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
-// A person of a party list (supplier, customer): the initial of the name, the name with the nickname,
-// one phone, the e-mail and a balance pill with the currency symbol. Tapping it runs the action.
-class PersonCard : public QWidget {
+class Completion;
+class QBoxLayout;
+class QVBoxLayout;
+
+// A person's balance as a coloured pill: "…" while the balance loads, then the amount (no decimals
+// when whole, else two) and the currency, red above 0, green below 0, grey at 0. A balance that
+// fails to load, or loads nothing, reads 0. What a sign means is the caller's matter.
+class PersonBalancePill : public QLabel {
+    Q_OBJECT
+public:
+    // A balance that may still be loading. The list keeps one per person and hands it to each card it
+    // builds, so that scrolling never loads a balance again. Its value is a double; an invalid or
+    // non-numeric value counts as 0.
+    using PendingBalance = std::shared_ptr<Completion>;
+    static PendingBalance pending(QCoro::Task<std::optional<double>> load);
+    static PendingBalance ready(std::optional<double> balance);
+
+    PersonBalancePill(PendingBalance balance, std::optional<QString> currency, QWidget *parent = nullptr);
+
+    static QString amountText(double balance, const QString &currency);
+    static QColor textColorFor(double balance);
+    static QColor backgroundColorFor(double balance);
+
+    bool isPending() const { return pending_; }
+    QColor textColor() const { return textColor_; }
+    QColor backgroundColor() const { return background_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void showPending();
+    void showBalance(const QVariant &value);
+    void setColors(QColor text, QColor background);
+
+    PendingBalance balance_;
+    QString currency_;
+    bool pending_ = true;
+    QColor textColor_;
+    QColor background_;
+};
+
+// A person of a customer, supplier or employee list: the initial in a circle, the name with the
+// nickname in brackets, the phone and e-mail, and at the end a custom trailing group, else the
+// balance pill, else a chevron. The whole card is one tap target.
+class PersonCard : public AppTappable {
     Q_OBJECT
 public:
     struct Args {
         QString name;
-        std::optional<QString> phone1;
-        std::optional<QString> phone2;
+        std::optional<QString> phone;
+        std::optional<QString> secondPhone;
         std::optional<QString> nickname;
         std::optional<QString> email;
-        double balance = 0;
-        QString currencySymbol;
+        std::optional<PersonBalancePill::PendingBalance> balance;
+        std::optional<QString> currency;
         std::function<void()> onTap;
+        // Replaces the pill or the chevron at the end; the card takes the widgets over.
+        std::optional<QList<QWidget *>> trailing;
     };
     explicit PersonCard(Args args, QWidget *parent = nullptr);
 
-    // The texts shown, for the list and its tests.
     static QString initialOf(const QString &name);
-    static QString balanceText(double balance, const QString &symbol);
+    // The first phone when it is non-empty, else the second, else none.
+    static std::optional<QString> shownPhone(const std::optional<QString> &phone, const std::optional<QString> &secondPhone);
+    bool isDesktopLayout() const { return desktop_; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
-    std::function<void()> onTap_;
+    void applyLayout(bool desktop);
+
+    QBoxLayout *outer_ = nullptr;
+    QWidget *initial_ = nullptr;
+    QWidget *desktopContact_ = nullptr;
+    QWidget *narrowContact_ = nullptr;
+    bool desktop_ = false;
+    bool laidOut_ = false;
 };
 
-// The facts of one person: a title with the initial, one line per row (maps of "icon", "label" and
-// "value"; a missing value shows as ""), then a divider and the action controls. A dialog of at most
-// 600 × 700 on desktop windows, a scrollable bottom sheet otherwise.
-class PersonDetailsBottomSheet {
+// The details of one person: a header with the initial, the name and a close control, one line
+// per detail map ("icon": an icon name or icon, "label", "value"; a line whose value is empty takes
+// no space), then, when there are actions, a divider and the action controls.
+class PersonDetailsBottomSheet : public QWidget {
+    Q_OBJECT
 public:
-    PersonDetailsBottomSheet() = delete;
     // Builds the action controls inside the panel (which ModalLayer::close closes).
     using Actions = std::function<QList<QWidget *>(QWidget *panel)>;
-    static QCoro::Task<void> show(Actions actions, QWidget *context, QList<QVariantMap> rows, QString titleName);
+
+    PersonDetailsBottomSheet(QString name, QList<QVariantMap> details, Actions actions, bool inSheet, QWidget *parent = nullptr);
+
+    // Opens the details over context's window: a dialog of at most 600 × 700 on desktop windows,
+    // a draggable bottom sheet elsewhere. Returns at once.
+    static void show(Actions actions, QWidget *context, QList<QVariantMap> details, QString name);
+
+    // The text of a detail map's value: absent or null counts as empty.
+    static QString valueText(const QVariant &value);
+
+    bool hasHeightForWidth() const override { return !inSheet_; }
+    int heightForWidth(int w) const override;
+
+private:
+    bool inSheet_;
+    QWidget *body_ = nullptr;
 };

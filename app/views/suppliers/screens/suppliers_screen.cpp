@@ -491,11 +491,11 @@ void SuppliersScreen::renderList()
         const SupplierWithUser &s = c.suppliers.at(i);
         PersonCard::Args args;
         args.name = s.user.name.value_or(QString());
-        args.phone1 = s.supplier.phoneNum1;
-        args.phone2 = s.supplier.phoneNum2;
+        args.phone = s.supplier.phoneNum1;
+        args.secondPhone = s.supplier.phoneNum2;
         args.email = s.user.email;
-        args.balance = s.calculatedBalance;
-        args.currencySymbol = symbol;
+        args.balance = PersonBalancePill::ready(s.calculatedBalance);
+        args.currency = symbol;
         args.onTap = [this, s] { startDetached(showDetails(s), this); };
         cards_->insertWidget(cards_->count() - 1, new PersonCard(args, inner));
     }
@@ -540,7 +540,7 @@ QCoro::Task<void> SuppliersScreen::showDetails(SupplierWithUser supplier)
 {
     QPointer<SuppliersController> controller = controller_;
     const QString name = supplier.user.name.value_or(QString());
-    co_await PersonDetailsBottomSheet::show(
+    PersonDetailsBottomSheet::show(
         [supplier, controller, name](QWidget *panel) -> QList<QWidget *> {
             auto *statement = new QPushButton(QStringLiteral("🧾 ") + tx(u"كشف حساب", u"Account Statement", u"Hesap Ekstresi"));
             statement->setObjectName(QStringLiteral("supplier_statement"));
@@ -552,4 +552,5 @@ QCoro::Task<void> SuppliersScreen::showDetails(SupplierWithUser supplier)
             return {statement, new _SupplierBalanceEditor(supplier, controller)};
         },
         this, detailRows(supplier), name);
+    co_return;
 }
