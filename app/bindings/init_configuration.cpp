@@ -62,6 +62,7 @@
 #include "services/allergies/allergies_service.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/suppliers/suppliers_routes.h"
+#include "views/customers/customers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -228,6 +229,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
                 return QString::fromStdString(v->get<std::string>());
             };
             config.pendingPasswordHash = text("pending_user_password_hash");
+            // The development flavour brings its placeholder hash in its configuration and stores it
+            // as the setting, so that customers can be added against the stand-in.
+            if ((!config.pendingPasswordHash || config.pendingPasswordHash->isEmpty()) && EnvConfig::isDev() &&
+                !EnvConfig::pendingUserPasswordHash().isEmpty()) {
+                config.pendingPasswordHash = EnvConfig::pendingUserPasswordHash();
+                cache->write(QStringLiteral("pending_user_password_hash"), config.pendingPasswordHash->toStdString());
+            }
             return config;
         };
         Registry *registry = &r;
@@ -400,6 +408,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerCustomersRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -4,8 +4,14 @@
 
 QCoro::Task<Result<QList<AllergyModel>>> AllergiesService::getAllergies()
 {
-    if (!PowerSyncManager::isInitializedNotifier().get())
-        co_return Result<QList<AllergyModel>>(DatabaseFailure(QStringLiteral("PowerSync not initialized")));
+    bool open = true;
+    try {
+        (void)PowerSyncManager::db();
+    } catch (const std::exception &) {
+        open = false;
+    }
+    if (!open)
+        co_return Result<QList<AllergyModel>>(DatabaseFailure(PowerSyncManager::kNotInitializedShort));
     QString error;
     try {
         const syncdb::Rows rows = co_await PowerSyncManager::execute(

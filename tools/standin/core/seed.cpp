@@ -311,6 +311,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   }
   tables["organization_product_transactions"] = movements;
   addDemoMoney(tables, org, manager);
+  addDemoCustomers(tables, org, manager, employee);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}};
   Json purchasing = Json::object();

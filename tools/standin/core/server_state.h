@@ -94,5 +94,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword);
 Json purchasingDemoTables(const Json &section);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
+// The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
+void addDemoCustomers(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier);
 
 } // namespace standin

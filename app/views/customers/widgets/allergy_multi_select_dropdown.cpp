@@ -233,12 +233,21 @@ bool AllergyMultiSelectDropdown::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w)
             break;
+        // A press that no widget takes travels up to the parents: its first receiver decides.
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press == lastPress_ && press->timestamp() == lastPressTime_)
+            break;
+        lastPress_ = press;
+        lastPressTime_ = press->timestamp();
         const bool inPanel = w == panel_ || panel_->isAncestorOf(w);
         const bool inBox = w == box_ || box_->isAncestorOf(w);
         if (!inPanel && !inBox)
             _removeOverlay();
         break; // never consumed: the tap goes on to its widget
     }
+    case QEvent::MouseButtonRelease:
+        lastPress_ = nullptr;
+        break;
     case QEvent::Move:
     case QEvent::Resize:
         if (auto *w = qobject_cast<QWidget *>(watched); w && (w == box_ || w->isAncestorOf(box_)))

@@ -51,4 +51,6 @@ private:
     CustomContainer *box_ = nullptr;
     QPointer<QWidget> panel_;
     QVBoxLayout *rows_ = nullptr;
+    const void *lastPress_ = nullptr;
+    quint64 lastPressTime_ = 0;
 };

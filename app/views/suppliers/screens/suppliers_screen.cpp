@@ -6,6 +6,7 @@
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
+#include "core/utils/number_text.h"
 #include "core/utils/party_amount_limit.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
@@ -78,20 +79,9 @@ QLineEdit *amountField(QVBoxLayout *column, QWidget *parent, const QString &obje
 
 // --- Balance editor ---
 
-QString _SupplierBalanceEditor::plainText(double value)
-{
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
+QString _SupplierBalanceEditor::plainText(double value) { return NumberText::plain(value); }
 
-QString _SupplierBalanceEditor::openingText(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return plainText(value);
-}
+QString _SupplierBalanceEditor::openingText(double value) { return NumberText::wholeOrPlain(value); }
 
 _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPointer<SuppliersController> controller,
                                                QWidget *parent)
