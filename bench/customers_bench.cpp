@@ -85,10 +85,11 @@ void timeRuns(benchmark::State &state, F query)
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer t;
             t.start();
-            const Result<QList<CustomerWithUser>> r = QCoro::waitFor(query());
+            std::optional<Result<QList<CustomerWithUser>>> r;
+            QCoro::waitFor([&]() -> QCoro::Task<void> { r = co_await query(); }());
             ms.push_back(t.nsecsElapsed() / 1e6);
-            if (!r.isRight())
-                state.SkipWithError(r.failure().message().toUtf8().constData());
+            if (!r->isRight())
+                state.SkipWithError(r->failure().message().toUtf8().constData());
         }
         report(state, ms);
     }

@@ -87,7 +87,6 @@ void AddCustomerScreen::buildForm()
     fields_->setSpacing(10);
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
-    desktop_ = window() != this && CustomerForm::isDesktop(this);
 
     MyTextField::Args text;
     const QString nameLabel = tx(u"اسم الزبون", u"Customer Name", u"Müşteri Adı");
@@ -178,11 +177,8 @@ void AddCustomerScreen::buildForm()
     fields_->addWidget(maxBalance.block);
     fields_->addStretch();
 
-    auto *buttonsHolder = new QWidget(this);
-    buttonsSlot_ = new QVBoxLayout(buttonsHolder);
-    buttonsSlot_->setContentsMargins(0, 8, 0, 0);
-    outer->addWidget(buttonsHolder);
-    rebuildButtons();
+    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { startDetached(_handleSave(), this); });
+    outer->addWidget(footer_->holder());
 }
 
 void AddCustomerScreen::rebuildAllergies()
@@ -213,35 +209,18 @@ void AddCustomerScreen::rebuildAllergies()
     }
 }
 
-void AddCustomerScreen::rebuildButtons()
-{
-    if (buttons_)
-        buttons_->deleteLater();
-    buttons_ = CustomerForm::actionButtons(
-        this, desktop_, busy_, [this] { startDetached(_handleSave(), this); },
-        [this] {
-            if (!busy_)
-                ModalLayer::close(this);
-        });
-    buttonsSlot_->addWidget(buttons_);
-}
-
 void AddCustomerScreen::resizeEvent(QResizeEvent *event)
 {
-    const bool desktop = CustomerForm::isDesktop(this);
-    if (desktop != desktop_) {
-        desktop_ = desktop;
+    if (footer_ && footer_->followWidth())
         if (auto *box = qobject_cast<QBoxLayout *>(namePair_->layout()))
-            box->setDirection(desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        rebuildButtons();
-    }
+            box->setDirection(footer_->isDesktopLayout() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     QWidget::resizeEvent(event);
 }
 
 void AddCustomerScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    CustomerForm::setButtonsBusy(buttons_, busy);
+    footer_->setBusy(busy);
 }
 
 void AddCustomerScreen::showDanger(const QString &message) { AppSnackBar::danger(message, std::nullopt, window()); }

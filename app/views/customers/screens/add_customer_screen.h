@@ -9,12 +9,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AllergyMultiSelectDropdown;
 class CustomersController;
-class FormActionButtons;
-class FormSmallActionsBtns;
 class ImagePickerField;
 class QVBoxLayout;
 class SupplierPhoneSection;
@@ -46,7 +45,6 @@ protected:
 private:
     void buildForm();
     void rebuildAllergies();
-    void rebuildButtons();
     void setBusy(bool busy);
     void showDanger(const QString &message);
     QCoro::Task<void> pickPhoto();
@@ -54,12 +52,10 @@ private:
 
     QPointer<CustomersController> controller_;
     bool busy_ = false;
-    bool desktop_ = false;
     QVBoxLayout *fields_ = nullptr;
     QWidget *namePair_ = nullptr;
     QWidget *allergySlot_ = nullptr;
     QVBoxLayout *allergyLayout_ = nullptr;
     ImagePickerField *photo_ = nullptr;
-    QWidget *buttons_ = nullptr;
-    QVBoxLayout *buttonsSlot_ = nullptr;
+    std::unique_ptr<CustomerForm::Footer> footer_;
 };

@@ -110,11 +110,8 @@ EditCustomerScreen::EditCustomerScreen(CustomerWithUser customer, QWidget *paren
     fields_->addWidget(openingBalance.block);
     fields_->addStretch();
 
-    auto *buttonsHolder = new QWidget(this);
-    buttonsSlot_ = new QVBoxLayout(buttonsHolder);
-    buttonsSlot_->setContentsMargins(0, 8, 0, 0);
-    outer->addWidget(buttonsHolder);
-    rebuildButtons();
+    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { startDetached(_updateCustomer(), this); });
+    outer->addWidget(footer_->holder());
     startDetached(loadOpening(), this);
     startDetached(loadPerson(), this);
 }
@@ -275,26 +272,10 @@ QCoro::Task<void> EditCustomerScreen::pickPhoto()
     co_await CustomerForm::pickPhotoInto(this, photo_, [this](QString file) { pickedPhoto = file; });
 }
 
-void EditCustomerScreen::rebuildButtons()
-{
-    if (buttons_)
-        buttons_->deleteLater();
-    buttons_ = CustomerForm::actionButtons(
-        this, desktop_, saving_, [this] { startDetached(_updateCustomer(), this); },
-        [this] {
-            if (!saving_)
-                ModalLayer::close(this);
-        });
-    buttonsSlot_->addWidget(buttons_);
-}
-
 void EditCustomerScreen::resizeEvent(QResizeEvent *event)
 {
-    const bool desktop = CustomerForm::isDesktop(this);
-    if (desktop != desktop_) {
-        desktop_ = desktop;
-        rebuildButtons();
-    }
+    if (footer_)
+        footer_->followWidth();
     QWidget::resizeEvent(event);
 }
 
@@ -380,12 +361,12 @@ QCoro::Task<void> EditCustomerScreen::_updateCustomer()
         newOpening = v;
     }
     saving_ = true;
-    CustomerForm::setButtonsBusy(buttons_, true);
+    footer_->setBusy(true);
     const auto done = [self] {
         if (!self)
             return;
         self->saving_ = false;
-        CustomerForm::setButtonsBusy(self->buttons_, false);
+        self->footer_->setBusy(false);
     };
     if (newOpening && std::fabs(*newOpening - loadedOpening_.value_or(0)) >= 0.005) {
         ConfirmDialogArgs args;

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class CustomersController;
@@ -49,7 +50,6 @@ private:
     QCoro::Task<void> loadOpening();
     QCoro::Task<void> loadPerson();
     void _buildUserSection();
-    void rebuildButtons();
     void showDanger(const QString &message);
     QCoro::Task<void> pickBirthDate();
     QCoro::Task<void> pickPhoto();
@@ -59,10 +59,8 @@ private:
     bool openingLoaded_ = false;
     std::optional<double> loadedOpening_;
     bool saving_ = false;
-    bool desktop_ = false;
     QVBoxLayout *fields_ = nullptr;
     QWidget *inner_ = nullptr;
-    QWidget *buttons_ = nullptr;
-    QVBoxLayout *buttonsSlot_ = nullptr;
+    std::unique_ptr<CustomerForm::Footer> footer_;
     ImagePickerField *photo_ = nullptr;
 };

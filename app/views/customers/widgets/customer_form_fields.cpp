@@ -252,4 +252,40 @@ QCoro::Task<QVariant> openDialog(QWidget *context, QWidget *form, bool exactWidt
     co_return co_await ModalLayer::open(context, card, options);
 }
 
+Footer::Footer(QWidget *form, std::function<void()> onSave) : form_(form), onSave_(std::move(onSave))
+{
+    holder_ = new QWidget(form);
+    slot_ = new QVBoxLayout(holder_);
+    slot_->setContentsMargins(0, 8, 0, 0);
+    rebuild();
+}
+
+void Footer::rebuild()
+{
+    if (buttons_)
+        buttons_->deleteLater();
+    QWidget *form = form_;
+    buttons_ = actionButtons(holder_, desktop_, busy_, onSave_, [this, form] {
+        if (!busy_)
+            ModalLayer::close(form);
+    });
+    slot_->addWidget(buttons_);
+}
+
+void Footer::setBusy(bool busy)
+{
+    busy_ = busy;
+    setButtonsBusy(buttons_, busy);
+}
+
+bool Footer::followWidth()
+{
+    const bool desktop = isDesktop(form_);
+    if (desktop == desktop_)
+        return false;
+    desktop_ = desktop;
+    rebuild();
+    return true;
+}
+
 } // namespace CustomerForm

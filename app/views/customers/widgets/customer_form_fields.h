@@ -71,4 +71,27 @@ bool isDesktop(const QWidget *w);
 QWidget *actionButtons(QWidget *parent, bool desktop, bool busy, std::function<void()> onSave, std::function<void()> onCancel);
 void setButtonsBusy(QWidget *buttons, bool busy);
 
+// The dialogs' footer: the buttons above, built again when the window crosses the desktop width.
+class Footer {
+public:
+    Footer(QWidget *form, std::function<void()> onSave);
+    QWidget *holder() const { return holder_; }
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+    // True when the width class changed (the buttons are then built again).
+    bool followWidth();
+    bool isDesktopLayout() const { return desktop_; }
+
+private:
+    void rebuild();
+
+    QWidget *form_;
+    std::function<void()> onSave_;
+    QWidget *holder_ = nullptr;
+    QVBoxLayout *slot_ = nullptr;
+    QWidget *buttons_ = nullptr;
+    bool busy_ = false;
+    bool desktop_ = false;
+};
+
 } // namespace CustomerForm
