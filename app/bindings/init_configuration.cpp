@@ -52,6 +52,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/remote_code_probe.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
@@ -157,6 +158,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     //  7
     registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
+    // The code-ownership probe reads the online flag of the registry installed at the time of the call.
+    RemoteCodeProbe::onlineFlag() = []() -> std::optional<bool> {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<NetworkController>())
+            return std::nullopt;
+        return Registry::instance().get<NetworkController>().isOnline.get();
+    };
     //  8
     registry.lazy<DrawerScreenController>([settings](Registry &) { return std::make_unique<DrawerScreenController>(settings); });
     //  9

@@ -2,6 +2,8 @@
 
 #include "services/products/index_freshness.h"
 
+#include <stdexcept>
+
 QString ProductQueries::buildFindProductIdsByExactCode(int n)
 {
     const QString forms = QStringLiteral("(") + IndexSql::placeholders(n) + QStringLiteral(")");
@@ -21,3 +23,24 @@ QString ProductQueries::buildFindProductIdsByLowerCode()
 }
 
 QString ProductQueries::jsonQuoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString ProductQueries::findCodeOwnerInColumn(const QString &column)
+{
+    if (column != QLatin1String("bar_code") && column != QLatin1String("qr_code"))
+        throw std::invalid_argument("findCodeOwnerInColumn: unknown column");
+    return QStringLiteral("SELECT id, name FROM products WHERE deleted_at IS NULL AND ") + column +
+           QStringLiteral(" IN (?, ?, ?) AND id <> ? LIMIT 1");
+}
+
+QString ProductQueries::findCodeOwnerByIdentifier()
+{
+    return QStringLiteral("SELECT p.id AS id, p.name AS name FROM product_identifiers i "
+                          "JOIN products p ON p.id = i.product_id AND p.deleted_at IS NULL "
+                          "WHERE i.deleted_at IS NULL AND i.value IN (?, ?, ?) AND p.id <> ? LIMIT 1");
+}
+
+QString ProductQueries::findCodeOwnerByAlternativeBarcode()
+{
+    return QStringLiteral("SELECT id, name FROM products WHERE deleted_at IS NULL "
+                          "AND instr(lower(alternative_barcodes), ?) > 0 AND id <> ? LIMIT 1");
+}
