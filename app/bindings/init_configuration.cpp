@@ -52,6 +52,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/products_service.h"
 #include "services/products/remote_code_probe.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
@@ -201,7 +202,9 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     databasePhaseHooks().addController<CustomersController>(QStringLiteral("CustomersController"));
     AuthController::addDataController<CustomersController>(QStringLiteral("CustomersController"));
     // 25 StoragesService           26 StoragesController
-    // 27 ProductsService          28 ProductsController
+    // 27
+    registry.lazy<ProductsService>([](Registry &) { return std::make_unique<ProductsService>(); });
+    // 28 ProductsController
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
     // 30 OrganizationProductsController                        31 UserSearchService

@@ -44,3 +44,21 @@ QString ProductQueries::findCodeOwnerByAlternativeBarcode()
     return QStringLiteral("SELECT id, name FROM products WHERE deleted_at IS NULL "
                           "AND instr(lower(alternative_barcodes), ?) > 0 AND id <> ? LIMIT 1");
 }
+
+QString ProductQueries::buildFindByScannedCodeByIds(int n)
+{
+    return QStringLiteral(
+               "SELECT p.*, "
+               "CASE WHEN EXISTS (SELECT 1 FROM organization_products op WHERE op.product_id = p.id "
+               "AND op.organization_id = ? AND op.deleted_at IS NULL) THEN 1 ELSE 0 END AS scan_rank_in_org, "
+               "CASE WHEN COALESCE((SELECT SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) "
+               "WHEN t.type = 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) "
+               "FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
+               "WHERE op.product_id = p.id AND op.organization_id = ? AND op.deleted_at IS NULL AND t.deleted_at IS NULL), 0) > 0 "
+               "THEN 1 ELSE 0 END AS scan_rank_has_balance, "
+               "CASE WHEN p.status = 'accepted' OR p.is_active = 1 THEN 1 ELSE 0 END AS scan_rank_accepted "
+               "FROM products p WHERE p.deleted_at IS NULL AND p.id IN (") +
+           IndexSql::placeholders(n) +
+           QStringLiteral(") ORDER BY scan_rank_in_org DESC, scan_rank_has_balance DESC, scan_rank_accepted DESC, "
+                          "p.name ASC LIMIT 10");
+}

@@ -25,6 +25,10 @@ public:
     // The same through a whole element of the lower-cased alternative barcodes. Parameters: the
     // quoted lower-cased code, then the excluded id.
     static QString findCodeOwnerByAlternativeBarcode();
+    // Every column of the live products among n ids with the three ranking flags of a scan in an
+    // organization: scan_rank_in_org, scan_rank_has_balance, scan_rank_accepted; flags first, then
+    // name; at most 10. Parameters: the organization id twice, then the n ids.
+    static QString buildFindByScannedCodeByIds(int n);
     // The text between double quotes: one whole element of a JSON list of texts.
     static QString jsonQuoted(const QString &text);
 };
