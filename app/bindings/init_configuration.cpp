@@ -3,6 +3,8 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
+#include "controllers/products/products_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/header/header_controller.h"
@@ -142,7 +144,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ThemeController>([settings](Registry &) { return std::make_unique<ThemeController>(settings); });
     //  3
     registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
-    //  4 CatalogEditRequestsController
+    //  4
+    registry.lazy<CatalogEditRequestsController>([](Registry &) { return std::make_unique<CatalogEditRequestsController>(); });
     //  5
     registry.lazy<PharmacySelectionController>([](Registry &) {
         auto controller = std::make_unique<PharmacySelectionController>();
@@ -204,10 +207,19 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 25 StoragesService           26 StoragesController
     // 27
     registry.lazy<ProductsService>([](Registry &) { return std::make_unique<ProductsService>(); });
-    // 28 ProductsController
+    // 28
+    registry.lazy<ProductsController>([](Registry &r) { return std::make_unique<ProductsController>(r.get<ProductsService>()); });
+    databasePhaseHooks().addController<ProductsController>(QStringLiteral("ProductsController"));
+    AuthController::addDataController<ProductsController>(QStringLiteral("ProductsController"));
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
-    // 30 OrganizationProductsController                        31 UserSearchService
+    // 30
+    registry.lazy<OrganizationProductsController>([](Registry &r) {
+        return std::make_unique<OrganizationProductsController>(r.get<AuthController>(), r.get<OrganizationProductsService>());
+    });
+    databasePhaseHooks().addController<OrganizationProductsController>(QStringLiteral("OrganizationProductsController"));
+    AuthController::addDataController<OrganizationProductsController>(QStringLiteral("OrganizationProductsController"));
+    // 31 UserSearchService (below)
     // 32
     registry.lazy<LicensedSuppliersService>([](Registry &) { return std::make_unique<LicensedSuppliersService>(); });
     registry.lazy<LicensedSuppliersController>([](Registry &r) {
