@@ -197,7 +197,7 @@ QCoro::Task<GtinAttachOutcome> ProductsService::attachGtin(QString productId, QS
         }
         const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QVariantList row{QUuid::createUuid().toString(QUuid::WithoutBraces), productId, *gtin, now, now};
-        co_await PowerSyncManager::writeTransaction([row](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        co_await PowerSyncManager::writeTransaction([&row](syncdb::WriteContext &tx) -> QCoro::Task<void> {
             const QString insert = QStringLiteral(
                 "INSERT INTO product_identifiers (id, product_id, type, value, packaging_note, is_primary, created_at, updated_at) "
                 "VALUES (?, ?, 'gtin', ?, NULL, 0, ?, ?)");

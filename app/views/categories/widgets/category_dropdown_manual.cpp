@@ -213,9 +213,20 @@ QStringList CategoryDropdownManual::narrowByQuery(const QStringList &items, cons
     const QString folded = ArabicSearch::normalizeTerm(query);
     if (folded.isEmpty())
         return items;
+    // The folded items of the last list asked about: a caller passes one list for many keystrokes.
+    static QStringList lastItems;
+    static QStringList lastFolded;
+    if (!items.isSharedWith(lastItems) || lastFolded.size() != items.size()) {
+        lastFolded.clear();
+        lastFolded.reserve(items.size());
+        for (const QString &item : items)
+            lastFolded << ArabicSearch::normalizeTerm(item);
+        lastItems = items;
+    }
     QStringList kept;
-    for (const QString &item : items) {
-        if (ArabicSearch::normalizeTerm(item).contains(folded)) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString &item = items[i];
+        if (lastFolded[i].contains(folded)) {
             kept << item;
             continue;
         }
