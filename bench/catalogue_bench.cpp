@@ -10,7 +10,11 @@
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_search_index_service.h"
+#include "core/session/session_context.h"
+#include "services/products/equivalence_service.h"
+#include "services/products/product_code_index_service.h"
 #include "services/products/product_code_ownership.h"
+#include "services/products/scanned_code_lookup.h"
 #include "services/products/products_service.h"
 #include "ui_stall.h"
 
@@ -411,9 +415,9 @@ void scanFigures()
         wait(ProductCodeOwnership::anyOwnerOf(PowerSyncManager::db(), ean13[k % ean13.size()]));
     });
     ProductsService products;
-    const QStringList terms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"), QStringLiteral("629")};
+    const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"), QStringLiteral("629")};
     percentiles("searchProductsWithFallback, index path", 200,
-                [&](int k) { wait(products.searchProductsWithFallback(terms[k % terms.size()])); });
+                [&](int k) { wait(products.searchProductsWithFallback(pickerTerms[k % pickerTerms.size()])); });
     percentiles("searchProductsWithFallback, fallback path (folds to nothing)", 50,
                 [&](int) { wait(products.searchProductsWithFallback(QString::fromUtf8("\u064E"))); });
     percentiles("resolveScannedCode, EAN-13", 300, [&](int k) { wait(products.resolveScannedCode(ean13[k % ean13.size()], kOrg)); });

@@ -120,13 +120,29 @@ void OrganizationProductsController::startWatchingProducts()
 
 void OrganizationProductsController::_onProducts(const QList<OrganizationProductModel> &products)
 {
+    // Folded once per live result; a row whose name and codes are the texts of the previous result
+    // keeps its folded form.
+    QHash<QString, qsizetype> previous;
+    previous.reserve(all_.size());
+    for (qsizetype i = 0; i < all_.size(); ++i)
+        previous.insert(all_[i].id + QLatin1Char('|') + all_[i].productId, i);
+    QList<Folded> folded;
+    folded.reserve(products.size());
+    for (const OrganizationProductModel &p : products) {
+        const auto it = previous.constFind(p.id + QLatin1Char('|') + p.productId);
+        if (it != previous.constEnd()) {
+            const OrganizationProductModel &old = all_[*it];
+            if (old.name == p.name && old.barCode == p.barCode && old.qrCode == p.qrCode) {
+                folded.append(folded_[*it]);
+                continue;
+            }
+        }
+        folded.append({ArabicSearch::normalizeTerm(p.name), ArabicSearch::normalizeTerm(p.barCode.value_or(QString())),
+                       ArabicSearch::normalizeTerm(p.qrCode.value_or(QString()))});
+    }
     all_ = products;
+    folded_ = std::move(folded);
     readOnlyAll_.reset();
-    folded_.clear();
-    folded_.reserve(all_.size());
-    for (const OrganizationProductModel &p : all_)
-        folded_.append({ArabicSearch::normalizeTerm(p.name), ArabicSearch::normalizeTerm(p.barCode.value_or(QString())),
-                        ArabicSearch::normalizeTerm(p.qrCode.value_or(QString()))});
     _applyFiltersAndSearch(firstResultPending);
     firstResultPending = false;
     _calculateStatisticsInMemory();
@@ -177,19 +193,27 @@ void OrganizationProductsController::_applyFiltersAndSearch(bool resetWindow)
 
 void OrganizationProductsController::_sortFilteredProducts(QList<int> &rows) const
 {
-    const auto compare = [this](const OrganizationProductModel &a, const OrganizationProductModel &b) -> int {
+    enum class Key { name, price, quantity, expiry, other };
+    const Key key = sortKey == QLatin1String("name")       ? Key::name
+                    : sortKey == QLatin1String("price")    ? Key::price
+                    : sortKey == QLatin1String("quantity") ? Key::quantity
+                    : sortKey == QLatin1String("expiry")   ? Key::expiry
+                                                           : Key::other;
+    if (key == Key::other)
+        return;
+    const auto compare = [key](const OrganizationProductModel &a, const OrganizationProductModel &b) -> int {
         const auto order = [](double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); };
-        if (sortKey == QLatin1String("name")) {
+        if (key == Key::name) {
             const int byQuantity = order(b.quantity.value_or(0), a.quantity.value_or(0));
             if (byQuantity != 0)
                 return byQuantity;
             return a.name < b.name ? -1 : (b.name < a.name ? 1 : 0);
         }
-        if (sortKey == QLatin1String("price"))
+        if (key == Key::price)
             return order(a.sellPrice.value_or(0), b.sellPrice.value_or(0));
-        if (sortKey == QLatin1String("quantity"))
+        if (key == Key::quantity)
             return order(a.quantity.value_or(0), b.quantity.value_or(0));
-        if (sortKey == QLatin1String("expiry")) {
+        if (key == Key::expiry) {
             if (!a.expireDate || !b.expireDate)
                 return a.expireDate ? -1 : (b.expireDate ? 1 : 0);
             return *a.expireDate < *b.expireDate ? -1 : (*b.expireDate < *a.expireDate ? 1 : 0);
