@@ -472,6 +472,7 @@ int main(int argc, char **argv)
     malloc_trim(0);
 #endif
     figures();
+    scanFigures();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
