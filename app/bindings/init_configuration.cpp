@@ -59,6 +59,7 @@
 #include "repositories/customers/customers_repository.h"
 #include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
+#include "views/pos/screens/pos_routes.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -393,6 +394,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerPosRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)
