@@ -7,11 +7,16 @@
 #include "services/sync/power_sync_manager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
 #include <optional>
 
 template <typename T>
@@ -42,4 +47,18 @@ inline void openBenchDatabase(const QTemporaryDir &home)
     EnvConfig::loadFile(env);
     PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
     QCoro::waitFor(PowerSyncManager::initialize());
+}
+
+// Seeds the open database (saying how long it took), runs the registered benchmarks and closes it.
+inline int runSeededBenchmarks(int &argc, char **argv, const std::function<void()> &seed)
+{
+    QElapsedTimer t;
+    t.start();
+    seed();
+    std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
 }

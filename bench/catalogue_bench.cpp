@@ -4,12 +4,17 @@
 // rebuild, a refresh with nothing changed, the longest UI stall and page write meanwhile; the first
 // live list and its re-run after one movement; statistics; the ingredient match.
 #include "core/cache/app_storage.h"
+#include "bench_catalogue.h"
 #include "bench_database.h"
 #include "core/config/env_config.h"
 #include "services/sync/power_sync_manager.h"
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/organization_products/organization_products_service.h"
+#include "core/session/session_context.h"
+#include "services/products/equivalence_service.h"
+#include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/scanned_code_lookup.h"
 #include "ui_stall.h"
 
 #include "catalogue_generator.h"
@@ -36,84 +41,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 const QString kOrg = QStringLiteral("org-bench");
 
-QVariant toVariant(const Json &v)
-{
-    if (v.is_null())
-        return QVariant();
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QVariant(qlonglong(v.get<long long>()));
-    if (v.is_number())
-        return v.get<double>();
-    return QString::fromStdString(v.dump());
-}
-
-// Writes every generated row with capture off, as a download would, in one transaction, on the
-// batched statement path.
-void writeCatalogue()
-{
-    standin::CatalogueSpec spec;
-    spec.products = 100000;
-    spec.ingredients = 5000;
-    spec.ingredientLinks = 150000;
-    spec.identifiers = 60000;
-    spec.organizationId = kOrg.toStdString();
-    spec.carried = 20000;
-    std::vector<std::pair<std::string, Json>> rows;
-    rows.reserve(1600000);
-    const standin::RowSink sink = [&rows](const std::string &table, Json row) { rows.emplace_back(table, std::move(row)); };
-    standin::generateCatalogue(spec, sink);
-    const std::vector<std::string> storages{"st-main", "st-2", "st-3"};
-    standin::generateMovements(spec, storages, 1000000, sink);
-    QCoro::waitFor(PowerSyncManager::db().writeRaw([&rows, &storages](syncdb::Connection &c) {
-        c.setCapture(false);
-        // The whole catalogue is one transaction of some 600 MB: a page cache that holds it spares
-        // re-reading and decrypting every spilled page; the usual size comes back afterwards.
-        const QVariant cacheSize = c.query(QStringLiteral("PRAGMA cache_size")).first().value(QStringLiteral("cache_size"));
-        c.execScript(QStringLiteral("PRAGMA cache_size = -1048576"));
-        c.exec(QStringLiteral("BEGIN"));
-        int k = 0;
-        for (const std::string &s : storages)
-            c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) "
-                                  "VALUES (?, ?, ?, ?, 1)"),
-                   {QString::fromStdString(s), kOrg, QString::fromStdString(s), k++ == 0 ? 1 : 0});
-        // Rows of one table and column set go out together as multi-row statements, a block at a
-        // time.
-        struct Pending {
-            QString sql;
-            QList<QVariantList> rows;
-        };
-        std::map<std::string, Pending> statements;
-        constexpr qsizetype kBlock = 10000;
-        for (const auto &[table, row] : rows) {
-            std::string key = table;
-            QStringList columns;
-            QVariantList values;
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                key += "," + it.key();
-                columns << QString::fromStdString(it.key());
-                values << toVariant(it.value());
-            }
-            Pending &p = statements[key];
-            if (p.sql.isEmpty())
-                p.sql = QStringLiteral("INSERT INTO ") + QString::fromStdString(table) + QStringLiteral(" (") +
-                        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
-            p.rows.append(std::move(values));
-            if (p.rows.size() == kBlock) {
-                c.executeMany(p.sql, p.rows);
-                p.rows.clear();
-            }
-        }
-        for (auto &[key, p] : statements)
-            c.executeMany(p.sql, p.rows);
-        c.exec(QStringLiteral("COMMIT"));
-        c.execScript(QStringLiteral("PRAGMA cache_size = ") + cacheSize.toString());
-        c.setCapture(true);
-        c.dropChangedTables();
-    }));
-}
+void writeCatalogue() { writeBenchCatalogue(kOrg); }
 
 void report(const char *what, double ms) { std::fprintf(stderr, "%-58s %9.1f ms\n", what, ms); }
 

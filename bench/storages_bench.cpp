@@ -99,13 +99,5 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QCoreApplication app(argc, argv);
     openBenchDatabase(home);
-    QElapsedTimer t;
-    t.start();
-    seed();
-    std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return runSeededBenchmarks(argc, argv, seed);
 }

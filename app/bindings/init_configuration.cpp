@@ -20,6 +20,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
+#include "controllers/money/expenses_controller.h"
 #include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
@@ -60,7 +61,11 @@
 #include "controllers/customers/customers_controller.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/pos/screens/pos_routes.h"
+#include "services/manual_invoices/manual_invoices_service.h"
+#include "services/manual_invoices/pharmacy_seals_service.h"
+#include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/suppliers/suppliers_routes.h"
+#include "views/inventory/inventory_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -72,6 +77,7 @@
 #include "services/shortages_service/shortages_service.h"
 #include "services/suppliers_service/suppliers_service.h"
 
+#include <QStandardPaths>
 #include <QDebug>
 
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
@@ -249,6 +255,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
     // 42
     registry.lazy<BanksController>([](Registry &r) { return std::make_unique<BanksController>(r.get<BanksService>()); });
+    databasePhaseHooks().addController<BanksController>(QStringLiteral("BanksController"));
+    AuthController::addDataController<BanksController>(QStringLiteral("BanksController"));
     // 43
     registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
     // 44
@@ -262,7 +270,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     // 47 FixedAssetsService
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
-    // 53 ExpensesController
+    // 53: joins the database-phase controllers after BanksController.
+    registry.lazy<ExpensesController>([](Registry &r) {
+        return std::make_unique<ExpensesController>(r.get<AuthController>(), r.get<ExpensesService>());
+    });
+    databasePhaseHooks().addController<ExpensesController>(QStringLiteral("ExpensesController"));
+    AuthController::addDataController<ExpensesController>(QStringLiteral("ExpensesController"));
     // 54
     registry.lazy<OrdersRepository>([](Registry &) { return std::make_unique<OrdersRepository>(); });
     // 55
@@ -271,8 +284,15 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<PurchasingItemsService>([](Registry &) { return std::make_unique<PurchasingItemsService>(); });
     // 57
     registry.lazy<ShortagesService>([](Registry &r) { return std::make_unique<ShortagesService>(r.get<PurchasingItemsService>()); });
-    // 58 ManualInvoicesService
-    // 59 PharmacySealsService     60 OrderRequestsController   61 StocktakingService
+    // 58
+    registry.lazy<ManualInvoicesService>([](Registry &r) { return std::make_unique<ManualInvoicesService>(r.get<ApiConsumer>()); });
+    // 59: the seal images are cached under the application-support folder.
+    registry.lazy<PharmacySealsService>([](Registry &r) {
+        return std::make_unique<PharmacySealsService>(r.get<ApiConsumer>(), [] {
+            return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        });
+    });
+    // 60 OrderRequestsController   61 StocktakingService
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
@@ -331,6 +351,7 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         return std::make_unique<StocktakingController>(r.get<AuthService>(), r.get<StocktakingService>());
     });
     databasePhaseHooks().addController<StocktakingController>(QStringLiteral("StocktakingController"));
+    AuthController::addDataController<StocktakingController>(QStringLiteral("StocktakingController"));
     Registry *storagesRegistry = &registry;
     databasePhaseHooks().sweepDeletedStocktakingResidue = [storagesRegistry]() -> QCoro::Task<void> {
         co_await storagesRegistry->get<StocktakingService>().sweepDeletedStocktakingResidue();
@@ -395,6 +416,8 @@ void wireStartRoad(Registry &registry)
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
     registerPosRoutes();
+    registerManualInvoicesRoutes();
+    registerInventoryRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -119,10 +119,10 @@ QString ReportExportService::normalizePdfText(const QString &text, int maxLength
     return bidiSafe(t);
 }
 
-QString ReportExportService::pageLabel(int current, int total)
+QString ReportExportService::pageLabel(int current, int total, std::optional<AppLanguage> language)
 {
     const QString c = QString::number(current), n = QString::number(total);
-    switch (activeLanguage()) {
+    switch (language.value_or(activeLanguage())) {
     case AppLanguage::English:
         return QStringLiteral("Page ") + c + QStringLiteral(" of ") + n;
     case AppLanguage::Turkish:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/result.h"
+#include "core/localization/app_language.h"
 #include "services/report_pdf_theme.h"
 
 #include <QByteArray>
@@ -134,7 +135,8 @@ public:
     static QPair<QStringList, QList<QStringList>> applyRtlColumnOrder(QStringList headers, QList<QStringList> rows,
                                                                        bool rtl);
     static QString normalizePdfText(const QString &text, int maxLength);
-    static QString pageLabel(int current, int total);
+    // In the given language, else the active one.
+    static QString pageLabel(int current, int total, std::optional<AppLanguage> language = std::nullopt);
     static QString _two(int value);
 
     // The document pipeline.

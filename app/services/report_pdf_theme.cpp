@@ -99,22 +99,6 @@ std::optional<QImage> decode(const std::optional<QByteArray> &bytes)
     return image;
 }
 
-QString visualSafe(const QString &text, bool rtl)
-{
-    // Text reordered for a left-to-right page is held in visual order with an override.
-    if (!rtl && hasRtlText(text))
-        return QChar(0x202D) + text + QChar(0x202C);
-    return text;
-}
-
-void drawFitted(QPainter &painter, const QRectF &box, const QImage &image)
-{
-    QSizeF size = image.size();
-    size.scale(box.size(), Qt::KeepAspectRatio);
-    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                        size.height());
-    painter.drawImage(target, image);
-}
 
 Qt::Alignment startSide(bool rtl)
 {
@@ -139,6 +123,23 @@ QString firstCodePoint(const QString &text)
 
 } // namespace
 
+QString visualSafe(const QString &text, bool rtl)
+{
+    // Text reordered for a left-to-right page is held in visual order with an override.
+    if (!rtl && hasRtlText(text))
+        return QChar(0x202D) + text + QChar(0x202C);
+    return text;
+}
+
+void drawFitted(QPainter &painter, const QRectF &box, const QImage &image)
+{
+    QSizeF size = image.size();
+    size.scale(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                        size.height());
+    painter.drawImage(target, image);
+}
+
 void paintPdfText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
                   Qt::Alignment alignment, Qt::LayoutDirection direction, bool wrap)
 {
@@ -162,6 +163,15 @@ Result<QByteArray> ReportPdfTheme::assetBytes(const QString &assetPath)
         return UnexpectedFailure(QStringLiteral("Unable to load asset: ") + assetPath);
     bytes.detach();
     return bytes;
+}
+
+Result<PdfAssets> ReportPdfTheme::fontAssets()
+{
+    auto fonts = _ensureFontBytes();
+    if (!fonts)
+        return fonts.failure();
+    const ThemeCaches &c = caches();
+    return PdfAssets{*c.regular, *c.bold, *c.fallback, std::nullopt, std::nullopt};
 }
 
 Result<Unit> ReportPdfTheme::_ensureFontBytes()

@@ -54,6 +54,8 @@ public:
     // Loading (UI side).
     static QCoro::Task<Result<PdfAssets>> loadAssets(std::optional<QString> logoUrl);
     static Result<QByteArray> assetBytes(const QString &assetPath);
+    // The fonts of the documents (Cairo regular and bold, the fallback), read once, without images.
+    static Result<PdfAssets> fontAssets();
     static QCoro::Task<PdfBranding> branding(std::optional<QString> orgName = {}, std::optional<QString> orgAddress = {},
                                              std::optional<QString> orgPhone = {},
                                              std::optional<QString> orgLogoUrl = {});
@@ -96,6 +98,12 @@ private:
     static bool _rendersWithoutThrowing(const QByteArray &bytes);
     static void _rejectedLogo(const QString &reason, const QString &source);
 };
+
+// Text reordered for a left-to-right page (bidiSafeFor) held in visual order with an override, so
+// that the painter does not reorder it again.
+QString visualSafe(const QString &text, bool rtl);
+// Draws the image scaled to fit the box, keeping its aspect ratio, centred.
+void drawFitted(QPainter &painter, const QRectF &box, const QImage &image);
 
 // Paints text the way the documents need it: text for a left-to-right page that was reordered into
 // visual order is held in that order, so that Qt does not reorder it a second time.

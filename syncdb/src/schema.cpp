@@ -113,7 +113,7 @@ const std::vector<Table> &kaveloSchema()
      false},
     {"stocktaking_products",
      {{"stocktaking_id", T::Text}, {"organization_id", T::Text}, {"employee_id", T::Text}, {"product_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"expire_date", T::Text}, {"gtin", T::Text}, {"cost_price", T::Real}, {"sell_price", T::Real}, {"reorder_limit", T::Integer}, {"products_count", T::Real}, {"products_count_in_stock", T::Real}, {"difference", T::Real}, {"difference_cost", T::Real}, {"product_packs_count", T::Integer}, {"product_strips_count", T::Integer}, {"product_pills_count", T::Integer}, {"pre_approval_cost_price", T::Real}, {"pre_approval_sell_price", T::Real}, {"pre_approval_expire_date", T::Text}, {"pre_approval_snapshot_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"sp_stocktaking", {{"stocktaking_id", false}}}, {"sp_op", {{"organization_product_id", false}}}, {"sp_stocktaking_storage", {{"stocktaking_id", false}, {"storage_id", false}}}},
+     {{"sp_stocktaking", {{"stocktaking_id", false}, {"deleted_at", false}, {"products_count_in_stock", false}, {"cost_price", false}, {"difference", false}, {"difference_cost", false}}}, {"sp_op", {{"organization_product_id", false}}}, {"sp_stocktaking_storage", {{"stocktaking_id", false}, {"storage_id", false}}}},
      false},
     {"stocktaking_employees",
      {{"stocktaking_id", T::Text}, {"employee_id", T::Text}, {"organization_id", T::Text}, {"status", T::Text}, {"synced_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}},
@@ -123,7 +123,7 @@ const std::vector<Table> &kaveloSchema()
     // time of the live products) without reading the product rows.
     {"products",
      {{"name", T::Text}, {"description", T::Text}, {"category_id", T::Text}, {"dosage_form_id", T::Text}, {"price", T::Real}, {"product_strips_count", T::Integer}, {"product_pills_count", T::Integer}, {"bar_code", T::Text}, {"qr_code", T::Text}, {"alternative_barcodes", T::Text}, {"image", T::Text}, {"company", T::Text}, {"is_active", T::Integer}, {"status", T::Text}, {"equivalence_full_key", T::Text}, {"equivalence_base_key", T::Text}, {"reference_sell_price", T::Real}, {"reference_price_source", T::Text}, {"reference_price_sources", T::Integer}, {"reference_price_at", T::Text}, {"official_public_price", T::Real}, {"official_cost_price", T::Real}, {"official_list_version", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"products_bar_code", {{"bar_code", false}}}, {"products_qr_code", {{"qr_code", false}}}, {"products_equivalence_base", {{"equivalence_base_key", false}}}, {"products_live_updated", {{"deleted_at", false}, {"updated_at", false}}}},
+     {{"products_bar_code", {{"bar_code", false}}}, {"products_qr_code", {{"qr_code", false}}}, {"products_equivalence_base", {{"equivalence_base_key", false}}}, {"products_live_updated", {{"deleted_at", false}, {"updated_at", false}}}, {"products_live_name", {{"deleted_at", false}, {"name", false}, {"id", false}}}},
      false},
     {"product_search_index",
      {{"folded", T::Text}, {"updated_at", T::Text}},

@@ -50,7 +50,7 @@ const Expected kTables[] = {
     {"stocktakings", 19, 2, false},
     {"stocktaking_products", 25, 3, false},
     {"stocktaking_employees", 7, 1, false},
-    {"products", 26, 4, false},
+    {"products", 26, 5, false},
     {"product_search_index", 2, 0, true},
     {"product_code_index", 4, 2, true},
     {"product_code_index_meta", 1, 0, true},
@@ -111,7 +111,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 585);
     EXPECT_EQ(real, 73);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 106);
+    EXPECT_EQ(indexes, 107);
     EXPECT_EQ(localOnly, 4);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -141,6 +141,6 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              106);
+              107);
     awaitTask(db.close());
 }

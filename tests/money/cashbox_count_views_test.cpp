@@ -157,17 +157,22 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
                       screen->boxes().first().expected == 100);
     typeInto(screen->form()->fieldFor("cash:_cash_"), "90");
     ASSERT_NE(window.findChild<QLabel *>("jard_reason_warning"), nullptr);
-    auto *save = window.findChild<QPushButton *>("jard_save");
-    EXPECT_FALSE(save->isEnabled());
+    // A live refresh may rebuild the entry's buttons at any time: Save is found anew at each use.
+    auto save = [&] {
+        auto *button = window.findChild<QPushButton *>("jard_save");
+        EXPECT_NE(button, nullptr);
+        return button;
+    };
+    EXPECT_FALSE(save()->isEnabled());
     EXPECT_TRUE(window.findChild<QLabel *>("jard_reason_warning")->isVisibleTo(screen));
     EXPECT_EQ(labelText(screen, "jard_note_label"), QStringLiteral("السبب (إلزامي للعجز)"));
     QTest::keyClicks(window.findChild<QPlainTextEdit *>("jard_note"), "Till miscount");
-    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(save()->isEnabled());
     EXPECT_FALSE(window.findChild<QLabel *>("jard_reason_warning")->isVisibleTo(screen));
 
     // Offline: the sync dialog asks first; declining saves nothing.
     syncComplete(false);
-    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save(), Qt::LeftButton);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(false);
     ASSERT_EVENTUALLY(dialog() == nullptr);
@@ -177,10 +182,7 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     syncComplete(true);
     ledgerRow("cash", {}, {}, "in", 0.001); // queued upload, balance unchanged within the tolerance
     ASSERT_GT(count("ps_crud"), 0);
-    // The live refresh after that write may rebuild the entry's buttons: find Save again.
-    save = window.findChild<QPushButton *>("jard_save");
-    ASSERT_NE(save, nullptr);
-    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save(), Qt::LeftButton);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
     ASSERT_EVENTUALLY(!screen->entryOpen());

@@ -192,9 +192,10 @@ TEST_F(CashboxScreenTest, MenuAndOpeningBannerFollowTheOpeningCount)
     auto *screen = openCashbox();
     EXPECT_EQ(screen->menuValues(), QStringList{"transfers"});
     EXPECT_NE(window.findChild<QWidget *>("cashbox_primary_banner"), nullptr);
+    // Read before the tap: the refresh on return can be applied before the jump is seen here.
+    const int applied = screen->appliedRefreshes();
     QTest::mouseClick(window.findChild<QPushButton *>("cashbox_primary_banner_button"), Qt::LeftButton);
     ASSERT_EVENTUALLY(jumps == QStringList{"/cashbox_primary_jard_screen"});
-    const int applied = screen->appliedRefreshes();
     ASSERT_EVENTUALLY(screen->appliedRefreshes() > applied); // back from the count: refreshed
     openingCount();
     ASSERT_EVENTUALLY(screen->menuValues() == (QStringList{"edit_opening", "transfers"}));

@@ -93,11 +93,11 @@ TEST_F(CashboxTest, PickingBanksAndTheVisaFlag)
     bank("b1", "Alpha");
     bank("b2", "Beta");
     account("x", "b1", kOtherOrg);
-    BankPick blank;
+    NewBankAccount blank;
     blank.bankId = "b1";
     blank.label = "   ";
     blank.accountNumber = " 12345 ";
-    BankPick named;
+    NewBankAccount named;
     named.bankId = "b2";
     named.label = "Main";
     const QList<QString> ids = awaitTask(cashbox.pickBanks({blank, named}, kOrg));

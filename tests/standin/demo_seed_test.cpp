@@ -4,7 +4,10 @@
 
 #include "crypto.h"
 
+#include <QDate>
+
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace {
@@ -87,4 +90,81 @@ TEST_F(DemoSeedTest, LogosAndOnboardingPicturesAreServed)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404) << path;
   }
+}
+
+TEST_F(DemoSeedTest, ExpensesCoverEveryNameAndTypeAndTwoAreOwedAfterToday)
+{
+  int paid = 0, owed = 0;
+  std::set<std::string> names, types;
+  for (int i = 0; i < 40; ++i) {
+    const Json e = server->row("expenses", standin::stableUuid("expense:demo:" + std::to_string(i)));
+    ASSERT_FALSE(e.is_null()) << i;
+    names.insert(e["name"].get<std::string>());
+    types.insert(e["type"].get<std::string>());
+    const Json ledger = server->row("ledger_entries", standin::stableUuid("ledger:demo:expense:" + e["id"].get<std::string>()));
+    ASSERT_FALSE(ledger.is_null()) << i;
+    EXPECT_EQ(ledger["kind"], "expense");
+    EXPECT_EQ(ledger["amount"], e["total"]);
+    ++paid;
+  }
+  const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+  for (int index : {0, 2}) {
+    const Json e = server->row("expenses", standin::stableUuid("expense:demo:owed:" + std::to_string(index)));
+    ASSERT_FALSE(e.is_null());
+    EXPECT_TRUE(e["posted_at"].is_null());
+    EXPECT_GT(e["due_date"].get<std::string>(), today);
+    EXPECT_TRUE(server->row("ledger_entries", standin::stableUuid("ledger:demo:expense:" + e["id"].get<std::string>())).is_null());
+    ++owed;
+  }
+  EXPECT_EQ(paid, 40);
+  EXPECT_EQ(owed, 2);
+  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(types, (std::set<std::string>{"custom", "daily", "monthly", "weekly", "yearly"}));
+}
+
+TEST_F(DemoSeedTest, TheDemoStocktakingsAndTheApprovedOnesMovements)
+{
+  const std::string approved = standin::stableUuid("stocktaking:demo:opening");
+  const Json opening = server->row("stocktakings", approved);
+  ASSERT_FALSE(opening.is_null());
+  EXPECT_EQ(opening["status"], "approved");
+  EXPECT_EQ(opening["type"], "primary");
+  // One movement per line with a difference, each carrying the stocktaking's id and the line's sign.
+  int withDifference = 0;
+  for (int i = 0; i < 6; ++i) {
+    const Json line = server->row("stocktaking_products", standin::stableUuid("stocktaking:demo:opening:line:" + std::to_string(i)));
+    ASSERT_FALSE(line.is_null()) << i;
+    EXPECT_FALSE(line["pre_approval_snapshot_at"].is_null());
+    const double difference = line["difference"].get<double>();
+    const Json movement = server->row("organization_product_transactions",
+                                      standin::stableUuid("stocktaking:demo:opening:movement:" + std::to_string(i)));
+    if (std::abs(difference) < 0.000001) {
+      EXPECT_TRUE(movement.is_null()) << i;
+      continue;
+    }
+    ++withDifference;
+    ASSERT_FALSE(movement.is_null()) << i;
+    EXPECT_EQ(movement["stocktaking_id"], approved);
+    EXPECT_EQ(movement["type"], difference > 0 ? "in" : "out");
+    EXPECT_EQ(movement["organization_product_id"], line["organization_product_id"]);
+  }
+  EXPECT_EQ(withDifference, 4);
+
+  const std::string pending = standin::stableUuid("stocktaking:demo:pending");
+  EXPECT_EQ(server->row("stocktakings", pending)["status"], "pending");
+  int ready = 0;
+  for (const char *user : {"user:manager", "user:employee"}) {
+    const std::string employee = standin::stableUuid(std::string("employee:") + standin::stableUuid(user));
+    const Json row = server->row("stocktaking_employees", standin::stableUuid("stocktaking:demo:pending:employee:" + employee));
+    ASSERT_FALSE(row.is_null()) << user;
+    ready += row["status"] == "ready";
+  }
+  EXPECT_EQ(ready, 1);
+
+  const Json north = server->row("stocktakings", standin::stableUuid("stocktaking:demo:north"));
+  ASSERT_FALSE(north.is_null());
+  EXPECT_EQ(north["organization_id"], standin::stableUuid("organization:chain:north"));
+  EXPECT_EQ(Json::parse(north["storage_ids"].get<std::string>()).size(), 2u);
+  const Json warehouseLine = server->row("stocktaking_products", standin::stableUuid("stocktaking:demo:north:line:2"));
+  EXPECT_EQ(warehouseLine["storage_id"], standin::stableUuid("storage:chain:north:WH"));
 }

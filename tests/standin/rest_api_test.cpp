@@ -315,3 +315,38 @@ TEST(StandinPrefix, RestAndSyncPathsFollowTheConfiguredBase)
   ASSERT_TRUE(scripted);
   EXPECT_EQ(scripted->status, 418);
 }
+
+TEST_F(StandinTest, AChangedMovementCostIsStampedAndTheAverageDerivedAgain)
+{
+  std::string a = login("a@test.kavelo");
+  server->injectRow("organization_products", Json{{"id", "op-cost"}, {"organization_id", kOrgA}, {"product_id", "p-cost"},
+                                                  {"cost_price", 4.0}, {"avg_cost_price", 5.5}});
+  auto move = [&](const char *id, const char *type, const char *qty, const char *cost, const char *at) {
+    server->injectRow("organization_product_transactions",
+                      Json{{"id", id}, {"organization_id", kOrgA}, {"organization_product_id", "op-cost"}, {"type", type},
+                           {"quantity", qty}, {"cost_price", cost}, {"created_at", at}});
+  };
+  move("mv-old", "in", "10", "5.0", "2026-01-01T10:00:00.000");
+  move("mv-new", "in", "10", "6.0", "2026-02-01T10:00:00.000");
+  move("mv-sale", "out", "8", "6.0", "2026-02-05T10:00:00.000");
+
+  auto patch = [&](const char *id, Json data) {
+    Json upload{{"organization_id", kOrgA},
+                {"operations", Json::array({Json{{"op", "PATCH"}, {"table", "organization_product_transactions"},
+                                                 {"id", id}, {"data", std::move(data)}}})}};
+    return request("POST", "/powersync/upload", upload, a).status;
+  };
+  // Another change of the row leaves the stamps alone.
+  ASSERT_EQ(patch("mv-new", {{"description", "Purchase 2"}, {"cost_price", "6.0"}}), 200);
+  EXPECT_TRUE(server->row("organization_product_transactions", "mv-new")["cost_restated_at"].is_null());
+
+  ASSERT_EQ(patch("mv-new", {{"cost_price", "7.5"}, {"updated_at", "2026-03-01T09:00:00.000"}}), 200);
+  const Json moved = server->row("organization_product_transactions", "mv-new");
+  EXPECT_EQ(moved["cost_price"], "7.5");
+  EXPECT_EQ(moved["cost_restated_from"], "6.0");
+  ASSERT_TRUE(moved["cost_restated_at"].is_string());
+  EXPECT_EQ(moved["cost_restated_at"].get<std::string>().size(), 23u);
+  // 12 on hand: the 10 newest at 7.5 and 2 of the older at 5.0.
+  EXPECT_NEAR(server->row("organization_products", "op-cost")["avg_cost_price"].get<double>(), (75.0 + 10.0) / 12, 1e-9);
+  EXPECT_TRUE(server->row("organization_product_transactions", "mv-old")["cost_restated_at"].is_null());
+}

@@ -9,6 +9,9 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <QCoroSignal>
+#include <QCoroTimer>
+
 #include <algorithm>
 
 namespace {
@@ -16,6 +19,37 @@ namespace {
 void console(const QString &line) { qInfo().noquote() << line; }
 
 QString lower(const std::optional<QString> &value) { return value.value_or(QString()).toLower(); }
+
+// One write of the list or the form: the busy flag for its duration, the messages emptied first, then
+// the failure's message, the error's text or the success text. None when it failed.
+template <typename T, typename Call>
+QCoro::Task<std::optional<T>> submitting(StocktakingController *controller, Call call, QString successText)
+{
+    QPointer<StocktakingController> self(controller);
+    controller->isSubmitting = true;
+    controller->errorMessage.clear();
+    controller->successMessage.clear();
+    emit controller->changed();
+    std::optional<T> value;
+    try {
+        Result<T> result = co_await call();
+        if (!self)
+            co_return std::nullopt;
+        if (result.isLeft()) {
+            controller->errorMessage = result.failure().message();
+        } else {
+            controller->successMessage = successText;
+            value = result.value();
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return std::nullopt;
+        controller->errorMessage = QString::fromUtf8(e.what());
+    }
+    controller->isSubmitting = false;
+    emit controller->changed();
+    co_return value;
+}
 
 } // namespace
 
@@ -224,6 +258,109 @@ bool StocktakingController::canAccessStocktaking(const StocktakingModel &stockta
     return true;
 }
 
+std::optional<StocktakingModel> StocktakingController::stocktakingById(const QString &id) const
+{
+    for (const StocktakingModel &s : all_)
+        if (s.id == id)
+            return s;
+    return std::nullopt;
+}
+
+QCoro::Task<void> StocktakingController::refreshStocktakings()
+{
+    if (isRefreshInProgress_ || isLoading)
+        co_return;
+    QPointer<StocktakingController> self(this);
+    isRefreshInProgress_ = true;
+    isRefreshing = true;
+    emit changed();
+    try {
+        displayCount_ = kSlice;
+        _applyFiltersAndSearch();
+        emit changed();
+        QTimer hold;
+        hold.setSingleShot(true);
+        hold.start(refreshHoldMs);
+        co_await qCoro(&hold, &QTimer::timeout);
+    } catch (const std::exception &) {
+        if (self)
+            errorMessage = QStringLiteral("Failed to refresh stocktakings");
+    }
+    if (!self)
+        co_return;
+    isRefreshing = false;
+    isRefreshInProgress_ = false;
+    emit changed();
+}
+
+bool StocktakingController::canDeleteStocktaking(const StocktakingModel &stocktaking) const
+{
+    if (stocktaking.status.toLower() == QStringLiteral("approved"))
+        return false;
+    if (isManagerOrOwner_)
+        return true;
+    return currentEmployeeId_ && !currentEmployeeId_->isEmpty() && stocktaking.employeesIds.contains(*currentEmployeeId_);
+}
+
+QCoro::Task<std::optional<StocktakingUnapprovalPreview>> StocktakingController::previewUnapprove(QString stocktakingId)
+{
+    QPointer<StocktakingController> self(this);
+    errorMessage.clear();
+    std::optional<StocktakingUnapprovalPreview> preview;
+    try {
+        const Result<StocktakingUnapprovalPreview> result = co_await service_.previewUnapprove(stocktakingId);
+        if (!self)
+            co_return std::nullopt;
+        if (result.isRight())
+            preview = result.value();
+        else
+            errorMessage = result.failure().message();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return std::nullopt;
+        errorMessage = QString::fromUtf8(e.what());
+    }
+    emit changed();
+    co_return preview;
+}
+
+void StocktakingController::_applyInventoryEmployeesUpdate(const StocktakingModel &updated)
+{
+    const auto apply = [&updated](StocktakingModel &s) {
+        if (s.id == updated.id)
+            s = s.copyWith(updated.employeesIds, updated.readyEmployeesCount, updated.totalEmployeesCount);
+    };
+    std::for_each(all_.begin(), all_.end(), apply);
+    if (selectedStocktaking)
+        apply(*selectedStocktaking);
+    _applyFiltersAndSearch();
+}
+
+QCoro::Task<bool> StocktakingController::updateInventoryEmployees(QStringList employeeIds, QString stocktakingId)
+{
+    const QString org = SessionContext::organizationId().value_or(QString());
+    StocktakingService *service = &service_;
+    QPointer<StocktakingController> self(this);
+    const auto call = [service, employeeIds, stocktakingId, org] {
+        return service->updateStocktakingEmployees(employeeIds, stocktakingId, org);
+    };
+    const QString success = tx(u"تم تحديث الجرد بنجاح", u"Stocktaking updated successfully", u"Envanter basariyla guncellendi");
+    const std::optional<Unit> done = co_await submitting<Unit>(this, call, success);
+    if (!done || !self)
+        co_return false;
+    // The new ids and counts as the database now holds them, before the live list re-runs.
+    try {
+        const Result<StocktakingModel> read = co_await service_.getStocktakingById(stocktakingId, org);
+        if (self && read.isRight()) {
+            _applyInventoryEmployeesUpdate(read.value());
+            emit changed();
+        }
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingController.updateInventoryEmployees"));
+    }
+    co_return true;
+}
+
 bool StocktakingController::hasPendingStocktaking() const
 {
     return std::any_of(all_.begin(), all_.end(),
@@ -271,59 +408,22 @@ QCoro::Task<std::optional<QString>> StocktakingController::addStocktaking(NewSto
         emit changed();
         co_return std::nullopt;
     }
-    QPointer<StocktakingController> self(this);
-    isLoading = true;
-    errorMessage.clear();
-    successMessage.clear();
-    emit changed();
     input.organizationId = *org;
-    std::optional<QString> id;
-    try {
-        const Result<QString> result = co_await service_.addStocktaking(input);
-        if (!self)
-            co_return std::nullopt;
-        if (result.isLeft()) {
-            errorMessage = result.failure().message();
-        } else {
-            successMessage = tx(u"تم إضافة الجرد بنجاح", u"Stocktaking added successfully", u"Envanter basariyla eklendi");
-            id = result.value();
-        }
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return std::nullopt;
-        errorMessage = QString::fromUtf8(e.what());
-    }
-    isLoading = false;
-    emit changed();
+    StocktakingService *service = &service_;
+    const auto call = [service, input] { return service->addStocktaking(input); };
+    const QString success = tx(u"تم إضافة الجرد بنجاح", u"Stocktaking added successfully", u"Envanter basariyla eklendi");
+    const std::optional<QString> id = co_await submitting<QString>(this, call, success);
     co_return id;
 }
 
 QCoro::Task<bool> StocktakingController::updateStocktaking(StocktakingEdit input)
 {
-    QPointer<StocktakingController> self(this);
-    isLoading = true;
-    errorMessage.clear();
-    successMessage.clear();
-    emit changed();
     input.organizationId = SessionContext::organizationId().value_or(QString());
-    bool ok = false;
-    try {
-        const Result<Unit> result = co_await service_.updateStocktaking(input);
-        if (!self)
-            co_return false;
-        ok = result.isRight();
-        if (ok)
-            successMessage = tx(u"تم تحديث الجرد بنجاح", u"Stocktaking updated successfully", u"Envanter basariyla guncellendi");
-        else
-            errorMessage = result.failure().message();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return false;
-        errorMessage = QString::fromUtf8(e.what());
-    }
-    isLoading = false;
-    emit changed();
-    co_return ok;
+    StocktakingService *service = &service_;
+    const auto call = [service, input] { return service->updateStocktaking(input); };
+    const QString success = tx(u"تم تحديث الجرد بنجاح", u"Stocktaking updated successfully", u"Envanter basariyla guncellendi");
+    const std::optional<Unit> done = co_await submitting<Unit>(this, call, success);
+    co_return done.has_value();
 }
 
 QCoro::Task<QMap<QString, int>> StocktakingController::getCountedStorageCounts(QString stocktakingId,
@@ -334,29 +434,11 @@ QCoro::Task<QMap<QString, int>> StocktakingController::getCountedStorageCounts(Q
 
 QCoro::Task<bool> StocktakingController::unapproveStocktaking(QString stocktakingId)
 {
-    QPointer<StocktakingController> self(this);
-    isSubmitting = true;
-    errorMessage.clear();
-    successMessage.clear();
-    emit changed();
-    bool ok = false;
-    try {
-        const Result<Unit> result =
-            co_await service_.unapproveStocktaking(stocktakingId, SessionContext::organizationId().value_or(QString()));
-        if (!self)
-            co_return false;
-        ok = result.isRight();
-        if (ok)
-            successMessage = tx(u"تم فك اعتماد الجرد بنجاح", u"Stocktaking unapproved successfully",
-                                u"Sayım onayı başarıyla kaldırıldı");
-        else
-            errorMessage = result.failure().message();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return false;
-        errorMessage = QString::fromUtf8(e.what());
-    }
-    isSubmitting = false;
-    emit changed();
-    co_return ok;
+    const QString org = SessionContext::organizationId().value_or(QString());
+    StocktakingService *service = &service_;
+    const auto call = [service, stocktakingId, org] { return service->unapproveStocktaking(stocktakingId, org); };
+    const QString success =
+        tx(u"تم فك اعتماد الجرد بنجاح", u"Stocktaking unapproved successfully", u"Sayım onayı başarıyla kaldırıldı");
+    const std::optional<Unit> done = co_await submitting<Unit>(this, call, success);
+    co_return done.has_value();
 }

@@ -30,6 +30,7 @@ public:
 
     static constexpr int kSlice = 50;
     int firstLoadHoldMs = 150;
+    int refreshHoldMs = 500;
 
     QCoro::Task<void> startWatchingStocktakings();
     QCoro::Task<void> _resolveAccessContext();
@@ -41,6 +42,12 @@ public:
     bool canAccessStocktaking(const StocktakingModel &stocktaking) const;
     const QList<StocktakingModel> &filteredStocktakings() const { return filtered_; }
     const QList<StocktakingModel> &allStocktakings() const { return all_; }
+    std::optional<StocktakingModel> stocktakingById(const QString &id) const;
+    QCoro::Task<void> refreshStocktakings();
+    bool canDeleteStocktaking(const StocktakingModel &stocktaking) const;
+    QCoro::Task<std::optional<StocktakingUnapprovalPreview>> previewUnapprove(QString stocktakingId);
+    void _applyInventoryEmployeesUpdate(const StocktakingModel &updated);
+    QCoro::Task<bool> updateInventoryEmployees(QStringList employeeIds, QString stocktakingId);
 
     bool hasPendingStocktaking() const;
     bool hasPrimaryStocktaking() const;

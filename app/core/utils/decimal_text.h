@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 
-// A real number as its shortest decimal text that reads back as the same number ("1.5", "12", "0.1"), never in exponent form.
-inline QString shortestDecimalText(double value)
-{
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
+// A real as the TEXT amount and cost columns store it: the shortest decimal that reads back as the
+// same number, whole numbers with ".0" ("12.0", "12.5", "0.1"). Never in exponent form.
+QString decimalText(double value);

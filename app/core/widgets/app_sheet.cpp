@@ -51,11 +51,14 @@ void SheetCard::resizeEvent(QResizeEvent *)
     setMask(QRegion(corners_.path(QRectF(rect()), layoutDirection()).toFillPolygon().toPolygon()));
 }
 
-QCoro::Task<QVariant> AppSheet::show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor, int maxWidth)
+QCoro::Task<QVariant> AppSheet::show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor, int maxWidth,
+                                     int maxHeight, double cornerRadius)
 {
     Options options;
     options.backgroundColor = backgroundColor;
     options.maxWidth = maxWidth;
+    options.maxHeight = maxHeight;
+    options.cornerRadius = cornerRadius;
     return show(context, SheetBuilder([builder = std::move(builder)](bool) { return builder(); }), std::move(options));
 }
 
@@ -66,7 +69,7 @@ QCoro::Task<QVariant> AppSheet::show(QWidget *context, SheetBuilder builder, Opt
     ModalLayer::Options layer;
     SheetCard *card = nullptr;
     if (desktop) {
-        card = new SheetCard(builder(false), background, BorderRadiusDirectional::all(20));
+        card = new SheetCard(builder(false), background, BorderRadiusDirectional::all(options.cornerRadius));
         layer.maxWidth = options.maxWidth;
         layer.maxHeight = options.maxHeight;
         layer.margins = QMargins(40, 24, 40, 24);
@@ -74,7 +77,7 @@ QCoro::Task<QVariant> AppSheet::show(QWidget *context, SheetBuilder builder, Opt
         QWidget *content = builder(true);
         if (options.draggable)
             content = new DraggableSheetFrame(content, *options.draggable);
-        card = new SheetCard(content, background, BorderRadiusDirectional::top(20));
+        card = new SheetCard(content, background, BorderRadiusDirectional::top(options.cornerRadius));
         layer.placement = ModalLayer::Placement::Bottom;
     }
     co_return co_await ModalLayer::open(context, card, layer);

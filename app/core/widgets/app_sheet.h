@@ -98,11 +98,15 @@ public:
         std::optional<QColor> backgroundColor;  // none: the card surface
         int maxWidth = 600;                     // the desktop dialog's limits
         int maxHeight = 640;
+        double cornerRadius = 20;               // all corners on desktop, the top ones of a bottom sheet
         // When set, the bottom sheet is a draggable one of these sizes (the panel then fills it).
         std::optional<DraggableSheetSizes> draggable;
     };
 
-    static QCoro::Task<QVariant> show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor = std::nullopt, int maxWidth = 600);
+    // On desktop the card is at most maxWidth × maxHeight with all corners rounded by cornerRadius;
+    // a bottom sheet rounds its top corners by the same radius.
+    static QCoro::Task<QVariant> show(QWidget *context, Builder builder, std::optional<QColor> backgroundColor = std::nullopt,
+                                      int maxWidth = 600, int maxHeight = 640, double cornerRadius = 20);
     static QCoro::Task<QVariant> show(QWidget *context, SheetBuilder builder, Options options);
     // The same, returning at once: for sheets whose result nobody waits for.
     static void open(QWidget *context, SheetBuilder builder, Options options);

@@ -241,7 +241,7 @@ QCoro::Task<QList<BankPickOption>> CashboxService::availableBanksForPick(QString
     co_return options;
 }
 
-QCoro::Task<QList<QString>> CashboxService::pickBanks(QList<BankPick> picks, QString organizationId)
+QCoro::Task<QList<QString>> CashboxService::pickBanks(QList<NewBankAccount> picks, QString organizationId)
 {
     QList<QString> ids;
     for (qsizetype i = 0; i < picks.size(); ++i)
@@ -249,7 +249,7 @@ QCoro::Task<QList<QString>> CashboxService::pickBanks(QList<BankPick> picks, QSt
     const QString now = LocalIso::now();
     const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         for (qsizetype i = 0; i < picks.size(); ++i) {
-            const BankPick &pick = picks.at(i);
+            const NewBankAccount &pick = picks.at(i);
             QVariantList params;
             params << ids.at(i) << organizationId << pick.bankId << 0.0 << 1 << trimmedOrNull(pick.label)
                    << trimmedOrNull(pick.accountHolder) << trimmedOrNull(pick.accountNumber) << now << now;

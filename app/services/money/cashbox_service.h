@@ -51,7 +51,7 @@ struct BankPickOption {
     QString title;
 };
 
-struct BankPick {
+struct NewBankAccount {
     std::optional<QString> accountHolder;
     std::optional<QString> accountNumber;
     QString bankId;
@@ -75,7 +75,7 @@ public:
     QCoro::Task<void> setBankAcceptsVisa(bool flag, QString accountId, std::optional<QString> organizationId = std::nullopt);
     QCoro::Task<double> customerReceivables(QString organizationId);
     QCoro::Task<QList<BankPickOption>> availableBanksForPick(QString organizationId);
-    QCoro::Task<QList<QString>> pickBanks(QList<BankPick> picks, QString organizationId);
+    QCoro::Task<QList<QString>> pickBanks(QList<NewBankAccount> picks, QString organizationId);
     // A live query that emits once at once and after every change of the money tables; owned by parent.
     syncdb::Watch *watchTriggers(QString organizationId, QObject *parent);
 

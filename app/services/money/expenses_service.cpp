@@ -265,8 +265,9 @@ ExpensesWatch *ExpensesService::watchOrganizationExpenses(QString organizationId
             kSelect + QStringLiteral("WHERE e.organization_id = ? AND e.deleted_at IS NULL ORDER BY e.created_at DESC"), params,
             {}, out);
         QObject::connect(watch, &syncdb::Watch::results, out, [out](const syncdb::Rows &rows) { emit out->expenses(toExpenses(rows)); });
-        QObject::connect(watch, &syncdb::Watch::error, out, [](const QString &message) {
+        QObject::connect(watch, &syncdb::Watch::error, out, [out](const QString &message) {
             AppErrors::report(message, QStringLiteral("ExpensesService.watchOrganizationExpenses"));
+            emit out->failed(message);
         });
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("ExpensesService.watchOrganizationExpenses"));

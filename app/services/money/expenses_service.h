@@ -20,6 +20,8 @@ public:
     using QObject::QObject;
 signals:
     void expenses(const QList<ExpenseModel> &list);
+    // The live query failed; the watch stays open and delivers again after the next change.
+    void failed(const QString &message);
 };
 
 // Writes every expenses row with the ledger rows of paid expenses, and reads the expense list.

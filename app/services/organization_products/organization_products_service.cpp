@@ -3,6 +3,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
+#include "core/utils/decimal_text.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
 #include "core/utils/gs1_parser.h"
@@ -64,15 +65,6 @@ QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QVariant optional(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); }
 QVariant optional(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); }
-
-// A real as stored in the TEXT amount columns: "12.5", and "12.0" for a whole number.
-QString realText(double v)
-{
-    QString s = QString::number(v, 'g', 15);
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1Char('n')))
-        s += QStringLiteral(".0");
-    return s;
-}
 
 } // namespace
 
@@ -360,7 +352,7 @@ QCoro::Task<Result<Unit>> OrganizationProductsService::addOrganizationProductTra
             "type, quantity, cost_price, expire_date, description, created_at, updated_at, deleted_at) "
             "VALUES (?, ?, ?, ?, 'in', ?, ?, ?, ?, ?, ?, ?)");
         const QVariantList params{uuid(), organizationId, organizationProductId, storageId, QString::number(quantity),
-                             realText(costPrice), expireDate ? QVariant(LocalIso::format(*expireDate)) : QVariant(),
+                             decimalText(costPrice), expireDate ? QVariant(LocalIso::format(*expireDate)) : QVariant(),
                              description, now, now, QVariant()};
         co_await tx.execute(insert, params);
         co_return Unit{};

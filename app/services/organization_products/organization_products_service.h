@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/error/result.h"
+#include "models/organization_products/cost_layer.h"
+#include "models/organization_products/cost_layer_provenance.h"
 #include "models/organization_products/organization_product_model.h"
 #include "models/organization_products/pos_catalog_results.h"
 #include "services/organization_products/query_builders/organization_products_query_builder.h"
@@ -28,6 +30,21 @@ struct ProductStatistics {
     double totalValue = 0;
     static ProductStatistics empty() { return {}; }
     bool operator==(const ProductStatistics &) const = default;
+};
+
+// A product's cost layers newest first, and the id of its organization_products row (empty when it
+// has none).
+struct CostLayersWithProvenance {
+    QList<CostLayerProvenance> layers;
+    QString orgProductId;
+};
+
+// The codes of a shared product beyond its own barcode and QR code: its identifier rows (type,
+// value, packaging_note, is_primary; primary first, then by type and value) and the stored
+// alternative_barcodes column of its products row (null when there is no row).
+struct ProductCodeRows {
+    QList<QVariantMap> identifiers;
+    QVariant alternativeBarcodes;
 };
 
 // The live list of a pharmacy's products. Errors of the live query are reported and swallowed.
@@ -89,6 +106,23 @@ public:
     QCoro::Task<std::optional<QDateTime>> scannedCodeExpiry(QString organizationId, QString productId, QString code);
     // The catalogue list's scan: the best-ranked owner of the code that the pharmacy carries.
     QCoro::Task<Result<std::optional<OrganizationProductModel>>> getProductByBarcode(QString organizationId, QString code);
+
+    // Cost of stock. The layer readers do not catch; the two cost answers never fail (errors are
+    // reported and give none).
+    QCoro::Task<CostLayersWithProvenance> _costLayersWithProvenance(QString organizationId, QString productId);
+    QCoro::Task<QList<CostLayer>> _costLayers(QString organizationId, QString productId);
+    QCoro::Task<std::optional<double>> getCurrentStockAvgCost(QString organizationId, QString productId, double onHand);
+    QCoro::Task<std::optional<double>> getLastKnownUnitCost(QString organizationId, QString productId);
+    // None for an empty id or a product without a row; the failure value (loadFailed) on an error.
+    QCoro::Task<std::optional<CostProvenance>> costProvenance(QString organizationId, QString productId, double onHand);
+    // Rewrites the cost price of the movements behind one layer. Never throws; every problem is a
+    // DatabaseFailure. Requires "cost_price_correct" of the acting user.
+    QCoro::Task<Result<Unit>> restateLayerCost(CostLayerProvenance layer, double newUnitCost);
+
+    // The product sheet's reads. Both throw on a database error.
+    // The names of a group and a dosage form (none when absent); both none when neither id is given.
+    QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>> lookupNames(QString groupId, QString dosageFormId);
+    QCoro::Task<ProductCodeRows> productCodes(QString productId);
 
     // The index owners of a canonical code in the point-of-sale shape, ranked; none for an empty code.
     static QCoro::Task<QList<QVariantMap>> _resolveByCode(QString organizationId, QString mainStorageId, QString canonical);

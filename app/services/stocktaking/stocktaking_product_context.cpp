@@ -3,6 +3,7 @@
 #include "services/stocktaking/stocktaking_service.h"
 
 #include "core/api_helper/http_client.h"
+#include "core/error/app_errors.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/gtin_helper.h"
 #include "core/utils/row_values.h"
@@ -147,10 +148,11 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::searchProductsForSto
         const QString gtin = GtinHelper::normalizeGtin(trimmed).value_or(QString());
         // The 100-row cap applies to the matching ids, before the per-row sub-queries run.
         const QString sql = StocktakingQueries::contextStatement(
-            QStringLiteral("p.deleted_at IS NULL AND (p.id IN (SELECT id FROM product_search_index WHERE folded LIKE ? "
-                           "ESCAPE '\\') OR p.id IN (SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL "
-                           "AND (LOWER(value) LIKE ? ESCAPE '\\' OR value = ?)))"),
-            QStringLiteral(" ORDER BY p.name ASC LIMIT 100"));
+            QStringLiteral("p.id IN (SELECT m.id FROM products m WHERE m.deleted_at IS NULL AND (m.id IN (SELECT id FROM "
+                           "product_search_index WHERE folded LIKE ? ESCAPE '\\') OR m.id IN (SELECT product_id FROM "
+                           "product_identifiers WHERE deleted_at IS NULL AND (LOWER(value) LIKE ? ESCAPE '\\' OR value = "
+                           "?))) ORDER BY m.name ASC LIMIT 100)"),
+            QStringLiteral(" ORDER BY p.name ASC"));
         const QVariantList params{organizationId, organizationId, organizationId, *pattern, *pattern, gtin};
         const syncdb::Rows rows = co_await db.getAll(sql, params);
         co_return R(maps(rows));
@@ -207,6 +209,26 @@ QCoro::Task<Result<Unit>> StocktakingService::unapproveStocktaking(QString stock
     } catch (const std::exception &e) {
         console(QStringLiteral(" Error unapproving stocktaking: ") + errorText(e));
         co_return Result<Unit>(UnexpectedFailure(errorText(e)));
+    }
+}
+
+QCoro::Task<Result<StocktakingUnapprovalPreview>> StocktakingService::previewUnapprove(QString stocktakingId)
+{
+    using R = Result<StocktakingUnapprovalPreview>;
+    try {
+        StocktakingUnapprovalPreview answer;
+        if (preview) {
+            answer = co_await preview(stocktakingId);
+        } else {
+            StocktakingUnapprovalApi api(HttpClient::shared());
+            answer = co_await api.preview(stocktakingId);
+        }
+        if (answer.ok)
+            co_return R(answer);
+        co_return R(UnexpectedFailure(answer.message.value_or(QStringLiteral("تعذّر فحص أثر فك الاعتماد. أعد المحاولة."))));
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingService.previewUnapprove"));
+        co_return R(UnexpectedFailure(errorText(e)));
     }
 }
 

@@ -160,6 +160,11 @@ public:
     int awaitPendingLimitMs = 20000;
     // The request; unset: StocktakingUnapprovalApi with the shared HTTP client.
     std::function<QCoro::Task<StocktakingUnapprovalResult>(int lines, QString id)> unapprove;
+    // The server's preview of a withdrawal; a preview that did not succeed becomes a failure with its
+    // message.
+    QCoro::Task<Result<StocktakingUnapprovalPreview>> previewUnapprove(QString stocktakingId);
+    // The preview request; unset: StocktakingUnapprovalApi with the shared HTTP client.
+    std::function<QCoro::Task<StocktakingUnapprovalPreview>(QString id)> preview;
 };
 
 // The context statement and the builder of its by-ids form.

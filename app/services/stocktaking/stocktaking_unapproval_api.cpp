@@ -6,20 +6,40 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json objectOf(const Json &value) { return value.is_object() ? value : Json::object(); }
+
+Json dataOf(const Json &object)
+{
+    const auto it = object.find("data");
+    return it != object.end() && it->is_object() ? *it : Json::object();
+}
+
+std::optional<QString> text(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+bool succeeded(const Json &object, int statusCode)
+{
+    return statusCode >= 200 && statusCode <= 299 && text(object, "status") == QStringLiteral("success");
+}
+
+} // namespace
+
 StocktakingUnapprovalResult StocktakingUnapprovalResult::_fromBody(const nlohmann::ordered_json &body, int statusCode)
 {
-    const nlohmann::ordered_json object = body.is_object() ? body : nlohmann::ordered_json::object();
-    const auto dataIt = object.find("data");
-    const nlohmann::ordered_json data =
-        dataIt != object.end() && dataIt->is_object() ? *dataIt : nlohmann::ordered_json::object();
-    const auto text = [&object](const char *key) -> std::optional<QString> {
-        const auto it = object.find(key);
-        if (it == object.end() || it->is_null())
-            return std::nullopt;
-        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    };
+    const Json object = objectOf(body);
+    const Json data = dataOf(object);
+    const auto text = [&object](const char *key) { return ::text(object, key); };
     StocktakingUnapprovalResult result;
-    result.ok = statusCode >= 200 && statusCode <= 299 && text("status") == QStringLiteral("success");
+    result.ok = succeeded(object, statusCode);
     const auto reversals = data.find("reversals");
     if (reversals != data.end() && reversals->is_number())
         result.reversals = static_cast<int>(std::trunc(reversals->get<double>()));
@@ -62,4 +82,98 @@ QCoro::Task<StocktakingUnapprovalResult> StocktakingUnapprovalApi::unapprove(int
     StocktakingUnapprovalResult unknown;
     unknown.reason = QStringLiteral("unknown");
     co_return unknown;
+}
+
+StocktakingUnapprovalPreview StocktakingUnapprovalPreview::failed(const QString &reason, std::optional<QString> message)
+{
+    StocktakingUnapprovalPreview preview;
+    preview.mode = QStringLiteral("blocked");
+    preview.reason = reason;
+    preview.message = std::move(message);
+    return preview;
+}
+
+namespace {
+
+StocktakingUnapprovalPreview readPreview(const Json &body, int statusCode)
+{
+    using Preview = StocktakingUnapprovalPreview;
+    const Json object = objectOf(body);
+    const std::optional<QString> message = text(object, "message");
+    if (!succeeded(object, statusCode))
+        return Preview::failed(text(object, "reason").value_or(QStringLiteral("unknown")), message);
+    const Json data = dataOf(object);
+    const auto count = [&data](const char *key) {
+        const auto it = data.find(key);
+        if (it == data.end() || it->is_null())
+            return 0;
+        if (!it->is_number())
+            throw std::runtime_error(std::string("preview count is not a number: ") + key);
+        return static_cast<int>(std::trunc(it->get<double>()));
+    };
+    Preview preview;
+    preview.ok = true;
+    preview.message = message;
+    preview.blocked = data.value("blocked", Json()) == Json(true);
+    preview.blockReason = text(data, "block_reason");
+    preview.alreadyUnapproved = data.value("already_unapproved", Json()) == Json(true);
+    preview.mode = text(data, "mode").value_or(QStringLiteral("fk"));
+    preview.reversalCount = count("reversal_count");
+    preview.restorableCount = count("restorable_count");
+    preview.negativeCount = count("negative_count");
+    preview.zeroedCount = count("zeroed_count");
+    preview.sellableBefore = count("sellable_before");
+    preview.sellableAfter = count("sellable_after");
+    preview.restatementCount = count("restatement_count");
+    preview.openCountingLines = count("open_counting_lines");
+    const auto sessions = data.find("open_counting_sessions");
+    if (sessions != data.end() && !sessions->is_null()) {
+        if (!sessions->is_array())
+            throw std::runtime_error("preview open_counting_sessions is not a list");
+        for (const Json &entry : *sessions) {
+            if (entry.is_null())
+                continue;
+            const QString session =
+                entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString::fromStdString(entry.dump());
+            if (!session.isEmpty())
+                preview.openCountingSessions << session;
+        }
+    }
+    return preview;
+}
+
+} // namespace
+
+StocktakingUnapprovalPreview StocktakingUnapprovalPreview::_fromBody(const nlohmann::ordered_json &body, int statusCode)
+{
+    try {
+        return readPreview(body, statusCode);
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingUnapprovalApi.preview"));
+    }
+    return failed(QStringLiteral("unknown"));
+}
+
+QString StocktakingUnapprovalApi::_previewEndpoint(const QString &stocktakingId)
+{
+    return EndPoints::stocktakingUnapprovePreview(stocktakingId);
+}
+
+QCoro::Task<StocktakingUnapprovalPreview> StocktakingUnapprovalApi::preview(QString stocktakingId)
+{
+    try {
+        RequestOptions options = client_.prepare(QStringLiteral("GET"), _previewEndpoint(stocktakingId));
+        options.connectTimeoutMs = 15000;
+        options.receiveTimeoutMs = 60000;
+        const HttpResponse response = co_await client_.fetch(options);
+        co_return StocktakingUnapprovalPreview::_fromBody(response.data,
+                                                          response.statusCode == 0 ? 200 : response.statusCode);
+    } catch (const HttpError &e) {
+        if (!e.response)
+            co_return StocktakingUnapprovalPreview::failed(QStringLiteral("network"));
+        co_return StocktakingUnapprovalPreview::_fromBody(e.response->data, e.response->statusCode);
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingUnapprovalApi.preview"));
+    }
+    co_return StocktakingUnapprovalPreview::failed(QStringLiteral("unknown"));
 }

@@ -1,6 +1,7 @@
 #include "views/financial_department/cashbox_routes.h"
 
 #include "core/routers/route_table.h"
+#include "views/expenses/expenses_screen.h"
 #include "views/financial_department/financial_department_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
@@ -23,6 +24,8 @@ void registerFinancialDepartmentRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new CashboxJardScreen(false)); });
     RouteTable::setScreen(QStringLiteral("/cashbox_primary_jard_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new CashboxPrimaryJardScreen(false)); });
+    RouteTable::setScreen(QStringLiteral("/expense_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new ExpensesScreen); });
     RouteTable::setScreen(QStringLiteral("/cashbox_jard_detail_screen"), [](const QVariantMap &arguments) {
         return static_cast<QWidget *>(new CashboxJardDetailScreen(CashboxJardDetailScreen::sourceIdFrom(arguments)));
     });

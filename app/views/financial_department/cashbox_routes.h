@@ -1,5 +1,5 @@
 #pragma once
 
 // Installs the screens of the financial department's routes (the hub, the cash box, its counts,
-// transfers and profit withdrawals) in the route table.
+// transfers, profit withdrawals and expenses) in the route table.
 void registerFinancialDepartmentRoutes();

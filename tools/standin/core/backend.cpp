@@ -88,6 +88,11 @@ void Backend::createSchema()
               "KEY(reference, user_id))");
   store_.exec("CREATE TABLE IF NOT EXISTS st_device_tokens(token TEXT PRIMARY KEY NOT NULL, user_id TEXT NOT NULL, "
               "platform TEXT)");
+  // Manual invoices and the pharmacy's seal images live on the server only (never in a sync stream).
+  store_.exec("CREATE TABLE IF NOT EXISTS st_manual_invoices(id TEXT PRIMARY KEY NOT NULL, organization_id TEXT NOT "
+              "NULL, body TEXT NOT NULL, created_seq INTEGER NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
+  store_.exec("CREATE TABLE IF NOT EXISTS st_seals(organization_id TEXT NOT NULL, kind TEXT NOT NULL, data_base64 TEXT NOT "
+              "NULL, mime TEXT NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY(organization_id, kind))");
   store_.exec("CREATE TABLE IF NOT EXISTS st_grants(grant_id TEXT PRIMARY KEY NOT NULL, organization_id TEXT NOT "
               "NULL, employee_id TEXT NOT NULL, purpose TEXT NOT NULL, expires_at INTEGER NOT NULL)");
 }

@@ -8,6 +8,8 @@
 #include <syncdb/schema.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -236,13 +238,16 @@ Json onboardingPages(const Json &pages, const Request &req)
   return out;
 }
 
-// A picture of the seed's "media" folder; empty without a seed file.
+} // namespace
+
 std::string mediaFile(const std::string &seedFile, const std::string &name)
 {
   if (seedFile.empty())
     return {};
   return (std::filesystem::path(seedFile).parent_path() / "media" / name).string();
 }
+
+namespace {
 
 Json uploadError(const std::string &reason, const std::string &message, const std::string &detail = {})
 {
@@ -299,6 +304,25 @@ std::optional<RequestError> validateOperations(Server::State &state, const std::
   return std::nullopt;
 }
 
+bool costChanged(const Json &before, const Json &after)
+{
+  auto value = [](const Json &v) {
+    return v.is_number() ? v.get<double>() : v.is_string() ? std::strtod(v.get<std::string>().c_str(), nullptr) : 0.0;
+  };
+  return std::abs(value(before) - value(after)) > 1e-9;
+}
+
+// The server's clock as ISO-8601 local time without a zone.
+std::string localIsoNow()
+{
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S.000", &local);
+  return buf;
+}
+
 // Applies validated operations; throws RequestError to roll the whole upload back.
 void applyOperations(Server::State &state, const std::string &userId, const std::string &organizationId,
                      const Json &operations)
@@ -341,6 +365,11 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
     } else {
       state.backend->deleteRow(table, id);
     }
+    // A changed cost of a stock movement is a cost correction: the server stamps it and re-derives
+    // the product's stored average.
+    if (table == "organization_product_transactions" && verb != "DELETE" && !existing.is_null() &&
+        op["data"].contains("cost_price") && costChanged(existing["cost_price"], op["data"]["cost_price"]))
+      restateMovementCost(*state.backend, *state.store, id, existing["cost_price"], localIsoNow());
   }
   refreshChainStockSnapshot(*state.store, *state.backend, organizationId, isoUtc(static_cast<long long>(std::time(nullptr))));
 }
@@ -1026,6 +1055,9 @@ void installRestRoutes(Server::State &state)
                     {str(*body, "token"), *userId, str(*body, "platform")});
     sendJson(res, 200, statusBody(true, "Device token saved"));
   });
+
+  installManualInvoiceRoutes(state);
+  installStocktakingRoutes(state);
 }
 
 } // namespace standin

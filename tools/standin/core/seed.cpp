@@ -312,13 +312,25 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   tables["organization_product_transactions"] = movements;
   addDemoMoney(tables, org, manager);
   seed["tables"] = tables;
-  seed["history"] = {{"organization_id", org}};
+  seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();
   purchasing["organization_id"] = org;
   purchasing["storage_id"] = storage;
   purchasing["cashier_employee_id"] = stableUuid("employee:" + employee);
   purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
   seed["purchasing_demo"] = purchasing;
+  seed["manual_invoices_demo"] = manualInvoicesDemoSection(org);
+  Json stocktaking = Json::object();
+  stocktaking["organization_id"] = org;
+  stocktaking["cashier_employee_id"] = purchasing["cashier_employee_id"];
+  stocktaking["manager_employee_id"] = purchasing["manager_employee_id"];
+  stocktaking["storage_id"] = storage;
+  stocktaking["second_storage_id"] = stableUuid("storage:demo:fridge");
+  const std::string north = stableUuid("organization:chain:north");
+  stocktaking["chain_organization_id"] = north;
+  stocktaking["chain_storage_ids"] = Json::array({stableUuid("storage:chain:north:main"), stableUuid("storage:chain:north:WH")});
+  stocktaking["chain_employee_id"] = stableUuid("employee:" + chainManager + ":" + north);
+  seed["stocktaking_demo"] = stocktaking;
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -402,13 +414,20 @@ void applySeed(Server::State &state, const Json &seed)
       for (const char *table : {"users", "customers"})
         for (const auto &row : tables.value(table, Json::array()))
           state.backend->upsertRow(table, row["id"].get<std::string>(), row);
+      // Expenses still owed are dated from the seeding day, so that they stay ahead of it.
+      const std::string manager = seed["history"].value("manager_user_id", std::string());
+      if (!manager.empty())
+        for (const auto &row : owedDemoExpenses(seed["history"].value("organization_id", std::string()), manager, QDate::currentDate()))
+          state.backend->upsertRow("expenses", row["id"].get<std::string>(), row);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
-      Json tables = purchasingDemoTables(seed["purchasing_demo"]);
-      for (auto it = tables.begin(); it != tables.end(); ++it)
-        for (const auto &row : it.value())
-          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
+      for (const Json &tables : {purchasingDemoTables(seed["purchasing_demo"]), costHistoryTables(seed["purchasing_demo"])})
+        for (auto it = tables.begin(); it != tables.end(); ++it)
+          for (const auto &row : it.value())
+            state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
     }
+    if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())
+      addDemoStocktakings(state, seed["stocktaking_demo"]);
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);
       if (password.size() < 8)
@@ -435,6 +454,8 @@ void applySeed(Server::State &state, const Json &seed)
       row["updated_at"] = kSeedTime;
       state.backend->upsertRow("terminal_pins", stableUuid("terminal_pin:" + e["id"].get<std::string>()), row);
     }
+    if (seed.contains("manual_invoices_demo") && seed["manual_invoices_demo"].is_object())
+      seedManualInvoices(state, seed["manual_invoices_demo"]);
     for (const auto &o : state.store->query("SELECT id FROM organizations WHERE deleted_at IS NULL"))
       refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), kSeedTime);
     for (const char *key : {"release", "onboarding", "deletion_reasons"}) {

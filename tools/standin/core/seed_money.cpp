@@ -3,10 +3,14 @@
 // collections (cash and bank transfer) and cash supplier payments with their ledger rows, and two
 // ordinary counts (one short with a reason, one over), three wallet transfers (cash to an account, an
 // account to cash, between two accounts), and two partners sharing the profit 60/40 with one earlier
-// profit withdrawal. The chain branches keep no opening count.
+// profit withdrawal; and forty expenses of the fifteen names and five recurrence types over the history,
+// paid from the cash box or an account with their "expense" ledger rows (one with a custom window,
+// one with a small receipt image). The chain branches keep no opening count.
 #include "server_state.h"
 
 #include "crypto.h"
+
+#include <QDate>
 
 #include <cmath>
 #include <cstdio>
@@ -70,6 +74,102 @@ struct Ledger {
   }
 };
 
+// The fifteen expense names as the Arabic interface lists them.
+const char *const kExpenseNames[] = {
+    "إيجارات (إيجارات المحل ، إيجارات المخزن)",
+    "رواتب وأجور (رواتب الموظفين،بدلات إضافية)",
+    "فواتير خدمات (كهرباء ، ماء ، إنترنت)",
+    "نفقات تشغيلية (قرطاسية ، مواد تنظيف، أجهزة مكتبية)",
+    "مصاريف تسويق (إعلانات فيسبوك ، طباعة ، بروشات)",
+    "مصاريف نقل وشحن (شحن بضائع بين الفروع/الموردين)",
+    "فاقد وتالف (أدوية منتهية الصلايحة ، مكسورات)",
+    "صيانة وإصلاحات (صيانة الفريزر ، تصليح الرفوف)",
+    "مصاريف قانونية (رسوم ترخيص ، استشارات محاسبية)",
+    "ضرائب ورسوم حكومية (رسوم غرف تجارية ، ضريبة دخل)",
+    "مصاريف طارئة (أي مصروف غير متكرر وغير مصنف)",
+    "مصاريف تطوير (شراء برنامج جديد ، تدريب الموظفين)",
+    "مصاريف بنكية (عمولات ، تحويلات ، رسوم بنكية)",
+    "مصاريف زكاة",
+    "أخرى",
+};
+
+// A 1 × 1 PNG: the receipt picture of one demo expense.
+const char *const kReceiptPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+// The last day of a span of n calendar months from start: the day before the same day n months
+// later, or the last day of that month when it is shorter.
+QDate spanEnd(const QDate &start, int months)
+{
+  const QDate later = QDate(start.year(), start.month(), 1).addMonths(months);
+  if (start.day() > later.daysInMonth())
+    return QDate(later.year(), later.month(), later.daysInMonth());
+  return QDate(later.year(), later.month(), start.day()).addDays(-1);
+}
+
+// The days of an expense's accrual window, both ends counted.
+int windowDays(const std::string &type, const QDate &start, const QDate &customEnd)
+{
+  if (type == "weekly")
+    return 7;
+  if (type == "monthly")
+    return int(start.daysTo(spanEnd(start, 1))) + 1;
+  if (type == "yearly")
+    return int(start.daysTo(spanEnd(start, 12))) + 1;
+  if (type == "custom")
+    return int(start.daysTo(customEnd)) + 1;
+  return 1;
+}
+
+// The paid expenses among forty from 1 January to 3 March whose day of the history lies in
+// [fromDay, toDay]: every name and type, cash and accounts.
+void addDemoExpenses(Json &expenses, Ledger &ledger, const std::vector<Wallet> &wallets, int fromDay, int toDay)
+{
+  const char *const types[] = {"daily", "weekly", "monthly", "yearly", "daily"};
+  for (int i = 0; i < 40; ++i) {
+    const int dayOfHistory = 1 + (i * 62) / 40; // 1 … 62
+    if (dayOfHistory < fromDay || dayOfHistory > toDay)
+      continue;
+    const int month = dayOfHistory <= 31 ? 1 : (dayOfHistory <= 59 ? 2 : 3);
+    const int dom = month == 1 ? dayOfHistory : (month == 2 ? dayOfHistory - 31 : dayOfHistory - 59);
+    const std::string when = at(month, dom, 17, 20);
+    std::string type = types[i % 5];
+    const QDate start(2026, month, dom);
+    QDate customEnd;
+    if (i == 7) { // a custom window: a licence renewal spread over ninety days
+      type = "custom";
+      customEnd = start.addDays(89);
+    }
+    const std::string toDate = customEnd.isValid() ? customEnd.toString(Qt::ISODate).toStdString() + "T00:00:00.000" : std::string();
+    const double total = 20.0 + (i * 37) % 160 + (type == "monthly" ? 350 : 0) + (type == "yearly" ? 900 : 0);
+    const int days = windowDays(type, start, customEnd);
+    // Rent-like monthly and yearly expenses and every fourth other one are paid from an account.
+    const bool fromAccount = type == "monthly" || type == "yearly" || i % 4 == 3;
+    const Wallet &w = wallets[fromAccount ? 1 + i % 3 : 0];
+    const std::string id = stableUuid("expense:demo:" + std::to_string(i));
+    const std::string name = kExpenseNames[i % 15];
+    Json e = Json::object();
+    e["id"] = id;
+    e["organization_id"] = ledger.org;
+    e["user_id"] = ledger.user;
+    e["name"] = name;
+    e["total"] = total;
+    e["type"] = type;
+    e["daily_amount"] = std::round(total / days * 10000) / 10000;
+    e["description"] = i % 3 == 0 ? Json("دفعة " + std::to_string(i + 1)) : Json(nullptr);
+    e["image"] = i == 5 ? Json(kReceiptPng) : Json(nullptr);
+    e["from_date"] = when;
+    e["to_date"] = toDate.empty() ? Json(nullptr) : Json(toDate);
+    e["due_date"] = when;
+    e["wallet_id"] = w.kind == "cash" ? std::string("cash") : w.accountId;
+    e["posted_at"] = when;
+    e["system_key"] = nullptr;
+    e["created_at"] = when;
+    e["updated_at"] = when;
+    expenses.push_back(e);
+    ledger.post(stableUuid("ledger:demo:expense:" + id), when, "expense", w, "out", total, "Expense", id, name);
+  }
+}
+
 } // namespace
 
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager)
@@ -106,7 +206,8 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     wallets.push_back({"bank", a.bankId, b["id"].get<std::string>()});
   }
 
-  Json ledgerRows = Json::array(), counts = Json::array(), lines = Json::array(), payments = Json::array();
+  Json ledgerRows = Json::array(), counts = Json::array(), lines = Json::array(), payments = Json::array(),
+       expenses = Json::array();
   Ledger ledger{ledgerRows, org, manager, {}};
 
   // A count: expected amounts are the ledger's balances at its time, each difference posted.
@@ -212,9 +313,12 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
       v.push_back(std::round(ledger.balance[Ledger::key(wallets[i])] * 100) / 100 + (i == 0 ? cashDelta : 0));
     return v;
   };
+  // Expenses are posted before each count so that its expected amounts include them.
   movementsUntil(2, 31);
+  addDemoExpenses(expenses, ledger, wallets, 1, 31);
   count("short", at(1, 31, 21, 0), false, balances(-35.5), "نقص في الفكة بعد وردية المساء");
   movementsUntil(32, 59);
+  addDemoExpenses(expenses, ledger, wallets, 32, 59);
   count("over", at(2, 28, 21, 0), false, balances(12), nullptr);
 
   // Wallet transfers: a pair of ledger rows sharing the transfer's id; an account side moves the
@@ -273,6 +377,7 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     ledger.post(stableUuid("ledger:demo:profit_withdrawal:1"), when, "profit_withdrawal", wallets[0], "out", 600.0,
                 "OrganizationPartnerContribution", id, description);
   }
+  addDemoExpenses(expenses, ledger, wallets, 60, 62);
   tables["organization_partners"] = partners;
   tables["organization_partner_contributions"] = contributions;
 
@@ -285,7 +390,45 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
   tables["cashbox_counts"] = counts;
   tables["cashbox_count_lines"] = lines;
   tables["payments"] = payments;
+  tables["expenses"] = expenses;
   tables["ledger_entries"] = ledgerRows;
+}
+
+Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today)
+{
+  // Due on the first and the fifteenth of next month: owed, so without a ledger row.
+  const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+  const struct {
+    int index, day;
+    double total;
+    const char *type;
+  } owed[] = {{0, 1, 2500, "monthly"}, {2, 15, 640, "monthly"}};
+  Json rows = Json::array();
+  const std::string created = today.toString(Qt::ISODate).toStdString() + "T09:00:00.000";
+  for (const auto &o : owed) {
+    const QDate due(next.year(), next.month(), o.day);
+    const std::string dueText = due.toString(Qt::ISODate).toStdString() + "T00:00:00.000";
+    Json e = Json::object();
+    e["id"] = stableUuid("expense:demo:owed:" + std::to_string(o.index));
+    e["organization_id"] = org;
+    e["user_id"] = manager;
+    e["name"] = kExpenseNames[o.index];
+    e["total"] = o.total;
+    e["type"] = o.type;
+    e["daily_amount"] = std::round(o.total / windowDays(o.type, due, QDate()) * 10000) / 10000;
+    e["description"] = nullptr;
+    e["image"] = nullptr;
+    e["from_date"] = dueText;
+    e["to_date"] = nullptr;
+    e["due_date"] = dueText;
+    e["wallet_id"] = "cash";
+    e["posted_at"] = nullptr;
+    e["system_key"] = nullptr;
+    e["created_at"] = created;
+    e["updated_at"] = created;
+    rows.push_back(e);
+  }
+  return rows;
 }
 
 } // namespace standin

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+class QDate;
+
 namespace standin {
 
 struct Server::State {
@@ -86,13 +88,34 @@ std::string issueSyncToken(Server::State &state, const StreamIdentity &who, long
 std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::State &state, const std::string &token);
 
 void installRestRoutes(Server::State &state);
+// A picture of the seed's "media" folder; empty without a seed file.
+std::string mediaFile(const std::string &seedFile, const std::string &name);
+// The manual invoices and seal images of each pharmacy (manual_invoices_api.cpp), manager only.
+void installManualInvoiceRoutes(Server::State &state);
+// Seeds a pharmacy's manual invoices and seal images from the seed section "manual_invoices_demo".
+void seedManualInvoices(Server::State &state, const Json &section);
+// The demo section of that seed for a pharmacy and its manager's name.
+Json manualInvoicesDemoSection(const std::string &organizationId);
+// Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
+void installStocktakingRoutes(Server::State &state);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);
 // The purchasing side of the demo pharmacy from its seed section "purchasing_demo".
 Json purchasingDemoTables(const Json &section);
+// The cost history of a few demo products, from the same section.
+Json costHistoryTables(const Json &section);
+// After an upload changed the cost of a stock movement: stamps cost_restated_at and
+// cost_restated_from on it and re-derives avg_cost_price of its product.
+void restateMovementCost(Backend &backend, Store &store, const std::string &movementId, const Json &previousCost,
+                         const std::string &now);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
+// Two expenses of the demo pharmacy due next month from the given day (owed, not yet paid).
+Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today);
+// The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
+// stock (seed_stocktaking.cpp).
+void addDemoStocktakings(Server::State &state, const Json &section);
 
 } // namespace standin

@@ -225,12 +225,12 @@ QCoro::Task<void> AddBankSheet::save()
     }
     saving_ = true;
     renderState();
-    QList<BankPick> picks;
+    QList<NewBankAccount> picks;
     for (const BankPickOption &bank : banks_) {
         if (!ticked_.contains(bank.bankId))
             continue;
         const _AccountDraft draft = drafts_.value(bank.bankId);
-        BankPick pick;
+        NewBankAccount pick;
         pick.bankId = bank.bankId;
         pick.label = draft.name->text();
         pick.accountHolder = draft.holder->text();

@@ -69,13 +69,14 @@ void WalletPickerField::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-QWidget *WalletPickerField::buildSheet()
+QWidget *WalletPickerField::buildSheet(const QList<WalletOption> &options, const std::optional<QString> &selectedId,
+                                       const QString &sheetTitle, const QWidget *context)
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("walletPickerSheet"));
     auto *column = new QVBoxLayout(panel);
     column->addWidget(AppSheet::dragHandle(panel), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(sheetTitle_, panel);
+    auto *title = new QLabel(sheetTitle, panel);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -85,12 +86,12 @@ QWidget *WalletPickerField::buildSheet()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget(scroll);
     auto *rows = new QVBoxLayout(list);
-    for (int i = 0; i < options_.size(); ++i) {
-        const WalletOption &option = options_.at(i);
+    for (int i = 0; i < options.size(); ++i) {
+        const WalletOption &option = options.at(i);
         auto *button = new QPushButton(list);
         button->setObjectName(QStringLiteral("walletOption_") + option.id);
         button->setFlat(true);
-        const bool checked = selected_ && selected_->id == option.id;
+        const bool checked = selectedId && *selectedId == option.id;
         QString text = option.emoji() + QStringLiteral("  ") + option.label;
         if (!option.subtitle.isEmpty())
             text += QLatin1Char('\n') + option.subtitle;
@@ -104,23 +105,35 @@ QWidget *WalletPickerField::buildSheet()
     rows->addStretch();
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    const QScreen *screen = window() ? window()->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = context && context->window() ? context->window()->screen() : QGuiApplication::primaryScreen();
     if (screen)
         panel->setMaximumHeight(static_cast<int>(screen->availableGeometry().height() * 0.7));
     return panel;
 }
 
+QCoro::Task<std::optional<WalletOption>> WalletPickerField::pickFrom(QWidget *context, QList<WalletOption> options,
+                                                                      std::optional<QString> selectedId, QString title)
+{
+    QPointer<QWidget> guard(context);
+    // The builder is a named local: a lambda temporary inside the awaited call is destroyed twice by this compiler.
+    AppSheet::Builder builder = [options, selectedId, title, context] { return buildSheet(options, selectedId, title, context); };
+    const QVariant result = co_await AppSheet::show(context, std::move(builder));
+    if (!guard || !result.isValid())
+        co_return std::nullopt;
+    const int index = result.toInt();
+    if (index < 0 || index >= options.size())
+        co_return std::nullopt;
+    co_return options.at(index);
+}
+
 QCoro::Task<void> WalletPickerField::pick()
 {
     QPointer<WalletPickerField> self(this);
-    const QVariant result = co_await AppSheet::show(this, [this] { return buildSheet(); });
-    if (!self || !result.isValid())
-        co_return;
-    const int index = result.toInt();
-    if (index < 0 || index >= options_.size())
+    const std::optional<QString> selectedId = selected_ ? std::optional<QString>(selected_->id) : std::nullopt;
+    const std::optional<WalletOption> chosen = co_await pickFrom(this, options_, selectedId, sheetTitle_);
+    if (!self || !chosen)
         co_return;
     // The opener holds the selection and hands it back through setOptions.
-    const WalletOption chosen = options_.at(index);
     if (onChanged_)
-        onChanged_(chosen);
+        onChanged_(*chosen);
 }

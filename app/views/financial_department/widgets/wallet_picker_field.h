@@ -47,12 +47,16 @@ public:
     void setOptions(QList<WalletOption> options, std::optional<WalletOption> selected);
     // Opens the sheet; completes when it closes.
     QCoro::Task<void> pick();
+    // The sheet of wallet rows under a title; the row tapped, none when dismissed.
+    static QCoro::Task<std::optional<WalletOption>> pickFrom(QWidget *context, QList<WalletOption> options,
+                                                             std::optional<QString> selectedId, QString title);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QWidget *buildSheet();
+    static QWidget *buildSheet(const QList<WalletOption> &options, const std::optional<QString> &selectedId, const QString &title,
+                               const QWidget *context);
     void refresh();
 
     QList<WalletOption> options_;

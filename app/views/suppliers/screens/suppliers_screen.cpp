@@ -5,6 +5,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
+#include "core/utils/decimal_text.h"
 #include "core/utils/detach.h"
 #include "core/utils/party_amount_limit.h"
 #include "core/widgets/app_empty_state.h"
@@ -78,13 +79,7 @@ QLineEdit *amountField(QVBoxLayout *column, QWidget *parent, const QString &obje
 
 // --- Balance editor ---
 
-QString _SupplierBalanceEditor::plainText(double value)
-{
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
+QString _SupplierBalanceEditor::plainText(double value) { return decimalText(value); }
 
 QString _SupplierBalanceEditor::openingText(double value)
 {

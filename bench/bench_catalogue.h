@@ -1,0 +1,101 @@
+#pragma once
+
+// The benchmark catalogue written straight into the open local database, as a download would (capture
+// off, one transaction, multi-row statements): 100,000 products with about 300,000 codes, 5,000
+// ingredients with 150,000 links, 20,000 products carried by the pharmacy with 1,000,000 movements
+// over its 3 storages "st-main", "st-2" and "st-3".
+
+#include "services/sync/power_sync_manager.h"
+
+#include "catalogue_generator.h"
+
+#include <QCoro/QCoroTask>
+
+#include <syncdb/database.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using BenchJson = nlohmann::ordered_json;
+
+inline QVariant benchToVariant(const BenchJson &v)
+{
+    if (v.is_null())
+        return QVariant();
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QVariant(qlonglong(v.get<long long>()));
+    if (v.is_number())
+        return v.get<double>();
+    return QString::fromStdString(v.dump());
+}
+
+// Writes every generated row with capture off, as a download would, in one transaction, on the
+// batched statement path.
+inline void writeBenchCatalogue(const QString &organizationId)
+{
+    standin::CatalogueSpec spec;
+    spec.products = 100000;
+    spec.ingredients = 5000;
+    spec.ingredientLinks = 150000;
+    spec.identifiers = 60000;
+    spec.organizationId = organizationId.toStdString();
+    spec.carried = 20000;
+    std::vector<std::pair<std::string, BenchJson>> rows;
+    rows.reserve(1600000);
+    const standin::RowSink sink = [&rows](const std::string &table, BenchJson row) { rows.emplace_back(table, std::move(row)); };
+    standin::generateCatalogue(spec, sink);
+    const std::vector<std::string> storages{"st-main", "st-2", "st-3"};
+    standin::generateMovements(spec, storages, 1000000, sink);
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&rows, &storages, &organizationId](syncdb::Connection &c) {
+        c.setCapture(false);
+        // The whole catalogue is one transaction of some 600 MB: a page cache that holds it spares
+        // re-reading and decrypting every spilled page; the usual size comes back afterwards.
+        const QVariant cacheSize = c.query(QStringLiteral("PRAGMA cache_size")).first().value(QStringLiteral("cache_size"));
+        c.execScript(QStringLiteral("PRAGMA cache_size = -1048576"));
+        c.exec(QStringLiteral("BEGIN"));
+        int k = 0;
+        for (const std::string &s : storages)
+            c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) "
+                                  "VALUES (?, ?, ?, ?, 1)"),
+                   {QString::fromStdString(s), organizationId, QString::fromStdString(s), k++ == 0 ? 1 : 0});
+        // Rows of one table and column set go out together as multi-row statements, a block at a
+        // time.
+        struct Pending {
+            QString sql;
+            QList<QVariantList> rows;
+        };
+        std::map<std::string, Pending> statements;
+        constexpr qsizetype kBlock = 10000;
+        for (const auto &[table, row] : rows) {
+            std::string key = table;
+            QStringList columns;
+            QVariantList values;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                key += "," + it.key();
+                columns << QString::fromStdString(it.key());
+                values << benchToVariant(it.value());
+            }
+            Pending &p = statements[key];
+            if (p.sql.isEmpty())
+                p.sql = QStringLiteral("INSERT INTO ") + QString::fromStdString(table) + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                        QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
+            p.rows.append(std::move(values));
+            if (p.rows.size() == kBlock) {
+                c.executeMany(p.sql, p.rows);
+                p.rows.clear();
+            }
+        }
+        for (auto &[key, p] : statements)
+            c.executeMany(p.sql, p.rows);
+        c.exec(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("PRAGMA cache_size = ") + cacheSize.toString());
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+

@@ -1,0 +1,261 @@
+// Stocktaking on the benchmark catalogue (100,000 products, 1,000,000 movements): 200 stocktakings
+// with 100,000 count lines, the largest one 5,000 products in 3 storages (15,000 lines). Figures: a
+// saved count (add and update, with the totals) to its commit; the live list's re-run after it; the
+// product search for one- and two-letter Arabic terms and a 13-digit code; the lookup by code;
+// dropping a storage of 5,000 lines; the lines per storage; filtering 1,000 stocktakings.
+#include "bench_catalogue.h"
+#include "bench_database.h"
+#include "controllers/stocktaking/stocktaking_controller.h"
+#include "core/api_helper/dio_consumer.h"
+#include "core/api_helper/http_client.h"
+#include "core/cache/cache_controller.h"
+#include "core/session/session_context.h"
+#include "services/auth/auth_service.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/product_search_index_service.h"
+#include "services/stocktaking/stocktaking_service.h"
+#include "services/storages/storages_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/database.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString kOrg = QStringLiteral("org-bench");
+
+
+const QString kBig = QStringLiteral("stk-big");
+constexpr int kBigProducts = 5000;
+
+syncdb::Rows rowsOf(const QString &sql, const QVariantList &params = {})
+{
+    return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+// 200 stocktakings and 100,000 lines: the big one with 5,000 products in each storage, the rest
+// sharing the other 85,000 lines; and 1,000 small stocktakings of a second pharmacy for the filter.
+void writeStocktakings()
+{
+    const syncdb::Rows products = rowsOf(
+        QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id"), {kOrg});
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&products](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        QList<QVariantList> stocktakings;
+        for (int i = 0; i < 200; ++i)
+            stocktakings.append({i == 0 ? kBig : QStringLiteral("stk-%1").arg(i), kOrg, QStringLiteral("Count %1").arg(i),
+                                 i == 0 ? QStringLiteral("pending") : QStringLiteral("approved"), QStringLiteral("seasonal"),
+                                 QStringLiteral("2025-01-01T08:00:00").replace(QStringLiteral("01T08"),
+                                                                               QStringLiteral("01T%1").arg(i % 24, 2, 10, QChar('0')))});
+        for (int i = 0; i < 1000; ++i)
+            stocktakings.append({QStringLiteral("flt-%1").arg(i), QStringLiteral("org-filter"), QStringLiteral("Count %1").arg(i),
+                                 i % 3 ? QStringLiteral("approved") : QStringLiteral("pending"), QStringLiteral("custom"),
+                                 QStringLiteral("2025-02-01T08:00:00")});
+        c.executeMany(QStringLiteral("INSERT INTO stocktakings (id, organization_id, title, status, type, created_at) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"),
+                      stocktakings);
+        const QString sql = QStringLiteral(
+            "INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, organization_product_id, "
+            "storage_id, cost_price, products_count, products_count_in_stock, difference, difference_cost, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, 2.5, 10, 9, -1, -2.5, '2025-03-01T10:00:00')");
+        const QStringList storages{QStringLiteral("st-main"), QStringLiteral("st-2"), QStringLiteral("st-3")};
+        QList<QVariantList> lines;
+        const auto flush = [&] {
+            c.executeMany(sql, lines);
+            lines.clear();
+        };
+        int n = 0;
+        for (int p = 0; p < kBigProducts; ++p)
+            for (const QString &s : storages) {
+                const syncdb::Row &row = products[p];
+                lines.append({QStringLiteral("l-%1").arg(n++), kBig, kOrg, row.value(QStringLiteral("product_id")),
+                              row.value(QStringLiteral("id")), s});
+                if (lines.size() == 10000)
+                    flush();
+            }
+        for (int k = 0; n < 100000; ++k, ++n) {
+            const syncdb::Row &row = products[(kBigProducts + k) % products.size()];
+            lines.append({QStringLiteral("l-%1").arg(n), QStringLiteral("stk-%1").arg(1 + k % 199), kOrg,
+                          row.value(QStringLiteral("product_id")), row.value(QStringLiteral("id")), storages[k % 3]});
+            if (lines.size() == 10000)
+                flush();
+        }
+        flush();
+        c.exec(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+
+void report(const char *what, double ms, double limit)
+{
+    std::fprintf(stderr, "%-62s %9.2f ms  (limit %g ms)\n", what, ms, limit);
+}
+
+// p50 and p95 of an operation over `runs` runs.
+void percentiles(const char *what, int runs, double limit, const std::function<void(int)> &op)
+{
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        op(k);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr, "%-62s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (limit %g ms)\n", what, ms[size_t(runs / 2)],
+                 ms[size_t(runs * 95 / 100)], ms.back(), limit);
+}
+
+void figures()
+{
+    StocktakingService service;
+    QElapsedTimer t;
+    QObject owner;
+
+    // The live list of the pharmacy's 200 stocktakings, and its re-run after each saved count.
+    int results = 0;
+    StocktakingsWatch *watch = service.watchOrganizationStocktakings(kOrg, &owner);
+    QObject::connect(watch, &StocktakingsWatch::results, &owner, [&](const QList<StocktakingModel> &) { ++results; });
+    t.start();
+    while (results == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    report("stocktaking live list, first result (200, 100,000 lines)", double(t.elapsed()), 100);
+
+    const syncdb::Rows fresh = rowsOf(QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? "
+                                                     "ORDER BY id LIMIT 40 OFFSET ?"),
+                                      {kOrg, kBigProducts + 100});
+    std::vector<double> addMs, updateMs, rerunMs;
+    for (int k = 0; k < 20; ++k) {
+        StocktakingProductCount count;
+        count.organizationId = kOrg;
+        count.stocktakingId = kBig;
+        count.productId = fresh[k].value(QStringLiteral("product_id")).toString();
+        count.organizationProductId = fresh[k].value(QStringLiteral("id")).toString();
+        count.storageId = QStringLiteral("st-2");
+        count.expireDate = QStringLiteral("2027-06-01");
+        count.costPrice = 3;
+        count.systemQuantity = 4;
+        count.countedQuantity = 5;
+        count.boxes = 5;
+        const int before = results;
+        t.restart();
+        const Result<QString> added = wait(service.addStocktakingProduct(count));
+        addMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (added.isLeft())
+            std::fprintf(stderr, "add failed: %s\n", qPrintable(added.failure().message()));
+        t.restart();
+        while (results == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        rerunMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (added.isRight()) {
+            count.lineId = added.value();
+            count.countedQuantity = 6;
+            t.restart();
+            wait(service.updateStocktakingProduct(count));
+            updateMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        const int afterUpdate = results;
+        while (results == afterUpdate)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
+    const auto p95 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() * 95 / 100];
+    };
+    report("count added with totals, to commit (p95 of 20)", p95(addMs), 30);
+    report("count updated with totals, to commit (p95 of 20)", p95(updateMs), 30);
+    report("live list re-run after a saved count (p95 of 20)", p95(rerunMs), 100);
+
+    // Product search: one- and two-letter Arabic terms and a 13-digit code.
+    QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
+    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
+    const QString code = rowsOf(QStringLiteral("SELECT bar_code FROM products WHERE length(bar_code) = 13 LIMIT 1 OFFSET 777"))
+                             .first()
+                             .value(QStringLiteral("bar_code"))
+                             .toString();
+    const QStringList oneLetter{QStringLiteral("ب"), QStringLiteral("م"), QStringLiteral("س"), QStringLiteral("ا")};
+    const QStringList twoLetters{QStringLiteral("با"), QStringLiteral("مو"), QStringLiteral("سي"), QStringLiteral("ال")};
+    percentiles("search, one Arabic letter", 40, 50,
+                [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[k % 4]))); });
+    percentiles("search, two Arabic letters", 40, 50,
+                [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, twoLetters[k % 4]))); });
+    percentiles("search, a 13-digit code", 40, 50,
+                [&](int) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, code))); });
+    percentiles("context by code", 40, 10,
+                [&](int) { benchmark::DoNotOptimize(wait(service.getStocktakingProductContextByBarcode(code, kOrg))); });
+    percentiles("lines per storage of the 15,000-line stocktaking", 40, 20,
+                [&](int) { benchmark::DoNotOptimize(wait(service.getCountedStorageCounts(kBig, QStringLiteral("st-main")))); });
+
+    // Dropping a storage that holds 5,000 of the stocktaking's lines.
+    StoragesService::invalidate(kOrg);
+    StocktakingEdit edit;
+    edit.organizationId = kOrg;
+    edit.stocktakingId = kBig;
+    edit.title = QStringLiteral("Count 0");
+    edit.type = QStringLiteral("seasonal");
+    edit.mainStorageId = QStringLiteral("st-main");
+    edit.storageIds = QStringList{QStringLiteral("st-main"), QStringLiteral("st-2")};
+    edit.storageIdsToDrop = {QStringLiteral("st-3")};
+    t.restart();
+    const Result<Unit> dropped = wait(service.updateStocktaking(edit));
+    report("edit dropping a storage of 5,000 lines, with totals", double(t.nsecsElapsed()) / 1e6, 300);
+    if (dropped.isLeft())
+        std::fprintf(stderr, "drop failed: %s\n", qPrintable(dropped.failure().message()));
+}
+
+void filtering()
+{
+    SessionState session;
+    session.userId = QStringLiteral("bench-user");
+    session.organizationId = QStringLiteral("org-filter");
+    SessionContext::publish(session);
+    HttpClient client;
+    DioConsumer api(client);
+    CacheController cache;
+    struct Offline : NetworkInfo {
+        QCoro::Task<bool> isConnected() override { co_return false; }
+    } network;
+    AuthService auth(api, cache, network);
+    StocktakingService service;
+    StocktakingController controller(auth, service);
+    controller.firstLoadHoldMs = 0;
+    QCoro::waitFor(controller.startWatchingStocktakings());
+    while (controller.allStocktakings().size() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const QStringList terms{QStringLiteral("count 5"), QStringLiteral("approved"), QStringLiteral("custom"), QString()};
+    percentiles("filtering 1,000 stocktakings (search)", 200, 5,
+                [&](int k) { controller.searchStocktakings(terms[k % 4]); });
+    percentiles("filtering 1,000 stocktakings (employee filter)", 200, 5,
+                [&](int k) { controller.setEmployeeFilter(k % 2 ? QStringLiteral("e-1") : QString()); });
+    controller.onClose();
+    SessionContext::clear();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QCoreApplication app(argc, argv);
+    openBenchDatabase(home);
+    QElapsedTimer t;
+    t.start();
+    writeBenchCatalogue(kOrg);
+    writeStocktakings();
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    figures();
+    filtering();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}

@@ -1,0 +1,169 @@
+#include "expenses_fixture.h"
+
+namespace {
+class ExpensesControllerTest : public ExpensesFixture {};
+} // namespace
+
+TEST_F(ExpensesControllerTest, PagesOfFiftyUntilEveryMatchIsShown)
+{
+    insertMany(120);
+    watch();
+    ASSERT_EQ(controller->expenses.get().size(), 50);
+    EXPECT_EQ(controller->expenses.get().first().id, QStringLiteral("e119")); // newest first
+    for (const int expected : {100, 120, 120}) {
+        controller->loadMoreExpenses();
+        ASSERT_EVENTUALLY_WITHIN(!controller->isLoadingMore.get(), 2000);
+        EXPECT_EQ(controller->expenses.get().size(), expected);
+    }
+    EXPECT_EQ(controller->totalExpensesCount(), 120);
+    EXPECT_MONEY(controller->totalExpensesAmount(), 12000);
+}
+
+TEST_F(ExpensesControllerTest, ANewListFallsBackToTheFirstPage)
+{
+    insertMany(120);
+    watch();
+    controller->loadMoreExpenses();
+    ASSERT_EVENTUALLY_WITHIN(controller->expenses.get().size() == 100, 2000);
+    Row r;
+    r.id = "newest";
+    r.createdAt = "2026-01-01T00:00:00.000";
+    insert(r);
+    ASSERT_EVENTUALLY_WITHIN(controller->totalExpensesCount() == 121, 3000);
+    EXPECT_EQ(controller->expenses.get().size(), 50);
+    EXPECT_EQ(controller->expenses.get().first().id, QStringLiteral("newest"));
+}
+
+TEST_F(ExpensesControllerTest, SearchRules)
+{
+    auto row = [](QString id, QString name, double total, QString type, QString created, QVariant from = {}, QVariant to = {},
+                  QVariant description = {}) {
+        Row r = Row::of(id, name, total, type, created, from, to);
+        r.description = description;
+        return r;
+    };
+    insert(row("exact", "Water", 12.5, "daily", "2025-03-05T10:00:00.000"));
+    insert(row("contains", "Power", 112.5, "daily", "2025-03-06T10:00:00.000"));
+    insert(row("weekly", "Cleaning", 70, "weekly", "2025-03-07T10:00:00.000", "2025-03-07T10:00:00.000"));
+    insert(row("jan-created", "Ads", 33, "daily", "2025-01-20T10:00:00.000"));
+    insert(row("jan-from", "Rent", 300, "custom", "2025-02-20T10:00:00.000", "2025-01-15T00:00:00.000", "2025-02-14T00:00:00.000"));
+    insert(row("jan-to", "Shelf", 40, "custom", "2025-02-21T10:00:00.000", "2024-12-20T00:00:00.000", "2025-01-03T00:00:00.000",
+               "Repair of the shelves"));
+    watch();
+    const struct {
+        const char *query;
+        QStringList expected;
+    } cases[] = {
+        {"12.5", {"contains", "exact"}},
+        {"10.00", {"weekly"}},
+        {"jan", {"jan-to", "jan-from", "jan-created"}},
+        {"JAN 20", {"jan-created"}},
+        {"2025-01-15", {"jan-from"}},
+        {"shelves", {"jan-to"}},
+        {"custom", {"jan-to", "jan-from"}},
+        {"   ", {"jan-to", "jan-from", "weekly", "contains", "exact", "jan-created"}},
+        {"inf", {}},
+        {"nothing-like-this", {}},
+    };
+    for (const auto &c : cases) {
+        controller->searchExpenses(QString::fromUtf8(c.query));
+        QStringList ids = shownIds();
+        QStringList expected = c.expected;
+        ids.sort();
+        expected.sort();
+        EXPECT_EQ(ids, expected) << c.query;
+    }
+}
+
+TEST_F(ExpensesControllerTest, OutstandingCountsOnlyOwedExpensesDueLater)
+{
+    setNow(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+    Row owed;
+    owed.id = "owed";
+    owed.total = 40;
+    owed.dueDate = "2025-03-11T12:00:00.000";
+    insert(owed);
+    Row past = owed;
+    past.id = "past";
+    past.dueDate = "2025-03-09T12:00:00.000";
+    insert(past);
+    Row posted = owed;
+    posted.id = "posted";
+    posted.postedAt = "2025-03-10T09:00:00.000";
+    insert(posted);
+    Row noDue = owed;
+    noDue.id = "nodue";
+    noDue.dueDate = QVariant();
+    insert(noDue);
+    watch();
+    EXPECT_MONEY(controller->totalOutstandingAmount(), 40);
+    EXPECT_MONEY(controller->totalExpensesAmount(), 160);
+}
+
+TEST_F(ExpensesControllerTest, RefreshGuards)
+{
+    insertMany(3);
+    controller->setTiming({5000, 0, 200});
+    awaitTask(controller->startWatchingExpenses());
+    ASSERT_EVENTUALLY_WITHIN(controller->expenses.get().size() == 3, 3000);
+    ASSERT_TRUE(controller->isLoading.get()); // the first list is still settling
+    awaitTask(controller->refreshExpenses());
+    EXPECT_FALSE(controller->isRefreshing.get());
+
+    controller->setTiming({0, 0, 200});
+    awaitTask(controller->startWatchingExpenses());
+    ASSERT_EVENTUALLY_WITHIN(!controller->isLoading.get(), 3000);
+    int refreshes = 0;
+    QObject::connect(&controller->isRefreshing, &ObservableBase::changed, controller.get(), [&] {
+        if (controller->isRefreshing.get())
+            ++refreshes;
+    });
+    auto first = controller->refreshExpenses();
+    auto second = controller->refreshExpenses();
+    awaitTask(std::move(second));
+    awaitTask(std::move(first));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(controller->isRefreshing.get());
+}
+
+TEST_F(ExpensesControllerTest, NoPharmacyAndNoUser)
+{
+    org.reset();
+    awaitTask(controller->startWatchingExpenses());
+    EXPECT_EQ(controller->errorMessage.get(), "No organization found");
+    EXPECT_FALSE(controller->isLoading.get());
+    EXPECT_FALSE(awaitTask(controller->addExpense(std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Rent", 10, std::nullopt,
+                                                  "daily", QStringLiteral("cash"))));
+    EXPECT_EQ(controller->errorMessage.get(), "Organization or user not found");
+    EXPECT_EQ(rows("SELECT id FROM expenses").size(), 0);
+}
+
+TEST_F(ExpensesControllerTest, AddEditAndDeleteReportTheirResults)
+{
+    setNow(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+    watch();
+    ASSERT_TRUE(awaitTask(controller->addExpense(QStringLiteral("Shop"), std::nullopt, QDateTime(QDate(2025, 1, 15), QTime(0, 0)),
+                                                 std::nullopt, "Rent", 310, std::nullopt, "monthly", QStringLiteral("cash"))));
+    EXPECT_EQ(controller->successMessage.get(), "Expense added successfully");
+    ASSERT_EVENTUALLY_WITHIN(controller->totalExpensesCount() == 1, 3000);
+    const syncdb::Row stored = rows("SELECT * FROM expenses").first();
+    EXPECT_MONEY(stored.value("daily_amount").toDouble(), 10);
+    const QString id = stored.value("id").toString();
+
+    // Edited while no longer in the list: the pharmacy and user come from the session.
+    exec("DELETE FROM expenses");
+    ASSERT_EVENTUALLY_WITHIN(controller->totalExpensesCount() == 0, 3000);
+    insert(Row{id});
+    const bool updated = awaitTask(controller->updateExpense(std::nullopt, std::nullopt, std::nullopt, id, std::nullopt, 70, "Cleaning",
+                                                             std::nullopt, "weekly", std::nullopt));
+    EXPECT_TRUE(updated) << controller->errorMessage.get().toStdString();
+    EXPECT_EQ(controller->successMessage.get(), "Expense updated successfully");
+    const syncdb::Row edited = rows("SELECT * FROM expenses").first();
+    EXPECT_EQ(edited.value("name").toString(), "Cleaning");
+    EXPECT_EQ(edited.value("organization_id").toString(), kOrg);
+    EXPECT_EQ(edited.value("user_id").toString(), kUser);
+
+    ASSERT_TRUE(awaitTask(controller->deactivateExpense(id)));
+    EXPECT_EQ(controller->successMessage.get(), "Expense deactivated successfully");
+    EXPECT_FALSE(controller->isSubmitting.get());
+}

@@ -1,0 +1,336 @@
+#include "cashbox_screens_fixture.h"
+#include "expenses_fixture.h"
+
+#include "bindings/registry.h"
+#include "controllers/money/expenses_controller.h"
+#include "core/helper/currency_helper.h"
+#include "core/utils/detach.h"
+#include "core/utils/label_tables.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/my_text_field.h"
+#include "services/money/expenses_service.h"
+#include "views/expenses/add_expense_screen.h"
+#include "views/expenses/expense_details_bottom_sheet.h"
+#include "views/expenses/expense_widgets.h"
+#include "views/expenses/expenses_screen.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+bool waitUntil(const std::function<bool()> &cond, int ms)
+{
+    QDeadlineTimer deadline(qint64(ms) * kaveloTimeScale());
+    while (!cond() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return cond();
+}
+
+class ExpensesScreensTest : public CashboxScreensTest {
+protected:
+    Registry registry;
+    LanguageScope english{AppLanguage::English};
+
+    void SetUp() override
+    {
+        CashboxScreensTest::SetUp();
+        setNow(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+        registry.lazy<ExpensesService>([](Registry &) { return std::make_unique<ExpensesService>(); });
+        registry.lazy<ExpensesController>([](Registry &r) {
+            auto c = std::make_unique<ExpensesController>(
+                ExpensesController::Session{[] { return std::optional<QString>(kOrg); }, [] { return std::optional<QString>(kUser); }},
+                r.get<ExpensesService>());
+            c->setTiming({0, 0, 0});
+            return c;
+        });
+        registry.putRecreatable<ExpensesController>();
+        Registry::install(&registry);
+        ExpensesScreen::searchDelayMs() = 300;
+    }
+    void TearDown() override
+    {
+        Registry::install(nullptr);
+        CashboxScreensTest::TearDown();
+    }
+    ExpensesController &controller() { return registry.controller<ExpensesController>(); }
+    static void insertExpense(const QString &id, const QString &name, double total, const QString &type = "daily",
+                              const QString &created = "2025-03-01T10:00:00.000", QVariant from = {}, QVariant to = {},
+                              QVariant due = {}, QVariant image = {})
+    {
+        ExpenseRow r = ExpenseRow::of(id, name, total, type, created, from, to);
+        r.dueDate = due;
+        r.image = image;
+        insertExpenseRow(r);
+    }
+    static void insertMany(int n, const QString &name)
+    {
+        for (int i = 0; i < n; ++i)
+            insertExpense(name + QString::number(i), name, 10 + i, "daily",
+                          QDateTime(QDate(2025, 2, 1), QTime(0, 0)).addSecs(i * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz"));
+    }
+    ExpensesScreen *openScreen()
+    {
+        auto *screen = open(new ExpensesScreen);
+        EXPECT_TRUE(waitUntil([this] { return !controller().isLoading.get(); }, 3000));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    static QString snackText()
+    {
+        return AppSnackBar::currentKey().value_or(QString());
+    }
+    AddExpenseScreen *openForm(std::optional<ExpenseModel> expense, bool wide)
+    {
+        auto *form = new AddExpenseScreen(std::move(expense), wide);
+        startDetached([](QWidget *ctx, QWidget *f) -> QCoro::Task<void> { co_await CustomAlertMixin::showAlert(ctx, f, 0.4); }(&window, form));
+        EXPECT_TRUE(waitUntil([form] { return !form->walletsLoading(); }, 3000));
+        return form;
+    }
+    static ExpenseModel model(QString type, double total, std::optional<QDateTime> from = std::nullopt,
+                              std::optional<QDateTime> to = std::nullopt)
+    {
+        ExpenseModel e;
+        e.id = QStringLiteral("x");
+        e.name = QStringLiteral("Rent");
+        e.type = type;
+        e.total = total;
+        e.fromDate = from;
+        e.toDate = to;
+        e.createdAt = QDateTime(QDate(2025, 1, 15), QTime(9, 0));
+        return e;
+    }
+};
+} // namespace
+
+TEST_F(ExpensesScreensTest, FourQuickLettersRunOneSearch)
+{
+    insertMany(3, "Rent");
+    insertMany(2, "Water");
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 5);
+    int deliveries = 0;
+    QObject::connect(&controller().expenses, &ObservableBase::changed, screen, [&] { ++deliveries; });
+    QTest::keyClicks(screen->searchField(), "wate");
+    EXPECT_EQ(deliveries, 0);
+    ASSERT_EVENTUALLY_WITHIN(controller().searchQuery() == "wate", 2000);
+    QTest::qWait(350);
+    EXPECT_EQ(deliveries, 1);
+    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 2, 2000);
+}
+
+TEST_F(ExpensesScreensTest, FooterWithFewAndWithJustOverOnePage)
+{
+    insertMany(3, "Rent");
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EVENTUALLY_WITHIN(screen->footerText() == "No more results", 2000);
+    EXPECT_TRUE(screen->showsStats());
+
+    insertMany(48, "Bill");
+    ASSERT_EVENTUALLY_WITHIN(controller().totalExpensesCount() == 51, 3000);
+    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 50, 2000);
+    EXPECT_EQ(screen->footerText(), "");
+    controller().loadMoreExpenses();
+    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 51, 2000);
+    ASSERT_EVENTUALLY_WITHIN(screen->footerText() == "No more results", 2000);
+}
+
+TEST_F(ExpensesScreensTest, SearchWithoutMatchesShowsTheEmptyView)
+{
+    insertMany(3, "Rent");
+    ExpensesScreen *screen = openScreen();
+    screen->searchField()->setText("zzz");
+    ASSERT_EVENTUALLY_WITHIN(screen->showsEmptyState(), 2000);
+    EXPECT_FALSE(screen->showsStats());
+    EXPECT_NE(screen->findChild<QWidget *>("expensesEmptySearchOff"), nullptr);
+    screen->searchField()->clear();
+    ASSERT_EVENTUALLY_WITHIN(screen->showsStats(), 2000);
+    EXPECT_EQ(screen->cards().size(), 3);
+}
+
+TEST_F(ExpensesScreensTest, DeleteCancelledAndConfirmed)
+{
+    insertExpense("d1", "Rent", 50);
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 1);
+    const ExpenseModel expense = screen->cards().first()->expense();
+    startDetached(screen->_confirmAndDeleteExpense(expense), screen);
+    ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
+    EXPECT_TRUE(allText(dialog()).contains("Delete expense?"));
+    EXPECT_TRUE(allText(dialog()).contains("Rent\n\nThis action cannot be undone. All data will be permanently deleted."));
+    dialog()->finish(false);
+    ASSERT_EVENTUALLY_WITHIN(dialog() == nullptr, 2000);
+    QTest::qWait(50);
+    EXPECT_EQ(rows("SELECT id FROM expenses WHERE deleted_at IS NULL").size(), 1);
+
+    startDetached(screen->_confirmAndDeleteExpense(expense), screen);
+    ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
+    dialog()->finish(true);
+    ASSERT_EVENTUALLY_WITHIN(snackText().contains("Expense deleted successfully"), 3000);
+    EXPECT_EQ(rows("SELECT id FROM expenses WHERE deleted_at IS NULL").size(), 0);
+    ASSERT_EVENTUALLY_WITHIN(screen->showsEmptyState(), 3000);
+}
+
+TEST_F(ExpensesScreensTest, CardsShowThePerDayAmountAndSurviveBrokenImages)
+{
+    insertExpense("c1", "Custom", 100, "custom", "2025-03-01T10:00:00.000", "2025-03-01T00:00:00.000", "2025-03-10T00:00:00.000",
+                  QVariant(), QStringLiteral("not base64 !!"));
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 1);
+    EXPECT_EQ(screen->cards().first()->perDayText(), CurrencyHelper::formatAmount(10.0) + "/day");
+    EXPECT_TRUE(screen->cards().first()->showsPlaceholder());
+    EXPECT_FALSE(ExpenseViews::decodeImage(QByteArray("not a picture").toBase64()));
+}
+
+TEST_F(ExpensesScreensTest, DetailsSheetRows)
+{
+    const struct {
+        ExpenseModel expense;
+        bool dailyRow;
+        bool toDateRow;
+        int days;
+    } cases[] = {
+        {model("monthly", 310, QDateTime(QDate(2025, 1, 15), QTime(0, 0)), QDateTime(QDate(2025, 5, 1), QTime(0, 0))), true, false, 31},
+        {model("daily", 310, QDateTime(QDate(2025, 1, 15), QTime(0, 0))), false, false, 1},
+        {model("custom", 100, QDateTime(QDate(2025, 3, 1), QTime(0, 0)), QDateTime(QDate(2025, 3, 10), QTime(0, 0))), true, true, 10},
+    };
+    for (const auto &c : cases) {
+        ExpenseDetailsBottomSheet sheet(c.expense, {}, {});
+        EXPECT_EQ(sheet.findChild<QLabel *>("expenseDetailsDaily") != nullptr, c.dailyRow) << c.expense.type.toStdString();
+        EXPECT_EQ(sheet.findChild<QLabel *>("expenseRowTo") != nullptr, c.toDateRow) << c.expense.type.toStdString();
+        EXPECT_EQ(sheet._dayCount(), c.days);
+        if (c.dailyRow)
+            EXPECT_EQ(labelText(&sheet, "expenseDetailsDays"), QString::number(c.days) + " days");
+        EXPECT_EQ(sheet.findChild<QWidget *>("expenseDetailsEdit"), nullptr);
+        EXPECT_EQ(sheet.findChild<QWidget *>("expenseRowAddedBy"), nullptr);
+    }
+    ExpenseDetailsBottomSheet monthly(cases[0].expense, {}, {});
+    EXPECT_EQ(labelText(&monthly, "expenseDetailsDaily"), CurrencyHelper::formatAmount(10.0));
+    ExpenseModel withImage = model("daily", 5);
+    withImage.image = QStringLiteral("%%%");
+    ExpenseDetailsBottomSheet broken(withImage, [] {}, [] {});
+    EXPECT_NE(broken.findChild<QWidget *>("expenseImagePlaceholder"), nullptr);
+    EXPECT_NE(broken.findChild<QWidget *>("expenseDetailsEdit"), nullptr);
+    EXPECT_NE(broken.findChild<QWidget *>("expenseDetailsDelete"), nullptr);
+}
+
+TEST_F(ExpensesScreensTest, NewExpenseIsDailyAndSendsNoWindow)
+{
+    AddExpenseScreen *form = openForm(std::nullopt, true);
+    EXPECT_EQ(form->type(), "Daily");
+    EXPECT_FALSE(form->findChild<QWidget *>("expenseFromDate")->isVisibleTo(form));
+    form->setType("Weekly");
+    EXPECT_TRUE(form->findChild<QWidget *>("expenseFromDate")->isVisibleTo(form));
+    form->fromDateField()->setText("2025-01-01");
+    form->toDateField()->setText("2025-01-31");
+    form->setType("Daily");
+    form->setNameChoice(expenseName(ExpenseViews::l10n()).at(2));
+    form->amountField()->setText("45");
+    form->dueDateField()->setText("2025-03-05");
+    startDetached(form->_saveExpense(), form);
+    ASSERT_EVENTUALLY_WITHIN(rows("SELECT id FROM expenses").size() == 1, 3000);
+    const syncdb::Row row = rows("SELECT * FROM expenses").first();
+    EXPECT_EQ(row.value("type").toString(), "daily");
+    EXPECT_TRUE(row.value("to_date").isNull());
+    EXPECT_TRUE(row.value("from_date").toString().startsWith("2025-03-05")); // the due date starts a daily expense
+    ASSERT_EVENTUALLY_WITHIN(snackText().contains("Expense added successfully"), 3000);
+}
+
+TEST_F(ExpensesScreensTest, EditedExpensePrefill)
+{
+    ExpenseModel typed = model("monthly", 250, QDateTime(QDate(2025, 2, 3), QTime(0, 0)));
+    typed.name = QStringLiteral("Generator fuel");
+    AddExpenseScreen *form = openForm(typed, true);
+    EXPECT_EQ(form->nameChoice(), "Other");
+    EXPECT_EQ(form->customNameField()->text(), "Generator fuel");
+    EXPECT_EQ(form->type(), "Monthly");
+    EXPECT_EQ(form->amountField()->text(), "250");
+    EXPECT_EQ(form->dueDateField()->text(), "2025-02-03"); // no due date: the from-date
+    EXPECT_EQ(labelText(form, "addExpenseTitle"), "Edit expense");
+}
+
+TEST_F(ExpensesScreensTest, SaveMessagesInTheirOrder)
+{
+    bank("b1", "Alpha");
+    AddExpenseScreen *form = openForm(std::nullopt, true);
+    auto save = [&](const QString &expected) {
+        startDetached(form->_saveExpense(), form);
+        EXPECT_TRUE(waitUntil([&] { return snackText().contains(expected); }, 2000))
+            << expected.toStdString() << " / " << snackText().toStdString();
+    };
+    save(QStringLiteral("⚠️ Expense Name is required"));
+    form->setNameChoice("Other");
+    save(QStringLiteral("⚠️ Expense Name is required")); // "Other" without a typed name
+    form->customNameField()->setText("Fuel");
+    form->setType(QString());
+    save(QStringLiteral("⚠️ Type is required"));
+    form->setType("Daily");
+    form->amountField()->setText("0");
+    save(QStringLiteral("⚠️ Amount is required"));
+    form->amountField()->setText("abc");
+    save(QStringLiteral("⚠️ Amount is required"));
+    form->amountField()->setText("inf");
+    save(QStringLiteral("⚠️ Amount is required"));
+    form->amountField()->setText("12.5");
+    form->setPaymentMethod("Bank");
+    EXPECT_EQ(form->findChild<PaidFromField *>()->shownText(), QStringLiteral("—"));
+    save(QStringLiteral("⚠️ Choose where you paid from"));
+    EXPECT_EQ(rows("SELECT id FROM expenses").size(), 0);
+}
+
+TEST_F(ExpensesScreensTest, BankWithoutAccountsOpensTheBankRequiredDialog)
+{
+    AddExpenseScreen *form = openForm(std::nullopt, true);
+    form->setPaymentMethod("Bank");
+    startDetached(form->_openWalletPicker(), form);
+    ASSERT_EVENTUALLY_WITHIN(window.findChildren<ConfirmDialogBody *>().size() == 1, 2000);
+    EXPECT_TRUE(allText(window.findChild<ConfirmDialogBody *>()).contains("Add a bank first"));
+    window.findChild<ConfirmDialogBody *>()->finish(false);
+}
+
+TEST_F(ExpensesScreensTest, DeferredHint)
+{
+    AddExpenseScreen *form = openForm(std::nullopt, true);
+    auto *hint = form->findChild<QLabel *>("expenseDeferredHint");
+    form->dueDateField()->setText("2025-03-11");
+    EXPECT_TRUE(hint->isVisibleTo(form));
+    EXPECT_EQ(hint->text(), "Will be deducted from the cashbox on 2025-03-11");
+    form->dueDateField()->setText("10/03/2025");
+    EXPECT_FALSE(hint->isVisibleTo(form));
+}
+
+TEST_F(ExpensesScreensTest, DueDateIsOptionalOnlyInTheWideLayout)
+{
+    for (const bool wide : {true, false}) {
+        exec("DELETE FROM expenses");
+        AddExpenseScreen *form = openForm(std::nullopt, wide);
+        form->setNameChoice(expenseName(ExpenseViews::l10n()).at(0));
+        form->amountField()->setText("20");
+        startDetached(form->_saveExpense(), form);
+        if (wide) {
+            ASSERT_EVENTUALLY_WITHIN(rows("SELECT id FROM expenses").size() == 1, 3000);
+            // Sent without a due date: the service records it as due and paid now.
+            EXPECT_FALSE(rows("SELECT posted_at FROM expenses").first().value("posted_at").isNull());
+        } else {
+            QTest::qWait(100);
+            EXPECT_EQ(rows("SELECT id FROM expenses").size(), 0);
+            ModalLayer::close(form);
+        }
+    }
+}
+
+TEST_F(ExpensesScreensTest, ADoublePressSavesOnce)
+{
+    AddExpenseScreen *form = openForm(std::nullopt, false);
+    form->setNameChoice(expenseName(ExpenseViews::l10n()).at(0));
+    form->amountField()->setText("20");
+    form->dueDateField()->setText("2025-03-01");
+    startDetached(form->_saveExpense(), form);
+    EXPECT_TRUE(form->saving());
+    startDetached(form->_saveExpense(), form);
+    ASSERT_EVENTUALLY_WITHIN(snackText().contains("Expense added successfully"), 3000);
+    EXPECT_EQ(rows("SELECT id FROM expenses").size(), 1);
+}
