@@ -21,6 +21,7 @@
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
 #include "controllers/money/expenses_controller.h"
+#include "controllers/invoices/invoice_history_controller.h"
 #include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
@@ -176,6 +177,14 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });
     databasePhaseHooks().addController<PaymentController>(QStringLiteral("PaymentController"));
     AuthController::addDataController<PaymentController>(QStringLiteral("PaymentController"));
+    // The invoice history's data, bound by its screen; it holds the pharmacy's invoices.
+    registry.lazy<InvoiceHistoryController>([](Registry &r) {
+        auto controller = std::make_unique<InvoiceHistoryController>();
+        if (r.isRegistered<SidelinedUploadsService>())
+            controller->sidelined = &r.get<SidelinedUploadsService>();
+        return controller;
+    });
+    AuthController::addDataController<InvoiceHistoryController>(QStringLiteral("InvoiceHistoryController"));
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
     // 16 EmployeesRepository       17 EmployeesController

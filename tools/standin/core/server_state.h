@@ -18,6 +18,7 @@
 #include <thread>
 
 class QDate;
+class QDateTime;
 
 namespace standin {
 
@@ -117,5 +118,8 @@ Json owedDemoExpenses(const std::string &org, const std::string &manager, const 
 // The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
 // stock (seed_stocktaking.cpp).
 void addDemoStocktakings(Server::State &state, const Json &section);
+// The demo pharmacy's past sales and returns up to today, over the products of its seed section
+// "catalogue" (seed_sales.cpp).
+void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
 
 } // namespace standin

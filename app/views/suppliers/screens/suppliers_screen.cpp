@@ -79,7 +79,7 @@ QLineEdit *amountField(QVBoxLayout *column, QWidget *parent, const QString &obje
 
 // --- Balance editor ---
 
-QString _SupplierBalanceEditor::plainText(double value) { return decimalText(value); }
+QString _SupplierBalanceEditor::plainText(double value) { return DecimalText::withPoint(value); }
 
 QString _SupplierBalanceEditor::openingText(double value)
 {
