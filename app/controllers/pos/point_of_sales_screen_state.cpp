@@ -379,12 +379,12 @@ std::pair<QString, QString> PointOfSalesScreenState::_lineCostForRow() const
 {
     if (_isRefund() && selectedProduct && refundCostPins.contains(selectedProduct->id)) {
         const RefundCostPin &pin = refundCostPins.value(selectedProduct->id);
-        const QString cost = pin.unitCost ? decimalText(*pin.unitCost) : entry.averageCost;
+        const QString cost = pin.unitCost ? DecimalText::shortest(*pin.unitCost) : entry.averageCost;
         const QString basis = pin.basis && pin.unitCost ? *pin.basis : QString();
         return {basis, cost};
     }
     if (activeCost && selectedProduct && activeCost->productId == selectedProduct->productId)
-        return {activeCost->basis, decimalText(activeCost->unitCost)};
+        return {activeCost->basis, DecimalText::shortest(activeCost->unitCost)};
     return {QString(), entry.averageCost};
 }
 
