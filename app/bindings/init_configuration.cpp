@@ -60,6 +60,8 @@
 #include "services/customers/customers_service.h"
 #include "repositories/customers/customers_repository.h"
 #include "controllers/customers/customers_controller.h"
+#include "controllers/allergies/allergies_controller.h"
+#include "services/allergies/allergies_service.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "views/pos/screens/pos_routes.h"
 #include "services/manual_invoices/manual_invoices_service.h"
@@ -67,6 +69,7 @@
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
+#include "views/customers/customers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -242,6 +245,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
                 return QString::fromStdString(v->get<std::string>());
             };
             config.pendingPasswordHash = text("pending_user_password_hash");
+            // The development flavour brings its placeholder hash in its configuration and stores it
+            // as the setting, so that customers can be added against the stand-in.
+            if ((!config.pendingPasswordHash || config.pendingPasswordHash->isEmpty()) && EnvConfig::isDev() &&
+                !EnvConfig::pendingUserPasswordHash().isEmpty()) {
+                config.pendingPasswordHash = EnvConfig::pendingUserPasswordHash();
+                cache->write(QStringLiteral("pending_user_password_hash"), config.pendingPasswordHash->toStdString());
+            }
             return config;
         };
         Registry *registry = &r;
@@ -257,7 +267,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<OnboardingService>([](Registry &r) {
         return std::make_unique<OnboardingService>(r.get<ApiConsumer>(), r.get<NetworkInfo>());
     });
-    // 39 AllergiesService         40 AllergiesController
+    // 39
+    registry.lazy<AllergiesService>([](Registry &) { return std::make_unique<AllergiesService>(); });
+    // 40: a data controller, made available in the database phase and dropped at sign-out and switch.
+    registry.lazy<AllergiesController>([](Registry &r) { return std::make_unique<AllergiesController>(r.get<AllergiesService>()); });
+    databasePhaseHooks().addController<AllergiesController>(QStringLiteral("AllergiesController"));
+    AuthController::addDataController<AllergiesController>(QStringLiteral("AllergiesController"));
     // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
     // are registered with them.
     // 41
@@ -427,6 +442,7 @@ void wireStartRoad(Registry &registry)
     registerPosRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
+    registerCustomersRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -73,7 +73,7 @@ QString noPharmacySelectedText()
 bool isCancelled(const std::optional<QString> &status) { return status && *status == QLatin1String("cancelled"); }
 
 // A decimal as the text columns keep it ("12.5").
-QString DecimalText::withPoint(double value) { return QString::number(value, 'g', 15); }
+QString decimalText(double value) { return QString::number(value, 'g', 15); }
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
@@ -272,10 +272,10 @@ QCoro::Task<Result<Unit>> OrderRequestsService::updateOrderRequestItem(QString l
                                                                        std::optional<QDateTime> expireDate)
 {
     const QVariantList params{quantity,
-                              DecimalText::withPoint(costPrice),
-                              DecimalText::withPoint(unitPrice),
+                              decimalText(costPrice),
+                              decimalText(unitPrice),
                               bonus ? QString::number(*bonus) : QString(),
-                              DecimalText::withPoint(discount),
+                              decimalText(discount),
                               expireDate ? LocalTimestamp::of(*expireDate) : QString(),
                               LocalTimestamp::now(),
                               lineId};

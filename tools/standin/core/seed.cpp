@@ -312,6 +312,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   }
   tables["organization_product_transactions"] = movements;
   addDemoMoney(tables, org, manager);
+  addDemoCustomers(tables, org, manager, employee);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();

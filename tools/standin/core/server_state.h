@@ -121,5 +121,7 @@ void addDemoStocktakings(Server::State &state, const Json &section);
 // The demo pharmacy's past sales and returns up to today, over the products of its seed section
 // "catalogue" (seed_sales.cpp).
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
+// The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
+void addDemoCustomers(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier);
 
 } // namespace standin

@@ -7,6 +7,7 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/decimal_text.h"
 #include "core/utils/detach.h"
+#include "core/utils/decimal_text.h"
 #include "core/utils/party_amount_limit.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
@@ -81,12 +82,7 @@ QLineEdit *amountField(QVBoxLayout *column, QWidget *parent, const QString &obje
 
 QString _SupplierBalanceEditor::plainText(double value) { return DecimalText::withPoint(value); }
 
-QString _SupplierBalanceEditor::openingText(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return plainText(value);
-}
+QString _SupplierBalanceEditor::openingText(double value) { return DecimalText::shortest(value); }
 
 _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPointer<SuppliersController> controller,
                                                QWidget *parent)
