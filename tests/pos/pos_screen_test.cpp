@@ -110,7 +110,7 @@ TEST_F(PosScreenTest, OperatorChangeHidesTheDateRow)
 {
     openPos();
     EXPECT_TRUE(child("pos_invoice_date_row")->isVisibleTo(screen));
-    EXPECT_EQ(child<QPushButton>("pos_invoice_date_row")->text(), "📅 تاريخ الفاتورة: 2026-03-05");
+    EXPECT_EQ(child<QPushButton>("pos_invoice_date_row")->text(), "تاريخ الفاتورة: \u20662026-03-05\u2069");
     signIn("employee", {}); // a terminal operator without "invoice_backdate"
     EXPECT_FALSE(child("pos_invoice_date_row")->isVisibleTo(screen));
 }

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/styles/colors_manager.h"
@@ -568,8 +569,11 @@ void PointOfSalesScreen::renderDateRow()
     const std::optional<QDateTime> date = state_->_currentTabInvoiceDate();
     const QDate shown = date ? date->date() : Clock::now().date();
     const bool back = state_->_isCurrentTabBackdated();
-    dateRow_->setText(QStringLiteral("📅 ") + tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": ")
-                      + PointOfSalesScreenState::_fmtInvoiceDay(shown));
+    // The day keeps its left-to-right digit order inside an Arabic line.
+    dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": \u2066")
+                      + PointOfSalesScreenState::_fmtInvoiceDay(shown) + QStringLiteral("\u2069"));
+    dateRow_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("calendar"),
+                                                     back ? QColor::fromRgba(0xFFF97316) : ColorsManager::blackText(), 18, 18)));
     dateRow_->setProperty("backdated", back);
     dateRow_->setStyleSheet(back ? QStringLiteral("QPushButton { color: #F97316; font-weight: bold; background: #FFF2E8; "
                                                   "border: 1px solid #F97316; border-radius: 10px; padding: 8px; }")
