@@ -3,6 +3,8 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
+#include "controllers/products/products_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/header/header_controller.h"
@@ -54,6 +56,8 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/products_service.h"
+#include "services/products/remote_code_probe.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
@@ -151,7 +155,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ThemeController>([settings](Registry &) { return std::make_unique<ThemeController>(settings); });
     //  3
     registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
-    //  4 CatalogEditRequestsController
+    //  4
+    registry.lazy<CatalogEditRequestsController>([](Registry &) { return std::make_unique<CatalogEditRequestsController>(); });
     //  5
     registry.lazy<PharmacySelectionController>([](Registry &) {
         auto controller = std::make_unique<PharmacySelectionController>();
@@ -168,6 +173,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     //  7
     registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
+    // The code-ownership probe reads the online flag of the registry installed at the time of the call.
+    RemoteCodeProbe::onlineFlag() = []() -> std::optional<bool> {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<NetworkController>())
+            return std::nullopt;
+        return Registry::instance().get<NetworkController>().isOnline.get();
+    };
     //  8
     registry.lazy<DrawerScreenController>([settings](Registry &) { return std::make_unique<DrawerScreenController>(settings); });
     //  9
@@ -213,10 +224,21 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     databasePhaseHooks().addController<CustomersController>(QStringLiteral("CustomersController"));
     AuthController::addDataController<CustomersController>(QStringLiteral("CustomersController"));
     // 25 StoragesService           26 StoragesController
-    // 27 ProductsService          28 ProductsController
+    // 27
+    registry.lazy<ProductsService>([](Registry &) { return std::make_unique<ProductsService>(); });
+    // 28
+    registry.lazy<ProductsController>([](Registry &r) { return std::make_unique<ProductsController>(r.get<ProductsService>()); });
+    databasePhaseHooks().addController<ProductsController>(QStringLiteral("ProductsController"));
+    AuthController::addDataController<ProductsController>(QStringLiteral("ProductsController"));
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
-    // 30 OrganizationProductsController                        31 UserSearchService
+    // 30
+    registry.lazy<OrganizationProductsController>([](Registry &r) {
+        return std::make_unique<OrganizationProductsController>(r.get<AuthController>(), r.get<OrganizationProductsService>());
+    });
+    databasePhaseHooks().addController<OrganizationProductsController>(QStringLiteral("OrganizationProductsController"));
+    AuthController::addDataController<OrganizationProductsController>(QStringLiteral("OrganizationProductsController"));
+    // 31 UserSearchService (below)
     // 32
     registry.lazy<LicensedSuppliersService>([](Registry &) { return std::make_unique<LicensedSuppliersService>(); });
     registry.lazy<LicensedSuppliersController>([](Registry &r) {

@@ -311,6 +311,28 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     }
   }
   tables["organization_product_transactions"] = movements;
+  // A product that the south branch created and that is still under review: the stand-in holds it
+  // and streams it to the south branch alone (the bucket rule of products under review), so that
+  // its barcode is owned on the server but cannot be bound on the demo pharmacy's devices.
+  {
+    const std::string southOrg = stableUuid("organization:chain:south");
+    Json p = Json::object();
+    p["id"] = stableUuid("product:under_review:south");
+    p["name"] = "Kavelo Demo Under Review Drops";
+    p["bar_code"] = "6299990000990";
+    p["product_strips_count"] = 1;
+    p["product_pills_count"] = 1;
+    p["is_active"] = 0;
+    p["status"] = "pending";
+    tables["products"].push_back(stamp(p));
+    Json op = Json::object();
+    op["id"] = stableUuid("organization_product:under_review:south");
+    op["organization_id"] = southOrg;
+    op["product_id"] = p["id"];
+    op["cost_price"] = 3.5;
+    op["sell_price"] = 5.0;
+    tables["organization_products"].push_back(stamp(op));
+  }
   addDemoMoney(tables, org, manager);
   addDemoCustomers(tables, org, manager, employee);
   seed["tables"] = tables;

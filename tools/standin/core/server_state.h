@@ -41,6 +41,7 @@ struct Server::State {
   // Test control and short-lived server memory.
   mutable std::mutex controlMutex;
   std::map<std::string, std::deque<ScriptedAnswer>> scripts; // "METHOD path"
+  std::map<std::string, int> requestCounts;                   // "METHOD path"
   int dropAfterLines = -1;
   bool corruptChecksum = false;
   int syncTokenLifetime = 3600;

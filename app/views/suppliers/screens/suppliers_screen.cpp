@@ -7,7 +7,6 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/decimal_text.h"
 #include "core/utils/detach.h"
-#include "core/utils/decimal_text.h"
 #include "core/utils/party_amount_limit.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
