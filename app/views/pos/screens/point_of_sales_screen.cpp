@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
@@ -48,6 +49,13 @@ DrawerScreenController *drawerController()
     if (!Registry::hasInstance() || !Registry::instance().isRegistered<DrawerScreenController>())
         return nullptr;
     return &Registry::instance().get<DrawerScreenController>();
+}
+
+OrganizationProductsController *catalogueController()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<OrganizationProductsController>())
+        return nullptr;
+    return &Registry::instance().get<OrganizationProductsController>();
 }
 
 bool isTextInput(const QWidget *w)
@@ -152,7 +160,7 @@ PointOfSalesScreen::PointOfSalesScreen(Args args, QWidget *parent)
         overlay_->raise();
     });
     build();
-    // The catalogue's live product list starts here once the catalogue controller is registered.
+    _loadProducts();
     startDetached(state_->_loadMultiStorageFlag(), this);
     state_->open();
     render(PointOfSalesScreenState::All);
@@ -165,6 +173,23 @@ PointOfSalesScreen::~PointOfSalesScreen()
     KeyboardHub::remove(hotkeyHandler_);
     lastLineFocusRequest.set(std::nullopt);
     state_->close(); // the draft is always saved on close
+    if (OrganizationProductsController *catalogue = catalogueController()) {
+        try {
+            catalogue->clearDbSearch();
+        } catch (const std::exception &) {
+            // The screen closes whatever the catalogue says.
+        }
+    }
+}
+
+void PointOfSalesScreen::_loadProducts()
+{
+    OrganizationProductsController *catalogue = catalogueController();
+    if (!catalogue)
+        return;
+    const auto products = catalogue->allProducts();
+    if (!products || products->isEmpty())
+        catalogue->startWatchingProducts();
 }
 
 QColor PointOfSalesScreen::primaryColor() const

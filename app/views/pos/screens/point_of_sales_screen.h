@@ -114,6 +114,8 @@ private:
     void renderDateRow();
     void retranslate();
     void bindField(QLineEdit *field, QString PosEntryTexts::*member);
+    // Starts the catalogue's live product list when the catalogue controller is registered and empty.
+    void _loadProducts();
     void _onShellSectionChanged();
     void _onOperatorChanged();
     bool _wedgeKey(const QKeyEvent &event);
