@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
 const QString kUser = QStringLiteral("u1");
@@ -70,10 +72,14 @@ struct ScreenHost {
     }
 };
 
+std::unique_ptr<ScreenHost> g_host;
+
+// Built on first use, dropped before the application object.
 ScreenHost &host()
 {
-    static ScreenHost h;
-    return h;
+    if (!g_host)
+        g_host = std::make_unique<ScreenHost>();
+    return *g_host;
 }
 
 void BM_SwitchTab(benchmark::State &state)
@@ -212,7 +218,7 @@ int main(int argc, char **argv)
     seedMoney();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    delete host().screen;
+    g_host.reset();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return 0;
 }
