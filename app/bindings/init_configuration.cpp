@@ -67,6 +67,7 @@
 #include "controllers/allergies/allergies_controller.h"
 #include "services/allergies/allergies_service.h"
 #include "views/financial_department/cashbox_routes.h"
+#include "views/pos/screens/pos_routes.h"
 #include "services/manual_invoices/manual_invoices_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
@@ -460,6 +461,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerPosRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
     registerCustomersRoutes();
