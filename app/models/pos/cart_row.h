@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One cell of a point-of-sale cart row: a label (a column title in the language of the moment the row
+// was written, or a fixed "__…" label for hidden cells) and a text value.
+struct CartCell {
+    QString label;
+    QString value;
+    bool operator==(const CartCell &) const = default;
+};
+
+// One line of the cart, an ordered list of cells.
+using CartRow = QList<CartCell>;
+
+// The columns of a cart row and the readers that find its cells.
+class PosCartRow {
+public:
+    PosCartRow() = delete;
+
+    enum class Column { item, currentQty, boxes, strips, pills, actualTotal, price, amount };
+    static constexpr int kVisibleColumns = 8;
+
+    // The column's title in the active language.
+    static QString title(Column column);
+    // The eight titles in the active language, in column order.
+    static QList<QString> titles();
+    // The seven titles of the cart card (all but "Actual Total").
+    static QList<QString> cardTitles();
+
+    static inline const QString kCostPrice = QStringLiteral("__cost_price__");
+    static inline const QString kAvgCostPrice = QStringLiteral("__avg_cost_price__");
+    static inline const QString kCostBasis = QStringLiteral("__cost_basis__");
+    static inline const QString kStripsPerBox = QStringLiteral("__strips_per_box__");
+    static inline const QString kPillsPerBox = QStringLiteral("__pills_per_box__");
+    static inline const QString kOrgProductId = QStringLiteral("__org_product_id__");
+    static inline const QString kProductId = QStringLiteral("__product_id__");
+
+    // The first cell labelled with the column's title in any of the three languages; empty when none.
+    static QString text(const CartRow &row, Column column);
+    // A hidden cell's value by its fixed label; empty when the row lacks it.
+    static QString hidden(const CartRow &row, const QString &label);
+    // The cell read as a decimal number (point as separator, blanks allowed); 0 when missing or unreadable.
+    static double number(const CartRow &row, Column column);
+    static double parseNumber(const QString &text);
+};

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "controllers/pos/point_of_sales_screen_state.h"
+#include "core/utils/observable.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class BarcodeWedge;
+class ListViewNumbers;
+class PosHeaderSection;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QKeyEvent;
+
+// Asks the card of the last cart line to focus one of its fields; the nonce tells two equal requests apart.
+struct LastLineFocusRequest {
+    QString field; // "strip", "pill" or "price"
+    int nonce = 0;
+    bool operator==(const LastLineFocusRequest &) const = default;
+};
+
+// The layer over the whole screen while a scanned code is looked up: dims everything and takes every
+// pointer event.
+class ScanBusyOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScanBusyOverlay(QWidget *parent);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool event(QEvent *event) override;
+
+private:
+    QLabel *label_;
+};
+
+// The cashier's screen for sales and returns: invoice tabs with their drafts, the item entry, the cart
+// and the header with today's figures. The state lives in PointOfSalesScreenState; this view renders
+// it and owns the keyboard handlers while it exists.
+class PointOfSalesScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kRoute = QStringLiteral("/point_of_sales_screen");
+
+    struct Args {
+        std::optional<QColor> primary;
+        std::optional<QColor> secondary;
+        PointOfSalesScreenState::Args state;
+    };
+
+    explicit PointOfSalesScreen(Args args = {}, QWidget *parent = nullptr);
+    ~PointOfSalesScreen() override;
+
+    PointOfSalesScreenState &state() const { return *state_; }
+    PosHeaderSection *header() const { return posHeader_; }
+    QColor primaryColor() const;
+
+    // The live point-of-sale surface: shown, topmost and, inside the desktop shell, on its section.
+    static bool isLivePosSurface(const std::optional<QString> &activeSectionRoute, bool inDesktopShell, bool topmost,
+                                 bool inBackground);
+    bool _isLivePosSurface() const;
+
+    // Tab operations (the tab bar and the header's menu).
+    void _onTabChanged(int index);
+    void _onAddTab();
+    QCoro::Task<void> _onCopyCurrentTabToAnother();
+    QCoro::Task<std::optional<int>> _showCopyDestinationPicker(QList<int> destinations);
+    void _copyCurrentTabTo(int index);
+    QCoro::Task<void> _onClearCurrentTabDraft();
+    QCoro::Task<void> _onClearAllTabsDraft();
+    QCoro::Task<void> _pickInvoiceDate();
+
+    bool _handlePosHotkeys(const QKeyEvent &event);
+    void _requestLastLineFocus(const QString &field);
+    void _autoOpenItemSearch();
+
+    // What the item entry, scanning, cart and checkout parts act on; observable by those sections.
+    Observable<int> itemSearchOpenSignal{0};
+    Observable<int> itemSearchCloseSignal{0};
+    Observable<bool> scanBusy{false};
+    Observable<std::optional<LastLineFocusRequest>> lastLineFocusRequest;
+    // Which field of the last cart line has focus ("box", "strip", "pill", "price"), reported by the cart.
+    std::optional<QString> lastLineFocusedField;
+    BarcodeWedge &wedge();
+
+signals:
+    // Hand-offs to the item entry, scanning and checkout parts.
+    void addItemRequested();   // _addItemToInvoice
+    void checkoutRequested();  // _onSaveTap
+    void cameraScanRequested(); // _onBarcodeScan
+    void wedgeCodeScanned(const QString &code);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void arrange();
+    void render(quint32 sections);
+    void renderTabs();
+    void renderEntry();
+    void renderCart();
+    void renderDateRow();
+    void retranslate();
+    void bindField(QLineEdit *field, QString PosEntryTexts::*member);
+    // Starts the catalogue's live product list when the catalogue controller is registered and empty.
+    void _loadProducts();
+    void _onShellSectionChanged();
+    void _onOperatorChanged();
+    bool _wedgeKey(const QKeyEvent &event);
+    bool desktop() const;
+    QLineEdit *entryField(const QString &name) const;
+
+    Args args_;
+    PointOfSalesScreenState *state_;
+    std::unique_ptr<BarcodeWedge> wedge_;
+    int wedgeHandler_ = 0;
+    int hotkeyHandler_ = 0;
+    int focusCounter_ = 0;
+    bool desktop_ = true;
+    bool arranged_ = false;
+
+    QWidget *pageHeader_ = nullptr;
+    PosHeaderSection *posHeader_ = nullptr;
+    QWidget *returnNote_ = nullptr;
+    ListViewNumbers *tabBar_ = nullptr;
+    QWidget *autoAddSlot_ = nullptr;
+    QWidget *inputsSlot_ = nullptr;
+    QWidget *infoSlot_ = nullptr;
+    QWidget *costRowSlot_ = nullptr;
+    QLabel *boxLabel_ = nullptr, *stripLabel_ = nullptr, *pillLabel_ = nullptr;
+    QLabel *totalQtyLabel_ = nullptr, *unitPriceLabel_ = nullptr, *lineTotalLabel_ = nullptr;
+    QLineEdit *boxField_ = nullptr, *stripField_ = nullptr, *pillField_ = nullptr;
+    QLineEdit *totalQtyField_ = nullptr, *unitPriceField_ = nullptr, *lineTotalField_ = nullptr;
+    QPushButton *negativeBar_ = nullptr;
+    QWidget *addRow_ = nullptr;
+    QPushButton *addButton_ = nullptr;
+    QPushButton *editButton_ = nullptr;
+    QPushButton *cancelEditButton_ = nullptr;
+    QWidget *cartSection_ = nullptr;
+    QLabel *cartTitle_ = nullptr;
+    QVBoxLayout *cartRows_ = nullptr;
+    QPushButton *dateRow_ = nullptr;
+    QLabel *dateNote_ = nullptr;
+    QWidget *entryColumn_ = nullptr;
+    QWidget *cartColumn_ = nullptr;
+    QWidget *body_ = nullptr;
+    ScanBusyOverlay *overlay_ = nullptr;
+};

@@ -1,0 +1,9 @@
+#include "views/pos/screens/pos_routes.h"
+
+#include "core/routers/route_table.h"
+#include "views/pos/screens/point_of_sales_screen.h"
+
+void registerPosRoutes()
+{
+    RouteTable::setScreen(PointOfSalesScreen::kRoute, [](const QVariantMap &) { return static_cast<QWidget *>(new PointOfSalesScreen); });
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the point-of-sale screens on their routes.
+void registerPosRoutes();
