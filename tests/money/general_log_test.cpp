@@ -309,8 +309,9 @@ TEST_F(MovementDetailTest, EachResolverReadsItsDocument)
     EXPECT_EQ(value(pay, "الخصم"), "<none>");
     EXPECT_EQ(value(pay, "العميل"), "Mona");
     EXPECT_EQ(value(pay, "رقم السند"), "B-7");
-    ASSERT_EQ(pay.actions.size(), 1); // the invoice viewers are not part of the application yet
+    ASSERT_EQ(pay.actions.size(), 2); // the sales invoice only, though a purchase request is named too
     EXPECT_EQ(pay.actions[0].label, "عرض الدفعة");
+    EXPECT_EQ(pay.actions[1].label, "عرض الفاتورة");
 
     exec("INSERT INTO cashbox_counts (id, organization_id, is_primary, counted_at, counted_by, total_variance, status, created_at, "
          "updated_at) VALUES ('cc1', ?, 1, '2025-03-02T08:30:00.000', 'u-e', -2.5, 'completed', '', '')",

@@ -194,9 +194,13 @@ TEST_F(PaymentViewsTest, CashAndChequeRows)
     EXPECT_EQ(text(sheet, "paymentCashDiscount"), "2.5");
     closeSheet();
     cash.cashData = QString("{\"amount\":50,\"discount\":0.0}");
+    cash.orderId = QString("order-1");
     sheet = openSheet(write(cash).id);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel *>("paymentCashDiscount"), nullptr);
+    // With a sale invoice: its number and the invoice action.
+    EXPECT_EQ(text(sheet, "paymentInvoiceNumber"), "order-1");
+    EXPECT_NE(sheet->findChild<QPushButton *>("paymentOpenInvoice"), nullptr);
     closeSheet();
 
     PaymentInsert cheque = customerCash(70);

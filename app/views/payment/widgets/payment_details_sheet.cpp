@@ -5,11 +5,13 @@
 #include "core/routers/navigation_routes.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/dark_mode.h"
+#include "core/utils/detach.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
 #include "services/money/money_db.h"
 #include "services/payments/payments_service.h"
+#include "views/invoices/invoice_details_opener.h"
 #include "views/payment/screens/refund_screen.h"
 
 #include <QFrame>
@@ -190,7 +192,14 @@ QCoro::Task<void> showPaymentDetailsForPaymentId(QWidget *context, QString payme
     in.onCreateRefund = [id] {
         QCoro::connect(NavigationRoutes::jump(new RefundScreen(id)), QCoreApplication::instance(), [](const QVariant &) {});
     };
-    // The sale invoice action joins once the invoice details opener is part of the application.
+    if (paymentHasSaleInvoice(*payment)) {
+        const QString orderId = *payment->orderId;
+        const QPointer<QWidget> window = ctx->window();
+        in.onOpenInvoice = [window, orderId] {
+            if (window)
+                startDetached(showInvoiceDetailsForOrderId(window, orderId), window);
+        };
+    }
     co_await _presentPaymentDetailsSheet(ctx, std::move(in));
 }
 

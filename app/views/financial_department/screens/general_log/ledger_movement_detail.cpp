@@ -11,6 +11,7 @@
 #include "services/money/expenses_service.h"
 #include "services/money/money_db.h"
 #include "views/expenses/expense_details_bottom_sheet.h"
+#include "views/invoices/invoice_details_opener.h"
 #include "views/payment/widgets/payment_details_sheet.h"
 
 #include <QFrame>
@@ -131,7 +132,11 @@ QCoro::Task<std::optional<_SourceInfo>> _paymentSource(QString id)
     const QString paymentId = _text(r.value(QStringLiteral("id"))).value_or(id);
     info.actions << _SourceAction{QStringLiteral("عرض الدفعة"), QStringLiteral("🧾"),
                                   [paymentId](QWidget *context) { return showPaymentDetailsForPaymentId(context, paymentId); }};
-    // The sales invoice and purchase invoice viewers are offered once they are part of the application.
+    // The purchase invoice viewer is offered once it is part of the application.
+    if (const std::optional<QString> orderId = _text(r.value(QStringLiteral("order_id"))))
+        info.actions << _SourceAction{QStringLiteral("عرض الفاتورة"), QStringLiteral("📄"), [order = *orderId](QWidget *context) {
+                                          return showInvoiceDetailsForOrderId(context, order);
+                                      }};
     co_return info;
 }
 
