@@ -413,9 +413,12 @@ QCoro::Task<void> GeneralLogScreen::_handleExport(QString format)
     try {
         const ExportPlan plan = exportPlan();
         const QString base = QStringLiteral("cash_box_movement");
+        // Named before the awaits: GCC 12 destroys a temporary inside a co_await expression twice.
+        const QString title = format == QLatin1String("excel") ? QString() : plan.title;
+        const auto tester = exporterForTests();
         ExportResult result;
-        if (exporterForTests())
-            result = co_await exporterForTests()(format, base, plan.headers, plan.rows, format == QLatin1String("excel") ? QString() : plan.title);
+        if (tester)
+            result = co_await tester(format, base, plan.headers, plan.rows, title);
         else if (format == QLatin1String("pdf"))
             result = co_await ReportExportService::exportPdf(base, plan.headers, plan.rows, plan.title);
         else if (format == QLatin1String("excel"))
