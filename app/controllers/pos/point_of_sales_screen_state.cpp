@@ -5,6 +5,7 @@
 #include "core/utils/quantity_formatter.h"
 #include "core/utils/clock.h"
 #include "core/utils/decimal_text.h"
+#include "models/pos/pos_cost_basis.h"
 #include "services/pos/pos_draft_service.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
@@ -83,6 +84,7 @@ void PointOfSalesScreenState::open()
 {
     openedOrgId_ = _orgId();
     _readRoleGates();
+    costBasis = PosCostBasis::read();
     savedTabCount = PosDraftService::loadTabCount(_isRefund(), openedOrgId_);
     if (args_.returnSourceRows.isEmpty())
         _loadDraft();
@@ -141,6 +143,7 @@ void PointOfSalesScreenState::_loadTabData(int index)
     noCostRecorded = tab.noCostRecorded;
     cartHasLines = !cart.isEmpty();
     editIndex.reset();
+    _syncLastPurchaseDisplay();
     // The item entry restores the tab's selected product (from selectedProductGlobalId or the item's
     // name) and refreshes the Last purchase price field from the cost price text.
     emit refresh(All);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/shared_enums.h"
 #include "models/pos/invoice_tab_data.h"
+#include "models/pos/pos_invoice_math.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -10,7 +11,11 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class OrganizationProductsController;
 
 // The texts of the point of sale's item entry fields and of the invoice's discount and tax.
 struct PosEntryTexts {
@@ -95,6 +100,34 @@ public:
     };
     std::optional<ActiveCost> activeCost;
 
+    // Cost basis and the quotes of the selected product.
+    QString costBasis = QStringLiteral("fifo");
+    std::optional<double> fifoQuote;
+    std::optional<double> averageQuote;
+    QString quoteProductId;
+    QHash<QString, QString> lastPurchaseFallbacks;
+    bool lineFiguresFlag = false;
+    bool priceFromAmountFlag = false;
+
+    // The item search's data.
+    QStringList localNames;
+    std::optional<QStringList> searchNames;
+    QHash<QString, QString> stockTexts;
+    QHash<QString, QString> searchTexts;
+
+    // What the state reads outside itself; tests replace them.
+    struct Sources {
+        std::function<QCoro::Task<std::optional<double>>(QString orgProductId)> fifoQuote;
+        std::function<QCoro::Task<std::optional<double>>(QString orgId, QString productId, double onHand)> averageQuote;
+        std::function<QCoro::Task<std::optional<double>>(QString orgId, QString productId)> lastKnownCost;
+        std::function<QCoro::Task<std::optional<OrganizationProductModel>>(QString productId, QString orgId)> productById;
+        std::function<QCoro::Task<std::optional<OrganizationProductModel>>(QString orgId, QString productId)> posCatalogProduct;
+        std::function<QCoro::Task<std::optional<double>>(QString orgId, QString orgProductId)> mainStorageQuantity;
+        int restoreDelayMs = 300;
+    };
+    static Sources &sources();
+    static void resetSources();
+
     // --- Opening (steps that need no widget) ---
     // Reads the gates, the tab count and the draft (unless return rows are given), and puts a resale
     // into the first empty tab.
@@ -147,15 +180,75 @@ public:
     std::pair<QString, QString> _lineCostForRow() const;
     CartRow _buildInvoiceRow() const;
 
+    // --- Item entry ---
+    static OrganizationProductsController *catalogue();
+    QCoro::Task<void> _onItemSelected(QString name, bool autoAddIfEnabled = false, bool requestQtyFocus = true);
+    void _fillFieldsFromProduct(const OrganizationProductModel &product, bool requestQtyFocus = true,
+                                std::optional<QDateTime> scannedExpiry = std::nullopt);
+    QString _currentStockForItem(const QString &organizationProductId, const QString &productName) const;
+    static QString _fmtStockQty(std::optional<double> quantity);
+    QCoro::Task<void> _restoreSelectedProductWithRetry(int attempt = 0);
+    std::optional<QString> _packagingSubtitle(double count, const QString &fallback, const QString &unitWord) const;
+    void _clearInputFields();
+    void _calculateUnitPriceFromTotal(const QString &text);
+    void _calculateTotals();
+    // Expiry flags of a date against now: expired before today's midnight, near within 30 days.
+    static std::pair<bool, bool> expiryFlags(const std::optional<QDateTime> &expiry, const QDateTime &now);
+    static QString _fmtExpiry(const std::optional<QDateTime> &expiry);
+    static bool autoAddOnScan();
+
+    // The item search's data from the catalogue's lists (a memo by list identity and selected name).
+    void _refreshDropdownData(const std::shared_ptr<const QList<OrganizationProductModel>> &all,
+                              const std::optional<QList<OrganizationProductModel>> *searchResults,
+                              const QHash<QString, QString> &ingredientMatches, const QString &selectedName);
+
+    // --- Cost ---
+    QCoro::Task<void> _loadAvgCostForProduct(OrganizationProductModel product);
+    QCoro::Task<void> _applyActiveCostToFields(OrganizationProductModel product);
+    void _syncLastPurchaseDisplay();
+    QCoro::Task<void> _refreshMainNegativeFlag(QString organizationProductId);
+    void _toggleCostBasis();
+    bool _stillSelected(const QString &productId) const;
+    bool isClosed() const { return closed_; }
+
+    // --- Totals ---
+    double _invoiceItemsTotal() const;
+    PosInvoiceTotals currentTotals() const;
+    QList<Quantities> totalsList();
+    void _onDiscountPercentChanged();
+    void _onDiscountAmountChanged();
+    void _mirrorDiscountPercent(double subtotal);
+    // Writes a mirrored discount text; the view puts it into its field under the guard.
+    void _setDiscountText(QString PosEntryTexts::*field, const QString &text);
+    void _scheduleDiscountMirror(double subtotal, double discount);
+
     // Tests and later parts replace the storage question.
     static std::function<QCoro::Task<bool>(QString)> &multiStorageForTests();
 
 signals:
     void refresh(quint32 sections);
+    // The item entry asks the view to focus the Number of Boxes field after the next frame.
+    void boxFocusRequested();
+    // The open item search list closes.
+    void itemSearchCloseRequested();
+    // Stock warnings of a chosen product: "out_of_stock" with the rounded on-hand, or "reorder".
+    void stockWarning(const QString &kind, double quantity);
+    // A discount field was rewritten by the mirroring.
+    void discountTextWritten();
+    // The auto-add of a scanned or chosen product (the cart part adds the line).
+    void autoAddRequested(const OrganizationProductModel &product);
 
 private:
     static bool _sessionClosing();
     Args args_;
     QString openedOrgId_;
+    struct Memo {
+        const void *all = nullptr;
+        const void *search = nullptr;
+        bool searchActive = false;
+        QString selected;
+        bool set = false;
+    } memo_;
+    bool mirrorScheduled_ = false;
     bool closed_ = false;
 };

@@ -35,3 +35,9 @@ double Money::roundCents(double amount)
         return amount;
     return std::round(denoise(amount) * 100.0) / 100.0;
 }
+
+QString Money::centsText(double amount)
+{
+    const double cents = roundCents(amount);
+    return QString::number(cents == 0 ? 0.0 : cents, 'f', 2);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Comparison of money amounts: residues below 0.005 count as zero. The difference is first rounded to
 // 1e-9, so that binary noise (1.005 − 1 = 0.00499999…) does not move an amount across the tolerance.
 class Money {
@@ -16,6 +18,8 @@ public:
     static bool exceedsTolerance(double amount);
     // Rounded to cents, halves away from zero (after the same 1e-9 rounding).
     static double roundCents(double amount);
+    // Rounded to cents as above, written with exactly two decimals ("7.50").
+    static QString centsText(double amount);
     // Zero for residues below the tolerance, else the amount.
     static double clean(double amount) { return isZero(amount) ? 0.0 : amount; }
 };

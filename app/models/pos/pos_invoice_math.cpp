@@ -1,5 +1,9 @@
 #include "models/pos/pos_invoice_math.h"
 
+#include "core/localization/app_language.h"
+#include "core/utils/money.h"
+
+#include <algorithm>
 #include <cmath>
 
 double PosInvoiceMath::lineQuantity(double boxes, double strips, double pills, double stripsPerBox, double pillsPerBox)
@@ -16,4 +20,29 @@ QString PosInvoiceMath::lineQuantityText(double quantity)
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     return text;
+}
+
+PosInvoiceTotals PosInvoiceMath::totals(double subtotal, double discount, double taxPercent)
+{
+    const double net = std::max(0.0, subtotal - discount);
+    const double tax = taxPercent / 100.0 * net;
+    return {subtotal, discount, net, tax, net + tax};
+}
+
+double PosInvoiceMath::discountFromPercent(double percent, double subtotal)
+{
+    if (!(subtotal > 0) || !(percent > 0))
+        return 0;
+    return Money::roundCents(subtotal * percent / 100.0);
+}
+
+QList<Quantities> PosInvoiceMath::totalsList(const PosInvoiceTotals &t)
+{
+    return {
+        {tx(u"المبلغ الإجمالي", u"Total Amount", u"Toplam Tutar"), t.subtotal},
+        {tx(u"الخصم", u"Discount", u"İndirim %"), t.discount},
+        {tx(u"المجموع", u"Total", u"Toplam"), t.net},
+        {tx(u"الضريبة", u"Tax", u"Vergi"), t.tax},
+        {tx(u"الإجمالي بعد الضريبة", u"Total after tax", u"Vergi sonrası toplam"), t.total},
+    };
 }

@@ -23,7 +23,12 @@
 #include "core/widgets/period_date_field.h"
 #include "services/terminal/terminal_operator_state.h"
 #include "views/ads/screens/desktop_shell.h"
+#include "models/pos/pos_cost_basis.h"
+#include "views/categories/widgets/category_dropdown_manual.h"
+#include "views/categories/widgets/cost_provenance_sheet.h"
+#include "services/fifo_cogs_service/fifo_cogs_service.h"
 #include "views/pos/widgets/pos_header_section.h"
+#include "views/pos/widgets/pos_item_entry_sections.h"
 #include "views/shell/header.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
 
@@ -164,6 +169,7 @@ PointOfSalesScreen::PointOfSalesScreen(Args args, QWidget *parent)
     startDetached(state_->_loadMultiStorageFlag(), this);
     state_->open();
     render(PointOfSalesScreenState::All);
+    startDetached(state_->_restoreSelectedProductWithRetry(), this);
     _autoOpenItemSearch();
 }
 
@@ -357,6 +363,7 @@ void PointOfSalesScreen::build()
             quantities->addWidget(rows[r][c].second, r * 2 + 1, c);
         }
     entry->addLayout(quantities);
+    buildItemEntry();
     bindField(boxField_, &PosEntryTexts::boxes);
     bindField(stripField_, &PosEntryTexts::strips);
     bindField(pillField_, &PosEntryTexts::pills);
@@ -556,21 +563,18 @@ void PointOfSalesScreen::renderEntry()
     const double strips = state_->_stripsPerBox(), pills = state_->_pillsPerBox();
     stripField_->setReadOnly(strips <= 0);
     pillField_->setReadOnly(pills <= 0);
-    QString stripText = tx(u"عدد الأشرطة", u"Number of Strips", u"Şerit Sayısı");
-    QString pillText = tx(u"عدد الحبوب", u"Number of Pills", u"Hap Sayısı");
-    if (state_->selectedProduct) {
-        const QString unit = tx(u"علبة", u"can", u"olabilmek");
-        stripText += QLatin1Char('\n')
-                     + (strips >= 1 ? QStringLiteral("(%1 / %2)").arg(qint64(strips)).arg(unit)
-                                    : tx(u"لم يُحدَّد عدد الأشرطة في العلبة لهذا الصنف", u"Strips per box is not defined for this item",
-                                         u"Bu ürün için kutudaki şerit sayısı tanımlanmamış"));
-        pillText += QLatin1Char('\n')
-                    + (pills >= 1 ? QStringLiteral("(%1 / %2)").arg(qint64(pills)).arg(unit)
-                                  : tx(u"لم يُحدَّد عدد الحبوب في العلبة لهذا الصنف", u"Pills per box is not defined for this item",
-                                       u"Bu ürün için kutudaki tablet sayısı tanımlanmamış"));
-    }
-    stripLabel_->setText(stripText);
-    pillLabel_->setText(pillText);
+    const QString unit = tx(u"علبة", u"can", u"olabilmek");
+    const std::optional<QString> stripNote = state_->_packagingSubtitle(
+        strips, tx(u"لم يُحدَّد عدد الأشرطة في العلبة لهذا الصنف", u"Strips per box is not defined for this item",
+                   u"Bu ürün için kutudaki şerit sayısı tanımlanmamış"), unit);
+    const std::optional<QString> pillNote = state_->_packagingSubtitle(
+        pills, tx(u"لم يُحدَّد عدد الحبوب في العلبة لهذا الصنف", u"Pills per box is not defined for this item",
+                  u"Bu ürün için kutudaki tablet sayısı tanımlanmamış"), unit);
+    const QString stripText = tx(u"عدد الأشرطة", u"Number of Strips", u"Şerit Sayısı");
+    const QString pillText = tx(u"عدد الحبوب", u"Number of Pills", u"Hap Sayısı");
+    stripLabel_->setText(stripNote ? stripText + QLatin1Char('\n') + *stripNote : stripText);
+    pillLabel_->setText(pillNote ? pillText + QLatin1Char('\n') + *pillNote : pillText);
+    renderItemEntry();
     costRowSlot_->setVisible(state_->canViewCost);
     const bool negative = state_->multiStorage && state_->selectedProduct && state_->mainStorageNegative;
     negativeBar_->setVisible(negative);
@@ -845,4 +849,143 @@ bool PointOfSalesScreen::_handlePosHotkeys(const QKeyEvent &event)
         return true;
     }
     return false;
+}
+
+// --- Item entry ---
+
+void PointOfSalesScreen::buildItemEntry()
+{
+    auto *inputs = new QVBoxLayout(inputsSlot_);
+    inputs->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(tx(u"اختر الصنف", u"Select item", u"Ürün Seç"), inputsSlot_);
+    title->setObjectName(QStringLiteral("pos_select_item_title"));
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    inputs->addWidget(title);
+    auto *line = new QHBoxLayout;
+    itemSearch_ = new CategoryDropdownManual({}, inputsSlot_);
+    itemSearch_->setObjectName(QStringLiteral("pos_item_search"));
+    line->addWidget(itemSearch_, 1);
+    auto *camera = new QPushButton(QIcon(ImageHelper::appSvgImage(QStringLiteral("camera"), primaryColor(), 20, 20)), QString(),
+                                   inputsSlot_);
+    camera->setObjectName(QStringLiteral("pos_camera_button"));
+    connect(camera, &QPushButton::clicked, this, [this] { emit cameraScanRequested(); });
+    line->addWidget(camera);
+    inputs->addLayout(line);
+
+    auto *info = new QVBoxLayout(infoSlot_);
+    info->setContentsMargins(0, 0, 0, 0);
+    itemInfo_ = new PosItemInfoSection(infoSlot_);
+    info->addWidget(itemInfo_);
+    auto *cost = new QVBoxLayout(costRowSlot_);
+    cost->setContentsMargins(0, 0, 0, 0);
+    costRow_ = new PriceAndQuantityRow(costRowSlot_);
+    cost->addWidget(costRow_);
+
+    for (QLineEdit *f : {boxField_, stripField_, pillField_, unitPriceField_})
+        connect(f, &QLineEdit::textEdited, this, [this] {
+            state_->entry.boxes = boxField_->text();
+            state_->entry.strips = stripField_->text();
+            state_->entry.pills = pillField_->text();
+            state_->entry.unitPrice = unitPriceField_->text();
+            state_->_calculateTotals();
+        });
+    connect(lineTotalField_, &QLineEdit::textEdited, this, [this](const QString &t) { state_->_calculateUnitPriceFromTotal(t); });
+    connect(state_, &PointOfSalesScreenState::boxFocusRequested, this, [this] {
+        if (!desktop())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && boxField_->isVisible())
+                boxField_->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    connect(state_, &PointOfSalesScreenState::itemSearchCloseRequested, this,
+            [this] { itemSearchCloseSignal.set(itemSearchCloseSignal.get() + 1); });
+    connect(state_, &PointOfSalesScreenState::stockWarning, this, [this](const QString &kind, double qty) {
+        if (kind == QLatin1String("out_of_stock"))
+            startDetached(AppSnackBar::warning(tx(u"المخزون نفد", u"Out of stock", u"Stoklar tükendi") + QStringLiteral(" (")
+                                                   + formatQty(qty) + QLatin1Char(')'),
+                                               std::nullopt, this),
+                          this);
+    });
+    if (OrganizationProductsController *catalogue = catalogueController())
+        connect(catalogue, &OrganizationProductsController::refresh, this, [this] { renderItemEntry(); });
+}
+
+void PointOfSalesScreen::renderItemEntry()
+{
+    if (!itemSearch_)
+        return;
+    PointOfSalesScreenState &s = *state_;
+    const QString selected = s.selectedProduct ? s.selectedProduct->name : QString();
+    OrganizationProductsController *catalogue = catalogueController();
+    if (catalogue)
+        s._refreshDropdownData(catalogue->allProducts(), &catalogue->posSearchResults, catalogue->posIngredientMatches, selected);
+    CategoryDropdownManual::Args a;
+    a.items = s.localNames;
+    a.value = selected;
+    a.hint = tx(u"اسم الصنف", u"Item Name", u"Ürün Adı");
+    a.accentColor = primaryColor();
+    a.onChanged = [this](const QString &name) { startDetached(state_->_onItemSelected(name, true), this); };
+    a.loading = catalogue && catalogue->isLoading;
+    if (catalogue) {
+        QPointer<OrganizationProductsController> c(catalogue);
+        a.onSearch = [c](const QString &q) {
+            if (c && q.trimmed().size() >= 2)
+                startDetached(c->searchAllProductsForPos(q), c);
+        };
+        a.onSearchCleared = [c] {
+            if (c)
+                c->clearDbSearch();
+        };
+        a.searching = catalogue->isPosSearching;
+    }
+    a.searchResults = s.searchNames;
+    a.itemHints = s.stockTexts;
+    a.searchAliases = s.searchTexts;
+    a.openSignal = &itemSearchOpenSignal;
+    a.closeSignal = &itemSearchCloseSignal;
+    itemSearch_->setArgs(std::move(a));
+
+    PosItemInfoSection::Args info;
+    info.currentQuantityField = s.entry.currentQty;
+    info.expiryField = s.entry.expiry;
+    info.accentColor = primaryColor();
+    info.isNearExpiry = s.isNearExpiry;
+    info.isExpired = s.isExpired;
+    info.isOutOfStock = s.isOutOfStock;
+    if (s.selectedProduct) {
+        info.productId = s.selectedProduct->productId;
+        info.organizationProductId = s.selectedProduct->id;
+        info.productName = s.selectedProduct->name;
+    }
+    info.multiStorage = s.multiStorage;
+    itemInfo_->setArgs(info);
+
+    PriceAndQuantityRow::Args cost;
+    cost.lastPurchasePriceField = s.entry.lastPurchase;
+    cost.costField = s.entry.averageCost;
+    cost.costBasis = s.costBasis;
+    cost.onToggleCostBasis = [this] { state_->_toggleCostBasis(); };
+    if (s.selectedProduct)
+        cost.onShowCostProvenance = [this] {
+            const std::optional<OrganizationProductModel> p = state_->selectedProduct;
+            const QString org = PointOfSalesScreenState::_orgId();
+            if (!p || org.isEmpty() || p->productId.isEmpty())
+                return;
+            const std::optional<double> fifo = state_->quoteProductId == p->productId ? state_->fifoQuote : std::nullopt;
+            QPointer<PointOfSalesScreenState> st(state_);
+            const QString opId = p->id;
+            startDetached(CostProvenanceSheet::show(
+                              this, org, p->productId, p->name, p->quantity.value_or(0),
+                              [st, p] {
+                                  if (st)
+                                      startDetached(st->_loadAvgCostForProduct(*p), st);
+                              },
+                              state_->costBasis, fifo, [opId] { return FifoCogsService::quoteUnitCost(opId); }),
+                          this);
+        };
+    cost.noCostRecorded = s.selectedProduct && s.noCostRecorded;
+    costRow_->setArgs(std::move(cost));
 }

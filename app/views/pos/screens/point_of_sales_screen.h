@@ -11,6 +11,9 @@
 #include <optional>
 
 class BarcodeWedge;
+class CategoryDropdownManual;
+class PosItemInfoSection;
+class PriceAndQuantityRow;
 class ListViewNumbers;
 class PosHeaderSection;
 class QLabel;
@@ -139,6 +142,11 @@ private:
     QWidget *inputsSlot_ = nullptr;
     QWidget *infoSlot_ = nullptr;
     QWidget *costRowSlot_ = nullptr;
+    CategoryDropdownManual *itemSearch_ = nullptr;
+    PosItemInfoSection *itemInfo_ = nullptr;
+    PriceAndQuantityRow *costRow_ = nullptr;
+    void buildItemEntry();
+    void renderItemEntry();
     QLabel *boxLabel_ = nullptr, *stripLabel_ = nullptr, *pillLabel_ = nullptr;
     QLabel *totalQtyLabel_ = nullptr, *unitPriceLabel_ = nullptr, *lineTotalLabel_ = nullptr;
     QLineEdit *boxField_ = nullptr, *stripField_ = nullptr, *pillField_ = nullptr;

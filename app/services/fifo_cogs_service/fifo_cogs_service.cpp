@@ -1,0 +1,94 @@
+#include "services/fifo_cogs_service/fifo_cogs_service.h"
+
+#include "core/utils/row_values.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+namespace {
+// The movement time to the second, with a blank between date and time.
+QString atOf(const QString &column)
+{
+    return QStringLiteral("REPLACE(SUBSTR(COALESCE(%1, ''), 1, 19), 'T', ' ')").arg(column);
+}
+const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)");
+} // namespace
+
+QString FifoCogsQueries::buildStockEvents(const QString &filter)
+{
+    const QString qty = QStringLiteral("COALESCE(CAST(opt.quantity AS REAL), 0)");
+    const QString plain = QStringLiteral("opt.deleted_at IS NULL AND opt.transfer_id IS NULL AND opt.stocktaking_id IS NULL "
+                                         "AND %1 > 0").arg(qty);
+    return QStringLiteral(
+               "WITH real_orders AS ("
+               "SELECT o.id AS id, LOWER(COALESCE(o.type, '')) AS type FROM orders o "
+               "WHERE o.deleted_at IS NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+               "AND NOT EXISTS (SELECT 1 FROM orders __rp WHERE __rp.id = o.parent_id)), "
+               "jard AS ("
+               "SELECT opt.organization_product_id AS op_id, %1 AS at, "
+               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2) AS net_qty, "
+               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
+               "FROM organization_product_transactions opt "
+               "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%3 "
+               "GROUP BY opt.organization_product_id, opt.stocktaking_id) "
+               "SELECT opt.organization_product_id AS op_id, %4 AS at, 0 AS sort_kind, 'acquisition' AS kind, %2 AS qty, "
+               "CASE WHEN COALESCE(CAST(opt.cost_price AS REAL), 0) > 0 THEN CAST(opt.cost_price AS REAL) ELSE NULL END AS unit_cost, "
+               "'' AS ref FROM organization_product_transactions opt "
+               "WHERE opt.type = 'in' AND %5%3 "
+               "AND NOT EXISTS (SELECT 1 FROM real_orders ro WHERE ro.type = 'return' AND ro.id = %6) "
+               "UNION ALL "
+               "SELECT opt.organization_product_id, %4, 1, 'sale_return', %2, NULL, %6 "
+               "FROM organization_product_transactions opt "
+               "WHERE opt.type = 'in' AND %5%3 "
+               "AND EXISTS (SELECT 1 FROM real_orders ro WHERE ro.type = 'return' AND ro.id = %6) "
+               "UNION ALL "
+               "SELECT opt.organization_product_id, %4, 1, 'issue', %2, NULL, "
+               "COALESCE((SELECT ro.id FROM real_orders ro WHERE ro.id = %6 AND ro.type != 'return'), '') "
+               "FROM organization_product_transactions opt "
+               "WHERE opt.type = 'out' AND %5%3 "
+               "UNION ALL "
+               "SELECT op_id, at, CASE WHEN net_qty > 0 THEN 0 ELSE 1 END, "
+               "CASE WHEN net_qty > 0 THEN 'acquisition' ELSE 'issue' END, ABS(net_qty), "
+               "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, '' "
+               "FROM jard WHERE ABS(net_qty) > 0.000001 "
+               "ORDER BY op_id, at, sort_kind")
+        .arg(atOf(QStringLiteral("MAX(opt.created_at)")), qty, filter, atOf(QStringLiteral("opt.created_at")), plain, kTail);
+}
+
+std::optional<StockEvent> FifoCogsService::_toEvent(const QVariantMap &row)
+{
+    const double qty = RowValues::toDouble(row.value(QStringLiteral("qty")));
+    if (!(qty > 0))
+        return std::nullopt;
+    const QString ref = row.value(QStringLiteral("ref")).toString();
+    const QString kind = row.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("acquisition")) {
+        const QVariant cost = row.value(QStringLiteral("unit_cost"));
+        return StockEvent::acquisition(cost.isNull() ? std::nullopt : std::optional<double>(RowValues::toDouble(cost)), qty);
+    }
+    if (kind == QLatin1String("sale_return"))
+        return StockEvent::saleReturn(ref, qty);
+    if (kind == QLatin1String("issue"))
+        return StockEvent::issue(ref, qty);
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organizationProductId)
+{
+    if (organizationProductId.isEmpty())
+        co_return std::nullopt;
+    QVariantList params;
+    for (int i = 0; i < 4; ++i)
+        params.append(organizationProductId);
+    QString sql = FifoCogsQueries::buildStockEvents(QString::fromLatin1(" AND opt.organization_product_id = ?"));
+    const syncdb::Rows rows = co_await PowerSyncManager::execute(std::move(sql), std::move(params));
+    QList<StockEvent> events;
+    events.reserve(rows.size());
+    for (const auto &row : rows)
+        if (std::optional<StockEvent> event = _toEvent(row))
+            events.append(*event);
+    const IssueCost next = FifoCogs::quoteNext(events);
+    if (next.costedQuantity > 0)
+        co_return next.cost / next.costedQuantity;
+    co_return std::nullopt;
+}

@@ -1,0 +1,200 @@
+#include "pos_fixture.h"
+
+#include "core/utils/money.h"
+#include "models/pos/pos_cost_basis.h"
+#include "models/pos/pos_invoice_math.h"
+#include "services/fifo_cogs_service/fifo_cogs_service.h"
+#include "core/utils/arabic_search.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace {
+
+std::optional<double> none = std::nullopt;
+
+TEST(PosCostBasisRules, ReadWriteAndPureOperations)
+{
+    AppStorage::resetForTests();
+    awaitTask(AppStorage::init(QStringLiteral("dev")));
+    EXPECT_EQ(PosCostBasis::read(), "fifo");
+    for (const QString &v : {QString("average"), QString("fifo"), QString("bogus"), QString()}) {
+        PosCostBasis::write(v);
+        EXPECT_EQ(PosCostBasis::read(), v == "average" ? "average" : "fifo") << v.toStdString();
+    }
+    EXPECT_EQ(PosCostBasis::other("fifo"), "average");
+    EXPECT_EQ(PosCostBasis::other("x"), "fifo");
+    EXPECT_EQ(PosCostBasis::activeQuote("average", 1.0, 2.0), 2.0);
+    EXPECT_EQ(PosCostBasis::activeQuote("x", 1.0, 2.0), 1.0);
+    EXPECT_EQ(PosCostBasis::displayCost(0.0, none, 3.0, 4.0), 3.0);
+    EXPECT_EQ(PosCostBasis::displayCost(none, 0.0, 0.0, none), none);
+    EXPECT_EQ(PosCostBasis::writtenCostText(5.0, 0.0), "5.00");
+    EXPECT_EQ(PosCostBasis::writtenCostText(5.0, 7.456), "7.46");
+    EXPECT_EQ(PosCostBasis::writtenCostText(none, 0.0), "");
+    EXPECT_EQ(PosCostBasis::lastPurchaseText(0.0, 12.5), "12.5");
+    EXPECT_EQ(PosCostBasis::lastPurchaseFallback(0.0), std::nullopt);
+    EXPECT_EQ(PosCostBasis::lastPurchaseFallback(3.0), QString("3.00"));
+    EXPECT_EQ(PosCostBasis::lastPurchaseDisplay(none, none, QString("2.00"), "0"), "2.00");
+    EXPECT_EQ(PosCostBasis::lastPurchaseDisplay(none, 4.0, QString("2.00"), "9"), "9");
+    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(0.0, 4.0), "0");
+    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(none, 4.0), "4");
+    EXPECT_TRUE(PosCostBasis::noCostRecorded("", "0"));
+    EXPECT_FALSE(PosCostBasis::noCostRecorded("1", ""));
+}
+
+TEST(PosInvoiceMathTotals, TotalsAndDiscountFromPercent)
+{
+    EXPECT_EQ(PosInvoiceMath::discountFromPercent(10, 123.45), 12.35);
+    EXPECT_EQ(PosInvoiceMath::discountFromPercent(10, 200), 20);
+    EXPECT_EQ(PosInvoiceMath::discountFromPercent(10, 0), 0);
+    EXPECT_EQ(PosInvoiceMath::discountFromPercent(-5, 100), 0);
+    const PosInvoiceTotals over = PosInvoiceMath::totals(100, 150, 15);
+    EXPECT_EQ(over.net, 0);
+    EXPECT_EQ(over.total, 0);
+    const PosInvoiceTotals taxed = PosInvoiceMath::totals(100, 0, 15);
+    EXPECT_EQ(taxed.tax, 15);
+    EXPECT_EQ(taxed.total, 115);
+    EXPECT_EQ(PosInvoiceMath::totals(100, -10, 0).net, 110);
+    EXPECT_EQ(PosInvoiceMath::totalsList(taxed).size(), 5);
+}
+
+TEST(PointOfSalesSelection, ExpiryFlagsAtTheirBoundaries)
+{
+    const QDateTime now(QDate(2026, 3, 5), QTime(10, 0));
+    using S = PointOfSalesScreenState;
+    EXPECT_EQ(S::expiryFlags(QDateTime(QDate(2026, 3, 5), QTime(0, 0)), now), std::make_pair(false, true));
+    EXPECT_EQ(S::expiryFlags(QDateTime(QDate(2026, 3, 4), QTime(23, 0)), now), std::make_pair(true, false));
+    EXPECT_EQ(S::expiryFlags(now.addDays(31), now), std::make_pair(false, false));
+    EXPECT_EQ(S::_fmtExpiry(QDateTime(QDate(2027, 3, 5), QTime(0, 0))), "5/3/2027");
+}
+
+OrganizationProductModel product(const QString &name, std::optional<double> qty, const QString &id = QString())
+{
+    OrganizationProductModel p;
+    p.name = name;
+    p.quantity = qty;
+    p.productId = id.isEmpty() ? name : id;
+    return p;
+}
+
+TEST(PointOfSalesItemSearch, OrderRepeatsSelectedFirstAndSearchTexts)
+{
+    PointOfSalesScreenState state({});
+    auto all = std::make_shared<const QList<OrganizationProductModel>>(QList<OrganizationProductModel>{
+        product("b", 3), product("A", 0), product("c", -1), product("a", 5), product("b", 9, "b2")});
+    state._refreshDropdownData(all, nullptr, {}, QString());
+    EXPECT_EQ(state.localNames, QStringList({"a", "b", "c", "A"}));
+    EXPECT_EQ(state.stockTexts.value("b"), "3");
+    EXPECT_FALSE(state.searchNames.has_value());
+    state._refreshDropdownData(all, nullptr, {}, "c");
+    EXPECT_EQ(state.localNames.first(), "c");
+    OrganizationProductModel found = product("z", 1, "pz");
+    found.barCode = "123";
+    found.qrCode = "QR";
+    found.alternativeBarcodes = QStringList{"A1", "A2"};
+    std::optional<QList<OrganizationProductModel>> results = QList<OrganizationProductModel>{found};
+    state._refreshDropdownData(all, &results, {{"pz", "Paracetamol"}}, "c");
+    EXPECT_EQ(state.searchNames, QStringList({"c", "z"}));
+    EXPECT_EQ(state.searchTexts.value("z"), ArabicSearch::normalizeTerm("Paracetamol 123 QR A1 A2"));
+    EXPECT_EQ(state.stockTexts.value("z"), "1");
+}
+
+TEST(FifoCogsRows, RowsBecomeEvents)
+{
+    EXPECT_FALSE(FifoCogsService::_toEvent({{"qty", 0}, {"kind", "issue"}}));
+    EXPECT_FALSE(FifoCogsService::_toEvent({{"qty", 1}, {"kind", "other"}}));
+    const auto acq = FifoCogsService::_toEvent({{"qty", 2}, {"kind", "acquisition"}, {"unit_cost", QVariant()}});
+    ASSERT_TRUE(acq);
+    EXPECT_FALSE(acq->unitCost);
+    EXPECT_EQ(awaitTask(FifoCogsService::quoteUnitCost(QString())), std::nullopt);
+}
+
+class PosItemEntryTest : public PosScreenTest {
+protected:
+    void SetUp() override
+    {
+        PosScreenTest::SetUp();
+        auto &s = PointOfSalesScreenState::sources();
+        s.fifoQuote = [](QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+        s.averageQuote = [](QString, QString, double) -> QCoro::Task<std::optional<double>> { co_return 7.456; };
+        s.lastKnownCost = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+        s.mainStorageQuantity = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+    }
+    void TearDown() override
+    {
+        PosScreenTest::TearDown();
+        PointOfSalesScreenState::resetSources();
+    }
+};
+
+TEST_F(PosItemEntryTest, ChosenProductFillsFieldsAndCostRow)
+{
+    PosCostBasis::write("average");
+    openPos();
+    OrganizationProductModel p = product("Panadol", 0.0004, "prod-1");
+    p.id = "op-1";
+    p.productStripsCount = 10;
+    p.productPillsCount = 0;
+    p.expireDate = QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+    screen->state()._fillFieldsFromProduct(p, false);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->state().isOutOfStock);
+    EXPECT_TRUE(screen->state().isNearExpiry);
+    EXPECT_EQ(field("pos_current_qty")->text(), "0");
+    EXPECT_EQ(field("pos_expiry")->text(), "5/3/2026");
+    EXPECT_EQ(field("pos_average_cost_box")->text(), "7.46");
+    EXPECT_EQ(child<QLabel>("pos_average_cost_label")->text(), QString::fromUtf8("متوسط الرف"));
+    EXPECT_TRUE(field("pos_pill")->isReadOnly());
+    EXPECT_FALSE(field("pos_strip")->isReadOnly());
+    EXPECT_TRUE(child<QLabel>("pos_strip_label")->text().contains(QString::fromUtf8("(10 / علبة)")));
+    EXPECT_TRUE(child<QLabel>("pos_pill_label")->text().contains(QString::fromUtf8("لم يُحدَّد عدد الحبوب في العلبة لهذا الصنف")));
+    QTest::mouseClick(child<QPushButton>("pos_cost_basis_swap"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>("pos_average_cost_label")->text(), QString::fromUtf8("تكلفة العلبة القادمة"));
+    EXPECT_EQ(PosCostBasis::read(), "fifo");
+    EXPECT_TRUE(child<QLabel>("pos-no-cost-recorded")->isVisible()); // fifo has no cost, nor the product
+}
+
+TEST_F(PosItemEntryTest, LineFiguresAndPriceFromTotal)
+{
+    openPos();
+    OrganizationProductModel p = product("Panadol", 5, "prod-1");
+    p.productStripsCount = 10;
+    p.sellPrice = 12;
+    screen->state()._fillFieldsFromProduct(p, false);
+    EXPECT_EQ(field("pos_unit_price")->text(), "12.0");
+    QTest::keyClicks(field("pos_box"), "2");
+    QTest::keyClicks(field("pos_strip"), "5");
+    EXPECT_EQ(field("pos_total_qty")->text(), "2.5");
+    EXPECT_EQ(field("pos_line_total")->text(), "30.00");
+    field("pos_line_total")->clear();
+    QTest::keyClicks(field("pos_line_total"), "25");
+    EXPECT_EQ(field("pos_unit_price")->text(), "10.00");
+}
+
+TEST_F(PosItemEntryTest, QuotesOfAnEarlierProductAreDropped)
+{
+    std::shared_ptr<std::function<void()>> releaseA = std::make_shared<std::function<void()>>();
+    PointOfSalesScreenState::sources().averageQuote = [](QString, QString product, double) -> QCoro::Task<std::optional<double>> {
+        if (product == "A") {
+            QTimer t;
+            t.setSingleShot(true);
+            t.start(30);
+            co_await t;
+            co_return 99.0;
+        }
+        co_return 4.0;
+    };
+    PosCostBasis::write("average");
+    openPos();
+    screen->state()._fillFieldsFromProduct(product("A", 1), false);
+    screen->state()._fillFieldsFromProduct(product("B", 1), false);
+    QTest::qWait(80);
+    EXPECT_EQ(screen->state().entry.averageCost, "4.00");
+    EXPECT_EQ(screen->state().quoteProductId, "B");
+}
+
+} // namespace
