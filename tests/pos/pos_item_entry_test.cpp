@@ -147,6 +147,8 @@ TEST_F(PosItemEntryTest, ChosenProductFillsFieldsAndCostRow)
     EXPECT_EQ(field("pos_expiry")->text(), "5/3/2026");
     EXPECT_EQ(field("pos_average_cost_box")->text(), "7.46");
     EXPECT_EQ(child<QLabel>("pos_average_cost_label")->text(), QString::fromUtf8("متوسط الرف"));
+    // No sell price: the unit price is filled from the cost.
+    EXPECT_EQ(field("pos_unit_price")->text(), "7.46");
     EXPECT_TRUE(field("pos_pill")->isReadOnly());
     EXPECT_FALSE(field("pos_strip")->isReadOnly());
     EXPECT_TRUE(child<QLabel>("pos_strip_label")->text().contains(QString::fromUtf8("(10 / علبة)")));

@@ -184,8 +184,9 @@ void PointOfSalesScreenState::_fillFieldsFromProduct(const OrganizationProductMo
     entry.costPrice = costText;
     _syncLastPurchaseDisplay();
     entry.averageCost.clear();
-    startDetached(_loadAvgCostForProduct(product), this);
 
+    // The price is set before the quotes start: a quote that answers at once applies its cost on
+    // top of it, never under it.
     const double pin = _isRefund() ? refundPricePins.value(product.id, 0) : 0;
     if (pin > 0)
         entry.unitPrice = Money::centsText(pin);
@@ -195,6 +196,7 @@ void PointOfSalesScreenState::_fillFieldsFromProduct(const OrganizationProductMo
         entry.unitPrice = Money::centsText(*product.costPrice);
     else
         entry.unitPrice = QStringLiteral("0");
+    startDetached(_loadAvgCostForProduct(product), this);
     _calculateTotals();
     emit refresh(Entry | Tabs);
 
