@@ -20,22 +20,7 @@ namespace {
 
 class InventoryStandinTest : public StartFlowTest {
 protected:
-    void signInAs(const char *email)
-    {
-        AuthController &auth = registry->get<AuthController>();
-        ASSERT_TRUE(awaitTask(auth.login(email, kDemoPassword)));
-        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-        awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
-        org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
-        SessionState session;
-        session.userId = user->id.value_or(QString());
-        session.organizationId = org;
-        SessionContext::publish(session);
-        awaitTask(PowerSyncManager::initialize());
-        ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
-                                 30000);
-    }
+    void signInAs(const char *email) { org = signInPublishAndSync(email); }
     void TearDown() override
     {
         SessionContext::clear();
