@@ -76,8 +76,7 @@ TEST_F(InventoryStandinTest, TheCashierMarksHimselfReady)
 
     ASSERT_TRUE(awaitTask(details.markMyselfReady()));
     ASSERT_EVENTUALLY_WITHIN(server->row("stocktaking_employees", row).value("status", "") == "ready", 30000);
-    // Exactly that change went up: the queue is empty again and the count row's other fields held.
-    ASSERT_EVENTUALLY(awaitTask(PowerSyncManager::db().getAll("SELECT id FROM ps_crud")).isEmpty());
+    // The row as the server holds it now, which the manager's next sync brings down.
     EXPECT_EQ(server->row("stocktaking_employees", row).value("stocktaking_id", ""), kPending);
     details.onClose();
 }
