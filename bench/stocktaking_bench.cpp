@@ -248,14 +248,15 @@ void details()
 {
     const QString id = QStringLiteral("stk-1");
     const syncdb::Rows products = rowsOf(
-        QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id LIMIT 3000 OFFSET 20000"),
-        {kOrg});
+        QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id LIMIT 3000 OFFSET ?"),
+        {kOrg, kBigProducts + 200});
     const int have = rowsOf(QStringLiteral("SELECT COUNT(*) AS n FROM stocktaking_products WHERE stocktaking_id = ?"), {id})
                          .first()
                          .value(QStringLiteral("n"))
                          .toInt();
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
         QList<QVariantList> lines;
         for (int k = 0; k + have < 3000 && k < products.size(); ++k)
             lines.append({QStringLiteral("d-%1").arg(k), id, kOrg, products[k].value(QStringLiteral("product_id")),
@@ -265,6 +266,7 @@ void details()
                                      "difference, difference_cost, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'st-main', 2.5, "
                                      "10, 9, -1, -2.5, '2025-03-01T10:00:00', '2025-03-01T10:00:00')"),
                       lines);
+        c.exec(QStringLiteral("COMMIT"));
         c.dropChangedTables();
     }));
     const int total = rowsOf(QStringLiteral("SELECT COUNT(*) AS n FROM stocktaking_products WHERE stocktaking_id = ?"), {id})
