@@ -6,6 +6,7 @@
 #include "bench_catalogue.h"
 #include "bench_database.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
+#include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/api_helper/dio_consumer.h"
 #include "core/api_helper/http_client.h"
 #include "core/cache/cache_controller.h"
@@ -241,6 +242,64 @@ void filtering()
     SessionContext::clear();
 }
 
+// One stocktaking of 3,000 lines among the 100,000: its line and row queries on the reader, and the
+// UI thread's handling of one emission of its lines (conversion, both totals).
+void details()
+{
+    const QString id = QStringLiteral("stk-1");
+    const syncdb::Rows products = rowsOf(
+        QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id LIMIT 3000 OFFSET ?"),
+        {kOrg, kBigProducts + 200});
+    const int have = rowsOf(QStringLiteral("SELECT COUNT(*) AS n FROM stocktaking_products WHERE stocktaking_id = ?"), {id})
+                         .first()
+                         .value(QStringLiteral("n"))
+                         .toInt();
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        QList<QVariantList> lines;
+        for (int k = 0; k + have < 3000 && k < products.size(); ++k)
+            lines.append({QStringLiteral("d-%1").arg(k), id, kOrg, products[k].value(QStringLiteral("product_id")),
+                          products[k].value(QStringLiteral("id"))});
+        c.executeMany(QStringLiteral("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, "
+                                     "organization_product_id, storage_id, cost_price, products_count, products_count_in_stock, "
+                                     "difference, difference_cost, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'st-main', 2.5, "
+                                     "10, 9, -1, -2.5, '2025-03-01T10:00:00', '2025-03-01T10:00:00')"),
+                      lines);
+        c.exec(QStringLiteral("COMMIT"));
+        c.dropChangedTables();
+    }));
+    const int total = rowsOf(QStringLiteral("SELECT COUNT(*) AS n FROM stocktaking_products WHERE stocktaking_id = ?"), {id})
+                          .first()
+                          .value(QStringLiteral("n"))
+                          .toInt();
+    std::fprintf(stderr, "details: stocktaking %s holds %d lines\n", qPrintable(id), total);
+    syncdb::Database &db = PowerSyncManager::db();
+    const QVariantList lineParams{id, kOrg};
+    const QVariantList rowParams{id, id, id, kOrg};
+    int k = 0;
+    percentiles("details: line query after a line write (reader, 3,000 lines)", 20, 30, [&](int) {
+        wait(db.execute(QStringLiteral("UPDATE stocktaking_products SET products_count_in_stock = ? WHERE id = 'd-0'"), {++k}));
+        benchmark::DoNotOptimize(wait(db.getAll(StocktakingService::stocktakingProductsQuery(), lineParams)));
+    });
+    percentiles("details: line query alone (reader)", 20, 30, [&](int) {
+        benchmark::DoNotOptimize(wait(db.getAll(StocktakingService::stocktakingProductsQuery(), lineParams)));
+    });
+    percentiles("details: row query (reader)", 20, 10, [&](int) {
+        benchmark::DoNotOptimize(wait(db.getAll(StocktakingService::stocktakingByIdQuery(), rowParams)));
+    });
+    const syncdb::Rows rows = wait(db.getAll(StocktakingService::stocktakingProductsQuery(), lineParams));
+    StocktakingService service;
+    StocktakingDetailsController controller(nullptr, id, service);
+    percentiles("details: one emission handled on the UI thread (3,000 lines)", 20, 16, [&](int) {
+        QList<StocktakingProductModel> lines;
+        lines.reserve(rows.size());
+        for (const syncdb::Row &row : rows)
+            lines << StocktakingProductModel::fromMap(row);
+        controller._onProducts(lines);
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -256,6 +315,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
     figures();
     filtering();
+    details();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return 0;
 }

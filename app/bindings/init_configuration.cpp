@@ -8,6 +8,7 @@
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/header/header_controller.h"
+#include "core/widgets/custom_btn_single_select_dropdown.h"
 #include "controllers/language/language_controller.h"
 #include "controllers/pharmacy_selection/pharmacy_selection_controller.h"
 #include "controllers/profile/profile_controller.h"
@@ -413,6 +414,11 @@ void putStartupControllers(Registry &registry)
     registry.put<PharmacySelectionController>();
     registry.put<NetworkController>();
     registry.put<HeaderController>();
+    // The column choosers keep their choice in the shared header.
+    CustomMultiSelectDropdown::selectionStore() = [](const QString &key, const QStringList &selected) {
+        if (Registry::hasInstance() && Registry::instance().isControllerRegistered<HeaderController>())
+            Registry::instance().controller<HeaderController>().setHiddenFields(key, selected);
+    };
     registry.put<DrawerScreenController>();
     registry.put<SettingsDrawerController>();
     registry.put<AdsController>();

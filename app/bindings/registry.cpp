@@ -22,6 +22,8 @@ void Registry::install(Registry *registry) { g_registry = registry; }
 
 Registry::~Registry()
 {
+    while (!tagged_.empty())
+        dropTagged(tagged_.begin()->first.first, tagged_.begin()->first.second);
     // Reverse creation order: later instances may hold references to earlier ones.
     std::vector<Entry *> built;
     for (auto &[type, entry] : entries_)
@@ -80,4 +82,23 @@ void Registry::dropInstance(Entry &entry)
     std::shared_ptr<void> doomed = std::move(entry.instance);
     entry.instance.reset();
     doomed.reset();
+}
+
+void Registry::enterTagged(std::type_index type, const QString &tag, Built built)
+{
+    dropTagged(type, tag);
+    Built &entry = tagged_[{type, tag}] = std::move(built);
+    if (entry.hooks)
+        entry.hooks.onInit();
+}
+
+void Registry::dropTagged(std::type_index type, const QString &tag)
+{
+    auto it = tagged_.find({type, tag});
+    if (it == tagged_.end())
+        return;
+    Built doomed = std::move(it->second);
+    tagged_.erase(it);
+    if (doomed.hooks)
+        doomed.hooks.onClose();
 }

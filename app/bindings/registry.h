@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -125,6 +126,26 @@ public:
         dropInstance(it->second);
     }
 
+    // Controllers under a tag, several of one type at a time (one per stocktaking, say). Putting one
+    // runs its onInit hook; deleting it runs onClose and drops it. Putting over an existing tag
+    // replaces (and closes) the former one.
+    template <typename T>
+    T &putTagged(const QString &tag, std::unique_ptr<T> object)
+    {
+        T *raw = object.release();
+        Built built{std::shared_ptr<void>(raw, [](void *p) { delete static_cast<T *>(p); }), hooksOf(raw)};
+        enterTagged(key<T>(), tag, std::move(built));
+        return *raw;
+    }
+    template <typename T>
+    T *findTagged(const QString &tag) const
+    {
+        auto it = tagged_.find({key<T>(), tag});
+        return it == tagged_.end() ? nullptr : static_cast<T *>(it->second.instance.get());
+    }
+    template <typename T>
+    void deleteTagged(const QString &tag) { dropTagged(key<T>(), tag); }
+
     // Type names of the controllers in the order their onInit hooks ran (for diagnostics and tests).
     const std::vector<std::string> &initOrder() const { return initOrder_; }
 
@@ -176,7 +197,11 @@ private:
     void enterControllerRegistry(Entry &entry);
     void dropInstance(Entry &entry);
 
+    void enterTagged(std::type_index type, const QString &tag, Built built);
+    void dropTagged(std::type_index type, const QString &tag);
+
     std::unordered_map<std::type_index, Entry> entries_;
+    std::map<std::pair<std::type_index, QString>, Built> tagged_;
     std::vector<std::string> initOrder_;
     quint64 sequence_ = 0;
 };

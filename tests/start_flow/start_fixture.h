@@ -26,6 +26,7 @@
 #include "services/auth/auth_service.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "support/eventually.h"
+#include "core/session/session_context.h"
 #include "support/page_stack_window.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
@@ -158,6 +159,27 @@ protected:
                                  30000);
     }
     QString demoOrganizationId;
+    // A demo account signs in with its first pharmacy, published as the session; that pharmacy's
+    // rows downloaded. Gives the pharmacy id.
+    QString signInPublishAndSync(const char *email)
+    {
+        AuthController &auth = registry->get<AuthController>();
+        EXPECT_TRUE(QCoro::waitFor(auth.login(email, kDemoPassword)));
+        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
+        if (!user || !user->roles || user->roles->isEmpty()) {
+            ADD_FAILURE() << "no roles for " << email;
+            return {};
+        }
+        QCoro::waitFor(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
+        const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+        SessionState session;
+        session.userId = user->id.value_or(QString());
+        session.organizationId = org;
+        SessionContext::publish(session);
+        QCoro::waitFor(PowerSyncManager::initialize());
+        [] { ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false), 30000); }();
+        return org;
+    }
 
     QString route() const { return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString(); }
 

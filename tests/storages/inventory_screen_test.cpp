@@ -1,19 +1,62 @@
+#include "bindings/registry.h"
+#include "controllers/header/header_controller.h"
+#include "core/utils/detach.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
+#include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/route_table.h"
 #include "core/session/session_context.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_btn_single_select_dropdown.h"
+#include "core/widgets/modal_layer.h"
 #include "storages_fixture.h"
 #include "support/eventually.h"
+#include "support/page_stack_window.h"
 #include "views/inventory/inventory_screen.h"
+#include "views/inventory/widgets/addition_inventory.h"
+#include "views/inventory/widgets/desktop_inventory_header.h"
+#include "views/inventory/widgets/edit_inventory_employees_dialog.h"
+#include "views/inventory/widgets/employee_status_bottom_sheet.h"
+#include "views/inventory/widgets/inventory_card.h"
+#include "views/shell/desktop_layout.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace storages_test;
 
 namespace {
+
+// Every label's and button's text under a widget.
+QStringList textsIn(const QWidget *root)
+{
+    QStringList out;
+    for (const QLabel *l : root->findChildren<QLabel *>())
+        out << l->text();
+    for (const QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        out << b->text();
+    return out;
+}
+
+bool hasText(const QWidget *root, const QString &text)
+{
+    const QStringList texts = textsIn(root);
+    return std::any_of(texts.begin(), texts.end(), [&text](const QString &t) { return t.contains(text); });
+}
+
+template <typename T>
+T *modal()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
 
 class InventoryScreenTest : public DatabaseTest {
 protected:
@@ -21,58 +64,414 @@ protected:
     {
         DatabaseTest::SetUp();
         activeLanguageObs().set(AppLanguage::English);
+        ModalLayer::slideDurationMs() = 0;
+        AppSnackBar::setTiming({50, 1, 60});
+        DesktopPageScaffold::desktopForTests() = true;
+        showPageStackWindow(window);
         SessionState state;
         state.userId = "u1";
         state.organizationId = "org-1";
         SessionContext::publish(state);
+        signInAs("manager");
         storage("main-1", "org-1", "Main storage", 1);
         storage("fridge", "org-1", "Pharmacy fridge");
-        sql("INSERT INTO stocktakings (id, organization_id, title, type, status, storage_id, created_at) VALUES "
-            "('a', 'org-1', 'Year end', 'primary', 'approved', 'main-1', '2026-01-05T10:00:00'), "
-            "('b', 'org-1', 'Fridge check', 'seasonal', 'pending', 'fridge', '2026-02-01T10:00:00'), "
-            "('c', 'org-2', 'Elsewhere', 'custom', 'pending', NULL, '2026-02-02T10:00:00')");
+        sql("INSERT INTO users (id, name) VALUES ('u1', 'Mona'), ('u2', 'Karim'), ('u3', 'Karim')");
+        sql("INSERT INTO employees (id, organization_id, user_id, created_at) VALUES ('e1', 'org-1', 'u1', '1'), "
+            "('e2', 'org-1', 'u2', '2'), ('e3', 'org-1', 'u3', '3')");
+        registry.lazy<StocktakingService>([](Registry &) { return std::make_unique<StocktakingService>(); });
+        Registry::install(&registry);
+        InventoryScreen::exporter() = [this](QString kind, QString base, QStringList columns, QList<QStringList> rows,
+                                             QString title) -> QCoro::Task<ExportResult> {
+            exported = {kind, base, columns, rows, title};
+            ++exports;
+            co_return exportResult;
+        };
     }
     void TearDown() override
     {
+        InventoryScreen::exporter() = {};
+        screen.reset();
+        controller.reset();
+        Registry::install(nullptr);
         SessionContext::clear();
+        DesktopPageScaffold::desktopForTests().reset();
+        AppSnackBar::setTiming({});
         activeLanguageObs().set(AppLanguage::Arabic);
         DatabaseTest::TearDown();
     }
-    QStringList rows(InventoryScreen &screen)
+    void signInAs(const char *type) { signIn("u1", roleJson("org-1", "Pharmacy", "", type), Json::array()); }
+    void stocktaking(const QString &id, const QString &title, const QString &type, const QString &status,
+                     const QString &created, const QVariant &notes = QVariant(), const QVariant &storage = QVariant())
     {
-        QStringList out;
-        auto *list = screen.findChild<QListWidget *>("inventory_list");
-        for (int i = 0; list && i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
+        sql("INSERT INTO stocktakings (id, organization_id, title, type, status, created_at, notes, storage_id) VALUES "
+            "(?, 'org-1', ?, ?, ?, ?, ?, ?)",
+            {id, title, type, status, created, notes, storage});
     }
-    StocktakingService service;
+    InventoryScreen &open()
+    {
+        controller = std::make_unique<StocktakingController>(*auth, registry.get<StocktakingService>());
+        controller->firstLoadHoldMs = 0;
+        controller->refreshHoldMs = 0;
+        screen = std::make_unique<InventoryScreen>(controller.get(), &storages, nullptr, &window);
+        window.layout()->addWidget(screen.get());
+        screen->show();
+        [&] { ASSERT_EVENTUALLY(!controller->isLoading && !screen->allColumns().isEmpty() && controller->employees.size() == 3); }();
+        QTest::qWait(20);
+        return *screen;
+    }
+    QWidget *empty() { return screen->findChild<AppEmptyState *>("inventory_empty"); }
+    struct Exported {
+        QString kind, base;
+        QStringList columns;
+        QList<QStringList> rows;
+        QString title;
+    } exported;
+    int exports = 0;
+    ExportResult exportResult{true, false, std::nullopt};
+    QWidget window;
+    Registry registry;
     StoragesService storages;
+    std::unique_ptr<StocktakingController> controller;
+    std::unique_ptr<InventoryScreen> screen;
 };
 
 } // namespace
 
-TEST_F(InventoryScreenTest, ListsThePharmacysStocktakingsWithTheirStorages)
+TEST_F(InventoryScreenTest, EmptyStatesWithAndWithoutSearchAndTheManagersAction)
 {
-    StocktakingController controller(*auth, service);
-    controller.firstLoadHoldMs = 0;
-    InventoryScreen screen(&controller, &storages);
-    ASSERT_EVENTUALLY(rows(screen).size() == 2 && screen.storageNames().size() == 2 &&
-                      rows(screen).first().endsWith("Pharmacy fridge"));
-    EXPECT_EQ(rows(screen),
-              (QStringList{"Fridge check · Seasonal · Pending · 01/02/2026 · Pharmacy fridge",
-                           "Year end · Primary · Approved · 05/01/2026 · Main storage"}));
-    EXPECT_EQ(screen.allColumns().size(), 8);
-    EXPECT_EQ(screen.selectedColumns(), screen.allColumns());
-    EXPECT_EQ(screen.allColumns().first(), "Inventory Number");
+    InventoryScreen &s = open();
+    ASSERT_TRUE(s.showsEmptyState());
+    EXPECT_TRUE(hasText(empty(), "No stocktaking yet"));
+    EXPECT_TRUE(empty()->findChild<QWidget *>("app_empty_state_action"));
+    screen.reset();
 
-    auto *search = screen.findChild<QLineEdit *>("inventory_search");
-    ASSERT_TRUE(search);
-    QTest::keyClicks(search, "approved");
-    EXPECT_EQ(rows(screen).size(), 1);
-    EXPECT_TRUE(rows(screen).first().startsWith("Year end"));
+    signInAs("employee");
+    open();
+    ASSERT_TRUE(screen->showsEmptyState());
+    EXPECT_TRUE(hasText(empty(), "No stocktaking yet"));
+    EXPECT_FALSE(empty()->findChild<QWidget *>("app_empty_state_action"));
+    EXPECT_FALSE(screen->findChild<QWidget *>("inventory_add"));
+
+    // A non-manager who reaches the add action anyway gets "Access denied" and no form.
+    startDetached(screen->_showAddStocktakingDialog(), screen.get());
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == std::optional<QString>("warning|Access denied|"));
+    EXPECT_FALSE(modal<AdditionInventory>());
+    screen.reset();
+
+    stocktaking("a", "Year end", "primary", "approved", "2026-01-05T10:00:00");
+    activeLanguageObs().set(AppLanguage::Turkish);
+    open();
+    auto *search = screen->findChild<QLineEdit *>("inventory_search");
+    QTest::keyClicks(search, "zzz");
+    ASSERT_EVENTUALLY(screen->showsEmptyState() && empty() && hasText(empty(), "لم يتم العثور على منتجات"));
+    EXPECT_TRUE(hasText(empty(), "حاول تعديل البحث أو الفلاتر"));
     search->clear();
-    EXPECT_EQ(rows(screen).size(), 2);
+    ASSERT_EVENTUALLY(screen->cards().size() == 1);
+}
+
+TEST_F(InventoryScreenTest, FiftyCardsTheWholeExportAndItsColumns)
+{
+    for (int i = 0; i < 60; ++i)
+        stocktaking(QString("st-%1").arg(i, 2, 10, QChar('0')), QString("Count %1").arg(i), i == 0 ? "primary" : "seasonal",
+                    "approved", QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(i * 60).toString(Qt::ISODate),
+                    i == 59 ? QVariant("Shelf B") : QVariant());
+    open();
+    ASSERT_EVENTUALLY(screen->cards().size() == 50);
+    EXPECT_EQ(screen->cards().first()->stocktaking().title, "Count 59");
+
+    awaitTask(screen->_handleExport("pdf"));
+    ASSERT_EQ(exports, 1);
+    EXPECT_EQ(exported.base, "inventory_report");
+    EXPECT_EQ(exported.title, "Inventory");
+    ASSERT_EQ(exported.rows.size(), 60);
+    EXPECT_EQ(exported.columns.size(), 9);
+    EXPECT_EQ(exported.columns.first(), "Inventory");
+    const QStringList newest = exported.rows.first();
+    EXPECT_EQ(newest.at(0), "Count 59");
+    EXPECT_EQ(newest.at(1), "st-59");
+    EXPECT_EQ(newest.at(2), "Seasonal");
+    EXPECT_EQ(newest.at(3), "-");
+    EXPECT_EQ(newest.at(6), "Shelf B");
+    EXPECT_EQ(newest.at(7), "-"); // not an opening count
+    EXPECT_NE(exported.rows.last().at(7), "-");
+
+    // Only "Notes" chosen: the title and the notes.
+    screen->setSelectedColumns({"Notes"});
+    awaitTask(screen->_handleExport("excel"));
+    EXPECT_EQ(exported.kind, "excel");
+    EXPECT_EQ(exported.columns, (QStringList{"Inventory", "Notes"}));
+    EXPECT_EQ(exported.rows.first(), (QStringList{"Count 59", "Shelf B"}));
+    awaitTask(screen->_handleExport("csv")); // any other kind does nothing
+    EXPECT_EQ(exports, 2);
+
+    exportResult = ExportResult::failed(std::nullopt);
+    startDetached(screen->_handleExport("print"), screen.get());
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == std::optional<QString>("danger|Export failed: no viewer available|"));
+}
+
+TEST_F(InventoryScreenTest, EmployeeFilterAllClearsAndSameNamesFilterByTheFirst)
+{
+    stocktaking("a", "Front", "custom", "approved", "2026-01-05T10:00:00");
+    stocktaking("b", "Back", "custom", "approved", "2026-01-06T10:00:00");
+    sql("INSERT INTO stocktaking_employees (id, stocktaking_id, employee_id, organization_id, status) VALUES "
+        "('r1', 'a', 'e2', 'org-1', 'pending'), ('r2', 'b', 'e3', 'org-1', 'pending')");
+    open();
+    ASSERT_EVENTUALLY(screen->cards().size() == 2);
+    QStringList labels;
+    for (const DropdownItem &item : screen->_employeeDropdownItems())
+        labels << item.name;
+    EXPECT_EQ(labels, (QStringList{"all", "Mona", "Karim", "Karim"}));
+    screen->_onSelectEmployee("Karim");
+    ASSERT_EQ(screen->cards().size(), 1);
+    EXPECT_EQ(screen->cards().first()->stocktaking().title, "Front");
+    EXPECT_EQ(screen->selectedEmployeeLabel(), "Karim");
+    screen->_onSelectEmployee("all");
+    EXPECT_EQ(screen->cards().size(), 2);
+}
+
+TEST_F(InventoryScreenTest, ThePendingCautionAndEditingAPendingOne)
+{
+    stocktaking("a", "Open count", "custom", "PENDING", "2026-01-05T10:00:00");
+    open();
+    ASSERT_EVENTUALLY(screen->cards().size() == 1);
+    startDetached(screen->_showAddStocktakingDialog(), screen.get());
+    ASSERT_EVENTUALLY(screen->window()->findChild<QWidget *>("pending_caution"));
+    QWidget *caution = screen->window()->findChild<QWidget *>("pending_caution");
+    EXPECT_TRUE(hasText(caution, "Finish the pending inventory before starting a new one"));
+    EXPECT_FALSE(modal<AdditionInventory>());
+    QTest::mouseClick(caution->findChild<QPushButton *>("pending_caution_ok"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(!screen->window()->findChild<QWidget *>("pending_caution"));
+
+    startDetached(screen->_showAddStocktakingDialog(0), screen.get());
+    ASSERT_EVENTUALLY(modal<AdditionInventory>());
+    AdditionInventory *form = modal<AdditionInventory>();
+    EXPECT_EQ(form->titleController->text(), "Open count");
+    EXPECT_EQ(form->canonicalType, "custom");
+    ModalLayer::close(form);
+    ASSERT_EVENTUALLY(!modal<AdditionInventory>());
+    // The creation form starts empty on today's date.
+    AdditionInventory fresh(std::nullopt, controller.get(), true);
+    EXPECT_TRUE(fresh.canonicalType.isEmpty());
+    EXPECT_FALSE(fresh.isPartial || fresh.isSaving || fresh.parentStocktakingId || fresh.pickedImage);
+    EXPECT_EQ(fresh.stocktakingDate.date(), QDate::currentDate());
+    EXPECT_TRUE(fresh.selectedEmployeeNames.isEmpty() && fresh.storageLabelToId.isEmpty());
+}
+
+TEST_F(InventoryScreenTest, TheReadinessSheetLeavesADetailScreensControllerRegistered)
+{
+    stocktaking("a", "Open count", "custom", "pending", "2026-01-05T10:00:00");
+    sql("INSERT INTO stocktaking_employees (id, stocktaking_id, employee_id, organization_id, status, created_at) VALUES "
+        "('r1', 'a', 'e1', 'org-1', 'pending', '2026-01-05T10:00:00'), ('r2', 'a', 'e2', 'org-1', 'ready', '2026-01-05T11:00:00')");
+    open();
+    ASSERT_EVENTUALLY(screen->cards().size() == 1);
+    const StocktakingModel s = screen->cards().first()->stocktaking();
+
+    // Created for the sheet: removed when it closes.
+    startDetached(screen->_showReadyStatusSheet(s), screen.get());
+    ASSERT_EVENTUALLY(modal<EmployeeStatusBottomSheet>() &&
+                      modal<EmployeeStatusBottomSheet>()->findChildren<QWidget *>("employee_status_row").size() == 2);
+    EXPECT_TRUE(registry.findTagged<StocktakingDetailsController>("a"));
+    EmployeeStatusBottomSheet *sheet = modal<EmployeeStatusBottomSheet>();
+    EXPECT_EQ(sheet->findChild<QLabel *>("employee_status_count")->text(), "1/2");
+    // A manager moves a pending employee to ready; the sheet follows the stored row.
+    QPushButton *first = sheet->findChildren<QWidget *>("employee_status_row").first()->findChild<QPushButton *>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), "Mark as Ready");
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_EVENTUALLY(modal<EmployeeStatusBottomSheet>()->findChild<QLabel *>("employee_status_count")->text() == "2/2");
+    EXPECT_EQ(query("SELECT status FROM stocktaking_employees WHERE id = 'r1'").first().value("status").toString(), "ready");
+    ModalLayer::close(modal<EmployeeStatusBottomSheet>());
+    ASSERT_EVENTUALLY(!registry.findTagged<StocktakingDetailsController>("a"));
+
+    // Registered by a detail screen before: kept.
+    StocktakingDetailsController &own =
+        registry.putTagged("a", std::make_unique<StocktakingDetailsController>(nullptr, "a", registry.get<StocktakingService>()));
+    startDetached(screen->_showReadyStatusSheet(s), screen.get());
+    ASSERT_EVENTUALLY(modal<EmployeeStatusBottomSheet>());
+    ModalLayer::close(modal<EmployeeStatusBottomSheet>());
+    ASSERT_EVENTUALLY(!modal<EmployeeStatusBottomSheet>());
+    QTest::qWait(20);
+    EXPECT_EQ(registry.findTagged<StocktakingDetailsController>("a"), &own);
+}
+
+TEST_F(InventoryScreenTest, EmployeesDialogPreselectsALateListAndSaves)
+{
+    stocktaking("a", "Open count", "custom", "pending", "2026-01-05T10:00:00");
+    sql("INSERT INTO stocktaking_employees (id, stocktaking_id, employee_id, organization_id, status) VALUES "
+        "('r1', 'a', 'e1', 'org-1', 'ready'), ('r2', 'a', 'e2', 'org-1', 'pending')");
+    open();
+    ASSERT_EVENTUALLY(screen->cards().size() == 1);
+    StocktakingModel s = screen->cards().first()->stocktaking();
+
+    // Opened before the employees arrived: preselected when they do.
+    const QList<QVariantMap> employees = controller->employees;
+    controller->employees.clear();
+    EditInventoryEmployeesDialog late(s, controller.get(), true);
+    EXPECT_TRUE(late.selectedNames().isEmpty());
+    controller->employees = employees;
+    emit controller->changed();
+    // Karim is named twice: the name stands for the last of the two (e3), so e2 is not preselected.
+    EXPECT_EQ(late.selectedNames(), QStringList{"Mona"});
+    EXPECT_EQ(late.names(), (QStringList{"Mona", "Karim"}));
+    // ...but not over a choice the manager already made.
+    controller->employees.clear();
+    EditInventoryEmployeesDialog changedFirst(s, controller.get(), true);
+    changedFirst.choose({});
+    controller->employees = employees;
+    emit controller->changed();
+    EXPECT_TRUE(changedFirst.selectedNames().isEmpty());
+
+    EXPECT_EQ(late._getSelectedEmployeeIds(), QStringList{"e1"});
+    awaitTask(late._onSave());
+    EXPECT_EQ(query("SELECT status FROM stocktaking_employees WHERE id = 'r2'").first().value("status").toString(), "removed");
+    EXPECT_EQ(query("SELECT status FROM stocktaking_employees WHERE id = 'r1'").first().value("status").toString(), "ready");
+    EXPECT_EQ(controller->successMessage, "Stocktaking employees updated successfully");
+}
+
+namespace {
+
+class InventoryCardTest : public InventoryScreenTest {};
+
+} // namespace
+
+TEST_F(InventoryCardTest, StatusRightsAndColumns)
+{
+    stocktaking("parent", "  Year end  ", "primary", "approved", "2026-01-01T10:00:00");
+    open();
+    ASSERT_EVENTUALLY(controller->stocktakingById("parent").has_value());
+    const auto noop = [] {};
+    struct Case {
+        const char *name;
+        QString status;
+        bool edit, del, canDelete;
+        QStringList columns;
+        bool menu;
+        QStringList buttons;
+        QStringList menuEntries;
+    } cases[] = {
+        {"pending, no rights", "pending", false, true, false, {}, false, {"card_employee_status", "card_report"}, {}},
+        {"pending, edit but no delete", "pending", true, true, false, {}, true, {"card_confirm", "card_report"},
+         {"menu_edit", "menu_employees"}},
+        {"pending, all rights", "pending", true, true, true, {}, true, {"card_confirm", "card_report"},
+         {"menu_edit", "menu_employees", "menu_delete"}},
+        {"approved with rights", "approved", true, true, true, {}, false, {"card_unapprove", "card_report"}, {}},
+        {"approved without", "approved", false, true, true, {}, false, {"card_report"}, {}},
+        {"Cancelled", "Cancelled", false, false, false, {"Notes"}, false, {"card_employee_status", "card_report"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InventoryCard::Args a;
+        a.stocktaking = *controller->stocktakingById("parent");
+        a.stocktaking.status = c.status;
+        a.controller = controller.get();
+        a.canEditPharmacy = c.edit;
+        if (c.edit) {
+            a.onEdit = noop;
+            a.onEditEmployees = noop;
+            a.onUnapprove = noop;
+        }
+        if (c.del)
+            a.onDelete = noop;
+        a.canDelete = c.canDelete;
+        a.visibleColumns = c.columns;
+        InventoryCard card(a);
+        EXPECT_EQ(card.hasMenu(), c.menu);
+        EXPECT_EQ(bool(card.findChild<QPushButton *>("card_menu")), c.menu);
+        QStringList buttons;
+        for (const char *name : {"card_confirm", "card_employee_status", "card_unapprove", "card_report"})
+            if (card.findChild<QPushButton *>(name))
+                buttons << name;
+        EXPECT_EQ(buttons, c.buttons);
+        if (c.menu) {
+            window.layout()->addWidget(&card);
+            card._showMenu();
+            QWidget *menu = nullptr;
+            [&] { ASSERT_EVENTUALLY((menu = window.findChild<QWidget *>("inventory_card_menu"))); }();
+            QStringList entries;
+            for (QPushButton *b : menu->findChildren<QPushButton *>())
+                if (b->objectName().startsWith("menu_"))
+                    entries << b->objectName();
+            EXPECT_EQ(entries, c.menuEntries);
+            ModalLayer::close(menu);
+            [&] { ASSERT_EVENTUALLY(!window.findChild<QWidget *>("inventory_card_menu")); }();
+            card.setParent(nullptr);
+        }
+        const bool allRows = c.columns.isEmpty();
+        EXPECT_EQ(bool(card.findChild<QWidget *>("row_number")), allRows);
+        EXPECT_EQ(bool(card.findChild<QWidget *>("row_total_opening")), allRows); // an opening count
+        EXPECT_TRUE(card.findChild<QWidget *>("row_notes"));
+        const QString chip = card.findChild<QLabel *>("card_status")->text();
+        EXPECT_EQ(chip, c.status == "approved" ? "Approved" : c.status == "Cancelled" ? "Rejected" : "Pending");
+    }
+
+    // The type line with and without its parent loaded; the ready chip; a broken picture.
+    InventoryCard::Args partial;
+    partial.stocktaking = *controller->stocktakingById("parent");
+    partial.stocktaking.id = "child";
+    partial.stocktaking.type = "seasonal";
+    partial.stocktaking.isPartial = true;
+    partial.stocktaking.parentStocktakingId = "parent";
+    partial.stocktaking.image = "%%%not base64";
+    partial.controller = controller.get();
+    partial.readyLabel = "2/3";
+    partial.storageName = "Pharmacy fridge";
+    partial.visibleColumns = {"Inventory Type", "Inventory Image"};
+    InventoryCard withParent(partial);
+    EXPECT_EQ(withParent.findChild<QWidget *>("row_type")->findChild<QLabel *>("row_value")->text(),
+              QString::fromUtf8("Partial stocktaking · Follows: Year end (Seasonal)"));
+    EXPECT_EQ(withParent.findChild<QWidget *>("row_goes_to")->findChild<QLabel *>("row_value")->text(), "Surplus / deficit");
+    EXPECT_TRUE(withParent.findChild<QWidget *>("row_storage"));
+    EXPECT_FALSE(withParent.findChild<QWidget *>("card_ready_chip")); // the employees row is not chosen
+    EXPECT_TRUE(withParent.findChild<QWidget *>("card_image_broken"));
+    partial.stocktaking.parentStocktakingId = "missing";
+    partial.visibleColumns = {};
+    InventoryCard orphan(partial);
+    EXPECT_EQ(orphan.findChild<QWidget *>("row_type")->findChild<QLabel *>("row_value")->text(),
+              QString::fromUtf8("Partial stocktaking · Follows stocktaking Seasonal"));
+    EXPECT_TRUE(hasText(&orphan, "2/3"));
+    EXPECT_FALSE(orphan.findChild<QWidget *>("row_total_opening")); // partial: no opening balance
+}
+
+TEST_F(InventoryScreenTest, HeaderExportMenuColumnsAndTheActionlessButton)
+{
+    QStringList chosen{"x"};
+    QString exportedKind;
+    HeaderController header;
+    CustomMultiSelectDropdown::selectionStore() = [&header](const QString &key, const QStringList &selected) {
+        header.setHiddenFields(key, selected);
+    };
+    DesktopInventoryHeader::Args a;
+    a.columns = {"A", "B"};
+    a.selectedColumns = {};
+    a.onColumnsChanged = [&chosen](const QStringList &c) { chosen = c; };
+    a.onExport = [&exportedKind](const QString &k) { exportedKind = k; };
+    DesktopInventoryHeader h(a, &window);
+    h.show();
+    EXPECT_TRUE(h.columnChooser()->selected().isEmpty()); // nothing ticked
+    h.columnChooser()->toggle("B");
+    EXPECT_EQ(chosen, QStringList{"B"});
+    EXPECT_EQ(header.hiddenFields("inventory_main_columns"), QStringList{"B"});
+    CustomMultiSelectDropdown::selectionStore() = {};
+
+    h.exportMenu()->toggleDropdown();
+    ASSERT_TRUE(h.exportMenu()->menu());
+    QWidget *print = nullptr;
+    for (QLabel *l : h.exportMenu()->menu()->findChildren<QLabel *>())
+        if (l->text() == "Print")
+            print = l->parentWidget();
+    ASSERT_TRUE(print);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(exportedKind, "print");
+
+    bool opened = false;
+    openTransitionInventoryScreen() = [&opened](InventoryViewType, std::optional<QString>, std::optional<StocktakingModel>) {
+        opened = true;
+    };
+    QTest::mouseClick(h.findChild<QPushButton *>("header_confirm_inventory"), Qt::LeftButton);
+    EXPECT_FALSE(opened);
+    QTest::mouseClick(h.findChild<QPushButton *>("header_inventory_report"), Qt::LeftButton);
+    EXPECT_TRUE(opened);
+    openTransitionInventoryScreen() = {};
 }
 
 TEST(InventoryRouteTest, TheDrawersRouteOpensTheInventoryScreen)

@@ -224,9 +224,9 @@ TEST_F(StocktakingControllerWritesTest, EditEmployeesRefreshAndDelete)
         QStringList ids = s.employeesIds;
         ids.sort();
         EXPECT_EQ(ids, (QStringList{"e2", "e3"}));
-        EXPECT_EQ(s.readyEmployeesCount, 1);
         EXPECT_EQ(s.totalEmployeesCount, 2);
     }
+    ASSERT_EVENTUALLY(controller->stocktakingById("old-0")->readyEmployeesCount == 1); // the stored counts
     EXPECT_EQ(query("SELECT status FROM stocktaking_employees WHERE employee_id = 'e1'").first().value("status").toString(),
               "removed");
 

@@ -32,19 +32,9 @@ protected:
     void SetUp() override
     {
         StartFlowTest::SetUp();
-        AuthController &auth = registry->get<AuthController>();
-        ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
-        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-        awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
-        org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
-        SessionState session;
-        session.userId = user->id.value_or(QString());
-        session.organizationId = org;
-        SessionContext::publish(session);
-        awaitTask(PowerSyncManager::initialize());
-        ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
-                                 30000);
+        org = signInPublishAndSync(kDemoManager);
+        if (HasFailure())
+            return;
         const syncdb::Rows approved =
             rowsOf("SELECT id FROM stocktakings WHERE organization_id = ? AND status = 'approved' AND type = 'primary'", {org});
         ASSERT_EQ(approved.size(), 1);

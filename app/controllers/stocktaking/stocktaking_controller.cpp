@@ -60,6 +60,7 @@ StocktakingController::StocktakingController(AuthService &auth, StocktakingServi
 
 void StocktakingController::onInit()
 {
+    console(QStringLiteral(" StocktakingController initialized"));
     operatorConnection_ = connect(&TerminalOperatorState::active(), &ObservableBase::changed, this,
                                   [this] { _resolveAccessContext(); });
 }
@@ -258,8 +259,42 @@ bool StocktakingController::canAccessStocktaking(const StocktakingModel &stockta
     return true;
 }
 
+void StocktakingController::selectStocktaking(const StocktakingModel &stocktaking)
+{
+    selectedStocktaking = stocktaking;
+    emit changed();
+}
+
+QString StocktakingController::getEmployeeName(const QString &employeeId) const
+{
+    for (const QVariantMap &e : employees)
+        if (e.value(QStringLiteral("id")).toString() == employeeId) {
+            const QString name = e.value(QStringLiteral("name")).toString();
+            return name.isEmpty() ? employeeId : name;
+        }
+    return employeeId;
+}
+
+QString StocktakingController::getEmployeeNames(const QStringList &employeeIds) const
+{
+    QStringList names;
+    for (const QString &id : employeeIds)
+        names << getEmployeeName(id);
+    return names.join(QStringLiteral(", "));
+}
+
+std::optional<QString> StocktakingController::getEmployeeIdByName(const QString &name) const
+{
+    for (const QVariantMap &e : employees)
+        if (e.value(QStringLiteral("name")).toString() == name)
+            return e.value(QStringLiteral("id")).toString();
+    return std::nullopt;
+}
+
 std::optional<StocktakingModel> StocktakingController::stocktakingById(const QString &id) const
 {
+    if (id.isEmpty())
+        return std::nullopt;
     for (const StocktakingModel &s : all_)
         if (s.id == id)
             return s;
@@ -268,8 +303,14 @@ std::optional<StocktakingModel> StocktakingController::stocktakingById(const QSt
 
 QCoro::Task<void> StocktakingController::refreshStocktakings()
 {
-    if (isRefreshInProgress_ || isLoading)
+    if (isRefreshInProgress_) {
+        console(QStringLiteral(" Refresh already in progress, skipping duplicate refresh"));
         co_return;
+    }
+    if (isLoading) {
+        console(QStringLiteral(" Skipping refresh during initial load"));
+        co_return;
+    }
     QPointer<StocktakingController> self(this);
     isRefreshInProgress_ = true;
     isRefreshing = true;
@@ -282,9 +323,13 @@ QCoro::Task<void> StocktakingController::refreshStocktakings()
         hold.setSingleShot(true);
         hold.start(refreshHoldMs);
         co_await qCoro(&hold, &QTimer::timeout);
-    } catch (const std::exception &) {
+        if (self)
+            console(QStringLiteral(" Refresh complete: ") + QString::number(stocktakings.size()) +
+                    QStringLiteral(" visible of ") + QString::number(filtered_.size()) + QStringLiteral(" filtered"));
+    } catch (const std::exception &e) {
         if (self)
             errorMessage = QStringLiteral("Failed to refresh stocktakings");
+        console(QStringLiteral(" Error refreshing stocktakings: ") + QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;
@@ -324,16 +369,18 @@ QCoro::Task<std::optional<StocktakingUnapprovalPreview>> StocktakingController::
     co_return preview;
 }
 
-void StocktakingController::_applyInventoryEmployeesUpdate(const StocktakingModel &updated)
+void StocktakingController::_applyInventoryEmployeesUpdate(const QStringList &employeeIds, const QString &stocktakingId)
 {
-    const auto apply = [&updated](StocktakingModel &s) {
-        if (s.id == updated.id)
-            s = s.copyWith(updated.employeesIds, updated.readyEmployeesCount, updated.totalEmployeesCount);
+    const int total = static_cast<int>(employeeIds.size());
+    const auto apply = [&](StocktakingModel &s) {
+        if (s.id == stocktakingId)
+            s = s.copyWith(employeeIds, std::clamp(s.readyEmployeesCount, 0, total), total);
     };
     std::for_each(all_.begin(), all_.end(), apply);
     if (selectedStocktaking)
         apply(*selectedStocktaking);
     _applyFiltersAndSearch();
+    emit changed();
 }
 
 QCoro::Task<bool> StocktakingController::updateInventoryEmployees(QStringList employeeIds, QString stocktakingId)
@@ -344,22 +391,21 @@ QCoro::Task<bool> StocktakingController::updateInventoryEmployees(QStringList em
     const auto call = [service, employeeIds, stocktakingId, org] {
         return service->updateStocktakingEmployees(employeeIds, stocktakingId, org);
     };
-    const QString success = tx(u"تم تحديث الجرد بنجاح", u"Stocktaking updated successfully", u"Envanter basariyla guncellendi");
+    const QString success = tx(u"تم تحديث موظفي الجرد بنجاح", u"Stocktaking employees updated successfully",
+                               u"Envanter calisanlari basariyla guncellendi");
     const std::optional<Unit> done = co_await submitting<Unit>(this, call, success);
     if (!done || !self)
         co_return false;
-    // The new ids and counts as the database now holds them, before the live list re-runs.
-    try {
-        const Result<StocktakingModel> read = co_await service_.getStocktakingById(stocktakingId, org);
-        if (self && read.isRight()) {
-            _applyInventoryEmployeesUpdate(read.value());
-            emit changed();
-        }
-    } catch (const std::exception &e) {
-        AppErrors::report(e, QStringLiteral("StocktakingController.updateInventoryEmployees"));
-    }
+    // The ids as the service stored them: trimmed, blanks dropped, each once.
+    QStringList stored;
+    for (const QString &id : employeeIds)
+        if (!id.trimmed().isEmpty() && !stored.contains(id.trimmed()))
+            stored << id.trimmed();
+    _applyInventoryEmployeesUpdate(stored, stocktakingId);
     co_return true;
 }
+
+bool StocktakingController::hasManagerRights() const { return auth_.isManager(); }
 
 bool StocktakingController::hasPendingStocktaking() const
 {

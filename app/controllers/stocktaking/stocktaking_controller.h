@@ -46,7 +46,11 @@ public:
     QCoro::Task<void> refreshStocktakings();
     bool canDeleteStocktaking(const StocktakingModel &stocktaking) const;
     QCoro::Task<std::optional<StocktakingUnapprovalPreview>> previewUnapprove(QString stocktakingId);
-    void _applyInventoryEmployeesUpdate(const StocktakingModel &updated);
+    void selectStocktaking(const StocktakingModel &stocktaking);
+    QString getEmployeeName(const QString &employeeId) const;
+    QString getEmployeeNames(const QStringList &employeeIds) const;
+    std::optional<QString> getEmployeeIdByName(const QString &name) const;
+    void _applyInventoryEmployeesUpdate(const QStringList &employeeIds, const QString &stocktakingId);
     QCoro::Task<bool> updateInventoryEmployees(QStringList employeeIds, QString stocktakingId);
 
     bool hasPendingStocktaking() const;
@@ -64,6 +68,8 @@ public:
 
     bool isWatching() const { return !listener_.isNull(); }
     bool isManagerOrOwner() const { return isManagerOrOwner_; }
+    // Manager rights: the current role, with the acting terminal operator applied, is a manager.
+    bool hasManagerRights() const;
     std::optional<QString> currentEmployeeId() const { return currentEmployeeId_; }
 
 signals:

@@ -243,11 +243,33 @@ void CustomBtnSingleSelectDropdown::hideEvent(QHideEvent *e)
     _removeOverlay();
 }
 
+CustomBtnSingleSelectDropdown::Args CustomBtnSingleSelectDropdown::exportMenu(std::function<void(const QString &)> onExport)
+{
+    const auto entry = [onExport](QString name, QString icon, QString kind) {
+        DropdownItem item;
+        item.name = std::move(name);
+        item.icon = std::move(icon);
+        item.isAction = true;
+        item.onTap = [onExport, kind] {
+            if (onExport)
+                onExport(kind);
+        };
+        return item;
+    };
+    Args e;
+    e.isActionMenu = true;
+    e.isPrint = true;
+    e.items = {entry(tx(u"ملف PDF", u"PDF File", u"PDF Dosyası"), QStringLiteral("pdf"), QStringLiteral("pdf")),
+               entry(tx(u"ملف Excel", u"Excel File", u"Excel Dosyası"), QStringLiteral("excel"), QStringLiteral("excel")),
+               entry(tx(u"طباعة", u"Print", u"Yazdır"), QStringLiteral("printer"), QStringLiteral("print"))};
+    return e;
+}
+
 // --- CustomMultiSelectDropdown ---
 
 CustomMultiSelectDropdown::CustomMultiSelectDropdown(QStringList options, QStringList selected,
                                                      std::function<void(const QStringList &)> onChanged, QString name, QWidget *parent)
-    : QWidget(parent), options_(std::move(options)), selected_(selected.isEmpty() ? options_ : std::move(selected)),
+    : QWidget(parent), key_(name), options_(std::move(options)), selected_(std::move(selected)),
       onChanged_(std::move(onChanged))
 {
     setObjectName(name);
@@ -273,9 +295,19 @@ void CustomMultiSelectDropdown::toggle(const QString &option)
         if (o == option ? on : selected_.contains(o))
             next << o;
     selected_ = next;
+    if (selectionStore())
+        selectionStore()(key_, selected_);
     if (onChanged_)
-        onChanged_(selected_);
+        onChanged_(QStringList(selected_));
 }
+
+CustomMultiSelectDropdown::Store &CustomMultiSelectDropdown::selectionStore()
+{
+    static Store store;
+    return store;
+}
+
+QWidget *CustomMultiSelectDropdown::menu() const { return overlay_ ? overlay_->card() : nullptr; }
 
 void CustomMultiSelectDropdown::toggleDropdown()
 {
@@ -285,6 +317,7 @@ void CustomMultiSelectDropdown::toggleDropdown()
         return;
     }
     auto *card = menuCard();
+    card->setObjectName(QStringLiteral("columns_menu"));
     auto *column = new QVBoxLayout(card);
     for (const QString &o : options_) {
         auto *box = new QCheckBox(o, card);
@@ -353,24 +386,11 @@ CustomNewHeaderActions::CustomNewHeaderActions(Args args, QWidget *parent) : QWi
     auto *columns = new CustomMultiSelectDropdown(args_.columns, args_.selectedColumns, args_.onColumnsChanged, args_.columnsKey, this);
     row->addWidget(columns);
 
-    auto exportItem = [this](QString name, QString icon, QString kind) {
-        DropdownItem item;
-        item.name = std::move(name);
-        item.icon = std::move(icon);
-        item.isAction = true;
-        item.onTap = [this, kind] {
-            if (args_.onExport)
-                args_.onExport(kind);
-        };
-        return item;
-    };
-    CustomBtnSingleSelectDropdown::Args e;
-    e.isActionMenu = true;
-    e.isPrint = true;
+    CustomBtnSingleSelectDropdown::Args e = CustomBtnSingleSelectDropdown::exportMenu([this](const QString &kind) {
+        if (args_.onExport)
+            args_.onExport(kind);
+    });
     e.selectedName = selectedExport_;
-    e.items = {exportItem(tx(u"ملف PDF", u"PDF File", u"PDF Dosyası"), QStringLiteral("pdf"), QStringLiteral("pdf")),
-               exportItem(tx(u"ملف Excel", u"Excel File", u"Excel Dosyası"), QStringLiteral("excel"), QStringLiteral("excel")),
-               exportItem(tx(u"طباعة", u"Print", u"Yazdır"), QStringLiteral("printer"), QStringLiteral("print"))};
     export_ = new CustomBtnSingleSelectDropdown(std::move(e), this);
     export_->setObjectName(QStringLiteral("header_export"));
     row->addWidget(export_);

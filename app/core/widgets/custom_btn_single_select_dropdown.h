@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/custom_one_select_dropdown.h" // DropdownOverlay
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class DropdownOverlay;
 class QVBoxLayout;
 
 // One menu entry: a caption (also its identity), an optional icon, and either a selectable entry
@@ -40,6 +41,9 @@ public:
     };
     explicit CustomBtnSingleSelectDropdown(Args args, QWidget *parent = nullptr);
     ~CustomBtnSingleSelectDropdown() override;
+    // The export menu of lists: "PDF File", "Excel File" and "Print", each handing its kind ("pdf",
+    // "excel", "print") to `onExport`.
+    static Args exportMenu(std::function<void(const QString &)> onExport);
 
     void toggleDropdown();
     void _showOverlay();
@@ -67,7 +71,9 @@ private:
     QVBoxLayout *entries_ = nullptr;
 };
 
-// The column chooser of tables: a trigger that opens a check list of the column names.
+// The column chooser of tables: a trigger that opens a check list of the column names. Each tick or
+// untick stores the selection under the chooser's key (the shared header's per-table columns) and
+// hands a copy to the change action at once.
 class CustomMultiSelectDropdown : public QWidget {
     Q_OBJECT
 public:
@@ -75,11 +81,18 @@ public:
                               QString name, QWidget *parent = nullptr);
     ~CustomMultiSelectDropdown() override;
     QStringList selected() const { return selected_; }
+    const QString &key() const { return key_; }
     void toggle(const QString &option);
     void toggleDropdown();
     bool isOpen() const { return overlay_ != nullptr; }
+    // The open list (none while closed).
+    QWidget *menu() const;
+    // Where a selection is stored under its key; installed by the application at start-up.
+    using Store = std::function<void(const QString &key, const QStringList &selected)>;
+    static Store &selectionStore();
 
 private:
+    QString key_;
     QStringList options_;
     QStringList selected_;
     std::function<void(const QStringList &)> onChanged_;

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -188,5 +189,11 @@ StocktakingEmployeeModel StocktakingEmployeeModel::fromMap(const QVariantMap &ro
     const QVariant status = row.value(QStringLiteral("status"));
     m.status = RowValues::isNull(status) ? QStringLiteral("pending") : status.toString();
     m.employeeName = optionalText(row.value(QStringLiteral("employee_name")));
+    // A creation or change time that is there but is no timestamp spoils the row.
+    for (const char *column : {"created_at", "updated_at"}) {
+        const QVariant v = row.value(QLatin1String(column));
+        if (!RowValues::isNull(v) && !RowValues::parseIsoLocal(QStringView(v.toString())))
+            throw std::invalid_argument(std::string("not a timestamp in ") + column);
+    }
     return m;
 }

@@ -58,6 +58,7 @@ struct StocktakingEmployee {
 };
 
 struct StocktakingEmployeeModel : StocktakingEmployee {
+    // Throws when a creation or change time is there but is not a timestamp.
     static StocktakingEmployeeModel fromMap(const QVariantMap &row);
 };
 

@@ -131,7 +131,7 @@ QString StocktakingTypeHelper::describedLabel(const QString &word, bool isPartia
     const QString sep = QStringLiteral(" · ");
     if (parentName && !parentName->trimmed().isEmpty())
         return partialLabel(language) + sep + pick(language, QStringLiteral("يتبع"), QStringLiteral("Follows"), QStringLiteral("Bağlı")) +
-               QStringLiteral(": ") + *parentName + QStringLiteral(" (") + typeLabel + QStringLiteral(")");
+               QStringLiteral(": ") + parentName->trimmed() + QStringLiteral(" (") + typeLabel + QStringLiteral(")");
     return partialLabel(language) + sep +
            pick(language, QStringLiteral("يتبع جرد"), QStringLiteral("Follows stocktaking"),
                 QStringLiteral("Bağlı olduğu sayım")) +

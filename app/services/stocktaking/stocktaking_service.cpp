@@ -143,12 +143,129 @@ StocktakingsWatch *StocktakingService::watchOrganizationStocktakings(const QStri
     return live;
 }
 
+void StocktakingDetailsWatch::cancel()
+{
+    if (source) {
+        source->disconnect(this);
+        source->deleteLater();
+        source = nullptr;
+    }
+}
+
+namespace {
+
+// Starts one live query of a single stocktaking; `deliver` turns its rows into the watch's signal
+// and `empty` delivers the empty value once when the database is not open. A query error is
+// reported under `tag` and swallowed: the watch stays subscribed.
+StocktakingDetailsWatch *detailsWatch(const QString &sql, const QVariantList &params, const QStringList &tables,
+                                      const QString &tag, QObject *parent,
+                                      std::function<void(StocktakingDetailsWatch *, const syncdb::Rows &)> deliver,
+                                      std::function<void(StocktakingDetailsWatch *)> empty)
+{
+    auto *live = new StocktakingDetailsWatch(parent);
+    try {
+        syncdb::Database &db = PowerSyncManager::db();
+        syncdb::WatchOptions options;
+        options.tables = tables;
+        live->source = db.watch(sql, params, options, live);
+        QObject::connect(live->source, &syncdb::Watch::results, live, [live, tag, deliver](const syncdb::Rows &rows) {
+            try {
+                deliver(live, rows);
+            } catch (const std::exception &e) {
+                AppErrors::report(e, tag);
+            }
+        });
+        QObject::connect(live->source, &syncdb::Watch::error, live,
+                         [tag](const QString &message) { AppErrors::report(message, tag); });
+    } catch (const std::exception &e) {
+        AppErrors::report(e, tag);
+        QMetaObject::invokeMethod(live, [live, empty] { empty(live); }, Qt::QueuedConnection);
+    }
+    return live;
+}
+
+} // namespace
+
+QString StocktakingService::stocktakingProductsQuery()
+{
+    return QStringLiteral(
+        "SELECT sp.*, p.name AS product_name, p.bar_code AS bar_code, p.qr_code AS qr_code, "
+        "COALESCE(u.name, u2.name) AS counted_by_name FROM stocktaking_products sp "
+        "LEFT JOIN products p ON p.id = sp.product_id "
+        "LEFT JOIN employees e ON e.id = sp.employee_id "
+        "LEFT JOIN users u ON u.id = e.user_id "
+        "LEFT JOIN users u2 ON u2.id = sp.employee_id "
+        "WHERE sp.stocktaking_id = ? AND sp.organization_id = ? AND sp.deleted_at IS NULL "
+        "ORDER BY sp.created_at ASC");
+}
+
+QString StocktakingService::stocktakingByIdQuery()
+{
+    return stocktakingSelect(QStringLiteral("?"), QStringLiteral("s.id = ? AND s.organization_id = ?"),
+                             QStringLiteral(" LIMIT 1"));
+}
+
+StocktakingDetailsWatch *StocktakingService::watchStocktakingProducts(const QString &stocktakingId,
+                                                                      const QString &organizationId, QObject *parent)
+{
+    const auto deliver = [](StocktakingDetailsWatch *live, const syncdb::Rows &rows) {
+        QList<StocktakingProductModel> lines;
+        lines.reserve(rows.size());
+        for (const syncdb::Row &row : rows) {
+            try {
+                lines << StocktakingProductModel::fromMap(row);
+            } catch (const std::exception &e) {
+                console(QStringLiteral("⚠️ Skipping malformed stocktaking line (id=") +
+                        RowValues::toText(row.value(QStringLiteral("id"))) + QStringLiteral("): ") + errorText(e));
+            }
+        }
+        emit live->products(lines);
+    };
+    return detailsWatch(stocktakingProductsQuery(), {stocktakingId, organizationId},
+                        {QStringLiteral("stocktaking_products"), QStringLiteral("products"), QStringLiteral("employees"),
+                         QStringLiteral("users")},
+                        QStringLiteral("StocktakingService.watchStocktakingProducts"), parent, deliver,
+                        [](StocktakingDetailsWatch *live) { emit live->products({}); });
+}
+
+StocktakingDetailsWatch *StocktakingService::watchStocktakingById(const QString &stocktakingId,
+                                                                  const QString &organizationId, QObject *parent)
+{
+    const auto deliver = [](StocktakingDetailsWatch *live, const syncdb::Rows &rows) {
+        emit live->stocktaking(rows.isEmpty() ? std::nullopt : _rowToStocktaking(rows.first()));
+    };
+    return detailsWatch(stocktakingByIdQuery(), {stocktakingId, stocktakingId, stocktakingId, organizationId},
+                        {QStringLiteral("stocktakings"), QStringLiteral("stocktaking_products"),
+                         QStringLiteral("stocktaking_employees")},
+                        QStringLiteral("StocktakingService.watchStocktakingById"), parent, deliver,
+                        [](StocktakingDetailsWatch *live) { emit live->stocktaking(std::nullopt); });
+}
+
+StocktakingDetailsWatch *StocktakingService::watchStocktakingEmployees(const QString &stocktakingId,
+                                                                       const QString &organizationId, QObject *parent)
+{
+    const auto deliver = [](StocktakingDetailsWatch *live, const syncdb::Rows &rows) {
+        QList<StocktakingEmployeeModel> list;
+        for (const syncdb::Row &row : rows)
+            list << StocktakingEmployeeModel::fromMap(row); // one bad row spoils the emission
+        emit live->employees(list);
+    };
+    const QString sql = QStringLiteral(
+        "SELECT se.*, u.name AS employee_name FROM stocktaking_employees se "
+        "LEFT JOIN employees e ON e.id = se.employee_id LEFT JOIN users u ON u.id = e.user_id "
+        "WHERE se.stocktaking_id = ? AND se.organization_id = ? "
+        "AND LOWER(COALESCE(se.status, 'pending')) != 'removed' ORDER BY se.created_at ASC");
+    return detailsWatch(sql, {stocktakingId, organizationId},
+                        {QStringLiteral("stocktaking_employees"), QStringLiteral("employees"), QStringLiteral("users")},
+                        QStringLiteral("StocktakingService.watchStocktakingEmployees"), parent, deliver,
+                        [](StocktakingDetailsWatch *live) { emit live->employees({}); });
+}
+
 QCoro::Task<Result<StocktakingModel>> StocktakingService::getStocktakingById(QString id, QString organizationId)
 {
     try {
         syncdb::Database &db = PowerSyncManager::db();
-        const QString sql = stocktakingSelect(QStringLiteral("?"), QStringLiteral("s.id = ? AND s.organization_id = ?"),
-                                              QStringLiteral(" LIMIT 1"));
+        const QString sql = stocktakingByIdQuery();
         const QVariantList params{id, id, id, organizationId};
         const syncdb::Rows rows = co_await db.getAll(sql, params);
         if (rows.isEmpty())

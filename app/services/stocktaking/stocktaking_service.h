@@ -2,6 +2,7 @@
 
 #include "core/error/result.h"
 #include "models/stocktaking/stocktaking_model.h"
+#include "models/stocktaking/stocktaking_product_model.h"
 #include "services/stocktaking/stocktaking_unapproval_api.h"
 
 #include <QCoroTask>
@@ -86,12 +87,38 @@ signals:
     void results(const QList<StocktakingModel> &stocktakings);
 };
 
+// One live query of a single stocktaking: its count lines, its row or its assigned employees. Each
+// watch emits only its own signal.
+class StocktakingDetailsWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit StocktakingDetailsWatch(QObject *parent = nullptr) : QObject(parent) {}
+    void cancel();
+    syncdb::Watch *source = nullptr;
+
+signals:
+    void products(const QList<StocktakingProductModel> &lines);
+    void stocktaking(const std::optional<StocktakingModel> &stocktaking);
+    void employees(const QList<StocktakingEmployeeModel> &employees);
+
+};
+
 // The stocktaking records on the local database: the live list, the single reads, the assigned
 // employees, the uncounted products of a storage, and the clean-up after deleted stocktakings.
 class StocktakingService {
 public:
     StocktakingsWatch *watchOrganizationStocktakings(const QString &organizationId, QObject *parent = nullptr);
     static std::optional<StocktakingModel> _rowToStocktaking(const QVariantMap &row);
+    // The live lines (oldest first), row and non-removed assignments (oldest first) of one
+    // stocktaking of the pharmacy. Without an open database each delivers one empty value.
+    StocktakingDetailsWatch *watchStocktakingProducts(const QString &stocktakingId, const QString &organizationId,
+                                                      QObject *parent = nullptr);
+    StocktakingDetailsWatch *watchStocktakingById(const QString &stocktakingId, const QString &organizationId,
+                                                  QObject *parent = nullptr);
+    StocktakingDetailsWatch *watchStocktakingEmployees(const QString &stocktakingId, const QString &organizationId,
+                                                       QObject *parent = nullptr);
+    static QString stocktakingProductsQuery();
+    static QString stocktakingByIdQuery();
     // The stocktaking of that id within the pharmacy (soft-deleted ones included).
     QCoro::Task<Result<StocktakingModel>> getStocktakingById(QString id, QString organizationId);
     QCoro::Task<int> countLiveProductLines(QString stocktakingId);

@@ -1,6 +1,7 @@
 // The demo stocktakings: in the demo pharmacy an approved opening count whose adjustments are
 // stock movements carrying its id, and a pending count with the two demo people assigned (the
-// employee ready); at the chain's north branch a pending count over its main storage and warehouse.
+// manager ready, the cashier still counting), about forty lines counted by both and a picture; at
+// the chain's north branch a pending count over its main storage and warehouse.
 #include "server_state.h"
 
 #include "catalogue_generator.h"
@@ -17,7 +18,13 @@ struct Count {
   int index;       // catalogue product
   double counted;  // boxes found; the system quantity is the product's stock in that storage
   std::string storage;
+  std::string employee; // who counted it; empty: alternately the stocktaking's assigned people
 };
+
+// A small picture of a shelf label (PNG, Base64) for the pending count.
+const char *const kShelfPicture =
+    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAJUlEQVR4nGO4//4XHDGV74cjXOIMg1ADMYqQxQejhkEYrCMx"
+    "HgDE8QAf3ddeBQAAAABJRU5ErkJggg==";
 
 std::string decimalText(double v)
 {
@@ -43,6 +50,7 @@ struct Stocktaking {
   std::vector<std::pair<std::string, std::string>> employees; // employee id, status
   std::vector<Count> counts;
   std::string mainStorage;
+  std::string image; // Base64
 };
 
 void write(Server::State &state, const Stocktaking &s)
@@ -74,6 +82,11 @@ void write(Server::State &state, const Stocktaking &s)
     line["product_packs_count"] = static_cast<int>(c.counted);
     line["product_strips_count"] = 0;
     line["product_pills_count"] = 0;
+    std::string counter = c.employee;
+    if (counter.empty() && !s.employees.empty())
+      counter = s.employees[n % s.employees.size()].first;
+    if (!counter.empty())
+      line["employee_id"] = counter;
     line["created_at"] = s.createdAt;
     line["updated_at"] = s.approvedAt.empty() ? s.createdAt : s.approvedAt;
     if (!s.approvedAt.empty()) {
@@ -111,6 +124,8 @@ void write(Server::State &state, const Stocktaking &s)
   row["status"] = s.status;
   row["type"] = s.type;
   row["is_partial"] = 0;
+  if (!s.image.empty())
+    row["image"] = s.image;
   row["cost_price"] = 0.0;
   row["difference"] = differenceSum;
   row["difference_cost"] = differenceCostSum;
@@ -169,8 +184,12 @@ void addDemoStocktakings(Server::State &state, const Json &section)
   pending.status = "pending";
   pending.createdAt = "2026-01-01T10:00:00";
   pending.storageIds = {main, fridge};
-  pending.employees = {{manager, "pending"}, {cashier, "ready"}};
+  pending.employees = {{manager, "ready"}, {cashier, "pending"}};
   pending.counts = {{21, 5, main}, {22, 3, main}, {24, 1, fridge}};
+  // About forty counted lines, shared by the two people, and the shelf's picture.
+  for (int index = 25; index < 68; ++index)
+    pending.counts.push_back({index, static_cast<double>(index % 7), index % 5 == 0 ? fridge : main});
+  pending.image = kShelfPicture;
   write(state, pending);
 
   const std::string north = section.value("chain_organization_id", std::string());

@@ -1,0 +1,7 @@
+#include "views/inventory/inventory_view_type.h"
+
+OpenTransitionInventory &openTransitionInventoryScreen()
+{
+    static OpenTransitionInventory open;
+    return open;
+}
