@@ -23,7 +23,7 @@
 #include "core/widgets/my_text_field.h"
 #include "models/stocktaking/stocktaking_headline.h"
 #include "models/stocktaking/stocktaking_type_helper.h"
-#include "services/report_column_utils.h"
+#include "views/reports/widgets/report_export_menu_button.h"
 #include "services/storages/storages_service.h"
 #include "views/inventory/widgets/addition_inventory.h"
 #include "views/inventory/widgets/desktop_inventory_header.h"
