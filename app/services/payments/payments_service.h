@@ -11,6 +11,14 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
+
+// A refund that may not be written; what() is the message for the user.
+class RefundException : public std::runtime_error {
+public:
+    explicit RefundException(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
 
 // The money-ledger mapping of one payment.
 struct PaymentLedgerSpec {
@@ -43,6 +51,7 @@ struct PaymentInsert {
     bool isVisa = false;
     bool skipAutoTransaction = false; // the caller writes the party transaction itself
     std::optional<QString> supplierId;
+    std::optional<QString> bondNumber; // the document number typed on the payment forms
 };
 
 // The one writer of `payments`: each payment with its party transaction and its money-ledger entry,
@@ -55,6 +64,22 @@ public:
     // a failure of the party transaction is passed on (the caller's transaction rolls back). A failure
     // of the ledger entry is reported and leaves nothing of the entry behind.
     static QCoro::Task<Payment> createPayment(PaymentInsert payment, syncdb::WriteContext &tx);
+
+    // Refunds the payment with the given id, in part or in whole, inside the caller's write transaction:
+    // a new payment of direction "return" whose parent is the refunded one, with its party transaction
+    // and its money-ledger entry in the opposite direction. All refunds of one payment together stay
+    // within its net amount (amount minus discount), compared in whole cents. Throws RefundException
+    // (the caller's transaction rolls back) when the payment is missing, is itself a refund or a
+    // return, or the amount is not a positive finite number or exceeds what is left to refund.
+    static QCoro::Task<Payment> createRefund(std::optional<QString> notes, QString paymentId, syncdb::WriteContext &tx,
+                                             double amount);
+    // The texts of a refused refund, in the interface language.
+    static QString refundTooLargeMessage();
+    static QString refundMissingMessage();
+    static QString refundInvalidAmountMessage();
+    static QString refundOfReturnMessage();
+    // The first word of a refund's notes, in the interface language.
+    static QString refundWord();
 
     static std::optional<PaymentLedgerSpec> resolvePaymentLedgerSpec(
         const std::optional<QString> &bankCheckData, const std::optional<QString> &bankTransferData,
