@@ -63,6 +63,7 @@
 #include "services/manual_invoices/manual_invoices_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
+#include "views/payment/payment_routes.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
@@ -416,6 +417,7 @@ void wireStartRoad(Registry &registry)
     registerSuppliersRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
+    registerPaymentRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

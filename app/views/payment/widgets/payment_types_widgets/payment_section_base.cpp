@@ -48,7 +48,7 @@ void PaymentSectionBase::_calculateRemaining()
                                       discount_ ? discount_->text() : QString()));
 }
 
-void PaymentSectionBase::bind(QLineEdit *shown, QLineEdit *controller)
+void PaymentSectionBase::bindControllers(QLineEdit *shown, QLineEdit *controller)
 {
     if (!shown || !controller)
         return;

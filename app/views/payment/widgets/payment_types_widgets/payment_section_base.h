@@ -44,7 +44,13 @@ protected:
     LabeledTextField *textField(QLineEdit *controller, const QString &label, const QString &hint, bool numeric,
                                 const char *objectName);
 
-    static void bind(QLineEdit *shown, QLineEdit *controller);
+    static void bind(QLineEdit *shown, QLineEdit *controller) { bindControllers(shown, controller); }
+
+public:
+    // Keeps a shown field and a form controller on the same text, both ways.
+    static void bindControllers(QLineEdit *shown, QLineEdit *controller);
+
+protected:
 
 private:
     void _calculateRemaining();
