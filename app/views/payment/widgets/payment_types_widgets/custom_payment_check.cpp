@@ -35,7 +35,7 @@ CustomCheckSection::CustomCheckSection(Args args, QWidget *parent)
                                 tx(u"اسم حامل الشيك", u"Check Holder Name", u"Çek Sahibi Adı"), false, "holderNameField");
     QWidget *amount = moneyField(args_.checkAmount, tx(u"مبلغ الشيك", u"Check Amount", u"Çek Tutarı"),
                                  tx(u"مبلغ الشيك", u"Check Amount", u"Çek Tutarı"), "amountField");
-    auto *picker = new BankDropdownField(
+    picker_ = new BankDropdownField(
         args_.bankName, tx(u"البنك المسحوب منه", u"Bank Drawn From", u"Çekin Çekildiği Banka"), tx(u"بنكي", u"Bank", u"Banka"),
         [this](const BankPick &pick) {
             if (args_.onBankPicked)
@@ -86,8 +86,8 @@ CustomCheckSection::CustomCheckSection(Args args, QWidget *parent)
     QWidget *rest = remainingField(args_.remaining);
     QWidget *note = notesField(args_.notes);
     Rows rows;
-    rows.narrow = {{balance, number}, {holder, amount}, {picker, date}, {imageField_}, {off, rest}, {note}};
-    rows.wide = {{balance, number, holder}, {amount}, {picker, date, imageField_}, {off}, {rest}, {note}};
+    rows.narrow = {{balance, number}, {holder, amount}, {picker_, date}, {imageField_}, {off, rest}, {note}};
+    rows.wide = {{balance, number, holder}, {amount}, {picker_, date, imageField_}, {off}, {rest}, {note}};
     rows.fullWidth = {note};
     setRows(rows);
 }

@@ -34,6 +34,7 @@ public:
     explicit CustomCheckSection(Args args, QWidget *parent = nullptr);
 
     QDateTime dueDate() const { return dueDate_; }
+    BankDropdownField *picker() const { return picker_; }
     std::optional<QString> image() const { return image_; }
     // A day picked in the calendar (either layout).
     void _onDatePicked(QDate day);
@@ -49,5 +50,6 @@ private:
     QDateTime dueDate_;
     std::optional<QString> image_;
     CustomImageSection *imageField_ = nullptr;
+    BankDropdownField *picker_ = nullptr;
     OverlayTextField *overlayDate_ = nullptr;
 };
