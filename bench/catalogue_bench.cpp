@@ -14,7 +14,9 @@
 #include "services/products/equivalence_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_code_ownership.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/products/products_service.h"
 #include "ui_stall.h"
 
 #include "catalogue_generator.h"
@@ -327,6 +329,22 @@ void scanFigures()
                 [&](int) { result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); });
     std::fprintf(stderr, "  exact %lld, alternatives %lld\n", static_cast<long long>(result.exact.size()),
                  static_cast<long long>(result.alternatives.size()));
+
+    // The shared catalogue's checks and picker: a code nobody owns runs all four ownership queries
+    // (inside the product-creating transaction), the picker search on the index and its fallback.
+    percentiles("anyOwnerOf, a code nobody owns (four queries)", 200, [](int k) {
+        wait(ProductCodeOwnership::anyOwnerOf(PowerSyncManager::db(), QStringLiteral("NOBODY-%1").arg(k)));
+    });
+    percentiles("anyOwnerOf, an owned EAN-13", 200, [&](int k) {
+        wait(ProductCodeOwnership::anyOwnerOf(PowerSyncManager::db(), ean13[k % ean13.size()]));
+    });
+    ProductsService products;
+    const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"), QStringLiteral("629")};
+    percentiles("searchProductsWithFallback, index path", 200,
+                [&](int k) { wait(products.searchProductsWithFallback(pickerTerms[k % pickerTerms.size()])); });
+    percentiles("searchProductsWithFallback, fallback path (folds to nothing)", 50,
+                [&](int) { wait(products.searchProductsWithFallback(QString::fromUtf8("\u064E"))); });
+    percentiles("resolveScannedCode, EAN-13", 300, [&](int k) { wait(products.resolveScannedCode(ean13[k % ean13.size()], kOrg)); });
     load("after the code index figures");
 }
 
@@ -378,6 +396,7 @@ int main(int argc, char **argv)
     malloc_trim(0);
 #endif
     figures();
+    scanFigures();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,8 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
+#include "controllers/products/products_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/header/header_controller.h"
@@ -21,6 +23,7 @@
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
 #include "controllers/money/expenses_controller.h"
+#include "controllers/invoices/invoice_history_controller.h"
 #include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
@@ -53,12 +56,16 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/products_service.h"
+#include "services/products/remote_code_probe.h"
 #include "services/onboarding/onboarding_service.h"
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
 #include "services/customers/customers_service.h"
 #include "repositories/customers/customers_repository.h"
 #include "controllers/customers/customers_controller.h"
+#include "controllers/allergies/allergies_controller.h"
+#include "services/allergies/allergies_service.h"
 #include "views/financial_department/cashbox_routes.h"
 #include "services/manual_invoices/manual_invoices_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
@@ -66,6 +73,7 @@
 #include "views/payment/payment_routes.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
+#include "views/customers/customers_routes.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -147,7 +155,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ThemeController>([settings](Registry &) { return std::make_unique<ThemeController>(settings); });
     //  3
     registry.lazy<MaintenanceController>([](Registry &) { return std::make_unique<MaintenanceController>(); });
-    //  4 CatalogEditRequestsController
+    //  4
+    registry.lazy<CatalogEditRequestsController>([](Registry &) { return std::make_unique<CatalogEditRequestsController>(); });
     //  5
     registry.lazy<PharmacySelectionController>([](Registry &) {
         auto controller = std::make_unique<PharmacySelectionController>();
@@ -164,6 +173,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     //  7
     registry.lazy<NetworkController>([](Registry &r) { return std::make_unique<NetworkController>(r.get<ReachabilityChecker>()); });
+    // The code-ownership probe reads the online flag of the registry installed at the time of the call.
+    RemoteCodeProbe::onlineFlag() = []() -> std::optional<bool> {
+        if (!Registry::hasInstance() || !Registry::instance().isRegistered<NetworkController>())
+            return std::nullopt;
+        return Registry::instance().get<NetworkController>().isOnline.get();
+    };
     //  8
     registry.lazy<DrawerScreenController>([settings](Registry &) { return std::make_unique<DrawerScreenController>(settings); });
     //  9
@@ -176,6 +191,14 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });
     databasePhaseHooks().addController<PaymentController>(QStringLiteral("PaymentController"));
     AuthController::addDataController<PaymentController>(QStringLiteral("PaymentController"));
+    // The invoice history's data, bound by its screen; it holds the pharmacy's invoices.
+    registry.lazy<InvoiceHistoryController>([](Registry &r) {
+        auto controller = std::make_unique<InvoiceHistoryController>();
+        if (r.isRegistered<SidelinedUploadsService>())
+            controller->sidelined = &r.get<SidelinedUploadsService>();
+        return controller;
+    });
+    AuthController::addDataController<InvoiceHistoryController>(QStringLiteral("InvoiceHistoryController"));
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
     // 16 EmployeesRepository       17 EmployeesController
@@ -201,10 +224,21 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     databasePhaseHooks().addController<CustomersController>(QStringLiteral("CustomersController"));
     AuthController::addDataController<CustomersController>(QStringLiteral("CustomersController"));
     // 25 StoragesService           26 StoragesController
-    // 27 ProductsService          28 ProductsController
+    // 27
+    registry.lazy<ProductsService>([](Registry &) { return std::make_unique<ProductsService>(); });
+    // 28
+    registry.lazy<ProductsController>([](Registry &r) { return std::make_unique<ProductsController>(r.get<ProductsService>()); });
+    databasePhaseHooks().addController<ProductsController>(QStringLiteral("ProductsController"));
+    AuthController::addDataController<ProductsController>(QStringLiteral("ProductsController"));
     // 29
     registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
-    // 30 OrganizationProductsController                        31 UserSearchService
+    // 30
+    registry.lazy<OrganizationProductsController>([](Registry &r) {
+        return std::make_unique<OrganizationProductsController>(r.get<AuthController>(), r.get<OrganizationProductsService>());
+    });
+    databasePhaseHooks().addController<OrganizationProductsController>(QStringLiteral("OrganizationProductsController"));
+    AuthController::addDataController<OrganizationProductsController>(QStringLiteral("OrganizationProductsController"));
+    // 31 UserSearchService (below)
     // 32
     registry.lazy<LicensedSuppliersService>([](Registry &) { return std::make_unique<LicensedSuppliersService>(); });
     registry.lazy<LicensedSuppliersController>([](Registry &r) {
@@ -233,6 +267,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
                 return QString::fromStdString(v->get<std::string>());
             };
             config.pendingPasswordHash = text("pending_user_password_hash");
+            // The development flavour brings its placeholder hash in its configuration and stores it
+            // as the setting, so that customers can be added against the stand-in.
+            if ((!config.pendingPasswordHash || config.pendingPasswordHash->isEmpty()) && EnvConfig::isDev() &&
+                !EnvConfig::pendingUserPasswordHash().isEmpty()) {
+                config.pendingPasswordHash = EnvConfig::pendingUserPasswordHash();
+                cache->write(QStringLiteral("pending_user_password_hash"), config.pendingPasswordHash->toStdString());
+            }
             return config;
         };
         Registry *registry = &r;
@@ -248,7 +289,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<OnboardingService>([](Registry &r) {
         return std::make_unique<OnboardingService>(r.get<ApiConsumer>(), r.get<NetworkInfo>());
     });
-    // 39 AllergiesService         40 AllergiesController
+    // 39
+    registry.lazy<AllergiesService>([](Registry &) { return std::make_unique<AllergiesService>(); });
+    // 40: a data controller, made available in the database phase and dropped at sign-out and switch.
+    registry.lazy<AllergiesController>([](Registry &r) { return std::make_unique<AllergiesController>(r.get<AllergiesService>()); });
+    databasePhaseHooks().addController<AllergiesController>(QStringLiteral("AllergiesController"));
+    AuthController::addDataController<AllergiesController>(QStringLiteral("AllergiesController"));
     // Money: banks, cash box, expenses and the money ledger (41-46); the wallet transfers of place 52
     // are registered with them.
     // 41
@@ -417,6 +463,7 @@ void wireStartRoad(Registry &registry)
     registerSuppliersRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
+    registerCustomersRoutes();
     registerPaymentRoutes();
 }
 

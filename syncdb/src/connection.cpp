@@ -433,6 +433,8 @@ void Connection::execScript(const QString &sql)
 
 qint64 Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
+bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
 QSet<QString> Connection::takeChangedTables()
 {
     QSet<QString> out;

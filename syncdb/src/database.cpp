@@ -374,6 +374,10 @@ QCoro::Task<void> Database::writeStatements(const QList<BatchStatement> &stateme
 QCoro::Task<void> WriteContext::runBatch(const std::function<void(WriteScope &)> &workArg)
 {
     const auto work = workArg;
+    if (scope_) {
+        work(*scope_);
+        co_return;
+    }
     auto hop = db_->onWriter([work](Connection &c) {
         WriteScope scope(c);
         work(scope);
@@ -382,9 +386,46 @@ QCoro::Task<void> WriteContext::runBatch(const std::function<void(WriteScope &)>
     co_await hop;
 }
 
+namespace {
+// Runs the body and records its end; a coroutine of its own, so that the body's failure is caught
+// here rather than kept in a task nobody awaits.
+QCoro::Task<void> runRecorded(const std::function<QCoro::Task<void>(WriteContext &)> &body, WriteContext &ctx,
+                              bool &done, std::exception_ptr &failure)
+{
+    try {
+        auto task = body(ctx);
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done = true;
+}
+} // namespace
+
+void WriteContext::runInline(WriteScope &scope, const std::function<QCoro::Task<void>(WriteContext &)> &body)
+{
+    WriteContext ctx(scope);
+    bool done = false;
+    std::exception_ptr failure;
+    {
+        auto task = runRecorded(body, ctx, done, failure);
+        if (!done)
+            throw std::logic_error("WriteContext::runInline: the body waited for something outside its transaction");
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+Connection &WriteScope::live()
+{
+    if (!c_.inTransaction())
+        throw SqliteException(QStringLiteral("The write transaction was ended by the database after a failed statement"));
+    return c_;
+}
+
 Row WriteScope::get(const QString &sql, const QVariantList &params)
 {
-    Rows rows = c_.query(sql, params);
+    Rows rows = live().query(sql, params);
     if (rows.isEmpty())
         throw SqliteException(QStringLiteral("Result set is empty"));
     return rows.first();
@@ -392,7 +433,7 @@ Row WriteScope::get(const QString &sql, const QVariantList &params)
 
 std::optional<Row> WriteScope::getOptional(const QString &sql, const QVariantList &params)
 {
-    Rows rows = c_.query(sql, params);
+    Rows rows = live().query(sql, params);
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -431,9 +472,33 @@ QCoro::Task<Rows> Database::writerQuery(const QString &sqlArg, const QVariantLis
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    auto hop11 = onWriter([sql, params](Connection &c) { return c.query(sql, params); });
+    auto hop11 = onWriter([sql, params](Connection &c) {
+        WriteScope scope(c);
+        return scope.execute(sql, params);
+    });
     auto result = co_await hop11;
     co_return result;
+}
+
+QCoro::Task<Rows> WriteContext::query(const QString &sqlArg, const QVariantList &paramsArg)
+{
+    if (scope_)
+        co_return scope_->execute(sqlArg, paramsArg);
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    auto hop = db_->writerQuery(sql, params);
+    auto result = co_await hop;
+    co_return result;
+}
+
+QCoro::Task<bool> WriteContext::transactionActive()
+{
+    if (scope_)
+        co_return scope_->transactionActive();
+    auto hop = db_->onWriter([](Connection &c) { return c.inTransaction(); });
+    const bool active = co_await hop;
+    co_return active;
 }
 
 QCoro::Task<Rows> WriteContext::execute(const QString &sqlArg, const QVariantList &paramsArg)
@@ -441,7 +506,7 @@ QCoro::Task<Rows> WriteContext::execute(const QString &sqlArg, const QVariantLis
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    auto hop12 = db_->writerQuery(sql, params);
+    auto hop12 = query(sql, params);
     auto result = co_await hop12;
     co_return result;
 }
@@ -451,7 +516,7 @@ QCoro::Task<Rows> WriteContext::getAll(const QString &sqlArg, const QVariantList
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    auto hop13 = db_->writerQuery(sql, params);
+    auto hop13 = query(sql, params);
     auto result = co_await hop13;
     co_return result;
 }
@@ -461,7 +526,7 @@ QCoro::Task<Row> WriteContext::get(const QString &sqlArg, const QVariantList &pa
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    auto hop14 = db_->writerQuery(sql, params);
+    auto hop14 = query(sql, params);
     Rows rows = co_await hop14;
     if (rows.isEmpty())
         throw SqliteException(QStringLiteral("Result set is empty"));
@@ -473,7 +538,7 @@ QCoro::Task<std::optional<Row>> WriteContext::getOptional(const QString &sqlArg,
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    auto hop15 = db_->writerQuery(sql, params);
+    auto hop15 = query(sql, params);
     Rows rows = co_await hop15;
     if (rows.isEmpty())
         co_return std::nullopt;

@@ -152,8 +152,8 @@ TEST(DecimalTextTest, ShortestFormThatReadsBack)
         {12, "12.0"}, {12.5, "12.5"}, {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"}, {10.0 / 3, "3.3333333333333335"},
         {-4, "-4.0"}, {1e21, "1000000000000000000000.0"}, {0, "0.0"}};
     for (const auto &[v, text] : cases) {
-        EXPECT_EQ(decimalText(v), text);
-        EXPECT_EQ(decimalText(v).toDouble(), v);
+        EXPECT_EQ(DecimalText::withPoint(v), text);
+        EXPECT_EQ(DecimalText::withPoint(v).toDouble(), v);
     }
 }
 

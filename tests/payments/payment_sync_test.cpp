@@ -40,6 +40,21 @@ protected:
         StartFlowTest::TearDown();
     }
 
+    // Signs the demo manager in, selects the first role's pharmacy and waits for its first download.
+    void signInAndSync(std::optional<User> *user, QString *org)
+    {
+        AuthController &auth = registry->get<AuthController>();
+        ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
+        *user = registry->get<AuthService>().getCurrentUser();
+        ASSERT_TRUE(*user && (*user)->roles && !(*user)->roles->isEmpty());
+        awaitTask(cache().setter(CacheKeys::selectedRole, (*user)->roles->first().toJson(), true));
+        *org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+        ASSERT_FALSE(org->isEmpty());
+        awaitTask(PowerSyncManager::initialize());
+        ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
+                                 30000);
+    }
+
     // A sync token of the demo manager for the pharmacy, asked of the stand-in directly.
     QString syncToken(const QString &organizationId)
     {
@@ -63,16 +78,11 @@ protected:
 
 TEST_F(PaymentSyncTest, ACustomerPaymentTravelsAsOneTransactionAndComesBackUnchanged)
 {
-    AuthController &auth = registry->get<AuthController>();
-    ASSERT_TRUE(awaitTask(auth.login(kDemoManager, kDemoPassword)));
-    const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-    ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-    awaitTask(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
-    const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
-    ASSERT_FALSE(org.isEmpty());
-    awaitTask(PowerSyncManager::initialize());
-    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
-                             30000);
+    std::optional<User> user;
+    QString org;
+    signInAndSync(&user, &org);
+    if (HasFatalFailure())
+        return;
     syncdb::Database &db = PowerSyncManager::db();
 
     // The demo history: three accounts (two at one bank, one of them taking Visa) and the walk-in customer.
@@ -153,4 +163,107 @@ TEST_F(PaymentSyncTest, ACustomerPaymentTravelsAsOneTransactionAndComesBackUncha
     }
     client.disconnect();
     awaitTask(fresh.close());
+}
+
+TEST_F(PaymentSyncTest, ASaleAndAReturnTravelAsOneTransactionEachOverTheDemoHistory)
+{
+    std::optional<User> user;
+    QString org;
+    signInAndSync(&user, &org);
+    if (HasFatalFailure())
+        return;
+    syncdb::Database &db = PowerSyncManager::db();
+
+    // The demo history: about 200 past invoices with their rows, some of today, one sale returned twice.
+    const auto n = [&](const QString &sql) { return rowsOf(db, sql, {org}).first().first().toInt(); };
+    EXPECT_GE(n("SELECT COUNT(*) FROM orders WHERE organization_id = ?"), 200);
+    EXPECT_GT(n("SELECT COUNT(*) FROM orders WHERE organization_id = ? AND type = 'return'"), 10);
+    EXPECT_GT(n("SELECT COUNT(*) FROM orders WHERE organization_id = ? AND payment_status = 'partial'"), 0);
+    EXPECT_GT(n("SELECT COUNT(*) FROM orders WHERE organization_id = ? AND payment_status = 'pending'"), 0);
+    EXPECT_GT(n("SELECT COUNT(*) FROM orders o WHERE organization_id = ? AND (SELECT COUNT(*) FROM payments p "
+                "WHERE p.order_id = o.id) = 2"),
+              0);
+    EXPECT_GE(n("SELECT COUNT(*) FROM orders WHERE organization_id = ? AND substr(created_at, 1, 10) = date('now', 'localtime')"),
+              3);
+    EXPECT_EQ(n("SELECT MAX(c) FROM (SELECT COUNT(*) AS c FROM orders WHERE organization_id = ? AND type = 'return' "
+                "GROUP BY source_order_id)"),
+              2);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM orders o WHERE organization_id = ? AND NOT EXISTS (SELECT 1 FROM "
+                "customer_transactions t WHERE t.description LIKE '% ' || o.id)"),
+              0);
+
+    // A sale by bank with a cash part and its return, written offline.
+    const std::optional<QString> guest = awaitTask(PosOrderService::getGuestCustomerId(org));
+    ASSERT_TRUE(guest.has_value());
+    const QString op = rowsOf(db, "SELECT organization_product_id AS id FROM order_items WHERE organization_id = ? LIMIT 1",
+                              {org})
+                           .first()
+                           .value("id")
+                           .toString();
+    const QString account = rowsOf(db, "SELECT id FROM organization_banks WHERE organization_id = ? LIMIT 1", {org})
+                                .first()
+                                .value("id")
+                                .toString();
+    awaitTask(PowerSyncManager::disconnect());
+    ASSERT_EVENTUALLY(!PowerSyncManager::syncStatus()->connected);
+    PosInvoiceItem line;
+    line.organizationProductId = op;
+    line.boxes = line.totalQuantity = 2;
+    line.unitPrice = 25;
+    line.amount = 50;
+    line.costPrice = 12.5;
+    PosInvoiceSave sale;
+    sale.customerId = *guest;
+    sale.employeeId = user->id;
+    sale.organizationId = org;
+    sale.paymentMethod = PosPaymentMethod::bank;
+    sale.cashPart = 20;
+    sale.paymentAmount = sale.subTotal = sale.total = 50;
+    sale.items = {line};
+    sale.bankName = QStringLiteral("Quds Bank");
+    sale.receivingBankName = QStringLiteral("Bank of Palestine");
+    sale.receivingOrganizationBankId = account;
+    awaitTask(PosOrderService::saveInvoice(sale));
+    const QString saleId =
+        rowsOf(db, "SELECT id FROM orders WHERE organization_id = ? AND employee_id = ? AND type = 'purchase'", {org, QVariant(*user->id)})
+            .first()
+            .value("id")
+            .toString();
+    PosInvoiceSave refund = sale;
+    refund.paymentMethod = PosPaymentMethod::cash;
+    refund.cashPart = 0;
+    refund.paymentAmount = refund.subTotal = refund.total = 25;
+    line.boxes = line.totalQuantity = 1;
+    line.amount = 25;
+    refund.items = {line};
+    awaitTask(PosOrderService::saveRefundInvoice(refund, saleId));
+    QSet<qint64> transactions;
+    for (const syncdb::Row &r : rowsOf(db, "SELECT tx_id FROM ps_crud"))
+        transactions.insert(r.value("tx_id").toLongLong());
+    EXPECT_EQ(transactions.size(), 2) << "one upload transaction each";
+
+    awaitTask(PowerSyncManager::reconnectWithCurrentRole());
+    ASSERT_EVENTUALLY_WITHIN(rowsOf(db, "SELECT COUNT(*) AS n FROM ps_crud").first().value("n").toInt() == 0, 20000);
+    const syncdb::Rows payments =
+        rowsOf(db, "SELECT id, bank_transfer_data FROM payments WHERE order_id = ? ORDER BY amount DESC", {saleId});
+    ASSERT_EQ(payments.size(), 2);
+    const Json stored = server->row("payments", payments[0].value("id").toString().toStdString());
+    ASSERT_FALSE(stored.is_null());
+    EXPECT_EQ(QString::fromStdString(stored["bank_transfer_data"].get<std::string>()),
+              payments[0].value("bank_transfer_data").toString());
+    const Json order = server->row("orders", saleId.toStdString());
+    ASSERT_FALSE(order.is_null());
+    EXPECT_EQ(order["payment_method"], "bank");
+    const QString returnId =
+        rowsOf(db, "SELECT id FROM orders WHERE source_order_id = ?", {saleId}).first().value("id").toString();
+    EXPECT_FALSE(server->row("orders", returnId.toStdString()).is_null());
+    const Json stock = server->row(
+        "organization_product_transactions",
+        rowsOf(db, "SELECT id FROM organization_product_transactions WHERE description LIKE ?", {"% " + returnId})
+            .first()
+            .value("id")
+            .toString()
+            .toStdString());
+    ASSERT_FALSE(stock.is_null());
+    EXPECT_EQ(stock["quantity"], "1.0");
 }

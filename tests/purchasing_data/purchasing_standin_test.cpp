@@ -140,7 +140,15 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     EXPECT_EQ(received.value("product_id").toString(), productId);
     EXPECT_TRUE(received.value("quantity").isNull());
     EXPECT_TRUE(received.value("created_by_employee_id").isNull());
-    EXPECT_EQ(received.value("outs").toInt(), 1);
+    // Every issue of the product, the demo history's sales and this one, arrived with it.
+    const int localOuts = rowsOf("SELECT COUNT(*) AS n FROM organization_product_transactions WHERE organization_product_id = ? "
+                                 "AND type = 'out'",
+                                 {orgProductId})
+                              .first()
+                              .value("n")
+                              .toInt();
+    EXPECT_GE(localOuts, 1);
+    EXPECT_EQ(received.value("outs").toInt(), localOuts);
     client.disconnect();
     awaitTask(device.close());
 }

@@ -353,7 +353,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options)
         response.headers.insert(QString::fromUtf8(pair.first), QString::fromUtf8(pair.second));
     response.rawBody = reply->readAll();
     response.data = decodeBody(response.rawBody, reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    if (!is2xx(status)) {
+    if (!is2xx(status) && !options.acceptEveryStatus) {
         const QString message = QStringLiteral("The server answered with status %1").arg(status);
         throw HttpError(HttpError::Type::BadResponse, options, std::move(response), message);
     }

@@ -42,6 +42,8 @@ struct RequestOptions {
     int connectTimeoutMs = 15000;
     int sendTimeoutMs = 30000;
     int receiveTimeoutMs = 30000;
+    // Every status counts as an answer: it passes the response stage, never the error stage.
+    bool acceptEveryStatus = false;
     // When it fires, the request is aborted and fails with a cancellation.
     std::shared_ptr<CancelToken> cancelToken;
 

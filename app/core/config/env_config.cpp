@@ -140,6 +140,11 @@ QString EnvConfig::supportWhatsAppNumber()
     return text("SUPPORT_WHATSAPP_NUMBER", QString());
 }
 
+QString EnvConfig::pendingUserPasswordHash()
+{
+    return text("PENDING_USER_PASSWORD_HASH", QString());
+}
+
 QString EnvConfig::appEnvironment()
 {
     return text("APP_ENVIRONMENT", QStringLiteral("development"));

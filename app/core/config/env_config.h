@@ -40,6 +40,9 @@ public:
     // The messaging service's click-to-chat address and the support number it opens.
     static QString whatsAppBaseUrl();
     static QString supportWhatsAppNumber();
+    // The password hash that accounts prepared on this machine carry until their person sets one;
+    // only the development flavour's file gives one.
+    static QString pendingUserPasswordHash();
     static QString appEnvironment();
     static bool enableLogging();
     static bool enableCrashlytics();

@@ -4,12 +4,19 @@
 
 #include <cmath>
 
-QString decimalText(double value)
+QString DecimalText::shortest(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString DecimalText::withPoint(double value)
+{
+    QString text = shortest(value);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

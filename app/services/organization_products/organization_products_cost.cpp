@@ -201,7 +201,7 @@ QCoro::Task<Result<Unit>> OrganizationProductsService::restateLayerCost(CostLaye
     try {
         syncdb::Database &db = PowerSyncManager::db();
         const QString now = LocalIso::now();
-        const QString cost = decimalText(newUnitCost);
+        const QString cost = DecimalText::withPoint(newUnitCost);
         const bool stocktaking = layer.groupKind == QLatin1String("stocktaking");
         const QVariantList args = stocktaking
             ? QVariantList{cost, now, layer.orgProductId, layer.groupKey, organizationId}

@@ -352,7 +352,7 @@ QCoro::Task<Result<Unit>> OrganizationProductsService::addOrganizationProductTra
             "type, quantity, cost_price, expire_date, description, created_at, updated_at, deleted_at) "
             "VALUES (?, ?, ?, ?, 'in', ?, ?, ?, ?, ?, ?, ?)");
         const QVariantList params{uuid(), organizationId, organizationProductId, storageId, QString::number(quantity),
-                             decimalText(costPrice), expireDate ? QVariant(LocalIso::format(*expireDate)) : QVariant(),
+                             DecimalText::withPoint(costPrice), expireDate ? QVariant(LocalIso::format(*expireDate)) : QVariant(),
                              description, now, now, QVariant()};
         co_await tx.execute(insert, params);
         co_return Unit{};

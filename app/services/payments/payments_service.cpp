@@ -79,6 +79,11 @@ QCoro::Task<void> mirrorUnderSavepoint(PaymentsService::LedgerMirror mirror, syn
         failure = std::current_exception();
     }
     if (failure) {
+        // A failure that ended the whole transaction (a full disk, an I/O error) is the caller's:
+        // nothing may be written after it, so it is passed on.
+        const bool active = co_await tx.transactionActive();
+        if (!active)
+            std::rethrow_exception(failure);
         co_await tx.execute(QStringLiteral("ROLLBACK TO ") + kMirrorSavepoint);
         try {
             std::rethrow_exception(failure);

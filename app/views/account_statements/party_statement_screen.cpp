@@ -17,6 +17,11 @@ PartyStatementScreen *PartyStatementScreen::supplier(QString supplierId, QString
     return new PartyStatementScreen(Kind::supplier, std::move(supplierId), std::move(name), embedded);
 }
 
+PartyStatementScreen *PartyStatementScreen::customer(QString customerId, QString name, bool embedded)
+{
+    return new PartyStatementScreen(Kind::customer, std::move(customerId), std::move(name), embedded);
+}
+
 PartyStatementScreen::PartyStatementScreen(Kind kind, QString partyId, QString name, bool embedded)
     : kind_(kind), partyId_(std::move(partyId))
 {
@@ -55,7 +60,10 @@ QCoro::Task<void> PartyStatementScreen::loadBalance()
         co_return;
     std::optional<double> balance;
     try {
-        balance = co_await TransactionsService::getSupplierBalance(partyId_);
+        if (kind_ == Kind::customer)
+            balance = co_await TransactionsService::getCustomerBalance(partyId_);
+        else
+            balance = co_await TransactionsService::getSupplierBalance(partyId_);
     } catch (const std::exception &) {
     }
     if (!self || !balance)

@@ -11,8 +11,9 @@ class QLabel;
 class PartyStatementScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { supplier };
+    enum class Kind { supplier, customer };
     static PartyStatementScreen *supplier(QString supplierId, QString name, bool embedded = false);
+    static PartyStatementScreen *customer(QString customerId, QString name, bool embedded = false);
 
     Kind kind() const { return kind_; }
     QString partyId() const { return partyId_; }

@@ -70,6 +70,9 @@ public:
     // Runs several statements without parameters.
     void execScript(const QString &sql);
     qint64 lastInsertRowId() const;
+    // Whether a transaction is open (SQLite ends one by itself after some failures: a full disk,
+    // an I/O error, a trigger's RAISE(ROLLBACK)).
+    bool inTransaction() const;
 
     // Capture of local writes by the triggers (off while downloaded data is applied).
     void setCapture(bool on) { capture_ = on; }

@@ -43,17 +43,22 @@ class Database;
 class WriteScope {
 public:
     explicit WriteScope(Connection &connection) : c_(connection) {}
-    Rows execute(const QString &sql, const QVariantList &params = {}) { return c_.query(sql, params); }
+    Rows execute(const QString &sql, const QVariantList &params = {}) { return live().query(sql, params); }
     // One statement over many parameter rows (see Connection::executeMany).
-    void executeMany(const QString &sql, const QList<QVariantList> &rows) { c_.executeMany(sql, rows); }
-    Rows getAll(const QString &sql, const QVariantList &params = {}) { return c_.query(sql, params); }
+    void executeMany(const QString &sql, const QList<QVariantList> &rows) { live().executeMany(sql, rows); }
+    Rows getAll(const QString &sql, const QVariantList &params = {}) { return live().query(sql, params); }
     // Exactly one row, else throws "Result set is empty".
     Row get(const QString &sql, const QVariantList &params = {});
     std::optional<Row> getOptional(const QString &sql, const QVariantList &params = {});
     // Rows changed by the last statement.
     int changes() const { return c_.changes(); }
+    // False once SQLite has ended the transaction after a failed statement. No statement runs
+    // after that (each would commit on its own): they throw instead, so the write fails whole
+    // even when a callee swallowed the first failure.
+    bool transactionActive() const { return c_.inTransaction(); }
 
 private:
+    Connection &live();
     Connection &c_;
 };
 
@@ -92,10 +97,14 @@ private:
     std::deque<std::coroutine_handle<>> waiters_;
 };
 
-// The statements of one write transaction; each runs on the writer connection.
+// The statements of one write transaction; each runs on the writer connection. A context made over
+// a WriteScope runs them at once on the writer thread, inside that batch: feature code written
+// against WriteContext then runs in the batch's single hop (its awaits complete without
+// suspending). Such a body must await nothing but this context; runInline checks that.
 class WriteContext {
 public:
     explicit WriteContext(Database *db) : db_(db) {}
+    explicit WriteContext(WriteScope &scope) : scope_(&scope) {}
     // Runs work on the writer thread in one hop, inside this transaction, and returns its value.
     template <typename F>
     QCoro::Task<detail::BatchResult<F>> batch(F work);
@@ -103,10 +112,19 @@ public:
     QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {});
     QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {});
     QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {});
+    // False once SQLite has ended the transaction (see WriteScope::transactionActive).
+    QCoro::Task<bool> transactionActive();
+
+    // Runs a body over a context made from the scope to its end, on the calling (writer) thread,
+    // and returns its value or throws its failure. Throws std::logic_error when the body
+    // suspended (it awaited something other than this context).
+    static void runInline(WriteScope &scope, const std::function<QCoro::Task<void>(WriteContext &)> &body);
 
 private:
     QCoro::Task<void> runBatch(const std::function<void(WriteScope &)> &work);
-    Database *db_;
+    QCoro::Task<Rows> query(const QString &sql, const QVariantList &params);
+    Database *db_ = nullptr;
+    WriteScope *scope_ = nullptr;
 };
 
 // One queued operation of the upload queue.

@@ -236,6 +236,12 @@ void Backend::recordRowOps(const std::string &table, const std::string &id, bool
       recordRowOps("users", text(current, "user_id"), false);
     if (table == "organizations" && !text(current, "manager_id").empty())
       recordRowOps("users", text(current, "manager_id"), false);
+    // A pharmacy that carries a product under review receives it.
+    if (table == "organization_products" && !text(current, "product_id").empty()) {
+      const Json product = row("products", text(current, "product_id"));
+      if (!product.is_null() && text(product, "status") == "pending")
+        recordRowOps("products", text(current, "product_id"), false);
+    }
   }
 }
 

@@ -58,6 +58,23 @@ std::vector<std::string> organizationsReferencingUser(Store &store, const std::s
   return keys;
 }
 
+// A catalogue product still under review (created by a pharmacy, not yet accepted): it travels only
+// to the pharmacies that carry it, never to the whole catalogue.
+bool isUnderReview(const std::string &table, const Json &row)
+{
+  return table == "products" && text(row, "status") == "pending";
+}
+
+std::vector<std::string> organizationsCarrying(Store &store, const std::string &productId)
+{
+  std::vector<std::string> keys;
+  for (auto &r : store.query("SELECT DISTINCT organization_id FROM organization_products WHERE product_id = ? AND "
+                             "deleted_at IS NULL AND organization_id IS NOT NULL ORDER BY organization_id",
+                             {productId}))
+    keys.push_back(text(r, "organization_id"));
+  return keys;
+}
+
 } // namespace
 
 const std::vector<BucketRule> &bucketRules()
@@ -69,6 +86,8 @@ const std::vector<BucketRule> &bucketRules()
            return {text(row, "id")};
          if (table == "users")
            return organizationsReferencingUser(store, text(row, "id"));
+         if (isUnderReview(table, row))
+           return organizationsCarrying(store, text(row, "id"));
          if (userOwnedTables().count(table) || chainTables().count(table))
            return {};
          std::string org = text(row, "organization_id");
@@ -139,8 +158,8 @@ const std::vector<BucketRule> &bucketRules()
          return {};
        }},
       {"global", 3, false,
-       [](Store &, const std::string &table, const Json &) -> std::vector<std::string> {
-         if (catalogueTables().count(table))
+       [](Store &, const std::string &table, const Json &row) -> std::vector<std::string> {
+         if (catalogueTables().count(table) && !isUnderReview(table, row))
            return {""};
          return {};
        },

@@ -39,6 +39,34 @@ std::string str(const Json &body, const char *key)
   return {};
 }
 
+// The written forms of a code: itself and, for a GTIN with a valid check digit, its 14-, 13-, 12- and
+// 8-digit forms.
+std::vector<std::string> gtinForms(const std::string &code)
+{
+  std::vector<std::string> forms{code};
+  std::string digits = code;
+  const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!allDigits || (digits.size() != 8 && digits.size() != 12 && digits.size() != 13 && digits.size() != 14))
+    return forms;
+  int sum = 0;
+  for (size_t i = 0; i + 1 < digits.size(); ++i) {
+    const int d = digits[digits.size() - 2 - i] - '0';
+    sum += (i % 2 == 0) ? d * 3 : d;
+  }
+  if ((10 - sum % 10) % 10 != digits.back() - '0')
+    return forms;
+  const std::string gtin = std::string(14 - digits.size(), '0') + digits;
+  for (size_t length : {size_t(14), size_t(13), size_t(12), size_t(8)}) {
+    const size_t cut = 14 - length;
+    if (gtin.compare(0, cut, std::string(cut, '0')) != 0)
+      continue;
+    const std::string form = gtin.substr(cut);
+    if (std::find(forms.begin(), forms.end(), form) == forms.end())
+      forms.push_back(form);
+  }
+  return forms;
+}
+
 std::string lower(std::string s)
 {
   for (char &c : s)
@@ -1035,6 +1063,58 @@ void installRestRoutes(Server::State &state)
     }
     answer["data"] = list;
     sendJson(res, 200, answer);
+  });
+
+  // The catalogue product that holds one of 1-10 codes as barcode, QR code or identifier, in any
+  // written form of a GTIN; 404 when none does.
+  s.Post(at("/v1/products/code-owner"), [st](const Request &req, Response &res) {
+    if (!authenticate(*st, req, res))
+      return;
+    auto body = jsonBody(req, res);
+    if (!body)
+      return;
+    auto codes = body->find("codes");
+    if (codes == body->end() || !codes->is_array() || codes->empty() || codes->size() > 10) {
+      sendJson(res, 422, messageBody("The codes field must hold 1 to 10 codes."));
+      return;
+    }
+    for (const auto &c : *codes) {
+      if (!c.is_string() || trim(c.get<std::string>()).empty()) {
+        sendJson(res, 422, messageBody("The codes field must hold 1 to 10 codes."));
+        return;
+      }
+    }
+    std::lock_guard lock(st->store->mutex());
+    for (const auto &c : *codes) {
+      const std::string code = trim(c.get<std::string>());
+      for (const std::string &form : gtinForms(code)) {
+        struct Place {
+          const char *source;
+          const char *sql;
+        } places[] = {
+            {"main_barcode", "SELECT id, name FROM products WHERE deleted_at IS NULL AND bar_code = ? LIMIT 1"},
+            {"qr_code", "SELECT id, name FROM products WHERE deleted_at IS NULL AND qr_code = ? LIMIT 1"},
+            {"identifier", "SELECT p.id AS id, p.name AS name FROM product_identifiers i JOIN products p ON p.id = "
+                           "i.product_id AND p.deleted_at IS NULL WHERE i.deleted_at IS NULL AND i.value = ? LIMIT 1"},
+        };
+        for (const Place &place : places) {
+          Json row = st->store->queryOne(place.sql, {form});
+          if (row.is_null())
+            continue;
+          Json data = Json::object();
+          data["id"] = row["id"];
+          data["name"] = row["name"];
+          data["code"] = code;
+          data["source"] = place.source;
+          Json answer = Json::object();
+          answer["status"] = true;
+          answer["data"] = data;
+          sendJson(res, 200, answer);
+          return;
+        }
+      }
+    }
+    sendJson(res, 404, messageBody("Not found."));
   });
 
   s.Post(at("/terminal/enroll"), [st](const Request &req, Response &res) { guarded(res, [&] { handleEnroll(*st, req, res); }); });

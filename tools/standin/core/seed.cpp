@@ -17,6 +17,7 @@
 #include "chain_stock.h"
 
 #include <QDate>
+#include <QDateTime>
 #include "core/config/guest_account.h"
 
 #include <QDebug>
@@ -310,7 +311,30 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     }
   }
   tables["organization_product_transactions"] = movements;
+  // A product that the south branch created and that is still under review: the stand-in holds it
+  // and streams it to the south branch alone (the bucket rule of products under review), so that
+  // its barcode is owned on the server but cannot be bound on the demo pharmacy's devices.
+  {
+    const std::string southOrg = stableUuid("organization:chain:south");
+    Json p = Json::object();
+    p["id"] = stableUuid("product:under_review:south");
+    p["name"] = "Kavelo Demo Under Review Drops";
+    p["bar_code"] = "6299990000990";
+    p["product_strips_count"] = 1;
+    p["product_pills_count"] = 1;
+    p["is_active"] = 0;
+    p["status"] = "pending";
+    tables["products"].push_back(stamp(p));
+    Json op = Json::object();
+    op["id"] = stableUuid("organization_product:under_review:south");
+    op["organization_id"] = southOrg;
+    op["product_id"] = p["id"];
+    op["cost_price"] = 3.5;
+    op["sell_price"] = 5.0;
+    tables["organization_products"].push_back(stamp(op));
+  }
   addDemoMoney(tables, org, manager);
+  addDemoCustomers(tables, org, manager, employee);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();
@@ -410,14 +434,29 @@ void applySeed(Server::State &state, const Json &seed)
                              upsert);
     }
     if (seed.contains("history") && seed["history"].is_object()) {
-      const Json tables = historyTables(seed["history"].value("organization_id", std::string()));
-      for (const char *table : {"users", "customers"})
-        for (const auto &row : tables.value(table, Json::array()))
-          state.backend->upsertRow(table, row["id"].get<std::string>(), row);
+      const std::string org = seed["history"].value("organization_id", std::string());
+      Json tables = historyTables(org);
+      // Every pharmacy of the seed has its walk-in customer.
+      if (seed.contains("tables") && seed["tables"].contains("organizations"))
+        for (const auto &o : seed["tables"]["organizations"]) {
+          const std::string other = o.value("id", std::string());
+          if (other.empty() || other == org)
+            continue;
+          Json guest = tables["customers"].front();
+          guest["id"] = stableUuid("customer:guest:" + other);
+          guest["organization_id"] = other;
+          tables["customers"].push_back(guest);
+        }
+      if (seed.contains("catalogue") && seed["catalogue"].is_object() &&
+          seed["catalogue"].value("organization_id", std::string()) == org)
+        addDemoSales(tables, seed["catalogue"], QDateTime::currentDateTime());
+      for (auto it = tables.begin(); it != tables.end(); ++it)
+        for (const auto &row : it.value())
+          state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
       // Expenses still owed are dated from the seeding day, so that they stay ahead of it.
       const std::string manager = seed["history"].value("manager_user_id", std::string());
       if (!manager.empty())
-        for (const auto &row : owedDemoExpenses(seed["history"].value("organization_id", std::string()), manager, QDate::currentDate()))
+        for (const auto &row : owedDemoExpenses(org, manager, QDate::currentDate()))
           state.backend->upsertRow("expenses", row["id"].get<std::string>(), row);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {

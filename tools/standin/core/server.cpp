@@ -112,6 +112,7 @@ static void installScripts(Server::State &state, httplib::Server &server)
     std::optional<ScriptedAnswer> answer;
     {
       std::lock_guard lock(state.controlMutex);
+      ++state.requestCounts[req.method + " " + path];
       auto it = state.scripts.find(req.method + " " + path);
       if (it != state.scripts.end() && !it->second.empty()) {
         answer = it->second.front();
@@ -293,6 +294,16 @@ int Server::tlsSyncPort() const { return state_ ? state_->syncTlsPort : 0; }
 std::string Server::tlsSyncUrl() const
 {
   return tlsSyncPort() ? "https://127.0.0.1:" + std::to_string(tlsSyncPort()) + options_.syncPrefix : std::string();
+}
+
+int Server::requestCount(const std::string &method, const std::string &path) const
+{
+  std::string p = path;
+  if (!p.empty() && p.front() == '/')
+    p.erase(0, 1);
+  std::lock_guard lock(live().controlMutex);
+  auto it = live().requestCounts.find(method + " " + p);
+  return it == live().requestCounts.end() ? 0 : it->second;
 }
 
 void Server::scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer)

@@ -64,6 +64,8 @@ public:
   // The next request with this method and path (without the leading "/", e.g. "auth/login",
   // "sync/stream") gets the scripted answer; several scripts for one path are used in order.
   void scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer);
+  // How many requests with this method and path (as for scriptNext) arrived so far.
+  int requestCount(const std::string &method, const std::string &path) const;
   // The stream requests opened from now on end abruptly after that many lines (-1: never).
   void dropStreamAfterLines(int lines);
   // The next checkpoint sent carries a wrong checksum for its first bucket.

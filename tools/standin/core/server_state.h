@@ -18,6 +18,7 @@
 #include <thread>
 
 class QDate;
+class QDateTime;
 
 namespace standin {
 
@@ -40,6 +41,7 @@ struct Server::State {
   // Test control and short-lived server memory.
   mutable std::mutex controlMutex;
   std::map<std::string, std::deque<ScriptedAnswer>> scripts; // "METHOD path"
+  std::map<std::string, int> requestCounts;                   // "METHOD path"
   int dropAfterLines = -1;
   bool corruptChecksum = false;
   int syncTokenLifetime = 3600;
@@ -117,5 +119,10 @@ Json owedDemoExpenses(const std::string &org, const std::string &manager, const 
 // The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
 // stock (seed_stocktaking.cpp).
 void addDemoStocktakings(Server::State &state, const Json &section);
+// The demo pharmacy's past sales and returns up to today, over the products of its seed section
+// "catalogue" (seed_sales.cpp).
+void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
+// The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
+void addDemoCustomers(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier);
 
 } // namespace standin

@@ -360,7 +360,7 @@ void ProductDetailsBottomSheet::render()
         row(details, QStringLiteral("pds_dosage_form"), arEn(u"الشكل الدوائي", u"Dosage Form"), lookupText(dosageFormName_, *p.dosageFormId));
     if (p.activeIngredientStrength)
         row(details, QStringLiteral("pds_strength"), arEn(u"التركيز", u"Strength"),
-            decimalText(*p.activeIngredientStrength) + QLatin1Char(' ') + p.activeIngredientUnit.value_or(QString()));
+            DecimalText::withPoint(*p.activeIngredientStrength) + QLatin1Char(' ') + p.activeIngredientUnit.value_or(QString()));
     if (p.productStripsCount)
         row(details, QStringLiteral("pds_strips"), arEn(u"عدد الشرائط", u"Strips Count"), QString::number(*p.productStripsCount));
     if (p.productPillsCount)

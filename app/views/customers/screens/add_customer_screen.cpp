@@ -1,9 +1,349 @@
 #include "views/customers/screens/add_customer_screen.h"
 
-AddCustomerScreen::AddCustomerScreen(QWidget *parent) : QWidget(parent) {}
+#include "bindings/registry.h"
+#include "controllers/allergies/allergies_controller.h"
+#include "controllers/customers/customers_controller.h"
+#include "core/helper/currency_helper.h"
+#include "core/helper/picker_helper.h"
+#include "core/localization/app_language.h"
+#include "core/utils/date_input_formatter.h"
+#include "core/utils/detach.h"
+#include "core/utils/party_amount_limit.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/image_picker_field.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/phone_input_separated.h"
+#include "services/auth/auth_service.h"
+#include "services/users/user_search_service.h"
+#include "views/customers/widgets/allergy_multi_select_dropdown.h"
+#include "views/suppliers/widgets/supplier_phone_section.h"
 
-QCoro::Task<std::optional<NewCustomerResult>> AddCustomerScreen::open(QWidget *)
+#include <QDebug>
+#include <QLabel>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString nameRequired() { return tx(u"اسم الزبون مطلوب!", u"Customer name is required !", u"Müşteri adı gerekli!"); }
+QString balanceRequired() { return tx(u"الرصيد مطلوب !", u"Balance is required!", u"Bakiye gerekli!"); }
+QString somethingWrong() { return tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti"); }
+
+std::optional<QString> nonEmpty(const QString &text)
 {
-    // The customer form itself comes with the customers page.
-    co_return std::nullopt;
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+template <typename T>
+T *fromRegistry()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
+        return nullptr;
+    return &Registry::instance().get<T>();
+}
+
+} // namespace
+
+AddCustomerScreen::AddCustomerScreen(QWidget *parent) : QWidget(parent), controller_(fromRegistry<CustomersController>())
+{
+    setObjectName(QStringLiteral("add_customer_screen"));
+    buildForm();
+    if (AllergiesController *allergies = CustomerForm::allergies())
+        connect(allergies, &AllergiesController::changed, this, [this] { rebuildAllergies(); });
+}
+
+std::optional<NewCustomerResult> AddCustomerScreen::resultOf(const QVariant &value)
+{
+    const QVariantMap map = value.toMap();
+    if (!map.contains(QStringLiteral("id")))
+        return std::nullopt;
+    return NewCustomerResult{map.value(QStringLiteral("id")).toString(), map.value(QStringLiteral("label")).toString()};
+}
+
+QCoro::Task<std::optional<NewCustomerResult>> AddCustomerScreen::open(QWidget *context)
+{
+    const QVariant result = co_await CustomerForm::openDialog(context, new AddCustomerScreen, false);
+    co_return resultOf(result);
+}
+
+void AddCustomerScreen::buildForm()
+{
+    using CustomerForm::field;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(CustomerForm::titleRow(this, tx(u"إضافة زبون جديد", u"Add New Customer", u"Müşteri Ekle"),
+                                            [this] { ModalLayer::close(this); }));
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    fields_ = new QVBoxLayout(inner);
+    fields_->setSpacing(10);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+
+    MyTextField::Args text;
+    const QString nameLabel = tx(u"اسم الزبون", u"Customer Name", u"Müşteri Adı");
+    text.hintText = nameLabel;
+    customerName = field(inner, QStringLiteral("customer_name"), text, [](const QString &t) -> std::optional<QString> {
+        return t.trimmed().isEmpty() ? std::optional<QString>(nameRequired()) : std::nullopt;
+    });
+    customerName.caption->setText(nameLabel);
+
+    MyTextField::Args amount;
+    amount.hintText = QStringLiteral("0.00");
+    amount.keyboardType = TextKeyboard::signedNumber;
+    amount.suffixText = CurrencyHelper::suffixText().value_or(QString());
+    balance = field(inner, QStringLiteral("customer_balance"), amount, [](const QString &t) -> std::optional<QString> {
+        if (t.trimmed().isEmpty())
+            return balanceRequired();
+        return PartyAmountLimit::validate(t);
+    });
+    balance.caption->setText(tx(u"الرصيد السابق", u"Previous Balance", u"Önceki Bakiye"));
+    namePair_ = CustomerForm::pair(inner, customerName.block, balance.block, true);
+    fields_->addWidget(namePair_);
+
+    MyTextField::Args number;
+    number.hintText = QStringLiteral("XXXX XXX XXX");
+    number.keyboardType = TextKeyboard::number;
+    idNumber = field(inner, QStringLiteral("customer_id_number"), number);
+    idNumber.caption->setText(tx(u"رقم الهوية", u"ID Number", u"Kimlik Numarası"));
+    fields_->addWidget(idNumber.block);
+
+    ImagePickerField::Args photoArgs;
+    photoArgs.onPick = [this] { startDetached(pickPhoto(), this); };
+    photoArgs.onRemove = [this] {
+        pickedPhoto.reset();
+        photo_->setFile(std::nullopt);
+    };
+    photo_ = new ImagePickerField(photoArgs, inner);
+    photo_->setObjectName(QStringLiteral("customer_photo"));
+    fields_->addWidget(photo_);
+
+    MyTextField::Args date;
+    date.hintText = QStringLiteral("DD/MM/YYYY");
+    date.isDate = true;
+    date.keyboardType = TextKeyboard::number;
+    date.suffixIcon = QStringLiteral("calendar");
+    date.onSuffixTap = [this] { startDetached(pickBirthDate(), this); };
+    dob = field(inner, QStringLiteral("customer_dob"), date);
+    dob.caption->setText(tx(u"تاريخ الميلاد", u"Birth Date", u"Doğum Tarihi"));
+    fields_->addWidget(dob.block);
+
+    MyTextField::Args mail;
+    mail.hintText = QStringLiteral("name@example.com");
+    mail.keyboardType = TextKeyboard::email;
+    mail.textInputAction = FormFocusAction::next;
+    email = field(inner, QStringLiteral("customer_email"), mail);
+    email.caption->setText(tx(u"الايميل", u"Email", u"E-posta"));
+    fields_->addWidget(email.block);
+
+    phones = new SupplierPhoneSection(false, {}, inner);
+    phones->setObjectName(QStringLiteral("customer_phones"));
+    fields_->addWidget(phones);
+
+    const QString addressLabel = tx(u"العنوان", u"Address", u"Adres");
+    text.hintText = addressLabel;
+    address = field(inner, QStringLiteral("customer_address"), text);
+    address.caption->setText(addressLabel);
+    fields_->addWidget(address.block);
+
+    const QString nickLabel = tx(u"الكنية (NickName)", u"Nickname", u"Takma Ad");
+    text.hintText = nickLabel;
+    nickName = field(inner, QStringLiteral("customer_nickname"), text);
+    nickName.caption->setText(nickLabel);
+    fields_->addWidget(nickName.block);
+
+    allergySlot_ = new QWidget(inner);
+    allergyLayout_ = new QVBoxLayout(allergySlot_);
+    allergyLayout_->setContentsMargins(0, 0, 0, 0);
+    fields_->addWidget(allergySlot_);
+    rebuildAllergies();
+
+    fields_->addWidget(CustomerForm::labeled(inner, tx(u"نوع الزبون", u"Customer Type", u"Müşteri Türü"),
+                                             CustomerForm::typeDropdown(inner, customerTypeKey, [this](const QString &key) {
+                                                 customerTypeKey = key;
+                                             })));
+
+    amount.keyboardType = TextKeyboard::decimal;
+    maxBalance = field(inner, QStringLiteral("customer_max_balance"), amount);
+    maxBalance.caption->setText(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"));
+    fields_->addWidget(maxBalance.block);
+    fields_->addStretch();
+
+    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { startDetached(_handleSave(), this); });
+    outer->addWidget(footer_->holder());
+}
+
+void AddCustomerScreen::rebuildAllergies()
+{
+    while (QLayoutItem *item = allergyLayout_->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    auto *caption = new QLabel(tx(u"نوع الحساسية", u"Allergy Type", u"Alerji Türü"), allergySlot_);
+    allergyLayout_->addWidget(caption);
+    AllergiesController *allergies = CustomerForm::allergies();
+    if (allergies && allergies->isLoading) {
+        auto *bar = new QProgressBar(allergySlot_);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        allergyLayout_->addWidget(bar);
+    } else if (allergies && !allergies->error.isEmpty()) {
+        auto *error = new QLabel(allergies->error, allergySlot_);
+        error->setObjectName(QStringLiteral("customer_allergies_error"));
+        error->setStyleSheet(QStringLiteral("color: #F75555;"));
+        allergyLayout_->addWidget(error);
+    } else {
+        allergyLayout_->addWidget(CustomerForm::allergyPicker(
+            allergySlot_, allergies ? allergies->allergyNames() : QStringList(), selectedAllergyNames,
+            [this](const QStringList &names) { selectedAllergyNames = names; }));
+    }
+}
+
+void AddCustomerScreen::resizeEvent(QResizeEvent *event)
+{
+    if (footer_ && footer_->followWidth())
+        if (auto *box = qobject_cast<QBoxLayout *>(namePair_->layout()))
+            box->setDirection(footer_->isDesktopLayout() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    QWidget::resizeEvent(event);
+}
+
+void AddCustomerScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    footer_->setBusy(busy);
+}
+
+void AddCustomerScreen::showDanger(const QString &message) { AppSnackBar::danger(message, std::nullopt, window()); }
+
+QCoro::Task<void> AddCustomerScreen::pickPhoto()
+{
+    co_await CustomerForm::pickPhotoInto(this, photo_, [this](QString file) { pickedPhoto = file; });
+}
+
+QCoro::Task<void> AddCustomerScreen::pickBirthDate()
+{
+    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, std::nullopt, [this](QDate picked) { calendarDate = picked; });
+}
+
+QCoro::Task<void> AddCustomerScreen::_handleSave()
+{
+    if (busy_)
+        co_return;
+    QPointer<AddCustomerScreen> self(this);
+    QWidget *context = window();
+    const QString name = customerName.input->text().trimmed();
+    if (name.isEmpty()) {
+        showDanger(nameRequired());
+        co_return;
+    }
+    const QString balanceText = balance.input->text().trimmed();
+    bool parsed = false;
+    const double opening = balanceText.toDouble(&parsed);
+    if (balanceText.isEmpty() || !parsed || !std::isfinite(opening)) {
+        showDanger(balanceRequired());
+        co_return;
+    }
+    if (const std::optional<QString> message = PartyAmountLimit::validate(balanceText)) {
+        showDanger(*message);
+        co_return;
+    }
+    bool maxOk = false;
+    double max = maxBalance.input->text().trimmed().toDouble(&maxOk);
+    if (!maxOk || !std::isfinite(max))
+        max = 0;
+    const QString type = customerTypeKey.isEmpty() ? QStringLiteral("personal") : customerTypeKey;
+    const QString idText = idNumber.input->text().trimmed();
+    const QString mailText = email.input->text().trimmed();
+    const QString dobText = dob.input->text().trimmed();
+    const QString addressText = address.input->text().trimmed();
+    setBusy(true);
+
+    std::optional<QString> photoText;
+    if (pickedPhoto) {
+        try {
+            photoText = CustomerForm::base64OfFile(*pickedPhoto);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("Customer photo encoding error: ") + QString::fromUtf8(e.what());
+        }
+    }
+
+    UserSearchService *users = fromRegistry<UserSearchService>();
+    std::optional<QString> userId;
+    std::optional<QVariantMap> newUserRow;
+    std::optional<Failure> failure;
+    if (users) {
+        const Result<User> built = co_await users->buildPendingNewUser(nonEmpty(addressText), nonEmpty(dobText),
+                                                                       nonEmpty(mailText), nonEmpty(idText), name, photoText);
+        if (built.isRight()) {
+            userId = built.value().id;
+            newUserRow = built.value().pendingRow;
+        } else if (built.failure().kind() == Failure::Kind::EmailAlreadyExists) {
+            const std::optional<User> existing = co_await users->findExistingLocalUser(mailText);
+            if (existing && existing->id)
+                userId = existing->id;
+            else
+                failure = built.failure();
+        } else {
+            failure = built.failure();
+        }
+    }
+    if (!self)
+        co_return;
+    if (!userId || userId->isEmpty()) {
+        setBusy(false);
+        showDanger(failure && !failure->message().isEmpty() ? failure->message() : somethingWrong());
+        co_return;
+    }
+
+    QString organizationId;
+    try {
+        if (AuthService *auth = fromRegistry<AuthService>())
+            if (const std::optional<Roles> role = auth->getCurrentRole(); role && role->organization && role->organization->id)
+                organizationId = *role->organization->id;
+    } catch (const std::exception &e) {
+        // An unreadable stored role leaves the id empty; the save then fails with its message.
+        qWarning().noquote() << QStringLiteral("Customer pharmacy read failed: ") + QString::fromUtf8(e.what());
+    }
+    const QString nick = nickName.input->text().trimmed().isEmpty() ? name : nickName.input->text().trimmed();
+    NewCustomerInput input;
+    if (AllergiesController *allergies = CustomerForm::allergies())
+        input.allergyIds = allergies->getAllergyIdsByNames(selectedAllergyNames);
+    input.nickname = nick;
+    input.organizationId = organizationId;
+    input.newUserRow = newUserRow;
+    input.phone1 = nonEmpty(phones->firstPhone()->field()->text());
+    input.openingBalance = opening;
+    input.maxBalanceLimit = max;
+    input.phone2 = nonEmpty(phones->secondPhone()->field()->text());
+    input.type = type;
+    input.userId = *userId;
+    QPointer<CustomersController> controller = controller_;
+    if (controller)
+        co_await controller->addCustomerWithExistingUser(input);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!controller)
+        co_return;
+    if (!controller->successMessage.isEmpty()) {
+        const QString success = controller->successMessage;
+        QVariant result;
+        if (controller->lastAddedCustomerId)
+            result = QVariantMap{{QStringLiteral("id"), *controller->lastAddedCustomerId},
+                                 {QStringLiteral("label"), name + QStringLiteral(" (") + nick + QStringLiteral(")")}};
+        ModalLayer::close(this, result);
+        AppSnackBar::success(success, std::nullopt, context);
+    } else if (!controller->errorMessage.isEmpty()) {
+        showDanger(controller->errorMessage);
+    }
 }

@@ -79,14 +79,9 @@ QLineEdit *amountField(QVBoxLayout *column, QWidget *parent, const QString &obje
 
 // --- Balance editor ---
 
-QString _SupplierBalanceEditor::plainText(double value) { return decimalText(value); }
+QString _SupplierBalanceEditor::plainText(double value) { return DecimalText::withPoint(value); }
 
-QString _SupplierBalanceEditor::openingText(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return plainText(value);
-}
+QString _SupplierBalanceEditor::openingText(double value) { return DecimalText::shortest(value); }
 
 _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPointer<SuppliersController> controller,
                                                QWidget *parent)

@@ -1,0 +1,230 @@
+#include "services/pos/invoice_history_service.h"
+
+#include "core/utils/invoice_bank_filter.h"
+#include "core/utils/payment_method_match.h"
+#include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QSet>
+
+namespace {
+
+// Rows of one "IN (…)" look-up, at most this many ids a statement (SQLite binds 999 at most).
+constexpr int kChunk = 900;
+
+QString selectOrderColumns()
+{
+    return QStringLiteral("SELECT o.*, u.name AS customer_name, eu.name AS employee_name, ") +
+        InvoiceHistoryService::_paidColumnsSql();
+}
+
+QString orderJoins()
+{
+    return QStringLiteral(" FROM orders o LEFT JOIN customers c ON c.id = o.customer_id "
+                          "LEFT JOIN users u ON u.id = c.user_id "
+                          "LEFT JOIN employees e ON e.id = o.employee_id "
+                          "LEFT JOIN users eu ON eu.id = e.user_id ");
+}
+
+QCoro::Task<QHash<QString, QString>> namesOf(QString sqlHead, QStringList ids, QString organizationId)
+{
+    QHash<QString, QString> names;
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QStringList chunk = ids.mid(at, kChunk);
+        QStringList marks;
+        QVariantList params{organizationId};
+        for (const QString &id : chunk) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        const QString sql = sqlHead + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+        for (const syncdb::Row &r : rows) {
+            const QString name = RowValues::toText(r.value(QStringLiteral("name")));
+            if (!name.isEmpty())
+                names.insert(RowValues::toText(r.value(QStringLiteral("id"))), name);
+        }
+    }
+    co_return names;
+}
+
+} // namespace
+
+const QString &InvoiceHistoryService::_paidColumnsSql()
+{
+    static const QString sql = [] {
+        const QString o = QStringLiteral("o");
+        return PaymentMethodMatch::paidSql(o) + QStringLiteral(" AS paid_amount, ") +
+            PaymentMethodMatch::paidSql(o, QStringList{QStringLiteral("cash")}) + QStringLiteral(" AS paid_cash, ") +
+            PaymentMethodMatch::paidSql(o, QStringList{QStringLiteral("bank"), QStringLiteral("bank_transfer")}) +
+            QStringLiteral(" AS paid_bank, ") +
+            PaymentMethodMatch::paidSql(o, QStringList{QStringLiteral("check"), QStringLiteral("bank_check")}) +
+            QStringLiteral(" AS paid_check, "
+                           "(SELECT COUNT(*) FROM payments __pr WHERE __pr.order_id = o.id AND __pr.deleted_at IS NULL) "
+                           "AS payment_rows");
+    }();
+    return sql;
+}
+
+QString InvoiceHistoryService::_ordersSqlFor(const OwnFiguresScope &scope)
+{
+    return selectOrderColumns() + QStringLiteral(", ") + InvoiceBankFilter::bankKeysSql() +
+        QStringLiteral(" AS bank_keys, "
+                       "EXISTS (SELECT 1 FROM orders __po WHERE __po.id = o.parent_id) AS is_reversal_child, "
+                       "(SELECT COUNT(*) FROM orders __r WHERE __r.source_order_id = o.id AND __r.type = 'return' "
+                       " AND __r.deleted_at IS NULL) AS return_count, "
+                       "(CASE WHEN o.type = 'return' AND COALESCE(o.source_order_id, '') <> '' THEN "
+                       " (SELECT COUNT(*) FROM orders __s WHERE __s.source_order_id = o.source_order_id "
+                       "  AND __s.type = 'return' AND __s.deleted_at IS NULL "
+                       "  AND (__s.created_at < o.created_at OR (__s.created_at = o.created_at AND __s.id <= o.id))) "
+                       " ELSE 0 END) AS return_seq") +
+        orderJoins() + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
+        scope.employeeSql(QStringLiteral("o")) + QStringLiteral(" ORDER BY o.created_at DESC");
+}
+
+QVariantList InvoiceHistoryService::_ordersParams(const QString &organizationId, const OwnFiguresScope &scope)
+{
+    QVariantList params{organizationId};
+    params << scope.employeeArgs();
+    return params;
+}
+
+QCoro::Task<QHash<QString, int>> InvoiceHistoryService::_loadAccountsPerBank(QString organizationId)
+{
+    QHash<QString, int> counts;
+    try {
+        const QVariantList params{organizationId};
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT bank_id, COUNT(*) AS c FROM organization_banks WHERE organization_id = ? "
+                           "AND deleted_at IS NULL GROUP BY bank_id"),
+            params);
+        for (const syncdb::Row &r : rows) {
+            const QString bank = RowValues::toText(r.value(QStringLiteral("bank_id")));
+            if (bank.isEmpty())
+                continue;
+            bool ok = false;
+            const int n = RowValues::toText(r.value(QStringLiteral("c"))).toInt(&ok);
+            counts.insert(bank, ok ? n : 0);
+        }
+    } catch (...) {
+        counts.clear();
+    }
+    co_return counts;
+}
+
+QCoro::Task<QStringList> InvoiceHistoryService::employeeIdsOfUser(QString userId, QString organizationId)
+{
+    const QVariantList params{userId, organizationId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT id FROM employees WHERE user_id = ? AND organization_id = ?"), params);
+    QStringList ids;
+    for (const syncdb::Row &r : rows)
+        ids << RowValues::toText(r.value(QStringLiteral("id")));
+    co_return ids;
+}
+
+QCoro::Task<void> InvoiceHistoryService::_resolvePendingNames(QList<QVariantMap> *rows, QString organizationId)
+{
+    QStringList customers, employees;
+    QSet<QString> seenC, seenE;
+    for (const QVariantMap &row : std::as_const(*rows)) {
+        const QString c = RowValues::toText(row.value(QStringLiteral("customer_id")));
+        if (!c.isEmpty() && !seenC.contains(c)) {
+            seenC.insert(c);
+            customers << c;
+        }
+        const QString e = RowValues::toText(row.value(QStringLiteral("employee_id")));
+        if (!e.isEmpty() && !seenE.contains(e)) {
+            seenE.insert(e);
+            employees << e;
+        }
+    }
+    const QHash<QString, QString> customerNames = co_await namesOf(
+        QStringLiteral("SELECT c.id AS id, u.name AS name FROM customers c LEFT JOIN users u ON u.id = c.user_id "
+                       "WHERE c.organization_id = ? AND c.id IN ("),
+        customers, organizationId);
+    const QHash<QString, QString> employeeNames = co_await namesOf(
+        QStringLiteral("SELECT e.id AS id, u.name AS name FROM employees e LEFT JOIN users u ON u.id = e.user_id "
+                       "WHERE e.organization_id = ? AND e.id IN ("),
+        employees, organizationId);
+    for (QVariantMap &row : *rows) {
+        const QString c = customerNames.value(RowValues::toText(row.value(QStringLiteral("customer_id"))));
+        if (!c.isEmpty())
+            row.insert(QStringLiteral("customer_name"), c);
+        const QString e = employeeNames.value(RowValues::toText(row.value(QStringLiteral("employee_id"))));
+        if (!e.isEmpty())
+            row.insert(QStringLiteral("employee_name"), e);
+    }
+}
+
+QCoro::Task<std::optional<QVariantMap>> InvoiceHistoryService::invoiceHeader(QString orderId, QString organizationId)
+{
+    const QString sql = selectOrderColumns() + orderJoins() +
+        QStringLiteral("WHERE o.id = ? AND o.organization_id = ? AND o.deleted_at IS NULL LIMIT 1");
+    const QVariantList params{orderId, organizationId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return QVariantMap(rows.first());
+}
+
+QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::invoiceLines(QString orderId, QString organizationId)
+{
+    const QVariantList params{orderId, organizationId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT oi.*, p.name AS product_name FROM order_items oi "
+                       "LEFT JOIN organization_products op ON op.id = oi.organization_product_id "
+                       "LEFT JOIN products p ON p.id = op.product_id "
+                       "WHERE oi.order_id = ? AND oi.organization_id = ? "
+                       "ORDER BY datetime(oi.created_at) ASC, oi.id ASC"),
+        params);
+    co_return QList<QVariantMap>(rows.begin(), rows.end());
+}
+
+QCoro::Task<std::optional<QString>> InvoiceHistoryService::invoiceBankData(QString orderId, QString organizationId)
+{
+    const QVariantList params{orderId, organizationId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT bank_transfer_data FROM payments WHERE order_id = ? AND organization_id = ? "
+                       "AND deleted_at IS NULL ORDER BY CASE WHEN LOWER(COALESCE(payment_type, '')) IN "
+                       "('bank', 'bank_transfer') THEN 0 ELSE 1 END, created_at ASC LIMIT 1"),
+        params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return RowValues::toOptionalText(rows.first().value(QStringLiteral("bank_transfer_data")));
+}
+
+QCoro::Task<std::optional<QString>> InvoiceHistoryService::_sourceInvoiceDateOf(QVariantMap header)
+{
+    if (RowValues::toText(header.value(QStringLiteral("type"))) != QLatin1String("return"))
+        co_return std::nullopt;
+    const QString source = RowValues::toText(header.value(QStringLiteral("source_order_id")));
+    if (source.isEmpty())
+        co_return std::nullopt;
+    try {
+        const QVariantList params{source, RowValues::toText(header.value(QStringLiteral("organization_id")))};
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT created_at FROM orders WHERE id = ? AND organization_id = ? LIMIT 1"), params);
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        co_return RowValues::toOptionalText(rows.first().value(QStringLiteral("created_at")));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QString InvoiceHistoryService::_formatInvoiceDate(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return QStringLiteral("—");
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(*text);
+    if (!parts)
+        return *text;
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1-%2-%3  %4:%5")
+        .arg(parts->year)
+        .arg(two(parts->month), two(parts->day), two(parts->hour), two(parts->minute));
+}

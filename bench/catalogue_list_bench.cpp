@@ -1,0 +1,122 @@
+// The catalogue list controller and the item drop-down in memory, on 20,000 carried products: a
+// live result applied, a search keystroke, a filter toggle and a sort change re-filtered, and the
+// drop-down's local narrowing over 20,000 items with aliases.
+#include "bench_home.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
+#include "core/api_helper/api_consumer.h"
+#include "core/api_helper/network_info.h"
+#include "core/cache/app_storage.h"
+#include "core/cache/cache_controller.h"
+#include "core/session/session_context.h"
+#include "core/utils/arabic_search.h"
+#include "services/auth/auth_service.h"
+#include "services/organization_products/organization_products_service.h"
+#include "views/categories/widgets/category_dropdown_manual.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class NoApi : public ApiConsumer {
+public:
+    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); }
+    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
+    {
+        throw std::runtime_error("offline");
+    }
+    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); }
+    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); }
+};
+class NoNetwork : public NetworkInfo {
+public:
+    QCoro::Task<bool> isConnected() override { co_return false; }
+};
+
+const char *kWords[] = {"Panadol", "Amoxil", "Brufen", "Augmentin", "Ventolin", "Nexium", "Lipitor", "Zyrtec",
+                        "بنادول", "أموكسيل", "بروفين", "فيتامين", "أوميبرازول", "سيتريزين", "ديكلوفيناك", "إيبوبروفين"};
+
+QList<OrganizationProductModel> products(int n)
+{
+    QList<OrganizationProductModel> list;
+    list.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        OrganizationProductModel m;
+        m.id = QStringLiteral("op-%1").arg(i);
+        m.productId = QStringLiteral("p-%1").arg(i);
+        m.name = QString::fromUtf8(kWords[i % 16]) + QStringLiteral(" %1 mg %2").arg(100 + i % 900).arg(i);
+        m.barCode = QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0'));
+        if (i % 3 == 0)
+            m.qrCode = QStringLiteral("KVQR%1").arg(i);
+        m.quantity = double((i * 37) % 60) - 5;
+        m.reorderLimit = 5 + i % 10;
+        m.sellPrice = 1.5 + i % 40;
+        m.costPrice = 1.0 + i % 30;
+        m.avgCostPrice = 1.2 + i % 30;
+        if (i % 4 == 0)
+            m.expireDate = QDateTime(QDate(2026, 1, 1).addDays(i % 700), QTime(0, 0));
+        list << m;
+    }
+    return list;
+}
+
+void percentiles(const char *what, int runs, const std::function<void(int)> &op)
+{
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        op(k);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
+                 ms[size_t(runs * 95 / 100)], ms.back());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
+    NoApi api;
+    NoNetwork network;
+    CacheController cache;
+    AuthService auth(api, cache, network);
+    AuthController authController(auth);
+    OrganizationProductsService service;
+    OrganizationProductsController controller(authController, service);
+    const QList<OrganizationProductModel> list = products(20000);
+
+    percentiles("live result applied (20,000 products)", 20, [&](int) { controller._onProducts(list); });
+    const QStringList keystrokes{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QString::fromUtf8("بن"),
+                                 QString::fromUtf8("بنا"), QStringLiteral("629000001"), QString()};
+    percentiles("search keystroke re-filtered", 70, [&](int k) { controller.searchProducts(keystrokes[k % keystrokes.size()]); });
+    controller.searchProducts(QString());
+    const QStringList filters{QStringLiteral("lowStock"), QStringLiteral("expiringSoon"), QStringLiteral("outOfStock")};
+    percentiles("filter toggle re-filtered", 60, [&](int k) { controller.toggleFilter(filters[k % 3]); });
+    controller.clearFilters();
+    const QStringList sorts{QStringLiteral("price"), QStringLiteral("quantity"), QStringLiteral("expiry"), QStringLiteral("name")};
+    percentiles("sort change re-filtered", 40, [&](int k) { controller.changeSortOrder(sorts[k % 4]); });
+
+    QStringList items;
+    QHash<QString, QString> aliases;
+    for (const OrganizationProductModel &p : list) {
+        items << p.name;
+        aliases.insert(p.name, ArabicSearch::normalizeTerm(p.barCode.value_or(QString()) + QLatin1Char(' ') + QStringLiteral("generic")));
+    }
+    const std::optional<QHash<QString, QString>> withAliases = aliases;
+    percentiles("narrowByQuery over 20,000 items with aliases", 40, [&](int k) {
+        (void)CategoryDropdownManual::narrowByQuery(items, keystrokes[k % keystrokes.size()], withAliases, false);
+    });
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "catalogue_fixture.h"
+
+#include "controllers/auth/auth_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
+#include "core/api_helper/api_consumer.h"
+#include "core/api_helper/network_info.h"
+#include "core/cache/cache_controller.h"
+#include "core/session/session_context.h"
+#include "services/auth/auth_service.h"
+#include "services/organization_products/organization_products_service.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace catalogue_test;
+
+namespace {
+
+class NoApi : public ApiConsumer {
+public:
+    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); }
+    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
+    {
+        throw std::runtime_error("offline");
+    }
+    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); }
+    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); }
+};
+class NoNetwork : public NetworkInfo {
+public:
+    QCoro::Task<bool> isConnected() override { co_return false; }
+};
+
+struct Row {
+    QString name;
+    std::optional<double> quantity;
+    std::optional<qint64> reorder;
+    QString barCode;
+    QStringList alternatives;
+};
+
+OrganizationProductModel model(const Row &r, int n)
+{
+    OrganizationProductModel m;
+    m.id = QStringLiteral("op-%1").arg(n);
+    m.productId = QStringLiteral("p-%1").arg(n);
+    m.organizationId = QStringLiteral("org-1");
+    m.name = r.name;
+    m.quantity = r.quantity;
+    m.reorderLimit = r.reorder;
+    if (!r.barCode.isEmpty())
+        m.barCode = r.barCode;
+    if (!r.alternatives.isEmpty())
+        m.alternativeBarcodes = r.alternatives;
+    m.costPrice = 2;
+    m.avgCostPrice = 3;
+    return m;
+}
+
+class CatalogueControllerTest : public CatalogueDbTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueDbTest::SetUp();
+        OrganizationProductsController::loadMoreDelayMs() = 5;
+        OrganizationProductsController::refreshSettleMs() = 5;
+        auth = std::make_unique<AuthService>(api, cache, network);
+        authController = std::make_unique<AuthController>(*auth);
+        SessionState session;
+        session.organizationId = QStringLiteral("org-1");
+        SessionContext::publish(session);
+        controller = std::make_unique<OrganizationProductsController>(*authController, service);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        authController.reset();
+        auth.reset();
+        SessionContext::clear();
+        CatalogueDbTest::TearDown();
+    }
+    void feed(const QList<Row> &rows)
+    {
+        QList<OrganizationProductModel> list;
+        for (int i = 0; i < rows.size(); ++i)
+            list << model(rows[i], i);
+        controller->_onProducts(list);
+    }
+    QStringList shown() const
+    {
+        QStringList names;
+        for (const OrganizationProductModel &p : controller->displayedProducts)
+            names << p.name;
+        return names;
+    }
+    NoApi api;
+    NoNetwork network;
+    CacheController cache;
+    std::unique_ptr<AuthService> auth;
+    std::unique_ptr<AuthController> authController;
+    OrganizationProductsService service;
+    std::unique_ptr<OrganizationProductsController> controller;
+};
+
+const QList<Row> kRows{
+    {"Alpha", 5, 10, "6291041500213", {"abc-77"}},
+    {"Beta", 9, std::nullopt, "", {}},
+    {"Gamma", 5, std::nullopt, "", {}},
+    {QString::fromUtf8("أَحمد"), 0, 3, "", {}},
+    {"Minus", -2, std::nullopt, "", {}},
+    {"Unknown", std::nullopt, 4, "", {}},
+};
+
+} // namespace
+
+TEST_F(CatalogueControllerTest, SearchFiltersAndSortsInMemory)
+{
+    feed(kRows);
+    struct Case {
+        const char *label;
+        std::function<void(OrganizationProductsController &)> act;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {"default: most stock first, then name", [](auto &) {}, {"Beta", "Alpha", "Gamma", "Unknown", QString::fromUtf8("أَحمد"), "Minus"}},
+        {"blanks fold to nothing", [](auto &c) { c.searchProducts("   "); }, {}},
+        {"cleared", [](auto &c) { c.searchProducts(""); }, {"Beta", "Alpha", "Gamma", "Unknown", QString::fromUtf8("أَحمد"), "Minus"}},
+        {"barcode digits", [](auto &c) { c.searchProducts("1041500"); }, {"Alpha"}},
+        {"alef forms and diacritics", [](auto &c) { c.searchProducts(QString::fromUtf8("احمد")); }, {QString::fromUtf8("أَحمد")}},
+        {"descending name", [](auto &c) { c.clearFilters(); c.changeSortOrder("name"); },
+         {"Minus", QString::fromUtf8("أَحمد"), "Unknown", "Gamma", "Alpha", "Beta"}},
+        {"quantity ascending", [](auto &c) { c.changeSortOrder("quantity"); },
+         {"Minus", QString::fromUtf8("أَحمد"), "Unknown", "Alpha", "Gamma", "Beta"}},
+        {"low stock", [](auto &c) { c.toggleFilter("lowStock"); }, {QString::fromUtf8("أَحمد"), "Alpha"}},
+        {"low stock and out of stock", [](auto &c) { c.toggleFilter("outOfStock"); }, {QString::fromUtf8("أَحمد")}},
+        {"unknown key re-filters only", [](auto &c) { c.toggleFilter("whatever"); }, {QString::fromUtf8("أَحمد")}},
+        {"out of stock only", [](auto &c) { c.toggleFilter("lowStock"); },
+         {"Minus", QString::fromUtf8("أَحمد"), "Unknown"}},
+    };
+    for (const Case &c : cases) {
+        c.act(*controller);
+        EXPECT_EQ(shown(), c.shown) << c.label;
+    }
+    EXPECT_EQ(controller->totalCount, 6);
+    EXPECT_EQ(controller->lowStockCount, 2);
+    EXPECT_EQ(controller->outOfStockCount, 3);
+    EXPECT_DOUBLE_EQ(controller->totalValue, (5 + 9 + 5 + 0 - 2) * 3.0);
+}
+
+TEST_F(CatalogueControllerTest, NameOrderTiesOnStockByNameBothWays)
+{
+    feed({{"A", 5, std::nullopt, "", {}}, {"B", 9, std::nullopt, "", {}}, {"C", 5, std::nullopt, "", {}}});
+    EXPECT_EQ(shown(), (QStringList{"B", "A", "C"}));
+    controller->changeSortOrder("name");
+    EXPECT_EQ(shown(), (QStringList{"C", "A", "B"}));
+}
+
+TEST_F(CatalogueControllerTest, TheWindowGrowsByFiftyAndFollowsTheLiveList)
+{
+    QList<Row> many;
+    for (int i = 0; i < 120; ++i)
+        many << Row{QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), 1, std::nullopt, "", {}};
+    feed(many);
+    EXPECT_EQ(controller->displayedProducts.size(), 50);
+    controller->loadMoreProducts();
+    EXPECT_TRUE(controller->isLoadingMore);
+    controller->loadMoreProducts(); // guarded while a page is loading
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoadingMore; }, 2000));
+    EXPECT_EQ(controller->displayedProducts.size(), 100);
+    controller->loadMoreProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoadingMore; }, 2000));
+    EXPECT_EQ(controller->displayedProducts.size(), 120);
+    controller->loadMoreProducts();
+    EXPECT_FALSE(controller->isLoadingMore);
+
+    feed(many.mid(0, 80)); // shrinks below the window
+    EXPECT_EQ(controller->displayedProducts.size(), 80);
+    feed(many); // grows: the window stays
+    EXPECT_EQ(controller->displayedProducts.size(), 80);
+    controller->toggleFilter("nothing");
+    EXPECT_EQ(controller->displayedProducts.size(), 50);
+}
+
+TEST_F(CatalogueControllerTest, ScanLooksInMemoryThenInTheDatabase)
+{
+    feed(kRows);
+    awaitTask(controller->scanProductByCode("  ABC-77 "));
+    ASSERT_EQ(controller->scannedProducts.size(), 1);
+    EXPECT_EQ(controller->scannedProducts[0].name, "Alpha");
+    EXPECT_EQ(controller->scannedCode, "ABC-77");
+    controller->clearScannedProducts();
+    EXPECT_TRUE(controller->scannedProducts.isEmpty());
+    EXPECT_TRUE(controller->scannedCode.isEmpty());
+
+    SessionContext::clear();
+    awaitTask(controller->scanProductByCode("nothing-here"));
+    EXPECT_TRUE(controller->scannedProducts.isEmpty());
+    EXPECT_FALSE(controller->isScanning);
+}
+
+TEST_F(CatalogueControllerTest, PosSearchFromTwoCharactersAndClearingLeavesNoResults)
+{
+    sql("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) VALUES ('s-main', 'org-1', 'Main', 1, 1)");
+    product("p1", "Panadol", "2026-01-01T09:00:00", "6291041500213");
+    awaitTask(controller->searchAllProductsForPos("pa"));
+    ASSERT_TRUE(controller->posSearchResults);
+    ASSERT_EQ(controller->posSearchResults->size(), 1);
+    awaitTask(controller->searchAllProductsForPos(" x "));
+    ASSERT_TRUE(controller->posSearchResults);
+    EXPECT_EQ(controller->posSearchResults->size(), 1); // one character: earlier results stay
+    controller->clearDbSearch();
+    EXPECT_FALSE(controller->posSearchResults);
+    EXPECT_FALSE(controller->isPosSearching);
+}
+
+TEST_F(CatalogueControllerTest, UpdatesAreMergedPerTurnAndTheReadOnlyCopyLivesUntilTheNextResult)
+{
+    feed(kRows);
+    QCoreApplication::processEvents();
+    QSignalSpy spy(controller.get(), &OrganizationProductsController::refresh);
+    controller->searchProducts("a");
+    controller->toggleFilter("lowStock");
+    controller->changeSortOrder("price");
+    EXPECT_EQ(spy.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 1);
+
+    const auto first = controller->allProducts();
+    EXPECT_EQ(first.get(), controller->allProducts().get());
+    EXPECT_EQ(first->size(), 6);
+    feed(kRows.mid(0, 2));
+    EXPECT_NE(first.get(), controller->allProducts().get());
+    EXPECT_EQ(first->size(), 6);
+    EXPECT_EQ(controller->allProducts()->size(), 2);
+}
+
+TEST_F(CatalogueControllerTest, RefreshReadsTheDatabaseStatisticsAndKeepsThemForThirtySeconds)
+{
+    useTestClock(QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
+    product("p1", "Panadol");
+    orgProduct("op-1", "p1");
+    movement("op-1", "in", "4");
+    feed(kRows);
+    EXPECT_EQ(controller->totalCount, 6);
+    awaitTask(controller->refreshProducts());
+    EXPECT_EQ(controller->totalCount, 1);
+    ASSERT_TRUE(controller->lastDatabaseStatisticsAt);
+    product("p2", "Other");
+    orgProduct("op-2", "p2");
+    testNow() = testNow().addMSecs(29'999);
+    awaitTask(controller->_calculateStatisticsFromDatabase());
+    EXPECT_EQ(controller->totalCount, 1);
+    testNow() = testNow().addMSecs(1);
+    awaitTask(controller->_calculateStatisticsFromDatabase());
+    EXPECT_EQ(controller->totalCount, 2);
+}
+
+TEST_F(CatalogueControllerTest, WithoutAPharmacyTheWatchSaysSo)
+{
+    SessionContext::clear();
+    controller->startWatchingProducts();
+    EXPECT_EQ(controller->errorMessage, "No organization found");
+    EXPECT_FALSE(controller->isLoading);
+}
+
+TEST_F(CatalogueControllerTest, TheLiveListArrivesThroughTheWatch)
+{
+    product("p1", "Panadol");
+    orgProduct("op-1", "p1");
+    controller->startWatchingProducts();
+    EXPECT_TRUE(controller->isLoading);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoading; }, 5000));
+    EXPECT_EQ(shown(), QStringList{"Panadol"});
+    controller->onClose();
+}

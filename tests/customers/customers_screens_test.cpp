@@ -1,0 +1,423 @@
+// The customer screens through their widgets: the allergy list and its multi-select, the add and
+// edit dialogs, the filter sheet and the list with its details.
+#include "customers_fixture.h"
+
+#include "bindings/registry.h"
+#include "controllers/allergies/allergies_controller.h"
+#include "controllers/customers/customers_controller.h"
+#include "core/api_helper/api_consumer.h"
+#include "core/api_helper/network_info.h"
+#include "core/localization/app_language.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/person_card.h"
+#include "repositories/customers/customers_repository.h"
+#include "services/allergies/allergies_service.h"
+#include "services/auth/auth_service.h"
+#include "services/customers/customers_service.h"
+#include "services/money/transactions_service.h"
+#include "services/users/user_search_service.h"
+#include "support/eventually.h"
+#include "support/page_stack_window.h"
+#include "views/customers/screens/add_customer_screen.h"
+#include "views/customers/screens/customer_screen.h"
+#include "views/customers/screens/edit_customer_screen.h"
+#include "views/customers/widgets/allergy_multi_select_dropdown.h"
+#include "views/customers/widgets/customers_filter_sheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoServer : public ApiConsumer {
+public:
+    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); co_return Json(); }
+    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
+    {
+        throw std::runtime_error("offline");
+        co_return Json();
+    }
+    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); co_return Json(); }
+    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); co_return Json(); }
+};
+
+class Offline : public NetworkInfo {
+public:
+    QCoro::Task<bool> isConnected() override { co_return false; }
+};
+
+QString allergyId(const char *name) { return QStringLiteral("al-") + QString::fromLatin1(name).toLower(); }
+
+} // namespace
+
+class CustomerScreensTest : public CustomersTest {
+protected:
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        activeLanguageObs().set(AppLanguage::English);
+        for (const char *name : {"Aspirin", "Latex", "Penicillin"})
+            exec("INSERT INTO allergies (id, name, created_at, updated_at) VALUES (?, ?, '2025-01-01T00:00:00', "
+                 "'2025-01-01T00:00:00')",
+                 {allergyId(name), QString::fromLatin1(name)});
+        setRole(QStringLiteral("manager"), {});
+        registry = std::make_unique<Registry>();
+        Registry::install(registry.get());
+        registry->lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
+        registry->lazy<AuthService>([this](Registry &r) { return std::make_unique<AuthService>(api, r.get<CacheController>(), network); });
+        registry->lazy<CustomersService>([](Registry &) { return std::make_unique<CustomersService>(); });
+        registry->lazy<CustomersRepository>([](Registry &) { return std::make_unique<CustomersRepository>(); });
+        registry->lazy<CustomersController>([](Registry &r) {
+            return std::make_unique<CustomersController>(r.get<CustomersService>(), r.get<CustomersRepository>());
+        });
+        registry->lazy<AllergiesService>([](Registry &) { return std::make_unique<AllergiesService>(); });
+        registry->lazy<AllergiesController>([](Registry &r) { return std::make_unique<AllergiesController>(r.get<AllergiesService>()); });
+        registry->lazy<UserSearchService>([this](Registry &) {
+            auto service = std::make_unique<UserSearchService>(api, network);
+            service->config = [] {
+                UserSearchConfig c;
+                c.pendingPasswordHash = QStringLiteral("$2y$10$test");
+                return c;
+            };
+            service->currentOrganizationId = [] { return std::optional<QString>(kOrg); };
+            return service;
+        });
+        awaitTask(registry->get<AllergiesController>().loadAllergies());
+        AppSnackBar::setTiming({2000, 0, 2100});
+        ModalLayer::slideDurationMs() = 0;
+        showPageStackWindow(window);
+        window.resize(1280, 800);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 5 && ModalLayer::topmost(&window); ++i) {
+            ModalLayer::topmost(&window)->finish();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCoreApplication::processEvents();
+        registry.reset();
+        activeLanguageObs().set(AppLanguage::Arabic);
+        CustomersTest::TearDown();
+    }
+    void setRole(const QString &type, const QStringList &permissions)
+    {
+        JsonQt::Json perms = JsonQt::Json::array();
+        for (const QString &p : permissions)
+            perms.push_back(p.toStdString());
+        const JsonQt::Json role{{"id", "role-1"}, {"type", type.toStdString()}, {"permissions", perms},
+                                {"organization", {{"id", kOrg.toStdString()}}}};
+        CacheController().write(QStringLiteral("selectedRole"), role, true);
+    }
+    CustomersController &controller() { return registry->get<CustomersController>(); }
+    static bool dangerShown(const QString &text)
+    {
+        return AppSnackBar::currentKey() == AppSnackBar::keyFor(AppSnackBarType::danger, text, std::nullopt);
+    }
+    template <typename T>
+    T *shown(const char *name = nullptr)
+    {
+        return name ? window.findChild<T *>(QString::fromLatin1(name)) : window.findChild<T *>();
+    }
+    static void click(QWidget *w)
+    {
+        ASSERT_TRUE(w);
+        QCoreApplication::processEvents(); // lays out what was just shown
+        // Straight to the widget, through the application's event filters as a real tap.
+        const QPointF at = QRectF(w->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(w, &release);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // rebuilt controls replace the old ones
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+    // A full customer row with its person.
+    void fullCustomer(const QString &id, const QString &name, const QString &createdBy = kUser)
+    {
+        person(QStringLiteral("u-") + id, name, id + QStringLiteral("@demo.test"));
+        customer(id, QStringLiteral("u-") + id, kOrg, createdBy, QStringLiteral("0599000001"));
+        exec("UPDATE customers SET allergy_ids = ?, max_balance_limit = 500 WHERE id = ?",
+             {allergyId("Latex") + QStringLiteral(",missing"), id});
+    }
+
+    NoServer api;
+    Offline network;
+    std::unique_ptr<Registry> registry;
+    QWidget window;
+};
+
+TEST_F(CustomerScreensTest, AllergiesTranslateBetweenIdsAndNames)
+{
+    AllergiesController &allergies = registry->get<AllergiesController>();
+    EXPECT_EQ(allergies.allergyNames(), QStringList({"Aspirin", "Latex", "Penicillin"}));
+    EXPECT_EQ(allergies.getAllergyNamesByIds({allergyId("Penicillin"), "x", allergyId("Aspirin")}),
+              QStringList({"Penicillin", "Aspirin"}));
+    EXPECT_EQ(allergies.getAllergyIdsByNames({"LATEX", " latex", "nothing"}), QStringList({allergyId("Latex")}));
+    // A row without its change time fails the whole load and leaves the list as it was.
+    exec("INSERT INTO allergies (id, name, created_at) VALUES ('al-bad', 'Bad', '2025-01-01T00:00:00')");
+    awaitTask(allergies.loadAllergies());
+    EXPECT_TRUE(allergies.error.startsWith("Failed to fetch allergies: ")) << allergies.error.toStdString();
+    EXPECT_EQ(allergies.allergies.size(), 3);
+    EXPECT_FALSE(allergies.isLoading);
+}
+
+TEST_F(CustomerScreensTest, MultiSelectTicksInTapOrderAndClosesOnATapElsewhere)
+{
+    QStringList seen;
+    int calls = 0;
+    QWidget host;
+    host.resize(600, 600);
+    auto *column = new QVBoxLayout(&host);
+    auto *picker = new AllergyMultiSelectDropdown({"Unlisted"}, {"A", "B", "C"}, [&](const QStringList &s) {
+        seen = s;
+        ++calls;
+    });
+    column->addWidget(picker);
+    auto *other = new QPushButton("other");
+    int otherClicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    column->addWidget(other);
+    column->addStretch();
+    host.show();
+    QCoreApplication::processEvents();
+
+    click(picker->box());
+    ASSERT_TRUE(picker->isOpen());
+    ASSERT_EQ(picker->rows().size(), 3);
+    click(picker->rows().at(2));
+    click(picker->rows().at(0));
+    EXPECT_EQ(seen, QStringList({"Unlisted", "C", "A"}));
+    click(picker->rows().at(2));
+    EXPECT_EQ(seen, QStringList({"Unlisted", "A"}));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(picker->isOpen());
+    EXPECT_TRUE(picker->rows().at(0)->property("ticked").toBool());
+    EXPECT_FALSE(picker->rows().at(2)->property("ticked").toBool());
+
+    click(other);
+    EXPECT_FALSE(picker->isOpen());
+    EXPECT_EQ(otherClicks, 1);
+}
+
+TEST_F(CustomerScreensTest, AddChecksItsFieldsSavesAndAnswersWithTheLabel)
+{
+    std::optional<NewCustomerResult> result;
+    bool done = false;
+    startDetached([](QWidget *context, std::optional<NewCustomerResult> *out, bool *done) -> QCoro::Task<void> {
+        *out = co_await AddCustomerScreen::open(context);
+        *done = true;
+    }(&window, &result, &done));
+    auto *screen = shown<AddCustomerScreen>();
+    ASSERT_TRUE(screen);
+    auto *save = screen->findChild<QWidget *>("customer_form_buttons");
+    ASSERT_TRUE(save);
+
+    // The field messages appear once typed in; Save refuses in the Part's order.
+    type(screen->balance.input, "5");
+    QTest::keyClick(screen->balance.input, Qt::Key_Backspace);
+    EXPECT_EQ(screen->balance.message->text(), "Balance is required!");
+    awaitTask(screen->_handleSave());
+    EXPECT_TRUE(dangerShown("Customer name is required !"));
+    type(screen->customerName.input, "Layla Haddad");
+    awaitTask(screen->_handleSave());
+    ASSERT_EVENTUALLY(dangerShown("Balance is required!"));
+    type(screen->balance.input, "100000000");
+    EXPECT_EQ(screen->balance.message->text(), "The amount is above the maximum allowed (99,999,999.99)");
+
+    screen->balance.input->clear();
+    type(screen->balance.input, "-25");
+    type(screen->maxBalance.input, "abc");
+    screen->selectedAllergyNames = {"latex", "Unknown"};
+    // Two taps while saving start one save.
+    startDetached(screen->_handleSave());
+    startDetached(screen->_handleSave());
+    ASSERT_EVENTUALLY(done);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->label, "Layla Haddad (Layla Haddad)");
+    EXPECT_EQ(count("customers"), 1);
+    const syncdb::Row row = rows("SELECT * FROM customers WHERE id = ?", {result->id}).first();
+    EXPECT_EQ(row.value("type").toString(), "personal");
+    EXPECT_EQ(row.value("nickname").toString(), "Layla Haddad");
+    EXPECT_EQ(row.value("max_balance_limit").toDouble(), 0);
+    EXPECT_EQ(row.value("allergy_ids").toString(), allergyId("Latex"));
+    EXPECT_EQ(value("SELECT name FROM users WHERE id = ?", {row.value("user_id")}).toString(), "Layla Haddad");
+    // A negative previous balance writes no opening row.
+    EXPECT_EQ(count("customer_transactions"), 0);
+    EXPECT_TRUE(AppSnackBar::currentKey() ==
+                AppSnackBar::keyFor(AppSnackBarType::success, "Customer linked successfully", std::nullopt));
+}
+
+TEST_F(CustomerScreensTest, AddAttachesAnExistingLocalPersonByEmail)
+{
+    person("u-known", "Known Person", "known@demo.test");
+    auto *screen = new AddCustomerScreen(&window);
+    window.layout()->addWidget(screen);
+    type(screen->customerName.input, "Typed Name");
+    type(screen->balance.input, "0");
+    type(screen->email.input, "known@demo.test");
+    type(screen->nickName.input, "Abu Known");
+    awaitTask(screen->_handleSave());
+    EXPECT_EQ(value("SELECT user_id FROM customers").toString(), "u-known");
+    EXPECT_EQ(value("SELECT name FROM users WHERE id = 'u-known'").toString(), "Known Person");
+    EXPECT_EQ(count("users", "id <> ?", {kUser}), 1);
+}
+
+TEST_F(CustomerScreensTest, EditAsksBeforeChangingTheOpeningBalanceAndSavesOnce)
+{
+    fullCustomer("c-1", "Omar");
+    ledger("c-1", "debit", "150");
+    exec("UPDATE customer_transactions SET description = 'رصيد افتتاحي'");
+    const CustomerWithUser row = awaitTask(CustomersRepository().getPage("all", std::nullopt, 0, "balance_desc", std::nullopt)).value().first();
+    startDetached(EditCustomerScreen::open(&window, row));
+    auto *screen = shown<EditCustomerScreen>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->maxBalance.input->text(), "500.0");
+    EXPECT_EQ(screen->selectedAllergyNames, QStringList({"Latex"}));
+    ASSERT_EVENTUALLY(screen->openingLoaded() && screen->personShown());
+    EXPECT_EQ(screen->openingBalance.input->text(), "150");
+    EXPECT_EQ(screen->email.input->text(), "c-1@demo.test");
+    EXPECT_TRUE(screen->email.input->isReadOnly());
+
+    // A stored ID number that is not nine digits blocks the save while the person is shown.
+    type(screen->idNumber.input, "12");
+    awaitTask(screen->_updateCustomer());
+    EXPECT_TRUE(dangerShown("ID number must be exactly 9 digits"));
+    screen->idNumber.input->clear();
+
+    screen->openingBalance.input->setText("200");
+    screen->phone1.input->clear();
+    startDetached(screen->_updateCustomer());
+    startDetached(screen->_updateCustomer());
+    QWidget *confirm = nullptr;
+    ASSERT_EVENTUALLY((confirm = shown<QWidget>("confirm_button")) != nullptr);
+    EXPECT_EQ(shown<QLabel>("confirm_detail_value_0")->text().contains("150"), true);
+    click(confirm);
+    ASSERT_EVENTUALLY(!shown<EditCustomerScreen>());
+    EXPECT_MONEY(awaitTask(TransactionsService::getCustomerBalance("c-1", kOrg)), 200);
+    EXPECT_EQ(count("customer_transactions", "deleted_at IS NULL"), 1);
+    EXPECT_EQ(value("SELECT phone_num_1 FROM customers WHERE id = 'c-1'").toString(), "");
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == AppSnackBar::keyFor(AppSnackBarType::success, "Customer updated successfully", std::nullopt));
+}
+
+TEST_F(CustomerScreensTest, EditWithoutPersonRightsShowsNoPersonSection)
+{
+    exec("UPDATE organizations SET customer_user_edit_enabled = 0");
+    fullCustomer("c-1", "Omar");
+    const CustomerWithUser row = awaitTask(CustomersRepository().getPage("all", std::nullopt, 0, "balance_desc", std::nullopt)).value().first();
+    auto *screen = new EditCustomerScreen(row, &window);
+    window.layout()->addWidget(screen);
+    ASSERT_EVENTUALLY(screen->openingLoaded());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->personShown());
+    EXPECT_FALSE(screen->findChild<QWidget *>("customer_person_section"));
+    EXPECT_FALSE(screen->_pendingUserEdit().has_value());
+    EXPECT_EQ(EditCustomerScreen::_changedPhone(" 0599000001 ", QStringLiteral("0599000001")), std::nullopt);
+    EXPECT_EQ(EditCustomerScreen::_changedPhone("", QStringLiteral("0599000001")), QString(""));
+}
+
+TEST_F(CustomerScreensTest, FilterSheetKeepsChoicesPendingUntilApply)
+{
+    fullCustomer("c-1", "Omar");
+    person("creator-2", "Rana");
+    fullCustomer("c-2", "Sami", "creator-2");
+    awaitTask(controller().applyFilters("debtors", std::nullopt, "name_asc", QStringLiteral("company")));
+    startDetached(CustomersFilterSheet::show(&window, &controller()));
+    auto *sheet = shown<CustomersFilterSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(shown<QPushButton>("chip_sort_name_asc")->property("selected").toBool());
+    EXPECT_TRUE(shown<QPushButton>("chip_type_company")->property("selected").toBool());
+    ASSERT_EVENTUALLY(shown<QWidget>("customers_filter_creator") != nullptr);
+    EXPECT_TRUE(shown<QPushButton>("chip_creator_creator-2"));
+
+    click(shown<QPushButton>("customers_filter_clear"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown<QPushButton>("chip_sort_balance_desc")->property("selected").toBool());
+    EXPECT_TRUE(shown<QPushButton>("chip_type_all")->property("selected").toBool());
+    EXPECT_EQ(controller().sortBy, "name_asc");
+    click(shown<QPushButton>("chip_creator_creator-2"));
+    QCoreApplication::processEvents();
+    click(shown<QPushButton>("customers_filter_apply"));
+    ASSERT_EVENTUALLY(!shown<CustomersFilterSheet>());
+    EXPECT_EQ(controller().sortBy, "balance_desc");
+    EXPECT_EQ(controller().balanceFilter, "all");
+    EXPECT_EQ(controller().typeFilter, std::nullopt);
+    EXPECT_EQ(controller().createdByFilter, QStringLiteral("creator-2"));
+    EXPECT_TRUE(controller().hasActiveFilters());
+
+    // A cashier never sees "Added by".
+    setRole(QStringLiteral("employee"), {});
+    startDetached(CustomersFilterSheet::show(&window, &controller()));
+    ASSERT_TRUE(shown<CustomersFilterSheet>());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown<CustomersFilterSheet>()->isManager);
+    EXPECT_FALSE(shown<QWidget>("customers_filter_creator"));
+}
+
+TEST_F(CustomerScreensTest, ListSearchesOncePerPauseAndShowsDetailsByRight)
+{
+    for (int i = 0; i < 3; ++i)
+        fullCustomer(QStringLiteral("c-%1").arg(i), QStringLiteral("Customer %1").arg(i));
+    ledger("c-1", "debit", "40");
+    auto *screen = new CustomerScreen(&controller(), &window);
+    window.layout()->addWidget(screen);
+    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 3);
+
+    int searches = 0;
+    QObject::connect(&controller(), &CustomersController::changed, [&] {
+        if (controller().isLoading && controller().isSearching())
+            ++searches;
+    });
+    auto *search = shown<QLineEdit>("customers_search");
+    QTest::keyClicks(search, "Customer 1");
+    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 1);
+    EXPECT_EQ(searches, 1);
+
+    // A manager sees "Added by" and Edit; the balance row carries the looked-up balance.
+    const CustomerWithUser row = controller().customers.first();
+    awaitTask(screen->showDetails(row));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_TRUE(shown<QPushButton>("customer_edit"));
+    EXPECT_TRUE(shown<QPushButton>("customer_statement"));
+    const QList<QVariantMap> rows = CustomerScreen::detailRows(row, 40, true, {"Latex"});
+    ASSERT_EQ(rows.size(), 11);
+    EXPECT_EQ(rows.at(5).value("value").toString(), "Latex");
+    EXPECT_EQ(rows.at(7).value("value").toString(), "500.00");
+    EXPECT_EQ(rows.at(9).value("value").toString(), "40.00");
+    EXPECT_EQ(rows.at(10).value("value").toString(), "Salma");
+    EXPECT_EQ(CustomerScreen::detailRows(row, 0, false, {}).size(), 10);
+    EXPECT_EQ(CustomerScreen::detailRows(row, 0, false, {}).at(5).value("value").toString(), "-");
+    ModalLayer::close(shown<PersonDetailsBottomSheet>());
+    ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
+
+    // Without "customers_edit" the gates, read again on an operator change, hide Edit.
+    setRole(QStringLiteral("employee"), {"customers"});
+    screen->readRoleGates();
+    EXPECT_FALSE(screen->canEdit());
+    awaitTask(screen->showDetails(row));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_TRUE(shown<QPushButton>("customer_statement"));
+    EXPECT_FALSE(shown<QPushButton>("customer_edit"));
+}
+
+TEST_F(CustomerScreensTest, TypeLabelsFollowTheStoredKey)
+{
+    for (const auto &[stored, shownText] : std::vector<std::pair<QString, QString>>{
+             {"personal", "Personal"}, {"COMPANY", "Company"}, {"InsuranceCompany", "Insurance Company"},
+             {"insurance_company", "Insurance Company"}, {"organization", "Organization"}, {"school", "school"}})
+        EXPECT_EQ(CustomerScreen::_translateCustomerType(stored), shownText) << stored.toStdString();
+}

@@ -1,0 +1,298 @@
+// The demo pharmacy's past sales: about 200 invoices over the 60 days up to the seeding day, with
+// every row a sale or return writes — the order, its lines, the stock issues from the earliest
+// batch, the customer's debit and credits, the payments and their money-ledger rows. Cash sales,
+// bank sales with a cash part, customer sales partly paid and unpaid, cash returns, a sale returned
+// twice, and several sales today.
+#include "server_state.h"
+
+#include "catalogue_generator.h"
+#include "crypto.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+namespace {
+
+struct Line {
+  std::string opId, batchId, expiry;
+  double cost = 0, price = 0;
+};
+
+std::string timeOf(const QDate &day, int minutes)
+{
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000", day.year(), day.month(), day.day(),
+                8 + minutes / 60 % 13, minutes % 60, (minutes * 7) % 60);
+  return buf;
+}
+
+std::string withPoint(double v)
+{
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (s.size() > 3 && s.back() == '0')
+    s.pop_back();
+  return s;
+}
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+} // namespace
+
+void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
+{
+  const QDate today = now.date();
+  const std::string org = catalogue.value("organization_id", std::string());
+  const std::string storage = catalogue.value("storage_id", std::string());
+  if (org.empty() || storage.empty())
+    return;
+  // The pharmacy's products with their earliest batch, from the same generator as the catalogue.
+  CatalogueSpec spec;
+  spec.products = catalogue.value("products", 0);
+  spec.organizationId = org;
+  spec.seedDay = today.toString(Qt::ISODate).toStdString();
+  spec.scanningDemo = catalogue.value("scanning_demo", false);
+  std::map<std::string, Line> byOp;
+  generateCatalogue(spec, [&](const std::string &table, Json row) {
+    if (table == "organization_products" && row.value("organization_id", std::string()) == org &&
+        row.value("sell_price", 0.0) > 0) {
+      Line &l = byOp[row["id"].get<std::string>()];
+      l.opId = row["id"].get<std::string>();
+      l.cost = row.value("cost_price", 0.0);
+      l.price = row.value("sell_price", 0.0);
+    } else if (table == "product_batches" && row.value("organization_id", std::string()) == org) {
+      const auto found = byOp.find(row.value("organization_product_id", std::string()));
+      const std::string expiry = row["expire_date"].is_string() ? row["expire_date"].get<std::string>() : "";
+      if (found != byOp.end() && (found->second.batchId.empty() || expiry < found->second.expiry)) {
+        found->second.batchId = row["id"].get<std::string>();
+        found->second.expiry = expiry;
+      }
+    }
+  });
+  // The ordinary catalogue only: the scanning demo's products keep the stock their demo shows.
+  std::vector<Line> lines;
+  for (int i = 0; i < spec.products; ++i) {
+    const auto found = byOp.find(catalogueOrganizationProductId(org, i));
+    if (found != byOp.end() && !found->second.batchId.empty())
+      lines.push_back(found->second);
+  }
+  if (lines.empty())
+    return;
+
+  const std::string cashierUser = stableUuid("user:employee");
+  const std::string cashier = stableUuid("employee:" + cashierUser);
+  const std::string guest = stableUuid("customer:guest:" + org);
+  const std::string bank = stableUuid("bank:Bank of Palestine");
+  const std::string account = stableUuid("organization_bank:demo:palestine:main");
+  for (const char *name : {"orders", "order_items", "organization_product_transactions", "customer_transactions",
+                           "payments", "ledger_entries"})
+    if (!t.contains(name))
+      t[name] = Json::array();
+
+  struct Saved {
+    std::string id, customer, at;
+    double total;
+    std::vector<std::pair<Line, int>> items;
+  };
+  std::vector<Saved> cashSales, returned;
+  returned.reserve(32);
+  int serial = 0;
+  auto party = [&](const std::string &customer, const std::string &orderId, bool credit, double amount,
+                   const std::string &description, const std::string &at) {
+    Json r = Json::object();
+    r["id"] = stableUuid("demo_sale:party:" + orderId + ":" + std::to_string(serial++));
+    r["organization_id"] = org;
+    r["customer_id"] = customer;
+    r["amount"] = amount;
+    r["transaction_type"] = credit ? "credit" : "debit";
+    r["description"] = description + " " + orderId;
+    r["discount"] = 0.0;
+    r["employee_id"] = cashier;
+    r["is_visa"] = 0;
+    r["created_at"] = at;
+    r["updated_at"] = at;
+    t["customer_transactions"].push_back(r);
+  };
+  auto pay = [&](const std::string &customer, const std::string &orderId, bool refund, double amount,
+                 const std::string &type, const std::string &at) {
+    Json p = Json::object();
+    const std::string id = stableUuid("demo_sale:payment:" + orderId + ":" + type);
+    p["id"] = id;
+    p["amount"] = amount;
+    p["bank_check_data"] = nullptr;
+    p["bank_transfer_data"] = nullptr;
+    if (type == "bank") {
+      Json data = Json::object();
+      data["bank_number"] = "0599" + std::to_string(100000 + serial);
+      data["transfer_bank"] = "Quds Bank";
+      data["receiving_bank"] = "Bank of Palestine";
+      data["receiving_organization_bank_id"] = account;
+      data["transfer_date"] = at.substr(0, 10);
+      data["amount"] = amount;
+      data["discount"] = 0.0;
+      p["bank_transfer_data"] = data.dump();
+    }
+    p["bond_number"] = nullptr;
+    p["cash_data"] = nullptr;
+    p["created_at"] = at;
+    p["customer_id"] = customer;
+    p["direction"] = refund ? "return" : "payment";
+    p["discount"] = 0.0;
+    p["employee_id"] = cashier;
+    p["image"] = nullptr;
+    p["notes"] = nullptr;
+    p["order_id"] = orderId;
+    p["order_request_id"] = nullptr;
+    p["organization_id"] = org;
+    p["parent_id"] = nullptr;
+    p["payment_type"] = type;
+    p["supplier_id"] = nullptr;
+    p["updated_at"] = at;
+    t["payments"].push_back(p);
+    Json l = Json::object();
+    l["id"] = stableUuid("demo_sale:ledger:" + id);
+    l["organization_id"] = org;
+    l["occurred_at"] = at;
+    l["kind"] = refund ? "sale_return" : "sale";
+    l["wallet_kind"] = type == "bank" ? "bank" : "cash";
+    l["bank_id"] = type == "bank" ? Json(bank) : Json(nullptr);
+    l["organization_bank_id"] = type == "bank" ? Json(account) : Json(nullptr);
+    l["direction"] = refund ? "out" : "in";
+    l["amount"] = amount;
+    l["user_id"] = cashierUser;
+    l["source_type"] = "Payment";
+    l["source_id"] = id;
+    l["description"] = nullptr;
+    l["is_reversal"] = 0;
+    l["created_at"] = at;
+    l["updated_at"] = at;
+    t["ledger_entries"].push_back(l);
+    party(customer, orderId, !refund, amount, refund ? "استرداد مردود" : "دفع فاتورة", at);
+  };
+  // One document: kind "cash", "bank" (a cash part on every other one), "partial", "unpaid" or "return".
+  auto document = [&](int k, const std::string &kind, const QDate &day, const Saved *source) {
+    const std::string id = stableUuid("demo_sale:order:" + std::to_string(k));
+    // Today's invoices are of the last hours before the seeding moment.
+    const std::string at = day == today
+        ? now.addSecs(-60LL * (7 * (k % 20) + 5)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()
+        : timeOf(day, 17 * k % 600);
+    const bool isReturn = kind == "return";
+    std::vector<std::pair<Line, int>> items;
+    if (isReturn) {
+      items.push_back({source->items.front().first, 1});
+    } else {
+      const int count = 1 + k % 3;
+      for (int i = 0; i < count; ++i)
+        items.push_back({lines[size_t(k * 7 + i * 13) % lines.size()], 1 + (k + i) % 2});
+    }
+    double total = 0;
+    for (const auto &[line, qty] : items)
+      total += cents(line.price * qty);
+    total = cents(total);
+    const std::string customer =
+        kind == "partial" || kind == "unpaid" ? stableUuid("customer:" + std::to_string(k % 5)) : (isReturn ? source->customer : guest);
+    const double paid = kind == "unpaid" ? 0 : kind == "partial" ? cents(total / 2) : total;
+    Json o = Json::object();
+    o["id"] = id;
+    o["parent_id"] = nullptr;
+    o["type"] = isReturn ? "return" : "purchase";
+    o["organization_id"] = org;
+    o["customer_id"] = customer;
+    o["employee_id"] = cashier;
+    o["sub_total"] = total;
+    o["discount"] = 0.0;
+    o["tax"] = 0.0;
+    o["tax_percentage"] = 0.0;
+    o["total"] = total;
+    o["payment_method"] = kind == "unpaid" ? Json(nullptr) : kind == "bank" ? Json("bank") : Json("cash");
+    o["payment_status"] = paid >= total ? "completed" : paid > 0 ? "partial" : "pending";
+    o["status"] = "completed";
+    o["bank_name"] = kind == "bank" ? Json("Quds Bank") : Json(nullptr);
+    o["bank_number"] = nullptr;
+    o["bank_transfer_date"] = kind == "bank" ? Json(at.substr(0, 10)) : Json(nullptr);
+    o["notes"] = nullptr;
+    o["created_at"] = at;
+    o["updated_at"] = at;
+    o["source_order_id"] = isReturn ? Json(source->id) : Json(nullptr);
+    t["orders"].push_back(o);
+    int n = 0;
+    for (const auto &[line, qty] : items) {
+      Json it = Json::object();
+      it["id"] = stableUuid("demo_sale:line:" + id + ":" + std::to_string(n));
+      it["order_id"] = id;
+      it["organization_id"] = org;
+      it["organization_product_id"] = line.opId;
+      it["packs_quantity"] = double(qty);
+      it["strips_quantity"] = 0.0;
+      it["pills_quantity"] = 0.0;
+      it["total_quantity"] = double(qty);
+      it["unit_price"] = line.price;
+      it["subtotal"] = cents(line.price * qty);
+      it["total"] = cents(line.price * qty);
+      it["unit_cost"] = nullptr;
+      it["cost_basis"] = nullptr;
+      it["created_at"] = at;
+      it["updated_at"] = at;
+      t["order_items"].push_back(it);
+      Json mv = Json::object();
+      mv["id"] = stableUuid("demo_sale:stock:" + id + ":" + std::to_string(n++));
+      mv["organization_id"] = org;
+      mv["organization_product_id"] = line.opId;
+      mv["storage_id"] = storage;
+      mv["employee_id"] = cashier;
+      mv["quantity"] = isReturn ? std::to_string(qty) + ".0" : std::to_string(qty);
+      mv["type"] = isReturn ? "in" : "out";
+      mv["cost_price"] = withPoint(line.cost);
+      if (!isReturn) {
+        mv["expire_date"] = line.expiry.empty() ? Json(nullptr) : Json(line.expiry);
+        mv["batch_id"] = line.batchId;
+      }
+      mv["description"] = std::string(isReturn ? "مردود - فاتورة " : "بيع - فاتورة ") + id;
+      mv["created_at"] = at;
+      mv["updated_at"] = at;
+      t["organization_product_transactions"].push_back(mv);
+    }
+    party(customer, id, isReturn, total, isReturn ? "مردود بيع" : "فاتورة بيع", at);
+    if (kind == "bank" && k % 2 == 0 && total > 2) {
+      pay(customer, id, false, cents(total - 1), "bank", at);
+      pay(customer, id, false, 1.0, "cash", at);
+    } else if (paid > 0) {
+      pay(customer, id, isReturn, paid, kind == "bank" ? "bank" : "cash", at);
+    }
+    Saved s{id, customer, at, total, items};
+    if (kind == "cash")
+      cashSales.push_back(s);
+  };
+
+  const int count = 200;
+  for (int k = 0; k < count; ++k) {
+    // Spread over the 60 days before today; the last few fall on today.
+    const int back = k >= count - 6 ? 0 : 60 - (k * 60) / (count - 6);
+    const QDate day = today.addDays(-back);
+    static const char *const kKinds[] = {"cash", "cash", "bank", "cash", "partial", "cash", "unpaid", "bank", "cash", "return"};
+    std::string kind = kKinds[k % 10];
+    if (kind == "return" && cashSales.empty())
+      kind = "cash";
+    if (kind == "return") {
+      returned.push_back(cashSales.back());
+      document(k, kind, day, &returned.back());
+    }
+    else
+      document(k, kind, day, nullptr);
+  }
+  // The first returned sale returned a second time.
+  if (!returned.empty()) {
+    const Saved again = returned.front();
+    document(count, "return", today.addDays(-1), &again);
+  }
+}
+
+} // namespace standin
