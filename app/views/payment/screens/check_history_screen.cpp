@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,8 +116,14 @@ CheckHistoryScreen::CheckHistoryScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(count_);
 
     auto *scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Cards are built a step at a time as the list is scrolled to its end.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (value >= scroll->verticalScrollBar()->maximum() - 40)
+            showMoreCards();
+    });
     listHost_ = new QWidget(scroll);
     list_ = new QVBoxLayout(listHost_);
     list_->setContentsMargins(0, 0, 0, 0);
@@ -167,15 +174,17 @@ bool CheckHistoryScreen::_isRefund(const Payment &payment)
 
 QList<Payment> CheckHistoryScreen::filterChecks(const QList<Payment> &checks, const QString &direction,
                                                 std::optional<QDate> start, std::optional<QDate> end,
-                                                const QString &sortOrder)
+                                                const QString &sortOrder, const QStringList *directions)
 {
     QList<Payment> out;
     out.reserve(checks.size());
     const QDateTime from = start ? QDateTime(*start, QTime(0, 0)) : QDateTime();
     // The whole end day counts: the bound is the next midnight.
     const QDateTime until = end ? QDateTime(end->addDays(1), QTime(0, 0)) : QDateTime();
-    for (const Payment &p : checks) {
-        if (direction != QLatin1String("all") && _getCheckDirection(p) != direction)
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const Payment &p = checks[i];
+        if (direction != QLatin1String("all") &&
+            (directions && i < directions->size() ? directions->at(i) : _getCheckDirection(p)) != direction)
             continue;
         if (start && p.createdAt < from)
             continue;
@@ -204,12 +213,17 @@ QCoro::Task<void> CheckHistoryScreen::_loadChecks()
             if (p.paymentType.toLower() == QLatin1String("check"))
                 checks.push_back(p);
         allChecks_ = std::move(checks);
+        directions_.clear();
+        directions_.reserve(allChecks_.size());
+        for (const Payment &c : std::as_const(allChecks_))
+            directions_ << _getCheckDirection(c);
         _applyFilters();
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("⚠️ _loadChecks error: ") + QString::fromUtf8(e.what());
         if (!self)
             co_return;
         allChecks_.clear();
+        directions_.clear();
         filteredChecks_.clear();
     }
     if (!self)
@@ -220,7 +234,7 @@ QCoro::Task<void> CheckHistoryScreen::_loadChecks()
 
 void CheckHistoryScreen::_applyFilters()
 {
-    filteredChecks_ = filterChecks(allChecks_, directionFilter_, startDate_, endDate_, sortOrder_);
+    filteredChecks_ = filterChecks(allChecks_, directionFilter_, startDate_, endDate_, sortOrder_, &directions_);
     renderList();
 }
 
@@ -296,11 +310,20 @@ void CheckHistoryScreen::renderList()
         auto *empty = new QLabel(tx(u"لا توجد شيكات", u"There are no checks", u"Hiçbir kontrol yok"), listHost_);
         empty->setObjectName(QStringLiteral("emptyState"));
         list_->addWidget(empty, 0, Qt::AlignHCenter);
-    } else {
-        for (const Payment &p : std::as_const(filteredChecks_))
-            list_->addWidget(card(p));
     }
+    shown_ = 0;
     list_->addStretch(1);
+    if (!loading_)
+        showMoreCards();
+}
+
+void CheckHistoryScreen::showMoreCards()
+{
+    if (loading_)
+        return;
+    const int until = std::min<int>(shown_ + kCardsPerStep, int(filteredChecks_.size()));
+    for (; shown_ < until; ++shown_)
+        list_->insertWidget(shown_, card(filteredChecks_[shown_]));
 }
 
 QWidget *CheckHistoryScreen::card(const Payment &p)

@@ -42,8 +42,14 @@ public:
     static QString _formatDate(const QDateTime &date);
     static bool _isRefund(const Payment &payment);
     // The cheques among payments, filtered and sorted as the screen does.
+    // directionOf: the direction of a cheque by its position in checks (default: read from its data).
     static QList<Payment> filterChecks(const QList<Payment> &checks, const QString &direction,
-                                       std::optional<QDate> start, std::optional<QDate> end, const QString &sortOrder);
+                                       std::optional<QDate> start, std::optional<QDate> end, const QString &sortOrder,
+                                       const QStringList *directions = nullptr);
+    // How many cards are built at first and after each scroll to the end.
+    static constexpr int kCardsPerStep = 40;
+    int shownCards() const { return shown_; }
+    void showMoreCards();
 
     // Opens the details of a cheque (a tap on its card).
     static void showCheckDetails(QWidget *context, const Payment &payment);
@@ -69,4 +75,7 @@ private:
     QLabel *count_ = nullptr;
     QWidget *listHost_ = nullptr;
     QVBoxLayout *list_ = nullptr;
+    class QScrollArea *scroll_ = nullptr;
+    QStringList directions_; // of allChecks_, read once per load
+    int shown_ = 0;
 };
