@@ -319,17 +319,31 @@ std::optional<Payment> PaymentsService::_safeParsePayment(const QVariantMap &row
 
 QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QString> organizationId)
 {
+    co_return co_await _readPayments(organizationId, std::nullopt, QStringLiteral("PaymentsService.getAllPayments"));
+}
+
+QCoro::Task<QList<Payment>> PaymentsService::getPaymentsOfType(QString paymentType, std::optional<QString> organizationId)
+{
+    co_return co_await _readPayments(organizationId, paymentType.toLower(), QStringLiteral("PaymentsService.getPaymentsOfType"));
+}
+
+QCoro::Task<QList<Payment>> PaymentsService::_readPayments(std::optional<QString> organizationId,
+                                                          std::optional<QString> typeLower, QString reason)
+{
     QList<Payment> payments;
     try {
         const std::optional<QString> org = pharmacyOr(organizationId);
         if (!org)
             co_return payments;
         syncdb::Database &db = PowerSyncManager::db();
-        const QVariantList params{*org};
-        syncdb::Rows rows = co_await db.getAll(
-            QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? "
-                           "ORDER BY created_at DESC"),
-            params);
+        QVariantList params{*org};
+        QString sql = QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ?");
+        if (typeLower) {
+            sql += QStringLiteral(" AND LOWER(payment_type) = ?");
+            params << *typeLower;
+        }
+        sql += QStringLiteral(" ORDER BY created_at DESC");
+        syncdb::Rows rows = co_await db.getAll(sql, params);
         // A pharmacy holds tens of thousands of payments: they are read into records, and the rows
         // freed, on a worker thread so that the UI thread does not stall.
         QFuture<QList<Payment>> parsed = QtConcurrent::run([rows = std::move(rows)]() mutable {
@@ -343,7 +357,7 @@ QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QStrin
         });
         payments = co_await parsed;
     } catch (const std::exception &e) {
-        AppErrors::report(e, QStringLiteral("PaymentsService.getAllPayments"));
+        AppErrors::report(e, reason);
         payments.clear();
     }
     co_return payments;

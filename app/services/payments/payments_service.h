@@ -112,6 +112,11 @@ public:
 
     // The live payments of the pharmacy (the given one, else the selected one), newest first. Never fails.
     static QCoro::Task<QList<Payment>> getAllPayments(std::optional<QString> organizationId = std::nullopt);
+    // The same, only those whose payment type is the given one, ignoring letter case.
+    static QCoro::Task<QList<Payment>> getPaymentsOfType(QString paymentType,
+                                                         std::optional<QString> organizationId = std::nullopt);
+    static QCoro::Task<QList<Payment>> _readPayments(std::optional<QString> organizationId,
+                                                     std::optional<QString> typeLower, QString reason);
     static QCoro::Task<std::optional<Payment>> getPaymentById(QString paymentId,
                                                               std::optional<QString> organizationId = std::nullopt);
     static std::optional<Payment> _safeParsePayment(const QVariantMap &row);

@@ -11,7 +11,9 @@
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "services/payments/payments_service.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QtConcurrent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,18 +207,23 @@ QCoro::Task<void> CheckHistoryScreen::_loadChecks()
     loading_ = true;
     renderList();
     try {
-        const QList<Payment> payments = co_await PaymentsService::getAllPayments();
+        // Only the cheques are read ("bank_check" is not one), and their directions are decoded on a
+        // worker thread.
+        QList<Payment> checks = co_await PaymentsService::getPaymentsOfType(QStringLiteral("check"));
         if (!self)
             co_return;
-        QList<Payment> checks;
-        for (const Payment &p : payments)
-            if (p.paymentType.toLower() == QLatin1String("check"))
-                checks.push_back(p);
+        QFuture<QStringList> read = QtConcurrent::run([checks] {
+            QStringList out;
+            out.reserve(checks.size());
+            for (const Payment &c : checks)
+                out << _getCheckDirection(c);
+            return out;
+        });
+        QStringList directions = co_await read;
+        if (!self)
+            co_return;
         allChecks_ = std::move(checks);
-        directions_.clear();
-        directions_.reserve(allChecks_.size());
-        for (const Payment &c : std::as_const(allChecks_))
-            directions_ << _getCheckDirection(c);
+        directions_ = std::move(directions);
         _applyFilters();
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("⚠️ _loadChecks error: ") + QString::fromUtf8(e.what());
