@@ -1,8 +1,10 @@
 // Payments on a large pharmacy: 200,000 ledger rows, 100,000 customer transactions and 50,000
-// payments over 5,000 customers and 200 suppliers. Times, each in a write transaction of its own, a
-// customer's cash payment, a bank payment whose bank is found by its title and a sale's two payment
-// legs (median and 95th percentile over 200 writes), and PaymentController::loadPayments with the
-// party names, with the longest stall of the UI thread's event loop meanwhile.
+// payments (5,000 of them cheques) over 5,000 customers and 200 suppliers. Times, each in a write
+// transaction of its own, a customer's cash payment, a bank payment whose bank is found by its title,
+// a sale's two payment legs and a refund with its ceiling read (median and 95th percentile over 200
+// writes); PaymentController::loadPayments with the party names and the opening of the cheque log,
+// each with the longest stall of the UI thread's event loop meanwhile; and a filter and a sort change
+// of the open cheque log.
 #include "controllers/payment/payment_controller.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
@@ -11,6 +13,7 @@
 #include "core/utils/json_qt.h"
 #include "models/payment/payment_json.h"
 #include "services/payments/payments_service.h"
+#include "views/payment/screens/check_history_screen.h"
 #include "bench_home.h"
 #include "ui_stall.h"
 
@@ -87,13 +90,17 @@ void seed()
         const QString cashData = PaymentJson::cashData(25, 0);
         for (int i = 0; i < 50000; ++i) {
             const bool supplier = i % 10 == 0;
+            const bool cheque = i % 10 == 5;
+            PaymentJson::Check check{QString::number(i), QStringLiteral("05/04/2026"), QString(), QStringLiteral("Bank 1"),
+                                     25, 0, i % 20 == 15, QStringLiteral("a2")};
             c.exec(QStringLiteral("INSERT INTO payments (id, organization_id, customer_id, supplier_id, employee_id, amount, "
-                                  "discount, payment_type, direction, cash_data, notes, created_at, updated_at) "
-                                  "VALUES (?, ?, ?, ?, ?, 25, 0, 'cash', 'payment', ?, 'bench', ?, ?)"),
+                                  "discount, payment_type, direction, cash_data, bank_check_data, notes, created_at, updated_at) "
+                                  "VALUES (?, ?, ?, ?, ?, 25, 0, ?, 'payment', ?, ?, 'bench', ?, ?)"),
                    {QStringLiteral("p%1").arg(i), kOrg,
                     supplier ? QVariant() : QVariant(QStringLiteral("c%1").arg(i % kCustomers)),
-                    supplier ? QVariant(QStringLiteral("s%1").arg(i % kSuppliers)) : QVariant(), kEmployee, cashData,
-                    stamp(i), stamp(i)});
+                    supplier ? QVariant(QStringLiteral("s%1").arg(i % kSuppliers)) : QVariant(), kEmployee,
+                    cheque ? "check" : "cash", cheque ? QVariant() : QVariant(cashData),
+                    cheque ? QVariant(PaymentJson::bankCheckData(check)) : QVariant(), stamp(i), stamp(i)});
         }
         c.execScript(QStringLiteral("COMMIT"));
     }));
@@ -185,12 +192,50 @@ void BM_LoadPaymentsWithNames(benchmark::State &state)
         state.counters["names"] = controller.customerNames.get().size() + controller.supplierNames.get().size();
     }
 }
+void BM_RefundWithCeiling(benchmark::State &state)
+{
+    // Each refund takes 1 of a different customer payment of 25, after the sum of its earlier refunds.
+    timeWrites(state, [](syncdb::WriteContext &tx, int n) -> QCoro::Task<void> {
+        co_await PaymentsService::createRefund(std::nullopt, QStringLiteral("p%1").arg(1 + (n % 4000) * 10), tx, 1);
+    });
+}
+
+void BM_ChequeLogOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        UiStallProbe probe;
+        QElapsedTimer t;
+        t.start();
+        probe.start();
+        CheckHistoryScreen screen;
+        screen.resize(1280, 720);
+        screen.show();
+        while (screen.loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        probe.stop();
+        state.counters["open_ms"] = t.elapsed();
+        state.counters["longest_stall_ms"] = probe.longestStallMs();
+        state.counters["cheques"] = screen.filteredChecks().size();
+
+        // A filter and a sort change on the open log, each with its redraw.
+        QElapsedTimer f;
+        f.start();
+        screen.setDirectionFilter(QStringLiteral("outgoing"));
+        state.counters["filter_ms"] = f.nsecsElapsed() / 1e6;
+        f.restart();
+        screen.setSortOrder(QStringLiteral("oldest"));
+        state.counters["sort_ms"] = f.nsecsElapsed() / 1e6;
+    }
+}
 } // namespace
 
 BENCHMARK(BM_CustomerCashPayment)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankPaymentByTitle)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleTwoLegs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPaymentsWithNames)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefundWithCeiling)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChequeLogOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -72,6 +72,7 @@
 #include "services/manual_invoices/manual_invoices_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
+#include "views/payment/payment_routes.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
@@ -471,6 +472,7 @@ void wireStartRoad(Registry &registry)
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
     registerCustomersRoutes();
+    registerPaymentRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

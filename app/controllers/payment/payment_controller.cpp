@@ -242,9 +242,12 @@ QCoro::Task<std::optional<Payment>> PaymentController::_create(PaymentInsert pay
 namespace {
 
 PaymentInsert formPayment(const char *type, QString notes, double amount, double discount,
-                          std::optional<QString> customerId, std::optional<QString> supplierId)
+                          std::optional<QString> customerId, std::optional<QString> supplierId,
+                          std::optional<QString> bondNumber)
 {
     PaymentInsert p;
+    if (bondNumber && !bondNumber->trimmed().isEmpty())
+        p.bondNumber = bondNumber->trimmed();
     p.customerId = customerId;
     p.supplierId = supplierId;
     p.notes = notes;
@@ -260,9 +263,10 @@ QCoro::Task<std::optional<Payment>> PaymentController::createCashPayment(QString
                                                                         std::optional<QDateTime> paymentDate,
                                                                         double amount, double discount,
                                                                         std::optional<QString> customerId,
-                                                                        std::optional<QString> supplierId)
+                                                                        std::optional<QString> supplierId,
+                                                                        std::optional<QString> bondNumber)
 {
-    PaymentInsert p = formPayment("cash", notes, amount, discount, customerId, supplierId);
+    PaymentInsert p = formPayment("cash", notes, amount, discount, customerId, supplierId, bondNumber);
     p.cashData = PaymentJson::cashData(amount, discount);
     co_return co_await _create(std::move(p), paymentDate);
 }
@@ -270,7 +274,8 @@ QCoro::Task<std::optional<Payment>> PaymentController::createCashPayment(QString
 QCoro::Task<std::optional<Payment>> PaymentController::createCheckPayment(
     QString bankName, QString checkDate, QString holderName, QString checkNumber, std::optional<QString> image,
     double amount, double discount, QString notes, std::optional<QString> organizationBankId,
-    std::optional<QDateTime> paymentDate, std::optional<QString> customerId, std::optional<QString> supplierId)
+    std::optional<QDateTime> paymentDate, std::optional<QString> customerId, std::optional<QString> supplierId,
+    std::optional<QString> bondNumber)
 {
     PaymentJson::Check check;
     check.checkNumber = checkNumber;
@@ -281,7 +286,7 @@ QCoro::Task<std::optional<Payment>> PaymentController::createCheckPayment(
     check.discount = discount;
     check.outgoing = supplierId.has_value();
     check.organizationBankId = organizationBankId;
-    PaymentInsert p = formPayment("check", notes, amount, discount, customerId, supplierId);
+    PaymentInsert p = formPayment("check", notes, amount, discount, customerId, supplierId, bondNumber);
     p.bankCheckData = PaymentJson::bankCheckData(check);
     p.image = image;
     co_return co_await _create(std::move(p), paymentDate);
@@ -290,7 +295,8 @@ QCoro::Task<std::optional<Payment>> PaymentController::createCheckPayment(
 QCoro::Task<std::optional<Payment>> PaymentController::createBankPayment(
     QString bankNumber, bool isVisa, QString notes, std::optional<QString> organizationBankId,
     std::optional<QDateTime> paymentDate, double amount, double discount, QString transferBank, QString transferDate,
-    std::optional<QString> customerId, std::optional<QString> supplierId)
+    std::optional<QString> customerId, std::optional<QString> supplierId, std::optional<QString> bondNumber,
+    std::optional<QString> receivingBank)
 {
     const bool customerPayment = hasText(customerId) && !hasText(supplierId);
     PaymentJson::Transfer transfer;
@@ -300,13 +306,13 @@ QCoro::Task<std::optional<Payment>> PaymentController::createBankPayment(
     transfer.amount = amount;
     transfer.discount = discount;
     if (customerPayment) {
-        transfer.receivingBank = bankNumber;
+        transfer.receivingBank = receivingBank.value_or(bankNumber);
         transfer.receivingOrganizationBankId = organizationBankId;
     } else {
         transfer.transferOrganizationBankId = organizationBankId;
     }
     transfer.isVisa = isVisa;
-    PaymentInsert p = formPayment("bank", notes, amount, discount, customerId, supplierId);
+    PaymentInsert p = formPayment("bank", notes, amount, discount, customerId, supplierId, bondNumber);
     p.bankTransferData = PaymentJson::bankTransferData(transfer, PaymentJson::TransferOrder::PaymentForm);
     p.isVisa = isVisa;
     co_return co_await _create(std::move(p), paymentDate);

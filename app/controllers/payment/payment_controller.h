@@ -48,17 +48,21 @@ public:
     QCoro::Task<std::optional<Payment>> createCashPayment(QString notes, std::optional<QDateTime> paymentDate,
                                                           double amount, double discount,
                                                           std::optional<QString> customerId = std::nullopt,
-                                                          std::optional<QString> supplierId = std::nullopt);
+                                                          std::optional<QString> supplierId = std::nullopt,
+                                                          std::optional<QString> bondNumber = std::nullopt);
     QCoro::Task<std::optional<Payment>> createCheckPayment(
         QString bankName, QString checkDate, QString holderName, QString checkNumber, std::optional<QString> image,
         double amount, double discount, QString notes, std::optional<QString> organizationBankId,
         std::optional<QDateTime> paymentDate, std::optional<QString> customerId = std::nullopt,
-        std::optional<QString> supplierId = std::nullopt);
+        std::optional<QString> supplierId = std::nullopt, std::optional<QString> bondNumber = std::nullopt);
+    // A customer's transfer stores receivingBank as its receiving bank (none: the account or wallet
+    // number, as before).
     QCoro::Task<std::optional<Payment>> createBankPayment(
         QString bankNumber, bool isVisa, QString notes, std::optional<QString> organizationBankId,
         std::optional<QDateTime> paymentDate, double amount, double discount, QString transferBank,
         QString transferDate, std::optional<QString> customerId = std::nullopt,
-        std::optional<QString> supplierId = std::nullopt);
+        std::optional<QString> supplierId = std::nullopt, std::optional<QString> bondNumber = std::nullopt,
+        std::optional<QString> receivingBank = std::nullopt);
 
     // The loaded name of the payment's customer (supplier); none without an id or a loaded name.
     std::optional<QString> customerNameOf(const Payment &payment) const;

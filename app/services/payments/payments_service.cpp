@@ -60,6 +60,47 @@ std::optional<QString> pharmacyOr(const std::optional<QString> &organizationId)
 
 const QString kMirrorSavepoint = QStringLiteral("payment_ledger_mirror");
 
+// The columns of a payment row in their fixed order.
+const QString kInsertPayment = QStringLiteral(
+    "INSERT INTO payments (id, amount, bank_check_data, bank_transfer_data, bond_number, cash_data, created_at, "
+    "customer_id, direction, discount, employee_id, image, notes, order_id, order_request_id, organization_id, "
+    "parent_id, payment_type, supplier_id, updated_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The ledger entry is written under a savepoint: when it fails, nothing of it stays, while the
+// payment and its party transaction go on in the caller's transaction.
+QCoro::Task<void> mirrorUnderSavepoint(PaymentsService::LedgerMirror mirror, syncdb::WriteContext &tx, QString reason)
+{
+    co_await tx.execute(QStringLiteral("SAVEPOINT ") + kMirrorSavepoint);
+    std::exception_ptr failure;
+    try {
+        co_await PaymentsService::_mirrorPaymentToLedger(std::move(mirror), tx);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A failure that ended the whole transaction (a full disk, an I/O error) is the caller's:
+        // nothing may be written after it, so it is passed on.
+        const bool active = co_await tx.transactionActive();
+        if (!active)
+            std::rethrow_exception(failure);
+        co_await tx.execute(QStringLiteral("ROLLBACK TO ") + kMirrorSavepoint);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            AppErrors::report(e, reason);
+        } catch (...) {
+            AppErrors::report(QStringLiteral("unknown error"), reason);
+        }
+    }
+    co_await tx.execute(QStringLiteral("RELEASE ") + kMirrorSavepoint);
+}
+
+qint64 cents(double amount)
+{
+    return std::llround(Money::roundCents(amount) * 100.0);
+}
+
 } // namespace
 
 QString PaymentsService::payWord()
@@ -88,17 +129,12 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     const QString direction = p.direction.value_or(QStringLiteral("payment"));
 
     QVariantList params;
-    params << id << p.amount << textOrNull(p.bankCheckData) << textOrNull(p.bankTransferData) << QVariant()
+    params << id << p.amount << textOrNull(p.bankCheckData) << textOrNull(p.bankTransferData) << textOrNull(p.bondNumber)
            << textOrNull(p.cashData) << createdText << textOrNull(p.customerId) << direction << p.discount
            << textOrNull(p.employeeId) << textOrNull(p.image) << textOrNull(p.notes) << textOrNull(p.orderId)
-           << textOrNull(p.orderRequestId) << p.organizationId << textOrNull(p.parentId) << p.paymentType << textOrNull(p.supplierId)
+           << QVariant() << p.organizationId << QVariant() << p.paymentType << textOrNull(p.supplierId)
            << LocalIso::format(now);
-    co_await tx.execute(QStringLiteral("INSERT INTO payments (id, amount, bank_check_data, bank_transfer_data, "
-                                       "bond_number, cash_data, created_at, customer_id, direction, discount, "
-                                       "employee_id, image, notes, order_id, order_request_id, organization_id, "
-                                       "parent_id, payment_type, supplier_id, updated_at) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        params);
+    co_await tx.execute(kInsertPayment, params);
 
     if (!p.skipAutoTransaction) {
         const QString description = payWord() + QLatin1Char(' ') + p.paymentType + QStringLiteral(" - ") +
@@ -117,32 +153,8 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     const std::optional<QString> userId = !isBlank(p.employeeId) ? p.employeeId : _sessionUserId();
     if (!p.organizationId.isEmpty() && !isBlank(userId)) {
         LedgerMirror mirror{p.bankCheckData, p.bankTransferData, p.customerId, direction, p.notes, created, p.amount,
-                            p.orderId, p.orderRequestId, p.organizationId, id, p.paymentType, p.supplierId, *userId};
-        // The entry is written under a savepoint: when it fails, nothing of it stays, while the
-        // payment and its party transaction go on in the caller's transaction.
-        co_await tx.execute(QStringLiteral("SAVEPOINT ") + kMirrorSavepoint);
-        std::exception_ptr failure;
-        try {
-            co_await _mirrorPaymentToLedger(std::move(mirror), tx);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            // A failure that ended the whole transaction (a full disk, an I/O error) is the
-            // caller's: nothing may be written after it, so it is passed on.
-            const bool active = co_await tx.transactionActive();
-            if (!active)
-                std::rethrow_exception(failure);
-            co_await tx.execute(QStringLiteral("ROLLBACK TO ") + kMirrorSavepoint);
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception &e) {
-                AppErrors::report(e, QStringLiteral("PaymentsService.createPayment"));
-            } catch (...) {
-                AppErrors::report(QStringLiteral("unknown error"), QStringLiteral("PaymentsService.createPayment"));
-            }
-        }
-        co_await tx.execute(QStringLiteral("RELEASE ") + kMirrorSavepoint);
+                            p.orderId, std::nullopt, p.organizationId, id, p.paymentType, p.supplierId, *userId};
+        co_await mirrorUnderSavepoint(std::move(mirror), tx, QStringLiteral("PaymentsService.createPayment"));
     } else if (Money::isPositive(p.amount)) {
         qWarning().noquote() << QStringLiteral("[PaymentsService] payment %1 has no employee and no acting user: "
                                                "written without a money-ledger entry")
@@ -155,6 +167,7 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     out.bankCheckData = p.bankCheckData;
     out.bankTransferData = p.bankTransferData;
     out.cashData = p.cashData;
+    out.bondNumber = p.bondNumber;
     out.createdAt = RowValues::parseIsoLocal(createdText).value_or(created);
     out.customerId = p.customerId;
     out.direction = direction;
@@ -166,50 +179,6 @@ QCoro::Task<Payment> PaymentsService::createPayment(PaymentInsert p, syncdb::Wri
     out.organizationId = p.organizationId;
     out.paymentType = p.paymentType;
     out.supplierId = p.supplierId;
-    co_return out;
-}
-
-QString PaymentsService::returnAmountTooLargeMessage()
-{
-    return tx(u"مبلغ المردود لا يمكن أن يكون أكبر من المبلغ الأصلي", u"The return amount cannot be greater than the original amount",
-              u"İade tutarı asıl tutardan fazla olamaz");
-}
-
-QCoro::Task<Payment> PaymentsService::createRefund(std::optional<QString> notes, QString paymentId, syncdb::WriteContext &tx,
-                                                   double amount)
-{
-    const QVariantList byId{paymentId};
-    const syncdb::Rows rows = co_await tx.getAll(QStringLiteral("SELECT * FROM payments WHERE id = ? AND deleted_at IS NULL"), byId);
-    const std::optional<Payment> original = rows.isEmpty() ? std::nullopt : _safeParsePayment(rows.first());
-    if (!original)
-        throw std::runtime_error(std::string("Original payment not found"));
-    const syncdb::Rows refunded = co_await tx.getAll(
-        QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS refunded FROM payments WHERE parent_id = ? AND direction = 'return' "
-                       "AND deleted_at IS NULL"),
-        byId);
-    const double already = refunded.isEmpty() ? 0 : RowValues::toDouble(refunded.first().value(QStringLiteral("refunded")));
-    // Compared in whole cents, so that reaching the net amount exactly passes whatever the doubles say.
-    const auto cents = [](double v) { return std::llround(v * 100); };
-    if (cents(already) + cents(amount) > cents(original->amount - original->discount.value_or(0)))
-        throw std::runtime_error(returnAmountTooLargeMessage().toStdString());
-
-    PaymentInsert refund;
-    refund.customerId = original->customerId;
-    refund.supplierId = isBlank(original->customerId) ? original->supplierId : std::nullopt;
-    refund.employeeId = original->employeeId;
-    refund.notes = notes;
-    refund.orderId = original->orderId;
-    refund.orderRequestId = original->orderRequestId;
-    refund.organizationId = original->organizationId.value_or(QString());
-    refund.amount = amount;
-    refund.paymentType = original->paymentType;
-    refund.bankCheckData = original->bankCheckData;
-    refund.bankTransferData = original->bankTransferData;
-    refund.cashData = original->cashData;
-    refund.direction = QStringLiteral("return");
-    refund.parentId = paymentId;
-    Payment out = co_await createPayment(std::move(refund), tx);
-    out.parentId = paymentId;
     co_return out;
 }
 
@@ -350,17 +319,31 @@ std::optional<Payment> PaymentsService::_safeParsePayment(const QVariantMap &row
 
 QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QString> organizationId)
 {
+    co_return co_await _readPayments(organizationId, std::nullopt, QStringLiteral("PaymentsService.getAllPayments"));
+}
+
+QCoro::Task<QList<Payment>> PaymentsService::getPaymentsOfType(QString paymentType, std::optional<QString> organizationId)
+{
+    co_return co_await _readPayments(organizationId, paymentType.toLower(), QStringLiteral("PaymentsService.getPaymentsOfType"));
+}
+
+QCoro::Task<QList<Payment>> PaymentsService::_readPayments(std::optional<QString> organizationId,
+                                                          std::optional<QString> typeLower, QString reason)
+{
     QList<Payment> payments;
     try {
         const std::optional<QString> org = pharmacyOr(organizationId);
         if (!org)
             co_return payments;
         syncdb::Database &db = PowerSyncManager::db();
-        const QVariantList params{*org};
-        syncdb::Rows rows = co_await db.getAll(
-            QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? "
-                           "ORDER BY created_at DESC"),
-            params);
+        QVariantList params{*org};
+        QString sql = QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ?");
+        if (typeLower) {
+            sql += QStringLiteral(" AND LOWER(payment_type) = ?");
+            params << *typeLower;
+        }
+        sql += QStringLiteral(" ORDER BY created_at DESC");
+        syncdb::Rows rows = co_await db.getAll(sql, params);
         // A pharmacy holds tens of thousands of payments: they are read into records, and the rows
         // freed, on a worker thread so that the UI thread does not stall.
         QFuture<QList<Payment>> parsed = QtConcurrent::run([rows = std::move(rows)]() mutable {
@@ -374,7 +357,7 @@ QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QStrin
         });
         payments = co_await parsed;
     } catch (const std::exception &e) {
-        AppErrors::report(e, QStringLiteral("PaymentsService.getAllPayments"));
+        AppErrors::report(e, reason);
         payments.clear();
     }
     co_return payments;
@@ -417,4 +400,103 @@ QMap<QString, QString> PaymentsService::_decodeJsonBlob(const std::optional<QStr
     for (auto it = value.begin(); it != value.end(); ++it)
         map.insert(QString::fromStdString(it.key()), JsonQt::textForm(it.value()));
     return map;
+}
+
+QString PaymentsService::refundWord()
+{
+    return tx(u"مردود دفع", u"Payment Refund", u"Ödeme İadesi");
+}
+
+QString PaymentsService::refundTooLargeMessage()
+{
+    return tx(u"مبلغ المردود لا يمكن أن يكون أكبر من المبلغ الأصلي",
+              u"The return amount cannot be greater than the original amount", u"İade tutarı asıl tutardan fazla olamaz");
+}
+
+QString PaymentsService::refundMissingMessage()
+{
+    return QStringLiteral("Original payment not found");
+}
+
+QString PaymentsService::refundInvalidAmountMessage()
+{
+    return tx(u"يجب أن يكون مبلغ المردود رقماً أكبر من صفر", u"The refund amount must be a number greater than zero",
+              u"İade tutarı sıfırdan büyük bir sayı olmalıdır");
+}
+
+QString PaymentsService::refundOfReturnMessage()
+{
+    return tx(u"لا يمكن رد مردود أو مرتجع", u"A refund or a return cannot be refunded",
+              u"Bir iade veya iade ödemesi geri ödenemez");
+}
+
+QCoro::Task<Payment> PaymentsService::createRefund(std::optional<QString> notes, QString paymentId,
+                                                   syncdb::WriteContext &tx, double amount)
+{
+    if (!std::isfinite(amount) || cents(amount) <= 0)
+        throw RefundException(refundInvalidAmountMessage());
+    const QVariantList idParam{paymentId};
+    const syncdb::Rows rows =
+        co_await tx.getAll(QStringLiteral("SELECT * FROM payments WHERE id = ? AND deleted_at IS NULL"), idParam);
+    std::optional<Payment> original = rows.isEmpty() ? std::nullopt : _safeParsePayment(rows.first());
+    if (!original)
+        throw RefundException(refundMissingMessage());
+    // Refunding a refund or a return leg would move the money the same way a second time.
+    if (original->direction == QStringLiteral("return"))
+        throw RefundException(refundOfReturnMessage());
+
+    const syncdb::Rows sums = co_await tx.getAll(
+        QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS refunded FROM payments WHERE parent_id = ? AND "
+                       "direction = 'return' AND deleted_at IS NULL"),
+        idParam);
+    const double refunded = sums.isEmpty() ? 0.0 : RowValues::toDouble(sums.first().value(QStringLiteral("refunded")));
+    const double net = original->amount - original->discount.value_or(0.0);
+    if (cents(refunded) + cents(amount) > cents(net))
+        throw RefundException(refundTooLargeMessage());
+
+    const QDateTime now = Clock::now();
+    const QString nowText = LocalIso::format(now);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool typed = !isBlank(notes);
+    const QString storedNotes =
+        typed ? *notes : refundWord() + QStringLiteral(" - ") + original->notes.value_or(QString());
+    const QString direction = QStringLiteral("return");
+
+    QVariantList params;
+    params << id << amount << textOrNull(original->bankCheckData) << textOrNull(original->bankTransferData)
+           << textOrNull(original->bondNumber) << textOrNull(original->cashData) << nowText
+           << textOrNull(original->customerId) << direction << 0.0 << textOrNull(original->employeeId)
+           << textOrNull(original->image) << storedNotes << textOrNull(original->orderId)
+           << textOrNull(original->orderRequestId) << textOrNull(original->organizationId) << original->id
+           << original->paymentType << textOrNull(original->supplierId) << nowText;
+    co_await tx.execute(kInsertPayment, params);
+
+    const QString organizationId = original->organizationId.value_or(QString());
+    if (!isBlank(original->customerId) && !organizationId.isEmpty()) {
+        co_await TransactionsService::createCustomerTransaction(*original->customerId, storedNotes, direction,
+                                                                original->employeeId, organizationId, tx, amount, 0.0);
+    } else if (!isBlank(original->supplierId) && !organizationId.isEmpty()) {
+        co_await TransactionsService::createSupplierTransaction(storedNotes, direction, 0.0, original->employeeId,
+                                                                organizationId, *original->supplierId, amount, false,
+                                                                std::nullopt, &tx);
+    }
+
+    const std::optional<QString> userId = !isBlank(original->employeeId) ? original->employeeId : _sessionUserId();
+    if (!organizationId.isEmpty() && !isBlank(userId)) {
+        const QString description = typed ? *notes : QStringLiteral("استرداد دفعة ") + original->id;
+        LedgerMirror mirror{original->bankCheckData, original->bankTransferData, original->customerId, direction,
+                            description, now, amount, original->orderId, original->orderRequestId, organizationId, id,
+                            original->paymentType, original->supplierId, *userId};
+        co_await mirrorUnderSavepoint(std::move(mirror), tx, QStringLiteral("PaymentsService.createRefund"));
+    }
+
+    Payment out = *original;
+    out.id = id;
+    out.amount = amount;
+    out.createdAt = RowValues::parseIsoLocal(nowText).value_or(now);
+    out.direction = direction;
+    out.discount = 0.0;
+    out.notes = storedNotes;
+    out.parentId = original->id;
+    co_return out;
 }

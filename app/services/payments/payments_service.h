@@ -11,6 +11,14 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
+
+// A refund that may not be written; what() is the message for the user.
+class RefundException : public std::runtime_error {
+public:
+    explicit RefundException(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
 
 // The money-ledger mapping of one payment.
 struct PaymentLedgerSpec {
@@ -31,9 +39,7 @@ struct PaymentInsert {
     std::optional<QString> employeeId;
     std::optional<QString> notes;
     std::optional<QString> orderId;
-    std::optional<QString> orderRequestId;
     QString organizationId;
-    std::optional<QString> parentId; // a refund: the payment it returns
     double amount = 0;
     double discount = 0;
     QString paymentType;
@@ -45,6 +51,7 @@ struct PaymentInsert {
     bool isVisa = false;
     bool skipAutoTransaction = false; // the caller writes the party transaction itself
     std::optional<QString> supplierId;
+    std::optional<QString> bondNumber; // the document number typed on the payment forms
 };
 
 // The one writer of `payments`: each payment with its party transaction and its money-ledger entry,
@@ -58,13 +65,21 @@ public:
     // of the ledger entry is reported and leaves nothing of the entry behind.
     static QCoro::Task<Payment> createPayment(PaymentInsert payment, syncdb::WriteContext &tx);
 
-    // Records a refund of the payment (direction "return", parent_id the payment) with its party
-    // transaction and its money-ledger entry in the caller's transaction. Throws std::runtime_error
-    // with "Original payment not found" for a missing payment, and with the return-amount message when
-    // all refunds of the payment would exceed its net amount.
+    // Refunds the payment with the given id, in part or in whole, inside the caller's write transaction:
+    // a new payment of direction "return" whose parent is the refunded one, with its party transaction
+    // and its money-ledger entry in the opposite direction. All refunds of one payment together stay
+    // within its net amount (amount minus discount), compared in whole cents. Throws RefundException
+    // (the caller's transaction rolls back) when the payment is missing, is itself a refund or a
+    // return, or the amount is not a positive finite number or exceeds what is left to refund.
     static QCoro::Task<Payment> createRefund(std::optional<QString> notes, QString paymentId, syncdb::WriteContext &tx,
                                              double amount);
-    static QString returnAmountTooLargeMessage();
+    // The texts of a refused refund, in the interface language.
+    static QString refundTooLargeMessage();
+    static QString refundMissingMessage();
+    static QString refundInvalidAmountMessage();
+    static QString refundOfReturnMessage();
+    // The first word of a refund's notes, in the interface language.
+    static QString refundWord();
 
     static std::optional<PaymentLedgerSpec> resolvePaymentLedgerSpec(
         const std::optional<QString> &bankCheckData, const std::optional<QString> &bankTransferData,
@@ -97,6 +112,11 @@ public:
 
     // The live payments of the pharmacy (the given one, else the selected one), newest first. Never fails.
     static QCoro::Task<QList<Payment>> getAllPayments(std::optional<QString> organizationId = std::nullopt);
+    // The same, only those whose payment type is the given one, ignoring letter case.
+    static QCoro::Task<QList<Payment>> getPaymentsOfType(QString paymentType,
+                                                         std::optional<QString> organizationId = std::nullopt);
+    static QCoro::Task<QList<Payment>> _readPayments(std::optional<QString> organizationId,
+                                                     std::optional<QString> typeLower, QString reason);
     static QCoro::Task<std::optional<Payment>> getPaymentById(QString paymentId,
                                                               std::optional<QString> organizationId = std::nullopt);
     static std::optional<Payment> _safeParsePayment(const QVariantMap &row);

@@ -450,6 +450,9 @@ void applySeed(Server::State &state, const Json &seed)
       if (seed.contains("catalogue") && seed["catalogue"].is_object() &&
           seed["catalogue"].value("organization_id", std::string()) == org)
         addDemoSales(tables, seed["catalogue"], QDateTime::currentDateTime());
+      const std::string historyManager = seed["history"].value("manager_user_id", std::string());
+      if (!historyManager.empty())
+        addDemoPayments(tables, org, historyManager);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

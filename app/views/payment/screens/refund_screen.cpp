@@ -189,7 +189,7 @@ QCoro::Task<void> RefundScreen::_processRefund()
         if (!ok)
             throw std::runtime_error(tx(u"الرجاء إدخال مبلغ صحيح", u"Please enter a valid amount", u"Lütfen geçerli bir tutar girin").toStdString());
         if (cents(amount) > cents(net))
-            throw std::runtime_error(PaymentsService::returnAmountTooLargeMessage().toStdString());
+            throw std::runtime_error(PaymentsService::refundTooLargeMessage().toStdString());
         const QString trimmed = notesText_.trimmed();
         const std::optional<QString> notes = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
         const QString id = payment_->id;

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the payment screen's route in the route table.
+void registerPaymentRoutes();

@@ -1,0 +1,404 @@
+#include "views/payment/screens/check_history_screen.h"
+
+#include "core/helper/currency_helper.h"
+#include "core/helper/picker_helper.h"
+#include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include "core/utils/detach.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_tappable.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "services/payments/payments_service.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QtConcurrent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString allText() { return tx(u"الكل", u"all", u"tümü"); }
+QString incomingText() { return tx(u"وارد", u"Incoming", u"Gelen"); }
+QString issuedText() { return tx(u"صادر", u"Issued", u"Veriliş"); }
+QString latestText() { return tx(u"الأحدث", u"Latest", u"En sonuncu"); }
+QString oldestText() { return tx(u"الأقدم", u"Oldest", u"En eski"); }
+
+double netOf(const Payment &p)
+{
+    return p.amount - p.discount.value_or(0.0);
+}
+
+QLabel *detailRow(const QString &label, const QString &value, QWidget *parent)
+{
+    auto *row = new QLabel(label + QStringLiteral(": ") + value, parent);
+    row->setTextInteractionFlags(Qt::NoTextInteraction);
+    row->setWordWrap(false);
+    row->setMinimumWidth(0);
+    return row;
+}
+
+} // namespace
+
+CheckHistoryScreen::CheckHistoryScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CheckHistoryScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto *top = new QHBoxLayout();
+    auto *back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setArrowType(isArabic() ? Qt::RightArrow : Qt::LeftArrow);
+    connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
+    top->addWidget(back);
+    auto *title = new QLabel(tx(u"سجل متابعة الشيكات", u"Check Tracking Log", u"Çek Takip Kaydı"), this);
+    title->setObjectName(QStringLiteral("checkLogTitle"));
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    title->setFont(f);
+    top->addWidget(title, 1);
+    auto *refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setText(QStringLiteral("⟳"));
+    connect(refresh, &QToolButton::clicked, this, [this] { startDetached(_loadChecks(), this); });
+    top->addWidget(refresh);
+    column->addLayout(top);
+
+    auto *row1 = new QHBoxLayout();
+    auto *directionBox = new QVBoxLayout();
+    directionBox->addWidget(new QLabel(tx(u"نوع الشيك", u"Check Type", u"Çek Türü"), this));
+    CustomOneSelectDropdown::Options o;
+    direction_ = new CustomOneSelectDropdown(
+        [this](const QString &item) {
+            setDirectionFilter(item == incomingText() ? QStringLiteral("incoming")
+                                   : item == issuedText() ? QStringLiteral("outgoing")
+                                                          : QStringLiteral("all"));
+        },
+        {allText(), incomingText(), issuedText()}, allText(), o, this);
+    direction_->setObjectName(QStringLiteral("directionFilter"));
+    directionBox->addWidget(direction_);
+    row1->addLayout(directionBox, 1);
+    period_ = new QPushButton(this);
+    period_->setObjectName(QStringLiteral("periodButton"));
+    connect(period_, &QPushButton::clicked, this, [this] { startDetached(_selectDateRange(), this); });
+    row1->addWidget(period_, 2, Qt::AlignBottom);
+    clear_ = new QToolButton(this);
+    clear_->setObjectName(QStringLiteral("clearPeriodButton"));
+    clear_->setText(QStringLiteral("✕"));
+    clear_->setToolTip(tx(u"مسح الفلتر", u"Clear the filter", u"Filtreyi temizle"));
+    connect(clear_, &QToolButton::clicked, this, [this] { _clearDateFilter(); });
+    row1->addWidget(clear_, 0, Qt::AlignBottom);
+    column->addLayout(row1);
+
+    auto *sortBox = new QVBoxLayout();
+    sortBox->addWidget(new QLabel(tx(u"الترتيب", u"Sorting", u"Sıralama"), this));
+    sort_ = new CustomOneSelectDropdown(
+        [this](const QString &item) { setSortOrder(item == oldestText() ? QStringLiteral("oldest") : QStringLiteral("newest")); },
+        {latestText(), oldestText()}, latestText(), o, this);
+    sort_->setObjectName(QStringLiteral("sortOrder"));
+    sortBox->addWidget(sort_);
+    column->addLayout(sortBox);
+
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("checkCount"));
+    column->addWidget(count_);
+
+    auto *scroll = new QScrollArea(this);
+    scroll_ = scroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // Cards are built a step at a time as the list is scrolled to its end.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (value >= scroll->verticalScrollBar()->maximum() - 40)
+            showMoreCards();
+    });
+    listHost_ = new QWidget(scroll);
+    list_ = new QVBoxLayout(listHost_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(10);
+    scroll->setWidget(listHost_);
+    column->addWidget(scroll, 1);
+
+    renderFilters();
+    renderList();
+    startDetached(_loadChecks(), this);
+}
+
+QString CheckHistoryScreen::_getCheckDirection(const Payment &payment)
+{
+    if (!payment.bankCheckData || payment.bankCheckData->isEmpty())
+        return QStringLiteral("unknown");
+    // Older rows carry the details encoded more than once; the payments service's reading decodes them.
+    const QMap<QString, QString> data = PaymentsService::_decodeJsonBlob(payment.bankCheckData);
+    const auto it = data.constFind(QStringLiteral("check_direction"));
+    if (it == data.constEnd() || it->isEmpty())
+        return QStringLiteral("unknown");
+    return *it;
+}
+
+QString CheckHistoryScreen::_getCheckDirectionArabic(const QString &direction)
+{
+    if (direction == QLatin1String("incoming"))
+        return incomingText();
+    if (direction == QLatin1String("outgoing"))
+        return issuedText();
+    return tx(u"غير محدد", u"undefined", u"tanımlanmamış");
+}
+
+QString CheckHistoryScreen::_formatDateShort(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString CheckHistoryScreen::_formatDate(const QDateTime &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+bool CheckHistoryScreen::_isRefund(const Payment &payment)
+{
+    return payment.parentId && !payment.parentId->isEmpty();
+}
+
+QList<Payment> CheckHistoryScreen::filterChecks(const QList<Payment> &checks, const QString &direction,
+                                                std::optional<QDate> start, std::optional<QDate> end,
+                                                const QString &sortOrder, const QStringList *directions)
+{
+    QList<Payment> out;
+    out.reserve(checks.size());
+    const QDateTime from = start ? QDateTime(*start, QTime(0, 0)) : QDateTime();
+    // The whole end day counts: the bound is the next midnight.
+    const QDateTime until = end ? QDateTime(end->addDays(1), QTime(0, 0)) : QDateTime();
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const Payment &p = checks[i];
+        if (direction != QLatin1String("all") &&
+            (directions && i < directions->size() ? directions->at(i) : _getCheckDirection(p)) != direction)
+            continue;
+        if (start && p.createdAt < from)
+            continue;
+        if (end && !(p.createdAt < until))
+            continue;
+        out.push_back(p);
+    }
+    const bool newest = sortOrder == QLatin1String("newest");
+    std::stable_sort(out.begin(), out.end(), [newest](const Payment &a, const Payment &b) {
+        return newest ? b.createdAt < a.createdAt : a.createdAt < b.createdAt;
+    });
+    return out;
+}
+
+QCoro::Task<void> CheckHistoryScreen::_loadChecks()
+{
+    QPointer<CheckHistoryScreen> self(this);
+    loading_ = true;
+    renderList();
+    try {
+        // Only the cheques are read ("bank_check" is not one), and their directions are decoded on a
+        // worker thread.
+        QList<Payment> checks = co_await PaymentsService::getPaymentsOfType(QStringLiteral("check"));
+        if (!self)
+            co_return;
+        QFuture<QStringList> read = QtConcurrent::run([checks] {
+            QStringList out;
+            out.reserve(checks.size());
+            for (const Payment &c : checks)
+                out << _getCheckDirection(c);
+            return out;
+        });
+        QStringList directions = co_await read;
+        if (!self)
+            co_return;
+        allChecks_ = std::move(checks);
+        directions_ = std::move(directions);
+        _applyFilters();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("⚠️ _loadChecks error: ") + QString::fromUtf8(e.what());
+        if (!self)
+            co_return;
+        allChecks_.clear();
+        directions_.clear();
+        filteredChecks_.clear();
+    }
+    if (!self)
+        co_return;
+    loading_ = false;
+    renderList();
+}
+
+void CheckHistoryScreen::_applyFilters()
+{
+    filteredChecks_ = filterChecks(allChecks_, directionFilter_, startDate_, endDate_, sortOrder_, &directions_);
+    renderList();
+}
+
+void CheckHistoryScreen::setDirectionFilter(const QString &direction)
+{
+    directionFilter_ = direction.isEmpty() ? QStringLiteral("all") : direction;
+    _applyFilters();
+}
+
+void CheckHistoryScreen::setSortOrder(const QString &order)
+{
+    sortOrder_ = order;
+    _applyFilters();
+}
+
+void CheckHistoryScreen::setPeriod(std::optional<QDate> start, std::optional<QDate> end)
+{
+    startDate_ = start;
+    endDate_ = end;
+    renderFilters();
+    _applyFilters();
+}
+
+void CheckHistoryScreen::_clearDateFilter()
+{
+    setPeriod(std::nullopt, std::nullopt);
+}
+
+QCoro::Task<void> CheckHistoryScreen::_selectDateRange()
+{
+    QPointer<CheckHistoryScreen> self(this);
+    const QDate lastDay = QDate::currentDate().addDays(365);
+    auto start = std::make_shared<std::optional<QDate>>();
+    co_await PickerHelper::showCustomCalendarDialog(this, startDate_.value_or(QDate::currentDate()),
+                                                    [start](QDate day) { *start = day; }, lastDay);
+    if (!self || !*start)
+        co_return;
+    auto end = std::make_shared<std::optional<QDate>>();
+    co_await PickerHelper::showCustomCalendarDialog(this, endDate_.value_or(**start), [end](QDate day) { *end = day; },
+                                                    lastDay);
+    if (!self || !*end)
+        co_return;
+    setPeriod(std::min(**start, **end), std::max(**start, **end));
+}
+
+void CheckHistoryScreen::renderFilters()
+{
+    const bool both = startDate_ && endDate_;
+    period_->setText(both ? _formatDateShort(*startDate_) + QStringLiteral(" - ") + _formatDateShort(*endDate_)
+                          : tx(u"اختر الفترة", u"Choose the period", u"Dönemi seçin"));
+    period_->setStyleSheet(startDate_ ? QStringLiteral("QPushButton { border: 1px solid #0277BF; border-radius: 8px; padding: 8px; }")
+                                      : QStringLiteral("QPushButton { border: 1px solid #E0E0E0; border-radius: 8px; padding: 8px; }"));
+    clear_->setVisible(startDate_ || endDate_);
+}
+
+void CheckHistoryScreen::renderList()
+{
+    while (QLayoutItem *item = list_->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    count_->setVisible(!loading_);
+    count_->setText(tx(u"عدد الشيكات", u"Number of checks", u"Çek sayısı") + QStringLiteral(": ") +
+                    QString::number(filteredChecks_.size()));
+    if (loading_) {
+        auto *wait = new QLabel(QStringLiteral("…"), listHost_);
+        wait->setObjectName(QStringLiteral("loadingIndicator"));
+        list_->addWidget(wait, 0, Qt::AlignHCenter);
+    } else if (filteredChecks_.isEmpty()) {
+        auto *empty = new QLabel(tx(u"لا توجد شيكات", u"There are no checks", u"Hiçbir kontrol yok"), listHost_);
+        empty->setObjectName(QStringLiteral("emptyState"));
+        list_->addWidget(empty, 0, Qt::AlignHCenter);
+    }
+    shown_ = 0;
+    list_->addStretch(1);
+    if (!loading_)
+        showMoreCards();
+}
+
+void CheckHistoryScreen::showMoreCards()
+{
+    if (loading_)
+        return;
+    const int until = std::min<int>(shown_ + kCardsPerStep, int(filteredChecks_.size()));
+    for (; shown_ < until; ++shown_)
+        list_->insertWidget(shown_, card(filteredChecks_[shown_]));
+}
+
+QWidget *CheckHistoryScreen::card(const Payment &p)
+{
+    const bool refund = _isRefund(p);
+    const QString colour = refund ? QStringLiteral("#2E7D32") : QStringLiteral("#0277BF");
+    auto *card = new QFrame();
+    card->setObjectName(QStringLiteral("checkCardBody"));
+    card->setStyleSheet(QStringLiteral("QFrame#checkCardBody { border: 1px solid %1; border-radius: 10px; }").arg(colour));
+    auto *column = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout();
+    auto *badge = new QLabel((refund ? QStringLiteral("↶ ") + tx(u"مردود شيك", u"Check return", u"İadeyi kontrol et")
+                                     : QStringLiteral("🧾 ") + tx(u"شيك", u"Check", u"Çek")),
+                             card);
+    badge->setObjectName(QStringLiteral("typeBadge"));
+    badge->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    head->addWidget(badge);
+    const QString direction = _getCheckDirection(p);
+    const bool incoming = direction == QLatin1String("incoming");
+    auto *dir = new QLabel((incoming ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) + _getCheckDirectionArabic(direction), card);
+    dir->setObjectName(QStringLiteral("directionBadge"));
+    dir->setStyleSheet(incoming ? QStringLiteral("color: #2E7D32;") : QStringLiteral("color: #EF6C00;"));
+    head->addWidget(dir);
+    head->addStretch(1);
+    auto *amount = new QLabel(CurrencyHelper::formatAmount(netOf(p)), card);
+    amount->setObjectName(QStringLiteral("netAmount"));
+    QFont f = amount->font();
+    f.setBold(true);
+    amount->setFont(f);
+    amount->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    head->addWidget(amount);
+    column->addLayout(head);
+    column->addWidget(detailRow(tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"),
+                                p.id.isEmpty() ? tx(u"غير متوفر", u"unavailable", u"müsait değil") : p.id, card));
+    column->addWidget(detailRow(tx(u"التاريخ", u"Date", u"Tarih"), _formatDate(p.createdAt), card));
+    if (p.bondNumber && !p.bondNumber->isEmpty())
+        column->addWidget(detailRow(tx(u"رقم السند", u"Document Number", u"Belge Numarası"), *p.bondNumber, card));
+    if (p.bankCheckData && !p.bankCheckData->isEmpty())
+        column->addWidget(detailRow(tx(u"بيانات الشيك", u"Check Data", u"Çek Verisi"), *p.bankCheckData, card));
+    if (p.discount.value_or(0) > 0)
+        column->addWidget(detailRow(tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*p.discount), card));
+    if (p.notes && !p.notes->isEmpty())
+        column->addWidget(detailRow(tx(u"الملاحظات", u"Notes", u"Notlar"), *p.notes, card));
+    if (refund)
+        column->addWidget(detailRow(tx(u"مردود للشيك", u"Return of the check", u"Çekin iadesi"), *p.parentId, card));
+    const Payment copy = p;
+    auto *tappable = new AppTappable(card, [this, copy] { showCheckDetails(this, copy); }, {}, listHost_);
+    tappable->setObjectName(QStringLiteral("checkCard"));
+    tappable->setProperty("paymentId", p.id);
+    return tappable;
+}
+
+void CheckHistoryScreen::showCheckDetails(QWidget *context, const Payment &payment)
+{
+    // The details of the cheque: what it stores, line by line.
+    ConfirmDialogArgs args;
+    args.acknowledgeOnly = true;
+    const QMap<QString, QString> data = PaymentsService::_decodeJsonBlob(payment.bankCheckData);
+    const std::pair<const char *, QString> lines[] = {
+        {"check_number", tx(u"رقم الشيك", u"Check Number", u"Çek Numarası")},
+        {"check_holder_name", tx(u"اسم حامل الشيك", u"Check Holder Name", u"Çek Sahibi Adı")},
+        {"bank_name", tx(u"البنك المسحوب منه", u"Bank Drawn From", u"Çekin Çekildiği Banka")},
+        {"check_date", tx(u"تاريخ الشيك (استحقاق)", u"Check Date (Due)", u"Çek Tarihi (Vade)")},
+    };
+    for (const auto &[key, label] : lines)
+        args.details << ConfirmDetail{label, data.value(QString::fromLatin1(key), QStringLiteral("—"))};
+    args.details << ConfirmDetail{tx(u"المبلغ", u"Amount", u"Tutar"), CurrencyHelper::formatAmount(netOf(payment)), true};
+    QCoro::connect(AppConfirmDialog::show(context, ConfirmKind::info,
+                                          _getCheckDirectionArabic(_getCheckDirection(payment)), args),
+                   context, [](bool) {});
+}

@@ -1,0 +1,364 @@
+#include "payment_screens_fixture.h"
+
+#include "core/routers/route_table.h"
+#include "core/utils/detach.h"
+#include "core/widgets/custom_tabs_widget.h"
+#include "services/money/transactions_service.h"
+#include "views/financial_department/widgets/bank_dropdown_field.h"
+#include "views/payment/payment_routes.h"
+#include "views/payment/screens/check_history_screen.h"
+#include "views/payment/screens/payment_screen.h"
+#include "views/customers/screens/add_customer_screen.h"
+#include "views/payment/widgets/custom_batch_customer.h"
+#include "views/payment/widgets/custom_batch_supplier.h"
+#include "views/payment/widgets/payment_form_controls.h"
+#include "views/payment/widgets/payment_types_widgets/custom_payment_bank.h"
+#include "views/payment/widgets/payment_types_widgets/custom_payment_check.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include "core/helper/picker_helper.h"
+#include "services/payments/payments_service.h"
+#include <nlohmann/json.hpp>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+class PaymentFormsTest : public PaymentScreensTest {
+protected:
+    template <typename Form>
+    Form *form()
+    {
+        auto *f = open(new Form);
+        f->confirm = [this](QWidget *, std::optional<QDateTime> date, std::optional<double> balance, PaymentParty,
+                            QString, double, double) -> QCoro::Task<bool> {
+            askedDate = date;
+            askedBalance = balance;
+            co_return true;
+        };
+        QDeadlineTimer deadline(3000 * kaveloTimeScale());
+        while (f->options().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(10);
+        EXPECT_FALSE(f->options().isEmpty());
+        return f;
+    }
+    static syncdb::Row lastPayment()
+    {
+        const syncdb::Rows r = rows("SELECT * FROM payments ORDER BY rowid DESC LIMIT 1");
+        return r.isEmpty() ? syncdb::Row() : r.first();
+    }
+    static int paymentCount() { return rows("SELECT COUNT(*) AS n FROM payments").first().value("n").toInt(); }
+    std::optional<QDateTime> askedDate;
+    std::optional<double> askedBalance;
+};
+
+TEST_F(PaymentFormsTest, CustomerSaveChecksInTheirOrder)
+{
+    auto *f = form<CustomBatchCustomer>();
+    // A new form shows the bank section under an empty payment type.
+    EXPECT_NE(qobject_cast<CustomPaymentBank *>(f->section()), nullptr);
+    awaitTask(f->_savePayment());
+    EXPECT_TRUE(snack().contains("|Select Customer|")) << snack().toStdString();
+
+    awaitTask(f->_onCustomerSelected("Mona"));
+    EXPECT_EQ(f->selectedId(), QStringLiteral("cust-1")); // the first of two with the same label
+    EXPECT_EQ(f->currentBalanceController->text(), "0.00");
+    awaitTask(f->_savePayment());
+    EXPECT_TRUE(snack().contains("|Select Payment Type|"));
+
+    f->_selectPaymentType(PaymentBatchForm::cashText());
+    for (const char *bad : {"", "letters", "0", "-5", "1,000"}) {
+        f->cashAmountController->setText(bad);
+        awaitTask(f->_savePayment());
+        EXPECT_TRUE(snack().contains("|Please enter a valid amount|")) << bad;
+    }
+    f->_selectPaymentType(PaymentBatchForm::bankText());
+    f->bankAmountController->setText("20");
+    f->bankNameController->setText("0599"); // a typed number alone is not enough
+    awaitTask(f->_savePayment());
+    EXPECT_TRUE(snack().contains("|Please fill all bank transfer fields|"));
+    // The cash amount typed before survives the type switches.
+    f->_selectPaymentType(PaymentBatchForm::cashText());
+    EXPECT_EQ(f->cashAmountController->text(), "1,000");
+    EXPECT_EQ(paymentCount(), 0);
+}
+
+TEST_F(PaymentFormsTest, CustomerCashSaveWritesAndClears)
+{
+    auto *f = form<CustomBatchCustomer>();
+    awaitTask(f->_onCustomerSelected("Mona"));
+    f->_selectPaymentType(PaymentBatchForm::cashText());
+    f->cashAmountController->setText(" 12.5 ");
+    f->cashNotesController->setText("March");
+    f->documentNumberController->setText("D-9");
+    awaitTask(f->_savePayment());
+    EXPECT_TRUE(snack().contains("|Payment saved successfully|")) << snack().toStdString();
+    const syncdb::Row r = lastPayment();
+    EXPECT_EQ(r.value("customer_id").toString(), "cust-1");
+    EXPECT_DOUBLE_EQ(r.value("amount").toDouble(), 12.5);
+    EXPECT_EQ(r.value("payment_type").toString(), "cash");
+    EXPECT_EQ(r.value("bond_number").toString(), "D-9");
+    EXPECT_EQ(r.value("notes").toString(), "March");
+    EXPECT_NEAR(awaitTask(TransactionsService::getCustomerBalance("cust-1")), -12.5, 1e-9);
+    EXPECT_EQ(askedBalance, 0.0);
+    // Back to the start, but for the loaded customers.
+    EXPECT_FALSE(f->selectedId());
+    EXPECT_TRUE(f->selectedLabel().isEmpty());
+    EXPECT_TRUE(f->paymentType().isEmpty());
+    for (QLineEdit *c : {f->cashAmountController, f->cashNotesController, f->documentNumberController,
+                         f->currentBalanceController, f->remainingBalanceController})
+        EXPECT_TRUE(c->text().isEmpty());
+    EXPECT_EQ(f->options().size(), 2);
+}
+
+TEST_F(PaymentFormsTest, CustomerChequeWithImageThenWithoutAndABankTransfer)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath("cheque.png");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PNGDATA");
+    file.close();
+    CustomCheckSection::imagePicker() = [image]() -> QCoro::Task<std::optional<QString>> { co_return image; };
+
+    auto *f = form<CustomBatchCustomer>();
+    const auto cheque = [&](bool withImage) {
+        awaitTask(f->_onCustomerSelected("Mona"));
+        f->_selectPaymentType(PaymentBatchForm::checkText());
+        auto *section = qobject_cast<CustomCheckSection *>(f->section());
+        ASSERT_NE(section, nullptr);
+        f->checkAmountController->setText("75");
+        f->checkNumberController->setText("1234");
+        section->picker()->_onPicked(QStringLiteral("ARAB BANK"));
+        section->_onDatePicked(QDate(2026, 3, 5));
+        if (withImage)
+            awaitTask(section->_pickImage());
+        awaitTask(f->_savePayment());
+    };
+    cheque(true);
+    syncdb::Row r = lastPayment();
+    EXPECT_EQ(r.value("image").toString(), QString::fromLatin1(QByteArray("PNGDATA").toBase64()));
+    const QString data = r.value("bank_check_data").toString();
+    EXPECT_TRUE(data.contains(R"("check_number":"1234")")) << data.toStdString();
+    EXPECT_TRUE(data.contains(R"("check_date":"05/03/2026")"));
+    EXPECT_TRUE(data.contains(R"("bank_name":"ARAB BANK")"));
+    EXPECT_TRUE(data.contains(R"("check_direction":"incoming","organization_bank_id":"acc-a1")"));
+    EXPECT_FALSE(f->checkImage());
+
+    cheque(false);
+    EXPECT_TRUE(lastPayment().value("image").isNull());
+    CustomCheckSection::imagePicker() = [] { return PickerHelper::pickImage(); };
+
+    awaitTask(f->_onCustomerSelected("Mona"));
+    f->_selectPaymentType(PaymentBatchForm::bankText());
+    auto *bank = qobject_cast<CustomPaymentBank *>(f->section());
+    ASSERT_NE(bank, nullptr);
+    f->bankAmountController->setText("40");
+    f->bankNameController->setText("0599");
+    bank->picker()->_onPicked(QStringLiteral("ARAB BANK"));
+    ASSERT_NE(bank->visaToggle(), nullptr);
+    bank->visaToggle()->switchBox()->click();
+    EXPECT_TRUE(f->isVisa());
+    awaitTask(f->_savePayment());
+    r = lastPayment();
+    EXPECT_EQ(r.value("bank_transfer_data").toString(),
+              R"({"bank_number":"0599","transfer_bank":"","transfer_date":"","amount":40.0,"discount":0.0,"receiving_bank":"ARAB BANK","receiving_organization_bank_id":"acc-a1","is_visa":true})");
+    EXPECT_EQ(rows("SELECT organization_bank_id FROM ledger_entries WHERE source_id = ?", {r.value("id")}).first().value("organization_bank_id").toString(),
+              "acc-a1");
+}
+
+TEST_F(PaymentFormsTest, SupplierBankTransferNeedsBothTextsAndStoresThem)
+{
+    auto *f = form<CustomBatchSupplier>();
+    EXPECT_EQ(f->findChild<QToolButton *>("addCustomerButton"), nullptr);
+    awaitTask(f->_onSupplierSelected("Pharma Co"));
+    f->_selectPaymentType(PaymentBatchForm::bankText());
+    auto *bank = qobject_cast<CustomPaymentBank *>(f->section());
+    f->bankAmountController->setText("600");
+    bank->picker()->_onPicked(QStringLiteral("Quds Bank"));
+    awaitTask(f->_savePayment());
+    EXPECT_TRUE(snack().contains("|Please fill all bank transfer fields|"));
+    f->bankNameController->setText("IBAN-7");
+    awaitTask(f->_savePayment());
+    // The success bar may wait for the warning before it on a busy machine: the form's reset tells.
+    EXPECT_FALSE(f->selectedId());
+    const syncdb::Row r = lastPayment();
+    EXPECT_EQ(r.value("supplier_id").toString(), "sup-1");
+    EXPECT_TRUE(r.value("customer_id").isNull());
+    EXPECT_TRUE(r.value("bank_transfer_data").toString().startsWith(R"({"bank_number":"IBAN-7","transfer_bank":"Quds Bank","transfer_date":"")"));
+}
+
+TEST_F(PaymentFormsTest, TheDateChipOnlyWithTheRight)
+{
+    auto *without = form<CustomBatchSupplier>();
+    EXPECT_EQ(without->dateChip(), nullptr);
+    EXPECT_FALSE(without->_isPaymentBackdated());
+    AppNavigator::pop();
+
+    signIn("employee", {"payment_backdate"});
+    auto *f = form<CustomBatchCustomer>();
+    ASSERT_NE(f->dateChip(), nullptr);
+    awaitTask(f->_onCustomerSelected("Mona"));
+    f->_selectPaymentType(PaymentBatchForm::cashText());
+    f->cashAmountController->setText("10");
+    awaitTask(f->_savePayment());
+    EXPECT_FALSE(askedDate); // today passes no date
+
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
+    awaitTask(f->_onCustomerSelected("Mona"));
+    f->_selectPaymentType(PaymentBatchForm::cashText());
+    f->cashAmountController->setText("10");
+    f->_setPaymentDate(earlier);
+    EXPECT_TRUE(f->dateChip()->backdated());
+    awaitTask(f->_savePayment());
+    ASSERT_TRUE(askedDate);
+    EXPECT_EQ(askedDate->date(), earlier.date());
+    EXPECT_TRUE(lastPayment().value("created_at").toString().startsWith(earlier.date().toString(Qt::ISODate)));
+}
+
+TEST_F(PaymentFormsTest, ACustomerAddedThroughTheDialogIsSelectedAtOnce)
+{
+    CustomBatchCustomer::addCustomerDialog() = [this](QWidget *) -> QCoro::Task<std::optional<NewCustomerResult>> {
+        exec("INSERT INTO users (id, name) VALUES ('user-n', 'Nadia')");
+        exec("INSERT INTO customers (id, organization_id, user_id) VALUES ('cust-n', ?, 'user-n')", {kOrg});
+        exec("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, transaction_type, "
+             "created_at, updated_at) VALUES ('ct-n', ?, 'cust-n', '35', '0', 'debit', '2026-01-01T00:00:00.000', "
+             "'2026-01-01T00:00:00.000')",
+             {kOrg});
+        co_return NewCustomerResult{QStringLiteral("cust-n"), QStringLiteral("Nadia")};
+    };
+    auto *f = form<CustomBatchCustomer>();
+    ASSERT_NE(f->addCustomerButton(), nullptr);
+    f->addCustomerButton()->click();
+    ASSERT_EVENTUALLY_WITHIN(f->selectedId() == QStringLiteral("cust-n"), 3000);
+    EXPECT_EQ(f->selectedLabel(), "Nadia");
+    EXPECT_EQ(f->currentBalanceController->text(), "35.00");
+    ASSERT_EVENTUALLY_WITHIN(f->options().size() == 3, 3000);
+    CustomBatchCustomer::addCustomerDialog() = [](QWidget *c) { return AddCustomerScreen::open(c); };
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The payment screen.
+
+TEST_F(PaymentFormsTest, TabsAtBothSidesOf1200AndAFreshFormPerTab)
+{
+    registerPaymentRoutes();
+    ASSERT_TRUE(RouteTable::hasScreen(QStringLiteral("/payment_screen")));
+    QWidget *routed = getScreenForRoute(QStringLiteral("/payment_screen"));
+    auto *screen = routed->findChild<PaymentBaseScreen *>();
+    if (!screen)
+        screen = qobject_cast<PaymentBaseScreen *>(routed);
+    ASSERT_NE(screen, nullptr);
+    AppNavigator::push(QStringLiteral("/payment_screen"), routed);
+    ASSERT_EVENTUALLY_WITHIN(screen->page() != nullptr, 2000);
+    EXPECT_NE(qobject_cast<CustomBatchSupplier *>(screen->page()), nullptr);
+    EXPECT_TRUE(screen->wideLayout());
+    EXPECT_NE(screen->tabStrip(), nullptr);
+    EXPECT_EQ(screen->tabBar(), nullptr);
+
+    screen->selectTab(1);
+    auto *customer = qobject_cast<CustomBatchCustomer *>(screen->page());
+    ASSERT_NE(customer, nullptr);
+    customer->cashAmountController->setText("55");
+    screen->selectTab(0);
+    screen->selectTab(1);
+    EXPECT_TRUE(qobject_cast<CustomBatchCustomer *>(screen->page())->cashAmountController->text().isEmpty());
+
+    window.resize(1199, 720);
+    ASSERT_EVENTUALLY_WITHIN(!screen->wideLayout(), 2000);
+    EXPECT_EQ(screen->tabStrip(), nullptr);
+    ASSERT_NE(screen->tabBar(), nullptr);
+    EXPECT_EQ(screen->tabBar()->selectedIndex(), 1);
+    window.resize(1200, 720);
+    ASSERT_EVENTUALLY_WITHIN(screen->wideLayout(), 2000);
+    EXPECT_EQ(screen->selectedIndex(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The cheque log.
+
+Payment cheque(const char *id, const char *at, std::optional<QString> data, const char *parent = nullptr)
+{
+    Payment p;
+    p.id = QString::fromLatin1(id);
+    p.paymentType = QStringLiteral("check");
+    p.createdAt = QDateTime::fromString(QString::fromLatin1(at), Qt::ISODateWithMs);
+    p.bankCheckData = data;
+    if (parent)
+        p.parentId = QString::fromLatin1(parent);
+    p.amount = 10;
+    return p;
+}
+
+QStringList ids(const QList<Payment> &list)
+{
+    QStringList out;
+    for (const Payment &p : list)
+        out << p.id;
+    return out;
+}
+
+TEST(CheckLogTest, DirectionsPeriodAndSort)
+{
+    const QString in = R"({"check_direction":"incoming"})";
+    const QString out = R"({"check_direction":"outgoing"})";
+    // Rows written encoded twice still read.
+    const QString twice = QString::fromStdString(nlohmann::json(out.toStdString()).dump());
+    const QList<Payment> checks{cheque("a", "2026-03-01T09:00:00.000", in), cheque("b", "2026-03-01T23:59:59.500", out),
+                                cheque("c", "2026-02-20T10:00:00.000", std::nullopt), cheque("d", "2026-03-02T00:00:00.000", twice),
+                                cheque("e", "2026-02-25T10:00:00.000", QStringLiteral("not json"), "a")};
+    EXPECT_EQ(CheckHistoryScreen::_getCheckDirection(checks[3]), "outgoing");
+    EXPECT_EQ(CheckHistoryScreen::_getCheckDirection(checks[4]), "unknown");
+    const auto f = [&](const char *dir, std::optional<QDate> s, std::optional<QDate> e, const char *sort) {
+        return ids(CheckHistoryScreen::filterChecks(checks, dir, s, e, sort));
+    };
+    EXPECT_EQ(f("all", {}, {}, "newest"), (QStringList{"d", "b", "a", "e", "c"}));
+    EXPECT_EQ(f("all", {}, {}, "oldest"), (QStringList{"c", "e", "a", "b", "d"}));
+    EXPECT_EQ(f("outgoing", {}, {}, "newest"), (QStringList{"d", "b"}));
+    EXPECT_EQ(f("incoming", {}, {}, "newest"), (QStringList{"a"}));
+    // The whole last day counts, the last half second included.
+    EXPECT_EQ(f("all", QDate(2026, 3, 1), QDate(2026, 3, 1), "newest"), (QStringList{"b", "a"}));
+    EXPECT_EQ(CheckHistoryScreen::_getCheckDirectionArabic("unknown"), QStringLiteral(u"غير محدد"));
+}
+
+TEST_F(PaymentFormsTest, TheChequeLogListsChequesAndRefundsAndSortsWithoutReading)
+{
+    PaymentInsert p;
+    p.customerId = QStringLiteral("cust-1");
+    p.employeeId = kEmployee;
+    p.organizationId = kOrg;
+    p.amount = 50;
+    p.paymentType = QStringLiteral("Check");
+    p.bankCheckData = QStringLiteral(R"({"check_number":"9","check_direction":"incoming"})");
+    p.createdAt = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+    auto written = std::make_shared<std::optional<Payment>>();
+    awaitTask(PowerSyncManager::db().writeTransaction([p, written](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        *written = co_await PaymentsService::createPayment(p, tx);
+        PaymentInsert other = p;
+        other.paymentType = QStringLiteral("bank_check");
+        co_await PaymentsService::createPayment(other, tx);
+        co_await PaymentsService::createRefund(std::nullopt, (*written)->id, tx, 20);
+    }));
+    auto *log = open(new CheckHistoryScreen);
+    ASSERT_EVENTUALLY_WITHIN(!log->loading(), 3000);
+    ASSERT_EQ(log->filteredChecks().size(), 2);
+    EXPECT_EQ(labelText(log, "checkCount"), "Number of checks: 2");
+    EXPECT_EQ(log->filteredChecks().first().parentId, (*written)->id);
+    const QString badges = allText(log);
+    EXPECT_TRUE(badges.contains("Check return"));
+    EXPECT_TRUE(badges.contains("Return of the check: " + (*written)->id));
+    exec("DELETE FROM payments");
+    log->setSortOrder("oldest");
+    EXPECT_EQ(log->filteredChecks().first().id, (*written)->id);
+    log->setDirectionFilter("outgoing");
+    EXPECT_TRUE(log->filteredChecks().isEmpty());
+    EXPECT_EQ(labelText(log, "emptyState"), "There are no checks");
+    log->setPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
+    EXPECT_EQ(log->findChild<QPushButton *>("periodButton")->text(), "2026-01-01 - 2026-01-31");
+    log->_clearDateFilter();
+    EXPECT_EQ(log->findChild<QPushButton *>("periodButton")->text(), "Choose the period");
+}
+
+} // namespace
