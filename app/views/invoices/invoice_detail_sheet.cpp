@@ -472,7 +472,7 @@ QCoro::Task<void> untilClosed(QCoro::Task<QVariant> shown)
 }
 } // namespace
 
-QCoro::Task<void> InvoiceDetailSheet::show(QWidget *context, QVariantMap order, QList<QVariantMap> lines,
+QCoro::Task<void> InvoiceDetailSheet::open(QWidget *context, QVariantMap order, QList<QVariantMap> lines,
                                            DateFormatter formatDate, ExportAction onExport,
                                            std::function<void()> onResell, std::optional<QString> bankTransferData,
                                            std::optional<QString> sourceInvoiceDate)

@@ -37,7 +37,7 @@ public:
 
     // Shows the sheet over context: a dialog of at most 700 × 750 on desktop windows, a draggable
     // bottom sheet elsewhere; completes when it is closed.
-    static QCoro::Task<void> show(QWidget *context, QVariantMap order, QList<QVariantMap> lines,
+    static QCoro::Task<void> open(QWidget *context, QVariantMap order, QList<QVariantMap> lines,
                                   DateFormatter formatDate, ExportAction onExport = {},
                                   std::function<void()> onResell = {},
                                   std::optional<QString> bankTransferData = std::nullopt,

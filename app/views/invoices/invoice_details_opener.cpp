@@ -23,6 +23,6 @@ QCoro::Task<void> showInvoiceDetailsForOrderId(QWidget *contextArg, QString orde
     if (!context)
         co_return;
 
-    co_await InvoiceDetailSheet::show(context, *header, lines, &InvoiceHistoryService::_formatInvoiceDate, {}, {},
+    co_await InvoiceDetailSheet::open(context, *header, lines, &InvoiceHistoryService::_formatInvoiceDate, {}, {},
                                       bankData, sourceDate);
 }
