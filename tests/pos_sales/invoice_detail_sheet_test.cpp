@@ -187,6 +187,12 @@ TEST(InvoiceDetailSheetTest, ActionsShowOnlyWhenGivenAndExportsRunOneAtATime)
     EXPECT_EQ(menu->trigger()->findChild<QWidget *>("AppActionChip")->toolTip(),
               "Export · PDF File · Excel File · Print");
 
+    QWidget *chip = menu->trigger()->findChild<QWidget *>("AppActionChip");
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_TRUE(menu->isOpen());
+    EXPECT_EQ(menu->menu()->mapTo(&window, QPoint(0, 0)).x(), 1300 - 160);
+    menu->toggleDropdown();
+
     // Choose "Print", then "PDF File" while the first export still runs: only the first runs.
     auto choose = [menu](int entry) {
         menu->toggleDropdown();

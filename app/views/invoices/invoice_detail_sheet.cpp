@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -383,16 +384,24 @@ void InvoiceDetailSheet::_content(bool inSheet)
         CustomBtnSingleSelectDropdown::Args args;
         args.items = {entry(pdf, "pdf", "pdf"), entry(excel, "excel", "excel"), entry(print, "printer", "print")};
         args.isActionMenu = true;
-        args.buttonBuilder = [caption](std::function<void()> toggle) -> QWidget * {
-            auto *chip = new AppActionChip(QStringLiteral("share"), ColorsManager::brandBlue(), std::move(toggle), caption);
+        // The menu opens 16 px from the window's left edge in right-to-left layouts, else 160 px
+        // left of its right edge, measured when it opens.
+        auto placed = std::make_shared<QPointer<CustomBtnSingleSelectDropdown>>();
+        args.buttonBuilder = [caption, placed](std::function<void()> toggle) -> QWidget * {
+            auto open = [toggle, placed] {
+                if (CustomBtnSingleSelectDropdown *menu = *placed) {
+                    const bool rtl = menu->layoutDirection() == Qt::RightToLeft;
+                    menu->setMenuLeft(rtl ? 16 : std::max(0, menu->window()->width() - 160));
+                }
+                toggle();
+            };
+            auto *chip = new AppActionChip(QStringLiteral("share"), ColorsManager::brandBlue(), open, caption);
             chip->setAccessibleName(caption);
             return chip;
         };
         auto *menu = new CustomBtnSingleSelectDropdown(args, body);
         menu->setObjectName(QStringLiteral("invoiceDetailExport"));
-        const QWidget *window = this->window();
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        menu->setMenuLeft(rtl ? 16 : std::max(0, (window ? window->width() : 0) - 160));
+        *placed = menu;
         titleRow->addWidget(menu);
     }
     list->addLayout(titleRow);
