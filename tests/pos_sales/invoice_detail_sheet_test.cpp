@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/custom_btn_single_select_dropdown.h"
 #include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
 #include "views/reports/widgets/report_export_busy.h"
@@ -210,4 +211,37 @@ TEST(InvoiceDetailSheetTest, ActionsShowOnlyWhenGivenAndExportsRunOneAtATime)
     ASSERT_EVENTUALLY(runs.size() == 2);
     EXPECT_EQ(runs.last(), "excel");
     ASSERT_EVENTUALLY(!ReportExportBusy::isBusy());
+}
+
+TEST(InvoiceDetailSheetTest, ADialogOnDesktopADraggableSheetBelowIt)
+{
+    English english;
+    for (const int width : {1300, 600}) {
+        QWidget window;
+        window.resize(width, 900);
+        window.show();
+        bool closed = false;
+        auto shown = [&]() -> QCoro::Task<void> {
+            co_await InvoiceDetailSheet::open(&window, sale(10, 10, 0, 0), {}, date);
+            closed = true;
+        };
+        QCoro::connect(shown(), &window, [] {});
+        InvoiceDetailSheet *sheet = nullptr;
+        ASSERT_EVENTUALLY((sheet = window.findChild<InvoiceDetailSheet *>()) != nullptr);
+        auto *frame = window.findChild<DraggableSheetFrame *>();
+        if (width >= 1200) {
+            EXPECT_EQ(frame, nullptr);
+            EXPECT_EQ(sheet->findChild<QWidget *>("dragHandle"), nullptr);
+            ASSERT_EVENTUALLY(sheet->width() > 0);
+            EXPECT_LE(sheet->window()->findChild<SheetCard *>()->width(), 700);
+        } else {
+            ASSERT_TRUE(frame);
+            EXPECT_DOUBLE_EQ(frame->extent(), 0.85);
+            EXPECT_DOUBLE_EQ(frame->sizes().minimum, 0.5);
+            EXPECT_DOUBLE_EQ(frame->sizes().maximum, 0.95);
+            EXPECT_TRUE(sheet->findChild<QWidget *>("dragHandle"));
+        }
+        ModalLayer::close(sheet);
+        ASSERT_EVENTUALLY(closed);
+    }
 }
