@@ -647,14 +647,18 @@ _BuiltPdf PosInvoiceReport::buildDocument(const PosInvoiceReportData &data, AppL
 QCoro::Task<_BuiltPdf> PosInvoiceReport::buildPdfWithPages(PosInvoiceReportData data, AppLanguage language, int dpi)
 {
     _fonts(); // read once, on this side, so that the worker only lays out
+    // The worker gets copies held in this frame (never the parameters themselves).
+    const PosInvoiceReportData job = data;
+    const AppLanguage l = language;
+    const int resolution = dpi;
     const PdfBranding branding = co_await ReportExportService::currentBranding();
     const bool rtl = ReportExportService::exportIsRtl();
     const QString printDate = dayMonthYear(Clock::now().date());
-    const bool withPages = dpi > 0;
-    auto future = QtConcurrent::run([data, language, branding, rtl, printDate, withPages, dpi]()
+    const bool withPages = resolution > 0;
+    auto future = QtConcurrent::run([job, l, branding, rtl, printDate, withPages, resolution]()
                                         -> std::pair<_BuiltPdf, QString> {
         try {
-            return {buildDocument(data, language, branding, rtl, printDate, withPages, dpi), QString()};
+            return {buildDocument(job, l, branding, rtl, printDate, withPages, resolution), QString()};
         } catch (const std::exception &error) {
             const QString text = QString::fromUtf8(error.what());
             return {_BuiltPdf{}, text.isEmpty() ? QStringLiteral("unknown error") : text};
