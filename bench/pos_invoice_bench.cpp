@@ -51,12 +51,15 @@ PdfBranding branding()
     return b;
 }
 
-QCoro::Task<void> buildInWorker(PosInvoiceReportData data)
+QCoro::Task<void> buildInWorker(const PosInvoiceReportData *data)
 {
+    const PosInvoiceReportData job = *data;
     const PdfBranding b = branding();
-    co_await QtConcurrent::run([data, b] {
-        return PosInvoiceReport::buildDocument(data, AppLanguage::Arabic, b, true, "05/03/2026").pdf.size();
+    // The future first: a temporary inside the awaited expression would be destroyed twice.
+    auto future = QtConcurrent::run([job, b] {
+        return PosInvoiceReport::buildDocument(job, AppLanguage::Arabic, b, true, "05/03/2026").pdf.size();
     });
+    co_await future;
 }
 
 double peakMemoryMb()
@@ -73,7 +76,7 @@ void BM_InvoicePdf(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        QCoro::waitFor(buildInWorker(data));
+        QCoro::waitFor(buildInWorker(&data));
         state.counters["build_ms"] = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["peak_mb"] = peakMemoryMb();
@@ -84,7 +87,7 @@ void BM_UiStallWhileBuilding(benchmark::State &state)
     PosInvoiceReport::_fonts();
     const PosInvoiceReportData data = invoiceOf(int(state.range(0)));
     for (auto _ : state)
-        state.counters["ui_stall_ms"] = longestStallMs([&data]() { return buildInWorker(data); });
+        state.counters["ui_stall_ms"] = longestStallMs([&data]() { return buildInWorker(&data); });
 }
 
 } // namespace

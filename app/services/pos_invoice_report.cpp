@@ -672,6 +672,8 @@ QCoro::Task<_BuiltPdf> PosInvoiceReport::buildPdfWithPages(PosInvoiceReportData 
 
 QCoro::Task<QByteArray> PosInvoiceReport::buildPdf(PosInvoiceReportData data, AppLanguage language)
 {
-    const _BuiltPdf built = co_await buildPdfWithPages(std::move(data), language, 0);
+    // The task first, so that no temporary with a destructor sits inside the awaited expression.
+    auto building = buildPdfWithPages(data, language, 0);
+    const _BuiltPdf built = co_await std::move(building);
     co_return built.pdf;
 }
