@@ -5,6 +5,7 @@
 #include "services/pdf_page_layout.h"
 #include "services/report_pdf_theme.h"
 
+#include <QList>
 #include <QPainter>
 #include <QString>
 #include <QStringView>
@@ -52,6 +53,26 @@ inline QString pdfText(const QString &text, bool rtl)
 inline PdfBox gap(double height)
 {
     return PdfBox{[height](double) { return height; }, [](QPainter &, const QRectF &) {}};
+}
+
+// Blocks one under the other, each the full width.
+inline PdfBox column(QList<PdfBox> parts)
+{
+    return PdfBox{[parts](double width) {
+                      double h = 0;
+                      for (const PdfBox &b : parts)
+                          h += b.height(width);
+                      return h;
+                  },
+                  [parts](QPainter &p, const QRectF &rect) {
+                      double y = rect.top();
+                      for (const PdfBox &b : parts) {
+                          const double h = b.height(rect.width());
+                          if (b.paint)
+                              b.paint(p, QRectF(rect.left(), y, rect.width(), h));
+                          y += h;
+                      }
+                  }};
 }
 
 } // namespace PdfDocumentParts

@@ -35,26 +35,6 @@ Qt::LayoutDirection ownDirection(const QString &text, bool rtl)
 }
 
 
-// Blocks one under the other, each the full width.
-PdfBox column(QList<PdfBox> parts)
-{
-    return PdfBox{[parts](double width) {
-                      double h = 0;
-                      for (const PdfBox &b : parts)
-                          h += b.height(width);
-                      return h;
-                  },
-                  [parts](QPainter &p, const QRectF &rect) {
-                      double y = rect.top();
-                      for (const PdfBox &b : parts) {
-                          const double h = b.height(rect.width());
-                          if (b.paint)
-                              b.paint(p, QRectF(rect.left(), y, rect.width(), h));
-                          y += h;
-                      }
-                  }};
-}
-
 // One text block: wrapped, in the given font, colour, side and direction.
 PdfBox textBox(const QString &text, const QFont &font, const QColor &color, Qt::Alignment side,
                Qt::LayoutDirection direction)

@@ -254,20 +254,7 @@ PdfBox ManualInvoicePdf::_head(AppLanguage l, const ManualInvoice &invoice, bool
                                    rtl, false));
     }
     parts << gap(10);
-    return PdfBox{[parts](double width) {
-                      double h = 0;
-                      for (const PdfBox &b : parts)
-                          h += b.height(width);
-                      return h;
-                  },
-                  [parts](QPainter &p, const QRectF &rect) {
-                      double y = rect.top();
-                      for (const PdfBox &b : parts) {
-                          const double h = b.height(rect.width());
-                          b.paint(p, QRectF(rect.left(), y, rect.width(), h));
-                          y += h;
-                      }
-                  }};
+    return column(parts);
 }
 
 PdfTable ManualInvoicePdf::_itemsTable(const QStringList &titles, const QList<QStringList> &rows, bool rtl)
