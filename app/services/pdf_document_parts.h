@@ -8,6 +8,10 @@
 #include <QList>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 #include <QStringView>
 
 // Small pieces shared by the invoice documents (the manual invoice and the printed sale invoice).
@@ -73,6 +77,36 @@ inline PdfBox column(QList<PdfBox> parts)
                           y += h;
                       }
                   }};
+}
+
+// The line table of an invoice: columns in the proportions given (reversed with the columns on
+// right-to-left pages), a 20-point grey header row repeated on every page, 16-point body rows,
+// every cell centred, padded 3 points and bordered dark grey.
+inline PdfTable invoiceItemsTable(const QStringList &titles, const QList<QStringList> &rows, QVector<double> widths,
+                                  bool rtl, double bodyFontSize)
+{
+    PdfTable table;
+    table.widths = std::move(widths);
+    if (rtl)
+        std::reverse(table.widths.begin(), table.widths.end());
+    table.grid = QColor(0x61, 0x61, 0x61);
+    table.paddingH = 3;
+    table.paddingV = 3;
+    table.repeatHeader = true;
+    PdfTableRow header;
+    header.fill = QColor(0xE0, 0xE0, 0xE0);
+    header.minHeight = 20;
+    for (const QString &title : titles)
+        header.cells << PdfTableCell{pdfText(title, rtl), std::nullopt, true, 8.5, Qt::black, std::nullopt};
+    table.headerRows << header;
+    for (const QStringList &cells : rows) {
+        PdfTableRow row;
+        row.minHeight = 16;
+        for (const QString &cell : cells)
+            row.cells << PdfTableCell{pdfText(cell, rtl), std::nullopt, false, bodyFontSize, Qt::black, std::nullopt};
+        table.rows << row;
+    }
+    return table;
 }
 
 } // namespace PdfDocumentParts

@@ -421,28 +421,7 @@ PdfBox PosInvoiceReport::_documentHead(const PdfBranding &branding, const PosInv
 
 PdfTable PosInvoiceReport::_itemsTable(const QStringList &titles, const QList<QStringList> &rows, bool rtl)
 {
-    PdfTable table;
-    table.widths = {0.7, 4.2, 1.4, 1.3, 1.0, 1.0, 1.1};
-    if (rtl)
-        std::reverse(table.widths.begin(), table.widths.end());
-    table.grid = kGrid;
-    table.paddingH = 3;
-    table.paddingV = 3;
-    table.repeatHeader = true;
-    PdfTableRow header;
-    header.fill = kHeaderFill;
-    header.minHeight = 20;
-    for (const QString &title : titles)
-        header.cells << PdfTableCell{pdfText(title, rtl), std::nullopt, true, 8.5, Qt::black, std::nullopt};
-    table.headerRows << header;
-    for (const QStringList &cells : rows) {
-        PdfTableRow row;
-        row.minHeight = 16;
-        for (const QString &cell : cells)
-            row.cells << PdfTableCell{pdfText(cell, rtl), std::nullopt, false, 8, Qt::black, std::nullopt};
-        table.rows << row;
-    }
-    return table;
+    return invoiceItemsTable(titles, rows, {0.7, 4.2, 1.4, 1.3, 1.0, 1.0, 1.1}, rtl, 8);
 }
 
 PdfTableCell PosInvoiceReport::_boxCell(const QString &text, Qt::Alignment alignment, bool bold, bool rtl)

@@ -259,28 +259,7 @@ PdfBox ManualInvoicePdf::_head(AppLanguage l, const ManualInvoice &invoice, bool
 
 PdfTable ManualInvoicePdf::_itemsTable(const QStringList &titles, const QList<QStringList> &rows, bool rtl)
 {
-    PdfTable table;
-    table.widths = {0.7, 5, 1.1, 1.1, 1.3};
-    if (rtl)
-        std::reverse(table.widths.begin(), table.widths.end());
-    table.grid = kGrid;
-    table.paddingH = 3;
-    table.paddingV = 3;
-    table.repeatHeader = true;
-    PdfTableRow header;
-    header.fill = kHeaderFill;
-    header.minHeight = 20;
-    for (const QString &title : titles)
-        header.cells << PdfTableCell{pdfText(title, rtl), std::nullopt, true, 8.5, Qt::black};
-    table.headerRows << header;
-    for (const QStringList &cells : rows) {
-        PdfTableRow row;
-        row.minHeight = 16;
-        for (const QString &cell : cells)
-            row.cells << PdfTableCell{pdfText(cell, rtl), std::nullopt, false, 8.5, Qt::black};
-        table.rows << row;
-    }
-    return table;
+    return invoiceItemsTable(titles, rows, {0.7, 5, 1.1, 1.1, 1.3}, rtl, 8.5);
 }
 
 PdfBox ManualInvoicePdf::_totals(AppLanguage l, const ManualInvoice &invoice, bool rtl)
