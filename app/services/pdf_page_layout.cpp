@@ -13,9 +13,9 @@
 namespace {
 constexpr int kDotsPerMeterAt72Dpi = 2835; // 72 dots per inch
 
-QTextOption cellOption(Qt::LayoutDirection direction)
+QTextOption cellOption(Qt::LayoutDirection direction, std::optional<Qt::Alignment> horizontal)
 {
-    QTextOption option(Qt::AlignHCenter | Qt::AlignVCenter);
+    QTextOption option(horizontal.value_or(Qt::AlignHCenter) | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
     return option;
@@ -41,6 +41,43 @@ int columnCount(const PdfTable &table)
         for (const auto &r : table.rows)
             n = std::max(n, int(r.cells.size()));
     return n;
+}
+
+double rowHeight(const PdfFonts &fonts, const PdfTable &table, const PdfTableRow &row, double width)
+{
+    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), width);
+    double h = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
+        const QFont font = fonts.font(cell.fontSize, cell.bold);
+        h = std::max(h, PdfMeasure::textHeight(font, cell.text, widths[c] - 2 * table.paddingH));
+    }
+    return std::max(h + 2 * table.paddingV, row.minHeight);
+}
+
+void paintRow(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection direction, const PdfTable &table,
+              const PdfTableRow &row, const QRectF &rect)
+{
+    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), rect.width());
+    if (row.fill)
+        painter.fillRect(rect, *row.fill);
+    double x = rect.left();
+    for (int c = 0; c < widths.size(); ++c) {
+        const QRectF cellRect(x, rect.top(), widths[c], rect.height());
+        const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
+        if (cell.fill)
+            painter.fillRect(cellRect, *cell.fill);
+        if (!cell.text.isEmpty()) {
+            painter.setFont(fonts.font(cell.fontSize, cell.bold));
+            painter.setPen(cell.textColor);
+            painter.drawText(cellRect.adjusted(table.paddingH, table.paddingV, -table.paddingH, -table.paddingV),
+                             cell.text, cellOption(direction, cell.alignment));
+        }
+        painter.setPen(QPen(table.grid, table.gridWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cellRect);
+        x += widths[c];
+    }
 }
 } // namespace
 
@@ -96,19 +133,6 @@ QSizeF PdfPageLayout::pageSize(QPageLayout::Orientation orientation)
     return orientation == QPageLayout::Landscape ? a4.transposed() : a4;
 }
 
-double PdfPageLayout::rowHeight(const PdfSection &section, const PdfTable &table, const PdfTableRow &row,
-                                double width) const
-{
-    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), width);
-    double h = 0;
-    for (int c = 0; c < widths.size(); ++c) {
-        const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
-        const QFont font = section.fonts.font(cell.fontSize, cell.bold);
-        h = std::max(h, PdfMeasure::textHeight(font, cell.text, widths[c] - 2 * table.paddingH));
-    }
-    return std::max(h + 2 * table.paddingV, row.minHeight);
-}
-
 void PdfPageLayout::paginate()
 {
     pages_.clear();
@@ -143,7 +167,7 @@ void PdfPageLayout::paginate()
             QVector<double> headerHeights;
             double headersH = 0;
             for (const auto &r : table.headerRows) {
-                headerHeights << rowHeight(section, table, r, width);
+                headerHeights << rowHeight(section.fonts, table, r, width);
                 headersH += headerHeights.back();
             }
             auto placeHeaders = [&] {
@@ -152,13 +176,13 @@ void PdfPageLayout::paginate()
                     y += headerHeights[r];
                 }
             };
-            const double firstRowH = table.rows.isEmpty() ? 0 : rowHeight(section, table, table.rows.first(), width);
+            const double firstRowH = table.rows.isEmpty() ? 0 : rowHeight(section.fonts, table, table.rows.first(), width);
             if (y + headersH + firstRowH > bottom && y > top)
                 newPage();
             placeHeaders();
             bool rowOnPage = false;
             for (int r = 0; r < table.rows.size(); ++r) {
-                const double h = r == 0 ? firstRowH : rowHeight(section, table, table.rows[r], width);
+                const double h = r == 0 ? firstRowH : rowHeight(section.fonts, table, table.rows[r], width);
                 if (y + h > bottom && (rowOnPage || y > top + headersH)) {
                     newPage();
                     rowOnPage = false;
@@ -170,32 +194,6 @@ void PdfPageLayout::paginate()
                 rowOnPage = true;
             }
         }
-    }
-}
-
-void PdfPageLayout::paintRow(QPainter &painter, const PdfSection &section, const PdfTable &table,
-                             const PdfTableRow &row, const QRectF &rect) const
-{
-    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), rect.width());
-    if (row.fill)
-        painter.fillRect(rect, *row.fill);
-    double x = rect.left();
-    const QTextOption option = cellOption(section.direction);
-    for (int c = 0; c < widths.size(); ++c) {
-        const QRectF cellRect(x, rect.top(), widths[c], rect.height());
-        const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
-        if (cell.fill)
-            painter.fillRect(cellRect, *cell.fill);
-        if (!cell.text.isEmpty()) {
-            painter.setFont(section.fonts.font(cell.fontSize, cell.bold));
-            painter.setPen(cell.textColor);
-            painter.drawText(cellRect.adjusted(table.paddingH, table.paddingV, -table.paddingH, -table.paddingV),
-                             cell.text, option);
-        }
-        painter.setPen(QPen(table.grid, table.gridWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cellRect);
-        x += widths[c];
     }
 }
 
@@ -221,7 +219,7 @@ void PdfPageLayout::paintPage(QPainter &painter, int index) const
         if (block.box && block.box->paint)
             block.box->paint(painter, op.rect);
         else if (block.table)
-            paintRow(painter, section, *block.table,
+            paintRow(painter, section.fonts, section.direction, *block.table,
                      op.header ? block.table->headerRows[op.row] : block.table->rows[op.row], op.rect);
         painter.restore();
     }
@@ -232,6 +230,25 @@ void PdfPageLayout::paintPage(QPainter &painter, int index) const
                             pageCount());
         painter.restore();
     }
+}
+
+PdfBox PdfPageLayout::tableBox(PdfTable table, PdfFonts fonts, Qt::LayoutDirection direction)
+{
+    auto height = [table, fonts](double width) {
+        double h = 0;
+        for (const PdfTableRow &row : table.headerRows + table.rows)
+            h += rowHeight(fonts, table, row, width);
+        return h;
+    };
+    auto paint = [table, fonts, direction](QPainter &painter, const QRectF &rect) {
+        double y = rect.top();
+        for (const PdfTableRow &row : table.headerRows + table.rows) {
+            const double h = rowHeight(fonts, table, row, rect.width());
+            paintRow(painter, fonts, direction, table, row, QRectF(rect.left(), y, rect.width(), h));
+            y += h;
+        }
+    };
+    return PdfBox{height, paint};
 }
 
 std::optional<QByteArray> PdfPageLayout::toPdf(const QString &title, QString *error) const

@@ -22,13 +22,15 @@ class QPainter;
 // painted. All sizes are in points. The engine paints onto a QPdfWriter (the document) or onto
 // images (pages for the printing plugin); it is free of shared state and runs in worker threads.
 
-// One cell of a table: its text is drawn centred and wrapped; the font's direction is the page's.
+// One cell of a table: its text is drawn wrapped, centred unless the cell names its own horizontal
+// side (use Qt::AlignAbsolute with a physical side); the font's direction is the page's.
 struct PdfTableCell {
     QString text;
     std::optional<QColor> fill;
     bool bold = false;
     double fontSize = 9;
     QColor textColor = Qt::black;
+    std::optional<Qt::Alignment> alignment;
 };
 
 struct PdfTableRow {
@@ -112,6 +114,9 @@ public:
     QList<QByteArray> toPngPages(int dpi = 150) const;
 
     static QSizeF pageSize(QPageLayout::Orientation orientation);
+    // A table laid out as one block of its own, to stand beside other blocks; it is not split over
+    // pages and repeats no header.
+    static PdfBox tableBox(PdfTable table, PdfFonts fonts, Qt::LayoutDirection direction);
 
 private:
     struct Op {
@@ -126,9 +131,6 @@ private:
     };
     void paginate();
     void paintPage(QPainter &painter, int index) const;
-    void paintRow(QPainter &painter, const PdfSection &section, const PdfTable &table, const PdfTableRow &row,
-                  const QRectF &rect) const;
-    double rowHeight(const PdfSection &section, const PdfTable &table, const PdfTableRow &row, double width) const;
 
     QVector<PdfSection> sections_;
     QVector<Page> pages_;

@@ -7,6 +7,8 @@
 #include "services/pos/invoice_history_service.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "support/eventually.h"
+#include "core/widgets/modal_layer.h"
+#include "views/invoices/invoice_detail_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
 
 #include <QDialog>
@@ -330,13 +332,18 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
     ASSERT_EVENTUALLY(table->rowCount() == 1);
 
     emit table->cellDoubleClicked(0, 0);
-    QDialog *dialog = nullptr;
-    ASSERT_EVENTUALLY((dialog = screen.findChild<QDialog *>("invoiceDetailDialog")) != nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>("invoiceDetailId")->text(), sale);
-    EXPECT_EQ(dialog->findChild<QLabel *>("invoiceDetailCustomer")->text(), "Mona");
-    EXPECT_EQ(dialog->findChild<QTableWidget *>("invoiceDetailLines")->rowCount(), 0);
-    EXPECT_EQ(dialog->findChild<QPushButton *>("invoiceDetailReturn"), nullptr);
-    QPointer<QDialog> guard(dialog);
-    QTest::mouseClick(dialog->findChild<QPushButton *>("invoiceDetailClose"), Qt::LeftButton);
+    InvoiceDetailSheet *sheet = nullptr;
+    ASSERT_EVENTUALLY((sheet = screen.findChild<InvoiceDetailSheet *>()) != nullptr);
+    auto value = [sheet](const char *row) {
+        QWidget *w = sheet->findChild<QWidget *>(QStringLiteral("invoiceDetail_") + row);
+        return w ? w->findChild<QLabel *>("value")->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(value("number"), sale);
+    EXPECT_EQ(value("customer"), "Mona");
+    EXPECT_TRUE(sheet->findChildren<QWidget *>("invoiceItemTile").isEmpty());
+    EXPECT_EQ(sheet->findChild<QWidget *>("invoiceDetailResell"), nullptr);
+    EXPECT_EQ(sheet->findChild<QWidget *>("invoiceDetailExport"), nullptr);
+    QPointer<InvoiceDetailSheet> guard(sheet);
+    ModalLayer::close(sheet, QVariant());
     ASSERT_EVENTUALLY(guard.isNull());
 }

@@ -1,5 +1,7 @@
 #include "services/manual_invoices/manual_invoice_pdf.h"
 
+#include "services/pdf_document_parts.h"
+
 #include "core/utils/bidi_safe_text.h"
 #include "services/report_export_service.h"
 #include "services/report_pdf_theme.h"
@@ -16,6 +18,8 @@
 
 std::optional<PdfFonts> ManualInvoicePdf::_loadedFonts;
 
+using namespace PdfDocumentParts;
+
 namespace {
 
 const QColor kGrid = QColor(0x61, 0x61, 0x61);
@@ -25,48 +29,12 @@ const QColor kHeadBox = QColor(0xF5, 0xF5, 0xF5);
 constexpr double kSlotWidth = 150;
 constexpr double kStampBox = 95;
 
-QString pick(AppLanguage language, QStringView ar, QStringView en, QStringView tr)
-{
-    switch (language) {
-    case AppLanguage::English:
-        return en.toString();
-    case AppLanguage::Turkish:
-        return tr.toString();
-    default:
-        return ar.toString();
-    }
-}
-
-Qt::Alignment startSide(bool rtl)
-{
-    return Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-}
-
-Qt::Alignment endSide(bool rtl)
-{
-    return Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
-}
-
-Qt::LayoutDirection pageDirection(bool rtl)
-{
-    return rtl ? Qt::RightToLeft : Qt::LeftToRight;
-}
-
-QString pdfText(const QString &text, bool rtl)
-{
-    return visualSafe(bidiSafeFor(text, rtl), rtl);
-}
-
 QStringList splitLines(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\\r?\\n"));
     return text.split(breaks);
 }
 
-PdfBox gap(double height)
-{
-    return PdfBox{[height](double) { return height; }, [](QPainter &, const QRectF &) {}};
-}
 
 // A column of paragraphs, each in its own direction, aligned as given (centred or to one side).
 struct Paragraph {
@@ -210,14 +178,15 @@ PdfBox ManualInvoicePdf::_freeText(const QString &text, double fontSize, bool rt
                   }};
 }
 
-PdfCell ManualInvoicePdf::_label(const QString &text, bool rtl, bool bold, double fontSize)
+PdfCell ManualInvoicePdf::_label(const QString &text, bool rtl, bool bold, double fontSize,
+                                 const std::optional<PdfFonts> &fonts, const QColor &color)
 {
-    const QFont font = _fonts().font(fontSize, bold);
+    const QFont font = (fonts ? *fonts : _fonts()).font(fontSize, bold);
     const QString shown = pdfText(text, rtl);
-    return [font, shown, rtl](Qt::Alignment side) {
+    return [font, shown, rtl, color](Qt::Alignment side) {
         return PdfBox{[font, shown](double width) { return PdfMeasure::textHeight(font, shown, width); },
-                      [font, shown, side, rtl](QPainter &p, const QRectF &rect) {
-                          paintPdfText(p, rect, shown, font, Qt::black, side | Qt::AlignTop, pageDirection(rtl), true);
+                      [font, shown, side, rtl, color](QPainter &p, const QRectF &rect) {
+                          paintPdfText(p, rect, shown, font, color, side | Qt::AlignTop, pageDirection(rtl), true);
                       }};
     };
 }
@@ -285,46 +254,12 @@ PdfBox ManualInvoicePdf::_head(AppLanguage l, const ManualInvoice &invoice, bool
                                    rtl, false));
     }
     parts << gap(10);
-    return PdfBox{[parts](double width) {
-                      double h = 0;
-                      for (const PdfBox &b : parts)
-                          h += b.height(width);
-                      return h;
-                  },
-                  [parts](QPainter &p, const QRectF &rect) {
-                      double y = rect.top();
-                      for (const PdfBox &b : parts) {
-                          const double h = b.height(rect.width());
-                          b.paint(p, QRectF(rect.left(), y, rect.width(), h));
-                          y += h;
-                      }
-                  }};
+    return column(parts);
 }
 
 PdfTable ManualInvoicePdf::_itemsTable(const QStringList &titles, const QList<QStringList> &rows, bool rtl)
 {
-    PdfTable table;
-    table.widths = {0.7, 5, 1.1, 1.1, 1.3};
-    if (rtl)
-        std::reverse(table.widths.begin(), table.widths.end());
-    table.grid = kGrid;
-    table.paddingH = 3;
-    table.paddingV = 3;
-    table.repeatHeader = true;
-    PdfTableRow header;
-    header.fill = kHeaderFill;
-    header.minHeight = 20;
-    for (const QString &title : titles)
-        header.cells << PdfTableCell{pdfText(title, rtl), std::nullopt, true, 8.5, Qt::black};
-    table.headerRows << header;
-    for (const QStringList &cells : rows) {
-        PdfTableRow row;
-        row.minHeight = 16;
-        for (const QString &cell : cells)
-            row.cells << PdfTableCell{pdfText(cell, rtl), std::nullopt, false, 8.5, Qt::black};
-        table.rows << row;
-    }
-    return table;
+    return invoiceItemsTable(titles, rows, {0.7, 5, 1.1, 1.1, 1.3}, rtl, 8.5);
 }
 
 PdfBox ManualInvoicePdf::_totals(AppLanguage l, const ManualInvoice &invoice, bool rtl)

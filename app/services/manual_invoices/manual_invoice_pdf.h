@@ -52,7 +52,9 @@ public:
     static PdfBox _freeText(const QString &text, double fontSize, bool rtl, bool boldFirstLine = false);
     static PdfBox _band(bool rtl, PdfCell lead, std::optional<PdfCell> middle = std::nullopt,
                         std::optional<PdfCell> trail = std::nullopt);
-    static PdfCell _label(const QString &text, bool rtl, bool bold = true, double fontSize = 9);
+    // In the manual invoice's fonts unless a document passes its own.
+    static PdfCell _label(const QString &text, bool rtl, bool bold = true, double fontSize = 9,
+                          const std::optional<PdfFonts> &fonts = std::nullopt, const QColor &color = Qt::black);
     static PdfBox _head(AppLanguage language, const ManualInvoice &invoice, bool rtl);
     static PdfTable _itemsTable(const QStringList &titles, const QList<QStringList> &rows, bool rtl);
     static PdfBox _totals(AppLanguage language, const ManualInvoice &invoice, bool rtl);

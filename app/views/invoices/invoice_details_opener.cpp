@@ -1,15 +1,11 @@
 #include "views/invoices/invoice_details_opener.h"
 
-#include "core/utils/responsive.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/pos/invoice_history_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/invoices/invoice_detail_sheet.h"
 
-#include <QCoro/QCoroSignal>
-#include <QDialog>
 #include <QPointer>
-#include <QVBoxLayout>
 
 QCoro::Task<void> showInvoiceDetailsForOrderId(QWidget *contextArg, QString orderId)
 {
@@ -27,20 +23,6 @@ QCoro::Task<void> showInvoiceDetailsForOrderId(QWidget *contextArg, QString orde
     if (!context)
         co_return;
 
-    auto *dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("invoiceDetailDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *sheet = new InvoiceDetailSheet(*header, lines, &InvoiceHistoryService::_formatInvoiceDate, {}, {}, bankData,
-                                         sourceDate, dialog);
-    layout->addWidget(sheet);
-    QObject::connect(sheet, &InvoiceDetailSheet::closeRequested, dialog, &QDialog::accept);
-    if (Responsive::isDesktop(context)) {
-        dialog->setMaximumSize(700, 750);
-        dialog->resize(700, 600);
-    } else {
-        dialog->resize(context->window()->size());
-    }
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await InvoiceDetailSheet::open(context, *header, lines, &InvoiceHistoryService::_formatInvoiceDate, {}, {},
+                                      bankData, sourceDate);
 }

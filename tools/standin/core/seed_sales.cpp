@@ -138,6 +138,8 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       data["transfer_date"] = at.substr(0, 10);
       data["amount"] = amount;
       data["discount"] = 0.0;
+      // Every third bank payment was made with a Visa card at the counter.
+      data["is_visa"] = serial % 3 == 0;
       p["bank_transfer_data"] = data.dump();
     }
     p["bond_number"] = nullptr;
