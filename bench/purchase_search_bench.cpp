@@ -1,0 +1,167 @@
+// The purchase workspace's reads on a large catalogue: 100,000 products with about 300,000 codes,
+// 1,000,000 stock movements and 1,000,000 purchase lines. Times the purchase search for a one-letter,
+// a two-letter Arabic, a GTIN, a common-word and a many-product ingredient term; the by-id and
+// by-code lookups with their latest purchase cost; the latest known expiry; and encoding 20 tabs of
+// 200 lines each into the stored drafts document.
+#include "bench_catalogue.h"
+#include "bench_home.h"
+#include "models/purchasing_items/purchase_draft.h"
+#include "services/active_ingredients/active_ingredient_search_cache.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/product_search_index_service.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+#include <syncdb/database.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+constexpr int kPurchaseLines = 1000000;
+
+template <typename T>
+T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(sql)))
+        out << r.first().toString();
+    return out;
+}
+
+// One million purchase lines over the pharmacy's products, 40 per order request, several per
+// product and day, with their costs as text.
+void writePurchaseLines()
+{
+    const QStringList ops = column(QStringLiteral("SELECT id FROM organization_products WHERE organization_id = 'bench-org'"));
+    wait(PowerSyncManager::db().writeRaw([&ops](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        QList<QVariantList> rows;
+        rows.reserve(10000);
+        for (int i = 0; i < kPurchaseLines; ++i) {
+            const QString created = QStringLiteral("2025-%1-%2T10:00:00.000")
+                                        .arg(1 + (i / 40) % 12, 2, 10, QLatin1Char('0'))
+                                        .arg(1 + (i / 480) % 28, 2, 10, QLatin1Char('0'));
+            rows.append({QStringLiteral("ori-%1").arg(i, 7, 10, QLatin1Char('0')), kOrg,
+                         QStringLiteral("or-%1").arg(i / 40), ops[i % ops.size()],
+                         QString::number(2.5 + (i % 97) * 0.25), created});
+            if (rows.size() == 10000) {
+                c.executeMany(QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, "
+                                             "organization_product_id, cost_price, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                              rows);
+                rows.clear();
+            }
+        }
+        c.exec(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+
+void percentiles(const char *what, int runs, const std::function<void(int)> &op)
+{
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        op(k);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
+                 ms[size_t(runs * 95 / 100)], ms.back());
+}
+
+void figures()
+{
+    PurchasingItemsService service;
+    wait(ProductSearchIndexService::ensureFresh(true));
+    wait(ProductCodeIndexService::ensureFresh(true));
+    const QString gtin = column(QStringLiteral("SELECT value FROM product_identifiers WHERE type = 'gtin' LIMIT 1")).value(0);
+    const QString ingredient = column(QStringLiteral(
+        "SELECT a.name FROM active_ingredients a JOIN product_active_ingredients l ON l.active_ingredient_id = a.id "
+        "GROUP BY a.id ORDER BY COUNT(*) DESC LIMIT 1")).value(0);
+    const QString word = column(QStringLiteral("SELECT name FROM products LIMIT 1")).value(0).section(' ', 0, 0);
+    std::fprintf(stderr, "terms: gtin %s, ingredient %s (%lld products), word %s\n", qPrintable(gtin),
+                 qPrintable(ingredient),
+                 static_cast<long long>(wait(ActiveIngredientSearchCache::productIdsFor(
+                                                 *ProductSearchIndexService::likePattern(ingredient)))
+                                            .size()),
+                 qPrintable(word));
+    struct Term {
+        const char *what;
+        QString text;
+    };
+    for (const Term &term : {Term{"search, one letter", QStringLiteral("a")}, Term{"search, two Arabic letters", QStringLiteral("با")},
+                             Term{"search, GTIN", gtin}, Term{"search, common word", word},
+                             Term{"search, ingredient of many products", ingredient}}) {
+        wait(service.searchPurchaseProducts(kOrg, term.text));
+        percentiles(term.what, 60, [&](int) { benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, term.text))); });
+    }
+    const QStringList products = column(QStringLiteral(
+        "SELECT product_id FROM organization_products WHERE organization_id = 'bench-org' LIMIT 200"));
+    const QStringList codes = column(QStringLiteral(
+        "SELECT p.bar_code FROM organization_products op JOIN products p ON p.id = op.product_id "
+        "WHERE op.organization_id = 'bench-org' AND p.bar_code IS NOT NULL LIMIT 200"));
+    percentiles("getPurchaseProductById (latest purchase cost)", 400, [&](int k) {
+        benchmark::DoNotOptimize(wait(service.getPurchaseProductById(kOrg, products[k % products.size()])));
+    });
+    percentiles("getPurchaseProductByCode (latest purchase cost)", 400, [&](int k) {
+        benchmark::DoNotOptimize(wait(service.getPurchaseProductByCode(codes[k % codes.size()], {}, kOrg)));
+    });
+    percentiles("getLatestKnownExpiry", 400, [&](int k) {
+        benchmark::DoNotOptimize(wait(service.getLatestKnownExpiry(kOrg, products[k % products.size()])));
+    });
+
+    PurchaseDraftState state;
+    for (PurchaseDraftSlot &slot : state.draftSlots) {
+        slot.header.supplierId = QStringLiteral("sup-1");
+        for (int i = 0; i < 200; ++i) {
+            PurchaseDraftItem line;
+            line.localItemId = QStringLiteral("line-%1").arg(i);
+            line.productId = QStringLiteral("product-%1").arg(i);
+            line.productName = QStringLiteral("بانادول أقراص 500 ملغ %1").arg(i);
+            line.quantity = line.totalQuantity = 3 + i % 7;
+            line.unitPrice = 12.75;
+            line.lineTotal = PurchaseMath::lineTotal(5, line.quantity * line.unitPrice);
+            line.expireDate = QStringLiteral("2027-05-31");
+            slot.items << line;
+        }
+    }
+    percentiles("encode 20 tabs x 200 lines (toMap + dump)", 40,
+                [&](int) { benchmark::DoNotOptimize(state.toMap().dump()); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QCoreApplication app(argc, argv);
+    openBenchDatabase(home);
+    QElapsedTimer t;
+    t.start();
+    writeBenchCatalogue(kOrg);
+    writePurchaseLines();
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    figures();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
