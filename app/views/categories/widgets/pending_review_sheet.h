@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+// The proposed values of a pending catalogue change request, field name to value, in the order
+// the request holds them.
+using PendingEditFields = QList<QPair<QString, QVariant>>;
+
+// The label of a catalogue field in the interface language; an unknown field gives its name.
+QString catalogFieldLabel(const QString &fieldName);
+
+// The value of a proposed field as the sheet and the banner show it: a text unchanged, any other
+// value by its plain text form.
+QString pendingFieldValueText(const QVariant &value);
+
+// A read-only sheet of the proposed values of a product's newest pending change request.
+class PendingReviewSheet : public QWidget {
+    Q_OBJECT
+public:
+    PendingReviewSheet(QString productName, PendingEditFields fields, QWidget *parent = nullptr);
+
+    // Opens the sheet over context's window; completes when it closes.
+    static QCoro::Task<void> show(QWidget *context, PendingEditFields fields, QString productName);
+
+    // The texts of its three fixed lines.
+    static QString titleText();
+    static QString noDetailsText();
+    static QString noteText();
+};
