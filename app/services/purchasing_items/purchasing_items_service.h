@@ -1,8 +1,87 @@
 #pragma once
 
-// The local-database service of the purchase workspace. The shortage list holds it for turning
-// entries into purchase lines; its operations join it with the workspace.
+#include "models/products/create_pending_product_input.h"
+#include "models/products/product_lookup_option.h"
+#include "models/purchasing_items/purchase_search_product_model.h"
+#include "services/products/product_code_ownership.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+namespace syncdb {
+class WriteContext;
+}
+
+// The local-database service of purchasing: the product search and code lookup of the purchase
+// workspace, the pending catalogue products a pharmacy creates while buying, the pick lists of the
+// add-product form, and the employee a purchasing write is made for. Holds no state; every
+// operation borrows the database handle, or runs in the write transaction it is handed.
+//
+// Reads report their errors under "PurchasingItemsService.<operation>" and give a neutral value;
+// writes let the error reach the caller.
 class PurchasingItemsService {
 public:
     PurchasingItemsService() = default;
+
+    // ---- Search and lookup ----
+    static constexpr int kSearchLimit = 30;
+
+    QCoro::Task<QList<PurchaseSearchProductModel>> searchPurchaseProducts(QString organizationId, QString query,
+                                                                          QStringList excludedProductIds = {});
+    QCoro::Task<std::optional<PurchaseSearchProductModel>> getPurchaseProductByCode(QString code,
+                                                                                    QSet<QString> excludedProductIds,
+                                                                                    QString organizationId);
+    // Throws when the database is not open.
+    QCoro::Task<std::optional<PurchaseSearchProductModel>> getPurchaseProductById(QString organizationId,
+                                                                                  QString productId);
+    // Query errors reach the caller.
+    static QCoro::Task<std::optional<PurchaseSearchProductModel>> _getPurchaseProductById(CodeReadContext context,
+                                                                                          QString organizationId,
+                                                                                          QString productId);
+    // The terminal operator acting for the user, else the user's own employee row in the pharmacy.
+    QCoro::Task<std::optional<QString>> getEmployeeIdByUserAndOrganization(QString userId, QString organizationId);
+
+    // ---- Pending catalogue products ----
+    // Throws DuplicateProductCodeException when one of the codes already has an owner (nothing is
+    // written); database errors reach the caller.
+    QCoro::Task<PurchaseSearchProductModel> createPendingProductForPurchase(CreatePendingProductInput input,
+                                                                            QString organizationId);
+    // Throws std::runtime_error("code_owner_changed") when the code no longer belongs to the product.
+    QCoro::Task<PurchaseSearchProductModel> bindExistingProductToOrganization(QString expiryDate, QString organizationId,
+                                                                              QString productId,
+                                                                              std::optional<int> reorderLimit,
+                                                                              std::optional<double> sellPrice,
+                                                                              double costPrice, QString ownershipCode);
+    static std::optional<QStringList> _normalizeAltBarcodes(const QStringList &alternatives,
+                                                            const std::optional<QString> &barcode,
+                                                            const std::optional<QString> &qrCode);
+    // Starts forced refreshes of the code and search indexes and does not wait for them.
+    static void _refreshScanIndexes();
+
+    // ---- Pick lists of the add-product form ----
+    QCoro::Task<QList<ProductLookupOption>> getProductCategories();
+    QCoro::Task<QList<ProductLookupOption>> getDosageForms();
+    QCoro::Task<QList<ProductLookupOption>> getActiveIngredients();
+    QCoro::Task<QList<ProductLookupOption>> getUnits();
+    // The live ingredient of that name (ASCII case aside), else a new one; none for a blank name or
+    // on error.
+    QCoro::Task<std::optional<ProductLookupOption>> createActiveIngredient(QString name);
+
+    // ---- Shared helpers ----
+    static QCoro::Task<syncdb::Rows> _getAll(CodeReadContext context, QString sql, QVariantList parameters);
+    static QCoro::Task<void> _execute(syncdb::WriteContext &context, QString sql, QVariantList parameters);
+    static std::optional<QString> _emptyToNull(const std::optional<QString> &value);
+    static std::optional<QString> _normalizeDate(const std::optional<QString> &value);
+    static QCoro::Task<std::optional<QString>> _findOrganizationProductId(CodeReadContext context,
+                                                                          QString organizationId, QString productId);
+    static double _toDoubleValue(const QVariant &value);
+
+private:
+    QCoro::Task<QList<ProductLookupOption>> _lookupList(QString table, QString errorTag);
 };

@@ -1,0 +1,174 @@
+#include "services/purchasing_items/purchasing_items_service.h"
+
+#include "core/error/app_errors.h"
+#include "core/utils/date_input_formatter.h"
+#include "core/utils/gtin_helper.h"
+#include "core/utils/row_values.h"
+#include "services/active_ingredients/active_ingredient_search_cache.h"
+#include "services/employees/acting_employee_lookup.h"
+#include "services/products/product_search_index_service.h"
+#include "services/products/scanned_code_lookup.h"
+#include "services/purchasing_items/purchase_queries.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+namespace {
+
+QStringList trimmedNonBlank(const QStringList &ids)
+{
+    QStringList out;
+    for (const QString &id : ids) {
+        const QString t = id.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- Shared helpers ----
+
+QCoro::Task<syncdb::Rows> PurchasingItemsService::_getAll(CodeReadContext context, QString sql, QVariantList parameters)
+{
+    co_return co_await context.getAll(std::move(sql), std::move(parameters));
+}
+
+QCoro::Task<void> PurchasingItemsService::_execute(syncdb::WriteContext &context, QString sql, QVariantList parameters)
+{
+    co_await context.execute(sql, parameters);
+}
+
+std::optional<QString> PurchasingItemsService::_emptyToNull(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString t = value->trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QString> PurchasingItemsService::_normalizeDate(const std::optional<QString> &value)
+{
+    if (!value || value->trimmed().isEmpty())
+        return std::nullopt;
+    return toIsoDateOrNull(*value);
+}
+
+QCoro::Task<std::optional<QString>> PurchasingItemsService::_findOrganizationProductId(CodeReadContext context,
+                                                                                       QString organizationId,
+                                                                                       QString productId)
+{
+    const QVariantList parameters{organizationId, productId};
+    const syncdb::Rows rows = co_await _getAll(
+        context,
+        QStringLiteral("SELECT id FROM organization_products WHERE organization_id = ? AND product_id = ? "
+                       "AND deleted_at IS NULL LIMIT 1"),
+        parameters);
+    if (rows.isEmpty() || RowValues::isNull(rows.first().value(QStringLiteral("id"))))
+        co_return std::nullopt;
+    co_return rows.first().value(QStringLiteral("id")).toString();
+}
+
+double PurchasingItemsService::_toDoubleValue(const QVariant &value)
+{
+    return RowValues::toDouble(value);
+}
+
+// ---- Search and lookup ----
+
+QCoro::Task<QList<PurchaseSearchProductModel>> PurchasingItemsService::searchPurchaseProducts(QString organizationId,
+                                                                                             QString query,
+                                                                                             QStringList excludedProductIds)
+{
+    try {
+        const QString term = query.trimmed().toLower();
+        if (term.isEmpty())
+            co_return {};
+        const QStringList excluded = trimmedNonBlank(excludedProductIds);
+        const std::optional<QString> pattern = ProductSearchIndexService::likePattern(term);
+        if (!pattern)
+            co_return {};
+        co_await ProductSearchIndexService::ensureUsable();
+        const QStringList ingredientIds = co_await ActiveIngredientSearchCache::productIdsFor(*pattern);
+
+        QVariantList parameters{organizationId, *pattern, *pattern,
+                                GtinHelper::normalizeGtin(query).value_or(QString())};
+        if (!ingredientIds.isEmpty())
+            parameters << PurchaseQueries::idList(ingredientIds);
+        if (!excluded.isEmpty())
+            parameters << PurchaseQueries::idList(excluded);
+        parameters << pattern->mid(1);
+
+        syncdb::Database &db = PowerSyncManager::db();
+        const syncdb::Rows rows = co_await db.getAll(
+            PurchaseQueries::buildSearchPurchaseProducts(excluded.size(), ingredientIds.size()), parameters);
+        QList<PurchaseSearchProductModel> out;
+        out.reserve(rows.size());
+        for (const syncdb::Row &row : rows)
+            out << PurchaseSearchProductModel::fromMap(row);
+        co_return out;
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("PurchasingItemsService.searchPurchaseProducts"));
+    }
+    co_return {};
+}
+
+QCoro::Task<std::optional<PurchaseSearchProductModel>>
+PurchasingItemsService::getPurchaseProductByCode(QString code, QSet<QString> excludedProductIds, QString organizationId)
+{
+    try {
+        const QString trimmed = code.trimmed();
+        if (trimmed.isEmpty())
+            co_return std::nullopt;
+        QSet<QString> excluded;
+        for (const QString &id : excludedProductIds)
+            if (!id.trimmed().isEmpty())
+                excluded.insert(id.trimmed());
+        QStringList ids;
+        for (const QString &id : co_await ScannedCodeLookup::productIdsForCode(trimmed))
+            if (!excluded.contains(id))
+                ids << id;
+        if (ids.isEmpty())
+            co_return std::nullopt;
+        syncdb::Database &db = PowerSyncManager::db();
+        const QVariantList parameters{organizationId, organizationId, PurchaseQueries::idList(ids)};
+        const syncdb::Rows rows =
+            co_await db.getAll(PurchaseQueries::buildGetPurchaseProductByCodeByIds(ids.size()), parameters);
+        const std::optional<QVariantMap> chosen =
+            ScannedCodeLookup::pickByOrder(rows, ids, [](const QVariantMap &row) -> std::optional<QString> {
+                return RowValues::toOptionalText(row.value(QStringLiteral("product_id")));
+            });
+        if (!chosen)
+            co_return std::nullopt;
+        co_return PurchaseSearchProductModel::fromMap(*chosen);
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("PurchasingItemsService.getPurchaseProductByCode"));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PurchaseSearchProductModel>>
+PurchasingItemsService::getPurchaseProductById(QString organizationId, QString productId)
+{
+    co_return co_await _getPurchaseProductById(CodeReadContext(PowerSyncManager::db()), organizationId, productId);
+}
+
+QCoro::Task<std::optional<PurchaseSearchProductModel>>
+PurchasingItemsService::_getPurchaseProductById(CodeReadContext context, QString organizationId, QString productId)
+{
+    const QVariantList parameters{organizationId, organizationId, productId};
+    const syncdb::Rows rows = co_await _getAll(context, PurchaseQueries::getPurchaseProductById(), parameters);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return PurchaseSearchProductModel::fromMap(rows.first());
+}
+
+QCoro::Task<std::optional<QString>> PurchasingItemsService::getEmployeeIdByUserAndOrganization(QString userId,
+                                                                                               QString organizationId)
+{
+    co_return co_await actingEmployeeIdFor(userId, organizationId,
+                                           QStringLiteral("PurchasingItemsService.getEmployeeIdByUserAndOrganization"));
+}

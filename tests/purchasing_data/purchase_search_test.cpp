@@ -1,0 +1,198 @@
+#include "purchasing_fixture.h"
+
+#include "services/active_ingredients/active_ingredient_search_cache.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/product_search_index_service.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PurchaseSearchTest : public PurchasingDbTest {
+protected:
+    PurchasingItemsService service;
+
+    void SetUp() override
+    {
+        PurchasingDbTest::SetUp();
+        resetIndexes();
+    }
+    void TearDown() override
+    {
+        resetIndexes();
+        PurchasingDbTest::TearDown();
+    }
+    static void resetIndexes()
+    {
+        ProductSearchIndexService::_freshness().resetForTests();
+        ProductCodeIndexService::_freshness().resetForTests();
+        ActiveIngredientSearchCache::resetForTests();
+    }
+    static void catalogue(const QString &id, const QString &name, const QVariant &status = QStringLiteral("accepted"),
+                          const QVariant &barcode = QVariant())
+    {
+        exec("INSERT INTO products (id, name, bar_code, status, created_at, updated_at) "
+             "VALUES (?, ?, ?, ?, '2026-01-01T00:00:00.000', '2026-01-01T00:00:00.000')",
+             {id, name, barcode, status});
+    }
+    static void stock(const QString &productId, const QString &qty, const QString &org = kOrg)
+    {
+        orgProduct("op-" + productId + "-" + org, productId, QVariant(), org);
+        if (!qty.isEmpty())
+            movement("op-" + productId + "-" + org, "in", qty, org);
+    }
+    static void purchaseLine(const QString &id, const QString &productId, const QVariant &cost, const QString &createdAt,
+                             const QString &org = kOrg)
+    {
+        exec("INSERT INTO order_request_items (id, organization_id, organization_product_id, product_id, cost_price, "
+             "created_at) VALUES (?, ?, ?, ?, ?, ?)",
+             {id, org, "op-" + productId + "-" + org, productId, cost, createdAt});
+    }
+    QStringList names(const QString &query, const QStringList &excluded = {})
+    {
+        QStringList out;
+        for (const PurchaseSearchProductModel &m : awaitTask(service.searchPurchaseProducts(kOrg, query, excluded)))
+            out << m.productName;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(PurchaseSearchTest, RankingFollowsPrefixStockedOnHandLiveThenName)
+{
+    catalogue("p1", "Xpanadol", "accepted");          // no prefix
+    catalogue("p2", "Panadol Night", "pending");      // prefix only
+    catalogue("p3", "Panadol Extra", "pending");      // prefix, stocked, none on hand
+    catalogue("p4", "Panadol Cold", QVariant());      // prefix, stocked, on hand, not live
+    catalogue("p5", "Panadol Zero", "accepted");      // prefix, stocked, on hand, live
+    catalogue("p6", "Panadol Advance", "accepted");   // prefix, live
+    stock("p3", "");
+    stock("p4", "5");
+    stock("p5", "2");
+    stock("p2", "9", kOtherOrg); // another pharmacy's stock counts for nothing here
+
+    EXPECT_EQ(names("  PANAdol "),
+              (QStringList{"Panadol Zero", "Panadol Cold", "Panadol Extra", "Panadol Advance", "Panadol Night",
+                           "Xpanadol"}));
+    const QList<PurchaseSearchProductModel> rows = awaitTask(service.searchPurchaseProducts(kOrg, "panadol z"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].currentQuantity, 2.0);
+    EXPECT_TRUE(rows[0].hasOrganizationProduct());
+    EXPECT_EQ(rows[0].latestOrderRequestCostPrice, std::nullopt);
+    EXPECT_TRUE(names("   ").isEmpty());
+}
+
+TEST_F(PurchaseSearchTest, WildcardsMatchThemselvesAndExclusionsAreDropped)
+{
+    catalogue("p1", "Zinc 50% cream");
+    catalogue("p2", "Zinc 50 cream");
+    catalogue("p3", "Vit_D drops");
+    catalogue("p4", "VitaD drops");
+    EXPECT_EQ(names("50%"), QStringList{"Zinc 50% cream"});
+    EXPECT_EQ(names("t_d"), QStringList{"Vit_D drops"});
+    EXPECT_EQ(names("zinc", {" p1 ", "  ", ""}), QStringList{"Zinc 50 cream"});
+}
+
+TEST_F(PurchaseSearchTest, AScannedEanFindsItsStoredGtinAndAnIngredientAloneMatches)
+{
+    catalogue("p1", "Brufen 400");
+    exec("INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i1', 'p1', 'gtin', '06001234567892')");
+    catalogue("p2", "Nurofen");
+    exec("INSERT INTO active_ingredients (id, name) VALUES ('a1', 'Ibuprofen')");
+    exec("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id) VALUES ('l1', 'p2', 'a1')");
+    EXPECT_EQ(names("6001234567892"), QStringList{"Brufen 400"});
+    EXPECT_EQ(names("ibupro"), QStringList{"Nurofen"});
+    EXPECT_TRUE(names("ibupro", {"p2"}).isEmpty());
+}
+
+TEST_F(PurchaseSearchTest, AnIngredientMatchingManyProductsStaysOneStatement)
+{
+    exec("INSERT INTO active_ingredients (id, name) VALUES ('a1', 'Paracetamol')");
+    QList<QVariantList> products;
+    for (int i = 0; i < 1200; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'));
+        exec("INSERT INTO products (id, name, status) VALUES (?, ?, 'accepted')", {id, "Brand " + id});
+        exec("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id) VALUES (?, ?, 'a1')",
+             {"l" + id, id});
+    }
+    QStringList excluded;
+    for (int i = 0; i < 1100; i += 2)
+        excluded << QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QStringList found = names("paracet", excluded);
+    EXPECT_EQ(found.size(), PurchasingItemsService::kSearchLimit);
+    for (const QString &name : found)
+        EXPECT_FALSE(excluded.contains(name.mid(6))) << name.toStdString();
+}
+
+TEST_F(PurchaseSearchTest, ACodeWithTwoOwnersGivesTheOneNotOnTheInvoice)
+{
+    catalogue("p1", "Alpha", "accepted", "5000111");
+    catalogue("p2", "Beta", "accepted");
+    exec("UPDATE products SET alternative_barcodes = '[\"5000111\"]' WHERE id = 'p2'");
+    stock("p2", "3");
+    const std::optional<PurchaseSearchProductModel> best = awaitTask(service.getPurchaseProductByCode(" 5000111 ", {}, kOrg));
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->productId, "p1");
+    const std::optional<PurchaseSearchProductModel> other =
+        awaitTask(service.getPurchaseProductByCode("5000111", {"p1", " "}, kOrg));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->productId, "p2");
+    EXPECT_EQ(other->currentQuantity, 3.0);
+    EXPECT_FALSE(awaitTask(service.getPurchaseProductByCode("5000111", {"p1", "p2"}, kOrg)));
+    EXPECT_FALSE(awaitTask(service.getPurchaseProductByCode("  ", {}, kOrg)));
+}
+
+TEST_F(PurchaseSearchTest, LatestPurchaseCostIgnoresOtherPharmaciesAndBlankCostsAndBreaksTiesById)
+{
+    catalogue("p1", "Augmentin");
+    exec("UPDATE products SET price = 99 WHERE id = 'p1'");
+    stock("p1", "");
+    stock("p1", "", kOtherOrg);
+    EXPECT_EQ(awaitTask(service.getPurchaseProductById(kOrg, "p1"))->latestOrderRequestCostPrice, std::nullopt);
+
+    purchaseLine("l-a", "p1", "10", "2026-02-01T10:00:00.000");
+    purchaseLine("l-c", "p1", " 12.5 ", "2026-03-01T10:00:00.000");
+    purchaseLine("l-b", "p1", "11", "2026-03-01T10:00:00.000");
+    purchaseLine("l-d", "p1", "  ", "2026-04-01T10:00:00.000");
+    purchaseLine("l-e", "p1", "20", "2026-05-01T10:00:00.000", kOtherOrg);
+    const std::optional<PurchaseSearchProductModel> row = awaitTask(service.getPurchaseProductById(kOrg, "p1"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->latestOrderRequestCostPrice, 12.5);
+    EXPECT_EQ(row->resolvedCostPrice(), 12.5); // the pharmacy cost is unset
+    EXPECT_EQ(awaitTask(service.getPurchaseProductByCode("p1-none", {}, kOrg)), std::nullopt);
+    EXPECT_EQ(awaitTask(service.getPurchaseProductById(kOrg, "missing")), std::nullopt);
+
+    const std::optional<PurchaseSearchProductModel> unstocked = awaitTask(service.getPurchaseProductById("org-3", "p1"));
+    ASSERT_TRUE(unstocked);
+    EXPECT_FALSE(unstocked->hasOrganizationProduct());
+    EXPECT_EQ(unstocked->currentQuantity, 0.0);
+    EXPECT_EQ(unstocked->latestOrderRequestCostPrice, std::nullopt);
+}
+
+TEST(PurchaseSearchProductModelTest, RowsReadTheirFieldsAndACountThatIsNoNumberFailsTheRow)
+{
+    const PurchaseSearchProductModel m = PurchaseSearchProductModel::fromMap(
+        {{"product_id", "p1"}, {"product_name", "X"}, {"current_quantity", "4.5"}, {"organization_cost_price", 0},
+         {"latest_order_request_cost_price", "7.25"}, {"organization_reorder_limit", 3.9},
+         {"product_strips_count", 2}, {"matched_existing_product", 1}, {"reused_existing_organization_product", true}});
+    EXPECT_EQ(m.currentQuantity, 4.5);
+    EXPECT_EQ(m.organizationReorderLimit, 3);
+    EXPECT_EQ(m.productPillsCount, 0);
+    EXPECT_FALSE(m.matchedExistingProduct);
+    EXPECT_TRUE(m.reusedExistingOrganizationProduct);
+    EXPECT_EQ(m.resolvedCostPrice(), 7.25);
+    EXPECT_EQ(PurchaseSearchProductModel::fromMap({{"current_quantity", "abc"}}).currentQuantity, 0.0);
+
+    for (const char *key : {"product_strips_count", "product_pills_count", "organization_reorder_limit"})
+        EXPECT_THROW(PurchaseSearchProductModel::fromMap({{key, "2"}}), std::invalid_argument) << key;
+
+    PurchaseSearchProductModel::Changes changes;
+    changes.latestOrderRequestCostPrice = std::optional<double>();
+    changes.matchedExistingProduct = true;
+    const PurchaseSearchProductModel copy = m.copyWith(changes);
+    EXPECT_EQ(copy.latestOrderRequestCostPrice, std::nullopt);
+    EXPECT_TRUE(copy.matchedExistingProduct);
+    EXPECT_EQ(copy.productId, "p1");
+}
