@@ -44,7 +44,7 @@ TEST_F(PendingProductsTest, PickListsAreLiveSortedAndSkipEmptyIdsOrNames)
     ASSERT_EQ(categories.size(), 2);
     EXPECT_EQ(categories[0], (ProductLookupOption{"c1", "Analgesics"}));
     EXPECT_EQ(categories[1].id, "c2");
-    EXPECT_EQ(awaitTask(service.getUnits()), (QList<ProductLookupOption>{{"u1", "mg", {}}}));
+    EXPECT_EQ(awaitTask(service.getUnits()), (QList<ProductLookupOption>{{"u1", "mg"}}));
     EXPECT_EQ(awaitTask(service.getDosageForms()).size(), 1);
     EXPECT_EQ(awaitTask(service.getActiveIngredients()).size(), 1);
 }
