@@ -91,8 +91,9 @@ QString PendingReviewSheet::noteText()
     return tx(ar, u"Product details are shared with every pharmacy, so an edit is reviewed before it lands. You will hear the verdict.", ar);
 }
 
-PendingReviewSheet::PendingReviewSheet(QString productName, PendingEditFields fields, QWidget *parent) : QWidget(parent)
+PendingReviewSheet::PendingReviewSheet(QString productName, PendingProductEdit pendingEdit, QWidget *parent) : QWidget(parent)
 {
+    const PendingEditFields &fields = pendingEdit.values;
     setObjectName(QStringLiteral("pending_review_sheet"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 24);
@@ -150,14 +151,14 @@ PendingReviewSheet::PendingReviewSheet(QString productName, PendingEditFields fi
     column->addWidget(note);
 }
 
-QCoro::Task<void> PendingReviewSheet::show(QWidget *context, PendingEditFields fields, QString productName)
+QCoro::Task<void> PendingReviewSheet::show(QWidget *context, PendingProductEdit pendingEdit, QString productName)
 {
     AppSheet::Options options;
     options.backgroundColor = isDarkMode() ? QColor::fromRgba(0xFF181D25) : QColor(Qt::white);
     options.cornerRadius = 20;
     // Named: a temporary function object inside the awaited call is destroyed twice by GCC 12.
-    const AppSheet::SheetBuilder builder = [fields, productName](bool) -> QWidget * {
-        return new PendingReviewSheet(productName, fields);
+    const AppSheet::SheetBuilder builder = [pendingEdit, productName](bool) -> QWidget * {
+        return new PendingReviewSheet(productName, pendingEdit);
     };
     co_await AppSheet::show(context, builder, options);
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QList>
-#include <QPair>
-#include <QString>
-#include <QVariant>
-#include <QWidget>
+#include "models/purchasing_items/pending_product_edit.h"
 
-// The proposed values of a pending catalogue change request, field name to value, in the order
-// the request holds them.
-using PendingEditFields = QList<QPair<QString, QVariant>>;
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QWidget>
 
 // The label of a catalogue field in the interface language; an unknown field gives its name.
 QString catalogFieldLabel(const QString &fieldName);
@@ -22,10 +17,10 @@ QString pendingFieldValueText(const QVariant &value);
 class PendingReviewSheet : public QWidget {
     Q_OBJECT
 public:
-    PendingReviewSheet(QString productName, PendingEditFields fields, QWidget *parent = nullptr);
+    PendingReviewSheet(QString productName, PendingProductEdit pendingEdit, QWidget *parent = nullptr);
 
     // Opens the sheet over context's window; completes when it closes.
-    static QCoro::Task<void> show(QWidget *context, PendingEditFields fields, QString productName);
+    static QCoro::Task<void> show(QWidget *context, PendingProductEdit pendingEdit, QString productName);
 
     // The texts of its three fixed lines.
     static QString titleText();

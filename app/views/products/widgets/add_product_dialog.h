@@ -41,7 +41,7 @@ struct AddProductDialogParams {
     std::optional<QString> initialQrCode;
     std::optional<CreatePendingProductInput> initialInput;
     std::optional<QString> productId;
-    std::optional<PendingEditFields> pendingEdit;
+    std::optional<PendingProductEdit> pendingEdit;
     std::optional<SellPriceSuggestion> sellPriceSuggestion;
     QString currencySuffix;
     bool keepOpenAfterSave = false;

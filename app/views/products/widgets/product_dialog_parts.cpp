@@ -221,8 +221,9 @@ void _PackagingSummary::update(const QString &stripsText, const QString &pillsTe
     setVisible(hint.has_value());
 }
 
-_PendingEditBanner::_PendingEditBanner(const PendingEditFields &fields, QWidget *parent) : QWidget(parent)
+_PendingEditBanner::_PendingEditBanner(const PendingProductEdit &pendingEdit, QWidget *parent) : QWidget(parent)
 {
+    const PendingEditFields &fields = pendingEdit.values;
     setObjectName(QStringLiteral("pending_edit_banner"));
     styleTintedBox(this, ProductDialogColors::amber(), 0.12, 0.45);
     auto *column = new QVBoxLayout(this);

@@ -115,7 +115,7 @@ private:
 class _PendingEditBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit _PendingEditBanner(const PendingEditFields &fields, QWidget *parent = nullptr);
+    explicit _PendingEditBanner(const PendingProductEdit &pendingEdit, QWidget *parent = nullptr);
 };
 
 class _SharedCatalogReadOnlyNotice : public QWidget {
