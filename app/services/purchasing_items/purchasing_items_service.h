@@ -2,7 +2,11 @@
 
 #include "models/products/create_pending_product_input.h"
 #include "models/products/product_lookup_option.h"
+#include "core/error/result.h"
+#include "models/organization_products/organization_product_model.h"
+#include "models/purchasing_items/product_edit.h"
 #include "models/purchasing_items/purchase_search_product_model.h"
+#include "services/purchasing_items/sell_price_suggestion.h"
 #include "services/products/product_code_ownership.h"
 
 #include <QCoroTask>
@@ -72,6 +76,49 @@ public:
     // The live ingredient of that name (ASCII case aside), else a new one; none for a blank name or
     // on error.
     QCoro::Task<std::optional<ProductLookupOption>> createActiveIngredient(QString name);
+
+    // ---- Editing products and catalogue change proposals ----
+    // The product as the edit form starts from; none when it does not exist or on error.
+    QCoro::Task<std::optional<CreatePendingProductInput>> getProductForEdit(QString organizationId, QString productId);
+    QCoro::Task<std::optional<PendingProductEdit>> pendingEditFor(QString organizationId, QString productId);
+    QCoro::Task<QSet<QString>> productIdsAwaitingReview(QString organizationId);
+    // Saves the pharmacy's own values at once and files a change of catalogue fields as a pending
+    // proposal; the catalogue row itself is never written. Any error rolls everything back.
+    QCoro::Task<Result<ProductEditOutcome>> updatePendingProduct(CreatePendingProductInput edited,
+                                                                 CreatePendingProductInput loaded,
+                                                                 QString organizationId, QString productId);
+
+    // One catalogue field and its value: none, a text, an integer.
+    struct CatalogField {
+        QString key;
+        QVariant value;
+    };
+    using CatalogFields = QList<CatalogField>;
+    static CatalogFields catalogFieldsOf(const CreatePendingProductInput &input, const std::optional<QString> &barcode,
+                                         const std::optional<QString> &qrCode);
+    // The edited fields the user changed that the catalogue does not already hold, in order.
+    static CatalogFields proposalFrom(const CatalogFields &edited, const CatalogFields &loaded,
+                                      const QVariantMap &stored);
+    static QCoro::Task<CatalogFields> catalogProposal(syncdb::WriteContext &tx, QString productId,
+                                                      CreatePendingProductInput edited,
+                                                      CreatePendingProductInput loaded,
+                                                      std::optional<QString> editedBarcode,
+                                                      std::optional<QString> editedQrCode);
+    static bool sameCatalogValue(const QVariant &a, const QVariant &b);
+    static std::optional<QVariantList> tryDecodeList(const QString &text);
+    // The ingredients sorted by id, each {"active_ingredient_id", "strength" with two decimals,
+    // "unit_id"}, as compact JSON text.
+    static QString encodeActiveIngredients(const QList<ActiveIngredientEntry> &entries);
+
+    // ---- Sell-price suggestion, latest expiry, shared drafts ----
+    QCoro::Task<std::optional<OrganizationProduct>> sellPriceSuggestionContextFor(QString organizationId,
+                                                                                  QString productId);
+    QCoro::Task<std::optional<SellPriceSuggestion>> sellPriceSuggestionFor(QString organizationId, QString productId);
+    QCoro::Task<std::optional<QString>> getLatestKnownExpiry(QString organizationId, QString productId);
+    // Throws when the database is not open.
+    class SharedDraftsWatch *watchSubmittedDrafts(const QString &organizationId, QObject *parent = nullptr);
+    // Only a draft of the selected pharmacy is removed.
+    QCoro::Task<void> deleteSharedDraft(QString draftId);
 
     // ---- Shared helpers ----
     static QCoro::Task<syncdb::Rows> _getAll(CodeReadContext context, QString sql, QVariantList parameters);

@@ -475,7 +475,9 @@ void applySeed(Server::State &state, const Json &seed)
           state.backend->upsertRow("expenses", row["id"].get<std::string>(), row);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
-      for (const Json &tables : {purchasingDemoTables(seed["purchasing_demo"]), costHistoryTables(seed["purchasing_demo"])})
+      const Json catalogue = seed.value("catalogue", Json::object());
+      for (const Json &tables : {purchasingDemoTables(seed["purchasing_demo"]), costHistoryTables(seed["purchasing_demo"]),
+                                 purchaseHistoryDemoTables(seed["purchasing_demo"], catalogue, QDate::currentDate())})
         for (auto it = tables.begin(); it != tables.end(); ++it)
           for (const auto &row : it.value())
             state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

@@ -108,6 +108,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword);
 Json purchasingDemoTables(const Json &section);
 // The cost history of a few demo products, from the same section.
 Json costHistoryTables(const Json &section);
+// The purchase history of the demo pharmacy (seed_purchase_history.cpp), dated back from today.
+Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const QDate &today);
 // After an upload changed the cost of a stock movement: stamps cost_restated_at and
 // cost_restated_from on it and re-derives avg_cost_price of its product.
 void restateMovementCost(Backend &backend, Store &store, const std::string &movementId, const Json &previousCost,
