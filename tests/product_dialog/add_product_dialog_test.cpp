@@ -187,7 +187,7 @@ TEST_F(AddProductDialogTest, EditModeAsksOnlyForAChangedSellPrice)
     AddProductDialogParams p = params();
     p.initialInput = editedProduct();
     p.productId = QStringLiteral("p1");
-    p.pendingEdit = PendingProductEdit{{{"name", QStringLiteral("Panadol Extra")}, {"mystery", 3}}};
+    p.pendingEdit = PendingProductEdit{nlohmann::ordered_json{{"name", "Panadol Extra"}, {"mystery", 3}}};
     auto out = h.open<QString>(p, recording());
     ASSERT_EVENTUALLY(h.dialog->lookupsLoaded());
     EXPECT_EQ(h.find<QLabel>("product_dialog_title")->text(), QStringLiteral("Edit Item"));

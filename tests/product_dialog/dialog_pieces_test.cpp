@@ -145,7 +145,7 @@ TEST_F(DialogPiecesTest, PendingReviewSheetEmptyAndFilled)
     ASSERT_EVENTUALLY(ModalLayer::topmost(window.get()) == nullptr);
 
     PendingReviewSheet::show(window.get(),
-                             PendingProductEdit{{{"product_strips_count", 10}, {"cost_price", 2.5}, {"name", QStringLiteral("Panadol Extra")}}},
+                             PendingProductEdit{nlohmann::ordered_json{{"product_strips_count", 10}, {"cost_price", 2.5}, {"name", "Panadol Extra"}}},
                              QStringLiteral("Panadol"));
     ASSERT_EVENTUALLY(top<QLabel>("pending_review_label_0") != nullptr);
     EXPECT_EQ(top<QLabel>("pending_review_empty"), nullptr);

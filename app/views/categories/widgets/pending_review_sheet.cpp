@@ -52,25 +52,11 @@ QString catalogFieldLabel(const QString &fieldName)
     return fieldName;
 }
 
-QString pendingFieldValueText(const QVariant &value)
+QString pendingFieldValueText(const nlohmann::ordered_json &value)
 {
-    if (value.metaType().id() == QMetaType::QString)
-        return value.toString();
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("null");
-    if (value.metaType().id() == QMetaType::Double) {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)) && std::abs(d) < 1e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (value.canConvert<QStringList>() && value.metaType().id() == QMetaType::QVariantList) {
-        QStringList parts;
-        for (const QVariant &item : value.toList())
-            parts << pendingFieldValueText(item);
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-    }
-    return value.toString();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
 }
 
 QString PendingReviewSheet::titleText()
@@ -93,7 +79,7 @@ QString PendingReviewSheet::noteText()
 
 PendingReviewSheet::PendingReviewSheet(QString productName, PendingProductEdit pendingEdit, QWidget *parent) : QWidget(parent)
 {
-    const PendingEditFields &fields = pendingEdit.values;
+    const nlohmann::ordered_json &fields = pendingEdit.values;
     setObjectName(QStringLiteral("pending_review_sheet"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 24);
@@ -113,7 +99,7 @@ PendingReviewSheet::PendingReviewSheet(QString productName, PendingProductEdit p
     name->setObjectName(QStringLiteral("pending_review_name"));
     column->addWidget(name);
 
-    if (fields.isEmpty()) {
+    if (fields.empty()) {
         auto *none = textLabel(noDetailsText(), 13, QFont::Normal, kMuted, this);
         none->setObjectName(QStringLiteral("pending_review_empty"));
         column->addWidget(none);
@@ -124,7 +110,9 @@ PendingReviewSheet::PendingReviewSheet(QString productName, PendingProductEdit p
         grid->setColumnStretch(0, 2);
         grid->setColumnStretch(1, 3);
         int row = 0;
-        for (const auto &[field, value] : fields) {
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const QString field = QString::fromStdString(it.key());
+            const nlohmann::ordered_json &value = it.value();
             auto *label = textLabel(catalogFieldLabel(field), 13, QFont::DemiBold, kMuted, this);
             label->setObjectName(QStringLiteral("pending_review_label_%1").arg(row));
             auto *text = textLabel(pendingFieldValueText(value), 13, QFont::Normal, ColorsManager::blackLight900(), this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/purchasing_items/pending_product_edit.h"
+#include "models/purchasing_items/product_edit.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -11,7 +11,7 @@ QString catalogFieldLabel(const QString &fieldName);
 
 // The value of a proposed field as the sheet and the banner show it: a text unchanged, any other
 // value by its plain text form.
-QString pendingFieldValueText(const QVariant &value);
+QString pendingFieldValueText(const nlohmann::ordered_json &value);
 
 // A read-only sheet of the proposed values of a product's newest pending change request.
 class PendingReviewSheet : public QWidget {

@@ -223,7 +223,7 @@ void _PackagingSummary::update(const QString &stripsText, const QString &pillsTe
 
 _PendingEditBanner::_PendingEditBanner(const PendingProductEdit &pendingEdit, QWidget *parent) : QWidget(parent)
 {
-    const PendingEditFields &fields = pendingEdit.values;
+
     setObjectName(QStringLiteral("pending_edit_banner"));
     styleTintedBox(this, ProductDialogColors::amber(), 0.12, 0.45);
     auto *column = new QVBoxLayout(this);
@@ -236,8 +236,9 @@ _PendingEditBanner::_PendingEditBanner(const PendingProductEdit &pendingEdit, QW
     heading->addWidget(title, 1);
     column->addLayout(heading);
     int index = 0;
-    for (const auto &[field, value] : fields) {
-        auto *line = plainLabel(catalogFieldLabel(field) + QStringLiteral(": ") + pendingFieldValueText(value), this);
+    for (auto it = pendingEdit.values.begin(); it != pendingEdit.values.end(); ++it) {
+        const QString field = QString::fromStdString(it.key());
+        auto *line = plainLabel(catalogFieldLabel(field) + QStringLiteral(": ") + pendingFieldValueText(it.value()), this);
         line->setObjectName(QStringLiteral("pending_edit_line_%1").arg(index++));
         column->addWidget(line);
     }
