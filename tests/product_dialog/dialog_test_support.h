@@ -50,7 +50,8 @@ public:
         [](QWidget *w, AddProductDialogParams p, typename AddProductDialog<T>::OnSubmit s, auto o) -> QCoro::Task<void> {
             *o = co_await AddProductDialog<T>::show(w, std::move(p), std::move(s));
         }(window.get(), std::move(params), std::move(onSubmit), out);
-        dialog = window->findChild<_AddProductDialogState *>("add_product_dialog");
+        ModalLayer *layer = ModalLayer::topmost(window.get());
+        dialog = layer ? qobject_cast<_AddProductDialogState *>(layer->card()) : nullptr;
         return out;
     }
 

@@ -641,22 +641,22 @@ QCoro::Task<void> _AddProductDialogState::_openLookupSheet(bool enabled, std::fu
 
 QCoro::Task<void> _AddProductDialogState::_openCategoryPicker()
 {
-    co_await _openLookupSheet(lookupsDone_ && !_categoryOptions.isEmpty(),
-                              [this](const ProductLookupOption &option) {
-                                  _selectedCategoryId = option.id;
-                                  categoryController->field()->setText(option.displayLabel());
-                              },
-                              _categoryOptions, tx(u"مجموعة الصنف", u"Item Group", u"Ürün Grubu"));
+    const std::function<void(const ProductLookupOption &)> onSelected = [this](const ProductLookupOption &option) {
+        _selectedCategoryId = option.id;
+        categoryController->field()->setText(option.displayLabel());
+    };
+    const QString title = tx(u"مجموعة الصنف", u"Item Group", u"Ürün Grubu");
+    co_await _openLookupSheet(lookupsDone_ && !_categoryOptions.isEmpty(), onSelected, _categoryOptions, title);
 }
 
 QCoro::Task<void> _AddProductDialogState::_openDosageFormPicker()
 {
-    co_await _openLookupSheet(lookupsDone_ && !_dosageFormOptions.isEmpty(),
-                              [this](const ProductLookupOption &option) {
-                                  _selectedDosageFormId = option.id;
-                                  dosageFormController->field()->setText(option.displayLabel());
-                              },
-                              _dosageFormOptions, arOnly(QStringLiteral("شكل الجرعة"), u"Dosage Form"));
+    const std::function<void(const ProductLookupOption &)> onSelected = [this](const ProductLookupOption &option) {
+        _selectedDosageFormId = option.id;
+        dosageFormController->field()->setText(option.displayLabel());
+    };
+    const QString title = arOnly(QStringLiteral("شكل الجرعة"), u"Dosage Form");
+    co_await _openLookupSheet(lookupsDone_ && !_dosageFormOptions.isEmpty(), onSelected, _dosageFormOptions, title);
 }
 
 QCoro::Task<void> _AddProductDialogState::_openUnitPicker(int rowIndex)
@@ -951,9 +951,8 @@ QCoro::Task<void> _AddProductDialogState::_submit()
             auto show = [](const std::optional<double> &v) { return v ? _formatNumber(*v) : QStringLiteral("—"); };
             ConfirmDialogArgs args;
             args.details = {{tx(u"قبل", u"Before", u"Önce"), show(before)}, {tx(u"بعد", u"After", u"Sonra"), show(after)}};
-            const bool confirmed = co_await AppConfirmDialog::show(
-                this, ConfirmKind::warning, tx(u"تأكيد تغيير سعر البيع", u"Confirm sell-price change", u"Satış fiyatı değişikliğini onaylayın"),
-                args);
+            const QString title = tx(u"تأكيد تغيير سعر البيع", u"Confirm sell-price change", u"Satış fiyatı değişikliğini onaylayın");
+            const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::warning, title, args);
             if (!self || !confirmed)
                 co_return;
         }

@@ -179,10 +179,11 @@ public:
     // or kept open after saves until it was closed).
     static QCoro::Task<std::optional<T>> show(QWidget *context, Params params, OnSubmit onSubmit)
     {
-        const std::optional<std::any> result =
-            co_await _AddProductDialogState::open(context, std::move(params), [onSubmit](CreatePendingProductInput input) {
-                return erase(onSubmit, std::move(input));
-            });
+        // Named: GCC 12 destroys a function object made inside an awaited call twice.
+        const _AddProductDialogState::Submit submit = [onSubmit](CreatePendingProductInput input) {
+            return erase(onSubmit, std::move(input));
+        };
+        const std::optional<std::any> result = co_await _AddProductDialogState::open(context, std::move(params), submit);
         if (!result)
             co_return std::nullopt;
         co_return std::any_cast<T>(*result);
