@@ -7,6 +7,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/modal_layer.h"
+#include "services/purchasing_items/purchasing_items_service.h"
 #include "support/eventually.h"
 #include "views/products/widgets/add_product_dialog.h"
 #include "views/products/widgets/product_lookup_pickers.h"
@@ -40,6 +41,18 @@ public:
     static AddProductDialogParams::Loader list(QList<ProductLookupOption> options)
     {
         return [options]() -> QCoro::Task<QList<ProductLookupOption>> { co_return options; };
+    }
+
+    // The pick lists and the ingredient creation of the purchasing service, as every caller passes them.
+    static AddProductDialogParams serviceParams(PurchasingItemsService &service)
+    {
+        AddProductDialogParams p;
+        p.loadCategories = [&service]() { return service.getProductCategories(); };
+        p.loadDosageForms = [&service]() { return service.getDosageForms(); };
+        p.loadActiveIngredients = [&service]() { return service.getActiveIngredients(); };
+        p.loadUnits = [&service]() { return service.getUnits(); };
+        p.createActiveIngredient = [&service](QString name) { return service.createActiveIngredient(name); };
+        return p;
     }
 
     template <typename T>

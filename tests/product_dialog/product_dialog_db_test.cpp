@@ -30,16 +30,7 @@ protected:
         PurchasingDbTest::TearDown();
     }
 
-    AddProductDialogParams params()
-    {
-        AddProductDialogParams p;
-        p.loadCategories = [this]() { return service.getProductCategories(); };
-        p.loadDosageForms = [this]() { return service.getDosageForms(); };
-        p.loadActiveIngredients = [this]() { return service.getActiveIngredients(); };
-        p.loadUnits = [this]() { return service.getUnits(); };
-        p.createActiveIngredient = [this](QString name) { return service.createActiveIngredient(name); };
-        return p;
-    }
+    AddProductDialogParams params() { return ProductDialogHarness::serviceParams(service); }
     QStringList codes() const { return h->dialog->alternativeCodes(); }
     void append(const QString &code)
     {

@@ -13,16 +13,7 @@ namespace {
 
 class ProductDialogStandinTest : public StartFlowTest {
 protected:
-    AddProductDialogParams params()
-    {
-        AddProductDialogParams p;
-        p.loadCategories = [this]() { return service.getProductCategories(); };
-        p.loadDosageForms = [this]() { return service.getDosageForms(); };
-        p.loadActiveIngredients = [this]() { return service.getActiveIngredients(); };
-        p.loadUnits = [this]() { return service.getUnits(); };
-        p.createActiveIngredient = [this](QString name) { return service.createActiveIngredient(name); };
-        return p;
-    }
+    AddProductDialogParams params() { return ProductDialogHarness::serviceParams(service); }
     PurchasingItemsService service;
 };
 

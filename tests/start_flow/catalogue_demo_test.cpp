@@ -30,7 +30,8 @@ qint64 countOf(const QString &sql)
 class DemoCatalogueTest : public StartFlowTest {
 protected:
     std::unique_ptr<syncdb::SyncClient> client;
-    static constexpr int kProducts = 300 + standin::kScanningDemoProducts;
+    // The generated catalogue, the scanning products and the one the pharmacy created while purchasing.
+    static constexpr int kProducts = 300 + standin::kScanningDemoProducts + 1;
 
     void TearDown() override
     {
