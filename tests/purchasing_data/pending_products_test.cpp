@@ -42,9 +42,9 @@ TEST_F(PendingProductsTest, PickListsAreLiveSortedAndSkipEmptyIdsOrNames)
 
     const QList<ProductLookupOption> categories = awaitTask(service.getProductCategories());
     ASSERT_EQ(categories.size(), 2);
-    EXPECT_EQ(categories[0], (ProductLookupOption{"c1", "Analgesics", {}}));
+    EXPECT_EQ(categories[0], (ProductLookupOption{"c1", "Analgesics"}));
     EXPECT_EQ(categories[1].id, "c2");
-    EXPECT_EQ(awaitTask(service.getUnits()), (QList<ProductLookupOption>{{"u1", "mg", {}}}));
+    EXPECT_EQ(awaitTask(service.getUnits()), (QList<ProductLookupOption>{{"u1", "mg"}}));
     EXPECT_EQ(awaitTask(service.getDosageForms()).size(), 1);
     EXPECT_EQ(awaitTask(service.getActiveIngredients()).size(), 1);
 }
@@ -53,7 +53,7 @@ TEST_F(PendingProductsTest, CreatingAnIngredientReusesOneThatDiffersOnlyInCase)
 {
     exec("INSERT INTO active_ingredients (id, name) VALUES ('a1', 'Paracetamol')");
     EXPECT_EQ(awaitTask(service.createActiveIngredient(QStringLiteral("  PARACETAMOL "))),
-              (ProductLookupOption{"a1", "Paracetamol", {}}));
+              (ProductLookupOption{"a1", "Paracetamol"}));
     EXPECT_EQ(awaitTask(service.createActiveIngredient(QStringLiteral("   "))), std::nullopt);
 
     const std::optional<ProductLookupOption> made = awaitTask(service.createActiveIngredient(QStringLiteral(" Ibuprofen ")));

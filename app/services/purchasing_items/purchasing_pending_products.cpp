@@ -302,7 +302,7 @@ QCoro::Task<std::optional<ProductLookupOption>> PurchasingItemsService::createAc
         co_await db.execute(QStringLiteral("INSERT INTO active_ingredients (id, name, created_at, updated_at, deleted_at) "
                                            "VALUES (?, ?, ?, ?, NULL)"),
                             row);
-        co_return ProductLookupOption{id, trimmed, {}};
+        co_return ProductLookupOption{id, trimmed};
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("PurchasingItemsService.createActiveIngredient"));
     }

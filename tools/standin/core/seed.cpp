@@ -333,6 +333,21 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     op["sell_price"] = 5.0;
     tables["organization_products"].push_back(stamp(op));
   }
+  // A catalogue edit of one demo product that the pharmacy proposed and that still waits for
+  // review: the catalogue marks the product and the product dialog shows the banner.
+  {
+    Json r = Json::object();
+    r["id"] = stableUuid("product_change_request:demo:1");
+    r["product_id"] = catalogueProductId(0);
+    r["organization_id"] = org;
+    r["requested_by"] = manager;
+    r["kind"] = "update";
+    r["before_payload"] = Json{{"product_strips_count", 2}, {"description", nullptr}}.dump();
+    r["after_payload"] = Json{{"product_strips_count", 3}, {"description", "Film-coated tablets"}}.dump();
+    r["changed_fields"] = Json::array({"product_strips_count", "description"}).dump();
+    r["status"] = "pending";
+    tables["product_change_requests"].push_back(stamp(r));
+  }
   addDemoMoney(tables, org, manager);
   addDemoCustomers(tables, org, manager, employee);
   seed["tables"] = tables;
