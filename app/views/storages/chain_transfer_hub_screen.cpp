@@ -319,12 +319,12 @@ _ActiveCard::_ActiveCard(ChainTransferRow row, QString organizationId, QWidget *
     layout->addWidget(new _TransferCardShell(row_, icon, title, footer, organizationId_, this));
 }
 
-QCoro::Task<void> _ActiveCard::refuse(QString title, std::optional<QString> message)
+QCoro::Task<void> _ActiveCard::confirmThen(ConfirmKind kind, QString title, ConfirmDialogArgs args,
+                                           std::function<QCoro::Task<void>(ChainTransferService &)> action,
+                                           QString successText)
 {
     QPointer<_ActiveCard> self(this);
-    ConfirmDialogArgs args;
-    args.message = message;
-    const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
+    const bool confirmed = co_await AppConfirmDialog::show(this, kind, title, args);
     if (!confirmed || !self)
         co_return;
     ChainTransferService *chain = registered<ChainTransferService>();
@@ -332,7 +332,7 @@ QCoro::Task<void> _ActiveCard::refuse(QString title, std::optional<QString> mess
         co_return;
     std::exception_ptr failure;
     try {
-        co_await chain->_setStatusRejected(row_.id);
+        co_await action(*chain);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -341,7 +341,20 @@ QCoro::Task<void> _ActiveCard::refuse(QString title, std::optional<QString> mess
     if (failure)
         startDetached(AppSnackBar::danger(chain_transfer_inbox::_failureText(failure), std::nullopt, this), this);
     else
-        startDetached(AppSnackBar::success(tx(u"تم الرفض", u"Transfer rejected", u"Transfer reddedildi"), std::nullopt, this), this);
+        startDetached(AppSnackBar::success(successText, std::nullopt, this), this);
+}
+
+QCoro::Task<void> _ActiveCard::refuse(QString title, std::optional<QString> message)
+{
+    ConfirmDialogArgs args;
+    args.message = message;
+    const QString id = row_.id;
+    // Named before the await: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    const std::function<QCoro::Task<void>(ChainTransferService &)> action = [id](ChainTransferService &chain) {
+        return chain._setStatusRejected(id);
+    };
+    co_await confirmThen(ConfirmKind::danger, title, args, action,
+                         tx(u"تم الرفض", u"Transfer rejected", u"Transfer reddedildi"));
 }
 
 QCoro::Task<void> _ActiveCard::_reject()
@@ -359,34 +372,18 @@ QCoro::Task<void> _ActiveCard::_decline()
 
 QCoro::Task<void> _ActiveCard::_cancel()
 {
-    QPointer<_ActiveCard> self(this);
     ConfirmDialogArgs args;
     args.message = tx(u"سيُلغى الترحيل، وإن كان إرسالاً يعود المخزون إلى فرعك.",
                       u"The transfer will be cancelled; if it was a send, the stock returns to your branch.",
                       u"Transfer iptal edilecek; bir gönderiyse stok şubenize geri döner.");
     args.cancelText = tx(u"تراجع", u"Keep it", u"Vazgeç");
     args.confirmText = tx(u"إلغاء", u"Cancel", u"İptal");
-    const bool confirmed = co_await AppConfirmDialog::show(
-        this, ConfirmKind::danger, tx(u"إلغاء الترحيل؟", u"Cancel transfer?", u"Transfer iptal edilsin mi?"), args);
-    if (!confirmed || !self)
-        co_return;
-    ChainTransferService *chain = registered<ChainTransferService>();
-    if (!chain)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await chain->cancelTransfer(row_.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        startDetached(AppSnackBar::danger(chain_transfer_inbox::_failureText(failure), std::nullopt, this), this);
-    else
-        startDetached(AppSnackBar::success(tx(u"تم إلغاء الترحيل", u"Transfer cancelled", u"Transfer iptal edildi"),
-                                           std::nullopt, this),
-                      this);
+    const QString id = row_.id;
+    const std::function<QCoro::Task<void>(ChainTransferService &)> action = [id](ChainTransferService &chain) {
+        return chain.cancelTransfer(id);
+    };
+    co_await confirmThen(ConfirmKind::danger, tx(u"إلغاء الترحيل؟", u"Cancel transfer?", u"Transfer iptal edilsin mi?"),
+                         args, action, tx(u"تم إلغاء الترحيل", u"Transfer cancelled", u"Transfer iptal edildi"));
 }
 
 _LogCard::_LogCard(ChainTransferRow row, QString organizationId, QWidget *parent)

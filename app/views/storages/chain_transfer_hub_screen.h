@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/app_confirm_dialog.h"
 #include "models/chain_transfer/chain_transfer_records.h"
 
 #include <QFrame>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <functional>
 
+class ChainTransferService;
 class ChainTransfersWatch;
 class QStackedWidget;
 class QVBoxLayout;
@@ -78,6 +80,9 @@ public:
 
 private:
     QCoro::Task<void> refuse(QString title, std::optional<QString> message);
+    // Asks first; confirmed and still shown, runs the action and shows its outcome.
+    QCoro::Task<void> confirmThen(ConfirmKind kind, QString title, ConfirmDialogArgs args,
+                                  std::function<QCoro::Task<void>(ChainTransferService &)> action, QString successText);
     ChainTransferRow row_;
     QString organizationId_;
 };

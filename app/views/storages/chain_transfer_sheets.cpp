@@ -112,6 +112,45 @@ double fieldValue(const QLineEdit *field)
     return ok ? value : 0;
 }
 
+// The lines of a transfer, or none when they cannot be read (the indicator then stays).
+QCoro::Task<std::optional<QList<ChainTransferItemRow>>> linesOf(QString transferId)
+{
+    try {
+        co_return co_await ChainTransferService::loadTransferItems(transferId);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+// Runs a sheet's operation with its confirm row busy: on success the sheet closes and says so; on a
+// failure it stays open with the failure text. Nothing is shown once the sheet has closed.
+QCoro::Task<void> submitFromSheet(QPointer<QWidget> sheet, _ConfirmRow *row, bool *submitting,
+                                  std::function<QCoro::Task<void>(ChainTransferService &)> action, QString successText)
+{
+    ChainTransferService *chain = chainService();
+    if (!chain || !sheet)
+        co_return;
+    *submitting = true;
+    row->setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await action(*chain);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!sheet)
+        co_return;
+    if (failure) {
+        *submitting = false;
+        row->setBusy(false);
+        startDetached(AppSnackBar::danger(chain_transfer_inbox::_failureText(failure), std::nullopt, sheet), sheet);
+        co_return;
+    }
+    QWidget *host = sheet->window();
+    ModalLayer::close(sheet);
+    startDetached(AppSnackBar::success(successText, std::nullopt, host));
+}
+
 } // namespace
 
 _SheetShell::_SheetShell(const QString &title, bool inSheet, QWidget *parent) : QWidget(parent)
@@ -202,15 +241,10 @@ _TransferDetailsSheet::_TransferDetailsSheet(ChainTransferRow row, QString organ
 QCoro::Task<void> _TransferDetailsSheet::load()
 {
     QPointer<_TransferDetailsSheet> self(this);
-    QList<ChainTransferItemRow> lines;
-    try {
-        lines = co_await ChainTransferService::loadTransferItems(row_.id);
-    } catch (const std::exception &) {
-        co_return; // the indicator stays until the sheet is closed
-    }
-    if (!self)
+    const std::optional<QList<ChainTransferItemRow>> lines = co_await linesOf(row_.id);
+    if (!lines || !self)
         co_return;
-    lines_ = lines;
+    lines_ = *lines;
     loading_ = false;
     render();
     shell_->setLoading(false);
@@ -314,15 +348,10 @@ _AcceptSheet::_AcceptSheet(QString transferId, bool inSheet, QWidget *parent)
 QCoro::Task<void> _AcceptSheet::load()
 {
     QPointer<_AcceptSheet> self(this);
-    QList<ChainTransferItemRow> lines;
-    try {
-        lines = co_await ChainTransferService::loadTransferItems(transferId_);
-    } catch (const std::exception &) {
+    const std::optional<QList<ChainTransferItemRow>> lines = co_await linesOf(transferId_);
+    if (!lines || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    lines_ = lines;
+    lines_ = *lines;
     build();
     loading_ = false;
     shell_->setLoading(false);
@@ -456,28 +485,12 @@ QCoro::Task<void> _AcceptSheet::_confirm()
         co_await AppConfirmDialog::show(this, ConfirmKind::info, tx(u"تأكيد الاستلام", u"Confirm receipt", u"Teslimatı onayla"), args);
     if (!confirmed || !self)
         co_return;
-    ChainTransferService *chain = chainService();
-    if (!chain)
-        co_return;
-    submitting_ = true;
-    confirmRow_->setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await chain->acceptTransfer(transferId_, receipt);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        submitting_ = false;
-        confirmRow_->setBusy(false);
-        startDetached(AppSnackBar::danger(chain_transfer_inbox::_failureText(failure), std::nullopt, this), this);
-        co_return;
-    }
-    QWidget *host = window();
-    ModalLayer::close(this);
-    startDetached(AppSnackBar::success(tx(u"تم الاستلام", u"Goods received", u"Mal alındı"), std::nullopt, host));
+    const QString id = transferId_;
+    // Named before the await: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    const std::function<QCoro::Task<void>(ChainTransferService &)> action = [id, receipt](ChainTransferService &chain) {
+        return chain.acceptTransfer(id, receipt);
+    };
+    co_await submitFromSheet(QPointer<QWidget>(this), confirmRow_, &submitting_, action, tx(u"تم الاستلام", u"Goods received", u"Mal alındı"));
 }
 
 _ApproveSheet::_ApproveSheet(QString transferId, bool inSheet, QWidget *parent)
@@ -497,15 +510,10 @@ _ApproveSheet::_ApproveSheet(QString transferId, bool inSheet, QWidget *parent)
 QCoro::Task<void> _ApproveSheet::load()
 {
     QPointer<_ApproveSheet> self(this);
-    QList<ChainTransferItemRow> lines;
-    try {
-        lines = co_await ChainTransferService::loadTransferItems(transferId_);
-    } catch (const std::exception &) {
+    const std::optional<QList<ChainTransferItemRow>> lines = co_await linesOf(transferId_);
+    if (!lines || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    lines_ = lines;
+    lines_ = *lines;
     QVBoxLayout *c = shell_->contents();
     for (const ChainTransferItemRow &line : lines_) {
         auto *row = new QFrame(c->parentWidget());
@@ -535,26 +543,9 @@ QCoro::Task<void> _ApproveSheet::_confirm()
         co_await AppConfirmDialog::show(this, ConfirmKind::warning, tx(u"مراجعة وإرسال", u"Review & send", u"İncele ve gönder"), args);
     if (!confirmed || !self)
         co_return;
-    ChainTransferService *chain = chainService();
-    if (!chain)
-        co_return;
-    submitting_ = true;
-    confirmRow_->setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await chain->approveRequest(transferId_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        submitting_ = false;
-        confirmRow_->setBusy(false);
-        startDetached(AppSnackBar::danger(chain_transfer_inbox::_failureText(failure), std::nullopt, this), this);
-        co_return;
-    }
-    QWidget *host = window();
-    ModalLayer::close(this);
-    startDetached(AppSnackBar::success(tx(u"تم إرسال البضاعة", u"Goods sent", u"Mal gönderildi"), std::nullopt, host));
+    const QString id = transferId_;
+    const std::function<QCoro::Task<void>(ChainTransferService &)> action = [id](ChainTransferService &chain) {
+        return chain.approveRequest(id);
+    };
+    co_await submitFromSheet(QPointer<QWidget>(this), confirmRow_, &submitting_, action, tx(u"تم إرسال البضاعة", u"Goods sent", u"Mal gönderildi"));
 }
