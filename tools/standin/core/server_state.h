@@ -125,4 +125,8 @@ void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
 // The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
 void addDemoCustomers(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier);
 
+// Chain transfers of the demo chain in every state, with the stock movements each branch would
+// have written (seed_chain_transfers.cpp); after the branches' opening stock.
+void addDemoChainTransfers(Json &tables, Json &movements, const std::string &chainManager);
+
 } // namespace standin
