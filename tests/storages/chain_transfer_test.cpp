@@ -313,9 +313,11 @@ TEST_F(ChainTransferTest, ShortfallOfTwoItemsOfOneProductAndApprovedRequests)
         EXPECT_EQ(r.value("description").toString(), "Chain transfer " + id + " (shortfall return/in)");
     }
     EXPECT_DOUBLE_EQ(sum, 3);
-    const QStringList ids{back[0].value("id").toString(), back[1].value("id").toString()};
+    QStringList outgoing;
     for (const syncdb::Row &out : movements(id, "org-1", "out"))
-        EXPECT_TRUE(ids.contains(ChainTransferService::_shortfallReturnRowId(out.value("id").toString())));
+        outgoing << ChainTransferService::_shortfallReturnRowId(out.value("id").toString());
+    for (const syncdb::Row &r : back)
+        EXPECT_TRUE(outgoing.contains(r.value("id").toString()));
     EXPECT_EQ(ChainTransferService::_shortfallReturnRowId("m-1"),
               QUuid::createUuidV5(QUuid("2f6a1d18-6f0f-4a8a-9a55-1d5b1e5d0c11"), QString("chain-shortfall-return:m-1"))
                   .toString(QUuid::WithoutBraces));

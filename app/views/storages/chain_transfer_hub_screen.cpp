@@ -40,6 +40,11 @@ QString deniedText()
               u"Bu işlem için yetkiniz yok. Eczane müdüründen yetki isteyin.");
 }
 
+// The cards' marks: goods coming in, going out, and a delivery on its way.
+const QString kIncomingMark = QString::fromUtf8("↙");
+const QString kOutgoingMark = QString::fromUtf8("↗");
+const QString kDeliveryMark = QString::fromUtf8("🚚");
+
 QString requestTitle() { return tx(u"طلب ترحيل بضاعة", u"Goods transfer request", u"Mal transfer isteği"); }
 QString transferTitle() { return tx(u"ترحيل بضاعة", u"Goods Transfer", u"Mal Transferi"); }
 
@@ -271,11 +276,11 @@ _ActiveCard::_ActiveCard(ChainTransferRow row, QString organizationId, QWidget *
     setObjectName(QStringLiteral("chain-active-card"));
     const QString me = organizationId_;
     const QString id = row_.id;
-    QString icon;
+    QString glyph;
     QString title;
     QWidget *footer = nullptr;
     if (row_.incomingToReceive(me)) {
-        icon = QStringLiteral("↙");
+        glyph = kIncomingMark;
         title = row_.is_pull_request ? requestTitle() : tx(u"ترحيل بضاعة وارد", u"Incoming goods transfer", u"Gelen mal transferi");
         const bool may = hasPermission(ChainTransferService::kPermissionAccept);
         auto *reject = new _ActionBtn(tx(u"رفض", u"Reject", u"Reddet"), false, false, [this] { startDetached(_reject(), this); });
@@ -290,7 +295,7 @@ _ActiveCard::_ActiveCard(ChainTransferRow row, QString organizationId, QWidget *
         receive->setObjectName(QStringLiteral("chain-receive"));
         footer = twoButtons(reject, receive);
     } else if (row_.requestForMeToApprove(me)) {
-        icon = QStringLiteral("↙");
+        glyph = kIncomingMark;
         title = requestTitle();
         const bool may = hasPermission(ChainTransferService::kPermissionSend);
         auto *reject = new _ActionBtn(tx(u"رفض", u"Reject", u"Reddet"), false, false, [this] { startDetached(_decline(), this); });
@@ -305,7 +310,7 @@ _ActiveCard::_ActiveCard(ChainTransferRow row, QString organizationId, QWidget *
         approve->setObjectName(QStringLiteral("chain-approve"));
         footer = twoButtons(reject, approve);
     } else {
-        icon = row_.is_pull_request ? QStringLiteral("↗") : QStringLiteral("🚚");
+        glyph = row_.is_pull_request ? kOutgoingMark : kDeliveryMark;
         title = row_.is_pull_request ? requestTitle() : transferTitle();
         _ActionBtn *cancel = nullptr;
         if (row_.cancellableByMe(me)) {
@@ -316,7 +321,7 @@ _ActiveCard::_ActiveCard(ChainTransferRow row, QString organizationId, QWidget *
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new _TransferCardShell(row_, icon, title, footer, organizationId_, this));
+    layout->addWidget(new _TransferCardShell(row_, glyph, title, footer, organizationId_, this));
 }
 
 QCoro::Task<void> _ActiveCard::confirmThen(ConfirmKind kind, QString title, ConfirmDialogArgs args,
@@ -390,11 +395,11 @@ _LogCard::_LogCard(ChainTransferRow row, QString organizationId, QWidget *parent
     : QWidget(parent), row_(std::move(row)), organizationId_(std::move(organizationId))
 {
     setObjectName(QStringLiteral("chain-log-card"));
-    const QString icon = _inbound() ? QStringLiteral("↙") : QStringLiteral("↗");
+    const QString glyph = _inbound() ? kIncomingMark : kOutgoingMark;
     const QString title = row_.is_pull_request ? requestTitle() : transferTitle();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new _TransferCardShell(row_, icon, title, pillFooter(row_.status, nullptr), organizationId_, this));
+    layout->addWidget(new _TransferCardShell(row_, glyph, title, pillFooter(row_.status, nullptr), organizationId_, this));
 }
 
 _TransferList::_TransferList(QString organizationId, bool isLog, QWidget *parent)
