@@ -36,6 +36,7 @@
 #include "bindings/init_power_sync.h"
 #include "controllers/maintenance/maintenance_controller.h"
 #include "core/routers/app_navigator.h"
+#include "views/storages/chain_transfer_hub_screen.h"
 #include "views/shell/screen_factories.h"
 #include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
@@ -473,6 +474,7 @@ void wireStartRoad(Registry &registry)
     registerInventoryRoutes();
     registerCustomersRoutes();
     registerPaymentRoutes();
+    registerChainTransferRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

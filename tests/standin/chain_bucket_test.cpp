@@ -94,3 +94,38 @@ TEST_F(StandinTest, SiblingBranchesSeeTheChainsRowsAndOnlyTheirOwnPharmacyRows)
   EXPECT_FALSE(streamHasRow(streamB.lines(), "chain_transfers", "ct-1"));
   EXPECT_FALSE(streamHasRow(streamB.lines(), "organizations", kOrgC));
 }
+
+TEST_F(StandinTest, OnlyTheTwoBranchesOfATransferWriteItAndItsLines)
+{
+  // C and D are siblings of A; a transfer between A and C is not D's to write.
+  const char *kOrgD = "00000000-0000-4000-8000-00000000000d";
+  for (const char *org : {kOrgC, kOrgD})
+    server->injectRow("organizations", Json{{"id", org}, {"manager_id", kManagerA}, {"chain_transfer_enabled", 1}});
+  server->injectRow("chain_transfers", Json{{"id", "ct-1"}, {"chain_key", kManagerA}, {"from_organization_id", kOrgA},
+                                            {"to_organization_id", kOrgC}, {"status", "sent"}});
+  const std::string a = login("a@test.kavelo");
+  auto upload = [&](const char *org, const char *table, const char *id, Json data) {
+    const Json body{{"organization_id", org},
+                    {"operations", Json::array({Json{{"op", "PATCH"}, {"table", table}, {"id", id}, {"data", data}}})}};
+    return request("POST", "/powersync/upload", body, a).status;
+  };
+  auto put = [&](const char *org, const char *table, const char *id, Json data) {
+    const Json body{{"organization_id", org},
+                    {"operations", Json::array({Json{{"op", "PUT"}, {"table", table}, {"id", id}, {"data", data}}})}};
+    return request("POST", "/powersync/upload", body, a).status;
+  };
+  EXPECT_EQ(upload(kOrgD, "chain_transfers", "ct-1", Json{{"status", "rejected"}}), 403);
+  EXPECT_EQ(put(kOrgD, "chain_transfer_items", "cti-1",
+                Json{{"chain_key", kManagerA}, {"chain_transfer_id", "ct-1"}, {"qty_sent", "1.0"}}),
+            403);
+  EXPECT_EQ(put(kOrgD, "chain_transfers", "ct-2",
+                Json{{"chain_key", kManagerA}, {"from_organization_id", kOrgA}, {"to_organization_id", kOrgC}}),
+            403);
+  // A branch cannot move a transfer away from itself either.
+  EXPECT_EQ(upload(kOrgC, "chain_transfers", "ct-1", Json{{"to_organization_id", kOrgD}}), 403);
+  EXPECT_EQ(upload(kOrgC, "chain_transfers", "ct-1", Json{{"status", "rejected"}}), 200);
+  EXPECT_EQ(put(kOrgA, "chain_transfer_items", "cti-1",
+                Json{{"chain_key", kManagerA}, {"chain_transfer_id", "ct-1"}, {"qty_sent", "1.0"}}),
+            200);
+  EXPECT_EQ(upload(kOrgC, "chain_transfer_items", "cti-1", Json{{"qty_received", "1"}}), 200);
+}

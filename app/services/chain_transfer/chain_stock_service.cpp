@@ -37,6 +37,15 @@ QCoro::Task<syncdb::Rows> readSiblingRows(QString organizationId)
     co_return rows;
 }
 
+double quantityOf(const QVariant &value)
+{
+    if (RowValues::isNull(value))
+        return 0;
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
 bool isOne(const QVariant &value)
 {
     if (RowValues::isNull(value))

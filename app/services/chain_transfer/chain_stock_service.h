@@ -54,6 +54,8 @@ extern const char *const kSiblingsJoin;
 QCoro::Task<QList<QVariantMap>> readSiblingRows(QString organizationId);
 // True when the local database is open.
 bool databaseOpen();
+// A quantity stored as text read as a real number: absent or unreadable gives 0.
+double quantityOf(const QVariant &value);
 // A value as a whole number of 1 (numbers truncated; other values compared as the text "1").
 bool isOne(const QVariant &value);
 } // namespace chain_sql

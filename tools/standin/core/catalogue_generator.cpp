@@ -129,6 +129,7 @@ double priceOf(int i) { return 5.0 + (i * 37 % 2000) / 4.0; }
 double costOf(int i) { return cents(priceOf(i) * 0.75); }
 
 int batchesOf(int i) { return i % 3 == 0 ? 2 : 1; }
+int batchesOf(const CatalogueSpec &spec, int i) { return spec.batchesPerProduct > 0 ? spec.batchesPerProduct : batchesOf(i); }
 // Expiry classes relative to the seeding day: expired, within 30 days, within 90 days, later.
 int expiryDays(int i, int batch)
 {
@@ -321,7 +322,7 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
       op["reorder_limit"] = 5 + i % 10;
     op["expire_date"] = dayPlus(spec.seedDay, expiryDays(i, 0));
     sink("organization_products", stamp(op));
-    for (int b = 0; b < batchesOf(i); ++b) {
+    for (int b = 0; b < batchesOf(spec, i); ++b) {
       Json batch = Json::object();
       batch["id"] = catalogueBatchId(spec.organizationId, i, b);
       batch["organization_product_id"] = opId;
@@ -417,7 +418,7 @@ void generateOpeningStock(const CatalogueSpec &spec, const std::string &mainStor
       continue;
     const std::string opId = catalogueOrganizationProductId(spec.organizationId, i);
     const bool belowZero = !belowZeroDone && i % 50 == 49;
-    for (int b = 0; b < batchesOf(i); ++b) {
+    for (int b = 0; b < batchesOf(spec, i); ++b) {
       auto write = [&](const std::string &storage, const char *type, int quantity, const char *tag) {
         Json mv = Json::object();
         mv["id"] = stableUuid(std::string("opening_stock:") + tag + ":" + catalogueBatchId(spec.organizationId, i, b));

@@ -18,6 +18,7 @@ struct CatalogueSpec {
   int carried = -1;           // -1: all but every seventh product
   std::string seedDay = "2026-01-01"; // "yyyy-MM-dd": batch expiries are relative to it
   bool scanningDemo = false;          // the few products people try the scanner and equivalents on
+  int batchesPerProduct = 0;          // 0: two batches for every third product, one for the others
 };
 
 // The scanning demo (needs a pharmacy and at least 30 ingredients): two products sharing the main

@@ -384,6 +384,33 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
       if (chain.empty() || (!existing.is_null() && stored != chain) || (keyGiven && given != chain) ||
           (existing.is_null() && verb != "DELETE" && !keyGiven))
         throw RequestError{403, uploadError("forbidden", "A row of another chain cannot be written here.")};
+      // Only the two branches of a transfer write it and its lines.
+      auto field = [&](const Json &row, const char *name) {
+        return row.is_object() && row.contains(name) && row[name].is_string() ? row[name].get<std::string>() : std::string();
+      };
+      auto sides = [&](const Json &transfer) {
+        return transfer.is_object() && (field(transfer, "from_organization_id") == organizationId ||
+                                         field(transfer, "to_organization_id") == organizationId);
+      };
+      bool allowed = true;
+      if (table == "chain_transfers") {
+        allowed = (existing.is_null() || sides(existing));
+        if (data.is_object() && (data.contains("from_organization_id") || data.contains("to_organization_id"))) {
+          Json merged = existing.is_null() ? Json::object() : existing;
+          for (auto it = data.begin(); it != data.end(); ++it)
+            merged[it.key()] = it.value();
+          allowed = allowed && sides(merged);
+        }
+      } else {
+        std::string transferId = field(existing, "chain_transfer_id");
+        if (transferId.empty())
+          transferId = field(data, "chain_transfer_id");
+        allowed = sides(state.backend->row("chain_transfers", transferId));
+        if (allowed && !field(data, "chain_transfer_id").empty() && field(data, "chain_transfer_id") != transferId)
+          allowed = false;
+      }
+      if (!allowed)
+        throw RequestError{403, uploadError("forbidden", "Only the two branches of a transfer can write it.")};
     }
     if (verb == "INSERT" || verb == "PUT") {
       state.backend->upsertRow(table, id, op["data"]);

@@ -287,29 +287,23 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   Json cat = catalogueTables(org, products);
   for (auto it = cat.begin(); it != cat.end(); ++it)
     tables[it.key()] = it.value();
-  // The chain branches keep some of the catalogue, with opening stock in their main storage.
+  // The chain branches keep part of the catalogue, the north branch 40 products and the south 20 of
+  // them, each product in two batches with opening stock per batch in the main storage.
   Json movements = Json::array();
   for (const Branch &b : branches) {
-    const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
-    Json own = catalogueTables(branchOrg, std::min(products, 20));
-    for (const char *t : {"organization_products", "product_batches"})
-      for (const auto &row : own[t])
-        tables[t].push_back(row);
-    int i = 0;
-    for (const auto &op : own["organization_products"]) {
-      Json m = Json::object();
-      m["id"] = stableUuid("opening_stock:" + op["id"].get<std::string>());
-      m["organization_id"] = branchOrg;
-      m["organization_product_id"] = op["id"];
-      m["storage_id"] = stableUuid(std::string("storage:chain:") + b.key + ":main");
-      m["type"] = "in";
-      m["quantity"] = std::to_string((i++ % 5 + 1) * (b.multiStorage ? 10 : 4));
-      m["cost_price"] = std::to_string(op["cost_price"].get<double>());
-      m["expire_date"] = op["expire_date"];
-      m["description"] = "Opening stock";
-      movements.push_back(stamp(m));
-    }
+    CatalogueSpec spec;
+    spec.products = b.multiStorage ? 40 : 20;
+    spec.carried = spec.products;
+    spec.batchesPerProduct = 2;
+    spec.organizationId = stableUuid(std::string("organization:chain:") + b.key);
+    generateCatalogue(spec, [&tables](const std::string &table, Json row) {
+      if (table == "organization_products" || table == "product_batches")
+        tables[table].push_back(std::move(row));
+    });
+    generateOpeningStock(spec, stableUuid(std::string("storage:chain:") + b.key + ":main"), std::string(),
+                         [&movements](const std::string &, Json row) { movements.push_back(std::move(row)); });
   }
+  addDemoChainTransfers(tables, movements, chainManager);
   tables["organization_product_transactions"] = movements;
   // A product that the south branch created and that is still under review: the stand-in holds it
   // and streams it to the south branch alone (the bucket rule of products under review), so that

@@ -130,4 +130,8 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
 // rows (seed_payments.cpp), added when the seed's history is applied.
 void addDemoPayments(Json &tables, const std::string &org, const std::string &managerUser);
 
+// Chain transfers of the demo chain in every state, with the stock movements each branch would
+// have written (seed_chain_transfers.cpp); after the branches' opening stock.
+void addDemoChainTransfers(Json &tables, Json &movements, const std::string &chainManager);
+
 } // namespace standin
