@@ -37,19 +37,19 @@ inline QVariant benchToVariant(const BenchJson &v)
 // batched statement path.
 inline void writeBenchCatalogue(const QString &organizationId)
 {
-    standin::CatalogueSpec spec;
-    spec.products = 100000;
-    spec.ingredients = 5000;
-    spec.ingredientLinks = 150000;
-    spec.identifiers = 60000;
-    spec.organizationId = organizationId.toStdString();
-    spec.carried = 20000;
+    standin::CatalogueShape shape;
+    shape.products = 100000;
+    shape.ingredients = 5000;
+    shape.ingredientLinks = 150000;
+    shape.identifiers = 60000;
+    shape.organizationId = organizationId.toStdString();
+    shape.carried = 20000;
     std::vector<std::pair<std::string, BenchJson>> rows;
     rows.reserve(1600000);
     const standin::RowSink sink = [&rows](const std::string &table, BenchJson row) { rows.emplace_back(table, std::move(row)); };
-    standin::generateCatalogue(spec, sink);
+    standin::generateCatalogue(shape, sink);
     const std::vector<std::string> storages{"st-main", "st-2", "st-3"};
-    standin::generateMovements(spec, storages, 1000000, sink);
+    standin::generateMovements(shape, storages, 1000000, sink);
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&rows, &storages, &organizationId](syncdb::Connection &c) {
         c.setCapture(false);
         // The whole catalogue is one transaction of some 600 MB: a page cache that holds it spares

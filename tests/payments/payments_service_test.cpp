@@ -26,27 +26,27 @@ TEST(PaymentLedgerSpecTest, KindsDirectionsWalletsAndAccounts)
         const char *type;
         std::optional<PaymentLedgerSpec> expected;
     };
-    const auto spec = [](const char *kind, const char *dir, const char *wallet, double amount, Opt title = {},
+    const auto ledger = [](const char *kind, const char *dir, const char *wallet, double amount, Opt title = {},
                          Opt account = {}) {
         return std::optional<PaymentLedgerSpec>(PaymentLedgerSpec{kind, dir, wallet, amount, title, account});
     };
     const std::vector<Case> cases{
-        {"sale leg", none, t("payment"), t("o-1"), none, none, 10, "cash", spec("sale", "in", "cash", 10)},
-        {"debt collection", t("c"), t("payment"), none, none, none, 10, "cash", spec("debt_collection", "in", "cash", 10)},
-        {"empty order is no order", t("c"), none, t(""), none, none, 10, "cash", spec("debt_collection", "in", "cash", 10)},
-        {"sale return", none, t("return"), t("o-1"), none, none, 10, "cash", spec("sale_return", "out", "cash", 10)},
-        {"customer refund", t("c"), t("return"), none, none, none, 10, "cash", spec("debt_collection", "out", "cash", 10)},
-        {"supplier payment", none, t("payment"), none, none, t("s"), 10, "cash", spec("supplier_payment", "out", "cash", 10)},
-        {"supplier return", none, t("return"), none, t("or"), none, 10, "cash", spec("supplier_return", "in", "cash", 10)},
-        {"both sides count as customer", t("c"), t("payment"), none, none, t("s"), 10, "Cash", spec("debt_collection", "in", "cash", 10)},
+        {"sale leg", none, t("payment"), t("o-1"), none, none, 10, "cash", ledger("sale", "in", "cash", 10)},
+        {"debt collection", t("c"), t("payment"), none, none, none, 10, "cash", ledger("debt_collection", "in", "cash", 10)},
+        {"empty order is no order", t("c"), none, t(""), none, none, 10, "cash", ledger("debt_collection", "in", "cash", 10)},
+        {"sale return", none, t("return"), t("o-1"), none, none, 10, "cash", ledger("sale_return", "out", "cash", 10)},
+        {"customer refund", t("c"), t("return"), none, none, none, 10, "cash", ledger("debt_collection", "out", "cash", 10)},
+        {"supplier payment", none, t("payment"), none, none, t("s"), 10, "cash", ledger("supplier_payment", "out", "cash", 10)},
+        {"supplier return", none, t("return"), none, t("or"), none, 10, "cash", ledger("supplier_return", "in", "cash", 10)},
+        {"both sides count as customer", t("c"), t("payment"), none, none, t("s"), 10, "Cash", ledger("debt_collection", "in", "cash", 10)},
         {"neither side", none, t("payment"), none, none, none, 10, "cash", std::nullopt},
         {"zero amount", t("c"), none, none, none, none, 0, "cash", std::nullopt},
         {"below a cent", t("c"), none, none, none, none, 0.004, "cash", std::nullopt},
         {"negative amount", t("c"), none, none, none, none, -5, "cash", std::nullopt},
-        {"mixed-case cheque", t("c"), none, none, none, none, 10, "Bank_Check", spec("debt_collection", "in", "bank", 10, t("Arab Bank"), t("acc-a1"))},
-        {"customer transfer, blank account", t("c"), none, none, none, none, 10, "BANK", spec("debt_collection", "in", "bank", 10, t("Arab Bank"))},
-        {"supplier transfer, trimmed account", none, none, none, none, t("s"), 10, "bank_transfer", spec("supplier_payment", "out", "bank", 10, t("Quds Bank"), t("acc-9"))},
-        {"unknown type", t("c"), none, none, none, none, 10, "voucher", spec("debt_collection", "in", "bank", 10)},
+        {"mixed-case cheque", t("c"), none, none, none, none, 10, "Bank_Check", ledger("debt_collection", "in", "bank", 10, t("Arab Bank"), t("acc-a1"))},
+        {"customer transfer, blank account", t("c"), none, none, none, none, 10, "BANK", ledger("debt_collection", "in", "bank", 10, t("Arab Bank"))},
+        {"supplier transfer, trimmed account", none, none, none, none, t("s"), 10, "bank_transfer", ledger("supplier_payment", "out", "bank", 10, t("Quds Bank"), t("acc-9"))},
+        {"unknown type", t("c"), none, none, none, none, 10, "voucher", ledger("debt_collection", "in", "bank", 10)},
     };
     for (const Case &c : cases) {
         const auto got = PaymentsService::resolvePaymentLedgerSpec(check, transfer, c.customer, c.direction, c.order,

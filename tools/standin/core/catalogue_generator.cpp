@@ -129,7 +129,7 @@ double priceOf(int i) { return 5.0 + (i * 37 % 2000) / 4.0; }
 double costOf(int i) { return cents(priceOf(i) * 0.75); }
 
 int batchesOf(int i) { return i % 3 == 0 ? 2 : 1; }
-int batchesOf(const CatalogueSpec &spec, int i) { return spec.batchesPerProduct > 0 ? spec.batchesPerProduct : batchesOf(i); }
+int batchesOf(const CatalogueShape &shape, int i) { return shape.batchesPerProduct > 0 ? shape.batchesPerProduct : batchesOf(i); }
 // Expiry classes relative to the seeding day: expired, within 30 days, within 90 days, later.
 int expiryDays(int i, int batch)
 {
@@ -164,18 +164,18 @@ const ScanDemo kScanDemo[kScanningDemoProducts] = {
 };
 
 std::string scanDemoProductId(const ScanDemo &d) { return stableUuid(std::string("product:scan_demo:") + d.key); }
-std::string scanDemoOpId(const CatalogueSpec &spec, const ScanDemo &d)
+std::string scanDemoOpId(const CatalogueShape &shape, const ScanDemo &d)
 {
-  return stableUuid("organization_product:" + spec.organizationId + ":scan_demo:" + d.key);
+  return stableUuid("organization_product:" + shape.organizationId + ":scan_demo:" + d.key);
 }
-std::string scanDemoBatchId(const CatalogueSpec &spec, const ScanDemo &d, bool soldOut)
+std::string scanDemoBatchId(const CatalogueShape &shape, const ScanDemo &d, bool soldOut)
 {
-  return stableUuid("product_batch:" + spec.organizationId + ":scan_demo:" + d.key + (soldOut ? ":sold_out" : ""));
+  return stableUuid("product_batch:" + shape.organizationId + ":scan_demo:" + d.key + (soldOut ? ":sold_out" : ""));
 }
 std::string gtin14Of(const std::string &code) { return code.size() >= 14 ? code : std::string(14 - code.size(), '0') + code; }
-bool scanningDemoOn(const CatalogueSpec &spec)
+bool scanningDemoOn(const CatalogueShape &shape)
 {
-  return spec.scanningDemo && !spec.organizationId.empty() && spec.ingredients > 28;
+  return shape.scanningDemo && !shape.organizationId.empty() && shape.ingredients > 28;
 }
 
 } // namespace
@@ -190,16 +190,16 @@ std::string catalogueBatchId(const std::string &organizationId, int index, int b
   return stableUuid("product_batch:" + organizationId + ":" + std::to_string(index) +
                     (batch ? ":" + std::to_string(batch) : std::string()));
 }
-bool catalogueCarries(const CatalogueSpec &spec, int index)
+bool catalogueCarries(const CatalogueShape &shape, int index)
 {
-  if (spec.organizationId.empty())
+  if (shape.organizationId.empty())
     return false;
-  return spec.carried < 0 ? index % 7 != 6 : index < spec.carried;
+  return shape.carried < 0 ? index % 7 != 6 : index < shape.carried;
 }
 
-static void generateScanningDemo(const CatalogueSpec &spec, const RowSink &sink);
+static void generateScanningDemo(const CatalogueShape &shape, const RowSink &sink);
 
-void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
+void generateCatalogue(const CatalogueShape &shape, const RowSink &sink)
 {
   for (int k = 0; k < int(sizeof kCategories / sizeof kCategories[0]); ++k) {
     Json c = Json::object();
@@ -219,7 +219,7 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
     u["name"] = kUnits[k];
     sink("units", stamp(u));
   }
-  for (int k = 0; k < spec.ingredients; ++k) {
+  for (int k = 0; k < shape.ingredients; ++k) {
     const Medicine &m = kMedicines[k % kMedicineCount];
     Json a = Json::object();
     a["id"] = ingredientId(k);
@@ -237,9 +237,9 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
     }
     sink("active_ingredients", stamp(a));
   }
-  const long long identifiers = spec.identifiers < 0 ? spec.products / 3 : spec.identifiers;
-  const int ingredients = std::max(1, spec.ingredients);
-  for (int i = 0; i < spec.products; ++i) {
+  const long long identifiers = shape.identifiers < 0 ? shape.products / 3 : shape.identifiers;
+  const int ingredients = std::max(1, shape.ingredients);
+  for (int i = 0; i < shape.products; ++i) {
     const int g = i % kMedicineCount;
     const Medicine &m = kMedicines[g];
     const Named &form = kForms[i % 8];
@@ -282,7 +282,7 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
       p["reference_price_sources"] = 2;
     }
     sink("products", stamp(p));
-    if ((long long)i * identifiers % std::max(1, spec.products) < identifiers) {
+    if ((long long)i * identifiers % std::max(1, shape.products) < identifiers) {
       Json ident = Json::object();
       ident["id"] = stableUuid("product_identifier:" + std::to_string(i));
       ident["product_id"] = pid;
@@ -294,11 +294,11 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
       sink("product_identifiers", stamp(ident));
     }
     // Ingredient links: combinations share ingredient sets.
-    const long long extra = std::max(0LL, (long long)spec.ingredientLinks - spec.products);
-    const bool second = spec.ingredientLinks < 0 ? i % 5 == 0 : (long long)i * extra % std::max(1, spec.products) < extra;
-    const int first = spec.ingredients <= kMedicineCount ? g % ingredients : i % ingredients;
+    const long long extra = std::max(0LL, (long long)shape.ingredientLinks - shape.products);
+    const bool second = shape.ingredientLinks < 0 ? i % 5 == 0 : (long long)i * extra % std::max(1, shape.products) < extra;
+    const int first = shape.ingredients <= kMedicineCount ? g % ingredients : i % ingredients;
     for (int k = 0; k < (second ? 2 : 1); ++k) {
-      const int ingredient = k == 0 ? first : (spec.ingredients <= kMedicineCount ? 26 % ingredients : (i * 7 + 1) % ingredients);
+      const int ingredient = k == 0 ? first : (shape.ingredients <= kMedicineCount ? 26 % ingredients : (i * 7 + 1) % ingredients);
       Json l = Json::object();
       l["id"] = stableUuid("product_active_ingredient:" + std::to_string(i) + ":" + std::to_string(k));
       l["product_id"] = pid;
@@ -307,12 +307,12 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
       l["unit_id"] = stableUuid(std::string("unit:") + kUnits[i % 8 == 2 || i % 8 == 6 ? 1 : 0]);
       sink("product_active_ingredients", stamp(l));
     }
-    if (!catalogueCarries(spec, i))
+    if (!catalogueCarries(shape, i))
       continue;
-    const std::string opId = catalogueOrganizationProductId(spec.organizationId, i);
+    const std::string opId = catalogueOrganizationProductId(shape.organizationId, i);
     Json op = Json::object();
     op["id"] = opId;
-    op["organization_id"] = spec.organizationId;
+    op["organization_id"] = shape.organizationId;
     op["product_id"] = pid;
     op["cost_price"] = costOf(i);
     op["last_purchase_cost"] = costOf(i);
@@ -320,25 +320,25 @@ void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink)
     op["sell_price"] = i % 23 == 5 ? 0.0 : priceOf(i);
     if (i % 11 != 0)
       op["reorder_limit"] = 5 + i % 10;
-    op["expire_date"] = dayPlus(spec.seedDay, expiryDays(i, 0));
+    op["expire_date"] = dayPlus(shape.seedDay, expiryDays(i, 0));
     sink("organization_products", stamp(op));
-    for (int b = 0; b < batchesOf(spec, i); ++b) {
+    for (int b = 0; b < batchesOf(shape, i); ++b) {
       Json batch = Json::object();
-      batch["id"] = catalogueBatchId(spec.organizationId, i, b);
+      batch["id"] = catalogueBatchId(shape.organizationId, i, b);
       batch["organization_product_id"] = opId;
-      batch["organization_id"] = spec.organizationId;
-      batch["expire_date"] = dayPlus(spec.seedDay, expiryDays(i, b));
+      batch["organization_id"] = shape.organizationId;
+      batch["expire_date"] = dayPlus(shape.seedDay, expiryDays(i, b));
       batch["lot_number"] = "L" + digits(i * 10LL + b, 6);
       batch["gtin"] = gtin14Of(barcode);
       sink("product_batches", stamp(batch));
     }
   }
-  generateScanningDemo(spec, sink);
+  generateScanningDemo(shape, sink);
 }
 
-static void generateScanningDemo(const CatalogueSpec &spec, const RowSink &sink)
+static void generateScanningDemo(const CatalogueShape &shape, const RowSink &sink)
 {
-  if (!scanningDemoOn(spec))
+  if (!scanningDemoOn(shape))
     return;
   for (const ScanDemo &d : kScanDemo) {
     const std::string pid = scanDemoProductId(d);
@@ -383,25 +383,25 @@ static void generateScanningDemo(const CatalogueSpec &spec, const RowSink &sink)
     if (d.quantity == 0)
       continue;
     Json op = Json::object();
-    op["id"] = scanDemoOpId(spec, d);
-    op["organization_id"] = spec.organizationId;
+    op["id"] = scanDemoOpId(shape, d);
+    op["organization_id"] = shape.organizationId;
     op["product_id"] = pid;
     op["cost_price"] = 9.0;
     op["last_purchase_cost"] = 9.0;
     op["avg_cost_price"] = 9.0;
     op["sell_price"] = 12.5;
     op["reorder_limit"] = 5;
-    op["expire_date"] = dayPlus(spec.seedDay, d.days);
+    op["expire_date"] = dayPlus(shape.seedDay, d.days);
     sink("organization_products", stamp(op));
     const std::string gtin = d.barcode ? gtin14Of(d.barcode) : gtin14Of(d.identifier);
     for (bool soldOut : {true, false}) {
       if (soldOut && d.soldOutDays == 0)
         continue;
       Json batch = Json::object();
-      batch["id"] = scanDemoBatchId(spec, d, soldOut);
-      batch["organization_product_id"] = scanDemoOpId(spec, d);
-      batch["organization_id"] = spec.organizationId;
-      batch["expire_date"] = dayPlus(spec.seedDay, soldOut ? d.soldOutDays : d.days);
+      batch["id"] = scanDemoBatchId(shape, d, soldOut);
+      batch["organization_product_id"] = scanDemoOpId(shape, d);
+      batch["organization_id"] = shape.organizationId;
+      batch["expire_date"] = dayPlus(shape.seedDay, soldOut ? d.soldOutDays : d.days);
       batch["lot_number"] = std::string(soldOut ? "SOLD-" : "DEMO-") + d.key;
       batch["gtin"] = gtin;
       sink("product_batches", stamp(batch));
@@ -409,29 +409,29 @@ static void generateScanningDemo(const CatalogueSpec &spec, const RowSink &sink)
   }
 }
 
-void generateOpeningStock(const CatalogueSpec &spec, const std::string &mainStorageId,
+void generateOpeningStock(const CatalogueShape &shape, const std::string &mainStorageId,
                           const std::string &secondStorageId, const RowSink &sink)
 {
   bool belowZeroDone = false;
-  for (int i = 0; i < spec.products; ++i) {
-    if (!catalogueCarries(spec, i))
+  for (int i = 0; i < shape.products; ++i) {
+    if (!catalogueCarries(shape, i))
       continue;
-    const std::string opId = catalogueOrganizationProductId(spec.organizationId, i);
+    const std::string opId = catalogueOrganizationProductId(shape.organizationId, i);
     const bool belowZero = !belowZeroDone && i % 50 == 49;
-    for (int b = 0; b < batchesOf(spec, i); ++b) {
+    for (int b = 0; b < batchesOf(shape, i); ++b) {
       auto write = [&](const std::string &storage, const char *type, int quantity, const char *tag) {
         Json mv = Json::object();
-        mv["id"] = stableUuid(std::string("opening_stock:") + tag + ":" + catalogueBatchId(spec.organizationId, i, b));
-        mv["organization_id"] = spec.organizationId;
+        mv["id"] = stableUuid(std::string("opening_stock:") + tag + ":" + catalogueBatchId(shape.organizationId, i, b));
+        mv["organization_id"] = shape.organizationId;
         mv["organization_product_id"] = opId;
         mv["storage_id"] = storage;
-        mv["batch_id"] = catalogueBatchId(spec.organizationId, i, b);
+        mv["batch_id"] = catalogueBatchId(shape.organizationId, i, b);
         mv["type"] = type;
         mv["quantity"] = std::to_string(quantity);
         char cost[32];
         std::snprintf(cost, sizeof cost, "%.2f", costOf(i));
         mv["cost_price"] = cost;
-        mv["expire_date"] = dayPlus(spec.seedDay, expiryDays(i, b));
+        mv["expire_date"] = dayPlus(shape.seedDay, expiryDays(i, b));
         mv["description"] = "Opening stock";
         sink("organization_product_transactions", stamp(mv));
       };
@@ -446,22 +446,22 @@ void generateOpeningStock(const CatalogueSpec &spec, const std::string &mainStor
     }
     belowZeroDone = belowZeroDone || belowZero;
   }
-  if (!scanningDemoOn(spec))
+  if (!scanningDemoOn(shape))
     return;
   for (const ScanDemo &d : kScanDemo) {
     if (d.quantity == 0)
       continue;
     auto write = [&](bool soldOut, const char *type, int quantity) {
       Json mv = Json::object();
-      mv["id"] = stableUuid(std::string("opening_stock:") + type + ":" + scanDemoBatchId(spec, d, soldOut));
-      mv["organization_id"] = spec.organizationId;
-      mv["organization_product_id"] = scanDemoOpId(spec, d);
+      mv["id"] = stableUuid(std::string("opening_stock:") + type + ":" + scanDemoBatchId(shape, d, soldOut));
+      mv["organization_id"] = shape.organizationId;
+      mv["organization_product_id"] = scanDemoOpId(shape, d);
       mv["storage_id"] = mainStorageId;
-      mv["batch_id"] = scanDemoBatchId(spec, d, soldOut);
+      mv["batch_id"] = scanDemoBatchId(shape, d, soldOut);
       mv["type"] = type;
       mv["quantity"] = std::to_string(quantity);
       mv["cost_price"] = "9.00";
-      mv["expire_date"] = dayPlus(spec.seedDay, soldOut ? d.soldOutDays : d.days);
+      mv["expire_date"] = dayPlus(shape.seedDay, soldOut ? d.soldOutDays : d.days);
       mv["description"] = std::string(type) == "in" ? "Opening stock" : "Sale";
       sink("organization_product_transactions", stamp(mv));
     };
@@ -473,12 +473,12 @@ void generateOpeningStock(const CatalogueSpec &spec, const std::string &mainStor
   }
 }
 
-void generateMovements(const CatalogueSpec &spec, const std::vector<std::string> &storageIds, int movements,
+void generateMovements(const CatalogueShape &shape, const std::vector<std::string> &storageIds, int movements,
                        const RowSink &sink)
 {
   std::vector<int> carried;
-  for (int i = 0; i < spec.products; ++i)
-    if (catalogueCarries(spec, i))
+  for (int i = 0; i < shape.products; ++i)
+    if (catalogueCarries(shape, i))
       carried.push_back(i);
   if (carried.empty() || storageIds.empty())
     return;
@@ -486,13 +486,13 @@ void generateMovements(const CatalogueSpec &spec, const std::vector<std::string>
     const int i = carried[size_t(k) % carried.size()];
     Json mv = Json::object();
     mv["id"] = stableUuid("movement:" + std::to_string(k));
-    mv["organization_id"] = spec.organizationId;
-    mv["organization_product_id"] = catalogueOrganizationProductId(spec.organizationId, i);
+    mv["organization_id"] = shape.organizationId;
+    mv["organization_product_id"] = catalogueOrganizationProductId(shape.organizationId, i);
     mv["storage_id"] = storageIds[size_t(k / carried.size()) % storageIds.size()];
     mv["type"] = k % 3 == 2 ? "out" : "in";
     mv["quantity"] = k % 3 == 2 ? "1" : "2";
     mv["cost_price"] = "4.50";
-    mv["expire_date"] = dayPlus(spec.seedDay, 30 + k % 700);
+    mv["expire_date"] = dayPlus(shape.seedDay, 30 + k % 700);
     mv["description"] = k % 3 == 2 ? "Sale" : "Purchase";
     sink("organization_product_transactions", stamp(mv));
   }

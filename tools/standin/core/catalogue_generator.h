@@ -1,5 +1,5 @@
 // The one generator of catalogue data: the demo pharmacy's catalogue of the seed and the benchmark
-// catalogue are the same rows at two sizes. Deterministic: the same spec gives the same rows.
+// catalogue are the same rows at two sizes. Deterministic: the same shape gives the same rows.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,7 +9,7 @@
 
 namespace standin {
 
-struct CatalogueSpec {
+struct CatalogueShape {
   int products = 300;
   int ingredients = 40;      // the first ones carry monograph texts
   int ingredientLinks = -1;  // -1: one or two per product (combinations share ingredient sets)
@@ -33,21 +33,21 @@ using RowSink = std::function<void(const std::string &table, nlohmann::ordered_j
 // Categories, dosage forms, units, ingredients with their links, products with barcodes (EAN-13,
 // UPC-A, EAN-8, GTIN-14), QR codes, alternative codes and identifiers, and the pharmacy's products
 // with costs, prices and reorder limits and their batches (expired, within 30 and 90 days, later).
-void generateCatalogue(const CatalogueSpec &spec, const RowSink &sink);
+void generateCatalogue(const CatalogueShape &shape, const RowSink &sink);
 
 // The opening stock of the pharmacy's batches: one "in" per batch in the main storage, and in the
 // second storage for every fourth product; one product is left below zero.
-void generateOpeningStock(const CatalogueSpec &spec, const std::string &mainStorageId,
+void generateOpeningStock(const CatalogueShape &shape, const std::string &mainStorageId,
                           const std::string &secondStorageId, const RowSink &sink);
 
 // Stock movements for benchmarks: `movements` rows spread over the carried products and the storages.
-void generateMovements(const CatalogueSpec &spec, const std::vector<std::string> &storageIds, int movements,
+void generateMovements(const CatalogueShape &shape, const std::vector<std::string> &storageIds, int movements,
                        const RowSink &sink);
 
 // Ids of the generated rows.
 std::string catalogueProductId(int index);
 std::string catalogueOrganizationProductId(const std::string &organizationId, int index);
 std::string catalogueBatchId(const std::string &organizationId, int index, int batch);
-bool catalogueCarries(const CatalogueSpec &spec, int index);
+bool catalogueCarries(const CatalogueShape &shape, int index);
 
 } // namespace standin

@@ -45,12 +45,12 @@ Json stamp(Json row)
 // The generated catalogue and the pharmacy's products as seed tables.
 Json catalogueTables(const std::string &orgId, int products, const std::string &seedDay = "2026-01-01")
 {
-  CatalogueSpec spec;
-  spec.products = products;
-  spec.organizationId = orgId;
-  spec.seedDay = seedDay;
+  CatalogueShape shape;
+  shape.products = products;
+  shape.organizationId = orgId;
+  shape.seedDay = seedDay;
   Json t = Json::object();
-  generateCatalogue(spec, [&t](const std::string &table, Json row) { t[table].push_back(std::move(row)); });
+  generateCatalogue(shape, [&t](const std::string &table, Json row) { t[table].push_back(std::move(row)); });
   return t;
 }
 
@@ -291,16 +291,16 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   // them, each product in two batches with opening stock per batch in the main storage.
   Json movements = Json::array();
   for (const Branch &b : branches) {
-    CatalogueSpec spec;
-    spec.products = b.multiStorage ? 40 : 20;
-    spec.carried = spec.products;
-    spec.batchesPerProduct = 2;
-    spec.organizationId = stableUuid(std::string("organization:chain:") + b.key);
-    generateCatalogue(spec, [&tables](const std::string &table, Json row) {
+    CatalogueShape shape;
+    shape.products = b.multiStorage ? 40 : 20;
+    shape.carried = shape.products;
+    shape.batchesPerProduct = 2;
+    shape.organizationId = stableUuid(std::string("organization:chain:") + b.key);
+    generateCatalogue(shape, [&tables](const std::string &table, Json row) {
       if (table == "organization_products" || table == "product_batches")
         tables[table].push_back(std::move(row));
     });
-    generateOpeningStock(spec, stableUuid(std::string("storage:chain:") + b.key + ":main"), std::string(),
+    generateOpeningStock(shape, stableUuid(std::string("storage:chain:") + b.key + ":main"), std::string(),
                          [&movements](const std::string &, Json row) { movements.push_back(std::move(row)); });
   }
   addDemoChainTransfers(tables, movements, chainManager);
@@ -429,17 +429,17 @@ void applySeed(Server::State &state, const Json &seed)
       // Generated at the seeding day, so that batch expiries keep their places (expired, within 30
       // and 90 days, later) whenever the seed is applied.
       const Json &c = seed["catalogue"];
-      CatalogueSpec spec;
-      spec.products = c.value("products", 0);
-      spec.organizationId = c.value("organization_id", std::string());
-      spec.seedDay = QDate::currentDate().toString(Qt::ISODate).toStdString();
-      spec.scanningDemo = c.value("scanning_demo", false);
+      CatalogueShape shape;
+      shape.products = c.value("products", 0);
+      shape.organizationId = c.value("organization_id", std::string());
+      shape.seedDay = QDate::currentDate().toString(Qt::ISODate).toStdString();
+      shape.scanningDemo = c.value("scanning_demo", false);
       const auto upsert = [&state](const std::string &table, Json row) {
         state.backend->upsertRow(table, row["id"].get<std::string>(), row);
       };
-      generateCatalogue(spec, upsert);
+      generateCatalogue(shape, upsert);
       if (c.contains("storage_id"))
-        generateOpeningStock(spec, c.value("storage_id", std::string()), c.value("second_storage_id", std::string()),
+        generateOpeningStock(shape, c.value("storage_id", std::string()), c.value("second_storage_id", std::string()),
                              upsert);
     }
     if (seed.contains("history") && seed["history"].is_object()) {

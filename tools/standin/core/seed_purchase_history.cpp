@@ -154,19 +154,19 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
     return t;
 
   // The products bought: carried ones of the demo catalogue, with their strip counts and names.
-  CatalogueSpec spec;
-  spec.products = catalogue.value("products", 0);
-  spec.organizationId = catalogue.value("organization_id", std::string());
-  spec.seedDay = today.toString(Qt::ISODate).toStdString();
-  spec.scanningDemo = catalogue.value("scanning_demo", false);
+  CatalogueShape shape;
+  shape.products = catalogue.value("products", 0);
+  shape.organizationId = catalogue.value("organization_id", std::string());
+  shape.seedDay = today.toString(Qt::ISODate).toStdString();
+  shape.scanningDemo = catalogue.value("scanning_demo", false);
   std::map<std::string, std::pair<int, std::string>> productInfo; // id → strips, name
-  generateCatalogue(spec, [&](const std::string &table, Json row) {
+  generateCatalogue(shape, [&](const std::string &table, Json row) {
     if (table == "products")
       productInfo[row.value("id", std::string())] = {row.value("product_strips_count", 0), row.value("name", std::string())};
   });
   std::vector<int> pool;
   for (int i = 120; i < 200 && int(pool.size()) < 24; ++i)
-    if (catalogueCarries(spec, i) && productInfo.count(catalogueProductId(i)))
+    if (catalogueCarries(shape, i) && productInfo.count(catalogueProductId(i)))
       pool.push_back(i);
   if (pool.size() < 12)
     return t;

@@ -55,13 +55,13 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
   if (org.empty() || storage.empty())
     return;
   // The pharmacy's products with their earliest batch, from the same generator as the catalogue.
-  CatalogueSpec spec;
-  spec.products = catalogue.value("products", 0);
-  spec.organizationId = org;
-  spec.seedDay = today.toString(Qt::ISODate).toStdString();
-  spec.scanningDemo = catalogue.value("scanning_demo", false);
+  CatalogueShape shape;
+  shape.products = catalogue.value("products", 0);
+  shape.organizationId = org;
+  shape.seedDay = today.toString(Qt::ISODate).toStdString();
+  shape.scanningDemo = catalogue.value("scanning_demo", false);
   std::map<std::string, Line> byOp;
-  generateCatalogue(spec, [&](const std::string &table, Json row) {
+  generateCatalogue(shape, [&](const std::string &table, Json row) {
     if (table == "organization_products" && row.value("organization_id", std::string()) == org &&
         row.value("sell_price", 0.0) > 0) {
       Line &l = byOp[row["id"].get<std::string>()];
@@ -79,7 +79,7 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
   });
   // The ordinary catalogue only: the scanning demo's products keep the stock their demo shows.
   std::vector<Line> lines;
-  for (int i = 0; i < spec.products; ++i) {
+  for (int i = 0; i < shape.products; ++i) {
     const auto found = byOp.find(catalogueOrganizationProductId(org, i));
     if (found != byOp.end() && !found->second.batchId.empty())
       lines.push_back(found->second);
