@@ -155,7 +155,14 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     // Typed only once the expected amount is in (a later resolve rebuilds the entry).
     ASSERT_EVENTUALLY(screen->form() && screen->form()->fieldFor("cash:_cash_") && !screen->boxes().isEmpty() &&
                       screen->boxes().first().expected == 100);
-    typeInto(screen->form()->fieldFor("cash:_cash_"), "90");
+    // A refresh that lands while typing may rebuild the entry: type again into the current field
+    // until the shortage shows.
+    ASSERT_EVENTUALLY([&] {
+        QLineEdit *cash = screen->form() ? screen->form()->fieldFor("cash:_cash_") : nullptr;
+        if (cash && cash->text() != QLatin1String("90"))
+            typeInto(cash, "90");
+        return labelText(screen, "jard_note_label") == QStringLiteral("السبب (إلزامي للعجز)");
+    }());
     ASSERT_NE(window.findChild<QLabel *>("jard_reason_warning"), nullptr);
     // A live refresh may rebuild the entry's buttons at any time: Save is found anew at each use.
     auto save = [&] {
