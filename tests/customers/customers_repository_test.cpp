@@ -90,6 +90,37 @@ TEST_F(CustomersRepositoryTest, BalancesAndFiltersFollowTheLedger)
     }
 }
 
+// A search sums each matching customer's ledger on its own: the same balances, filters and sort.
+TEST_F(CustomersRepositoryTest, SearchKeepsBalancesAndFilters)
+{
+    person("u-a", "Rami Debtor");
+    person("u-b", "Rami Creditor");
+    person("u-c", "Rami Settled");
+    person("u-d", "Other Debtor");
+    customer("a", "u-a");
+    customer("b", "u-b");
+    customer("c", "u-c");
+    customer("d", "u-d");
+    ledger("a", "debit", "30", "2.5");
+    ledger("a", "debit", "500", QVariant(), true);
+    ledger("b", "credit", "12", "1");
+    ledger("c", "debit", "10.004");
+    ledger("c", "credit", "10");
+    ledger("d", "debit", "90");
+    const auto search = [&](const char *filter, const char *sort) {
+        const auto r = awaitTask(repo.search(filter, std::nullopt, 0, QStringLiteral("rami"), sort, std::nullopt));
+        EXPECT_TRUE(r.isRight());
+        return r.isRight() ? r.value() : QList<CustomerWithUser>();
+    };
+    EXPECT_EQ(ids(search("all", "balance_desc")), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(ids(search("all", "balance_asc")), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(ids(search("debtors", "balance_desc")), (QStringList{"a", "c"}));
+    EXPECT_EQ(ids(search("creditors", "balance_desc")), QStringList{"b"});
+    EXPECT_EQ(ids(search("settled", "balance_desc")), QStringList{"c"});
+    for (const CustomerWithUser &row : search("all", "name_asc"))
+        EXPECT_MONEY(row.calculatedBalance, awaitTask(TransactionsService::getCustomerBalance(row.customer.id, kOrg)));
+}
+
 TEST_F(CustomersRepositoryTest, FourSortsAndPaging)
 {
     person("u-a", "Adam");

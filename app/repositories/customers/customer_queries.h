@@ -12,9 +12,21 @@ class CustomerQueries {
 public:
     CustomerQueries() = delete;
 
-    // The customer balance over the joined live ledger rows `ct`: debits minus discount, less credits
+    // The customer balance over the live ledger rows `ct`: debits minus discount, less credits
     // plus discount. Amounts and discounts are stored as text, so each is read as a number.
     static const QString balanceExpr;
+
+    // The live ledger summed per customer once, read through the index on customer_transactions'
+    // customer_id, and joined to the customers `c` as `cb`: a list then joins its users rows once per
+    // customer rather than once per ledger row, and its balance filters and sorts read a plain column.
+    // `balanceColumn` is the balance of `c` over that join, 0 for a customer without ledger rows.
+    static const QString balanceJoin;
+    static const QString balanceColumn;
+
+    // The same balance of `c` as a sub-select over its own ledger rows alone, for a search, whose few
+    // matching customers make summing the whole ledger first the dearer way. A HAVING on it runs it
+    // again for each row that passes.
+    static const QString balanceOfCustomer;
 
     // Every live customer with its person's columns and `calculated_balance`, grouped by customer,
     // without a pharmacy filter: callers wrap it as a sub-select and add their own conditions.
