@@ -211,6 +211,20 @@ public:
     bool _stillSelected(const QString &productId) const;
     bool isClosed() const { return closed_; }
 
+    // --- Cart lines ---
+    QCoro::Task<void> _addItemToInvoice();
+    QCoro::Task<void> _editItemInInvoice(int index, std::optional<OrganizationProductModel> product = std::nullopt);
+    void _inlineEditInvoiceItem(int index, std::optional<QString> price, std::optional<QString> boxQty,
+                                std::optional<QString> stripQty, std::optional<QString> pillQty, bool allowZeroPrice = false);
+    void _deleteItemFromInvoice(int index);
+    void _showInsufficientStockWarning(double requested, double available);
+    void _showOutOfStockSnackbar(double onHand);
+    void _showReorderSnackbar();
+    static QString stripsNotDefinedText();
+    static QString pillsNotDefinedText();
+    // Integer text when whole, two decimals otherwise.
+    static QString quantityCellText(double value);
+
     // --- Totals ---
     double _invoiceItemsTotal() const;
     PosInvoiceTotals currentTotals() const;
@@ -235,6 +249,12 @@ signals:
     void stockWarning(const QString &kind, double quantity);
     // A discount field was rewritten by the mirroring.
     void discountTextWritten();
+    // A snack bar for the view to show: kind "danger" or "warning".
+    void snackRequested(const QString &kind, const QString &title, const std::optional<QString> &message);
+    // The item entry fields give up the keyboard focus (a line is being added).
+    void entryFocusReleaseRequested();
+    // A line was loaded for editing: the screen scrolls to its top.
+    void scrollToTopRequested();
     // The auto-add of a scanned or chosen product (the cart part adds the line).
     void autoAddRequested(const OrganizationProductModel &product);
 

@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
+#include "core/helper/currency_helper.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
@@ -28,6 +29,7 @@
 #include "views/categories/widgets/cost_provenance_sheet.h"
 #include "services/fifo_cogs_service/fifo_cogs_service.h"
 #include "views/pos/widgets/pos_header_section.h"
+#include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_item_entry_sections.h"
 #include "views/shell/header.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
@@ -42,7 +44,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
@@ -418,25 +422,19 @@ void PointOfSalesScreen::build()
     cartSection_ = new QWidget(cartColumn_);
     cartSection_->setObjectName(QStringLiteral("pos_cart_section"));
     auto *cart = new QVBoxLayout(cartSection_);
-    cartTitle_ = new QLabel(cartSection_);
-    cartTitle_->setObjectName(QStringLiteral("pos_cart_title"));
-    QFont tf = cartTitle_->font();
-    tf.setBold(true);
-    tf.setPixelSize(16);
-    cartTitle_->setFont(tf);
-    cart->addWidget(cartTitle_);
-    dateRow_ = new QPushButton(cartSection_);
+    invoiceSection_ = new POSInvoiceSection(cartSection_);
+    cart->addWidget(invoiceSection_);
+    dateRow_ = new QPushButton(invoiceSection_);
     dateRow_->setObjectName(QStringLiteral("pos_invoice_date_row"));
     dateRow_->setCursor(Qt::PointingHandCursor);
     connect(dateRow_, &QPushButton::clicked, this, [this] { startDetached(_pickInvoiceDate(), this); });
-    cart->addWidget(dateRow_);
-    dateNote_ = new QLabel(cartSection_);
+    invoiceSection_->dateSlot()->addWidget(dateRow_);
+    dateNote_ = new QLabel(invoiceSection_);
     dateNote_->setObjectName(QStringLiteral("pos_invoice_date_note"));
     dateNote_->setWordWrap(true);
     dateNote_->setStyleSheet(QStringLiteral("color: #F97316;"));
-    cart->addWidget(dateNote_);
-    cartRows_ = new QVBoxLayout;
-    cart->addLayout(cartRows_);
+    invoiceSection_->dateSlot()->addWidget(dateNote_);
+    buildCart();
     cartColumn->addWidget(cartSection_);
     cartColumn->addStretch(1);
 
@@ -514,7 +512,6 @@ void PointOfSalesScreen::retranslate()
     lineTotalLabel_->setText(tx(u"المجموع", u"Total", u"Toplam"));
     addButton_->setText(QStringLiteral("+ ") + tx(u"اضافة العنصر", u"Add Item", u"Ürün Ekle"));
     editButton_->setText(QStringLiteral("✎ ") + tx(u"تعديل", u"Edit", u"Düzenle"));
-    cartTitle_->setText(tx(u"الوصفة/الفاتورة", u"Prescription/Invoice", u"Reçete/Fatura"));
     render(PointOfSalesScreenState::All);
 }
 
@@ -564,12 +561,10 @@ void PointOfSalesScreen::renderEntry()
     stripField_->setReadOnly(strips <= 0);
     pillField_->setReadOnly(pills <= 0);
     const QString unit = tx(u"علبة", u"can", u"olabilmek");
-    const std::optional<QString> stripNote = state_->_packagingSubtitle(
-        strips, tx(u"لم يُحدَّد عدد الأشرطة في العلبة لهذا الصنف", u"Strips per box is not defined for this item",
-                   u"Bu ürün için kutudaki şerit sayısı tanımlanmamış"), unit);
-    const std::optional<QString> pillNote = state_->_packagingSubtitle(
-        pills, tx(u"لم يُحدَّد عدد الحبوب في العلبة لهذا الصنف", u"Pills per box is not defined for this item",
-                  u"Bu ürün için kutudaki tablet sayısı tanımlanmamış"), unit);
+    const std::optional<QString> stripNote =
+        state_->_packagingSubtitle(strips, PointOfSalesScreenState::stripsNotDefinedText(), unit);
+    const std::optional<QString> pillNote =
+        state_->_packagingSubtitle(pills, PointOfSalesScreenState::pillsNotDefinedText(), unit);
     const QString stripText = tx(u"عدد الأشرطة", u"Number of Strips", u"Şerit Sayısı");
     const QString pillText = tx(u"عدد الحبوب", u"Number of Pills", u"Hap Sayısı");
     stripLabel_->setText(stripNote ? stripText + QLatin1Char('\n') + *stripNote : stripText);
@@ -615,22 +610,92 @@ void PointOfSalesScreen::renderDateRow()
                           u"Fatura ve tüm mali/stok hareketleri bu tarihle kaydedilecek"));
 }
 
+void PointOfSalesScreen::buildCart()
+{
+    InvoiceStatusSection *totals = invoiceSection_->totals();
+    connect(totals->discountField(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        state_->entry.discount = text;
+        state_->_onDiscountAmountChanged();
+        render(PointOfSalesScreenState::Cart);
+    });
+    connect(totals->discountPercentField(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        state_->entry.discountPercent = text;
+        state_->_onDiscountPercentChanged();
+        render(PointOfSalesScreenState::Cart);
+    });
+    connect(totals->taxField(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        state_->entry.tax = text;
+        render(PointOfSalesScreenState::Cart);
+    });
+    connect(state_, &PointOfSalesScreenState::discountTextWritten, this, [this] { render(PointOfSalesScreenState::Cart); });
+    connect(this, &PointOfSalesScreen::addItemRequested, this, [this] { startDetached(state_->_addItemToInvoice(), this); });
+    connect(state_, &PointOfSalesScreenState::snackRequested, this,
+            [this](const QString &kind, const QString &title, const std::optional<QString> &message) {
+                startDetached(kind == QLatin1String("danger") ? AppSnackBar::danger(title, message, this)
+                                                              : AppSnackBar::warning(title, message, this),
+                              this);
+            });
+    connect(state_, &PointOfSalesScreenState::entryFocusReleaseRequested, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus))
+            focus->clearFocus();
+    });
+    connect(state_, &PointOfSalesScreenState::scrollToTopRequested, this, [this] {
+        auto *scroll = findChild<QScrollArea *>(QStringLiteral("pos_page_scroll"));
+        if (!scroll)
+            return;
+        auto *animation = new QPropertyAnimation(scroll->verticalScrollBar(), "value", scroll);
+        animation->setDuration(400);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setEndValue(0);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
 void PointOfSalesScreen::renderCart()
 {
     renderDateRow();
-    while (QLayoutItem *item = cartRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    PointOfSalesScreenState &s = *state_;
+    POSInvoiceSection::Args a;
+    a.rows = s.cart.isEmpty() ? QList<CartRow>{CartRow{}} : s.cart;
+    a.visibleColumns = s.visibleColumns;
+    a.columnOptions = PosCartRow::cardTitles();
+    a.onColumnsChanged = [this](const QList<QString> &columns) { state_->visibleColumns = columns; };
+    a.title = tx(u"الوصفة/الفاتورة", u"Prescription/Invoice", u"Reçete/Fatura");
+    a.titleColor = primaryColor();
+    a.saveColor = primaryColor();
+    a.saveTextColor = args_.secondary;
+    a.showTotals = !s.cart.isEmpty();
+    a.discountText = s.entry.discount;
+    if (a.showTotals)
+        a.totalsList = s.totalsList();
+    a.cardMode = true;
+    a.cardColor = primaryColor();
+    a.onDeleteLine = [this](int index) { state_->_deleteItemFromInvoice(index); };
+    a.onEditLine = [this](int index) { startDetached(state_->_editItemInInvoice(index), this); };
+    a.onInlineEdit = [this](int index, std::optional<QString> price, std::optional<QString> boxes, std::optional<QString> strips,
+                            std::optional<QString> pills) {
+        // A commit lands while the card's focus moves: the repaint waits for the event to finish.
+        QPointer<PointOfSalesScreen> self(this);
+        QTimer::singleShot(0, this, [self, index, price, boxes, strips, pills] {
+            if (self)
+                self->state_->_inlineEditInvoiceItem(index, price, boxes, strips, pills);
+        });
+    };
+    if (desktop()) {
+        a.lastLineFocusRequest = &lastLineFocusRequest;
+        a.onLastLineFocusChanged = [this](const std::optional<QString> &field) { lastLineFocusedField = field; };
     }
-    for (int i = 0; i < state_->cart.size(); ++i) {
-        const CartRow &row = state_->cart[i];
-        auto *line = new QLabel(PosCartRow::text(row, PosCartRow::Column::item) + QStringLiteral(" · ")
-                                    + PosCartRow::text(row, PosCartRow::Column::actualTotal) + QStringLiteral(" · ")
-                                    + PosCartRow::text(row, PosCartRow::Column::amount),
-                                cartSection_);
-        line->setObjectName(QStringLiteral("pos_cart_line_%1").arg(i));
-        cartRows_->addWidget(line);
-    }
+    a.onSave = [this] { emit checkoutRequested(); };
+    a.isSaving = s.busy;
+    a.currencySuffix = CurrencyHelper::suffixText().value_or(QString());
+    a.isReturn = s._isRefund();
+    a.canViewCost = s.canViewCost;
+    invoiceSection_->setArgs(std::move(a));
+    InvoiceStatusSection *totals = invoiceSection_->totals();
+    InvoiceStatusSection::putText(totals->discountField(), s.entry.discount);
+    InvoiceStatusSection::putText(totals->discountPercentField(), s.entry.discountPercent);
+    InvoiceStatusSection::putText(totals->taxField(), s.entry.tax);
 }
 
 // --- Tab operations ---
@@ -904,10 +969,9 @@ void PointOfSalesScreen::buildItemEntry()
             [this] { itemSearchCloseSignal.set(itemSearchCloseSignal.get() + 1); });
     connect(state_, &PointOfSalesScreenState::stockWarning, this, [this](const QString &kind, double qty) {
         if (kind == QLatin1String("out_of_stock"))
-            startDetached(AppSnackBar::warning(tx(u"المخزون نفد", u"Out of stock", u"Stoklar tükendi") + QStringLiteral(" (")
-                                                   + formatQty(qty) + QLatin1Char(')'),
-                                               std::nullopt, this),
-                          this);
+            state_->_showOutOfStockSnackbar(qty);
+        else if (kind == QLatin1String("reorder"))
+            state_->_showReorderSnackbar();
     });
     if (OrganizationProductsController *catalogue = catalogueController())
         connect(catalogue, &OrganizationProductsController::refresh, this, [this] { renderItemEntry(); });

@@ -2,6 +2,7 @@
 
 #include "controllers/pos/point_of_sales_screen_state.h"
 #include "core/utils/observable.h"
+#include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QColor>
 #include <QPointer>
@@ -23,12 +24,6 @@ class QScrollArea;
 class QVBoxLayout;
 class QKeyEvent;
 
-// Asks the card of the last cart line to focus one of its fields; the nonce tells two equal requests apart.
-struct LastLineFocusRequest {
-    QString field; // "strip", "pill" or "price"
-    int nonce = 0;
-    bool operator==(const LastLineFocusRequest &) const = default;
-};
 
 // The layer over the whole screen while a scanned code is looked up: dims everything and takes every
 // pointer event.
@@ -113,6 +108,7 @@ private:
     void render(quint32 sections);
     void renderTabs();
     void renderEntry();
+    void buildCart();
     void renderCart();
     void renderDateRow();
     void retranslate();
@@ -157,8 +153,7 @@ private:
     QPushButton *editButton_ = nullptr;
     QPushButton *cancelEditButton_ = nullptr;
     QWidget *cartSection_ = nullptr;
-    QLabel *cartTitle_ = nullptr;
-    QVBoxLayout *cartRows_ = nullptr;
+    POSInvoiceSection *invoiceSection_ = nullptr;
     QPushButton *dateRow_ = nullptr;
     QLabel *dateNote_ = nullptr;
     QWidget *entryColumn_ = nullptr;
