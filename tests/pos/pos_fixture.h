@@ -58,6 +58,15 @@ protected:
             screen.clear();
         }
     }
+    // Cost quotes that answer at once and record nothing.
+    static void stubCostSources()
+    {
+        auto &s = PointOfSalesScreenState::sources();
+        s.fifoQuote = [](QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+        s.averageQuote = [](QString, QString, double) -> QCoro::Task<std::optional<double>> { co_return 7.456; };
+        s.lastKnownCost = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+        s.mainStorageQuantity = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+    }
     static QString snack() { return AppSnackBar::currentKey().value_or(QString()); }
     QLineEdit *field(const char *name) { return window.findChild<QLineEdit *>(name); }
     template <typename T = QWidget>
