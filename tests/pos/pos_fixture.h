@@ -46,12 +46,17 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
-    void closeScreen()
+    // Closes every layer over the screen (the camera scanner, dialogs).
+    void closeModals()
     {
         while (ModalLayer *layer = ModalLayer::topmost(&window)) {
             layer->finish();
             QCoreApplication::processEvents();
         }
+    }
+    void closeScreen()
+    {
+        closeModals();
         if (screen) {
             AppNavigator::stack()->removeWidget(screen);
             delete screen;

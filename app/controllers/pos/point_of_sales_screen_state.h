@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/widgets/shared_enums.h"
+#include "core/error/result.h"
+#include "models/organization_products/pos_catalog_results.h"
 #include "models/pos/invoice_tab_data.h"
 #include "models/pos/pos_invoice_math.h"
 
@@ -123,6 +125,8 @@ public:
         std::function<QCoro::Task<std::optional<OrganizationProductModel>>(QString productId, QString orgId)> productById;
         std::function<QCoro::Task<std::optional<OrganizationProductModel>>(QString orgId, QString productId)> posCatalogProduct;
         std::function<QCoro::Task<std::optional<double>>(QString orgId, QString orgProductId)> mainStorageQuantity;
+        std::function<QCoro::Task<Result<PosScanResolution>>(QString orgId, QString code)> resolveScan;
+        std::function<QCoro::Task<std::optional<QDateTime>>(QString orgId, QString productId, QString code)> scanExpiry;
         int restoreDelayMs = 300;
     };
     static Sources &sources();
@@ -225,6 +229,18 @@ public:
     // Integer text when whole, two decimals otherwise.
     static QString quantityCellText(double value);
 
+    // --- Scanning ---
+    QCoro::Task<void> _handleScannedCode(QString code);
+    static int _scanEligibilityRank(const OrganizationProductModel &product);
+    QCoro::Task<void> _autoAddScannedProduct(OrganizationProductModel product);
+    QCoro::Task<void> _autoAddScannedProductInner(OrganizationProductModel product);
+    int scanSequence = 0;
+    bool autoAddGuard = false;
+    // The view's hooks: the tie prompt between two products and the first-sync question.
+    std::function<QCoro::Task<std::optional<OrganizationProductModel>>(OrganizationProductModel, OrganizationProductModel)>
+        tiePrompt;
+    std::function<bool()> firstSyncPending;
+
     // --- Totals ---
     double _invoiceItemsTotal() const;
     PosInvoiceTotals currentTotals() const;
@@ -251,6 +267,12 @@ signals:
     void discountTextWritten();
     // A snack bar for the view to show: kind "danger" or "warning".
     void snackRequested(const QString &kind, const QString &title, const std::optional<QString> &message);
+    // A code is being looked up (the view shows its busy layer).
+    void scanBusyChanged(bool busy);
+    // A scanned code found nothing: the item search opens.
+    void itemSearchOpenRequested();
+    // The Public unit price field takes the focus.
+    void unitPriceFocusRequested();
     // The item entry fields give up the keyboard focus (a line is being added).
     void entryFocusReleaseRequested();
     // A line was loaded for editing: the screen scrolls to its top.

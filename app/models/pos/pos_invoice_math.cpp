@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/utils/money.h"
+#include "models/organization_products/organization_product_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,4 +80,18 @@ std::optional<double> PosProfitLine::grossProfit() const
     if (!(unitCost > 0))
         return std::nullopt;
     return revenue - unitCost * quantity;
+}
+
+bool PosInvoiceMath::productMatchesCode(const OrganizationProduct &product, const QString &code)
+{
+    const QString wanted = code.trimmed().toLower();
+    if (product.barCode && product.barCode->toLower() == wanted)
+        return true;
+    if (product.qrCode && product.qrCode->toLower() == wanted)
+        return true;
+    if (product.alternativeBarcodes)
+        for (const QString &alt : *product.alternativeBarcodes)
+            if (alt.toLower() == wanted)
+                return true;
+    return false;
 }

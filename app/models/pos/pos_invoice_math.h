@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct OrganizationProduct;
+
 // The five figures of an invoice: subtotal, discount, net (after discount), tax, total (after tax).
 struct PosInvoiceTotals {
     double subtotal = 0;
@@ -63,4 +65,6 @@ public:
     static QList<Quantities> totalsList(const PosInvoiceTotals &totals);
     // The profit of the costed lines less the whole (clamped) discount; a return reverses its sign.
     static PosInvoiceProfit invoiceProfit(bool isReturn, const QList<PosProfitLine> &lines, double discount);
+    // Whether the trimmed code equals, ignoring case, the product's barcode, QR code or an alternative barcode.
+    static bool productMatchesCode(const OrganizationProduct &product, const QString &code);
 };

@@ -14,6 +14,7 @@
 #include "core/utils/keyboard_hub.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/utils/responsive.h"
+#include "core/cache/app_storage.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_section_card.h"
 #include "core/widgets/app_snack_bar.h"
@@ -31,11 +32,14 @@
 #include "views/pos/widgets/pos_header_section.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_item_entry_sections.h"
+#include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/header.h"
+#include "views/sync/first_sync_gate.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QGridLayout>
@@ -215,7 +219,14 @@ bool PointOfSalesScreen::desktop() const
 BarcodeWedge &PointOfSalesScreen::wedge()
 {
     if (!wedge_)
-        wedge_ = std::make_unique<BarcodeWedge>([this](const QString &code) { emit wedgeCodeScanned(code); });
+        wedge_ = std::make_unique<BarcodeWedge>(
+            [this](const QString &code) {
+                if (!isVisible())
+                    return;
+                fieldGuard_.restore(); // the scanner's keys that landed in a field are undone
+                emit wedgeCodeScanned(code);
+            },
+            [this] { fieldGuard_.snapshot(); });
     return *wedge_;
 }
 
@@ -435,6 +446,7 @@ void PointOfSalesScreen::build()
     dateNote_->setStyleSheet(QStringLiteral("color: #F97316;"));
     invoiceSection_->dateSlot()->addWidget(dateNote_);
     buildCart();
+    buildScanning();
     cartColumn->addWidget(cartSection_);
     cartColumn->addStretch(1);
 
@@ -512,6 +524,7 @@ void PointOfSalesScreen::retranslate()
     lineTotalLabel_->setText(tx(u"المجموع", u"Total", u"Toplam"));
     addButton_->setText(QStringLiteral("+ ") + tx(u"اضافة العنصر", u"Add Item", u"Ürün Ekle"));
     editButton_->setText(QStringLiteral("✎ ") + tx(u"تعديل", u"Edit", u"Düzenle"));
+    autoAddToggle_->setText(tx(u"إضافة تلقائية عند المسح", u"Auto-add on scan", u"Taramada otomatik ekle"));
     render(PointOfSalesScreenState::All);
 }
 
@@ -650,6 +663,90 @@ void PointOfSalesScreen::buildCart()
         animation->setEndValue(0);
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
+}
+
+void PointOfSalesScreen::buildScanning()
+{
+    connect(this, &PointOfSalesScreen::wedgeCodeScanned, this,
+            [this](const QString &code) { startDetached(state_->_handleScannedCode(code), this); });
+    connect(this, &PointOfSalesScreen::cameraScanRequested, this, [this] { startDetached(_onBarcodeScan(), this); });
+    connect(state_, &PointOfSalesScreenState::scanBusyChanged, this, [this](bool busy) { scanBusy.set(busy); });
+    connect(state_, &PointOfSalesScreenState::itemSearchOpenRequested, this,
+            [this] { itemSearchOpenSignal.set(itemSearchOpenSignal.get() + 1); });
+    connect(state_, &PointOfSalesScreenState::unitPriceFocusRequested, this, [this] {
+        if (unitPriceField_->isVisible())
+            unitPriceField_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(state_, &PointOfSalesScreenState::autoAddRequested, this,
+            [this](const OrganizationProductModel &p) { startDetached(state_->_autoAddScannedProduct(p), this); });
+    state_->firstSyncPending = [] { return FirstSyncGate::isFirstSyncPending(); };
+    QPointer<PointOfSalesScreen> self(this);
+    state_->tiePrompt = [self](OrganizationProductModel first, OrganizationProductModel second)
+        -> QCoro::Task<std::optional<OrganizationProductModel>> {
+        if (!self)
+            co_return std::nullopt;
+        co_return co_await self->_promptScanTieChoice(first, second);
+    };
+
+    // The auto-add switch of the sale screen; the setting is read on the return screen too.
+    auto *row = new QHBoxLayout(autoAddSlot_);
+    row->setContentsMargins(desktop() ? 0 : 16, 0, desktop() ? 0 : 16, 0);
+    autoAddToggle_ = new QCheckBox(autoAddSlot_);
+    autoAddToggle_->setObjectName(QStringLiteral("pos_auto_add_toggle"));
+    QFont f = autoAddToggle_->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    autoAddToggle_->setFont(f);
+    autoAddToggle_->setChecked(PointOfSalesScreenState::autoAddOnScan());
+    connect(autoAddToggle_, &QCheckBox::toggled, this, [](bool on) { AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), on); });
+    row->addWidget(autoAddToggle_);
+    row->addStretch(1);
+}
+
+QCoro::Task<void> PointOfSalesScreen::_onBarcodeScan()
+{
+    QPointer<PointOfSalesScreen> self(this);
+    const std::optional<QVariantMap> result = co_await BarcodeScannerScreen::open(this);
+    if (!self || !result)
+        co_return;
+    const QString code = result->value(QStringLiteral("value")).toString();
+    if (!code.trimmed().isEmpty())
+        co_await state_->_handleScannedCode(code);
+}
+
+QCoro::Task<std::optional<OrganizationProductModel>> PointOfSalesScreen::_promptScanTieChoice(OrganizationProductModel first,
+                                                                                             OrganizationProductModel second)
+{
+    if (!isVisible())
+        co_return std::nullopt;
+    auto *dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("pos_scan_tie_prompt"));
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    dialog->setStyleSheet(QStringLiteral("#pos_scan_tie_prompt { background: %1; border-radius: 16px; }").arg(ColorsManager::white().name()));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto *title = new QLabel(tx(u"اختر الصنف", u"Select product", u"Select product"), dialog);
+    QFont tf = title->font();
+    tf.setBold(true);
+    title->setFont(tf);
+    column->addWidget(title);
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](const QString &name, const QString &text, QVariant answer) {
+        auto *b = new QPushButton(text, dialog);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, b, [b, answer] { ModalLayer::close(b, answer); });
+        buttons->addWidget(b);
+    };
+    button(QStringLiteral("pos_scan_tie_cancel"), cancelText(), QVariant());
+    button(QStringLiteral("pos_scan_tie_second"), second.name, 2);
+    button(QStringLiteral("pos_scan_tie_first"), first.name, 1);
+    column->addLayout(buttons);
+    ModalLayer::Options options;
+    options.maxWidth = 480;
+    const QVariant answer = co_await ModalLayer::open(this, dialog, options);
+    if (!answer.isValid())
+        co_return std::nullopt;
+    co_return answer.toInt() == 1 ? first : second;
 }
 
 void PointOfSalesScreen::renderCart()
@@ -838,8 +935,11 @@ QCoro::Task<void> PointOfSalesScreen::_pickInvoiceDate()
 
 bool PointOfSalesScreen::_wedgeKey(const QKeyEvent &event)
 {
-    if (!_isLivePosSurface())
+    if (!_isLivePosSurface()) {
+        if (wedge_)
+            wedge_->reset();
         return false;
+    }
     return wedge().handleKey(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/pos/point_of_sales_screen_state.h"
+#include "core/utils/barcode_wedge.h"
 #include "core/utils/observable.h"
 #include "views/pos/widgets/pos_invoice_section.h"
 
@@ -11,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class BarcodeWedge;
+class QCheckBox;
 class CategoryDropdownManual;
 class PosItemInfoSection;
 class PriceAndQuantityRow;
@@ -109,6 +110,10 @@ private:
     void renderTabs();
     void renderEntry();
     void buildCart();
+    void buildScanning();
+    QCoro::Task<void> _onBarcodeScan();
+    QCoro::Task<std::optional<OrganizationProductModel>> _promptScanTieChoice(OrganizationProductModel first,
+                                                                              OrganizationProductModel second);
     void renderCart();
     void renderDateRow();
     void retranslate();
@@ -124,6 +129,8 @@ private:
     Args args_;
     PointOfSalesScreenState *state_;
     std::unique_ptr<BarcodeWedge> wedge_;
+    FocusedFieldGuard fieldGuard_;
+    QCheckBox *autoAddToggle_ = nullptr;
     int wedgeHandler_ = 0;
     int hotkeyHandler_ = 0;
     int focusCounter_ = 0;
