@@ -7,7 +7,9 @@
 #include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QPushButton>
+#include <QCoroTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -425,6 +427,205 @@ TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)
     QTest::keyClick(section->totals()->taxField(), Qt::Key_Return);
     EXPECT_FALSE(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit"));
     EXPECT_EQ(section->totals()->grandTotal()->amountText(), "16.50");
+}
+
+} // namespace
+
+namespace {
+
+class PosScanTest : public PosCartTest {
+protected:
+    void SetUp() override
+    {
+        PosCartTest::SetUp();
+        PointOfSalesScreenState::sources().resolveScan = [this](QString, QString code) -> QCoro::Task<Result<PosScanResolution>> {
+            ++lookups;
+            co_return resolutions.value(code);
+        };
+        PointOfSalesScreenState::sources().scanExpiry = [](QString, QString, QString) -> QCoro::Task<std::optional<QDateTime>> {
+            co_return std::nullopt;
+        };
+    }
+    void TearDown() override
+    {
+        AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), false);
+        PosCartTest::TearDown();
+    }
+    static void autoAdd(bool on) { AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), on); }
+    void byCode(const QString &code, QList<OrganizationProductModel> products, QList<int> types = {2})
+    {
+        resolutions[code] = PosScanResolution{products, types, true};
+    }
+    void scan(const QString &code) { awaitTask(st()._handleScannedCode(code)); }
+    QHash<QString, PosScanResolution> resolutions;
+    int lookups = 0;
+};
+
+TEST_F(PosScanTest, AutoAddIncrementsAppendsOrAsksForAPrice)
+{
+    English en;
+    autoAdd(true);
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    OrganizationProductModel panadol = product("Panadol", 50, "op-1");
+    byCode("111", {panadol});
+    scan("111");
+    ASSERT_EQ(st().cart.size(), 1);
+    EXPECT_EQ(cell(0, C::boxes), "1");
+    scan("111");
+    EXPECT_EQ(cell(0, C::boxes), "2");
+    EXPECT_EQ(titleOf(snacks.last()), "This item already exists. Existing item selected.");
+    st()._inlineEditInvoiceItem(0, std::nullopt, "1.5", std::nullopt, std::nullopt);
+    scan("111");
+    EXPECT_EQ(cell(0, C::boxes), "2.50");
+
+    // Without a sell price the stock's average cost prices the line.
+    OrganizationProductModel costed = product("Costed", 4, "op-2");
+    costed.sellPrice.reset();
+    byCode("222", {costed});
+    scan("222");
+    ASSERT_EQ(st().cart.size(), 2);
+    EXPECT_EQ(cell(1, C::price), "7.46");
+
+    // Without price nor cost: refused, and further scans only repeat the price message.
+    PointOfSalesScreenState::sources().averageQuote = [](QString, QString, double) -> QCoro::Task<std::optional<double>> {
+        co_return std::nullopt;
+    };
+    OrganizationProductModel bare = product("Bare", 0, "op-3");
+    bare.sellPrice.reset();
+    byCode("333", {bare});
+    scan("333");
+    EXPECT_EQ(st().cart.size(), 2);
+    EXPECT_TRUE(st().priceNeeded);
+    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_TRUE(field("pos_unit_price")->hasFocus());
+    scan("111");
+    EXPECT_EQ(cell(0, C::boxes), "2.50"); // not used
+    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    st().entry.unitPrice = "4";
+    st()._calculateTotals();
+    awaitTask(st()._addItemToInvoice());
+    EXPECT_EQ(st().cart.size(), 3);
+    EXPECT_FALSE(st().priceNeeded);
+}
+
+TEST_F(PosScanTest, NothingFoundFirstSyncAndTextSearchResults)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    const int opened = screen->itemSearchOpenSignal.get();
+    scan(" 999 ");
+    EXPECT_EQ(titleOf(snacks.last()), "There is no item in the barcode: 999");
+    EXPECT_EQ(screen->itemSearchOpenSignal.get(), opened + 1);
+    st().firstSyncPending = [] { return true; };
+    scan("999");
+    EXPECT_EQ(titleOf(snacks.last()), "First sync in progress…");
+    EXPECT_EQ(screen->itemSearchOpenSignal.get(), opened + 1);
+
+    // Found by the text search: only a product that owns the code as an alternative barcode is taken.
+    autoAdd(true);
+    OrganizationProductModel other = product("Other", 5, "op-9");
+    OrganizationProductModel alt = product("Alt", 5, "op-8");
+    alt.alternativeBarcodes = QStringList{"ALT-1"};
+    resolutions["alt-1"] = PosScanResolution{{other, alt}, {}, false};
+    scan("alt-1");
+    ASSERT_EQ(st().cart.size(), 1);
+    EXPECT_EQ(cell(0, C::item), "Alt");
+    resolutions["zzz"] = PosScanResolution{{other}, {}, false};
+    scan("zzz");
+    EXPECT_EQ(st().cart.size(), 1); // an unrelated search result is never added by itself
+    EXPECT_EQ(st().entry.item, "zzz");
+}
+
+TEST_F(PosScanTest, TwoProductsOnOneBarcodeAskTheCashier)
+{
+    English en;
+    openPos();
+    OrganizationProductModel a = product("Alpha", 5, "op-a"), b = product("Beta", 5, "op-b");
+    a.productStatus = b.productStatus = "accepted";
+    EXPECT_EQ(PointOfSalesScreenState::_scanEligibilityRank(a), 7);
+    byCode("555", {a, b}, {2, 2});
+    const auto pick = [&](const char *button) {
+        startDetached(st()._handleScannedCode("555"), screen.data());
+        QTest::qWait(20);
+        auto *choice = child<QPushButton>(button);
+        EXPECT_TRUE(choice);
+        if (choice)
+            QTest::mouseClick(choice, Qt::LeftButton);
+        QTest::qWait(20);
+    };
+    pick("pos_scan_tie_cancel");
+    EXPECT_FALSE(st().selectedProduct);
+    pick("pos_scan_tie_second");
+    ASSERT_TRUE(st().selectedProduct);
+    EXPECT_EQ(st().selectedProduct->name, "Beta");
+    pick("pos_scan_tie_first");
+    EXPECT_EQ(st().selectedProduct->name, "Alpha");
+    // The second without stock: the first is taken with no prompt.
+    b.quantity = 0;
+    byCode("555", {a, b}, {2, 2});
+    st()._clearInputFields();
+    scan("555");
+    EXPECT_EQ(child<QPushButton>("pos_scan_tie_first"), nullptr);
+    EXPECT_EQ(st().selectedProduct->name, "Alpha");
+}
+
+TEST_F(PosScanTest, OnlyTheLaterOfTwoQuickCodesFillsTheFields)
+{
+    openPos();
+    byCode("1", {product("First", 5, "op-1")});
+    byCode("2", {product("Second", 5, "op-2")});
+    PointOfSalesScreenState::sources().scanExpiry = [](QString, QString, QString code) -> QCoro::Task<std::optional<QDateTime>> {
+        if (code == "1") {
+            QTimer t;
+            t.setSingleShot(true);
+            t.start(40);
+            co_await t;
+        }
+        co_return std::nullopt;
+    };
+    startDetached(st()._handleScannedCode("1"), screen.data());
+    scan("2");
+    QTest::qWait(80);
+    EXPECT_EQ(st().selectedProduct->name, "Second");
+}
+
+TEST_F(PosScanTest, AWedgeBurstIntoTheDiscountFieldLeavesItAsItWas)
+{
+    autoAdd(true);
+    openPos();
+    byCode("4711", {product("Panadol", 5, "op-1")});
+    st().cart = {};
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    QLineEdit *discount = section->totals()->discountField();
+    st().cart = {CartRow{{"Item", "x"}, {"Amount", "10"}}};
+    st().refresh(PointOfSalesScreenState::Cart);
+    QCoreApplication::processEvents();
+    discount->setFocus();
+    discount->setText("3");
+    clockStepMs = 5; // scanner speed
+    for (const QChar c : QStringLiteral("4711"))
+        key(Qt::Key_0 + (c.unicode() - '0'), QString(c));
+    key(Qt::Key_Return, "\r");
+    clockStepMs = 200;
+    QTest::qWait(30);
+    EXPECT_EQ(discount->text(), "3");
+    EXPECT_EQ(lookups, 1);
+    ASSERT_EQ(st().cart.size(), 2);
+    EXPECT_EQ(cell(1, C::item), "Panadol");
+}
+
+TEST_F(PosScanTest, TheReturnScreenAutoAddsWithoutTheSwitch)
+{
+    autoAdd(true);
+    PointOfSalesScreen::Args args;
+    args.state.screenType = PurchasingItemsScreenType::refund;
+    openPos(args);
+    EXPECT_FALSE(child("pos_auto_add_toggle")->isVisible());
+    byCode("111", {product("Panadol", 5, "op-1")});
+    scan("111");
+    EXPECT_EQ(st().cart.size(), 1);
 }
 
 } // namespace

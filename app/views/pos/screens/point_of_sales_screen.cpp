@@ -224,6 +224,9 @@ BarcodeWedge &PointOfSalesScreen::wedge()
                 if (!isVisible())
                     return;
                 fieldGuard_.restore(); // the scanner's keys that landed in a field are undone
+                InvoiceStatusSection *totals = invoiceSection_->totals();
+                for (QLineEdit *field : {totals->discountField(), totals->discountPercentField(), totals->taxField()})
+                    _applyTotalsField(field);
                 emit wedgeCodeScanned(code);
             },
             [this] { fieldGuard_.snapshot(); });
@@ -626,20 +629,8 @@ void PointOfSalesScreen::renderDateRow()
 void PointOfSalesScreen::buildCart()
 {
     InvoiceStatusSection *totals = invoiceSection_->totals();
-    connect(totals->discountField(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        state_->entry.discount = text;
-        state_->_onDiscountAmountChanged();
-        render(PointOfSalesScreenState::Cart);
-    });
-    connect(totals->discountPercentField(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        state_->entry.discountPercent = text;
-        state_->_onDiscountPercentChanged();
-        render(PointOfSalesScreenState::Cart);
-    });
-    connect(totals->taxField(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        state_->entry.tax = text;
-        render(PointOfSalesScreenState::Cart);
-    });
+    for (QLineEdit *field : {totals->discountField(), totals->discountPercentField(), totals->taxField()})
+        connect(field, &QLineEdit::textEdited, this, [this, field] { _applyTotalsField(field); });
     connect(state_, &PointOfSalesScreenState::discountTextWritten, this, [this] { render(PointOfSalesScreenState::Cart); });
     connect(this, &PointOfSalesScreen::addItemRequested, this, [this] { startDetached(state_->_addItemToInvoice(), this); });
     connect(state_, &PointOfSalesScreenState::snackRequested, this,
@@ -663,6 +654,25 @@ void PointOfSalesScreen::buildCart()
         animation->setEndValue(0);
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
+}
+
+void PointOfSalesScreen::_applyTotalsField(QLineEdit *field)
+{
+    InvoiceStatusSection *totals = invoiceSection_->totals();
+    PosEntryTexts &e = state_->entry;
+    const QString text = field->text();
+    if (field == totals->discountField() && e.discount != text) {
+        e.discount = text;
+        state_->_onDiscountAmountChanged();
+    } else if (field == totals->discountPercentField() && e.discountPercent != text) {
+        e.discountPercent = text;
+        state_->_onDiscountPercentChanged();
+    } else if (field == totals->taxField() && e.tax != text) {
+        e.tax = text;
+    } else {
+        return;
+    }
+    render(PointOfSalesScreenState::Cart);
 }
 
 void PointOfSalesScreen::buildScanning()

@@ -111,6 +111,8 @@ private:
     void renderEntry();
     void buildCart();
     void buildScanning();
+    // Puts a totals field's text into the state when it differs (typed, or restored after a scan).
+    void _applyTotalsField(QLineEdit *field);
     QCoro::Task<void> _onBarcodeScan();
     QCoro::Task<std::optional<OrganizationProductModel>> _promptScanTieChoice(OrganizationProductModel first,
                                                                               OrganizationProductModel second);
