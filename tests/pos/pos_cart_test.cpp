@@ -629,3 +629,24 @@ TEST_F(PosScanTest, TheReturnScreenAutoAddsWithoutTheSwitch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PosCartTest, ATapOnACardOpensItsDetailsWithoutHiddenCells)
+{
+    English en;
+    openPos();
+    addLine(product("Panadol", 50, "op-1"), "2", "10");
+    QCoreApplication::processEvents();
+    PosInvoiceItemCard *card = child<POSInvoiceSection>("pos_invoice_section")->cards().at(0);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(20);
+    auto *sheet = child<ItemDetailsSheet>("pos_item_details");
+    ASSERT_TRUE(sheet);
+    for (const QString &label : sheet->listedLabels())
+        EXPECT_TRUE(st().visibleColumns.contains(label) && !label.startsWith("__")) << label.toStdString();
+    sheet->setSelected({"Item", "Amount", "__cost_price__"});
+    EXPECT_EQ(sheet->listedLabels(), QStringList({"Item", "Amount"}));
+}
+
+} // namespace

@@ -4,7 +4,11 @@
 #include "core/styles/colors_manager.h"
 #include "core/utils/business_math.h"
 #include "core/utils/responsive.h"
+#include "core/utils/detach.h"
+#include "core/widgets/custom_btn_single_select_dropdown.h"
+#include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/modal_layer.h"
 #include "core/widgets/custom_list_tile.h"
 #include "core/widgets/pos_compact_table.h"
 #include "core/widgets/serial_badge.h"
@@ -396,6 +400,121 @@ void PosInvoiceItemCard::_onFocusRequest()
     QLineEdit *target = box(request->field);
     if (target && target->isVisible())
         target->setFocus(Qt::ShortcutFocusReason);
+}
+
+void PosInvoiceItemCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A tap on the card itself (not a box or a button) opens the line's details.
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        ItemDetailsSheet::show(this, args_.row, args_.visibleColumns, args_.columnOptions, args_.onColumnsChanged);
+}
+
+// --- ItemDetailsSheet ---
+
+ItemDetailsSheet::ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
+                                   std::function<void(const QList<QString> &)> onColumnsChanged, QWidget *parent)
+    : QWidget(parent), row_(std::move(row)), _selected(std::move(visibleColumns)), onColumnsChanged_(std::move(onColumnsChanged))
+{
+    setObjectName(QStringLiteral("pos_item_details"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#pos_item_details { background: %1; border-radius: 20px; }").arg(ColorsManager::white().name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto *header = new QHBoxLayout;
+    auto *name = new QLabel(_val(PosCartRow::title(C::item)), this);
+    name->setObjectName(QStringLiteral("pos_item_details_name"));
+    QFont f = name->font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    name->setFont(f);
+    name->setWordWrap(true);
+    header->addWidget(name, 1);
+    auto *chooser = new CustomMultiSelectDropdown(
+        QStringList(columnOptions), QStringList(_selected),
+        [this](const QStringList &chosen) {
+            setSelected(chosen);
+            if (onColumnsChanged_)
+                onColumnsChanged_(chosen);
+        },
+        QStringLiteral("pos_item_details_columns"), this);
+    header->addWidget(chooser);
+    column->addLayout(header);
+    column->addSpacing(12);
+    column->addWidget(new CustomDivider(std::nullopt, this));
+    column->addSpacing(8);
+    list_ = new QVBoxLayout;
+    column->addLayout(list_);
+    column->addStretch(1);
+    _content();
+}
+
+QString ItemDetailsSheet::_val(const QString &label) const
+{
+    for (const CartCell &cell : row_)
+        if (cell.label == label)
+            return cell.value.isEmpty() ? QStringLiteral("--") : cell.value;
+    return QStringLiteral("--");
+}
+
+void ItemDetailsSheet::setSelected(const QList<QString> &selected)
+{
+    _selected = selected;
+    _content();
+}
+
+QStringList ItemDetailsSheet::listedLabels() const
+{
+    QStringList out;
+    for (const CartCell &cell : row_)
+        if (_selected.contains(cell.label) && !cell.label.startsWith(QLatin1String("__")))
+            out << cell.label;
+    return out;
+}
+
+void ItemDetailsSheet::_content()
+{
+    while (QLayoutItem *item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList labels = listedLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            list_->addWidget(new CustomDivider(std::nullopt, this));
+        auto *line = new QWidget(this);
+        line->setObjectName(QStringLiteral("pos_item_details_line"));
+        auto *l = new QHBoxLayout(line);
+        l->setContentsMargins(0, 10, 0, 10);
+        auto *label = new QLabel(labels[i], line);
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(ColorsManager::grayLight400().name()));
+        auto *value = new QLabel(_val(labels[i]), line);
+        value->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+        l->addWidget(label);
+        l->addStretch(1);
+        l->addWidget(value);
+        list_->addWidget(line);
+    }
+}
+
+void ItemDetailsSheet::show(QWidget *context, CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
+                            std::function<void(const QList<QString> &)> onColumnsChanged)
+{
+    auto *sheet = new ItemDetailsSheet(std::move(row), std::move(visibleColumns), std::move(columnOptions), std::move(onColumnsChanged));
+    ModalLayer::Options options;
+    if (Responsive::isDesktop(context)) {
+        options.maxWidth = 650;
+        options.maxHeight = 700;
+    } else {
+        options.placement = ModalLayer::Placement::Bottom;
+        options.adjust = [](const QWidget *layer, ModalLayer::Options &o) { o.maxHeight = int(layer->height() * 0.9); };
+    }
+    startDetached(
+        [](QPointer<QWidget> c, QWidget *card, ModalLayer::Options o) -> QCoro::Task<void> {
+            if (c)
+                co_await ModalLayer::open(c, card, std::move(o));
+        }(context, sheet, std::move(options)),
+        context);
 }
 
 // --- POSInvoiceSection ---

@@ -36,6 +36,27 @@ public:
     PosCellLabel(const QString &text, double size, QWidget *parent = nullptr);
 };
 
+// The details of one cart line: its visible cells (never the "__" ones) and the column chooser.
+class ItemDetailsSheet : public QWidget {
+    Q_OBJECT
+public:
+    ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
+                     std::function<void(const QList<QString> &)> onColumnsChanged, QWidget *parent = nullptr);
+    // Opens it over the context's window: a dialog on desktop, a bottom sheet otherwise.
+    static void show(QWidget *context, CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
+                     std::function<void(const QList<QString> &)> onColumnsChanged);
+    QStringList listedLabels() const;
+    void setSelected(const QList<QString> &selected);
+
+private:
+    void _content();
+    QString _val(const QString &label) const;
+    CartRow row_;
+    QList<QString> _selected;
+    std::function<void(const QList<QString> &)> onColumnsChanged_;
+    QVBoxLayout *list_ = nullptr;
+};
+
 // One cart line: badge, name, the editable boxes, strips, pills and price, the figures, its profit
 // and the edit and delete buttons. Updated in place on every repaint of the panel.
 class PosInvoiceItemCard : public QWidget {
@@ -73,6 +94,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void build();
