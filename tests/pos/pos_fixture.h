@@ -46,17 +46,31 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
-    void closeScreen()
+    // Closes every layer over the screen (the camera scanner, dialogs).
+    void closeModals()
     {
         while (ModalLayer *layer = ModalLayer::topmost(&window)) {
             layer->finish();
             QCoreApplication::processEvents();
         }
+    }
+    void closeScreen()
+    {
+        closeModals();
         if (screen) {
             AppNavigator::stack()->removeWidget(screen);
             delete screen;
             screen.clear();
         }
+    }
+    // Cost quotes that answer at once and record nothing.
+    static void stubCostSources()
+    {
+        auto &s = PointOfSalesScreenState::sources();
+        s.fifoQuote = [](QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+        s.averageQuote = [](QString, QString, double) -> QCoro::Task<std::optional<double>> { co_return 7.456; };
+        s.lastKnownCost = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+        s.mainStorageQuantity = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
     }
     static QString snack() { return AppSnackBar::currentKey().value_or(QString()); }
     QLineEdit *field(const char *name) { return window.findChild<QLineEdit *>(name); }

@@ -116,11 +116,7 @@ protected:
     void SetUp() override
     {
         PosScreenTest::SetUp();
-        auto &s = PointOfSalesScreenState::sources();
-        s.fifoQuote = [](QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
-        s.averageQuote = [](QString, QString, double) -> QCoro::Task<std::optional<double>> { co_return 7.456; };
-        s.lastKnownCost = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
-        s.mainStorageQuantity = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+        stubCostSources();
     }
     void TearDown() override
     {

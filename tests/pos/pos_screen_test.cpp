@@ -174,6 +174,7 @@ TEST_F(PosScreenTest, ShortcutsInTheEntryFields)
     EXPECT_EQ(add.count(), 2);
     key(Qt::Key_Space, " ");
     EXPECT_EQ(scan.count(), 1);
+    closeModals(); // the camera scanner opened
     field("pos_line_total")->setFocus(); // another field: Space and Enter go on as usual
     key(Qt::Key_Space, " ");
     key(Qt::Key_Return, "\r");
@@ -198,6 +199,8 @@ TEST_F(PosScreenTest, ShortcutsWithNoFieldFocused)
     EXPECT_EQ(checkout.count() + add.count(), 0);
     key(Qt::Key_Space, " ");
     EXPECT_EQ(scan.count(), 1);
+    closeModals(); // the camera scanner opened
+    unfocus();
 
     screen->state().cart = {line("A", "1"), line("B", "2"), line("C", "3")};
     key(Qt::Key_P, "p");

@@ -1,5 +1,6 @@
 // The demo pharmacy's catalogue end to end: sign-in against the stand-in, the database phase with
 // its first download and the search-index warm-up, then the live list and a folded search.
+#include "controllers/pos/point_of_sales_screen_state.h"
 #include "start_fixture.h"
 
 #include "core/utils/clock.h"
@@ -175,6 +176,17 @@ TEST_F(DemoCatalogueTest, DemoPacksScannedInAnotherWrittenFormOrAsAGs1StringReso
     EXPECT_EQ(shared.value().products[0].name, "Kavelo Demo Shared Code Tablets (carried)");
     EXPECT_TRUE(shared.value().products[1].id.isEmpty());
     EXPECT_EQ(shared.value().codeTypes, (QList<int>{2, 2}));
+    // Two carried products in stock on one barcode: equal for the point of sale, which asks.
+    const Result<PosScanResolution> twins = scan("6299990000099");
+    ASSERT_TRUE(twins.isRight());
+    ASSERT_EQ(twins.value().products.size(), 2);
+    EXPECT_FALSE(twins.value().products[0].id.isEmpty());
+    EXPECT_FALSE(twins.value().products[1].id.isEmpty());
+    EXPECT_EQ(PointOfSalesScreenState::_scanEligibilityRank(twins.value().products[0]),
+              PointOfSalesScreenState::_scanEligibilityRank(twins.value().products[1]));
+    const Result<PosScanResolution> alternative = scan("6299990000105");
+    ASSERT_TRUE(alternative.isRight() && !alternative.value().products.isEmpty());
+    EXPECT_EQ(alternative.value().products.first().name, "Kavelo Demo Alternative Code Only");
     const Result<PosScanResolution> linked = scan("6299990000037");
     ASSERT_TRUE(linked.isRight() && linked.value().products.size() == 1);
     EXPECT_EQ(linked.value().products.first().name, "Kavelo Demo Linked GTIN Only");

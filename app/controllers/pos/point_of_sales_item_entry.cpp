@@ -44,6 +44,14 @@ PointOfSalesScreenState::Sources defaultSources()
         Result<std::optional<OrganizationProductModel>> r = co_await service.getProductById(product, org);
         co_return r ? r.value() : std::nullopt;
     };
+    s.resolveScan = [](QString org, QString code) -> QCoro::Task<Result<PosScanResolution>> {
+        OrganizationProductsService service;
+        co_return co_await service.resolveScannedCodeForPos(org, code);
+    };
+    s.scanExpiry = [](QString org, QString product, QString code) -> QCoro::Task<std::optional<QDateTime>> {
+        OrganizationProductsService service;
+        co_return co_await service.scannedCodeExpiry(org, product, code);
+    };
     s.posCatalogProduct = [](QString org, QString product) -> QCoro::Task<std::optional<OrganizationProductModel>> {
         OrganizationProductsService service;
         Result<std::optional<OrganizationProductModel>> r = co_await service.getPosCatalogProductById(org, product);

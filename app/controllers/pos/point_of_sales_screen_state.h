@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/widgets/shared_enums.h"
+#include "core/error/result.h"
+#include "models/organization_products/pos_catalog_results.h"
 #include "models/pos/invoice_tab_data.h"
 #include "models/pos/pos_invoice_math.h"
 
@@ -123,6 +125,8 @@ public:
         std::function<QCoro::Task<std::optional<OrganizationProductModel>>(QString productId, QString orgId)> productById;
         std::function<QCoro::Task<std::optional<OrganizationProductModel>>(QString orgId, QString productId)> posCatalogProduct;
         std::function<QCoro::Task<std::optional<double>>(QString orgId, QString orgProductId)> mainStorageQuantity;
+        std::function<QCoro::Task<Result<PosScanResolution>>(QString orgId, QString code)> resolveScan;
+        std::function<QCoro::Task<std::optional<QDateTime>>(QString orgId, QString productId, QString code)> scanExpiry;
         int restoreDelayMs = 300;
     };
     static Sources &sources();
@@ -211,6 +215,32 @@ public:
     bool _stillSelected(const QString &productId) const;
     bool isClosed() const { return closed_; }
 
+    // --- Cart lines ---
+    QCoro::Task<void> _addItemToInvoice();
+    QCoro::Task<void> _editItemInInvoice(int index, std::optional<OrganizationProductModel> product = std::nullopt);
+    void _inlineEditInvoiceItem(int index, std::optional<QString> price, std::optional<QString> boxQty,
+                                std::optional<QString> stripQty, std::optional<QString> pillQty, bool allowZeroPrice = false);
+    void _deleteItemFromInvoice(int index);
+    void _showInsufficientStockWarning(double requested, double available);
+    void _showOutOfStockSnackbar(double onHand);
+    void _showReorderSnackbar();
+    static QString stripsNotDefinedText();
+    static QString pillsNotDefinedText();
+    // Integer text when whole, two decimals otherwise.
+    static QString quantityCellText(double value);
+
+    // --- Scanning ---
+    QCoro::Task<void> _handleScannedCode(QString code);
+    static int _scanEligibilityRank(const OrganizationProductModel &product);
+    QCoro::Task<void> _autoAddScannedProduct(OrganizationProductModel product);
+    QCoro::Task<void> _autoAddScannedProductInner(OrganizationProductModel product);
+    int scanSequence = 0;
+    bool autoAddGuard = false;
+    // The view's hooks: the tie prompt between two products and the first-sync question.
+    std::function<QCoro::Task<std::optional<OrganizationProductModel>>(OrganizationProductModel, OrganizationProductModel)>
+        tiePrompt;
+    std::function<bool()> firstSyncPending;
+
     // --- Totals ---
     double _invoiceItemsTotal() const;
     PosInvoiceTotals currentTotals() const;
@@ -235,6 +265,18 @@ signals:
     void stockWarning(const QString &kind, double quantity);
     // A discount field was rewritten by the mirroring.
     void discountTextWritten();
+    // A snack bar for the view to show: kind "danger" or "warning".
+    void snackRequested(const QString &kind, const QString &title, const std::optional<QString> &message);
+    // A code is being looked up (the view shows its busy layer).
+    void scanBusyChanged(bool busy);
+    // A scanned code found nothing: the item search opens.
+    void itemSearchOpenRequested();
+    // The Public unit price field takes the focus.
+    void unitPriceFocusRequested();
+    // The item entry fields give up the keyboard focus (a line is being added).
+    void entryFocusReleaseRequested();
+    // A line was loaded for editing: the screen scrolls to its top.
+    void scrollToTopRequested();
     // The auto-add of a scanned or chosen product (the cart part adds the line).
     void autoAddRequested(const OrganizationProductModel &product);
 

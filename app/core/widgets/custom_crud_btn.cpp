@@ -30,6 +30,13 @@ void CustomCrudBtn::setTapAction(Callback onTap)
     setOnTap(std::move(onTap));
 }
 
+void CustomCrudBtn::setColors(const QColor &color, const QColor &textColor)
+{
+    args_.color = color;
+    args_.textColor = textColor;
+    update();
+}
+
 QColor CustomCrudBtn::fillColor() const { return args_.color.isValid() ? args_.color : ColorsManager::brandBlue(); }
 
 QColor CustomCrudBtn::labelColor() const { return args_.textColor.isValid() ? args_.textColor : themed(0xFF1F252F, 0xFFF4F4F4); }

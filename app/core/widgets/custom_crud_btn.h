@@ -27,6 +27,8 @@ public:
 
     QString label() const { return args_.label; }
     void setLabel(const QString &label);
+    // Invalid colours fall back as in Args.
+    void setColors(const QColor &color, const QColor &textColor);
     QColor fillColor() const;
     QColor labelColor() const;
     void setTapAction(Callback onTap);

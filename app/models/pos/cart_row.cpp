@@ -63,6 +63,17 @@ QString PosCartRow::text(const CartRow &row, Column column)
     return {};
 }
 
+void PosCartRow::setText(CartRow &row, Column column, const QString &value)
+{
+    const Titles &t = kTitles[int(column)];
+    for (CartCell &cell : row)
+        if (cell.label == QStringView(t.ar) || cell.label == QStringView(t.en) || cell.label == QStringView(t.tr)) {
+            cell.value = value;
+            return;
+        }
+    row.append(CartCell{title(column), value});
+}
+
 QString PosCartRow::hidden(const CartRow &row, const QString &label)
 {
     const CartCell *cell = findLabel(row, label);

@@ -41,6 +41,8 @@ public:
     static QString text(const CartRow &row, Column column);
     // A hidden cell's value by its fixed label; empty when the row lacks it.
     static QString hidden(const CartRow &row, const QString &label);
+    // Writes the column's cell (found in any language) or appends one under the active title.
+    static void setText(CartRow &row, Column column, const QString &value);
     // The cell read as a decimal number (point as separator, blanks allowed); 0 when missing or unreadable.
     static double number(const CartRow &row, Column column);
     static double parseNumber(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/utils/money.h"
+#include "models/organization_products/organization_product_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,4 +46,52 @@ QList<Quantities> PosInvoiceMath::totalsList(const PosInvoiceTotals &t)
         {tx(u"الضريبة", u"Tax", u"Vergi"), t.tax},
         {tx(u"الإجمالي بعد الضريبة", u"Total after tax", u"Vergi sonrası toplam"), t.total},
     };
+}
+
+PosInvoiceProfit PosInvoiceMath::invoiceProfit(bool isReturn, const QList<PosProfitLine> &lines, double discount)
+{
+    double revenue = 0, costedRevenue = 0, cost = 0;
+    PosInvoiceProfit result;
+    for (const PosProfitLine &line : lines) {
+        revenue += line.revenue;
+        if (line.unitCost > 0) {
+            cost += line.unitCost * line.quantity;
+            costedRevenue += line.revenue;
+            continue;
+        }
+        ++result.missingCostCount;
+        const QString name = line.name.trimmed();
+        if (!name.isEmpty())
+            result.missingCostNames.append(name);
+    }
+    if (!(cost > 0))
+        return result;
+    const double charged = discount <= 0 ? 0.0 : std::min(discount, revenue);
+    double profit = costedRevenue - cost - charged;
+    if (isReturn)
+        profit = -profit;
+    result.profit = profit;
+    result.marginPercent = profit / cost * 100.0;
+    return result;
+}
+
+std::optional<double> PosProfitLine::grossProfit() const
+{
+    if (!(unitCost > 0))
+        return std::nullopt;
+    return revenue - unitCost * quantity;
+}
+
+bool PosInvoiceMath::productMatchesCode(const OrganizationProduct &product, const QString &code)
+{
+    const QString wanted = code.trimmed().toLower();
+    if (product.barCode && product.barCode->toLower() == wanted)
+        return true;
+    if (product.qrCode && product.qrCode->toLower() == wanted)
+        return true;
+    if (product.alternativeBarcodes)
+        for (const QString &alt : *product.alternativeBarcodes)
+            if (alt.toLower() == wanted)
+                return true;
+    return false;
 }

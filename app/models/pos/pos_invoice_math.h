@@ -2,6 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct OrganizationProduct;
 
 // The five figures of an invoice: subtotal, discount, net (after discount), tax, total (after tax).
 struct PosInvoiceTotals {
@@ -18,6 +23,27 @@ struct Quantities {
     QString label;
     double amount = 0;
     bool operator==(const Quantities &) const = default;
+};
+
+// One cart line as the profit sees it: what it earns, its unit cost (0: none worked out yet), its
+// quantity in boxes and its item name.
+struct PosProfitLine {
+    double revenue = 0;
+    double unitCost = 0;
+    double quantity = 0;
+    QString name;
+    // revenue − unit cost × quantity; absent without a cost.
+    std::optional<double> grossProfit() const;
+};
+
+// The profit of an invoice over its costed lines; profit and margin are absent together when no line
+// has a cost.
+struct PosInvoiceProfit {
+    std::optional<double> profit;
+    std::optional<double> marginPercent;
+    int missingCostCount = 0;
+    QStringList missingCostNames;
+    bool operator==(const PosInvoiceProfit &) const = default;
 };
 
 // The invoice arithmetic of the point of sale.
@@ -37,4 +63,8 @@ public:
     static double discountFromPercent(double percent, double subtotal);
     // The totals as the totals section lists them, labelled in the active language.
     static QList<Quantities> totalsList(const PosInvoiceTotals &totals);
+    // The profit of the costed lines less the whole (clamped) discount; a return reverses its sign.
+    static PosInvoiceProfit invoiceProfit(bool isReturn, const QList<PosProfitLine> &lines, double discount);
+    // Whether the trimmed code equals, ignoring case, the product's barcode, QR code or an alternative barcode.
+    static bool productMatchesCode(const OrganizationProduct &product, const QString &code);
 };

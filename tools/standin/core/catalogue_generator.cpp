@@ -150,6 +150,7 @@ struct ScanDemo {
   const char *ibuprofen, *unit; // strength and unit of ibuprofen (pseudoephedrine: 30 mg)
   int quantity, days;
   int soldOutDays; // an earlier batch of the same GTIN, sold out (0: none)
+  const char *alternative = nullptr; // an alternative barcode
 };
 const ScanDemo kScanDemo[kScanningDemoProducts] = {
     {"shared-carried", "Kavelo Demo Shared Code Tablets (carried)", "6299990000013", nullptr, 0, nullptr, nullptr, 24, 300, 0},
@@ -161,6 +162,10 @@ const ScanDemo kScanDemo[kScanningDemoProducts] = {
     {"sinus-200", "Kavelo Demo Sinus Ease 200/30 Tablets", "6299990000068", nullptr, 0, "200.0", "mg", 18, 400, 0},
     {"cold-400", "Kavelo Demo Cold Relief Forte 400/30 Tablets", "6299990000075", nullptr, 0, "400", "mg", 4, 10, 0},
     {"cold-syrup", "Kavelo Demo Cold Relief 200/30 Syrup", "6299990000082", nullptr, 2, "200", "mg", 0, 0, 0},
+    // Two carried products in stock on one barcode: the point of sale asks which one was meant.
+    {"tie-tablets", "Kavelo Demo Twin Code Tablets", "6299990000099", nullptr, 0, nullptr, nullptr, 10, 300, 0},
+    {"tie-capsules", "Kavelo Demo Twin Code Capsules", "6299990000099", nullptr, 0, nullptr, nullptr, 10, 300, 0},
+    {"alternative-only", "Kavelo Demo Alternative Code Only", nullptr, nullptr, 0, nullptr, nullptr, 7, 250, 0, "6299990000105"},
 };
 
 std::string scanDemoProductId(const ScanDemo &d) { return stableUuid(std::string("product:scan_demo:") + d.key); }
@@ -353,6 +358,8 @@ static void generateScanningDemo(const CatalogueShape &shape, const RowSink &sin
     p["product_pills_count"] = 10;
     if (d.barcode)
       p["bar_code"] = d.barcode;
+    if (d.alternative)
+      p["alternative_barcodes"] = Json::array({d.alternative}).dump();
     p["company"] = "Kavelo Demo Laboratories";
     p["is_active"] = 1;
     p["status"] = "approved";
@@ -393,7 +400,7 @@ static void generateScanningDemo(const CatalogueShape &shape, const RowSink &sin
     op["reorder_limit"] = 5;
     op["expire_date"] = dayPlus(shape.seedDay, d.days);
     sink("organization_products", stamp(op));
-    const std::string gtin = d.barcode ? gtin14Of(d.barcode) : gtin14Of(d.identifier);
+    const std::string gtin = gtin14Of(d.barcode ? d.barcode : d.identifier ? d.identifier : d.alternative);
     for (bool soldOut : {true, false}) {
       if (soldOut && d.soldOutDays == 0)
         continue;

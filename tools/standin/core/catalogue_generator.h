@@ -25,8 +25,10 @@ struct CatalogueShape {
 // barcode 6299990000013 (the carried one in stock), a barcode stored as GTIN-14 06299990000020 whose
 // box carries the EAN-13 6299990000020, a product found only through its linked GTIN 6299990000037,
 // two batches of GTIN 06299990000044 (the earlier sold out), and ibuprofen with pseudoephedrine in
-// exact equivalents and alternatives (another strength, unit or form), some expiring within 30 days.
-constexpr int kScanningDemoProducts = 9;
+// exact equivalents and alternatives (another strength, unit or form), some expiring within 30 days;
+// two carried products in stock sharing 6299990000099, and one known only by its alternative barcode
+// 6299990000105.
+constexpr int kScanningDemoProducts = 12;
 
 using RowSink = std::function<void(const std::string &table, nlohmann::ordered_json row)>;
 

@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
+#include "core/helper/currency_helper.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
@@ -13,6 +14,7 @@
 #include "core/utils/keyboard_hub.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/utils/responsive.h"
+#include "core/cache/app_storage.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_section_card.h"
 #include "core/widgets/app_snack_bar.h"
@@ -28,12 +30,16 @@
 #include "views/categories/widgets/cost_provenance_sheet.h"
 #include "services/fifo_cogs_service/fifo_cogs_service.h"
 #include "views/pos/widgets/pos_header_section.h"
+#include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_item_entry_sections.h"
+#include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/header.h"
+#include "views/sync/first_sync_gate.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QGridLayout>
@@ -42,7 +48,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
@@ -211,7 +219,17 @@ bool PointOfSalesScreen::desktop() const
 BarcodeWedge &PointOfSalesScreen::wedge()
 {
     if (!wedge_)
-        wedge_ = std::make_unique<BarcodeWedge>([this](const QString &code) { emit wedgeCodeScanned(code); });
+        wedge_ = std::make_unique<BarcodeWedge>(
+            [this](const QString &code) {
+                if (!isVisible())
+                    return;
+                fieldGuard_.restore(); // the scanner's keys that landed in a field are undone
+                InvoiceStatusSection *totals = invoiceSection_->totals();
+                for (QLineEdit *field : {totals->discountField(), totals->discountPercentField(), totals->taxField()})
+                    _applyTotalsField(field);
+                emit wedgeCodeScanned(code);
+            },
+            [this] { fieldGuard_.snapshot(); });
     return *wedge_;
 }
 
@@ -418,25 +436,20 @@ void PointOfSalesScreen::build()
     cartSection_ = new QWidget(cartColumn_);
     cartSection_->setObjectName(QStringLiteral("pos_cart_section"));
     auto *cart = new QVBoxLayout(cartSection_);
-    cartTitle_ = new QLabel(cartSection_);
-    cartTitle_->setObjectName(QStringLiteral("pos_cart_title"));
-    QFont tf = cartTitle_->font();
-    tf.setBold(true);
-    tf.setPixelSize(16);
-    cartTitle_->setFont(tf);
-    cart->addWidget(cartTitle_);
-    dateRow_ = new QPushButton(cartSection_);
+    invoiceSection_ = new POSInvoiceSection(cartSection_);
+    cart->addWidget(invoiceSection_);
+    dateRow_ = new QPushButton(invoiceSection_);
     dateRow_->setObjectName(QStringLiteral("pos_invoice_date_row"));
     dateRow_->setCursor(Qt::PointingHandCursor);
     connect(dateRow_, &QPushButton::clicked, this, [this] { startDetached(_pickInvoiceDate(), this); });
-    cart->addWidget(dateRow_);
-    dateNote_ = new QLabel(cartSection_);
+    invoiceSection_->dateSlot()->addWidget(dateRow_);
+    dateNote_ = new QLabel(invoiceSection_);
     dateNote_->setObjectName(QStringLiteral("pos_invoice_date_note"));
     dateNote_->setWordWrap(true);
     dateNote_->setStyleSheet(QStringLiteral("color: #F97316;"));
-    cart->addWidget(dateNote_);
-    cartRows_ = new QVBoxLayout;
-    cart->addLayout(cartRows_);
+    invoiceSection_->dateSlot()->addWidget(dateNote_);
+    buildCart();
+    buildScanning();
     cartColumn->addWidget(cartSection_);
     cartColumn->addStretch(1);
 
@@ -514,7 +527,7 @@ void PointOfSalesScreen::retranslate()
     lineTotalLabel_->setText(tx(u"المجموع", u"Total", u"Toplam"));
     addButton_->setText(QStringLiteral("+ ") + tx(u"اضافة العنصر", u"Add Item", u"Ürün Ekle"));
     editButton_->setText(QStringLiteral("✎ ") + tx(u"تعديل", u"Edit", u"Düzenle"));
-    cartTitle_->setText(tx(u"الوصفة/الفاتورة", u"Prescription/Invoice", u"Reçete/Fatura"));
+    autoAddToggle_->setText(tx(u"إضافة تلقائية عند المسح", u"Auto-add on scan", u"Taramada otomatik ekle"));
     render(PointOfSalesScreenState::All);
 }
 
@@ -564,12 +577,10 @@ void PointOfSalesScreen::renderEntry()
     stripField_->setReadOnly(strips <= 0);
     pillField_->setReadOnly(pills <= 0);
     const QString unit = tx(u"علبة", u"can", u"olabilmek");
-    const std::optional<QString> stripNote = state_->_packagingSubtitle(
-        strips, tx(u"لم يُحدَّد عدد الأشرطة في العلبة لهذا الصنف", u"Strips per box is not defined for this item",
-                   u"Bu ürün için kutudaki şerit sayısı tanımlanmamış"), unit);
-    const std::optional<QString> pillNote = state_->_packagingSubtitle(
-        pills, tx(u"لم يُحدَّد عدد الحبوب في العلبة لهذا الصنف", u"Pills per box is not defined for this item",
-                  u"Bu ürün için kutudaki tablet sayısı tanımlanmamış"), unit);
+    const std::optional<QString> stripNote =
+        state_->_packagingSubtitle(strips, PointOfSalesScreenState::stripsNotDefinedText(), unit);
+    const std::optional<QString> pillNote =
+        state_->_packagingSubtitle(pills, PointOfSalesScreenState::pillsNotDefinedText(), unit);
     const QString stripText = tx(u"عدد الأشرطة", u"Number of Strips", u"Şerit Sayısı");
     const QString pillText = tx(u"عدد الحبوب", u"Number of Pills", u"Hap Sayısı");
     stripLabel_->setText(stripNote ? stripText + QLatin1Char('\n') + *stripNote : stripText);
@@ -615,22 +626,183 @@ void PointOfSalesScreen::renderDateRow()
                           u"Fatura ve tüm mali/stok hareketleri bu tarihle kaydedilecek"));
 }
 
+void PointOfSalesScreen::buildCart()
+{
+    InvoiceStatusSection *totals = invoiceSection_->totals();
+    for (QLineEdit *field : {totals->discountField(), totals->discountPercentField(), totals->taxField()})
+        connect(field, &QLineEdit::textEdited, this, [this, field] { _applyTotalsField(field); });
+    connect(state_, &PointOfSalesScreenState::discountTextWritten, this, [this] { render(PointOfSalesScreenState::Cart); });
+    connect(this, &PointOfSalesScreen::addItemRequested, this, [this] { startDetached(state_->_addItemToInvoice(), this); });
+    connect(state_, &PointOfSalesScreenState::snackRequested, this,
+            [this](const QString &kind, const QString &title, const std::optional<QString> &message) {
+                startDetached(kind == QLatin1String("danger") ? AppSnackBar::danger(title, message, this)
+                                                              : AppSnackBar::warning(title, message, this),
+                              this);
+            });
+    connect(state_, &PointOfSalesScreenState::entryFocusReleaseRequested, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus))
+            focus->clearFocus();
+    });
+    connect(state_, &PointOfSalesScreenState::scrollToTopRequested, this, [this] {
+        auto *scroll = findChild<QScrollArea *>(QStringLiteral("pos_page_scroll"));
+        if (!scroll)
+            return;
+        auto *animation = new QPropertyAnimation(scroll->verticalScrollBar(), "value", scroll);
+        animation->setDuration(400);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setEndValue(0);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+void PointOfSalesScreen::_applyTotalsField(QLineEdit *field)
+{
+    InvoiceStatusSection *totals = invoiceSection_->totals();
+    PosEntryTexts &e = state_->entry;
+    const QString text = field->text();
+    if (field == totals->discountField() && e.discount != text) {
+        e.discount = text;
+        state_->_onDiscountAmountChanged();
+    } else if (field == totals->discountPercentField() && e.discountPercent != text) {
+        e.discountPercent = text;
+        state_->_onDiscountPercentChanged();
+    } else if (field == totals->taxField() && e.tax != text) {
+        e.tax = text;
+    } else {
+        return;
+    }
+    render(PointOfSalesScreenState::Cart);
+}
+
+void PointOfSalesScreen::buildScanning()
+{
+    connect(this, &PointOfSalesScreen::wedgeCodeScanned, this,
+            [this](const QString &code) { startDetached(state_->_handleScannedCode(code), this); });
+    connect(this, &PointOfSalesScreen::cameraScanRequested, this, [this] { startDetached(_onBarcodeScan(), this); });
+    connect(state_, &PointOfSalesScreenState::scanBusyChanged, this, [this](bool busy) { scanBusy.set(busy); });
+    connect(state_, &PointOfSalesScreenState::itemSearchOpenRequested, this,
+            [this] { itemSearchOpenSignal.set(itemSearchOpenSignal.get() + 1); });
+    connect(state_, &PointOfSalesScreenState::unitPriceFocusRequested, this, [this] {
+        if (unitPriceField_->isVisible())
+            unitPriceField_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(state_, &PointOfSalesScreenState::autoAddRequested, this,
+            [this](const OrganizationProductModel &p) { startDetached(state_->_autoAddScannedProduct(p), this); });
+    state_->firstSyncPending = [] { return FirstSyncGate::isFirstSyncPending(); };
+    QPointer<PointOfSalesScreen> self(this);
+    state_->tiePrompt = [self](OrganizationProductModel first, OrganizationProductModel second)
+        -> QCoro::Task<std::optional<OrganizationProductModel>> {
+        if (!self)
+            co_return std::nullopt;
+        co_return co_await self->_promptScanTieChoice(first, second);
+    };
+
+    // The auto-add switch of the sale screen; the setting is read on the return screen too.
+    auto *row = new QHBoxLayout(autoAddSlot_);
+    row->setContentsMargins(desktop() ? 0 : 16, 0, desktop() ? 0 : 16, 0);
+    autoAddToggle_ = new QCheckBox(autoAddSlot_);
+    autoAddToggle_->setObjectName(QStringLiteral("pos_auto_add_toggle"));
+    QFont f = autoAddToggle_->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    autoAddToggle_->setFont(f);
+    autoAddToggle_->setChecked(PointOfSalesScreenState::autoAddOnScan());
+    connect(autoAddToggle_, &QCheckBox::toggled, this, [](bool on) { AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), on); });
+    row->addWidget(autoAddToggle_);
+    row->addStretch(1);
+}
+
+QCoro::Task<void> PointOfSalesScreen::_onBarcodeScan()
+{
+    QPointer<PointOfSalesScreen> self(this);
+    const std::optional<QVariantMap> result = co_await BarcodeScannerScreen::open(this);
+    if (!self || !result)
+        co_return;
+    const QString code = result->value(QStringLiteral("value")).toString();
+    if (!code.trimmed().isEmpty())
+        co_await state_->_handleScannedCode(code);
+}
+
+QCoro::Task<std::optional<OrganizationProductModel>> PointOfSalesScreen::_promptScanTieChoice(OrganizationProductModel first,
+                                                                                             OrganizationProductModel second)
+{
+    if (!isVisible())
+        co_return std::nullopt;
+    auto *dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("pos_scan_tie_prompt"));
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    dialog->setStyleSheet(QStringLiteral("#pos_scan_tie_prompt { background: %1; border-radius: 16px; }").arg(ColorsManager::white().name()));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto *title = new QLabel(tx(u"اختر الصنف", u"Select product", u"Select product"), dialog);
+    QFont tf = title->font();
+    tf.setBold(true);
+    title->setFont(tf);
+    column->addWidget(title);
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](const QString &name, const QString &text, QVariant answer) {
+        auto *b = new QPushButton(text, dialog);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, b, [b, answer] { ModalLayer::close(b, answer); });
+        buttons->addWidget(b);
+    };
+    button(QStringLiteral("pos_scan_tie_cancel"), cancelText(), QVariant());
+    button(QStringLiteral("pos_scan_tie_second"), second.name, 2);
+    button(QStringLiteral("pos_scan_tie_first"), first.name, 1);
+    column->addLayout(buttons);
+    ModalLayer::Options options;
+    options.maxWidth = 480;
+    const QVariant answer = co_await ModalLayer::open(this, dialog, options);
+    if (!answer.isValid())
+        co_return std::nullopt;
+    co_return answer.toInt() == 1 ? first : second;
+}
+
 void PointOfSalesScreen::renderCart()
 {
     renderDateRow();
-    while (QLayoutItem *item = cartRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    PointOfSalesScreenState &s = *state_;
+    POSInvoiceSection::Args a;
+    a.rows = s.cart.isEmpty() ? QList<CartRow>{CartRow{}} : s.cart;
+    a.visibleColumns = s.visibleColumns;
+    a.columnOptions = PosCartRow::cardTitles();
+    a.onColumnsChanged = [this](const QList<QString> &columns) { state_->visibleColumns = columns; };
+    a.title = tx(u"الوصفة/الفاتورة", u"Prescription/Invoice", u"Reçete/Fatura");
+    a.titleColor = primaryColor();
+    a.saveColor = primaryColor();
+    a.saveTextColor = args_.secondary;
+    a.showTotals = !s.cart.isEmpty();
+    a.discountText = s.entry.discount;
+    if (a.showTotals)
+        a.totalsList = s.totalsList();
+    a.cardMode = true;
+    a.cardColor = primaryColor();
+    a.onDeleteLine = [this](int index) { state_->_deleteItemFromInvoice(index); };
+    a.onEditLine = [this](int index) { startDetached(state_->_editItemInInvoice(index), this); };
+    a.onInlineEdit = [this](int index, std::optional<QString> price, std::optional<QString> boxes, std::optional<QString> strips,
+                            std::optional<QString> pills) {
+        // A commit lands while the card's focus moves: the repaint waits for the event to finish.
+        QPointer<PointOfSalesScreen> self(this);
+        QTimer::singleShot(0, this, [self, index, price, boxes, strips, pills] {
+            if (self)
+                self->state_->_inlineEditInvoiceItem(index, price, boxes, strips, pills);
+        });
+    };
+    if (desktop()) {
+        a.lastLineFocusRequest = &lastLineFocusRequest;
+        a.onLastLineFocusChanged = [this](const std::optional<QString> &field) { lastLineFocusedField = field; };
     }
-    for (int i = 0; i < state_->cart.size(); ++i) {
-        const CartRow &row = state_->cart[i];
-        auto *line = new QLabel(PosCartRow::text(row, PosCartRow::Column::item) + QStringLiteral(" · ")
-                                    + PosCartRow::text(row, PosCartRow::Column::actualTotal) + QStringLiteral(" · ")
-                                    + PosCartRow::text(row, PosCartRow::Column::amount),
-                                cartSection_);
-        line->setObjectName(QStringLiteral("pos_cart_line_%1").arg(i));
-        cartRows_->addWidget(line);
-    }
+    a.onSave = [this] { emit checkoutRequested(); };
+    a.isSaving = s.busy;
+    a.currencySuffix = CurrencyHelper::suffixText().value_or(QString());
+    a.isReturn = s._isRefund();
+    a.canViewCost = s.canViewCost;
+    invoiceSection_->setArgs(std::move(a));
+    InvoiceStatusSection *totals = invoiceSection_->totals();
+    InvoiceStatusSection::putText(totals->discountField(), s.entry.discount);
+    InvoiceStatusSection::putText(totals->discountPercentField(), s.entry.discountPercent);
+    InvoiceStatusSection::putText(totals->taxField(), s.entry.tax);
 }
 
 // --- Tab operations ---
@@ -773,8 +945,11 @@ QCoro::Task<void> PointOfSalesScreen::_pickInvoiceDate()
 
 bool PointOfSalesScreen::_wedgeKey(const QKeyEvent &event)
 {
-    if (!_isLivePosSurface())
+    if (!_isLivePosSurface()) {
+        if (wedge_)
+            wedge_->reset();
         return false;
+    }
     return wedge().handleKey(event);
 }
 
@@ -904,10 +1079,9 @@ void PointOfSalesScreen::buildItemEntry()
             [this] { itemSearchCloseSignal.set(itemSearchCloseSignal.get() + 1); });
     connect(state_, &PointOfSalesScreenState::stockWarning, this, [this](const QString &kind, double qty) {
         if (kind == QLatin1String("out_of_stock"))
-            startDetached(AppSnackBar::warning(tx(u"المخزون نفد", u"Out of stock", u"Stoklar tükendi") + QStringLiteral(" (")
-                                                   + formatQty(qty) + QLatin1Char(')'),
-                                               std::nullopt, this),
-                          this);
+            state_->_showOutOfStockSnackbar(qty);
+        else if (kind == QLatin1String("reorder"))
+            state_->_showReorderSnackbar();
     });
     if (OrganizationProductsController *catalogue = catalogueController())
         connect(catalogue, &OrganizationProductsController::refresh, this, [this] { renderItemEntry(); });

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "controllers/pos/point_of_sales_screen_state.h"
+#include "core/utils/barcode_wedge.h"
 #include "core/utils/observable.h"
+#include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QColor>
 #include <QPointer>
@@ -10,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class BarcodeWedge;
+class QCheckBox;
 class CategoryDropdownManual;
 class PosItemInfoSection;
 class PriceAndQuantityRow;
@@ -23,12 +25,6 @@ class QScrollArea;
 class QVBoxLayout;
 class QKeyEvent;
 
-// Asks the card of the last cart line to focus one of its fields; the nonce tells two equal requests apart.
-struct LastLineFocusRequest {
-    QString field; // "strip", "pill" or "price"
-    int nonce = 0;
-    bool operator==(const LastLineFocusRequest &) const = default;
-};
 
 // The layer over the whole screen while a scanned code is looked up: dims everything and takes every
 // pointer event.
@@ -113,6 +109,13 @@ private:
     void render(quint32 sections);
     void renderTabs();
     void renderEntry();
+    void buildCart();
+    void buildScanning();
+    // Puts a totals field's text into the state when it differs (typed, or restored after a scan).
+    void _applyTotalsField(QLineEdit *field);
+    QCoro::Task<void> _onBarcodeScan();
+    QCoro::Task<std::optional<OrganizationProductModel>> _promptScanTieChoice(OrganizationProductModel first,
+                                                                              OrganizationProductModel second);
     void renderCart();
     void renderDateRow();
     void retranslate();
@@ -128,6 +131,8 @@ private:
     Args args_;
     PointOfSalesScreenState *state_;
     std::unique_ptr<BarcodeWedge> wedge_;
+    FocusedFieldGuard fieldGuard_;
+    QCheckBox *autoAddToggle_ = nullptr;
     int wedgeHandler_ = 0;
     int hotkeyHandler_ = 0;
     int focusCounter_ = 0;
@@ -157,8 +162,7 @@ private:
     QPushButton *editButton_ = nullptr;
     QPushButton *cancelEditButton_ = nullptr;
     QWidget *cartSection_ = nullptr;
-    QLabel *cartTitle_ = nullptr;
-    QVBoxLayout *cartRows_ = nullptr;
+    POSInvoiceSection *invoiceSection_ = nullptr;
     QPushButton *dateRow_ = nullptr;
     QLabel *dateNote_ = nullptr;
     QWidget *entryColumn_ = nullptr;

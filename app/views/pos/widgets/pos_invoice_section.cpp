@@ -1,0 +1,759 @@
+#include "views/pos/widgets/pos_invoice_section.h"
+
+#include "core/localization/app_language.h"
+#include "core/styles/colors_manager.h"
+#include "core/utils/business_math.h"
+#include "core/utils/responsive.h"
+#include "core/utils/detach.h"
+#include "core/widgets/custom_btn_single_select_dropdown.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/custom_list_tile.h"
+#include "core/widgets/pos_compact_table.h"
+#include "core/widgets/serial_badge.h"
+#include "views/pos/widgets/invoice_status_section.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+using C = PosCartRow::Column;
+const QColor kGreen = QColor::fromRgba(0xFF07BD74);
+const QColor kRed = QColor::fromRgba(0xFFF75555);
+const QColor kAmber = QColor::fromRgba(0xFFD97706);
+
+// A cell read for the profit: the first cell of that label, else 0; lenient numbers.
+double numberOf(const CartRow &row, C column)
+{
+    return parseFlexibleDouble(PosCartRow::text(row, column).trimmed());
+}
+
+double hiddenNumber(const CartRow &row, const QString &label)
+{
+    return parseFlexibleDouble(PosCartRow::hidden(row, label).trimmed());
+}
+
+QString twoDecimals(double value)
+{
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}
+
+const QStringList kBoxNames = {QStringLiteral("box"), QStringLiteral("strip"), QStringLiteral("pill"), QStringLiteral("price")};
+} // namespace
+
+// --- PosCellLabel ---
+
+PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent) : QLabel(text, parent)
+{
+    QFont f = font();
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    setFont(f);
+    setWordWrap(true);
+    setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    setFixedHeight(int(std::ceil(2 * 1.1 * size)));
+    setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight400().name()));
+}
+
+// --- PosInvoiceItemCard ---
+
+PosInvoiceItemCard::PosInvoiceItemCard(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
+{
+    setObjectName(QStringLiteral("pos_line_card"));
+    setAttribute(Qt::WA_StyledBackground);
+    build();
+    render();
+    _listenTo(args_.focusRequest);
+}
+
+PosInvoiceItemCard::~PosInvoiceItemCard()
+{
+    if (listenConnection_)
+        disconnect(listenConnection_);
+    if (args_.onFocusChanged)
+        args_.onFocusChanged(std::nullopt);
+}
+
+PosProfitLine PosInvoiceItemCard::profitLine(const CartRow &row)
+{
+    PosProfitLine line;
+    line.unitCost = hiddenNumber(row, PosCartRow::kAvgCostPrice);
+    if (!(line.unitCost > 0))
+        line.unitCost = hiddenNumber(row, PosCartRow::kCostPrice);
+    line.quantity = numberOf(row, C::actualTotal);
+    line.revenue = numberOf(row, C::amount);
+    if (line.revenue == 0)
+        line.revenue = numberOf(row, C::price) * line.quantity;
+    line.name = PosCartRow::text(row, C::item);
+    return line;
+}
+
+std::optional<double> PosInvoiceItemCard::shownProfit(const CartRow &row, bool isReturn)
+{
+    const std::optional<double> profit = profitLine(row).grossProfit();
+    if (!profit)
+        return std::nullopt;
+    return isReturn ? -*profit : *profit;
+}
+
+QString PosInvoiceItemCard::profitText(std::optional<double> profit)
+{
+    return profit ? twoDecimals(*profit) : QStringLiteral("—");
+}
+
+QColor PosInvoiceItemCard::profitColor(std::optional<double> profit)
+{
+    if (profit && *profit > 0.001)
+        return kGreen;
+    if (profit && *profit < -0.001)
+        return kRed;
+    return kAmber;
+}
+
+QString PosInvoiceItemCard::avgCostDisplay(const CartRow &row)
+{
+    const QString value = PosCartRow::hidden(row, PosCartRow::kAvgCostPrice).trimmed();
+    if (value.isEmpty())
+        return QStringLiteral("--");
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? QString::number(number, 'f', 2) : value;
+}
+
+QString PosInvoiceItemCard::_valOf(const QString &label) const
+{
+    for (const CartCell &cell : args_.row)
+        if (cell.label == label)
+            return cell.value;
+    return QStringLiteral("--");
+}
+
+QString PosInvoiceItemCard::_fieldValue(const QString &label) const
+{
+    const QString v = _valOf(label);
+    return v == QLatin1String("--") ? QString() : v;
+}
+
+void PosInvoiceItemCard::build()
+{
+    const bool desktop = Responsive::isDesktop(this);
+    const double labelSize = desktop ? 10 : 9;
+    const QColor accent = args_.accentColor.value_or(kGreen);
+    setStyleSheet(QStringLiteral("#pos_line_card { background: %1; border: 1.5px solid %2; border-radius: 12px; }")
+                      .arg(ColorsManager::white().name(), ColorsManager::grayLight300().name()));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, desktop ? 5 : 6, 8, desktop ? 5 : 6);
+    auto *top = new QHBoxLayout;
+    badge_ = new SerialBadge(args_.serial, accent, desktop ? 28 : 32, this);
+    badge_->setObjectName(QStringLiteral("pos_line_serial"));
+    top->addWidget(badge_);
+    name_ = new QLabel(this);
+    name_->setObjectName(QStringLiteral("pos_line_name"));
+    name_->setWordWrap(true);
+    QFont nf = name_->font();
+    nf.setBold(true);
+    nf.setPointSizeF(desktop ? 12.5 : 14);
+    name_->setFont(nf);
+    top->addWidget(name_, 8);
+
+    auto *figures = new QGridLayout;
+    figures->setHorizontalSpacing(desktop ? 6 : 6);
+    figures->setVerticalSpacing(10);
+    int position = 0;
+    const int perRow = desktop ? 8 : 4;
+    const auto place = [&](const QString &name, const QString &label, QWidget *value) {
+        auto *column = new QWidget(this);
+        column->setObjectName(QStringLiteral("pos_line_col_") + name);
+        auto *c = new QVBoxLayout(column);
+        c->setContentsMargins(3, 0, 3, 0);
+        c->setSpacing(4);
+        c->addWidget(new PosCellLabel(label, labelSize, column));
+        value->setParent(column);
+        c->addWidget(value);
+        if (desktop)
+            top->addWidget(column, 4);
+        else
+            figures->addWidget(column, position / perRow, position % perRow);
+        ++position;
+        return column;
+    };
+    const auto stat = [&](const QString &name, const QString &label) {
+        auto *value = new QLabel;
+        value->setObjectName(QStringLiteral("pos_line_") + name);
+        value->setAlignment(Qt::AlignCenter);
+        QFont f = value->font();
+        f.setBold(true);
+        f.setPixelSize(12);
+        value->setFont(f);
+        figures_.insert(name, value);
+        return place(name, label, value);
+    };
+    const auto editable = [&](const QString &name, const QString &label, const Commit &commit) -> QLineEdit * {
+        if (!commit) {
+            stat(name, label);
+            return nullptr;
+        }
+        auto *box = new QLineEdit;
+        box->setObjectName(QStringLiteral("pos_line_") + name);
+        box->setAlignment(Qt::AlignCenter);
+        box->setFixedHeight(30);
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), box));
+        QFont f = box->font();
+        f.setBold(true);
+        f.setPixelSize(12);
+        box->setFont(f);
+        QColor fill = ColorsManager::grayLight300();
+        fill.setAlphaF(0.5);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                                          "QLineEdit:focus { border: 1.4px solid %3; }")
+                               .arg(fill.name(QColor::HexArgb), ColorsManager::grayLight300().name(), accent.name()));
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::returnPressed, this, [this, box] {
+            if (const Commit c = commitFor(box))
+                c(box->text().trimmed());
+        });
+        place(name, label, box);
+        return box;
+    };
+    if (!desktop) {
+        stat(QStringLiteral("current"), PosCartRow::title(C::currentQty));
+    }
+    boxCtrl_ = editable(QStringLiteral("box"), PosCartRow::title(C::boxes), args_.onBoxesCommitted);
+    stripCtrl_ = editable(QStringLiteral("strip"), PosCartRow::title(C::strips), args_.onStripsCommitted);
+    pillCtrl_ = editable(QStringLiteral("pill"), PosCartRow::title(C::pills), args_.onPillsCommitted);
+    stat(QStringLiteral("actual"), PosCartRow::title(C::actualTotal));
+    priceCtrl_ = editable(QStringLiteral("price"), PosCartRow::title(C::price), args_.onPriceCommitted);
+    avgCostColumn_ = stat(QStringLiteral("avg"), tx(u"متوسط التكلفة", u"Average cost", u"Ortalama maliyet"));
+    stat(QStringLiteral("amount"), PosCartRow::title(C::amount));
+    profitColumn_ = stat(QStringLiteral("profit"), tx(u"الربح", u"Profit", u"Kâr"));
+
+    const auto action = [this](const QString &name, const QString &glyph, const QColor &color, std::function<void()> onTap) {
+        auto *button = new QPushButton(glyph, this);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(26, 26);
+        QColor back = color;
+        back.setAlphaF(0.1);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px; }")
+                                  .arg(color.name(), back.name(QColor::HexArgb)));
+        connect(button, &QPushButton::clicked, this, [onTap] {
+            if (onTap)
+                onTap();
+        });
+        return button;
+    };
+    edit_ = action(QStringLiteral("pos_line_edit"), QStringLiteral("✎"), accent, [this] {
+        if (args_.onEdit)
+            args_.onEdit();
+    });
+    delete_ = action(QStringLiteral("pos_line_delete"), QStringLiteral("🗑"), kRed, [this] {
+        if (args_.onDelete)
+            args_.onDelete();
+    });
+    top->addWidget(edit_);
+    top->addWidget(delete_);
+    outer->addLayout(top);
+    if (!desktop) {
+        outer->addWidget(new CustomDivider(std::nullopt, this));
+        outer->addLayout(figures);
+    } else {
+        delete figures;
+    }
+}
+
+PosInvoiceItemCard::Commit PosInvoiceItemCard::commitFor(QLineEdit *box) const
+{
+    if (box == boxCtrl_)
+        return args_.onBoxesCommitted;
+    if (box == stripCtrl_)
+        return args_.onStripsCommitted;
+    if (box == pillCtrl_)
+        return args_.onPillsCommitted;
+    if (box == priceCtrl_)
+        return args_.onPriceCommitted;
+    return {};
+}
+
+void PosInvoiceItemCard::setArgs(Args args)
+{
+    LastLineFocusSource *source = args.focusRequest;
+    args_ = std::move(args);
+    render();
+    if (source != listening_.data())
+        _listenTo(source);
+}
+
+void PosInvoiceItemCard::render()
+{
+    const CartRow &row = args_.row;
+    name_->setText(PosCartRow::text(row, C::item));
+    const auto show = [this](const QString &name, const QString &value, const QColor &color = QColor()) {
+        QLabel *label = figures_.value(name);
+        if (!label)
+            return;
+        label->setText(value.isEmpty() || value == QLatin1String("--") ? QStringLiteral("--") : value);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg((color.isValid() ? color : ColorsManager::blackLight900()).name()));
+    };
+    const QColor accent = args_.accentColor.value_or(kGreen);
+    const QString current = PosCartRow::text(row, C::currentQty);
+    bool ok = false;
+    const double onHand = current.trimmed().toDouble(&ok);
+    show(QStringLiteral("current"), current, ok && onHand <= 0 ? kRed : QColor());
+    show(QStringLiteral("box"), PosCartRow::text(row, C::boxes));
+    show(QStringLiteral("strip"), PosCartRow::text(row, C::strips));
+    show(QStringLiteral("pill"), PosCartRow::text(row, C::pills));
+    show(QStringLiteral("actual"), PosCartRow::text(row, C::actualTotal), accent);
+    show(QStringLiteral("price"), PosCartRow::text(row, C::price));
+    show(QStringLiteral("avg"), avgCostDisplay(row));
+    show(QStringLiteral("amount"), PosCartRow::text(row, C::amount), accent);
+    const std::optional<double> profit = shownProfit(row, args_.isReturn);
+    show(QStringLiteral("profit"), profitText(profit), profitColor(profit));
+    avgCostColumn_->setVisible(args_.canViewCost);
+    profitColumn_->setVisible(args_.canViewCost);
+    edit_->setVisible(bool(args_.onEdit));
+    delete_->setVisible(bool(args_.onDelete));
+    _reseed(boxCtrl_, PosCartRow::text(row, C::boxes));
+    _reseed(stripCtrl_, PosCartRow::text(row, C::strips));
+    _reseed(pillCtrl_, PosCartRow::text(row, C::pills));
+    _reseed(priceCtrl_, PosCartRow::text(row, C::price));
+}
+
+void PosInvoiceItemCard::_reseed(QLineEdit *box, const QString &value)
+{
+    // A box being typed into keeps its text.
+    if (!box || box->hasFocus() || box->text() == value)
+        return;
+    box->setText(value);
+}
+
+QLineEdit *PosInvoiceItemCard::box(const QString &name) const
+{
+    if (name == QLatin1String("box"))
+        return boxCtrl_;
+    if (name == QLatin1String("strip"))
+        return stripCtrl_;
+    if (name == QLatin1String("pill"))
+        return pillCtrl_;
+    if (name == QLatin1String("price"))
+        return priceCtrl_;
+    return nullptr;
+}
+
+QString PosInvoiceItemCard::figureText(const QString &name) const
+{
+    const QLabel *label = figures_.value(name);
+    return label ? label->text() : QString();
+}
+
+bool PosInvoiceItemCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (event->type() == QEvent::FocusOut && edit)
+            if (const Commit c = commitFor(edit))
+                c(edit->text().trimmed()); // every loss of focus commits, changed or not
+        _reportFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosInvoiceItemCard::_reportFocus()
+{
+    if (!args_.onFocusChanged)
+        return;
+    std::optional<QString> focused;
+    for (const QString &name : kBoxNames)
+        if (QLineEdit *b = box(name); b && b->hasFocus()) {
+            focused = name;
+            break;
+        }
+    args_.onFocusChanged(focused);
+}
+
+void PosInvoiceItemCard::_listenTo(LastLineFocusSource *source)
+{
+    if (listenConnection_)
+        disconnect(listenConnection_);
+    listening_ = source;
+    if (source)
+        listenConnection_ = connect(source, &ObservableBase::changed, this, [this] { _onFocusRequest(); });
+}
+
+void PosInvoiceItemCard::_onFocusRequest()
+{
+    if (!listening_ || !isVisible())
+        return;
+    const std::optional<LastLineFocusRequest> request = listening_->get();
+    if (!request)
+        return;
+    QLineEdit *target = box(request->field);
+    if (target && target->isVisible())
+        target->setFocus(Qt::ShortcutFocusReason);
+}
+
+void PosInvoiceItemCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A tap on the card itself (not a box or a button) opens the line's details.
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        ItemDetailsSheet::show(this, args_.row, args_.visibleColumns, args_.columnOptions, args_.onColumnsChanged);
+}
+
+// --- ItemDetailsSheet ---
+
+ItemDetailsSheet::ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
+                                   std::function<void(const QList<QString> &)> onColumnsChanged, QWidget *parent)
+    : QWidget(parent), row_(std::move(row)), _selected(std::move(visibleColumns)), onColumnsChanged_(std::move(onColumnsChanged))
+{
+    setObjectName(QStringLiteral("pos_item_details"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#pos_item_details { background: %1; border-radius: 20px; }").arg(ColorsManager::white().name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto *header = new QHBoxLayout;
+    auto *name = new QLabel(_val(PosCartRow::title(C::item)), this);
+    name->setObjectName(QStringLiteral("pos_item_details_name"));
+    QFont f = name->font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    name->setFont(f);
+    name->setWordWrap(true);
+    header->addWidget(name, 1);
+    auto *chooser = new CustomMultiSelectDropdown(
+        QStringList(columnOptions), QStringList(_selected),
+        [this](const QStringList &chosen) {
+            setSelected(chosen);
+            if (onColumnsChanged_)
+                onColumnsChanged_(chosen);
+        },
+        QStringLiteral("pos_item_details_columns"), this);
+    header->addWidget(chooser);
+    column->addLayout(header);
+    column->addSpacing(12);
+    column->addWidget(new CustomDivider(std::nullopt, this));
+    column->addSpacing(8);
+    list_ = new QVBoxLayout;
+    column->addLayout(list_);
+    column->addStretch(1);
+    _content();
+}
+
+QString ItemDetailsSheet::_val(const QString &label) const
+{
+    for (const CartCell &cell : row_)
+        if (cell.label == label)
+            return cell.value.isEmpty() ? QStringLiteral("--") : cell.value;
+    return QStringLiteral("--");
+}
+
+void ItemDetailsSheet::setSelected(const QList<QString> &selected)
+{
+    _selected = selected;
+    _content();
+}
+
+QStringList ItemDetailsSheet::listedLabels() const
+{
+    QStringList out;
+    for (const CartCell &cell : row_)
+        if (_selected.contains(cell.label) && !cell.label.startsWith(QLatin1String("__")))
+            out << cell.label;
+    return out;
+}
+
+void ItemDetailsSheet::_content()
+{
+    while (QLayoutItem *item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList labels = listedLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            list_->addWidget(new CustomDivider(std::nullopt, this));
+        auto *line = new QWidget(this);
+        line->setObjectName(QStringLiteral("pos_item_details_line"));
+        auto *l = new QHBoxLayout(line);
+        l->setContentsMargins(0, 10, 0, 10);
+        auto *label = new QLabel(labels[i], line);
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(ColorsManager::grayLight400().name()));
+        auto *value = new QLabel(_val(labels[i]), line);
+        value->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+        l->addWidget(label);
+        l->addStretch(1);
+        l->addWidget(value);
+        list_->addWidget(line);
+    }
+}
+
+void ItemDetailsSheet::show(QWidget *context, CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
+                            std::function<void(const QList<QString> &)> onColumnsChanged)
+{
+    auto *sheet = new ItemDetailsSheet(std::move(row), std::move(visibleColumns), std::move(columnOptions), std::move(onColumnsChanged));
+    ModalLayer::Options options;
+    if (Responsive::isDesktop(context)) {
+        options.maxWidth = 650;
+        options.maxHeight = 700;
+    } else {
+        options.placement = ModalLayer::Placement::Bottom;
+        options.adjust = [](const QWidget *layer, ModalLayer::Options &o) { o.maxHeight = int(layer->height() * 0.9); };
+    }
+    startDetached(
+        [](QPointer<QWidget> c, QWidget *card, ModalLayer::Options o) -> QCoro::Task<void> {
+            if (c)
+                co_await ModalLayer::open(c, card, std::move(o));
+        }(context, sheet, std::move(options)),
+        context);
+}
+
+// --- POSInvoiceSection ---
+
+POSInvoiceSection::POSInvoiceSection(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pos_invoice_section"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *titleRow = new QHBoxLayout;
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("pos_cart_title"));
+    QFont tf = title_->font();
+    tf.setBold(true);
+    tf.setPixelSize(20);
+    title_->setFont(tf);
+    titleRow->addWidget(title_, 1);
+    CustomCrudBtn::Args chip;
+    chip.verticalSpace = 12;
+    chip.horizontalSpace = 26;
+    profit_ = new CustomCrudBtn(chip, this);
+    profit_->setObjectName(QStringLiteral("pos_profit"));
+    profit_->setTapAction([this] {
+        if (!profit_->toolTip().isEmpty())
+            QToolTip::showText(profit_->mapToGlobal(profit_->rect().bottomLeft()), profit_->toolTip(), profit_);
+    });
+    titleRow->addWidget(profit_);
+    column->addLayout(titleRow);
+    topDivider_ = new CustomDivider(std::nullopt, this);
+    column->addWidget(topDivider_);
+    lines_ = new QVBoxLayout;
+    lines_->setSpacing(0);
+    column->addLayout(lines_);
+    totals_ = new InvoiceStatusSection({}, this);
+    column->addWidget(totals_);
+    dateSlot_ = new QVBoxLayout;
+    column->addLayout(dateSlot_);
+    auto *actions = new QHBoxLayout;
+    cancel_ = new QPushButton(this);
+    cancel_->setObjectName(QStringLiteral("pos_invoice_cancel"));
+    save_ = new QPushButton(this);
+    save_->setObjectName(QStringLiteral("pos_save"));
+    save_->setCursor(Qt::PointingHandCursor);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (args_.onSave && !args_.isSaving)
+            args_.onSave();
+    });
+    actions->addWidget(cancel_, 1);
+    actions->addWidget(save_, 1);
+    column->addLayout(actions);
+    render();
+}
+
+void POSInvoiceSection::setArgs(Args args)
+{
+    args_ = std::move(args);
+    render();
+}
+
+QList<int> POSInvoiceSection::_serials(const QList<CartRow> &rows)
+{
+    QList<int> out;
+    int n = 0;
+    for (const CartRow &row : rows)
+        out.append(row.isEmpty() ? 0 : ++n);
+    return out;
+}
+
+int POSInvoiceSection::_lastItemIndex(const QList<CartRow> &rows)
+{
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        if (!rows[i].isEmpty())
+            return i;
+    return -1;
+}
+
+PosInvoiceProfit POSInvoiceSection::_calcProfit() const
+{
+    QList<PosProfitLine> lines;
+    for (const CartRow &row : args_.rows)
+        lines.append(PosInvoiceItemCard::profitLine(row));
+    return PosInvoiceMath::invoiceProfit(args_.isReturn, lines, parseFlexibleDouble(args_.discountText.trimmed()));
+}
+
+QString POSInvoiceSection::profitDisplayText(const PosInvoiceProfit &profit)
+{
+    const QString label = tx(u"الربح الكلي", u"Total Profit", u"Toplam Kar");
+    if (!profit.profit)
+        return label + QStringLiteral(": —");
+    const double p = *profit.profit;
+    const QString sign = p > 0.001 ? QStringLiteral("+") : p < -0.001 ? QStringLiteral("-") : QString();
+    QString text = label + QStringLiteral(": ") + sign + QLatin1Char('%') + twoDecimals(std::abs(profit.marginPercent.value_or(0)))
+                   + QStringLiteral(" | ") + twoDecimals(std::abs(p));
+    if (profit.missingCostCount > 0)
+        text += QStringLiteral(" *");
+    return text;
+}
+
+std::pair<QColor, QColor> POSInvoiceSection::profitColors(const PosInvoiceProfit &profit)
+{
+    const QColor amberBack = themed(0xFF312B16, 0xFFFEF3C7);
+    if (!profit.profit)
+        return {kAmber, amberBack};
+    if (*profit.profit > 0.001) {
+        QColor back = kGreen;
+        back.setAlphaF(0.12);
+        return {kGreen, back};
+    }
+    if (*profit.profit < -0.001)
+        return {kRed, themed(0xFF2E2020, 0xFFFFF2F2)};
+    return {kAmber, amberBack};
+}
+
+QString POSInvoiceSection::_missingCostTooltip(const PosInvoiceProfit &profit)
+{
+    const int count = profit.missingCostCount;
+    QString text = QString::number(count)
+                   + tx(u" صنف لم تُحتسب تكلفتها بعد — ربحها خارج الإجمالي",
+                        u" items have no cost worked out yet — their profit is outside the total",
+                        u" urunun maliyeti henuz hesaplanmadi — karlari toplam disinda");
+    if (profit.missingCostNames.isEmpty())
+        return text;
+    const QStringList shown = profit.missingCostNames.mid(0, 3);
+    text += QLatin1Char('\n') + shown.join(QStringLiteral("، "));
+    const int rest = count - int(shown.size());
+    if (rest > 0) {
+        const QString r = QString::number(rest);
+        text += tx(QStringLiteral(" … و") + r + QStringLiteral(" غيرها"), QStringLiteral(" … and ") + r + QStringLiteral(" more"),
+                   QStringLiteral(" … ve ") + r + QStringLiteral(" tane daha"));
+    }
+    return text;
+}
+
+void POSInvoiceSection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        render();
+    QWidget::changeEvent(event);
+}
+
+void POSInvoiceSection::render()
+{
+    title_->setText(args_.title);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(args_.titleColor.value_or(ColorsManager::brandBlue()).name()));
+    const bool firstHasCells = !args_.rows.isEmpty() && !args_.rows.first().isEmpty();
+    const bool showProfit = args_.showTotals && firstHasCells && args_.canViewCost;
+    profit_->setVisible(showProfit);
+    if (showProfit) {
+        const PosInvoiceProfit profit = _calcProfit();
+        const auto [fg, bg] = profitColors(profit);
+        profit_->setLabel(profitDisplayText(profit));
+        profit_->setColors(bg, fg);
+        profit_->setToolTip(profit.missingCostCount > 0 ? _missingCostTooltip(profit) : QString());
+    }
+    topDivider_->setVisible(args_.showTotals);
+
+    if (args_.cardMode) {
+        if (table_) {
+            delete table_;
+            table_ = nullptr;
+        }
+        // Cards are kept and updated in place; only the surplus goes.
+        const QList<int> serials = _serials(args_.rows);
+        const int last = _lastItemIndex(args_.rows);
+        int used = 0;
+        for (int i = 0; i < args_.rows.size(); ++i) {
+            if (args_.rows[i].isEmpty())
+                continue;
+            PosInvoiceItemCard::Args a;
+            a.row = args_.rows[i];
+            a.visibleColumns = args_.visibleColumns;
+            a.columnOptions = args_.columnOptions;
+            a.onColumnsChanged = args_.onColumnsChanged;
+            a.accentColor = args_.cardColor;
+            a.isReturn = args_.isReturn;
+            a.serial = serials[i];
+            a.canViewCost = args_.canViewCost;
+            if (args_.onDeleteLine)
+                a.onDelete = [f = args_.onDeleteLine, i] { f(i); };
+            if (args_.onEditLine)
+                a.onEdit = [f = args_.onEditLine, i] { f(i); };
+            if (const auto edit = args_.onInlineEdit) {
+                a.onPriceCommitted = [edit, i](const QString &t) { edit(i, t, std::nullopt, std::nullopt, std::nullopt); };
+                a.onBoxesCommitted = [edit, i](const QString &t) { edit(i, std::nullopt, t, std::nullopt, std::nullopt); };
+                a.onStripsCommitted = [edit, i](const QString &t) { edit(i, std::nullopt, std::nullopt, t, std::nullopt); };
+                a.onPillsCommitted = [edit, i](const QString &t) { edit(i, std::nullopt, std::nullopt, std::nullopt, t); };
+            }
+            if (i == last) {
+                a.focusRequest = args_.lastLineFocusRequest;
+                a.onFocusChanged = args_.onLastLineFocusChanged;
+            }
+            if (used < cards_.size()) {
+                cards_[used]->setArgs(std::move(a));
+            } else {
+                auto *card = new PosInvoiceItemCard(std::move(a), this);
+                lines_->addWidget(card);
+                cards_.append(card);
+            }
+            cards_[used]->setObjectName(QStringLiteral("pos_line_card_%1").arg(i));
+            ++used;
+        }
+        while (cards_.size() > used)
+            delete cards_.takeLast();
+    } else {
+        while (!cards_.isEmpty())
+            delete cards_.takeLast();
+        TableRows rows;
+        for (const CartRow &row : args_.rows) {
+            TableRow cells;
+            for (const CartCell &cell : row)
+                if (args_.visibleColumns.contains(cell.label))
+                    cells.append(QVariantMap{{QStringLiteral("label"), cell.label}, {QStringLiteral("value"), cell.value}});
+            rows.append(cells);
+        }
+        if (rows.isEmpty())
+            rows.append(TableRow{});
+        if (auto *table = qobject_cast<TableSection *>(table_)) {
+            table->setRows(rows);
+        } else {
+            TableSection::Args targs;
+            if (args_.tableCheckValue && args_.onTableCheckChanged) {
+                targs.selectAllValue = args_.tableCheckValue;
+                targs.onSelectAll = args_.onTableCheckChanged;
+            }
+            table_ = new TableSection(rows, targs, this);
+            table_->setObjectName(QStringLiteral("pos_invoice_table"));
+            lines_->addWidget(table_);
+        }
+    }
+
+    totals_->setVisible(args_.showTotals);
+    if (args_.showTotals)
+        totals_->setTotals(args_.totalsList, args_.currencySuffix);
+    cancel_->setVisible(args_.showCancel);
+    cancel_->setText(tx(u"إلغاء", u"Cancel", u"İptal"));
+    save_->setText(args_.isSaving ? QStringLiteral("⏳") : tx(u"حفظ", u"Save", u"Kaydet"));
+    save_->setEnabled(!args_.isSaving);
+    const QColor saveColor = args_.saveColor.value_or(ColorsManager::brandBlue());
+    const QColor saveText = args_.saveTextColor.value_or(QColor(Qt::white));
+    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 10px; font-weight: bold; }")
+                             .arg(saveColor.name(), saveText.name()));
+}

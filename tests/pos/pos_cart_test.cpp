@@ -1,0 +1,652 @@
+#include "pos_fixture.h"
+
+#include "core/localization/app_language.h"
+#include "core/widgets/custom_crud_btn.h"
+#include "models/pos/pos_invoice_math.h"
+#include "views/pos/widgets/invoice_status_section.h"
+#include "views/pos/widgets/pos_invoice_section.h"
+
+#include <QPushButton>
+#include <QCoroTimer>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+using C = PosCartRow::Column;
+
+// English texts for the length of a test.
+struct English {
+    AppLanguage before = activeLanguage();
+    English() { activeLanguageObs().set(AppLanguage::English); }
+    ~English() { activeLanguageObs().set(before); }
+};
+
+PosProfitLine pl(double revenue, double unitCost, double quantity, const QString &name = {})
+{
+    return PosProfitLine{revenue, unitCost, quantity, name};
+}
+
+TEST(PosInvoiceProfit, ProfitMarginAndTheirText)
+{
+    English en;
+    struct Case {
+        const char *what;
+        bool isReturn;
+        QList<PosProfitLine> lines;
+        double discount;
+        QString text;
+        quint32 colour;
+    };
+    const QList<Case> cases = {
+        {"one costed line", false, {pl(20, 6, 2)}, 0, "Total Profit: +%66.67 | 8.00", 0xFF07BD74},
+        {"with a discount", false, {pl(20, 6, 2)}, 5, "Total Profit: +%25.00 | 3.00", 0xFF07BD74},
+        {"discount kept under the sum", false, {pl(20, 6, 2, "A"), pl(30, 0, 1, "B")}, 40, "Total Profit: -%266.67 | 32.00 *",
+         0xFFF75555},
+        {"discount clamped to the sum", false, {pl(50, 10, 1)}, 100, "Total Profit: -%100.00 | 10.00", 0xFFF75555},
+        {"no cost at all", false, {pl(20, 0, 2, "A")}, 0, "Total Profit: —", 0xFFD97706},
+        {"cost of quantity 0", false, {pl(20, 6, 0)}, 0, "Total Profit: —", 0xFFD97706},
+        {"about zero", false, {pl(1.0005, 1, 1)}, 0, "Total Profit: %0.05 | 0.00", 0xFFD97706},
+        {"a return", true, {pl(20, 6, 2)}, 0, "Total Profit: -%66.67 | 8.00", 0xFFF75555},
+    };
+    for (const Case &c : cases) {
+        const PosInvoiceProfit profit = PosInvoiceMath::invoiceProfit(c.isReturn, c.lines, c.discount);
+        EXPECT_EQ(POSInvoiceSection::profitDisplayText(profit), c.text) << c.what;
+        EXPECT_EQ(POSInvoiceSection::profitColors(profit).first, QColor::fromRgba(c.colour)) << c.what;
+        EXPECT_EQ(profit.profit.has_value(), profit.marginPercent.has_value()) << c.what;
+    }
+    const PosInvoiceProfit mixed = PosInvoiceMath::invoiceProfit(false, {pl(20, 6, 2, "A"), pl(30, 0, 1, " B ")}, 40);
+    EXPECT_EQ(mixed.missingCostNames, QStringList{"B"});
+    EXPECT_EQ(POSInvoiceSection::_missingCostTooltip(mixed),
+              "1 items have no cost worked out yet — their profit is outside the total\nB");
+    const PosInvoiceProfit zero = PosInvoiceMath::invoiceProfit(false, {pl(20, 6, 0)}, 0);
+    EXPECT_EQ(zero.missingCostCount, 0);
+
+    // Five lines without a cost, two nameless: three names and the rest counted.
+    const PosInvoiceProfit five =
+        PosInvoiceMath::invoiceProfit(false, {pl(1, 0, 1, "A"), pl(1, 0, 1), pl(1, 0, 1, "B"), pl(1, 0, 1, "  "), pl(1, 0, 1, "C")}, 0);
+    EXPECT_EQ(POSInvoiceSection::_missingCostTooltip(five),
+              QString::fromUtf8("5 items have no cost worked out yet — their profit is outside the total\nA، B، C … and 2 more"));
+}
+
+TEST(PosInvoiceProfit, CartRowsBecomeProfitLines)
+{
+    struct Case {
+        CartRow row;
+        double revenue, cost, quantity;
+    };
+    const QList<Case> cases = {
+        {{{"Amount", "20"}, {"Actual Total", "2"}, {"__avg_cost_price__", "6"}}, 20, 6, 2},
+        {{{"Amount", "20"}, {"Actual Total", "2"}, {"__avg_cost_price__", ""}, {"__cost_price__", "6"}}, 20, 6, 2},
+        {{{"Amount", "0"}, {"Price", "10"}, {"Actual Total", "2"}, {"__avg_cost_price__", "abc"}, {"__cost_price__", "0"}}, 20, 0, 2},
+        {{{"Amount", "x"}}, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const PosProfitLine line = PosInvoiceItemCard::profitLine(c.row);
+        EXPECT_DOUBLE_EQ(line.revenue, c.revenue);
+        EXPECT_DOUBLE_EQ(line.unitCost, c.cost);
+        EXPECT_DOUBLE_EQ(line.quantity, c.quantity);
+    }
+    const CartRow costed{{"Amount", "20"}, {"Actual Total", "2"}, {"__avg_cost_price__", "6"}};
+    EXPECT_EQ(PosInvoiceItemCard::profitText(PosInvoiceItemCard::shownProfit(costed, false)), "8.00");
+    EXPECT_EQ(PosInvoiceItemCard::profitText(PosInvoiceItemCard::shownProfit(costed, true)), "-8.00");
+    EXPECT_EQ(PosInvoiceItemCard::profitColor(-8.0), QColor::fromRgba(0xFFF75555));
+    EXPECT_EQ(PosInvoiceItemCard::profitText(std::nullopt), "—");
+    EXPECT_EQ(PosInvoiceItemCard::profitColor(std::nullopt), QColor::fromRgba(0xFFD97706));
+    EXPECT_EQ(PosInvoiceItemCard::avgCostDisplay({{"__avg_cost_price__", "--"}}), "--");
+    EXPECT_EQ(PosInvoiceItemCard::avgCostDisplay({{"__avg_cost_price__", " "}}), "--");
+    EXPECT_EQ(PosInvoiceItemCard::avgCostDisplay({{"__avg_cost_price__", "abc"}}), "abc");
+    EXPECT_EQ(PosInvoiceItemCard::avgCostDisplay({{"__avg_cost_price__", "6"}}), "6.00");
+    EXPECT_EQ(POSInvoiceSection::_serials({{{"Item", "a"}}, {}, {{"Item", "b"}}}), (QList<int>{1, 0, 2}));
+    EXPECT_EQ(POSInvoiceSection::_lastItemIndex({{{"Item", "a"}}, {}, {{"Item", "b"}}, {}}), 2);
+    EXPECT_EQ(POSInvoiceSection::_lastItemIndex({{}}), -1);
+}
+
+TEST(PosTotalsSection, FormatAmountAndTheListWithoutItsLastFigure)
+{
+    EXPECT_EQ(BuildRow::_formatAmount(1234.5, ""), "1234.50");
+    EXPECT_EQ(BuildRow::_formatAmount(1234.5, "   "), "1234.50");
+    EXPECT_EQ(BuildRow::_formatAmount(1234.5, " TL "), "1234.50 TL");
+    EXPECT_EQ(BuildRow::_formatAmount(-3, ""), "-3.00");
+    EXPECT_EQ(BuildRow::_formatAmount(1234567.891, ""), "1234567.89");
+
+    English en;
+    InvoiceStatusSection section({});
+    section.setTotals(PosInvoiceMath::totalsList(PosInvoiceMath::totals(100, 10, 15)), "");
+    QStringList labels;
+    for (BuildRow *row : section.list()->rows())
+        labels << row->labelText();
+    EXPECT_EQ(labels, QStringList({"Total Amount", "Discount", "Total", "Tax"}));
+    EXPECT_EQ(section.grandTotal()->labelText(), "Total after tax");
+    EXPECT_EQ(section.grandTotal()->amountText(), "103.50");
+    section.setTotals({Quantities{"Only", 1}}, "");
+    EXPECT_TRUE(section.list()->rows().isEmpty());
+}
+
+class PosCartTest : public PosScreenTest {
+protected:
+    void SetUp() override
+    {
+        PosScreenTest::SetUp();
+        stubCostSources();
+        PointOfSalesScreenState::sources().productById = [](QString, QString) -> QCoro::Task<std::optional<OrganizationProductModel>> {
+            co_return std::nullopt;
+        };
+    }
+    void TearDown() override
+    {
+        PosScreenTest::TearDown();
+        PointOfSalesScreenState::resetSources();
+    }
+    static OrganizationProductModel product(const QString &name, double qty, const QString &id, qint64 strips = 10, qint64 pills = 0)
+    {
+        OrganizationProductModel p;
+        p.name = name;
+        p.quantity = qty;
+        p.id = id;
+        p.productId = "prod-" + id;
+        p.productStripsCount = strips;
+        p.productPillsCount = pills;
+        p.sellPrice = 10;
+        return p;
+    }
+    PointOfSalesScreenState &st() { return screen->state(); }
+    // Chooses the product, types the quantities and price as the cashier would, and adds the line.
+    void addLine(const OrganizationProductModel &p, const QString &boxes, const QString &price, const QString &strips = {})
+    {
+        st()._fillFieldsFromProduct(p, false);
+        st().entry.boxes = boxes;
+        st().entry.strips = strips;
+        st().entry.unitPrice = price;
+        st()._calculateTotals();
+        awaitTask(st()._addItemToInvoice());
+    }
+    QString cell(int row, C column) { return PosCartRow::text(st().cart.at(row), column); }
+    static QString titleOf(const QVariantList &snack) { return snack.at(1).toString(); }
+};
+
+TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    const OrganizationProductModel panadol = product("Panadol", 50, "op-1");
+    addLine(panadol, "1", "10");
+    addLine(panadol, "1", "12");
+    ASSERT_EQ(st().cart.size(), 1);
+    EXPECT_EQ(cell(0, C::boxes), "2");
+    EXPECT_EQ(cell(0, C::price), "12");
+    EXPECT_EQ(cell(0, C::amount), "22.00");
+    EXPECT_EQ(titleOf(snacks.last()), "This item already exists. Existing item selected.");
+    EXPECT_EQ(st().entry.item, ""); // the fields are emptied
+    EXPECT_TRUE(st().cartHasLines);
+
+    addLine(panadol, "1.5", "10", "3");
+    EXPECT_EQ(cell(0, C::boxes), "3.50");
+    EXPECT_EQ(cell(0, C::strips), "3");
+    EXPECT_EQ(cell(0, C::actualTotal), "3.8");
+
+    // A line loaded for editing replaces itself, even when its product sits in another row.
+    const OrganizationProductModel brufen = product("Brufen", 50, "op-2");
+    addLine(brufen, "1", "5");
+    ASSERT_EQ(st().cart.size(), 2);
+    awaitTask(st()._editItemInInvoice(1, panadol));
+    EXPECT_EQ(st().editIndex, 1);
+    EXPECT_EQ(st().entry.boxes, "1"); // the row's values are written back over the product's
+    EXPECT_EQ(st().entry.unitPrice, "5");
+    st().entry.boxes = "4";
+    st()._calculateTotals();
+    awaitTask(st()._addItemToInvoice());
+    ASSERT_EQ(st().cart.size(), 2);
+    EXPECT_EQ(cell(1, C::item), "Panadol");
+    EXPECT_EQ(cell(1, C::boxes), "4");
+    EXPECT_FALSE(st().editIndex.has_value());
+    // The stored draft has the cart.
+    const std::optional<PosDraftData> draft = storedDraft();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->tabs.at(0).invoiceItems.size(), 2);
+}
+
+TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    awaitTask(st()._addItemToInvoice());
+    EXPECT_EQ(titleOf(snacks.last()), "Please select the category");
+
+    const OrganizationProductModel noStrips = product("Panadol", 1, "op-1", 0, 0);
+    struct Case {
+        QString boxes, strips, price, title;
+    };
+    const QList<Case> cases = {
+        {"", "", "10", "Number of Boxes / Number of Strips / Number of Pills: You must enter a value in at least one field"},
+        {"", "2", "10", "Strips per box is not defined for this item"},
+        {"1", "", "0", "Price: Must be greater than zero"},
+        {"1", "", "", "Price: Must be greater than zero"},
+    };
+    for (const Case &c : cases) {
+        addLine(noStrips, c.boxes, c.price, c.strips);
+        EXPECT_EQ(titleOf(snacks.last()), c.title);
+        EXPECT_TRUE(st().cart.isEmpty());
+        EXPECT_EQ(st().entry.item, "Panadol"); // the fields stay filled
+        EXPECT_EQ(st().entry.strips, c.strips);
+    }
+
+    addLine(noStrips, "2", "10");
+    ASSERT_EQ(st().cart.size(), 1);
+    bool warned = false;
+    for (const QVariantList &s : snacks)
+        if (titleOf(s) == "Warning: Sale quantity exceeds stock") {
+            warned = true;
+            EXPECT_EQ(s.at(2).value<std::optional<QString>>().value_or(QString()),
+                      "What is required?: 2 | Available: 1 | Quantity after sale: -1\n"
+                      "The process will be completed and the quantity will be recorded as negative.");
+        }
+    EXPECT_TRUE(warned);
+    // The view shows the state's snack bars.
+    QTest::qWait(20);
+    EXPECT_TRUE(snack().startsWith("danger|") || snack().startsWith("warning|")) << snack().toStdString();
+}
+
+TEST_F(PosCartTest, NoStockWarningOnTheReturnScreen)
+{
+    English en;
+    PointOfSalesScreen::Args args;
+    args.state.screenType = PurchasingItemsScreenType::refund;
+    openPos(args);
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    addLine(product("Panadol", 1, "op-1"), "2", "10");
+    EXPECT_EQ(st().cart.size(), 1);
+    for (const QVariantList &s : snacks)
+        EXPECT_NE(titleOf(s), "Warning: Sale quantity exceeds stock");
+}
+
+TEST_F(PosCartTest, StockMessagesOfAChosenProduct)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    st()._showOutOfStockSnackbar(0);
+    st()._showOutOfStockSnackbar(-2);
+    st()._showReorderSnackbar();
+    ASSERT_EQ(snacks.size(), 3);
+    const auto message = [&](int i) { return snacks.at(i).at(2).value<std::optional<QString>>().value_or(QString()); };
+    EXPECT_EQ(titleOf(snacks.at(0)), "Warning: Out of stock");
+    EXPECT_EQ(message(0), "Out of stock (quantity = 0) — It will be sold and the quantity will become negative.");
+    EXPECT_EQ(message(1), "Current Quantity: -2 (With the negative) — It will be sold and the quantity will become negative.");
+    EXPECT_EQ(titleOf(snacks.at(2)), "The request limit has been reached");
+    EXPECT_EQ(message(2), "This item has reached minimum stock.");
+}
+
+TEST_F(PosCartTest, InPlaceEdits)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    CartRow row{{"Item", "Panadol"}, {"Number of Boxes", "1"}, {"Number of Strips", "5"}, {"Price", "10"}, {"Amount", "15.00"},
+                {"__strips_per_box__", "10"}, {"__pills_per_box__", "20"}, {"__org_product_id__", "op-x"}};
+    st().cart = {row};
+    // Nothing changed: nothing is written, not even the draft.
+    st()._inlineEditInvoiceItem(0, " 10 ", std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(st().cart.at(0), row);
+    EXPECT_FALSE(storedDraft() && !storedDraft()->tabs.value(0).invoiceItems.isEmpty());
+
+    st()._inlineEditInvoiceItem(0, std::nullopt, "3", std::nullopt, std::nullopt);
+    st()._inlineEditInvoiceItem(0, "12.5", std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(cell(0, C::actualTotal), "3.5"); // appended cell
+    EXPECT_EQ(cell(0, C::amount), "43.75");
+    EXPECT_EQ(storedDraft()->tabs.value(0).invoiceItems.size(), 1);
+
+    // A prefilled return row without packaging, its product not in the catalogue: strips are refused,
+    // boxes go through.
+    st().cart.append(CartRow{{"Item", "Old"}, {"Number of Boxes", "1"}, {"Price", "4"}, {"__product_id__", "gone"}});
+    st()._inlineEditInvoiceItem(1, std::nullopt, std::nullopt, "2", std::nullopt);
+    EXPECT_EQ(titleOf(snacks.last()), "Direct edit unavailable for this line — use the edit button");
+    EXPECT_EQ(cell(1, C::strips), "");
+    st()._inlineEditInvoiceItem(1, std::nullopt, "2", std::nullopt, std::nullopt);
+    EXPECT_EQ(cell(1, C::amount), "8.00");
+    st().cart.removeLast();
+    // A price of 0 is refused except for the auto-add.
+    st()._inlineEditInvoiceItem(0, "0", std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    st()._inlineEditInvoiceItem(0, "0", std::nullopt, std::nullopt, std::nullopt, true);
+    EXPECT_EQ(cell(0, C::amount), "0.00");
+    // Out of range does nothing.
+    st()._inlineEditInvoiceItem(4, "1", std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(st().cart.size(), 1);
+}
+
+TEST_F(PosCartTest, DeletesKeepTheEditedLine)
+{
+    openPos();
+    st().cart = {{{"Item", "a"}}, {{"Item", "b"}}, {{"Item", "c"}}};
+    st().cartHasLines = true;
+    st().editIndex = 2;
+    st()._deleteItemFromInvoice(0);
+    EXPECT_EQ(st().editIndex, 1);
+    EXPECT_EQ(PosCartRow::text(st().cart.at(*st().editIndex), C::item), "c");
+    st().entry.item = "c";
+    st()._deleteItemFromInvoice(1);
+    EXPECT_FALSE(st().editIndex.has_value());
+    EXPECT_EQ(st().entry.item, "");
+    st()._deleteItemFromInvoice(5);
+    EXPECT_TRUE(st().cartHasLines);
+    st()._deleteItemFromInvoice(0);
+    EXPECT_FALSE(st().cartHasLines);
+}
+
+TEST_F(PosCartTest, CardBoxesCommitFollowRepaintsAndFocusRequests)
+{
+    English en;
+    openPos();
+    const OrganizationProductModel panadol = product("Panadol", 50, "op-1");
+    addLine(panadol, "1", "10");
+    addLine(product("Brufen", 50, "op-2"), "2", "5");
+    QCoreApplication::processEvents();
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->cards().size(), 2);
+    PosInvoiceItemCard *last = section->cards().at(1);
+    EXPECT_EQ(last->figureText("amount"), "10.00");
+
+    // Enter commits the box; the line and the totals follow.
+    QLineEdit *boxes = last->box("box");
+    boxes->setFocus();
+    boxes->selectAll();
+    QTest::keyClicks(boxes, "3");
+    QTest::keyClick(boxes, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_EQ(PosCartRow::text(st().cart.at(1), C::boxes), "3");
+    EXPECT_EQ(section->cards().at(1)->figureText("amount"), "15.00");
+    EXPECT_EQ(section->totals()->grandTotal()->amountText(), "25.00");
+    EXPECT_EQ(screen->lastLineFocusedField, std::optional<QString>("box"));
+
+    // A repaint while typing keeps the typed text; the focus loss commits it.
+    QTest::keyClicks(boxes, "1"); // "31"
+    st()._inlineEditInvoiceItem(1, "6", std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(boxes->text(), "31");
+    EXPECT_EQ(last->box("price")->text(), "6");
+    last->box("price")->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(PosCartRow::text(st().cart.at(1), C::boxes), "31");
+    EXPECT_EQ(screen->lastLineFocusedField, std::optional<QString>("price"));
+    // Only digits and a point go in.
+    QTest::keyClicks(last->box("price"), "a,5");
+    EXPECT_EQ(last->box("price")->text(), "65");
+
+    // Focus requests by field and nonce reach only the last card.
+    screen->setFocus();
+    screen->_requestLastLineFocus("strip");
+    EXPECT_TRUE(last->box("strip")->hasFocus());
+    section->cards().at(0)->box("box")->setFocus();
+    screen->_requestLastLineFocus("strip");
+    EXPECT_TRUE(last->box("strip")->hasFocus());
+    screen->lastLineFocusRequest.set(LastLineFocusRequest{"qty", 99});
+    EXPECT_TRUE(last->box("strip")->hasFocus());
+
+    // Removing the last line makes the first card the last one.
+    screen->setFocus();
+    QTest::qWait(10);
+    st()._deleteItemFromInvoice(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(section->cards().size(), 1);
+    EXPECT_FALSE(screen->lastLineFocusedField.has_value());
+    screen->_requestLastLineFocus("price");
+    EXPECT_TRUE(section->cards().at(0)->box("price")->hasFocus());
+}
+
+TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)
+{
+    English en;
+    openPos();
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    EXPECT_FALSE(section->totals()->isVisible()); // an empty cart shows no totals
+    EXPECT_TRUE(section->cards().isEmpty());
+    OrganizationProductModel p = product("Panadol", 50, "op-1");
+    addLine(p, "2", "10");
+    st().cart[0][9].value = "6"; // the line's unit cost
+    screen->state().refresh(PointOfSalesScreenState::Cart);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(section->totals()->isVisible());
+    EXPECT_EQ(section->profitChip()->label(), "Total Profit: +%66.67 | 8.00");
+
+    // Discount typed: totals, profit and the mirrored percent follow; Enter moves to the percent, then the tax.
+    QLineEdit *discount = section->totals()->discountField();
+    discount->setFocus();
+    QTest::keyClicks(discount, "5");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(st().entry.discount, "5");
+    EXPECT_EQ(section->profitChip()->label(), "Total Profit: +%25.00 | 3.00");
+    EXPECT_EQ(section->totals()->discountPercentField()->text(), "25");
+    QTest::keyClick(discount, Qt::Key_Return);
+    EXPECT_TRUE(section->totals()->discountPercentField()->hasFocus());
+    QTest::keyClick(section->totals()->discountPercentField(), Qt::Key_Return);
+    EXPECT_TRUE(section->totals()->taxField()->hasFocus());
+    QTest::keyClicks(section->totals()->taxField(), "10");
+    QTest::keyClick(section->totals()->taxField(), Qt::Key_Return);
+    EXPECT_FALSE(QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit"));
+    EXPECT_EQ(section->totals()->grandTotal()->amountText(), "16.50");
+}
+
+} // namespace
+
+namespace {
+
+class PosScanTest : public PosCartTest {
+protected:
+    void SetUp() override
+    {
+        PosCartTest::SetUp();
+        PointOfSalesScreenState::sources().resolveScan = [this](QString, QString code) -> QCoro::Task<Result<PosScanResolution>> {
+            ++lookups;
+            co_return resolutions.value(code);
+        };
+        PointOfSalesScreenState::sources().scanExpiry = [](QString, QString, QString) -> QCoro::Task<std::optional<QDateTime>> {
+            co_return std::nullopt;
+        };
+    }
+    void TearDown() override
+    {
+        AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), false);
+        PosCartTest::TearDown();
+    }
+    static void autoAdd(bool on) { AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), on); }
+    void byCode(const QString &code, QList<OrganizationProductModel> products, QList<int> types = {2})
+    {
+        resolutions[code] = PosScanResolution{products, types, true};
+    }
+    void scan(const QString &code) { awaitTask(st()._handleScannedCode(code)); }
+    QHash<QString, PosScanResolution> resolutions;
+    int lookups = 0;
+};
+
+TEST_F(PosScanTest, AutoAddIncrementsAppendsOrAsksForAPrice)
+{
+    English en;
+    autoAdd(true);
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    OrganizationProductModel panadol = product("Panadol", 50, "op-1");
+    byCode("111", {panadol});
+    scan("111");
+    ASSERT_EQ(st().cart.size(), 1);
+    EXPECT_EQ(cell(0, C::boxes), "1");
+    scan("111");
+    EXPECT_EQ(cell(0, C::boxes), "2");
+    EXPECT_EQ(titleOf(snacks.last()), "This item already exists. Existing item selected.");
+    st()._inlineEditInvoiceItem(0, std::nullopt, "1.5", std::nullopt, std::nullopt);
+    scan("111");
+    EXPECT_EQ(cell(0, C::boxes), "2.50");
+
+    // Without a sell price the stock's average cost prices the line.
+    OrganizationProductModel costed = product("Costed", 4, "op-2");
+    costed.sellPrice.reset();
+    byCode("222", {costed});
+    scan("222");
+    ASSERT_EQ(st().cart.size(), 2);
+    EXPECT_EQ(cell(1, C::price), "7.46");
+
+    // Without price nor cost: refused, and further scans only repeat the price message.
+    PointOfSalesScreenState::sources().averageQuote = [](QString, QString, double) -> QCoro::Task<std::optional<double>> {
+        co_return std::nullopt;
+    };
+    OrganizationProductModel bare = product("Bare", 0, "op-3");
+    bare.sellPrice.reset();
+    byCode("333", {bare});
+    scan("333");
+    EXPECT_EQ(st().cart.size(), 2);
+    EXPECT_TRUE(st().priceNeeded);
+    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_TRUE(field("pos_unit_price")->hasFocus());
+    scan("111");
+    EXPECT_EQ(cell(0, C::boxes), "2.50"); // not used
+    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    st().entry.unitPrice = "4";
+    st()._calculateTotals();
+    awaitTask(st()._addItemToInvoice());
+    EXPECT_EQ(st().cart.size(), 3);
+    EXPECT_FALSE(st().priceNeeded);
+}
+
+TEST_F(PosScanTest, NothingFoundFirstSyncAndTextSearchResults)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    const int opened = screen->itemSearchOpenSignal.get();
+    scan(" 999 ");
+    EXPECT_EQ(titleOf(snacks.last()), "There is no item in the barcode: 999");
+    EXPECT_EQ(screen->itemSearchOpenSignal.get(), opened + 1);
+    st().firstSyncPending = [] { return true; };
+    scan("999");
+    EXPECT_EQ(titleOf(snacks.last()), "First sync in progress…");
+    EXPECT_EQ(screen->itemSearchOpenSignal.get(), opened + 1);
+
+    // Found by the text search: only a product that owns the code as an alternative barcode is taken.
+    autoAdd(true);
+    OrganizationProductModel other = product("Other", 5, "op-9");
+    OrganizationProductModel alt = product("Alt", 5, "op-8");
+    alt.alternativeBarcodes = QStringList{"ALT-1"};
+    resolutions["alt-1"] = PosScanResolution{{other, alt}, {}, false};
+    scan("alt-1");
+    ASSERT_EQ(st().cart.size(), 1);
+    EXPECT_EQ(cell(0, C::item), "Alt");
+    resolutions["zzz"] = PosScanResolution{{other}, {}, false};
+    scan("zzz");
+    EXPECT_EQ(st().cart.size(), 1); // an unrelated search result is never added by itself
+    EXPECT_EQ(st().entry.item, "zzz");
+}
+
+TEST_F(PosScanTest, TwoProductsOnOneBarcodeAskTheCashier)
+{
+    English en;
+    openPos();
+    OrganizationProductModel a = product("Alpha", 5, "op-a"), b = product("Beta", 5, "op-b");
+    a.productStatus = b.productStatus = "accepted";
+    EXPECT_EQ(PointOfSalesScreenState::_scanEligibilityRank(a), 7);
+    byCode("555", {a, b}, {2, 2});
+    const auto pick = [&](const char *button) {
+        startDetached(st()._handleScannedCode("555"), screen.data());
+        QTest::qWait(20);
+        auto *choice = child<QPushButton>(button);
+        EXPECT_TRUE(choice);
+        if (choice)
+            QTest::mouseClick(choice, Qt::LeftButton);
+        QTest::qWait(20);
+    };
+    pick("pos_scan_tie_cancel");
+    EXPECT_FALSE(st().selectedProduct);
+    pick("pos_scan_tie_second");
+    ASSERT_TRUE(st().selectedProduct);
+    EXPECT_EQ(st().selectedProduct->name, "Beta");
+    pick("pos_scan_tie_first");
+    EXPECT_EQ(st().selectedProduct->name, "Alpha");
+    // The second without stock: the first is taken with no prompt.
+    b.quantity = 0;
+    byCode("555", {a, b}, {2, 2});
+    st()._clearInputFields();
+    scan("555");
+    EXPECT_EQ(child<QPushButton>("pos_scan_tie_first"), nullptr);
+    EXPECT_EQ(st().selectedProduct->name, "Alpha");
+}
+
+TEST_F(PosScanTest, OnlyTheLaterOfTwoQuickCodesFillsTheFields)
+{
+    openPos();
+    byCode("1", {product("First", 5, "op-1")});
+    byCode("2", {product("Second", 5, "op-2")});
+    PointOfSalesScreenState::sources().scanExpiry = [](QString, QString, QString code) -> QCoro::Task<std::optional<QDateTime>> {
+        if (code == "1") {
+            QTimer t;
+            t.setSingleShot(true);
+            t.start(40);
+            co_await t;
+        }
+        co_return std::nullopt;
+    };
+    startDetached(st()._handleScannedCode("1"), screen.data());
+    scan("2");
+    QTest::qWait(80);
+    EXPECT_EQ(st().selectedProduct->name, "Second");
+}
+
+TEST_F(PosScanTest, AWedgeBurstIntoTheDiscountFieldLeavesItAsItWas)
+{
+    autoAdd(true);
+    openPos();
+    byCode("4711", {product("Panadol", 5, "op-1")});
+    st().cart = {};
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    QLineEdit *discount = section->totals()->discountField();
+    st().cart = {CartRow{{"Item", "x"}, {"Amount", "10"}}};
+    st().refresh(PointOfSalesScreenState::Cart);
+    QCoreApplication::processEvents();
+    discount->setFocus();
+    discount->setText("3");
+    clockStepMs = 5; // scanner speed
+    for (const QChar c : QStringLiteral("4711"))
+        key(Qt::Key_0 + (c.unicode() - '0'), QString(c));
+    key(Qt::Key_Return, "\r");
+    clockStepMs = 200;
+    QTest::qWait(30);
+    EXPECT_EQ(discount->text(), "3");
+    EXPECT_EQ(lookups, 1);
+    ASSERT_EQ(st().cart.size(), 2);
+    EXPECT_EQ(cell(1, C::item), "Panadol");
+}
+
+TEST_F(PosScanTest, TheReturnScreenAutoAddsWithoutTheSwitch)
+{
+    autoAdd(true);
+    PointOfSalesScreen::Args args;
+    args.state.screenType = PurchasingItemsScreenType::refund;
+    openPos(args);
+    EXPECT_FALSE(child("pos_auto_add_toggle")->isVisible());
+    byCode("111", {product("Panadol", 5, "op-1")});
+    scan("111");
+    EXPECT_EQ(st().cart.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PosCartTest, ATapOnACardOpensItsDetailsWithoutHiddenCells)
+{
+    English en;
+    openPos();
+    addLine(product("Panadol", 50, "op-1"), "2", "10");
+    QCoreApplication::processEvents();
+    PosInvoiceItemCard *card = child<POSInvoiceSection>("pos_invoice_section")->cards().at(0);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(20);
+    auto *sheet = child<ItemDetailsSheet>("pos_item_details");
+    ASSERT_TRUE(sheet);
+    for (const QString &label : sheet->listedLabels())
+        EXPECT_TRUE(st().visibleColumns.contains(label) && !label.startsWith("__")) << label.toStdString();
+    sheet->setSelected({"Item", "Amount", "__cost_price__"});
+    EXPECT_EQ(sheet->listedLabels(), QStringList({"Item", "Amount"}));
+}
+
+} // namespace
