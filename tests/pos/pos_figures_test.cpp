@@ -187,6 +187,12 @@ TEST_F(PosFiguresTest, MatrixBankLabelOpensTodaysBankBalancesForAManager)
     startDetached(showDailyFinancialMatrix(screen));
     ASSERT_EVENTUALLY(child("matrix_bank_label") != nullptr);
     EXPECT_FALSE(child("matrix_restricted_note")->isVisibleTo(window.findChild<DailyFinancialMatrix *>()));
-    QTest::mouseClick(child<QWidget>("matrix_bank_label"), Qt::LeftButton);
-    ASSERT_EVENTUALLY(child("bank_balances_dialog") != nullptr);
+    // A live reload may rebuild the label under the click: tap the current one until the dialog shows.
+    ASSERT_EVENTUALLY([&] {
+        if (child("bank_balances_dialog") != nullptr)
+            return true;
+        if (QWidget *label = child<QWidget>("matrix_bank_label"); label && label->isVisible())
+            QTest::mouseClick(label, Qt::LeftButton);
+        return child("bank_balances_dialog") != nullptr;
+    }());
 }
