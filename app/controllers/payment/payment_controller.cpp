@@ -336,3 +336,9 @@ std::optional<QString> PaymentController::supplierNameOf(const Payment &payment)
 {
     return loadedName(supplierNames.get(), payment.supplierId);
 }
+
+bool PaymentController::isGuestPosInvoicePayment(const Payment &payment) const
+{
+    const std::optional<QString> &guest = guestCustomerId.get();
+    return hasText(guest) && payment.customerId == guest && hasText(payment.orderId);
+}

@@ -64,6 +64,9 @@ public:
         std::optional<QString> supplierId = std::nullopt, std::optional<QString> bondNumber = std::nullopt,
         std::optional<QString> receivingBank = std::nullopt);
 
+    // A payment of the built-in guest customer that belongs to a point-of-sale invoice.
+    bool isGuestPosInvoicePayment(const Payment &payment) const;
+
     // The loaded name of the payment's customer (supplier); none without an id or a loaded name.
     std::optional<QString> customerNameOf(const Payment &payment) const;
     std::optional<QString> supplierNameOf(const Payment &payment) const;

@@ -2,7 +2,8 @@
 // them: cheques received from customers and issued to suppliers (some back-dated: recorded on an
 // earlier day than they were entered), supplier bank transfers, and two refunds (part of a customer's
 // cheque, the whole of a supplier's), each with its party transaction and its money-ledger row. The
-// cash and bank collections come from the money history.
+// cash and bank collections come from the money history; here are only a Visa collection, one whose
+// bank data an older build encoded twice, and a payment of the guest customer outside a sale.
 #include "server_state.h"
 
 #include "crypto.h"
@@ -195,6 +196,58 @@ void addDemoPayments(Json &t, const std::string &org, const std::string &manager
   };
   refund(received, 150, when(1, 20, 11));
   refund(issued, 450, when(2, 25, 10));
+
+  // Customer bank collections into Bank of Palestine: one paid with a Visa card, and one from an
+  // older build that stored its bank data encoded twice (a JSON text holding the JSON text).
+  auto collection = [&](int party, double amount, const std::string &at, bool visa, bool encodedTwice) {
+    Made m = make(true, party, "bank", amount, at, at, visa ? "دفعة بطاقة فيزا" : "تحويل من الزبون");
+    Json d = Json::object();
+    d["bank_number"] = "PS55QUDS00000" + std::to_string(6100 + serial);
+    d["transfer_bank"] = "Quds Bank";
+    d["transfer_date"] = at.substr(0, 10);
+    d["amount"] = amount;
+    d["discount"] = 0.0;
+    d["receiving_bank"] = "Bank of Palestine";
+    d["receiving_organization_bank_id"] = palestineMain;
+    d["is_visa"] = visa;
+    m.row["bank_transfer_data"] = encodedTwice ? Json(d.dump()).dump() : d.dump();
+    t["payments"].push_back(m.row);
+    w.party(true, m.row["customer_id"].get<std::string>(), "credit", amount, "دفع bank - " + m.row["notes"].get<std::string>(), at);
+    w.ledger(m.id, at, "debt_collection", "in", palestine, palestineMain, amount, m.row["notes"]);
+  };
+  collection(1, 210, when(2, 12, 12), true, false);
+  collection(4, 335, when(2, 16, 15), false, true);
+
+  // A cash payment of the guest customer outside any sale invoice: the payment history lists it,
+  // while the guest's point-of-sale payments (with an order id) stay hidden there.
+  {
+    const std::string at = when(2, 27, 18);
+    Made m = make(true, 0, "cash", 95, at, at, "دفعة زبون عابر");
+    m.row["customer_id"] = stableUuid("customer:guest:" + org);
+    Json d = Json::object();
+    d["amount"] = 95.0;
+    d["discount"] = 0;
+    m.row["cash_data"] = d.dump();
+    t["payments"].push_back(m.row);
+    Json l = Json::object();
+    l["id"] = stableUuid("ledger:demo:guest_payment:" + m.id);
+    l["organization_id"] = org;
+    l["occurred_at"] = at;
+    l["kind"] = "debt_collection";
+    l["wallet_kind"] = "cash";
+    l["bank_id"] = nullptr;
+    l["organization_bank_id"] = nullptr;
+    l["direction"] = "in";
+    l["amount"] = 95.0;
+    l["user_id"] = w.user;
+    l["source_type"] = "Payment";
+    l["source_id"] = m.id;
+    l["description"] = m.row["notes"];
+    l["is_reversal"] = 0;
+    l["created_at"] = at;
+    l["updated_at"] = at;
+    t["ledger_entries"].push_back(l);
+  }
 }
 
 } // namespace standin

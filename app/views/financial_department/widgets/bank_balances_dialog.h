@@ -1,8 +1,4 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QWidget>
-
-// The pharmacy's bank accounts with their balances (with todayOnly, only today's movements), in a
-// dialog; completes when it closes.
-QCoro::Task<void> showBankBalancesDialog(QWidget *context, bool todayOnly = false);
+// The bank balances belong to the payment views; older includes reach them here.
+#include "views/payment/widgets/bank_balances_dialog.h"

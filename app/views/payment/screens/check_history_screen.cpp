@@ -1,15 +1,17 @@
 #include "views/payment/screens/check_history_screen.h"
 
+#include "views/payment/widgets/payment_view_helpers.h"
 #include "core/helper/currency_helper.h"
-#include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
-#include "core/widgets/app_confirm_dialog.h"
+#include "core/utils/clock.h"
+#include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "services/payments/payments_service.h"
+#include "views/payment/widgets/check_details_view.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -59,11 +61,7 @@ CheckHistoryScreen::CheckHistoryScreen(QWidget *parent) : QWidget(parent)
     column->setSpacing(12);
 
     auto *top = new QHBoxLayout();
-    auto *back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setArrowType(isArabic() ? Qt::RightArrow : Qt::LeftArrow);
-    connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
-    top->addWidget(back);
+    top->addWidget(paymentBackButton(this));
     auto *title = new QLabel(tx(u"سجل متابعة الشيكات", u"Check Tracking Log", u"Çek Takip Kaydı"), this);
     title->setObjectName(QStringLiteral("checkLogTitle"));
     QFont f = title->font();
@@ -270,21 +268,25 @@ void CheckHistoryScreen::_clearDateFilter()
     setPeriod(std::nullopt, std::nullopt);
 }
 
+std::pair<QDate, QDate> CheckHistoryScreen::_dateRangeBounds(const QDateTime &now)
+{
+    return {QDate(2020, 1, 1), now.date().addDays(365)};
+}
+
 QCoro::Task<void> CheckHistoryScreen::_selectDateRange()
 {
     QPointer<CheckHistoryScreen> self(this);
-    const QDate lastDay = QDate::currentDate().addDays(365);
-    auto start = std::make_shared<std::optional<QDate>>();
-    co_await PickerHelper::showCustomCalendarDialog(this, startDate_.value_or(QDate::currentDate()),
-                                                    [start](QDate day) { *start = day; }, lastDay);
-    if (!self || !*start)
+    const auto [first, last] = _dateRangeBounds(Clock::now());
+    const bool both = startDate_ && endDate_;
+    const QDate initialStart = both ? *startDate_ : std::clamp(Clock::now().date(), first, last);
+    const std::optional<QDate> start = co_await CustomCalenderWidget::showDialog(this, initialStart, first, last);
+    if (!self || !start)
         co_return;
-    auto end = std::make_shared<std::optional<QDate>>();
-    co_await PickerHelper::showCustomCalendarDialog(this, endDate_.value_or(**start), [end](QDate day) { *end = day; },
-                                                    lastDay);
-    if (!self || !*end)
+    const QDate initialEnd = both ? std::max(*endDate_, *start) : *start;
+    const std::optional<QDate> end = co_await CustomCalenderWidget::showDialog(this, initialEnd, *start, last);
+    if (!self || !end)
         co_return;
-    setPeriod(std::min(**start, **end), std::max(**start, **end));
+    setPeriod(std::min(*start, *end), std::max(*start, *end));
 }
 
 void CheckHistoryScreen::renderFilters()
@@ -381,24 +383,4 @@ QWidget *CheckHistoryScreen::card(const Payment &p)
     tappable->setObjectName(QStringLiteral("checkCard"));
     tappable->setProperty("paymentId", p.id);
     return tappable;
-}
-
-void CheckHistoryScreen::showCheckDetails(QWidget *context, const Payment &payment)
-{
-    // The details of the cheque: what it stores, line by line.
-    ConfirmDialogArgs args;
-    args.acknowledgeOnly = true;
-    const QMap<QString, QString> data = PaymentsService::_decodeJsonBlob(payment.bankCheckData);
-    const std::pair<const char *, QString> lines[] = {
-        {"check_number", tx(u"رقم الشيك", u"Check Number", u"Çek Numarası")},
-        {"check_holder_name", tx(u"اسم حامل الشيك", u"Check Holder Name", u"Çek Sahibi Adı")},
-        {"bank_name", tx(u"البنك المسحوب منه", u"Bank Drawn From", u"Çekin Çekildiği Banka")},
-        {"check_date", tx(u"تاريخ الشيك (استحقاق)", u"Check Date (Due)", u"Çek Tarihi (Vade)")},
-    };
-    for (const auto &[key, label] : lines)
-        args.details << ConfirmDetail{label, data.value(QString::fromLatin1(key), QStringLiteral("—"))};
-    args.details << ConfirmDetail{tx(u"المبلغ", u"Amount", u"Tutar"), CurrencyHelper::formatAmount(netOf(payment)), true};
-    QCoro::connect(AppConfirmDialog::show(context, ConfirmKind::info,
-                                          _getCheckDirectionArabic(_getCheckDirection(payment)), args),
-                   context, [](bool) {});
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class CustomOneSelectDropdown;
 class QLabel;
@@ -51,11 +52,11 @@ public:
     int shownCards() const { return shown_; }
     void showMoreCards();
 
-    // Opens the details of a cheque (a tap on its card).
-    static void showCheckDetails(QWidget *context, const Payment &payment);
+    // The days the period picker offers: from 1 January 2020 to 365 days after now.
+    static std::pair<QDate, QDate> _dateRangeBounds(const QDateTime &now);
+    QCoro::Task<void> _selectDateRange();
 
 private:
-    QCoro::Task<void> _selectDateRange();
     void renderFilters();
     void renderList();
     QWidget *card(const Payment &payment);

@@ -1,19 +1,79 @@
 #pragma once
 
+#include "models/payment/payment.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
-class QListWidget;
+#include <functional>
+#include <optional>
 
-// The payments of the pharmacy, newest first, with their parties; a payment opens its refund.
+class CustomOneSelectDropdown;
+class InfinitePaginatedListController;
+class InfinitePaginatedListView;
+class PaymentController;
+class QToolButton;
+class QVBoxLayout;
+
+// Party filter of the payment history: "all", "customer", "supplier", "sale_invoice", "no_sale_invoice".
+bool paymentMatchesPartyFilter(const Payment &payment, const QString &filter);
+// Net amount per calendar day of created_at (refunds negative), unrounded.
+QHash<QDate, double> paymentDayTotals(const QList<Payment> &payments);
+// The history's list: guest point-of-sale payments dropped (isGuestPos), then the display and party
+// filters, sorted by created_at ("newest" first, else oldest first).
+QList<Payment> filterPaymentHistory(const QList<Payment> &payments, const std::function<bool(const Payment &)> &isGuestPos,
+                                    const QString &display, const QString &party, const QString &sort);
+
+// The pharmacy's payments and refunds as cards in pages of 30, with a header and the net total above
+// each day, filtered by party, display type and order.
 class PaymentHistoryScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PaymentHistoryScreen(QWidget *parent = nullptr);
-    QListWidget *list() const { return list_; }
-    // Opens the refund of the payment with this id.
+
+    static constexpr int kPageSize = 30;
+
+    QString partyFilter() const { return partyFilter_; }
+    QString displayFilter() const { return displayFilter_; }
+    QString sortOrder() const { return sort_; }
+    void setPartyFilter(const QString &value);
+    void setDisplayFilter(const QString &value);
+    void setSortOrder(const QString &value);
+
+    QList<Payment> _filteredPayments() const;
+    const QList<Payment> &lastFiltered() const { return lastFiltered_; }
+    const QHash<QDate, double> &dayTotals() const { return dayTotals_; }
+    InfinitePaginatedListView *list() const { return list_; }
+    QToolButton *bankBalancesButton() const { return bankButton_; }
+    // Opens the refund screen of a payment (the card's "Create a payoff").
     void openRefund(const QString &paymentId);
 
+protected:
+    void showEvent(QShowEvent *) override;
+
 private:
-    void render();
-    QListWidget *list_ = nullptr;
+    void _buildListArea();
+    void _resetPages();
+    QWidget *_card(const Payment &payment, int index);
+    QWidget *_buildDetailRow(const QString &label, const QString &value, const QString &icon, const QString &name = {});
+    void _buildBankTransferRows(QVBoxLayout *column, const Payment &payment);
+    void _showPaymentDetailsSheet(const Payment &payment);
+
+    PaymentController *controller_ = nullptr;
+    QString partyFilter_ = QStringLiteral("all");
+    QString displayFilter_ = QStringLiteral("all");
+    QString sort_ = QStringLiteral("newest");
+    QList<Payment> lastFiltered_;
+    QHash<QDate, double> dayTotals_;
+    bool loadStarted_ = false;
+    bool resetQueued_ = false;
+
+    InfinitePaginatedListController *pages_ = nullptr;
+    QVBoxLayout *area_ = nullptr;
+    QWidget *areaContent_ = nullptr;
+    InfinitePaginatedListView *list_ = nullptr;
+    QToolButton *bankButton_ = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "views/payment/screens/refund_screen.h"
 
+#include "views/payment/screens/payment_history_screen.h"
+#include "core/routers/navigation_routes.h"
+
 #include "core/forms/app_text_form_field.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -203,6 +206,7 @@ QCoro::Task<void> RefundScreen::_processRefund()
         // Back to the first page of the stack; this screen goes with the others.
         while (AppNavigator::canPop())
             AppNavigator::pop();
+        QCoro::connect(NavigationRoutes::jump(new PaymentHistoryScreen), QCoreApplication::instance(), [](const QVariant &) {});
         startDetached(AppSnackBar::success(tx(u"تم إنشاء المردود بنجاح", u"The return has been created successfully", u"تم إنشاء المردود بنجاح")));
         co_return;
     } catch (const std::exception &e) {

@@ -270,6 +270,7 @@ void PaymentBatchForm::_selectPaymentType(const QString &type)
 void PaymentBatchForm::rebuildSection()
 {
     if (section_) {
+        section_->_detach();
         section_->hide();
         section_->deleteLater();
         section_ = nullptr;

@@ -1,5 +1,6 @@
 #include "views/payment/widgets/payment_details_sheet.h"
 
+#include "views/payment/widgets/payment_view_helpers.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/navigation_routes.h"
@@ -31,17 +32,12 @@ bool present(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-QString rgba(const QColor &c, double alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
 QLabel *chip(const QString &text, const QColor &fill, const QColor &color, QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;font-weight:bold;}")
-                             .arg(rgba(fill, fill.alphaF()), color.name()));
+                             .arg(paymentRgba(fill, fill.alphaF()), color.name()));
     return label;
 }
 } // namespace
@@ -112,7 +108,7 @@ QWidget *paymentSourceBadge(const Payment &payment, QWidget *parent)
     badge->setObjectName(QStringLiteral("paymentSourceBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;color:%2;border-radius:20px;padding:2px 8px;"
                                         "font-size:11px;font-weight:bold;}")
-                             .arg(rgba(color, 0.12), color.name()));
+                             .arg(paymentRgba(color, 0.12), color.name()));
     return badge;
 }
 
@@ -169,6 +165,34 @@ QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>> _paymentP
     co_return std::make_pair(customer, supplier);
 }
 
+_PaymentDetailsSheet::Inputs paymentDetailsInputs(QWidget *context, const Payment &payment,
+                                                  std::optional<QString> customerName, std::optional<QString> supplierName)
+{
+    _PaymentDetailsSheet::Inputs in;
+    in.payment = payment;
+    in.isRefund = paymentIsRefund(payment);
+    in.accent = paymentAccentColor(context, payment);
+    in.typeLabel = paymentTypeArabic(payment.paymentType);
+    in.checkDirection = paymentCheckDirection(payment);
+    in.checkDirectionLabel = paymentCheckDirectionArabic(in.checkDirection);
+    in.customerName = customerName;
+    in.supplierName = supplierName;
+    in.formatDate = formatPaymentDate;
+    const QString id = payment.id;
+    in.onCreateRefund = [id] {
+        QCoro::connect(NavigationRoutes::jump(new RefundScreen(id)), QCoreApplication::instance(), [](const QVariant &) {});
+    };
+    if (paymentHasSaleInvoice(payment)) {
+        const QString orderId = *payment.orderId;
+        const QPointer<QWidget> window = context->window();
+        in.onOpenInvoice = [window, orderId] {
+            if (window)
+                startDetached(showInvoiceDetailsForOrderId(window, orderId), window);
+        };
+    }
+    return in;
+}
+
 QCoro::Task<void> showPaymentDetailsForPaymentId(QWidget *context, QString paymentId)
 {
     QPointer<QWidget> ctx(context);
@@ -178,29 +202,9 @@ QCoro::Task<void> showPaymentDetailsForPaymentId(QWidget *context, QString payme
     const auto names = co_await _paymentPartyNames(*payment);
     if (!ctx)
         co_return;
-    _PaymentDetailsSheet::Inputs in;
-    in.payment = *payment;
-    in.isRefund = paymentIsRefund(*payment);
-    in.accent = paymentAccentColor(ctx, *payment);
-    in.typeLabel = paymentTypeArabic(payment->paymentType);
-    in.checkDirection = paymentCheckDirection(*payment);
-    in.checkDirectionLabel = paymentCheckDirectionArabic(in.checkDirection);
-    in.customerName = names.first;
-    in.supplierName = names.second;
-    in.formatDate = formatPaymentDate;
-    const QString id = payment->id;
-    in.onCreateRefund = [id] {
-        QCoro::connect(NavigationRoutes::jump(new RefundScreen(id)), QCoreApplication::instance(), [](const QVariant &) {});
-    };
-    if (paymentHasSaleInvoice(*payment)) {
-        const QString orderId = *payment->orderId;
-        const QPointer<QWidget> window = ctx->window();
-        in.onOpenInvoice = [window, orderId] {
-            if (window)
-                startDetached(showInvoiceDetailsForOrderId(window, orderId), window);
-        };
-    }
-    co_await _presentPaymentDetailsSheet(ctx, std::move(in));
+    // Named before the co_await: g++ 12 destroys temporaries inside it twice.
+    _PaymentDetailsSheet::Inputs inputs = paymentDetailsInputs(ctx, *payment, names.first, names.second);
+    co_await _presentPaymentDetailsSheet(ctx, std::move(inputs));
 }
 
 QCoro::Task<void> _presentPaymentDetailsSheet(QWidget *context, _PaymentDetailsSheet::Inputs inputs)
@@ -390,7 +394,7 @@ void _PaymentDetailsSheet::_bankSection(QVBoxLayout *column, const QColor &color
     auto *box = new QFrame(this);
     box->setObjectName(name);
     box->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:10px;}")
-                           .arg(name, rgba(color, 0.06), rgba(color, 0.25)));
+                           .arg(name, paymentRgba(color, 0.06), paymentRgba(color, 0.25)));
     auto *inner = new QVBoxLayout(box);
     auto *heading = new QLabel(title, box);
     heading->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(color.name()));

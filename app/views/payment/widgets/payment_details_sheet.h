@@ -73,6 +73,10 @@ private:
     Inputs in_;
 };
 
+// The sheet's inputs for a payment already at hand, with its party names.
+_PaymentDetailsSheet::Inputs paymentDetailsInputs(QWidget *context, const Payment &payment,
+                                                  std::optional<QString> customerName, std::optional<QString> supplierName);
+
 // Shows a built sheet as a dialog on desktop windows, as a draggable bottom sheet otherwise; completes
 // when it is closed.
 QCoro::Task<void> _presentPaymentDetailsSheet(QWidget *context, _PaymentDetailsSheet::Inputs inputs);

@@ -1,5 +1,7 @@
 #include "views/payment/widgets/payment_types_widgets/payment_section_base.h"
 
+#include <QHash>
+
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/business_math.h"
@@ -13,6 +15,14 @@
 
 #include <cmath>
 
+namespace {
+QHash<const QLineEdit *, int> &remainderCounts()
+{
+    static QHash<const QLineEdit *, int> counts;
+    return counts;
+}
+} // namespace
+
 PaymentSectionBase::PaymentSectionBase(QLineEdit *amount, QLineEdit *discount, QLineEdit *currentBalance,
                                        QLineEdit *remaining, QWidget *parent)
     : QWidget(parent), amount_(amount), discount_(discount), balance_(currentBalance), remaining_(remaining)
@@ -21,10 +31,33 @@ PaymentSectionBase::PaymentSectionBase(QLineEdit *amount, QLineEdit *discount, Q
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(12);
-    // The listeners go with the section: their context is this widget.
-    for (QLineEdit *source : {amount, discount})
-        if (source)
-            connect(source, &QLineEdit::textChanged, this, [this] { _calculateRemaining(); });
+    for (QLineEdit *source : {amount, discount}) {
+        if (!source)
+            continue;
+        remainderListeners_.append({source, connect(source, &QLineEdit::textChanged, this, [this] { _calculateRemaining(); })});
+        ++remainderCounts()[source];
+    }
+}
+
+PaymentSectionBase::~PaymentSectionBase()
+{
+    _detach();
+}
+
+void PaymentSectionBase::_detach()
+{
+    for (auto &[source, connection] : remainderListeners_) {
+        QObject::disconnect(connection);
+        QHash<const QLineEdit *, int> &counts = remainderCounts();
+        if (--counts[source.data()] <= 0)
+            counts.remove(source.data());
+    }
+    remainderListeners_.clear();
+}
+
+int PaymentSectionBase::remainderListenersOn(const QLineEdit *controller)
+{
+    return remainderCounts().value(controller);
 }
 
 double PaymentSectionBase::amountOf(const QString &text)

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 class LabeledTextField;
 class QGridLayout;
 class QLineEdit;
@@ -26,6 +28,13 @@ public:
     // empty or not a number counts as 0), with two decimals.
     static QString remainingText(const QString &balance, const QString &amount, const QString &discount);
     static double amountOf(const QString &text);
+
+    ~PaymentSectionBase() override;
+    // Detaches the remainder calculation from the form's amount and discount controllers; the form
+    // calls it when it removes the section, the destructor in any case.
+    void _detach();
+    // How many sections keep a remainder calculation on this controller.
+    static int remainderListenersOn(const QLineEdit *controller);
 
 protected:
     PaymentSectionBase(QLineEdit *amount, QLineEdit *discount, QLineEdit *currentBalance, QLineEdit *remaining,
@@ -57,6 +66,7 @@ private:
     void relayout(bool force);
 
     QPointer<QLineEdit> amount_, discount_, balance_, remaining_;
+    QList<std::pair<QPointer<QLineEdit>, QMetaObject::Connection>> remainderListeners_;
     Rows rows_;
     QGridLayout *grid_ = nullptr;
     bool wide_ = false;

@@ -1,0 +1,92 @@
+#include "services/money/bank_movements_service.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/local_iso.h"
+#include "core/utils/row_values.h"
+#include "services/money/money_db.h"
+
+namespace {
+bool blank(const std::optional<QString> &v)
+{
+    return !v || v->trimmed().isEmpty();
+}
+} // namespace
+
+std::pair<QString, QVariantList> BankMovementsService::conditions(const QString &organizationId,
+                                                                  const std::optional<QString> &bankId,
+                                                                  const std::optional<QString> &organizationBankId,
+                                                                  bool soleAccount, bool todayOnly, const QDateTime &now)
+{
+    QStringList where{QStringLiteral("wallet_kind = 'bank'"), QStringLiteral("deleted_at IS NULL"),
+                      QStringLiteral("organization_id = ?")};
+    QVariantList params{organizationId};
+    const QString noAccount = QStringLiteral("(organization_bank_id IS NULL OR organization_bank_id = '')");
+    if (blank(bankId)) {
+        where << QStringLiteral("(bank_id IS NULL OR bank_id = '')");
+    } else if (blank(organizationBankId)) {
+        where << noAccount << QStringLiteral("bank_id = ?");
+        params << *bankId;
+    } else if (soleAccount) {
+        // Movements recorded against the bank without an account belong to its only account.
+        where << QStringLiteral("(organization_bank_id = ? OR (%1 AND bank_id = ?))").arg(noAccount);
+        params << *organizationBankId << *bankId;
+    } else {
+        where << QStringLiteral("organization_bank_id = ?");
+        params << *organizationBankId;
+    }
+    if (todayOnly) {
+        where << QStringLiteral("occurred_at >= ? AND occurred_at < ?");
+        params << LocalIso::dayStart(now.date()) << LocalIso::dayStart(now.date().addDays(1));
+    }
+    return {where.join(QStringLiteral(" AND ")), params};
+}
+
+QCoro::Task<bool> BankMovementsService::isSoleAccountAtBank(QString organizationId, QString bankId)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS c FROM organization_banks WHERE bank_id = ? AND deleted_at IS NULL "
+                                       "AND organization_id = ?");
+    const QVariantList params{bankId, organizationId};
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
+    co_return !rows.isEmpty() && RowValues::toDouble(rows.first().value(QStringLiteral("c"))) == 1;
+}
+
+QCoro::Task<std::pair<double, double>> BankMovementsService::computeTotals(QString conditions, QVariantList params)
+{
+    const QString sql =
+        QStringLiteral("SELECT direction, SUM(CAST(amount AS REAL)) AS total FROM ledger_entries WHERE %1 GROUP BY direction")
+            .arg(conditions);
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
+    double in = 0, out = 0;
+    for (const syncdb::Row &row : rows) {
+        const double total = RowValues::toDouble(row.value(QStringLiteral("total")));
+        (RowValues::toText(row.value(QStringLiteral("direction"))) == QLatin1String("in") ? in : out) += total;
+    }
+    co_return std::pair{in, out};
+}
+
+QCoro::Task<BankMovementsService::Page> BankMovementsService::load(Query query)
+{
+    Page page;
+    MoneyDb::open(); // a closed database fails here
+    const std::optional<QString> org = MoneyDb::organizationOr(query.organizationId);
+    if (blank(org))
+        co_return page;
+    bool sole = false;
+    if (!blank(query.bankId) && !blank(query.organizationBankId))
+        sole = co_await isSoleAccountAtBank(*org, *query.bankId);
+    auto [where, params] = conditions(*org, query.bankId, query.organizationBankId, sole, query.todayOnly, Clock::now());
+    QVariantList listParams = params;
+    listParams << query.limit + 1;
+    const QString sql = QStringLiteral("SELECT id, organization_id, occurred_at, kind, wallet_kind, bank_id, direction, amount, user_id, "
+                       "source_type, source_id, description, is_reversal, reverses_id, cheque_cleared_at, created_at, "
+                       "updated_at FROM ledger_entries WHERE %1 ORDER BY occurred_at DESC, created_at DESC LIMIT ?")
+                            .arg(where);
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, listParams);
+    page.entries.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        page.entries << LedgerEntryModel::fromMap(row);
+    const std::pair<double, double> totals = co_await computeTotals(where, params);
+    page.totalIn = totals.first;
+    page.totalOut = totals.second;
+    co_return page;
+}
