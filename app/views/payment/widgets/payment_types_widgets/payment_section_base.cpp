@@ -49,8 +49,8 @@ void PaymentSectionBase::_detach()
     for (auto &[source, connection] : remainderListeners_) {
         QObject::disconnect(connection);
         QHash<const QLineEdit *, int> &counts = remainderCounts();
-        if (--counts[source.data()] <= 0)
-            counts.remove(source.data());
+        if (--counts[source] <= 0)
+            counts.remove(source);
     }
     remainderListeners_.clear();
 }

@@ -66,7 +66,7 @@ private:
     void relayout(bool force);
 
     QPointer<QLineEdit> amount_, discount_, balance_, remaining_;
-    QList<std::pair<QPointer<QLineEdit>, QMetaObject::Connection>> remainderListeners_;
+    QList<std::pair<const QLineEdit *, QMetaObject::Connection>> remainderListeners_; // the key only, never read
     Rows rows_;
     QGridLayout *grid_ = nullptr;
     bool wide_ = false;
