@@ -17,6 +17,7 @@
 #include "views/payment/widgets/bank_balances_dialog.h"
 #include "views/payment/widgets/check_details_view.h"
 #include "views/payment/widgets/custom_batch_customer.h"
+#include "views/payment/widgets/custom_batch_supplier.h"
 #include "views/payment/widgets/payment_types_widgets/payment_section_base.h"
 #include "views/sync/first_sync_gate.h"
 #include "repositories/_shared/live_count.h"
@@ -310,7 +311,7 @@ TEST_F(PaymentHistoryTest, CardsByDayWithFiltersSortPagesAndBadges)
     ASSERT_EVENTUALLY(controller().customerNames.get().contains("cust-1"));
     ASSERT_EVENTUALLY(shownIds(screen).size() == PaymentHistoryScreen::kPageSize);
     EXPECT_EQ(screen->bankBalancesButton(), nullptr); // an employee has no bank balances button
-    EXPECT_EQ(screen->lastFiltered().size(), 48);    // the guest sale is hidden
+    EXPECT_EQ(screen->lastFilteredCount(), 48);    // the guest sale is hidden
     EXPECT_EQ(shownIds(screen).first(), "d00");
     // The header of the 10th carries the whole day (40 × 10 + 5), though only 30 cards are loaded.
     const QList<DailyDateHeader *> headers = screen->findChildren<DailyDateHeader *>();
@@ -593,4 +594,52 @@ TEST_F(PaymentHistoryTest, FormsLeaveNoListenersBehind)
     ASSERT_EVENTUALLY(watch.isNull());
     EXPECT_EQ(PaymentSectionBase::remainderListenersOn(amount), 0);
     QTest::qWait(20);
+}
+
+TEST_F(BankBalancesTest, BalancesOverTwoHundredThousandLedgerRows)
+{
+    // Rows over the pharmacy's account, its bank without an account and no bank, in one statement.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+         "INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, organization_bank_id, "
+         "direction, amount, user_id, is_reversal, created_at, updated_at) "
+         "SELECT 'bench-' || i, ?, '2025-03-01T10:00:00.000', 'sale', 'bank', CASE WHEN i % 5 = 0 THEN NULL ELSE 'bank-a' END, "
+         "CASE WHEN i % 3 = 0 THEN NULL ELSE 'acc-a1' END, CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, 1.5, ?, 0, "
+         "'2025-03-01T10:00:00.000', '2025-03-01T10:00:00.000' FROM n",
+         {kOrg, kUser});
+    QElapsedTimer clock;
+    clock.start();
+    _BankBalancesView *view = openBalances(false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EVENTUALLY(!view->loading());
+    std::printf("[ bench    ] bank balances over 200,000 ledger rows in %lld ms\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_FALSE(view->balances().isEmpty());
+}
+
+TEST_F(PaymentHistoryTest, TheSupplierFormKeepsThePickedName)
+{
+    auto *form = open(new CustomBatchSupplier);
+    ASSERT_EVENTUALLY(!form->options().isEmpty());
+    awaitTask(form->_onSupplierSelected("Pharma Co"));
+    EXPECT_EQ(form->supplierController->text(), "Pharma Co");
+    form->_clearAllFields();
+    EXPECT_TRUE(form->supplierController->text().isEmpty());
+}
+
+TEST_F(PaymentHistoryTest, FiftyThousandPaymentsShowTheirFirstPageWithoutAStall)
+{
+    QList<Payment> list;
+    list.reserve(50000);
+    for (int i = 0; i < 50000; ++i)
+        list << pay(QString::number(i), QDateTime(QDate(2025, 1, 1).addDays(i / 200), QTime(12, 0)).addSecs(-i), 10);
+    serve(list);
+    PaymentHistoryScreen *screen = openHistory();
+    ASSERT_EVENTUALLY(screen->list() && screen->list()->items().size() == PaymentHistoryScreen::kPageSize);
+    QElapsedTimer clock;
+    clock.start();
+    screen->setSortOrder("oldest"); // one filter, sort and totals pass, then the first page of 30 cards
+    const qint64 pass = clock.elapsed();
+    ASSERT_EVENTUALLY(screen->list()->items().size() == PaymentHistoryScreen::kPageSize &&
+                      !shownIds(screen).isEmpty() && shownIds(screen).first() == screen->lastFilteredAt(0).id);
+    std::printf("[ bench    ] 50,000 payments: filter pass %lld ms, first page of 30 cards after %lld ms\n",
+                static_cast<long long>(pass), static_cast<long long>(clock.elapsed()));
 }

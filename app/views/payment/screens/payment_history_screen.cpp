@@ -1,6 +1,7 @@
 #include "views/payment/screens/payment_history_screen.h"
 
 #include "views/payment/widgets/payment_view_helpers.h"
+#include "views/shell/desktop_layout.h"
 #include "bindings/registry.h"
 #include "controllers/payment/payment_controller.h"
 #include "core/helper/currency_helper.h"
@@ -49,6 +50,13 @@ bool present(const std::optional<QString> &v)
 double netOf(const Payment &p)
 {
     return p.amount - p.discount.value_or(0.0);
+}
+
+// A payment's net amount on its calendar day; a refund counts negative. No rounding.
+void addToDayTotal(QHash<QDate, double> &totals, const Payment &p)
+{
+    const double net = netOf(p);
+    totals[p.createdAt.date()] += paymentIsRefund(p) ? -net : net;
 }
 
 // Local wall-clock milliseconds: ordering by them needs no time-zone lookups.
@@ -140,18 +148,17 @@ bool paymentMatchesPartyFilter(const Payment &payment, const QString &filter)
 QHash<QDate, double> paymentDayTotals(const QList<Payment> &payments)
 {
     QHash<QDate, double> totals;
-    for (const Payment &p : payments) {
-        const double net = netOf(p);
-        totals[p.createdAt.date()] += paymentIsRefund(p) ? -net : net;
-    }
+    for (const Payment &p : payments)
+        addToDayTotal(totals, p);
     return totals;
 }
 
-QList<Payment> filterPaymentHistory(const QList<Payment> &payments, const std::function<bool(const Payment &)> &isGuestPos,
-                                    const QString &display, const QString &party, const QString &sort)
+std::vector<qsizetype> filterPaymentHistoryPositions(const QList<Payment> &payments,
+                                                     const std::function<bool(const Payment &)> &isGuestPos,
+                                                     const QString &display, const QString &party, const QString &sort)
 {
     std::vector<std::pair<qint64, qsizetype>> kept;
-    kept.reserve(payments.size());
+    kept.reserve(size_t(payments.size()));
     const bool onlyPayments = display == QLatin1String("payments");
     const bool onlyRefunds = display == QLatin1String("refunds");
     const bool anyParty = party == QLatin1String("all");
@@ -170,12 +177,32 @@ QList<Payment> filterPaymentHistory(const QList<Payment> &payments, const std::f
     std::stable_sort(kept.begin(), kept.end(), [newest](const auto &a, const auto &b) {
         return newest ? a.first > b.first : a.first < b.first;
     });
-    QList<Payment> out;
-    out.reserve(qsizetype(kept.size()));
+    std::vector<qsizetype> out;
+    out.reserve(kept.size());
     for (const auto &k : kept)
-        out << payments[k.second];
+        out.push_back(k.second);
     return out;
 }
+
+QList<Payment> filterPaymentHistory(const QList<Payment> &payments, const std::function<bool(const Payment &)> &isGuestPos,
+                                    const QString &display, const QString &party, const QString &sort)
+{
+    QList<Payment> out;
+    for (qsizetype i : filterPaymentHistoryPositions(payments, isGuestPos, display, party, sort))
+        out << payments[i];
+    return out;
+}
+
+namespace {
+// The day totals of the listed positions (paymentDayTotals without copying the records).
+QHash<QDate, double> dayTotalsOf(const QList<Payment> &payments, const std::vector<qsizetype> &positions)
+{
+    QHash<QDate, double> totals;
+    for (qsizetype i : positions)
+        addToDayTotal(totals, payments[i]);
+    return totals;
+}
+} // namespace
 
 PaymentHistoryScreen::PaymentHistoryScreen(QWidget *parent) : QWidget(parent)
 {
@@ -184,34 +211,35 @@ PaymentHistoryScreen::PaymentHistoryScreen(QWidget *parent) : QWidget(parent)
         controller_ = &Registry::instance().get<PaymentController>();
     pages_ = new InfinitePaginatedListController(this);
 
-    auto *column = new QVBoxLayout(this);
+    // The page frame: on desktop the shell's header and a title row with the back arrow and the
+    // actions; on narrower windows an app bar.
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->addWidget(paymentBackButton(this));
-    auto *title = new QLabel(tx(u"سجل الدفع", u"Payment history", u"Ödeme geçmişi"), this);
-    title->setObjectName(QStringLiteral("paymentHistoryTitle"));
-    TextStyle{ColorsManager::blackText(), 18, 700}.applyTo(title);
-    top->addWidget(title, 1);
+    QList<QWidget *> actions;
     if (SessionContext::current().roleType == QStringLiteral("manager")) {
-        bankButton_ = new QToolButton(this);
+        bankButton_ = new QToolButton;
         bankButton_->setObjectName(QStringLiteral("bankBalancesButton"));
         bankButton_->setText(QStringLiteral("🏦"));
         bankButton_->setToolTip(tx(u"أرصدة البنوك", u"Bank balances", u"Banka Bakiyeleri"));
         connect(bankButton_, &QToolButton::clicked, this, [this] { startDetached(showBankBalancesDialog(this, false), this); });
-        top->addWidget(bankButton_);
+        actions << bankButton_;
     }
-    column->addLayout(top);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new DesktopLayout(new DesktopPageScaffold(tx(u"سجل الدفع", u"Payment history", u"Ödeme geçmişi"), body,
+                                                               actions, std::nullopt, nullptr, true)));
 
     // The filter panel: party and display type side by side, the order under them.
     CustomOneSelectDropdown::Options o;
     auto filter = [this, &o](const QString &caption, const QList<Choice> &choices, const QString &value, const QString &name,
                              std::function<void(const QString &)> store) {
         auto *box = new QVBoxLayout;
-        box->addWidget(new QLabel(caption, this));
+        box->addWidget(new QLabel(caption));
         auto *drop = new CustomOneSelectDropdown(
             [choices, store](const QString &label) { store(valueOf(choices, label)); }, labelsOf(choices),
-            labelOf(choices, value), o, this);
+            labelOf(choices, value), o);
         drop->setObjectName(name);
         box->addWidget(drop);
         return box;
@@ -249,14 +277,23 @@ void PaymentHistoryScreen::showEvent(QShowEvent *e)
     startDetached(controller_->loadPayments(), controller_);
 }
 
+namespace {
+std::function<bool(const Payment &)> guestRule(const PaymentController *c)
+{
+    if (!c)
+        return {};
+    return [c](const Payment &p) { return c->isGuestPosInvoicePayment(p); };
+}
+} // namespace
+
 QList<Payment> PaymentHistoryScreen::_filteredPayments() const
 {
     if (!controller_)
         return {};
-    const PaymentController *c = controller_;
-    const std::function<bool(const Payment &)> guest = [c](const Payment &p) { return c->isGuestPosInvoicePayment(p); };
-    return filterPaymentHistory(controller_->loadedPayments.get(), guest, displayFilter_, partyFilter_, sort_);
+    return filterPaymentHistory(controller_->loadedPayments.get(), guestRule(controller_), displayFilter_, partyFilter_, sort_);
 }
+
+
 
 void PaymentHistoryScreen::setPartyFilter(const QString &value)
 {
@@ -295,19 +332,20 @@ void PaymentHistoryScreen::_resetPages()
 void PaymentHistoryScreen::_buildListArea()
 {
     const bool loading = controller_ && controller_->isLoading.get();
-    const qsizetype previous = lastFiltered_.size();
+    const qsizetype previous = lastFilteredCount();
     if (!loading) {
-        lastFiltered_ = _filteredPayments();
-        dayTotals_ = paymentDayTotals(lastFiltered_);
+        lastSource_ = controller_ ? controller_->loadedPayments.get() : QList<Payment>();
+        lastOrder_ = filterPaymentHistoryPositions(lastSource_, guestRule(controller_), displayFilter_, partyFilter_, sort_);
+        dayTotals_ = dayTotalsOf(lastSource_, lastOrder_);
     }
     enum class Kind { Loading, Empty, List };
-    const Kind kind = loading ? Kind::Loading : lastFiltered_.isEmpty() ? Kind::Empty : Kind::List;
+    const Kind kind = loading ? Kind::Loading : lastOrder_.empty() ? Kind::Empty : Kind::List;
     const Kind shown = !areaContent_ ? Kind(-1)
                        : list_       ? Kind::List
                        : areaContent_->objectName() == QLatin1String("paymentHistoryLoading") ? Kind::Loading
                                                                                                 : Kind::Empty;
     if (kind == shown) {
-        if (kind == Kind::List && previous != lastFiltered_.size())
+        if (kind == Kind::List && previous != lastFilteredCount())
             _resetPages();
         return;
     }
@@ -335,10 +373,10 @@ void PaymentHistoryScreen::_buildListArea()
     a.pageSize = kPageSize;
     a.loadAheadDistance = 200;
     a.controller = pages_;
-    a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(lastFiltered_.size())); };
+    a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(lastFilteredCount())); };
     a.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
         const int i = item.toInt();
-        return i < lastFiltered_.size() ? _card(lastFiltered_[i], i) : new QWidget;
+        return i < lastFilteredCount() ? _card(lastFilteredAt(i), i) : new QWidget;
     };
     a.separatorBuilder = [](int) -> QWidget * {
         auto *gap = new QWidget;
@@ -402,7 +440,7 @@ QWidget *PaymentHistoryScreen::_card(const Payment &payment, int index)
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    if (index == 0 || !DailyDateHeader::sameDay(lastFiltered_[index - 1].createdAt, payment.createdAt)) {
+    if (index == 0 || !DailyDateHeader::sameDay(lastFilteredAt(index - 1).createdAt, payment.createdAt)) {
         if (index > 0)
             outer->addSpacing(4);
         // The sum stays unrounded; the header's colour reads it at cents, so binary noise never shows red.

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CustomOneSelectDropdown;
 class InfinitePaginatedListController;
@@ -22,6 +23,10 @@ class QVBoxLayout;
 bool paymentMatchesPartyFilter(const Payment &payment, const QString &filter);
 // Net amount per calendar day of created_at (refunds negative), unrounded.
 QHash<QDate, double> paymentDayTotals(const QList<Payment> &payments);
+// The positions in payments of the history's list, in its order (the rules of filterPaymentHistory).
+std::vector<qsizetype> filterPaymentHistoryPositions(const QList<Payment> &payments,
+                                                     const std::function<bool(const Payment &)> &isGuestPos,
+                                                     const QString &display, const QString &party, const QString &sort);
 // The history's list: guest point-of-sale payments dropped (isGuestPos), then the display and party
 // filters, sorted by created_at ("newest" first, else oldest first).
 QList<Payment> filterPaymentHistory(const QList<Payment> &payments, const std::function<bool(const Payment &)> &isGuestPos,
@@ -44,7 +49,9 @@ public:
     void setSortOrder(const QString &value);
 
     QList<Payment> _filteredPayments() const;
-    const QList<Payment> &lastFiltered() const { return lastFiltered_; }
+    // The last filtered list, from which the pages are cut.
+    qsizetype lastFilteredCount() const { return qsizetype(lastOrder_.size()); }
+    const Payment &lastFilteredAt(qsizetype i) const { return lastSource_[lastOrder_[size_t(i)]]; }
     const QHash<QDate, double> &dayTotals() const { return dayTotals_; }
     InfinitePaginatedListView *list() const { return list_; }
     QToolButton *bankBalancesButton() const { return bankButton_; }
@@ -66,7 +73,8 @@ private:
     QString partyFilter_ = QStringLiteral("all");
     QString displayFilter_ = QStringLiteral("all");
     QString sort_ = QStringLiteral("newest");
-    QList<Payment> lastFiltered_;
+    QList<Payment> lastSource_;          // the controller's list the positions point into
+    std::vector<qsizetype> lastOrder_;
     QHash<QDate, double> dayTotals_;
     bool loadStarted_ = false;
     bool resetQueued_ = false;

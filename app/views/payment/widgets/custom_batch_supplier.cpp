@@ -11,7 +11,16 @@
 CustomBatchSupplier::CustomBatchSupplier(QWidget *parent) : PaymentBatchForm(PaymentParty::supplier, parent)
 {
     setObjectName(QStringLiteral("CustomBatchSupplier"));
+    supplierController = new QLineEdit(this);
+    supplierController->setObjectName(QStringLiteral("supplierController"));
+    supplierController->hide();
     start();
+}
+
+void CustomBatchSupplier::partyLabelChanged(const QString &label)
+{
+    if (supplierController)
+        supplierController->setText(label);
 }
 
 QCoro::Task<QList<PartyOption>> CustomBatchSupplier::loadOptions()

@@ -8,6 +8,9 @@ class CustomBatchSupplier : public PaymentBatchForm {
 public:
     explicit CustomBatchSupplier(QWidget *parent = nullptr);
 
+    // The picked supplier's name.
+    QLineEdit *supplierController = nullptr;
+
     QCoro::Task<void> _loadSuppliers() { return reloadOptions(); }
     QCoro::Task<void> _onSupplierSelected(QString label) { return _onPartySelected(std::move(label)); }
 
@@ -22,4 +25,5 @@ protected:
     bool bankFieldsComplete() const override;
     QCoro::Task<std::optional<Payment>> createBank(PaymentController &controller, double amount, double discount,
                                                    std::optional<QDateTime> date) override;
+    void partyLabelChanged(const QString &label) override;
 };

@@ -226,6 +226,7 @@ QCoro::Task<void> PaymentBatchForm::_onPartySelected(QString label)
 {
     QPointer<PaymentBatchForm> self(this);
     selectedLabel_ = label;
+    partyLabelChanged(label);
     const PartyOption *found = nullptr;
     for (const PartyOption &o : std::as_const(options_))
         if (o.label == label) {
@@ -255,6 +256,7 @@ void PaymentBatchForm::selectParty(const QString &id, const QString &label, doub
 {
     selectedId_ = id;
     selectedLabel_ = label;
+    partyLabelChanged(label);
     currentBalanceController->setText(QString::number(balance, 'f', 2));
     rebuildPicker();
 }
@@ -460,6 +462,7 @@ void PaymentBatchForm::_clearAllFields()
 {
     selectedId_.reset();
     selectedLabel_.clear();
+    partyLabelChanged(QString());
     paymentType_.clear();
     isVisa_ = false;
     paymentDate_ = QDateTime::currentDateTime();

@@ -95,6 +95,8 @@ protected:
     virtual QCoro::Task<std::optional<Payment>> createBank(PaymentController &controller, double amount,
                                                            double discount, std::optional<QDateTime> date) = 0;
     std::optional<QString> bondNumber() const;
+    // The picked party's name changed (empty when cleared).
+    virtual void partyLabelChanged(const QString &) {}
 
 private:
     void buildFixed();
