@@ -429,9 +429,9 @@ TEST_F(BankBalancesTest, RowsTotalsOtherRowAndTodayTitle)
     EXPECT_DOUBLE_EQ(movements->totalIn(), 40);
     EXPECT_EQ(labelText(movements, "movementsTitle"), "Other");
     EXPECT_EQ(labelText(movements, "movementsSubtitle"), "All movements");
+    ASSERT_EVENTUALLY(window.findChild<_BankBalancesView *>() == nullptr); // the dialog gave way to the page
     AppNavigator::pop();
     ASSERT_EVENTUALLY(window.findChild<BankTransactionsScreen *>() == nullptr);
-    close();
 
     // Today only: the title, and today's movements of the account sum to exactly 0 in grey.
     ledgerRow("bank", "bank-a", "acc-a1", "in", 0.1, "2025-03-05T09:00:00.000");

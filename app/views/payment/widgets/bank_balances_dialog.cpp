@@ -132,6 +132,8 @@ void _BankBalancesView::openMovements(const BankBalance &row)
     const bool other = isOtherRow(row);
     auto *screen = new BankTransactionsScreen(other ? std::nullopt : std::optional<QString>(row.bank.id),
                                               other ? std::nullopt : row.bank.organizationBankId, rowTitle(row), todayOnly_);
+    // The dialog lies above the page stack: it closes so that the movements are seen.
+    ModalLayer::close(this);
     QCoro::connect(NavigationRoutes::jump(screen), QCoreApplication::instance(), [](const QVariant &) {});
 }
 

@@ -200,6 +200,7 @@ QWidget *CheckDetailsView::_buildSection(const QList<_DetailEntry> &entries, con
         if (i > 0) {
             auto *line = new QFrame(section);
             line->setFrameShape(QFrame::HLine);
+            line->setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight300().name()));
             column->addWidget(line);
         }
         column->addWidget(_buildDetailRow(entries[i]));
