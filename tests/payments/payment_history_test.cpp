@@ -16,6 +16,7 @@
 #include "views/payment/screens/refund_screen.h"
 #include "views/payment/widgets/bank_balances_dialog.h"
 #include "views/payment/widgets/check_details_view.h"
+#include "views/payment/widgets/payment_details_sheet.h"
 #include "views/payment/widgets/custom_batch_customer.h"
 #include "views/payment/widgets/custom_batch_supplier.h"
 #include "views/payment/widgets/payment_types_widgets/payment_section_base.h"
@@ -380,6 +381,16 @@ TEST_F(PaymentHistoryTest, AManagerOpensBankBalancesAndACardOpensItsRefund)
     }());
     AppNavigator::pop();
     ASSERT_EVENTUALLY(window.findChild<RefundScreen *>() == nullptr);
+    // A tap on the card opens the payment's details.
+    ASSERT_EVENTUALLY([&] {
+        if (window.findChild<_PaymentDetailsSheet *>())
+            return true;
+        if (QWidget *c = card(screen, "p1"))
+            QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(20, 20));
+        return window.findChild<_PaymentDetailsSheet *>() != nullptr;
+    }());
+    ModalLayer::close(window.findChild<_PaymentDetailsSheet *>());
+    ASSERT_EVENTUALLY(window.findChild<_PaymentDetailsSheet *>() == nullptr);
     screen->bankBalancesButton()->click();
     ASSERT_EVENTUALLY(window.findChild<_BankBalancesView *>() != nullptr);
     EXPECT_EQ(window.findChild<_BankBalancesView *>()->title(), "Bank balances");

@@ -7,6 +7,8 @@
 #include "core/config/guest_account.h"
 #include "core/session/session_context.h"
 #include "services/pos/pos_order_service.h"
+#include "views/payment/screens/payment_history_screen.h"
+#include "views/payment/widgets/payment_details_sheet.h"
 #include "support/await_task.h"
 
 #include <syncdb/sync_client.h>
@@ -266,4 +268,50 @@ TEST_F(PaymentSyncTest, ASaleAndAReturnTravelAsOneTransactionEachOverTheDemoHist
             .toStdString());
     ASSERT_FALSE(stock.is_null());
     EXPECT_EQ(stock["quantity"], "1.0");
+}
+
+TEST_F(PaymentSyncTest, TheDemoPaymentHistoryHidesTheGuestsSalesAndKeepsItsDirectPayment)
+{
+    std::optional<User> user;
+    QString org;
+    signInAndSync(&user, &org);
+    if (HasFatalFailure())
+        return;
+    PaymentController &payments = registry->get<PaymentController>();
+    awaitTask(payments.loadPayments());
+    const std::optional<QString> guest = payments.guestCustomerId.get();
+    ASSERT_TRUE(guest.has_value());
+    const std::function<bool(const Payment &)> hidden = [&payments](const Payment &p) {
+        return payments.isGuestPosInvoicePayment(p);
+    };
+    const QList<Payment> all = payments.loadedPayments.get();
+    const QList<Payment> shown = filterPaymentHistory(all, hidden, "all", "all", "newest");
+    int guestSales = 0, guestDirect = 0, twice = 0, visa = 0, chequesIn = 0, chequesOut = 0, returnedCheques = 0;
+    for (const Payment &p : all)
+        guestSales += hidden(p) ? 1 : 0;
+    for (const Payment &p : shown) {
+        ASSERT_FALSE(hidden(p));
+        if (p.customerId == guest)
+            ++guestDirect;
+        const QString transfer = p.bankTransferData.value_or(QString());
+        twice += transfer.startsWith('"') ? 1 : 0;
+        visa += transfer.contains("\"is_visa\":true") && !p.orderId ? 1 : 0;
+        if (p.paymentType == "check") {
+            const QString direction = paymentCheckDirection(p);
+            chequesIn += direction == "incoming" ? 1 : 0;
+            chequesOut += direction == "outgoing" ? 1 : 0;
+            returnedCheques += paymentIsRefund(p) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(guestSales, 1);
+    EXPECT_EQ(guestDirect, 1);
+    EXPECT_EQ(twice, 1);
+    EXPECT_EQ(visa, 1);
+    EXPECT_GT(chequesIn, 0);
+    EXPECT_GT(chequesOut, 0);
+    EXPECT_GT(returnedCheques, 0);
+    // Every day of the list has its total.
+    const QHash<QDate, double> totals = paymentDayTotals(shown);
+    for (const Payment &p : shown)
+        ASSERT_TRUE(totals.contains(p.createdAt.date()));
 }
