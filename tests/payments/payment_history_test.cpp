@@ -654,3 +654,24 @@ TEST_F(PaymentHistoryTest, FiftyThousandPaymentsShowTheirFirstPageWithoutAStall)
     std::printf("[ bench    ] 50,000 payments: filter pass %lld ms, first page of 30 cards after %lld ms\n",
                 static_cast<long long>(pass), static_cast<long long>(clock.elapsed()));
 }
+
+TEST_F(PaymentHistoryTest, ASavedRefundReturnsToTheFirstPageAndOpensTheHistory)
+{
+    exec("INSERT INTO payments (id, organization_id, customer_id, payment_type, amount, discount, direction, created_at, "
+         "updated_at) VALUES ('paid', ?, 'cust-1', 'cash', 50, 0, 'payment', '2025-03-01T10:00:00.000', "
+         "'2025-03-01T10:00:00.000')",
+         {kOrg});
+    auto *refund = open(new RefundScreen(QStringLiteral("paid")));
+    ASSERT_EVENTUALLY(!refund->loading());
+    ASSERT_EVENTUALLY([&] {
+        if (dialog())
+            return true;
+        if (auto *b = refund->findChild<QPushButton *>("refundCreateButton"); b && b->isEnabled())
+            b->click();
+        return dialog() != nullptr;
+    }());
+    dialog()->finish(true);
+    ASSERT_EVENTUALLY(window.findChild<PaymentHistoryScreen *>() != nullptr && window.findChild<RefundScreen *>() == nullptr);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM payments WHERE parent_id = 'paid'").first().value("n").toInt(), 1);
+    EXPECT_TRUE(snack().contains("The return has been created successfully")) << snack().toStdString();
+}
