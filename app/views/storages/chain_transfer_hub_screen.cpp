@@ -14,6 +14,7 @@
 #include "services/chain_transfer/chain_transfer_service.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/chain_transfer_sheets.h"
+#include "views/storages/storages_screen.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -531,4 +532,5 @@ void registerChainTransferRoutes()
 {
     RouteTable::setScreen(QStringLiteral("/chain_transfer_hub_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ChainTransferHubScreen); });
+    registerStoragesRoutes();
 }
