@@ -408,28 +408,14 @@ QCoro::Task<void> StockTransferScreen::_onBarcodeScanned(QString code)
         co_await _rescueScanBySearch(trimmed);
         co_return;
     }
-    QList<QVariantMap> rows;
+    std::optional<QVariantMap> picked;
     try {
-        QString placeholders;
-        for (int i = 0; i < ids.size(); ++i)
-            placeholders += i ? QStringLiteral(", ?") : QStringLiteral("?");
-        const QString sql = QStringLiteral(
-            "SELECT organization_products.id AS op_id, products.id AS product_id, products.name AS name "
-            "FROM organization_products JOIN products ON products.id = organization_products.product_id "
-            "WHERE organization_products.organization_id = ? AND organization_products.deleted_at IS NULL "
-            "AND products.deleted_at IS NULL AND products.id IN (") + placeholders + QStringLiteral(")");
-        QVariantList params{*organizationId_};
-        for (const QString &id : ids)
-            params << id;
-        const syncdb::Rows found = co_await PowerSyncManager::db().getAll(sql, params);
-        for (const syncdb::Row &row : found)
-            rows << row;
+        const QString org = *organizationId_;
+        picked = co_await storage_kit::carriedRowForCode(org, ids);
     } catch (...) {
     }
     if (!self || generation != scanGeneration_)
         co_return;
-    const std::optional<QVariantMap> picked = ScannedCodeLookup::pickByOrder(
-        rows, ids, [](const QVariantMap &row) { return RowValues::toOptionalText(row.value(QStringLiteral("product_id"))); });
     if (!picked) {
         co_await _rescueScanBySearch(trimmed);
         co_return;
@@ -454,15 +440,7 @@ QCoro::Task<void> StockTransferScreen::_rescueScanBySearch(QString code)
         chosenName_ = found.first().name;
     }
     renderPickers();
-    if (found.size() == 1)
-        startDetached(AppSnackBar::info(tx(u"الباركود ما طابق صنف بالضبط — هاي أقرب النتائج",
-                                           u"No exact barcode match — showing the closest items",
-                                           u"Tam barkod eşleşmesi yok — en yakın ürünler gösteriliyor"),
-                                        std::nullopt, this));
-    else
-        startDetached(AppSnackBar::warning(tx(u"الباركود ما انقرأ صح، أعد المسح", u"Couldn't read the barcode, please re-scan",
-                                              u"Barkod okunamadı, lütfen tekrar tarayın"),
-                                           std::nullopt, this));
+    storage_kit::announceScanRescue(found.size() == 1, this);
 }
 
 void StockTransferScreen::_addToCart()

@@ -1,6 +1,12 @@
 #include "views/storages/storage_screen_kit.h"
 
+#include "core/localization/app_language.h"
 #include "core/session/session_context.h"
+#include "core/utils/detach.h"
+#include "core/utils/row_values.h"
+#include "core/widgets/app_snack_bar.h"
+#include "services/products/scanned_code_lookup.h"
+#include "services/sync/power_sync_manager.h"
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
 
@@ -8,6 +14,8 @@
 #include <QWidget>
 
 #include <cmath>
+
+#include <syncdb/database.h>
 
 namespace storage_kit {
 
@@ -50,6 +58,44 @@ void clearLayout(QLayout *layout)
             item->widget()->deleteLater();
         delete item;
     }
+}
+
+QCoro::Task<std::optional<QVariantMap>> carriedRowForCode(QString organizationId, QStringList rankedIds)
+{
+    if (rankedIds.isEmpty())
+        co_return std::nullopt;
+    QString placeholders;
+    for (int i = 0; i < rankedIds.size(); ++i)
+        placeholders += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    const QString sql = QStringLiteral(
+        "SELECT organization_products.id AS op_id, products.id AS product_id, products.name AS name "
+        "FROM organization_products JOIN products ON products.id = organization_products.product_id "
+        "WHERE organization_products.organization_id = ? AND organization_products.deleted_at IS NULL "
+        "AND products.deleted_at IS NULL AND products.id IN (") + placeholders + QStringLiteral(")");
+    QVariantList params{organizationId};
+    for (const QString &id : rankedIds)
+        params << id;
+    const syncdb::Rows found = co_await PowerSyncManager::db().getAll(sql, params);
+    QList<QVariantMap> rows;
+    for (const syncdb::Row &row : found)
+        rows << row;
+    const auto keyOf = [](const QVariantMap &row) {
+        return RowValues::toOptionalText(row.value(QStringLiteral("product_id")));
+    };
+    co_return ScannedCodeLookup::pickByOrder(rows, rankedIds, keyOf);
+}
+
+void announceScanRescue(bool exactlyOne, QWidget *context)
+{
+    if (exactlyOne)
+        startDetached(AppSnackBar::info(tx(u"الباركود ما طابق صنف بالضبط — هاي أقرب النتائج",
+                                           u"No exact barcode match — showing the closest items",
+                                           u"Tam barkod eşleşmesi yok — en yakın ürünler gösteriliyor"),
+                                        std::nullopt, context));
+    else
+        startDetached(AppSnackBar::warning(tx(u"الباركود ما انقرأ صح، أعد المسح", u"Couldn't read the barcode, please re-scan",
+                                              u"Barkod okunamadı, lütfen tekrar tarayın"),
+                                           std::nullopt, context));
 }
 
 } // namespace storage_kit

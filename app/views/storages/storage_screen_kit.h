@@ -2,7 +2,10 @@
 
 #include "bindings/registry.h"
 
+#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QStringList>
+#include <QVariantMap>
 #include <QLabel>
 #include <QString>
 
@@ -23,6 +26,11 @@ QString lineQty(double quantity);
 std::optional<QString> currentOrganization();
 // Removes and deletes (later) every item of a layout.
 void clearLayout(QLayout *layout);
+// The pharmacy's row of the best-ranked product that owns a scanned code ("op_id", "product_id",
+// "name"), or none when the pharmacy carries none of them.
+QCoro::Task<std::optional<QVariantMap>> carriedRowForCode(QString organizationId, QStringList rankedIds);
+// The message after a scan was rescued by a search: info for exactly one hit, else the re-scan warning.
+void announceScanRescue(bool exactlyOne, QWidget *context);
 // The registered instance of a service or controller, or none outside the running app.
 template <typename T>
 T *registered()
