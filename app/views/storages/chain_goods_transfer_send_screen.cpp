@@ -16,12 +16,12 @@
 #include "services/chain_transfer/chain_transfer_draft_service.h"
 #include "services/chain_transfer/chain_transfer_service.h"
 #include "services/organization_products/organization_products_service.h"
-#include "services/products/scanned_code_lookup.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/categories/widgets/category_dropdown_manual.h"
 #include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/storage_screen_kit.h"
+#include "views/storages/widgets/product_pick_search.h"
 #include "views/sync/first_sync_gate.h"
 
 #include <QComboBox>
@@ -138,6 +138,14 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
     _notes = new QPlainTextEdit;
     _notes->setObjectName(QStringLiteral("chain-send-notes"));
     _orgId = storage_kit::currentOrganization();
+    picker_ = new ProductPickSearch(this, _orgId, [](const OrganizationProductModel &p) {
+        QString subtitle = p.quantity ? formatQty(*p.quantity) : QString();
+        if (const std::optional<double> cost = costOf(p))
+            subtitle += QStringLiteral(" · ") + tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı") + QStringLiteral(": ") +
+                        fmtMoney(*cost) + CurrencyHelper::suffixText().value_or(QString());
+        return subtitle;
+    });
+    connect(picker_, &ProductPickSearch::changed, this, &ChainGoodsTransferSendScreen::renderEntry);
     _loadDraft();
 
     pages_ = new QStackedWidget;
@@ -399,8 +407,7 @@ void ChainGoodsTransferSendScreen::_onTabChanged(int index)
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
     _selectedTab = index;
-    _searchResults.reset();
-    _searching = false;
+    picker_->clearSearch();
     _loadTabIntoFields();
     _saveDraft();
     render();
@@ -426,8 +433,7 @@ void ChainGoodsTransferSendScreen::_clearCurrentTab()
     ChainTransferDraftService::clearTab(isRequest_, _orgId.value_or(QString()), _selectedTab, _selectedTab, _tabs);
     if (!_siblings.isEmpty())
         _tabs[_selectedTab].toBranchId = _siblings.first().organizationId;
-    _searchResults.reset();
-    _searching = false;
+    picker_->clearSearch();
     render();
     _saveDraft();
 }
@@ -480,8 +486,7 @@ QCoro::Task<void> ChainGoodsTransferSendScreen::_onClearAllTabsDraft()
         if (!_siblings.isEmpty())
             tab.toBranchId = _siblings.first().organizationId;
     }
-    _searchResults.reset();
-    _searching = false;
+    picker_->clearSearch();
     render();
     ChainTransferDraftService::clearAll(isRequest_, _orgId.value_or(QString()));
     startDetached(AppSnackBar::success(doneText(), tx(u"تم حذف بيانات كل التابات", u"All tabs data deleted",
@@ -590,6 +595,7 @@ QCoro::Task<void> ChainGoodsTransferSendScreen::_loadDeps()
         }
         _siblings = siblings;
         _products = products;
+        picker_->products = products;
         _rehydrateTabs(_tabs, _siblings, _products);
         if (!prefill.isEmpty()) {
             _saveCurrentTabData();
@@ -661,23 +667,6 @@ double ChainGoodsTransferSendScreen::_pendingQuantity() const
 
 // ---- product entry ----
 
-void ChainGoodsTransferSendScreen::_collectPickerNames(const QList<OrganizationProductModel> &list, QStringList &names,
-                                                       QSet<QString> &seen, QHash<QString, QString> &subtitles)
-{
-    const QString symbol = CurrencyHelper::suffixText().value_or(QString());
-    for (const OrganizationProductModel &p : list) {
-        if (p.name.isEmpty() || seen.contains(p.name))
-            continue;
-        seen.insert(p.name);
-        names << p.name;
-        QString subtitle = p.quantity ? formatQty(*p.quantity) : QString();
-        if (const std::optional<double> cost = costOf(p))
-            subtitle += QStringLiteral(" · ") + tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı") + QStringLiteral(": ") +
-                        fmtMoney(*cost) + symbol;
-        subtitles.insert(p.name, subtitle);
-    }
-}
-
 void ChainGoodsTransferSendScreen::pick(const OrganizationProductModel &product)
 {
     ChainTransferTabData &tab = _tabs[_selectedTab];
@@ -691,18 +680,8 @@ void ChainGoodsTransferSendScreen::pick(const OrganizationProductModel &product)
 
 void ChainGoodsTransferSendScreen::chooseProduct(const QString &name)
 {
-    QList<const QList<OrganizationProductModel> *> sources;
-    if (_searchResults)
-        sources << &*_searchResults;
-    sources << &_products;
-    for (const QList<OrganizationProductModel> *list : sources) {
-        for (const OrganizationProductModel &p : *list) {
-            if (p.name == name) {
-                pick(p);
-                return;
-            }
-        }
-    }
+    if (const std::optional<OrganizationProductModel> p = picker_->byName(name))
+        pick(*p);
 }
 
 void ChainGoodsTransferSendScreen::chooseBranch(const QString &name)
@@ -719,88 +698,22 @@ void ChainGoodsTransferSendScreen::chooseBranch(const QString &name)
 
 QCoro::Task<void> ChainGoodsTransferSendScreen::_searchProducts(QString query)
 {
-    if (!_orgId)
-        co_return;
-    OrganizationProductsService *catalogue = registered<OrganizationProductsService>();
-    const quint64 generation = ++searchGeneration_;
-    _searching = true;
-    renderEntry();
-    QPointer<ChainGoodsTransferSendScreen> self(this);
-    QList<OrganizationProductModel> found;
-    if (catalogue) {
-        try {
-            const QString org = *_orgId;
-            const Result<QList<OrganizationProductModel>> result = co_await catalogue->searchOrganizationProducts(org, query);
-            if (result.isRight())
-                found = result.value();
-        } catch (...) {
-        }
-    }
-    if (!self || generation != searchGeneration_)
-        co_return;
-    _searchResults = found;
-    _searching = false;
-    renderEntry();
+    co_await picker_->search(query);
 }
 
 QCoro::Task<void> ChainGoodsTransferSendScreen::_onBarcodeScanned(QString code)
 {
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty() || !_orgId)
-        co_return;
-    const quint64 generation = ++scanGeneration_;
     QPointer<ChainGoodsTransferSendScreen> self(this);
-    QStringList ids;
-    try {
-        ids = co_await ScannedCodeLookup::productIdsForCode(trimmed);
-    } catch (...) {
-    }
-    if (!self || generation != scanGeneration_)
+    const std::optional<ProductPickSearch::ScanHit> hit = co_await picker_->scan(code);
+    if (!self || !hit)
         co_return;
-    std::optional<QVariantMap> picked;
-    if (!ids.isEmpty()) {
-        try {
-            const QString org = *_orgId;
-            picked = co_await storage_kit::carriedRowForCode(org, ids);
-        } catch (...) {
-        }
-        if (!self || generation != scanGeneration_)
-            co_return;
-    }
-    if (!picked) {
-        co_await _rescueScanBySearch(trimmed);
-        co_return;
-    }
     ChainTransferTabData &tab = _tabs[_selectedTab];
-    tab.pickerProductId = picked->value(QStringLiteral("op_id")).toString();
-    tab.pickerProductName = picked->value(QStringLiteral("name")).toString();
-    tab.pickerCatalogId = picked->value(QStringLiteral("product_id")).toString();
-    tab.pickerProduct.reset();
-    for (const OrganizationProductModel &p : _products) {
-        if (p.id == tab.pickerProductId) {
-            tab.pickerProduct = p;
-            break;
-        }
-    }
+    tab.pickerProductId = hit->organizationProductId;
+    tab.pickerProductName = hit->name;
+    tab.pickerCatalogId = hit->catalogueId;
+    tab.pickerProduct = hit->product;
     render();
     _saveDraft();
-}
-
-QCoro::Task<void> ChainGoodsTransferSendScreen::_rescueScanBySearch(QString code)
-{
-    QPointer<ChainGoodsTransferSendScreen> self(this);
-    const quint64 generation = scanGeneration_;
-    co_await _searchProducts(code);
-    if (!self || generation != scanGeneration_)
-        co_return;
-    const QList<OrganizationProductModel> found = _searchResults.value_or(QList<OrganizationProductModel>{});
-    _searchResults.reset();
-    _searching = false;
-    if (found.size() == 1)
-        pick(found.first());
-    else
-        render();
-    storage_kit::announceScanRescue(found.size() == 1, this);
 }
 
 void ChainGoodsTransferSendScreen::_toggleRetail()
@@ -1090,44 +1003,12 @@ void ChainGoodsTransferSendScreen::renderEntry()
     if (!built_ || _loading || _siblings.isEmpty())
         return;
     const ChainTransferTabData &tab = _tabs[_selectedTab];
-    QStringList names;
-    QSet<QString> seen;
-    QHash<QString, QString> subtitles;
-    _collectPickerNames(_products, names, seen, subtitles);
-    std::optional<QStringList> searchNames;
-    if (_searchResults) {
-        QStringList found;
-        QSet<QString> seenFound;
-        _collectPickerNames(*_searchResults, found, seenFound, subtitles);
-        searchNames = found;
-    }
-    CategoryDropdownManual::Args args;
-    args.items = names;
-    args.value = tab.pickerProductName;
-    args.hint = selectProductText();
-    args.itemHints = subtitles;
-    args.searchResults = searchNames;
-    args.searching = _searching;
     QPointer<ChainGoodsTransferSendScreen> self(this);
-    args.onChanged = [self](const QString &name) {
-        if (self)
-            self->chooseProduct(name);
-    };
-    args.onSearch = [self](const QString &query) {
-        if (self)
-            startDetached(self->_searchProducts(query), self);
-    };
-    args.onSearchCleared = [self] {
-        if (!self || (!self->_searchResults && !self->_searching))
-            return;
-        ++self->searchGeneration_;
-        self->_searchResults.reset();
-        self->_searching = false;
-        QMetaObject::invokeMethod(self, [self] {
+    const CategoryDropdownManual::Args args =
+        picker_->pickerArgs(tab.pickerProductName, selectProductText(), [self](const OrganizationProductModel &p) {
             if (self)
-                self->renderEntry();
-        }, Qt::QueuedConnection);
-    };
+                self->pick(p);
+        });
     productPicker_->setArgs(args);
 
     const bool retail = _retailExpanded();

@@ -12,6 +12,7 @@
 #include <optional>
 
 class CategoryDropdownManual;
+class ProductPickSearch;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -52,8 +53,8 @@ public:
 
     // Product entry and cart.
     QCoro::Task<void> _searchProducts(QString query);
+    // A scanned code fills the picker only (its rescue by search included).
     QCoro::Task<void> _onBarcodeScanned(QString code);
-    QCoro::Task<void> _rescueScanBySearch(QString code);
     void _toggleRetail();
     void _addToCart();
     void _removeFromCart(int index);
@@ -88,8 +89,6 @@ private:
     void renderTabs();
     void renderEntry();
     void renderCart();
-    static void _collectPickerNames(const QList<OrganizationProductModel> &list, QStringList &names,
-                                    QSet<QString> &seen, QHash<QString, QString> &subtitles);
     void pick(const OrganizationProductModel &product);
 
     bool isRequest_;
@@ -99,8 +98,7 @@ private:
     std::optional<QString> _orgId;
     QList<ChainSiblingBranch> _siblings;
     QList<OrganizationProductModel> _products;
-    std::optional<QList<OrganizationProductModel>> _searchResults;
-    bool _searching = false;
+    ProductPickSearch *picker_ = nullptr;
     QList<ChainTransferTabData> _tabs;
     int _selectedTab = 0;
     std::optional<int> _savedTabCount;
@@ -109,9 +107,6 @@ private:
     std::optional<QString> _error;
     bool started_ = false;
     bool built_ = false;
-    // The latest search or scan wins; an older one that finishes later changes nothing.
-    quint64 searchGeneration_ = 0;
-    quint64 scanGeneration_ = 0;
 
     QLineEdit *_qty = nullptr;
     QLineEdit *_strips = nullptr;

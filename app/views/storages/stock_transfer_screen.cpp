@@ -6,19 +6,17 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/utils/quantity_formatter.h"
-#include "core/utils/row_values.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/barcode_wedge_scope.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "services/organization_products/organization_products_service.h"
-#include "services/products/scanned_code_lookup.h"
 #include "services/storages/storages_service.h"
-#include "services/sync/power_sync_manager.h"
 #include "views/categories/widgets/category_dropdown_manual.h"
 #include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/storage_screen_kit.h"
+#include "views/storages/widgets/product_pick_search.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,7 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <syncdb/database.h>
 
 namespace {
 
@@ -74,6 +71,10 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StockTransferScreen"));
     organizationId_ = storage_kit::currentOrganization();
+    picker_ = new ProductPickSearch(this, organizationId_, [](const OrganizationProductModel &p) {
+        return p.quantity ? formatQty(*p.quantity) : QString();
+    });
+    connect(picker_, &ProductPickSearch::changed, this, &StockTransferScreen::renderPickers);
 
     pages_ = new QStackedWidget;
     auto *spinner = new CustomLoadingWidget;
@@ -278,7 +279,7 @@ QCoro::Task<void> StockTransferScreen::_finishLoad(QList<OrganizationStorageMode
             }
         }
         storages_ = kept;
-        products_ = products;
+        picker_->products = products;
         source_ = source;
         destination_ = destination;
         loading_ = false;
@@ -334,113 +335,29 @@ QString StockTransferScreen::storageName(const std::optional<QString> &id) const
     return QStringLiteral("-");
 }
 
-void StockTransferScreen::_collectPickerNames(const QList<OrganizationProductModel> &list, QStringList &names,
-                                              QSet<QString> &seen, QHash<QString, QString> &subtitles)
-{
-    for (const OrganizationProductModel &p : list) {
-        if (p.name.isEmpty() || seen.contains(p.name))
-            continue;
-        seen.insert(p.name);
-        names << p.name;
-        subtitles.insert(p.name, p.quantity ? formatQty(*p.quantity) : QString());
-    }
-}
-
 void StockTransferScreen::chooseProduct(const QString &name)
 {
-    QList<const QList<OrganizationProductModel> *> sources;
-    if (searchResults_)
-        sources << &*searchResults_;
-    sources << &products_;
-    for (const QList<OrganizationProductModel> *list : sources) {
-        for (const OrganizationProductModel &p : *list) {
-            if (p.name == name) {
-                chosenId_ = p.id;
-                chosenName_ = p.name;
-                renderPickers();
-                return;
-            }
-        }
+    if (const std::optional<OrganizationProductModel> p = picker_->byName(name)) {
+        chosenId_ = p->id;
+        chosenName_ = p->name;
+        renderPickers();
     }
 }
 
 QCoro::Task<void> StockTransferScreen::_searchProducts(QString query)
 {
-    if (!organizationId_)
-        co_return;
-    OrganizationProductsService *catalogue = storage_kit::registered<OrganizationProductsService>();
-    const quint64 generation = ++searchGeneration_;
-    searching_ = true;
-    renderPickers();
-    QPointer<StockTransferScreen> self(this);
-    QList<OrganizationProductModel> found;
-    if (catalogue) {
-        try {
-            const Result<QList<OrganizationProductModel>> result =
-                co_await catalogue->searchOrganizationProducts(*organizationId_, query);
-            if (result.isRight())
-                found = result.value();
-        } catch (...) {
-        }
-    }
-    if (!self || generation != searchGeneration_)
-        co_return;
-    searchResults_ = found;
-    searching_ = false;
-    renderPickers();
+    co_await picker_->search(query);
 }
 
 QCoro::Task<void> StockTransferScreen::_onBarcodeScanned(QString code)
 {
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty() || !organizationId_)
-        co_return;
-    const quint64 generation = ++scanGeneration_;
     QPointer<StockTransferScreen> self(this);
-    QStringList ids;
-    try {
-        ids = co_await ScannedCodeLookup::productIdsForCode(trimmed);
-    } catch (...) {
-    }
-    if (!self || generation != scanGeneration_)
+    const std::optional<ProductPickSearch::ScanHit> hit = co_await picker_->scan(code);
+    if (!self || !hit)
         co_return;
-    if (ids.isEmpty()) {
-        co_await _rescueScanBySearch(trimmed);
-        co_return;
-    }
-    std::optional<QVariantMap> picked;
-    try {
-        const QString org = *organizationId_;
-        picked = co_await storage_kit::carriedRowForCode(org, ids);
-    } catch (...) {
-    }
-    if (!self || generation != scanGeneration_)
-        co_return;
-    if (!picked) {
-        co_await _rescueScanBySearch(trimmed);
-        co_return;
-    }
-    chosenId_ = RowValues::toText(picked->value(QStringLiteral("op_id")));
-    chosenName_ = RowValues::toText(picked->value(QStringLiteral("name")));
+    chosenId_ = hit->organizationProductId;
+    chosenName_ = hit->name;
     renderPickers();
-}
-
-QCoro::Task<void> StockTransferScreen::_rescueScanBySearch(QString code)
-{
-    QPointer<StockTransferScreen> self(this);
-    const quint64 generation = scanGeneration_;
-    co_await _searchProducts(code);
-    if (!self || generation != scanGeneration_)
-        co_return;
-    const QList<OrganizationProductModel> found = searchResults_.value_or(QList<OrganizationProductModel>{});
-    searchResults_.reset();
-    searching_ = false;
-    if (found.size() == 1) {
-        chosenId_ = found.first().id;
-        chosenName_ = found.first().name;
-    }
-    renderPickers();
-    storage_kit::announceScanRescue(found.size() == 1, this);
 }
 
 void StockTransferScreen::_addToCart()
@@ -573,44 +490,15 @@ void StockTransferScreen::renderPickers()
         picker->addItems(storageOptions(source));
         picker->setCurrentIndex(0);
     }
-    QStringList names;
-    QSet<QString> seen;
-    QHash<QString, QString> subtitles;
-    _collectPickerNames(products_, names, seen, subtitles);
-    std::optional<QStringList> searchNames;
-    if (searchResults_) {
-        QStringList found;
-        QSet<QString> seenFound;
-        _collectPickerNames(*searchResults_, found, seenFound, subtitles);
-        searchNames = found;
-    }
-    CategoryDropdownManual::Args args;
-    args.items = names;
-    args.value = chosenName_.value_or(QString());
-    args.hint = selectProductText();
-    args.itemHints = subtitles;
-    args.searchResults = searchNames;
-    args.searching = searching_;
     QPointer<StockTransferScreen> self(this);
-    args.onChanged = [self](const QString &name) {
-        if (self)
-            self->chooseProduct(name);
-    };
-    args.onSearch = [self](const QString &query) {
-        if (self)
-            startDetached(self->_searchProducts(query), self);
-    };
-    args.onSearchCleared = [self] {
-        if (!self || (!self->searchResults_ && !self->searching_))
-            return;
-        ++self->searchGeneration_;
-        self->searchResults_.reset();
-        self->searching_ = false;
-        QMetaObject::invokeMethod(self, [self] {
-            if (self)
-                self->renderPickers();
-        }, Qt::QueuedConnection);
-    };
+    const CategoryDropdownManual::Args args =
+        picker_->pickerArgs(chosenName_.value_or(QString()), selectProductText(), [self](const OrganizationProductModel &p) {
+            if (!self)
+                return;
+            self->chosenId_ = p.id;
+            self->chosenName_ = p.name;
+            self->renderPickers();
+        });
     productPicker_->setArgs(args);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class CategoryDropdownManual;
+class ProductPickSearch;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -37,8 +38,8 @@ public:
 
     void _loadDeps();
     QCoro::Task<void> _searchProducts(QString query);
+    // A scanned code chooses the product only (its rescue by search included).
     QCoro::Task<void> _onBarcodeScanned(QString code);
-    QCoro::Task<void> _rescueScanBySearch(QString code);
     void _addToCart();
     void _removeFromCart(int index);
     QCoro::Task<void> _submit();
@@ -66,14 +67,10 @@ private:
     void renderPickers();
     void renderLines();
     QString storageName(const std::optional<QString> &id) const;
-    static void _collectPickerNames(const QList<OrganizationProductModel> &list, QStringList &names,
-                                    QSet<QString> &seen, QHash<QString, QString> &subtitles);
 
     std::optional<QString> organizationId_;
     QList<OrganizationStorageModel> storages_;
-    QList<OrganizationProductModel> products_;
-    std::optional<QList<OrganizationProductModel>> searchResults_;
-    bool searching_ = false;
+    ProductPickSearch *picker_ = nullptr;
     std::optional<QString> source_, destination_;
     std::optional<QString> chosenId_, chosenName_;
     QList<_CartLine> lines_;
@@ -81,9 +78,6 @@ private:
     bool submitting_ = false;
     std::optional<QString> loadError_;
     bool started_ = false;
-    // The latest search or scan wins; an older one that finishes later changes nothing.
-    quint64 searchGeneration_ = 0;
-    quint64 scanGeneration_ = 0;
 
     QStackedWidget *pages_ = nullptr;
     QLabel *errorBanner_ = nullptr;
