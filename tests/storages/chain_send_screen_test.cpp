@@ -243,3 +243,30 @@ TEST_F(ChainSendScreenTest, ScanRescueBySearchChoosesOnlyOnOneHitAndLeavesTheCar
     ASSERT_EVENTUALLY(snack(AppSnackBarType::warning, "Couldn't read the barcode, please re-scan"));
     EXPECT_EQ(screen->tabs()[screen->selectedTab()].pickerProductId, "op-b");
 }
+
+TEST_F(ChainSendScreenTest, QuantityDialogSplitsAnUnbrokenLineAndRefusesAnEmptySave)
+{
+    auto *screen = open(false, {{"op-a", "p-a", "Alpha", 2.5}, {"op-b", "p-b", "Beta", 1.25}}, QString("org-2"));
+    ASSERT_EQ(screen->_cart().size(), 2);
+    startDetached(screen->_editCartQty(0), screen);
+    _QtyEditDialog *edit = nullptr;
+    ASSERT_EVENTUALLY((edit = window.findChild<_QtyEditDialog *>()) != nullptr);
+    EXPECT_EQ(edit->findChild<QLineEdit *>("chain-qty-edit-box")->text(), "2");
+    EXPECT_EQ(edit->findChild<QLineEdit *>("chain-qty-edit-strips")->text(), "5");
+    EXPECT_EQ(edit->findChild<QLineEdit *>("chain-qty-edit-pills")->text(), "");
+    edit->findChild<QLineEdit *>("chain-qty-edit-box")->setText("3");
+    edit->findChild<QPushButton *>("chain-qty-edit-save")->click();
+    ASSERT_EVENTUALLY(screen->_cart()[0].quantity == 3.5);
+    EXPECT_EQ(screen->_cart()[0].packs, 3);
+    EXPECT_EQ(screen->_cart()[0].strips, 5);
+
+    // Beta has no strips or pills per box: boxes only, labelled "Quantity"; an empty save is refused.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    startDetached(screen->_editCartQty(1), screen);
+    ASSERT_EVENTUALLY((edit = window.findChild<_QtyEditDialog *>()) != nullptr && edit->isVisible());
+    EXPECT_FALSE(edit->findChild<QLineEdit *>("chain-qty-edit-strips")->isVisible());
+    edit->findChild<QLineEdit *>("chain-qty-edit-box")->clear();
+    edit->findChild<QPushButton *>("chain-qty-edit-save")->click();
+    ASSERT_EVENTUALLY(snack(AppSnackBarType::danger, "Quantity must be greater than 0."));
+    EXPECT_EQ(screen->_cart()[1].quantity, 1.25);
+}

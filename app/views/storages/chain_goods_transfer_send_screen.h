@@ -23,6 +23,32 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
+// The result of the quantity edit of one cart line: boxes rounded to three decimals, and the typed units.
+struct _QtyEditResult {
+    double quantity = 0;
+    double boxes = 0;
+    double strips = 0;
+    double pills = 0;
+};
+
+// Edits one cart line's quantity in boxes, and in strips and pills where the product has them per box.
+class _QtyEditDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString title, quantityLabel, stripsLabel, pillsLabel, cancelText, saveText;
+        QString boxesText, stripsText, pillsText;
+        double stripsPerBox = 0, pillsPerBox = 0;
+    };
+    explicit _QtyEditDialog(Inputs inputs, QWidget *parent = nullptr);
+    static double _num(const QLineEdit *input);
+    _QtyEditResult _result() const;
+
+private:
+    Inputs inputs_;
+    QLineEdit *_box, *_strip, *_pill;
+};
+
 // Prepares goods for a sibling branch of the chain (send mode) or asks one for goods (request mode),
 // over numbered tabs kept as a draft per pharmacy and mode.
 class ChainGoodsTransferSendScreen : public QWidget {
@@ -61,8 +87,9 @@ public:
     void chooseProduct(const QString &name);
     void chooseBranch(const QString &name);
 
-    // Submission.
+    // Submission and the quantity edit of a cart line.
     QCoro::Task<void> _submit();
+    QCoro::Task<void> _editCartQty(int index);
 
     // Views of the current tab.
     const QList<ChainTransferCartLine> &_cart() const { return _tabs[_selectedTab].cart; }
