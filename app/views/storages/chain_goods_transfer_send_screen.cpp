@@ -20,6 +20,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/categories/widgets/category_dropdown_manual.h"
+#include "views/categories/widgets/product_details_bottom_sheet.h"
 #include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/storage_screen_kit.h"
@@ -1180,8 +1181,14 @@ void ChainGoodsTransferSendScreen::renderCart()
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new QLabel(QStringLiteral("💊"), tile));
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(line.productName + (line.product ? QStringLiteral(" ›") : QString()), tile);
+        auto *name = new QToolButton(tile);
         name->setObjectName(QStringLiteral("chain-send-line-name"));
+        name->setAutoRaise(true);
+        name->setText(line.productName + (line.product ? QStringLiteral(" ›") : QString()));
+        if (line.product) {
+            const OrganizationProductModel product = *line.product;
+            connect(name, &QToolButton::clicked, this, [this, product] { ProductDetailsBottomSheet::show(this, product); });
+        }
         texts->addWidget(name);
         if (line.unitCost) {
             auto *cost = new QLabel(tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı") + QStringLiteral(": ") +
