@@ -270,3 +270,18 @@ TEST_F(ChainSendScreenTest, QuantityDialogSplitsAnUnbrokenLineAndRefusesAnEmptyS
     ASSERT_EVENTUALLY(snack(AppSnackBarType::danger, "Quantity must be greater than 0."));
     EXPECT_EQ(screen->_cart()[1].quantity, 1.25);
 }
+
+TEST_F(ChainSendScreenTest, TheHubsSendGoodsOpensTheSendScreen)
+{
+    awaitTask(chain->isAvailableResolved());
+    auto *hub = new ChainTransferHubScreen;
+    AppNavigator::push("/chain_transfer_hub_screen", hub);
+    auto *send = hub->findChild<QToolButton *>("chain-send-goods");
+    ASSERT_NE(send, nullptr);
+    send->click();
+    ASSERT_EVENTUALLY(qobject_cast<ChainGoodsTransferSendScreen *>(AppNavigator::top()) != nullptr);
+    auto *screen = qobject_cast<ChainGoodsTransferSendScreen *>(AppNavigator::top());
+    ASSERT_EVENTUALLY(!screen->loading());
+    EXPECT_EQ(screen->siblings().size(), 1);
+    EXPECT_EQ(screen->_toBranchId().value_or(""), "org-2");
+}
