@@ -86,41 +86,12 @@ QString fmtMoney(double v)
     return storage_kit::lineQty(v);
 }
 
-QLineEdit *numberField(const QString &objectName, const QString &hint)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(hint);
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
-    return edit;
-}
-
-QWidget *sectionCard(QVBoxLayout **column)
-{
-    auto *card = new QFrame;
-    card->setFrameShape(QFrame::StyledPanel);
-    *column = new QVBoxLayout(card);
-    return card;
-}
-
 QLabel *caption(const QString &text)
 {
     auto *label = new QLabel(text);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
-    return label;
-}
-
-QLabel *errorBanner(const QString &objectName, const QString &text = QString())
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral(
-        "QLabel { color: #F75555; background: rgba(247, 85, 85, 0.10); border: 1px solid #F75555; border-radius: 10px; "
-        "padding: 10px; }"));
     return label;
 }
 
@@ -135,9 +106,9 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
     for (int i = 0; i < ChainTransferDraftService::kMaxTabs; ++i)
         _tabs << ChainTransferTabData{};
 
-    _qty = numberField(QStringLiteral("chain-send-qty"), quantityText());
-    _strips = numberField(QStringLiteral("chain-send-strips"), QStringLiteral("0"));
-    _pills = numberField(QStringLiteral("chain-send-pills"), QStringLiteral("0"));
+    _qty = storage_kit::numberField(QStringLiteral("chain-send-qty"), quantityText());
+    _strips = storage_kit::numberField(QStringLiteral("chain-send-strips"), QStringLiteral("0"));
+    _pills = storage_kit::numberField(QStringLiteral("chain-send-pills"), QStringLiteral("0"));
     _notes = new QPlainTextEdit;
     _notes->setObjectName(QStringLiteral("chain-send-notes"));
     _orgId = storage_kit::currentOrganization();
@@ -159,9 +130,9 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(12);
-    errorBanner_ = errorBanner(QStringLiteral("chain-send-error"));
+    errorBanner_ = storage_kit::errorBanner(QStringLiteral("chain-send-error"));
     column->addWidget(errorBanner_);
-    noBranches_ = new FirstSyncGate(errorBanner(QStringLiteral("chain-send-no-branches"),
+    noBranches_ = new FirstSyncGate(storage_kit::errorBanner(QStringLiteral("chain-send-no-branches"),
                                                 QStringLiteral("⚠ ") + tx(u"لا توجد فروع أخرى في السلسلة",
                                                                           u"No other branches in the chain",
                                                                           u"Zincirde başka şube yok")),
@@ -176,7 +147,7 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
     formColumn->addLayout(tabRow_);
 
     QVBoxLayout *branchColumn = nullptr;
-    formColumn->addWidget(sectionCard(&branchColumn));
+    formColumn->addWidget(storage_kit::sectionCard(&branchColumn));
     branchColumn->addWidget(caption(selectBranchText()));
     branchPicker_ = new QComboBox;
     branchPicker_->setObjectName(QStringLiteral("chain-send-branch"));
@@ -187,27 +158,16 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
     branchColumn->addWidget(branchPicker_);
 
     QVBoxLayout *productColumn = nullptr;
-    formColumn->addWidget(sectionCard(&productColumn));
+    formColumn->addWidget(storage_kit::sectionCard(&productColumn));
     productColumn->addWidget(caption(selectProductText()));
     auto *pickerRow = new QHBoxLayout;
     productPicker_ = new CategoryDropdownManual(CategoryDropdownManual::Args{});
     productPicker_->setObjectName(QStringLiteral("chain-send-product"));
     pickerRow->addWidget(productPicker_, 1);
-    auto *scan = new QToolButton;
-    scan->setObjectName(QStringLiteral("chain-send-scan"));
-    scan->setText(QStringLiteral("▥"));
-    scan->setFixedSize(44, 44);
-    connect(scan, &QToolButton::clicked, this, [this] {
-        QPointer<ChainGoodsTransferSendScreen> self(this);
-        auto scanAndUse = [self]() -> QCoro::Task<void> {
-            const std::optional<QVariantMap> result = co_await BarcodeScannerScreen::open(self);
-            if (!self || !result)
-                co_return;
-            const QString value = result->value(QStringLiteral("value")).toString().trimmed();
-            if (!value.isEmpty())
-                co_await self->_onBarcodeScanned(value);
-        };
-        startDetached(scanAndUse(), this);
+    QPointer<ChainGoodsTransferSendScreen> self(this);
+    auto *scan = storage_kit::scanButton(QStringLiteral("chain-send-scan"), this, [self](QString code) {
+        if (self)
+            startDetached(self->_onBarcodeScanned(code), self);
     });
     pickerRow->addWidget(scan);
     productColumn->addLayout(pickerRow);
@@ -252,7 +212,7 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
         connect(edit, &QLineEdit::textEdited, this, [this] { renderEntry(); });
 
     QVBoxLayout *cartColumn = nullptr;
-    cartPanel_ = sectionCard(&cartColumn);
+    cartPanel_ = storage_kit::sectionCard(&cartColumn);
     cartPanel_->setObjectName(QStringLiteral("chain-send-cart"));
     cartHeading_ = caption(QString());
     cartHeading_->setObjectName(QStringLiteral("chain-send-cart-heading"));
@@ -262,7 +222,7 @@ ChainGoodsTransferSendScreen::ChainGoodsTransferSendScreen(bool isRequest, QList
     formColumn->addWidget(cartPanel_);
 
     QVBoxLayout *notesColumn = nullptr;
-    formColumn->addWidget(sectionCard(&notesColumn));
+    formColumn->addWidget(storage_kit::sectionCard(&notesColumn));
     const QString notesLabel = tx(u"ملاحظات (اختيارية)", u"Notes (optional)", u"Notes (optional)");
     notesColumn->addWidget(caption(notesLabel));
     _notes->setPlaceholderText(notesLabel);
@@ -947,7 +907,7 @@ _QtyEditDialog::_QtyEditDialog(Inputs inputs, QWidget *parent) : QWidget(parent)
     column->addWidget(title);
     auto field = [column](const QString &objectName, const QString &label, const QString &text) {
         column->addWidget(new QLabel(label));
-        QLineEdit *edit = numberField(objectName, QString());
+        QLineEdit *edit = storage_kit::numberField(objectName, QString());
         edit->setText(text);
         column->addWidget(edit);
         return edit;

@@ -39,26 +39,6 @@ QString selectStorageText() { return tx(u"اختر المخزن", u"Select stora
 QString fromStorageText() { return tx(u"من المخزن", u"From storage", u"From storage"); }
 QString toStorageText() { return tx(u"إلى المخزن", u"To storage", u"To storage"); }
 
-QLabel *errorBanner(const QString &objectName)
-{
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral(
-        "QLabel { color: #F75555; background: rgba(247, 85, 85, 0.10); border: 1px solid #F75555; border-radius: 10px; "
-        "padding: 10px; }"));
-    return label;
-}
-
-QWidget *sectionCard(QVBoxLayout **column)
-{
-    auto *card = new QFrame;
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(QStringLiteral("QFrame { border-radius: 12px; }"));
-    *column = new QVBoxLayout(card);
-    return card;
-}
-
 } // namespace
 
 int &StockTransferScreen::storageWaitMs()
@@ -85,9 +65,9 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(12);
-    errorBanner_ = errorBanner(QStringLiteral("stock-transfer-error"));
+    errorBanner_ = storage_kit::errorBanner(QStringLiteral("stock-transfer-error"));
     column->addWidget(errorBanner_);
-    onlyMainBanner_ = errorBanner(QStringLiteral("stock-transfer-only-main"));
+    onlyMainBanner_ = storage_kit::errorBanner(QStringLiteral("stock-transfer-only-main"));
     onlyMainBanner_->setText(QStringLiteral("⚠ ") +
                              tx(u"لديك المخزن الرئيسي فقط. اضغط + لإضافة مستودع أو ثلاجة أو فرع …",
                                 u"Only Main Storage so far. Tap + to add a warehouse, fridge, branch, …",
@@ -99,7 +79,7 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(12);
     QVBoxLayout *storagesColumn = nullptr;
-    formColumn->addWidget(sectionCard(&storagesColumn));
+    formColumn->addWidget(storage_kit::sectionCard(&storagesColumn));
     storagesColumn->addWidget(new QLabel(fromStorageText()));
     sourcePicker_ = new QComboBox;
     sourcePicker_->setObjectName(QStringLiteral("stock-transfer-source"));
@@ -117,37 +97,22 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     }
 
     QVBoxLayout *productColumn = nullptr;
-    formColumn->addWidget(sectionCard(&productColumn));
+    formColumn->addWidget(storage_kit::sectionCard(&productColumn));
     productColumn->addWidget(new QLabel(selectProductText()));
     auto *pickerRow = new QHBoxLayout;
     productPicker_ = new CategoryDropdownManual(CategoryDropdownManual::Args{});
     productPicker_->setObjectName(QStringLiteral("stock-transfer-product"));
     pickerRow->addWidget(productPicker_, 1);
-    auto *scan = new QToolButton;
-    scan->setObjectName(QStringLiteral("stock-transfer-scan"));
-    scan->setText(QStringLiteral("▥"));
-    scan->setFixedSize(44, 44);
-    connect(scan, &QToolButton::clicked, this, [this] {
-        QPointer<StockTransferScreen> self(this);
-        auto scanAndUse = [self]() -> QCoro::Task<void> {
-            const std::optional<QVariantMap> result = co_await BarcodeScannerScreen::open(self);
-            if (!self || !result)
-                co_return;
-            const QString value = result->value(QStringLiteral("value")).toString().trimmed();
-            if (!value.isEmpty())
-                co_await self->_onBarcodeScanned(value);
-        };
-        startDetached(scanAndUse(), this);
+    QPointer<StockTransferScreen> self(this);
+    auto *scan = storage_kit::scanButton(QStringLiteral("stock-transfer-scan"), this, [self](QString code) {
+        if (self)
+            startDetached(self->_onBarcodeScanned(code), self);
     });
     pickerRow->addWidget(scan);
     productColumn->addLayout(pickerRow);
     const QString qtyText = tx(u"الكمية", u"Quantity", u"Quantity");
     productColumn->addWidget(new QLabel(qtyText));
-    _qty = new QLineEdit;
-    _qty->setObjectName(QStringLiteral("stock-transfer-qty"));
-    _qty->setPlaceholderText(qtyText);
-    _qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _qty->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), _qty));
+    _qty = storage_kit::numberField(QStringLiteral("stock-transfer-qty"), qtyText);
     productColumn->addWidget(_qty);
     addButton_ = new QPushButton(tx(u"اضافة العنصر", u"Add Item", u"Ürün Ekle"));
     addButton_->setObjectName(QStringLiteral("stock-transfer-add"));
@@ -155,7 +120,7 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     productColumn->addWidget(addButton_);
 
     QVBoxLayout *linesColumn = nullptr;
-    linesPanel_ = sectionCard(&linesColumn);
+    linesPanel_ = storage_kit::sectionCard(&linesColumn);
     linesPanel_->setObjectName(QStringLiteral("stock-transfer-lines"));
     linesHeading_ = new QLabel;
     linesHeading_->setObjectName(QStringLiteral("stock-transfer-lines-heading"));
@@ -165,7 +130,7 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     formColumn->addWidget(linesPanel_);
 
     QVBoxLayout *notesColumn = nullptr;
-    formColumn->addWidget(sectionCard(&notesColumn));
+    formColumn->addWidget(storage_kit::sectionCard(&notesColumn));
     const QString notesText = tx(u"ملاحظات (اختيارية)", u"Notes (optional)", u"Notes (optional)");
     notesColumn->addWidget(new QLabel(notesText));
     _notes = new QPlainTextEdit;

@@ -7,10 +7,17 @@
 #include "core/widgets/app_snack_bar.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/sync/power_sync_manager.h"
+#include "views/scanner/barcode_scanner_screen.h"
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
 
+#include <QFrame>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -49,6 +56,56 @@ std::optional<QString> currentOrganization()
     if (id && id->isEmpty())
         return std::nullopt;
     return id;
+}
+
+QLabel *errorBanner(const QString &objectName, const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral(
+        "QLabel { color: #F75555; background: rgba(247, 85, 85, 0.10); border: 1px solid #F75555; border-radius: 10px; "
+        "padding: 10px; }"));
+    return label;
+}
+
+QWidget *sectionCard(QVBoxLayout **column)
+{
+    auto *card = new QFrame;
+    card->setFrameShape(QFrame::StyledPanel);
+    *column = new QVBoxLayout(card);
+    return card;
+}
+
+QLineEdit *numberField(const QString &objectName, const QString &hint)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(hint);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+    return edit;
+}
+
+QToolButton *scanButton(const QString &objectName, QWidget *host, std::function<void(QString)> onCode)
+{
+    auto *scan = new QToolButton;
+    scan->setObjectName(objectName);
+    scan->setText(QStringLiteral("▥"));
+    scan->setFixedSize(44, 44);
+    QObject::connect(scan, &QToolButton::clicked, host, [host, onCode] {
+        QPointer<QWidget> self(host);
+        auto scanAndUse = [self, onCode]() -> QCoro::Task<void> {
+            const std::optional<QVariantMap> result = co_await BarcodeScannerScreen::open(self);
+            if (!self || !result)
+                co_return;
+            const QString value = result->value(QStringLiteral("value")).toString().trimmed();
+            if (!value.isEmpty())
+                onCode(value);
+        };
+        startDetached(scanAndUse(), host);
+    });
+    return scan;
 }
 
 void clearLayout(QLayout *layout)

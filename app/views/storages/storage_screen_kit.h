@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLayout;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
 
 // Small pieces the storages screens share.
 namespace storage_kit {
@@ -31,6 +35,14 @@ void clearLayout(QLayout *layout);
 QCoro::Task<std::optional<QVariantMap>> carriedRowForCode(QString organizationId, QStringList rankedIds);
 // The message after a scan was rescued by a search: info for exactly one hit, else the re-scan warning.
 void announceScanRescue(bool exactlyOne, QWidget *context);
+// A red-bordered warning banner.
+QLabel *errorBanner(const QString &objectName, const QString &text = QString());
+// A bordered card; its column is handed back for the controls.
+QWidget *sectionCard(QVBoxLayout **column);
+// A quantity field that lets only 0 to 9 and "." through.
+QLineEdit *numberField(const QString &objectName, const QString &hint);
+// The square scanner button: opens the camera scanner and hands a non-blank code to onCode.
+QToolButton *scanButton(const QString &objectName, QWidget *host, std::function<void(QString)> onCode);
 // The registered instance of a service or controller, or none outside the running app.
 template <typename T>
 T *registered()
