@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/organization_storages/organization_storage_model.h"
+#include "models/organization_storages/storage_transfer_records.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -24,6 +25,22 @@ public:
 
 signals:
     void results(const QList<OrganizationStorageModel> &storages);
+    void error(const QString &message);
+
+private:
+    syncdb::Watch *watch_;
+};
+
+// The live history of one pharmacy's transfers between storages.
+class StorageTransfersWatch : public QObject {
+    Q_OBJECT
+public:
+    // Without a watch (no pharmacy) it delivers one empty list on the next turn of the event loop.
+    StorageTransfersWatch(syncdb::Watch *watch, QObject *parent = nullptr);
+    void cancel();
+
+signals:
+    void results(const QList<StorageTransferRow> &rows);
     void error(const QString &message);
 
 private:
@@ -58,6 +75,15 @@ public:
     QCoro::Task<void> update(StorageInput input);
     QCoro::Task<void> deactivate(QString id, QString organizationId);
     QCoro::Task<QList<StorageStockRow>> getProductStockBreakdown(QString organizationId, QString organizationProductId);
+
+    // Moves the lines from one storage of the pharmacy to another in one write transaction and gives the
+    // new transfer's id. Invalid arguments (also storages that are not the pharmacy's) throw ArgumentError.
+    QCoro::Task<QString> executeMultiItemTransfer(QString organizationId, QString fromStorageId, QString toStorageId,
+                                                  QList<TransferLineInput> items, std::optional<QString> notes);
+    static constexpr int kTransferHistoryLimit = 200;
+    // Throws when the database is not open. The watch belongs to the caller (parent) and ends with it.
+    StorageTransfersWatch *watchTransfers(const QString &organizationId, QObject *parent = nullptr);
+    QCoro::Task<QList<TransferItemRow>> loadTransferItems(QString transferId);
 
     static std::optional<QString> _nullIfBlank(const std::optional<QString> &value);
 

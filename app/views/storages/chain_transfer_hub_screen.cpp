@@ -14,6 +14,9 @@
 #include "services/chain_transfer/chain_transfer_service.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/chain_transfer_sheets.h"
+#include "views/storages/chain_goods_transfer_send_screen.h"
+#include "views/storages/storages_screen.h"
+#include "core/routers/app_navigator.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -399,7 +402,50 @@ _LogCard::_LogCard(ChainTransferRow row, QString organizationId, QWidget *parent
     const QString title = row_.is_pull_request ? requestTitle() : transferTitle();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new _TransferCardShell(row_, glyph, title, pillFooter(row_.status, nullptr), organizationId_, this));
+    auto *reorder = new _ActionBtn(QStringLiteral("⟳ ") + tx(u"إعادة الطلب", u"Re-order", u"Yeniden sipariş"), false, false,
+                                   [this] { startDetached(_reorder(), this); });
+    reorder->setObjectName(QStringLiteral("chain-reorder"));
+    layout->addWidget(new _TransferCardShell(row_, glyph, title, pillFooter(row_.status, reorder), organizationId_, this));
+}
+
+QCoro::Task<void> _LogCard::_reorder()
+{
+    QPointer<_LogCard> self(this);
+    ChainTransferService *chain = registered<ChainTransferService>();
+    if (!chain || !chain->isAvailable()) {
+        startDetached(AppSnackBar::danger(tx(u"فشل التحويل.", u"Transfer failed.", u"Transfer failed.")));
+        co_return;
+    }
+    const bool inbound = _inbound();
+    const QString id = row_.id;
+    try {
+        ChainReorderResult result;
+        if (inbound)
+            result = co_await ChainTransferService::loadReorderRequestLines(id);
+        else
+            result = co_await chain->loadReorderLines(id);
+        if (!self)
+            co_return;
+        if (result.lines.isEmpty()) {
+            startDetached(AppSnackBar::danger(tx(u"لا أصناف متاحة لإعادة الطلب في فرعك",
+                                                 u"No items available to re-order at your branch",
+                                                 u"Şubenizde yeniden sipariş edilecek ürün yok")));
+            co_return;
+        }
+        if (result.leftOut > 0) {
+            const QString n = QString::number(result.leftOut);
+            startDetached(AppSnackBar::info(tx(u"{n} صنف لم يعد لديك واستُبعد من التعبئة",
+                                               u"{n} item(s) you no longer stock were left out",
+                                               u"Artık stoklamadığınız {n} ürün dışarıda bırakıldı")
+                                                .replace(QStringLiteral("{n}"), n)));
+        }
+        const QString branch = inbound ? row_.from_org : row_.to_org;
+        AppNavigator::push(QStringLiteral("ChainGoodsTransferSendScreen"),
+                           new ChainGoodsTransferSendScreen(inbound, result.lines, branch));
+    } catch (...) {
+        if (self)
+            startDetached(AppSnackBar::danger(chain_transfer_inbox::_failureText(std::current_exception())));
+    }
 }
 
 _TransferList::_TransferList(QString organizationId, bool isLog, QWidget *parent)
@@ -497,8 +543,20 @@ ChainTransferHubScreen::ChainTransferHubScreen(QWidget *parent) : QWidget(parent
         stack->addWidget(new _TransferList(organizationId_, true));
     }
     connect(tabs, &QTabBar::currentChanged, stack, &QStackedWidget::setCurrentIndex);
-    // Sending goods opens the send screen, which is not part of this screen yet.
-    auto *scaffold = new DesktopPageScaffold(tx(u"ترحيل بضاعة", u"Goods Transfer", u"Mal Transferi"), stack, {},
+    QList<QWidget *> actions;
+    ChainTransferService *chainService = registered<ChainTransferService>();
+    if (chainService && chainService->isAvailable()) {
+        auto *send = new QToolButton;
+        send->setObjectName(QStringLiteral("chain-send-goods"));
+        send->setText(kDeliveryMark);
+        send->setToolTip(tx(u"إرسال البضاعة", u"Send goods", u"Malı gönder"));
+        send->setMinimumSize(40, 40);
+        connect(send, &QToolButton::clicked, this, [] {
+            AppNavigator::push(QStringLiteral("ChainGoodsTransferSendScreen"), new ChainGoodsTransferSendScreen(false));
+        });
+        actions << send;
+    }
+    auto *scaffold = new DesktopPageScaffold(tx(u"ترحيل بضاعة", u"Goods Transfer", u"Mal Transferi"), stack, actions,
                                              std::nullopt, nullptr, false, {}, tabs, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -531,4 +589,5 @@ void registerChainTransferRoutes()
 {
     RouteTable::setScreen(QStringLiteral("/chain_transfer_hub_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ChainTransferHubScreen); });
+    registerStoragesRoutes();
 }

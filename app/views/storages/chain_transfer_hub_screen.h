@@ -92,6 +92,8 @@ class _LogCard : public QWidget {
 public:
     _LogCard(ChainTransferRow row, QString organizationId, QWidget *parent = nullptr);
     bool _inbound() const { return row_.to_org == organizationId_; }
+    // Opens the send or request screen with this transfer's lines for the same branch.
+    QCoro::Task<void> _reorder();
 
 private:
     ChainTransferRow row_;
