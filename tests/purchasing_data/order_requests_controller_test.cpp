@@ -41,7 +41,6 @@ protected:
              "invoice_number, created_at) VALUES (?, ?, 'sup-1', 'purchase', ?, 100, 0, 100, 'INV-' || ?, '2026-02-01T10:00:00.000')",
              {id, kOrg, status, id});
     }
-    static int count(const char *table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
 };
 
 } // namespace
