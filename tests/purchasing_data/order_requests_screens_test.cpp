@@ -21,6 +21,8 @@
 #include "services/products/products_service.h"
 #include "services/storages/storages_service.h"
 #include "support/page_stack_window.h"
+#include "core/routers/route_table.h"
+#include "views/orders_items/orders_items_routes.h"
 #include "views/orders_items/screens/add_invoice_item_screen.h"
 #include "views/orders_items/screens/add_order_request_screen.h"
 #include "views/orders_items/screens/edit_invoice_item_screen.h"
@@ -232,6 +234,17 @@ TEST_F(OrderRequestsScreensTest, AnEditKeepsAGoneSupplierAndACancelledRequestRef
         return showing(AppSnackBarType::danger, "This order request is cancelled and cannot be deleted.");
     }));
     EXPECT_EQ(count("order_requests", "deleted_at IS NULL"), 2);
+
+    // The details list seven rows; their button closes them and pushes the request's lines.
+    registerOrdersItemsRoutes();
+    ASSERT_TRUE(eventually([&] { return !shown<ConfirmDialogBody>() && (dead = shown<OrderRequestCard>()); }));
+    dead->_openDetails();
+    QWidget *details = nullptr;
+    ASSERT_TRUE(eventually([&] { return (details = shown<QWidget>("order_details_panel")) != nullptr; }));
+    EXPECT_EQ(details->findChildren<QLabel *>("order_detail_value").size(), 7);
+    click(details->findChild<QPushButton *>("order_details_button"));
+    ASSERT_TRUE(eventually([] { return qobject_cast<InvoiceScreen *>(AppNavigator::top()) != nullptr; }));
+    AppNavigator::pop();
 }
 
 TEST_F(OrderRequestsScreensTest, TheLinesScreenShowsTotalsMissingExpiryAndSkipDeletesNothing)
@@ -456,4 +469,28 @@ TEST_F(OrderRequestsScreensTest, TheDemoPageShowsItsSampleRowAndItsSendButtonOpe
     click(send);
     ASSERT_TRUE(eventually([] { return AppNavigator::top() && AppNavigator::top()->objectName() == "/purchasing_items_payment"; }));
     AppNavigator::pop();
+}
+
+TEST_F(OrderRequestsScreensTest, TheRoutesOpenTheScreensAndTheLinesScreenOwnsItsControllerWhileShown)
+{
+    registerOrdersItemsRoutes();
+    for (const char *route : {"/orders_requests_screen", "/invoice_screen", "/purchase_order_screen"})
+        EXPECT_TRUE(RouteTable::hasScreen(QString::fromLatin1(route))) << route;
+    std::unique_ptr<QWidget> bare(_screenForRoute(QStringLiteral("/invoice_screen")));
+    ASSERT_TRUE(qobject_cast<InvoiceScreen *>(bare.get()));
+    EXPECT_FALSE(static_cast<InvoiceScreen *>(bare.get())->controller());
+
+    request("r1", "INV-1", "2026-01-01T10:00:00.000");
+    OrderRequestModel model;
+    model.id = QStringLiteral("r1");
+    model.invoiceNumber = QStringLiteral("INV-1");
+    std::unique_ptr<QWidget> page(
+        _screenForRoute(QStringLiteral("/invoice_screen"), QVariantMap{{"request", QVariant::fromValue(model)}}));
+    auto *screen = qobject_cast<InvoiceScreen *>(page.get());
+    ASSERT_TRUE(screen);
+    QPointer<InvoiceController> owned = screen->controller();
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(owned->orderRequest.id, model.id);
+    page.reset(); // leaving the screen drops its controller from the registry
+    EXPECT_FALSE(owned);
 }
