@@ -153,6 +153,17 @@ TEST_F(OrderRequestsScreensTest, TheListPagesOverTheLiveListAndStartsOverWhenThe
     EXPECT_EQ(cards(), 65);
     ASSERT_TRUE(awaitTask(controller->addOrderRequest(std::nullopt, "NEW-1", "sup-1", 1, 0, 1)));
     ASSERT_TRUE(eventually([&] { return screen->handedList().size() == 66 && cards() == 30; }));
+
+    // A new language builds the page again with its first page.
+    activeLanguageObs().set(AppLanguage::Turkish);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen, &change);
+    ASSERT_TRUE(eventually([&] {
+        const QList<OrderRequestCard *> shownCards = window.findChildren<OrderRequestCard *>();
+        return shownCards.size() == 30 && shownCards.first()->findChild<QWidget *>("compact_stat_0")
+                                                  ->findChild<ClampedLabel *>("compact_stat_label")
+                                                  ->text() == QStringLiteral("Fatura Tarihi");
+    }));
 }
 
 TEST_F(OrderRequestsScreensTest, TheFormChecksSupplierAndNumberAndSavesLettersAsZero)
@@ -305,6 +316,15 @@ TEST_F(OrderRequestsScreensTest, TheLinesScreenShowsTotalsMissingExpiryAndSkipDe
     click(yes);
     ASSERT_TRUE(eventually([] { return showing(AppSnackBarType::success, "The item has been deleted"); }));
     ASSERT_TRUE(eventually([&] { return shown<QLabel>("invoice_empty") != nullptr; }));
+
+    // A new language builds the page again.
+    activeLanguageObs().set(AppLanguage::Turkish);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen, &change);
+    ASSERT_TRUE(eventually([&] {
+        QLabel *empty = shown<QLabel>("invoice_empty");
+        return empty && empty->text() == QStringLiteral("Henüz faturada öğe yok");
+    }));
 }
 
 TEST_F(OrderRequestsScreensTest, TheAddLineFormPagesPastExcludedProductsScansAndChecksEveryField)

@@ -72,6 +72,15 @@ InvoiceScreen::InvoiceScreen(std::optional<OrderRequestModel> request, QWidget *
         controller_->onInit();
     }
 
+    _buildFrame();
+    for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->invoiceItems, &controller_->isLoading,
+                                                                      &controller_->searchQuery})
+        connect(o, &ObservableBase::changed, this, [this] { _scheduleRender(); });
+    _render();
+}
+
+void InvoiceScreen::_buildFrame()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     const bool desktop = desktopWide(this);
@@ -90,6 +99,8 @@ InvoiceScreen::InvoiceScreen(std::optional<OrderRequestModel> request, QWidget *
     s.keyboardType = TextKeyboard::text;
     search_ = new MyTextField(s, body);
     search_->setObjectName(QStringLiteral("invoice_search"));
+    if (controller_)
+        search_->setText(controller_->searchQuery.get());
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (controller_)
             controller_->setSearchQuery(text);
@@ -127,10 +138,19 @@ InvoiceScreen::InvoiceScreen(std::optional<OrderRequestModel> request, QWidget *
     const QString title = tx(u"فاتورة", u"Invoice", u"Fatura") + QStringLiteral(": ") +
                           (request_->invoiceNumber && !request_->invoiceNumber->isEmpty() ? *request_->invoiceNumber
                                                                                           : QStringLiteral("--"));
-    outer->addWidget(new DesktopLayout(new DesktopPageScaffold(title, body, {}, std::nullopt, nullptr, true)));
-    for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->invoiceItems, &controller_->isLoading,
-                                                                      &controller_->searchQuery})
-        connect(o, &ObservableBase::changed, this, [this] { _scheduleRender(); });
+    frame_ = new DesktopLayout(new DesktopPageScaffold(title, body, {}, std::nullopt, nullptr, true));
+    layout()->addWidget(frame_);
+}
+
+void InvoiceScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !frame_)
+        return;
+    QWidget *old = frame_;
+    old->hide();
+    old->deleteLater();
+    _buildFrame();
     _render();
 }
 

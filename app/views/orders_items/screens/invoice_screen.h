@@ -31,7 +31,12 @@ public:
     // The delete question: "Skip" answers false, "Delete" true, any other close false.
     static QCoro::Task<bool> _askDelete(QWidget *context, QString productName);
 
+protected:
+    // A new language builds the page again; the search text stays.
+    void changeEvent(QEvent *event) override;
+
 private:
+    void _buildFrame();
     void _scheduleRender();
     void _render();
 
@@ -40,6 +45,7 @@ private:
     bool ownsController_ = false;
     QString tag_;
     MyTextField *search_ = nullptr;
+    QWidget *frame_ = nullptr;
     QStackedLayout *stack_ = nullptr;
     QWidget *loading_ = nullptr;
     QWidget *listPage_ = nullptr;

@@ -116,8 +116,21 @@ void OrdersRequestsScreen::_buildFrame()
     auto *card = new AppSectionCard(body);
     QList<QWidget *> actions{addButton(this, [this] { startDetached(_showAddOrderRequestDialog(), this); },
                                        QStringLiteral("orders_add_button"))};
-    layout()->addWidget(new DesktopLayout(new DesktopPageScaffold(tx(u"شراء الاصناف", u"Orders Items", u"Sipariş Kalemleri"),
-                                                                  card, actions)));
+    frame_ = new DesktopLayout(new DesktopPageScaffold(tx(u"شراء الاصناف", u"Orders Items", u"Sipariş Kalemleri"), card, actions));
+    layout()->addWidget(frame_);
+}
+
+void OrdersRequestsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !frame_)
+        return;
+    QWidget *old = frame_;
+    old->hide();
+    old->deleteLater();
+    _buildFrame();
+    handed_.clear();
+    _scheduleRender();
 }
 
 QWidget *OrdersRequestsScreen::_buildCard(const OrderRequestModel &request)

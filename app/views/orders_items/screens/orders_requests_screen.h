@@ -29,6 +29,10 @@ public:
     // Pushes the lines screen of a request.
     static std::function<void(const OrderRequestModel &)> &openLines();
 
+protected:
+    // A new language builds the page again and starts the list over.
+    void changeEvent(QEvent *event) override;
+
 private:
     void _buildFrame();
     void _scheduleRender();
@@ -42,6 +46,7 @@ private:
     InfinitePaginatedListView *list_ = nullptr;
     QList<OrderRequestModel> handed_;
     QStackedLayout *stack_ = nullptr;
+    QWidget *frame_ = nullptr;
     QWidget *skeleton_ = nullptr;
     QLabel *error_ = nullptr;
     QWidget *empty_ = nullptr;
