@@ -145,11 +145,8 @@ void InvoiceScreen::_buildFrame()
 void InvoiceScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange || !frame_)
+    if (!dropFrameOnLanguageChange(event, frame_))
         return;
-    QWidget *old = frame_;
-    old->hide();
-    old->deleteLater();
     _buildFrame();
     _render();
 }

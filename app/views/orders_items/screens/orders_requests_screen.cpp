@@ -10,6 +10,7 @@
 #include "core/widgets/custom_button.h"
 #include "core/widgets/infinite_paginated_list_view.h"
 #include "views/orders_items/screens/add_order_request_screen.h"
+#include "views/orders_items/widgets/order_detail_rows.h"
 #include "views/orders_items/widgets/order_request_card.h"
 #include "views/shell/desktop_layout.h"
 
@@ -123,11 +124,8 @@ void OrdersRequestsScreen::_buildFrame()
 void OrdersRequestsScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::LanguageChange || !frame_)
+    if (!dropFrameOnLanguageChange(event, frame_))
         return;
-    QWidget *old = frame_;
-    old->hide();
-    old->deleteLater();
     _buildFrame();
     handed_.clear();
     _scheduleRender();

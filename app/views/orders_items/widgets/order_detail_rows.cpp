@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_sheet.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,4 +84,14 @@ void openOrderDetails(QWidget *context, std::function<QWidget *(bool inSheet)> b
     options.maxHeight = maxHeight;
     options.cornerRadius = 20;
     AppSheet::open(context, std::move(build), options);
+}
+
+bool dropFrameOnLanguageChange(QEvent *event, QWidget *&frame)
+{
+    if (event->type() != QEvent::LanguageChange || !frame)
+        return false;
+    frame->hide();
+    frame->deleteLater();
+    frame = nullptr;
+    return true;
 }

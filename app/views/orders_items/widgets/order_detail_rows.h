@@ -31,3 +31,8 @@ QWidget *buildOrderDetailsPanel(bool inSheet, const QString &heading, const QLis
 void openOrderDetails(QWidget *context, std::function<QWidget *(bool inSheet)> build, int maxHeight);
 // A money amount with exactly two decimals and no currency.
 QString money2(double value);
+
+class QEvent;
+// On a language change, hides and drops the page's frame and gives true: the page then builds it
+// again in the new language. Any other event gives false and changes nothing.
+bool dropFrameOnLanguageChange(QEvent *event, QWidget *&frame);
