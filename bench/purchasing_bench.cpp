@@ -12,6 +12,12 @@
 #include "services/suppliers_service/suppliers_service.h"
 #include "views/suppliers/screens/suppliers_screen.h"
 #include "services/order_requests_service/order_requests_service.h"
+#include "controllers/order_requests/order_requests_controller.h"
+#include "services/organization_products/organization_products_service.h"
+#include "views/orders_items/screens/orders_requests_screen.h"
+#include "views/orders_items/widgets/order_request_card.h"
+#include "views/shell/desktop_layout.h"
+#include "core/widgets/infinite_paginated_list_view.h"
 #include "services/shortages/reorder_limit_shortage.h"
 #include "services/shortages/shortage_queries.h"
 #include "bench_home.h"
@@ -26,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +104,7 @@ void seed()
                                   "organization_product_id, product_id, quantity, created_at) VALUES (?, ?, ?, ?, ?, 2, ?)"),
                    {QStringLiteral("l%1").arg(i), kOrg, QStringLiteral("r%1").arg(i * 4 % 20000), op(i % 2100),
                     i % 3 ? QVariant(QStringLiteral("p%1").arg(i % 2100)) : QVariant(), stamp(i)});
+        c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, is_main) VALUES ('main', ?, 1)"), {kOrg});
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
     }));
@@ -274,6 +282,101 @@ void BM_SuppliersScreenScrollToEnd(benchmark::State &state)
         state.counters["cards"] = cardCount(rig.window);
     }
 }
+
+// Order requests over the 20,000 live requests: a page of 30 cards built, the list started over
+// when the count changes (the longest UI-thread stall from the write to the new first page), and
+// one line added (product row, line and "in" movement) with 1,000,000 movements in the table.
+struct OrderRequestsRig {
+    OrderRequestsService service;
+    OrganizationProductsService products;
+    OrderRequestsController controller{OrderRequestsController::Session{[] { return std::optional<QString>(kOrg); },
+                                                                        [] { return std::optional<QString>("bench-user"); }},
+                                       service, products};
+};
+
+QList<OrderRequestModel> liveRequests()
+{
+    QList<OrderRequestModel> list;
+    OrderRequestsService service;
+    QObject context;
+    OrderRequestsWatch *watch = service.watchOrganizationOrderRequests(kOrg, &context);
+    QObject::connect(watch, &OrderRequestsWatch::results, &context, [&](const QList<OrderRequestModel> &l) { list = l; });
+    while (list.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return list;
+}
+
+void BM_OrderRequestCardsPage(benchmark::State &state)
+{
+    static const QList<OrderRequestModel> list = liveRequests();
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    int offset = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *column = new QWidget(&window);
+        auto *layout = new QVBoxLayout(column);
+        for (int i = 0; i < 30; ++i)
+            layout->addWidget(new OrderRequestCard(list.at((offset + i) % list.size()), [] {}, [] {}, [] {}));
+        column->resize(1280, 30 * 72);
+        column->show();
+        QCoreApplication::processEvents(); // laid out
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        delete column;
+        offset += 30;
+    }
+    state.counters["requests"] = double(list.size());
+}
+
+void BM_OrderRequestsCountChange(benchmark::State &state)
+{
+    DesktopPageScaffold::desktopForTests() = false; // no shell header without the app's registry
+    for (auto _ : state) {
+        OrderRequestsRig rig;
+        QWidget window;
+        window.resize(1280, 720);
+        auto *screen = new OrdersRequestsScreen(&rig.controller, &window);
+        screen->resize(1280, 720);
+        window.show();
+        while (screen->handedList().size() < 20000 || screen->pagedList()->items().size() < 30)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int before = int(screen->handedList().size());
+        UiStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        const int generation = screen->pagedList()->generation();
+        run(discard(rig.controller.addOrderRequest(std::nullopt, QStringLiteral("BENCH-%1").arg(before), "sup1", 1, 0, 1)));
+        while (screen->handedList().size() == before || screen->pagedList()->generation() == generation ||
+               screen->pagedList()->isLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        probe.stop();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.counters["longest_stall_ms"] = double(probe.longestStallMs());
+        rig.controller.onClose();
+    }
+}
+
+void BM_AddProductToInvoice(benchmark::State &state)
+{
+    OrderRequestsRig rig;
+    int i = 0;
+    for (auto _ : state) {
+        const QString product = QStringLiteral("p%1").arg(i++ % kProducts);
+        QElapsedTimer clock;
+        clock.start();
+        bool added = false;
+        const auto add = [&]() -> QCoro::Task<void> {
+            added = co_await rig.controller.addProductToInvoice(QStringLiteral("r1"), product, 2, 5, 5, 0);
+        };
+        run(add());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!added)
+            state.SkipWithError(qPrintable(rig.controller.errorMessage.get()));
+    }
+}
 } // namespace
 
 BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -287,6 +390,9 @@ BENCHMARK(BM_SuppliersSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRequestsRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRequestsFirstList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UiStall)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderRequestCardsPage)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderRequestsCountChange)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddProductToInvoice)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

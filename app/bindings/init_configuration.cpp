@@ -24,6 +24,7 @@
 #include "core/config/env_config.h"
 #include "controllers/money/banks_controller.h"
 #include "controllers/money/expenses_controller.h"
+#include "controllers/order_requests/order_requests_controller.h"
 #include "controllers/invoices/invoice_history_controller.h"
 #include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
@@ -73,6 +74,7 @@
 #include "services/manual_invoices/manual_invoices_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
+#include "views/orders_items/orders_items_routes.h"
 #include "views/payment/payment_routes.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
@@ -341,7 +343,14 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
             return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         });
     });
-    // 60 OrderRequestsController   61 StocktakingService
+    // 60: a data controller, made available in the database phase and dropped at sign-out and switch.
+    registry.lazy<OrderRequestsController>([](Registry &r) {
+        return std::make_unique<OrderRequestsController>(r.get<AuthController>(), r.get<OrderRequestsService>(),
+                                                         r.get<OrganizationProductsService>());
+    });
+    databasePhaseHooks().addController<OrderRequestsController>(QStringLiteral("OrderRequestsController"));
+    AuthController::addDataController<OrderRequestsController>(QStringLiteral("OrderRequestsController"));
+    // 61 StocktakingService
     // 62 StocktakingController
     // 63
     registry.lazy<ProfileService>([](Registry &r) {
@@ -475,6 +484,7 @@ void wireStartRoad(Registry &registry)
     registerCustomersRoutes();
     registerPaymentRoutes();
     registerChainTransferRoutes();
+    registerOrdersItemsRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

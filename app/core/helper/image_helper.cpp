@@ -8,6 +8,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -42,6 +43,14 @@ QPixmap placeholder(int w, int h, bool dark)
 
 QPixmap ImageHelper::appSvgImage(const QString &name, std::optional<QColor> color, int height, int width)
 {
+    // Lists build the same icons over and over (two chips per card): each rendering is kept.
+    const QString key = QStringLiteral("app_svg:%1:%2:%3x%4")
+                            .arg(name, color ? color->name(QColor::HexArgb) : QStringLiteral("-"))
+                            .arg(width)
+                            .arg(height);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QPixmap pixmap(std::max(1, width), std::max(1, height));
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(iconPath(name));
@@ -54,6 +63,7 @@ QPixmap ImageHelper::appSvgImage(const QString &name, std::optional<QColor> colo
         painter.fillRect(pixmap.rect(), *color);
     }
     painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -32,6 +33,7 @@ struct OrderRequestEntity {
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
     std::optional<QDateTime> deletedAt;
+    bool operator==(const OrderRequestEntity &) const = default;
 };
 
 struct OrderRequestModel : OrderRequestEntity {
@@ -40,6 +42,7 @@ struct OrderRequestModel : OrderRequestEntity {
     OrderRequestModel copyWith(std::optional<QString> supplierId = {}, std::optional<QString> invoiceNumber = {},
                                std::optional<QDateTime> invoiceDate = {}, std::optional<double> discount = {},
                                std::optional<double> subTotal = {}, std::optional<double> total = {}) const;
+    bool operator==(const OrderRequestModel &) const = default;
 };
 
 // One line of an order request.
@@ -58,12 +61,14 @@ struct OrderRequestItemEntity {
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
     std::optional<QDateTime> deletedAt;
+    bool operator==(const OrderRequestItemEntity &) const = default;
 };
 
 struct OrderRequestItemModel : OrderRequestItemEntity {
     // Never fails: a number that is missing or unreadable is 0.
     static OrderRequestItemModel fromMap(const QVariantMap &row);
     static double _toNum(const QVariant &value);
+    bool operator==(const OrderRequestItemModel &) const = default;
 };
 
 // A line as the lines screen shows it.
@@ -73,4 +78,8 @@ struct InvoiceItemViewModel {
     std::optional<QString> invoiceNumber;
 
     static InvoiceItemViewModel fromMap(const QVariantMap &row);
+    bool operator==(const InvoiceItemViewModel &) const = default;
 };
+
+Q_DECLARE_METATYPE(OrderRequestModel)
+Q_DECLARE_METATYPE(InvoiceItemViewModel)

@@ -237,6 +237,8 @@ QCoro::Task<Result<Unit>> OrderRequestsService::_pharmacyStatement(QString what,
     co_return co_await pharmacyWrite(what, body);
 }
 
+QString OrderRequestsService::_decimalText(double value) { return decimalText(value); }
+
 QCoro::Task<Result<Unit>> OrderRequestsService::updateOrderRequest(OrderRequestModel model)
 {
     if (!model.id || model.id->isEmpty())

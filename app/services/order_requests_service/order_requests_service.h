@@ -61,6 +61,8 @@ public:
                                                                 QString organizationId);
     static std::optional<OrderRequestModel> _rowToOrderRequest(const QVariantMap &row);
     static std::optional<InvoiceItemViewModel> _rowToInvoiceItem(const QVariantMap &row);
+    // A decimal as the text columns of the lines keep it ("12.5").
+    static QString _decimalText(double value);
 
     static inline const QString kCancelledNotModifiable =
         QStringLiteral("This order request is cancelled and cannot be modified.");

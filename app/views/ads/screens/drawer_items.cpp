@@ -68,6 +68,8 @@ QList<DrawerEntity> getDrawerItems(AppLanguage l)
     list << entry(l, u"Item Purchase", u"شراء الأصناف", u"Ürün Satın Alma", "receipt-item", nullptr, "/purchasing_items_screen",
                   "purchasing_items");
     list << entry(l, u"Shortages", u"النواقص", u"Eksikler", "note", nullptr, "/shortages_screen", "purchasing_items");
+    list << entry(l, u"Purchase order requests", u"طلبيات الشراء", u"Satın alma sipariş talepleri", "receipt-item", nullptr,
+                  "/orders_requests_screen", "purchasing_items");
     list << entry(l, u"Customers", u"الزبائن", u"Müşteriler", "people", "people_fill", "/customer_screen", "customers");
     list << entry(l, u"Suppliers", u"الموردين", u"Tedarikçiler", "buliding", nullptr, "/suppliers_screen", "suppliers");
     list << entry(l, u"Items", u"الأصناف", u"Ürünler", "element-3", "category_fill", "/categories_screen", "items");
