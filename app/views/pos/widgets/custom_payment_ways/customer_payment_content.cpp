@@ -274,6 +274,9 @@ CustomerPaymentContent::~CustomerPaymentContent()
 
 void CustomerPaymentContent::rebuildPickers()
 {
+    // The balance field lives on across rebuilds of the picker line.
+    currentBalanceController->hide();
+    currentBalanceController->setParent(this);
     delete pickers_;
     pickers_ = new QWidget(this);
     auto *column = new QVBoxLayout(pickers_);
@@ -331,7 +334,7 @@ void CustomerPaymentContent::rebuildPickers()
     add->setToolTip(tx(u"إضافة زبون جديد", u"Add New Customer", u"Müşteri Ekle"));
     add->setStyleSheet(filledStyle(args_.accent, Qt::white));
     connect(add, &QPushButton::clicked, this, [this] { startDetached(_openAddCustomerDialog(), this); });
-    currentBalanceController->setParent(line);
+    currentBalanceController->show();
     QWidget *balanceBox = field(tx(u"الرصيد الحالي", u"Current Balance", u"Mevcut Bakiye"), currentBalanceController, line);
     if (Responsive::isDesktop(this)) {
         grid->addWidget(picker, 0, 0);

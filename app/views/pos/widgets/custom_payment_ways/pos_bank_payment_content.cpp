@@ -56,6 +56,8 @@ QString PosBankPaymentContent::cashPartMessage(CashPartIssue issue)
 PosBankPaymentContent::PosBankPaymentContent(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("pos_bank_payment_content"));
+    home_ = args_.fieldHome;
+    borrowed_ = {args_.number, args_.receivingBank, args_.transferDate, args_.cashPart, args_.notes};
     try {
         if (Registry::hasInstance() && Registry::instance().isRegistered<BanksController>())
             banks_ = &Registry::instance().get<BanksController>();
@@ -142,14 +144,14 @@ PosBankPaymentContent::~PosBankPaymentContent()
 {
     disconnect(cashListener_);
     // The fields belong to the dialog: they go back home rather than die with the panel.
-    QWidget *home = args_.fieldHome;
-    for (QWidget *field : {static_cast<QWidget *>(args_.number), static_cast<QWidget *>(args_.receivingBank),
-                           static_cast<QWidget *>(args_.transferDate), static_cast<QWidget *>(args_.cashPart),
-                           static_cast<QWidget *>(args_.notes)}) {
-        if (field && home) {
+    // (When the dialog itself goes, its home is gone first and the fields go with the panel.)
+    if (!home_)
+        return;
+    for (const QPointer<QWidget> &field : std::as_const(borrowed_)) {
+        if (field) {
             field->removeEventFilter(this);
             field->hide();
-            field->setParent(home);
+            field->setParent(home_);
         }
     }
 }

@@ -62,6 +62,8 @@ protected:
 private:
     void redraw();
     Args args_;
+    QPointer<QWidget> home_;
+    QList<QPointer<QWidget>> borrowed_;
     QPointer<BanksController> banks_;
     bool acceptsVisa_ = false;
     QMetaObject::Connection cashListener_;
