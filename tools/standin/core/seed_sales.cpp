@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -322,8 +323,13 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
     for (const auto &r : ledger) {
       if (r.value("customer_id", std::string()) != customer)
         continue;
-      const double amount = r["amount"].is_number() ? r["amount"].get<double>() : 0;
-      const double discount = r["discount"].is_number() ? r["discount"].get<double>() : 0;
+      // Amounts are numbers in the sales' rows and texts in the seed's own.
+      const auto number = [&r](const char *key) {
+        const Json &v = r.contains(key) ? r[key] : Json();
+        return v.is_number() ? v.get<double>() : v.is_string() ? std::atof(v.get<std::string>().c_str()) : 0.0;
+      };
+      const double amount = number("amount");
+      const double discount = number("discount");
       balance += r.value("transaction_type", std::string()) == "debit" ? amount - discount : -(amount + discount);
     }
     const double change = cents(limit + overLimit - balance);
