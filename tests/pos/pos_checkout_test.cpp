@@ -670,3 +670,22 @@ TEST_F(PosCheckoutTest, SaveTapHandsTheCartToTheDialogAndClearsTheTab)
 }
 
 } // namespace
+
+#include "support/app_fonts.h"
+
+// The checkout dialog in its three modes, for people to look at: build/tests/shots/pos-checkout-*.png.
+TEST_F(PosCheckoutTest, ScreenshotsOfTheThreeModes)
+{
+    loadAppFontsForShots();
+    English en;
+    CustomPaymentWay *d = openDialog();
+    window.grab().save(shotPath(QStringLiteral("pos-checkout-cash")));
+    tap("pos_payment_mode_1");
+    QTRY_VERIFY(!d->customerPanel()->recent.isEmpty());
+    window.grab().save(shotPath(QStringLiteral("pos-checkout-customer")));
+    tap("pos_payment_mode_2");
+    in<QCheckBox>("pos-cash-part-toggle")->setChecked(true);
+    d->guestCashPartController->setText("30");
+    QCoreApplication::processEvents();
+    window.grab().save(shotPath(QStringLiteral("pos-checkout-bank")));
+}

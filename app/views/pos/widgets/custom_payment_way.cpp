@@ -364,6 +364,10 @@ void CustomPaymentWay::buildPanel()
     }
     if (panel_)
         panelSlot_->addWidget(panel_);
+    // The card follows the new panel's height.
+    updateGeometry();
+    if (ModalLayer *layer = ModalLayer::of(this))
+        QCoreApplication::postEvent(layer, new QEvent(QEvent::LayoutRequest));
 }
 
 void CustomPaymentWay::renderChrome()
@@ -372,7 +376,7 @@ void CustomPaymentWay::renderChrome()
         modeButtons_[i]->setStyleSheet(i == mode ? filled(accent(), Qt::white) : filled(QColor(0xF2, 0xF4, 0xF7), QColor(0x34, 0x40, 0x54)));
     if (dateRow_) {
         const bool past = invoiceDay != Clock::now().date();
-        dateRow_->setText(QStringLiteral("📅 ") + tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": ")
+        dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": ")
                           + dayText(invoiceDay));
         dateRow_->setStyleSheet(past ? QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 10px; padding: 10px; }")
                                            .arg(kPastDayOrange.name())

@@ -88,7 +88,7 @@ CustomerLastTransactionsDialog::CustomerLastTransactionsDialog(QString customerI
     setObjectName(QStringLiteral("customer_last_transactions_dialog"));
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("🧾 ") + tx(u"آخر معاملات الزبون", u"Customer's Last Transactions", u"Müşterinin Son İşlemleri"), this);
+    auto *title = new QLabel(tx(u"آخر معاملات الزبون", u"Customer's Last Transactions", u"Müşterinin Son İşlemleri"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     header->addWidget(title, 1);
     auto *x = new QPushButton(QStringLiteral("×"), this);

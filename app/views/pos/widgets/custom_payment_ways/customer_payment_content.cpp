@@ -52,6 +52,7 @@ QWidget *field(const QString &label, QWidget *input, QWidget *parent)
     l->setSpacing(6);
     l->addWidget(new QLabel(label, box));
     l->addWidget(input);
+    input->show();
     return box;
 }
 } // namespace
@@ -171,8 +172,11 @@ CustomerPaymentContent::CustomerPaymentContent(Args args, QWidget *parent) : QWi
     remainingBalanceController->setPlaceholderText(QStringLiteral("0.00"));
     bankWalletNumberController = new QLineEdit(this);
     bankWalletNumberController->setObjectName(QStringLiteral("pos_customer_bank_number"));
+    // The bank drop-downs write their titles here; the fields themselves are not shown.
     transferBankController = new QLineEdit(this);
+    transferBankController->hide();
     receivingBankController = new QLineEdit(this);
+    receivingBankController->hide();
     transferDateController = new QLineEdit(this);
     transferDateController->setObjectName(QStringLiteral("pos_customer_transfer_date"));
     transferDateController->setReadOnly(true);
@@ -195,7 +199,7 @@ CustomerPaymentContent::CustomerPaymentContent(Args args, QWidget *parent) : QWi
     pickersSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(pickersSlot_);
 
-    lastTransactions_ = new QPushButton(QStringLiteral("🧾 ") + tx(u"آخر معاملات الزبون", u"Customer's Last Transactions",
+    lastTransactions_ = new QPushButton(tx(u"آخر معاملات الزبون", u"Customer's Last Transactions",
                                                                   u"Müşterinin Son İşlemleri"), this);
     lastTransactions_->setObjectName(QStringLiteral("pos_customer_last_transactions"));
     lastTransactions_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 10px; padding: 8px; }")
@@ -328,13 +332,12 @@ void CustomerPaymentContent::rebuildPickers()
     };
     auto *picker = new CustomLabeledDropDown(std::move(d), line);
     picker->setObjectName(QStringLiteral("pos_customer_picker"));
-    auto *add = new QPushButton(QStringLiteral("👤+"), line);
+    auto *add = new QPushButton(QStringLiteral("+"), line);
     add->setObjectName(QStringLiteral("pos_customer_add"));
     add->setFixedSize(44, 44);
     add->setToolTip(tx(u"إضافة زبون جديد", u"Add New Customer", u"Müşteri Ekle"));
     add->setStyleSheet(filledStyle(args_.accent, Qt::white));
     connect(add, &QPushButton::clicked, this, [this] { startDetached(_openAddCustomerDialog(), this); });
-    currentBalanceController->show();
     QWidget *balanceBox = field(tx(u"الرصيد الحالي", u"Current Balance", u"Mevcut Bakiye"), currentBalanceController, line);
     if (Responsive::isDesktop(this)) {
         grid->addWidget(picker, 0, 0);
@@ -372,7 +375,7 @@ void CustomerPaymentContent::redraw()
     const auto note = _creditLimitNote(args_.creditLimitDisplay, limit, balance, noteValue);
     note_->setVisible(note.has_value());
     if (note) {
-        note_->setText((note->second ? QStringLiteral("⛔ ") : QStringLiteral("⏲ ")) + note->first);
+        note_->setText((note->second ? QStringLiteral("⛔ ") : QString()) + note->first);
         note_->setProperty("exceeded", note->second);
         note_->setStyleSheet(note->second ? QStringLiteral("background: rgba(247,85,85,0.1); color: #F75555; font-weight: bold; "
                                                            "border-radius: 8px; padding: 8px;")

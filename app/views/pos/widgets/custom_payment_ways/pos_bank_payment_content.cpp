@@ -109,7 +109,7 @@ PosBankPaymentContent::PosBankPaymentContent(Args args, QWidget *parent) : QWidg
     cashBox_ = new QFrame(this);
     cashBox_->setObjectName(QStringLiteral("pos_cash_part_box"));
     auto *cashColumn = new QVBoxLayout(cashBox_);
-    cashSwitch_ = new QCheckBox(QStringLiteral("💵 ") + tx(u"جزء كاش", u"Part paid in cash", u"Bir kısmı nakit"), cashBox_);
+    cashSwitch_ = new QCheckBox(tx(u"جزء كاش", u"Part paid in cash", u"Bir kısmı nakit"), cashBox_);
     cashSwitch_->setObjectName(QStringLiteral("pos-cash-part-toggle"));
     cashSwitch_->setChecked(args_.cashPartOn);
     connect(cashSwitch_, &QCheckBox::toggled, this, [this](bool on) { _toggleCashSplit(on); });
