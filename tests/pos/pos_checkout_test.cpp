@@ -689,3 +689,50 @@ TEST_F(PosCheckoutTest, ScreenshotsOfTheThreeModes)
     QCoreApplication::processEvents();
     window.grab().save(shotPath(QStringLiteral("pos-checkout-bank")));
 }
+
+// A resale asks one quote per product row and stamps it on its lines; a return keeps the sold cost.
+TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
+{
+    English en;
+    QStringList asked;
+    auto &s = PointOfSalesScreenState::sources();
+    stubCostSources();
+    s.fifoQuote = [&asked](QString id) -> QCoro::Task<std::optional<double>> {
+        asked << id;
+        co_return id == QLatin1String("op-a") ? std::optional<double>(3.25) : std::nullopt;
+    };
+    const QVariantMap lineA{{"product_name", "Amoxil"}, {"organization_product_id", "op-a"}, {"packs_quantity", 2.0},
+                            {"unit_price", 10.0},      {"total", 20.0},                   {"org_avg_cost_price", 2.5}};
+    const QVariantMap lineB{{"product_name", "Other"}, {"organization_product_id", "op-b"}, {"unit_price", 0},
+                            {"unit_cost", 4.2},        {"cost_basis", "average"}};
+    PointOfSalesScreen::Args resale;
+    resale.state.resaleSourceRows = {lineA, lineA, lineB};
+    resale.state.resaleSourceInvoice = {{"discount", 12.5}, {"tax_percentage", 15.0}};
+    openPos(resale);
+    QTRY_COMPARE(screen->state().cart.size(), 3);
+    EXPECT_EQ(screen->state().entry.discount, "12.5");
+    EXPECT_EQ(screen->state().entry.tax, "15");
+    QTRY_COMPARE(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis), QStringLiteral("fifo"));
+    EXPECT_EQ(asked, (QStringList{"op-a", "op-b"}));
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "3.25");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[2], PosCartRow::kCostBasis), ""); // no quote: kept
+    EXPECT_EQ(PosCartRow::text(screen->state().cart[0], C::boxes), "2.0");
+    EXPECT_EQ(screen->state().cart[0].size(), 12);
+    closeScreen();
+
+    asked.clear();
+    PointOfSalesScreen::Args refund;
+    refund.state.screenType = PurchasingItemsScreenType::refund;
+    refund.state.returnSourceRows = {lineA, lineB};
+    refund.state.returnSourceInvoice = {{"discount", 0}, {"tax_percentage", 0}};
+    openPos(refund);
+    QTRY_COMPARE(screen->state().cart.size(), 2);
+    EXPECT_EQ(screen->state().entry.discount, "");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kAvgCostPrice), "4.2");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis), "average");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "2.5");
+    EXPECT_TRUE(screen->state().refundPricePins.contains("op-a"));
+    EXPECT_FALSE(screen->state().refundPricePins.contains("op-b")); // price 0: no pin
+    EXPECT_TRUE(asked.isEmpty());                                   // a return asks no quotes
+    PointOfSalesScreenState::resetSources();
+}

@@ -624,7 +624,9 @@ bool CustomPaymentWay::_handleEnterToSave(const QKeyEvent &event)
     if (!layer || layer->isClosed() || ModalLayer::topmost(this) != layer)
         return false;
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != layer && !isAncestorOf(focus) && focus != this)
+    // The card and scroll view around the dialog hold no input of their own: focus there counts.
+    const bool around = focus && (focus == layer || (layer->isAncestorOf(focus) && focus->isAncestorOf(this)));
+    if (focus && focus != this && !isAncestorOf(focus) && !around)
         return false;
     if (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
         return false;
