@@ -9,6 +9,7 @@
 #include "services/pos/credit_limit_service.h"
 #include "services/storages/storages_service.h"
 #include "views/financial_department/widgets/bank_dropdown_field.h"
+#include "views/pos/screens/refund_pos_screen.h"
 #include "views/pos/widgets/custom_payment_way.h"
 #include "views/pos/widgets/custom_payment_ways/customer_payment_content.h"
 #include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
@@ -735,4 +736,59 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     EXPECT_FALSE(screen->state().refundPricePins.contains("op-b")); // price 0: no pin
     EXPECT_TRUE(asked.isEmpty());                                   // a return asks no quotes
     PointOfSalesScreenState::resetSources();
+}
+
+// The main road with the keyboard only: a sale's line, Enter to the checkout, Enter to save; then
+// that sale returned from its rows in the return screen the same way, with the real saves.
+TEST_F(PosCheckoutTest, SaleAndPrefilledReturnWithTheKeyboardOnly)
+{
+    English en;
+    CustomPaymentWay::resetCalls();
+    stubCostSources();
+    openPos();
+    CartRow cartLine{{"Item", "Amoxil"},    {"Number of Boxes", "1"}, {"Number of Strips", "0"}, {"Number of Pills", "0"},
+                     {"Actual Total", "1"}, {"Price", "12.5"},       {"Amount", "12.5"},        {PosCartRow::kCostPrice, "4"},
+                     {PosCartRow::kAvgCostPrice, "4"}, {PosCartRow::kCostBasis, "fifo"}, {PosCartRow::kOrgProductId, "op-a"}};
+    screen->state().cart = {cartLine};
+    screen->state().tabs[0].invoiceItems = {cartLine};
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() != nullptr);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() == nullptr);
+    QTRY_VERIFY(screen->state().cart.isEmpty());
+    const syncdb::Rows sales = rows("SELECT * FROM orders WHERE type = 'purchase'");
+    ASSERT_EQ(sales.size(), 1);
+    const QString saleId = sales.first().value("id").toString();
+    const syncdb::Rows lines = rows("SELECT * FROM order_items WHERE order_id = ?", {saleId});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().value("cost_basis"), "fifo");
+    closeScreen();
+
+    // The return of that sale, prefilled from its line.
+    QVariantMap source = lines.first();
+    source.insert("product_name", "Amoxil");
+    const QVariantMap invoice{{"customer_id", kGuest},  {"is_guest_customer", true}, {"payment_method", "cash"},
+                              {"source_order_id", saleId}, {"source_total", 12.5},    {"source_paid_cash", 12.5}};
+    auto *refund = new RefundPosScreen({source}, invoice);
+    open(refund);
+    screen = refund->pos();
+    QApplication::setActiveWindow(&window);
+    QTRY_COMPARE(screen->state().cart.size(), 1);
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() != nullptr);
+    EXPECT_EQ(dialog()->mode, 0);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() == nullptr);
+    const syncdb::Rows returns = rows("SELECT * FROM orders WHERE type = 'return'");
+    ASSERT_EQ(returns.size(), 1);
+    EXPECT_EQ(returns.first().value("source_order_id"), saleId);
+    EXPECT_DOUBLE_EQ(returns.first().value("total").toDouble(), 12.5);
+    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The return has been saved successfully ✓"));
+    AppNavigator::stack()->removeWidget(refund);
+    delete refund;
+    screen.clear();
 }
