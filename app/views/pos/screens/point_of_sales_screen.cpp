@@ -362,7 +362,8 @@ QCoro::Task<void> PointOfSalesScreen::_prepareAndShowPaymentDialog()
         }
         PointOfSalesScreenState::_clearStoredTab(refund, org, tab);
     };
-    co_await CustomPaymentWay::show(this, std::move(a));
+    QCoro::Task<void> checkout = CustomPaymentWay::show(this, std::move(a));
+    co_await std::move(checkout);
 }
 
 // --- Building ---

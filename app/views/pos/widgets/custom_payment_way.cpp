@@ -233,7 +233,9 @@ QColor CustomPaymentWay::accent() const { return args_.refund ? kReturnGreen : C
 QCoro::Task<void> CustomPaymentWay::show(QWidget *context, Args args)
 {
     auto *dialog = new CustomPaymentWay(std::move(args));
-    co_await CustomAlertMixin::showAlert(context, dialog, 0.4);
+    const std::optional<double> widthShare = 0.4;
+    QCoro::Task<QVariant> shown = CustomAlertMixin::showAlert(context, dialog, widthShare);
+    co_await std::move(shown);
 }
 
 void CustomPaymentWay::_applyInitialPayment()
@@ -644,8 +646,9 @@ QCoro::Task<void> CustomPaymentWay::_selectInvoiceDate()
         self->renderChrome();
     };
     const QDate start = invoiceDay;
-    const QDate last = Clock::now().date();
-    co_await PickerHelper::showCustomCalendarDialog(this, start, std::move(onPicked), last);
+    const std::optional<QDate> last = Clock::now().date();
+    QCoro::Task<void> picker = PickerHelper::showCustomCalendarDialog(this, start, std::move(onPicked), last);
+    co_await std::move(picker);
 }
 
 QCoro::Task<void> CustomPaymentWay::_selectBankTransferDate()
@@ -658,5 +661,6 @@ QCoro::Task<void> CustomPaymentWay::_selectBankTransferDate()
         self->bankTransferDateController->setText(dayText(day));
     };
     const QDate start = bankTransferDate.date();
-    co_await PickerHelper::showCustomCalendarDialog(this, start, std::move(onPicked));
+    QCoro::Task<void> picker = PickerHelper::showCustomCalendarDialog(this, start, std::move(onPicked));
+    co_await std::move(picker);
 }

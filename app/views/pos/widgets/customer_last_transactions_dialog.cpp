@@ -114,7 +114,8 @@ QCoro::Task<void> CustomerLastTransactionsDialog::show(QWidget *context, QString
     o.margins = QMargins(20, 24, 20, 24);
     o.adjust = [](const QWidget *layer, ModalLayer::Options &options) { options.maxHeight = int(layer->height() * 0.85); };
     startDetached(dialog->_load(), dialog);
-    co_await ModalLayer::open(context, dialog, std::move(o));
+    QCoro::Task<QVariant> shown = ModalLayer::open(context, dialog, std::move(o));
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> CustomerLastTransactionsDialog::_load()

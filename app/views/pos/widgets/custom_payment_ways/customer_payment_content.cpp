@@ -556,7 +556,8 @@ QCoro::Task<void> CustomerPaymentContent::_selectTransferDate()
         self->_notifyParent();
     };
     const QDate start = transferDate.date();
-    co_await PickerHelper::showCustomCalendarDialog(this, start, std::move(onPicked));
+    QCoro::Task<void> picker = PickerHelper::showCustomCalendarDialog(this, start, std::move(onPicked));
+    co_await std::move(picker);
 }
 
 QCoro::Task<void> CustomerPaymentContent::_openAddCustomerDialog()
