@@ -25,6 +25,7 @@
 #include "models/stocktaking/stocktaking_type_helper.h"
 #include "views/reports/widgets/report_export_menu_button.h"
 #include "services/storages/storages_service.h"
+#include "views/inventory/screens/transition_inventory_screen.h"
 #include "views/inventory/widgets/addition_inventory.h"
 #include "views/inventory/widgets/desktop_inventory_header.h"
 #include "views/inventory/widgets/edit_inventory_employees_dialog.h"
@@ -51,22 +52,6 @@ QCoro::Task<void> runCardFlow(InventoryScreen::CardFlow flow, QPointer<Inventory
 {
     if (flow && screen)
         co_await flow(screen.data(), index);
-}
-
-// A readiness change from the sheet: marks oneself ready (no row id) or sets a row's status; a
-// failure shows "An error occurred" while the screen is shown.
-QCoro::Task<void> changeReadiness(QPointer<StocktakingDetailsController> details, QPointer<QWidget> screen,
-                                  std::optional<QString> rowId, QString status)
-{
-    if (!details)
-        co_return;
-    bool ok = false;
-    if (rowId)
-        ok = co_await details->setEmployeeStatus(*rowId, status);
-    else
-        ok = co_await details->markMyselfReady();
-    if (!ok && screen)
-        co_await AppSnackBar::danger(tx(u"حدث خطأ", u"An error occurred", u"Bir hata olustu"), std::nullopt, screen);
 }
 
 QString allText() { return tx(u"الكل", u"all", u"tümü"); }
@@ -568,40 +553,8 @@ QCoro::Task<void> InventoryScreen::_showReadyStatusSheet(StocktakingModel stockt
             details = local.get();
         }
     }
-    const bool manager = controller_->hasManagerRights();
+    co_await showEmployeeStatusSheet(this, details, controller_->hasManagerRights());
     QPointer<StocktakingDetailsController> watched(details);
-    const auto inputs = [self, watched, manager]() {
-        EmployeeStatusBottomSheet::Inputs in;
-        if (!watched)
-            return in;
-        in.employees = watched->employees;
-        in.currentEmployeeId = watched->currentEmployeeId();
-        in.isApproved = watched->isApproved();
-        in.canManage = manager;
-        in.onMarkMyselfReady = [watched, self] {
-            if (watched && self)
-                startDetached(changeReadiness(watched, self.data(), std::nullopt, QString()), self);
-        };
-        in.onSetStatus = [watched, self](const StocktakingEmployeeModel &assignment, const QString &status) {
-            if (watched && self && assignment.id)
-                startDetached(changeReadiness(watched, self.data(), *assignment.id, status), self);
-        };
-        return in;
-    };
-    AppSheet::Options options;
-    // A named builder: a lambda temporary inside the co_await expression is destroyed twice by this
-    // compiler.
-    const AppSheet::SheetBuilder builder = [inputs, watched](bool inSheet) -> QWidget * {
-        auto *panel = new QWidget;
-        QVBoxLayout *column = AppSheet::panelColumn(panel, inSheet);
-        auto *sheet = new EmployeeStatusBottomSheet(inputs(), panel);
-        column->addWidget(sheet);
-        if (watched)
-            QObject::connect(watched.data(), &StocktakingDetailsController::changed, sheet,
-                             [sheet, inputs] { sheet->setInputs(inputs()); });
-        return panel;
-    };
-    co_await AppSheet::show(this, builder, options);
     if (local)
         local->onClose();
     if (created && Registry::hasInstance() &&
@@ -675,6 +628,7 @@ QCoro::Task<void> InventoryScreen::_handleExport(QString kind)
 
 void registerInventoryRoutes()
 {
+    TransitionInventoryScreen::registerRoutes();
     RouteTable::setScreen(QStringLiteral("/inventory_screen"), [](const QVariantMap &) {
         StocktakingController *controller = nullptr;
         StoragesService *storages = nullptr;
