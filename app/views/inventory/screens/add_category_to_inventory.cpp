@@ -87,6 +87,9 @@ QString existingItemNotice()
               u"Bu ürün zaten mevcut. Mevcut ürün seçildi.");
 }
 
+// Messages never hold the flow that shows them.
+void showSnack(QCoro::Task<void> task) { startDetached(std::move(task)); }
+
 qint64 perBox(const std::optional<qint64> &count) { return count && *count >= 1 ? *count : 0; }
 
 std::optional<int> wholeNumber(const QString &text)
@@ -776,9 +779,9 @@ QCoro::Task<void> AddCategoryToInventory::_handleScanExactMiss(QString code)
         setSearchTextSilently(code);
         _showSuggestions = true;
         _showOrUpdateProductSuggestionsOverlay();
-        co_await AppSnackBar::info(tx(u"الباركود ما طابق صنف بالضبط — هاي أقرب النتائج", u"No exact barcode match — showing the closest items",
+        showSnack(AppSnackBar::info(tx(u"الباركود ما طابق صنف بالضبط — هاي أقرب النتائج", u"No exact barcode match — showing the closest items",
                                       u"Tam barkod eşleşmesi yok — en yakın ürünler gösteriliyor"),
-                                   std::nullopt, this);
+                                   std::nullopt, this));
         co_return;
     }
     if (!_rejectImplausibleScan(code))
@@ -859,7 +862,7 @@ QCoro::Task<void> AddCategoryToInventory::_runGs1Capture()
         co_return;
     const Gs1ScanResult scan = Gs1Parser::parse(value);
     if (scan.isEmpty()) {
-        co_await AppSnackBar::warning(tx(u"لم يتم العثور على رمز GS1", u"No GS1 code detected", u"GS1 kodu bulunamadı"), std::nullopt, this);
+        showSnack(AppSnackBar::warning(tx(u"لم يتم العثور على رمز GS1", u"No GS1 code detected", u"GS1 kodu bulunamadı"), std::nullopt, this));
         co_return;
     }
     std::optional<QString> remembered = _selectedProduct ? std::optional<QString>(_selectedProduct->productId) : std::nullopt;
@@ -963,9 +966,9 @@ QCoro::Task<void> AddCategoryToInventory::_runGs1Capture()
         co_return;
     }
     if (!scan.gtin)
-        co_await AppSnackBar::warning(tx(u"لا يوجد تاريخ انتهاء في الكود الممسوح", u"No expiry date in the scanned code",
+        showSnack(AppSnackBar::warning(tx(u"لا يوجد تاريخ انتهاء في الكود الممسوح", u"No expiry date in the scanned code",
                                          u"Taranan kodda son kullanma tarihi yok"),
-                                      std::nullopt, this);
+                                      std::nullopt, this));
 }
 
 // ---- context, quantities and save ----

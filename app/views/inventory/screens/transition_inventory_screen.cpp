@@ -63,6 +63,9 @@ QString approvedRefusal()
 }
 QString exportFailed() { return tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: "); }
 
+// Messages never hold the flow that shows them.
+void showSnack(QCoro::Task<void> task) { startDetached(std::move(task)); }
+
 QLabel *label(const QString &name, QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -577,7 +580,7 @@ QCoro::Task<void> TransitionInventoryScreen::_enforceAccessGuard()
     }
     render();
     if (!services_.list->canAccessStocktaking(*found)) {
-        co_await AppSnackBar::danger(tx(u"لا تملك صلاحية الوصول", u"Access denied", u"Erişim reddedildi"), std::nullopt, this);
+        showSnack(AppSnackBar::danger(tx(u"لا تملك صلاحية الوصول", u"Access denied", u"Erişim reddedildi"), std::nullopt, this));
         if (self)
             closeInventoryPage(self);
     }
@@ -759,7 +762,7 @@ QCoro::Task<void> TransitionInventoryScreen::_handleScannedCode(QString code)
         failed = true;
     }
     if (failed && self)
-        co_await AppSnackBar::danger(somethingWrong(), std::nullopt, self);
+        showSnack(AppSnackBar::danger(somethingWrong(), std::nullopt, self));
 }
 
 QCoro::Task<void> TransitionInventoryScreen::_applyScanResult(QString code)
@@ -779,7 +782,7 @@ QCoro::Task<void> TransitionInventoryScreen::_applyScanResult(QString code)
     if (matched.isEmpty()) {
         search_->setText(code);
         render();
-        co_await AppSnackBar::warning(tx(u"الباركود", u"Barcode", u"Barkod") + QStringLiteral(": ") + code, std::nullopt, this);
+        showSnack(AppSnackBar::warning(tx(u"الباركود", u"Barcode", u"Barkod") + QStringLiteral(": ") + code, std::nullopt, this));
         co_return;
     }
     _setSearchText(QString());
@@ -789,10 +792,10 @@ QCoro::Task<void> TransitionInventoryScreen::_applyScanResult(QString code)
     const _ScanReveal reveal = _revealScannedLines(matched);
     render();
     if (reveal.unreachable) {
-        co_await AppSnackBar::warning(tx(u"مجرود في مخزن لا يغطّيه هذا الجرد — لا يظهر في أي تبويب",
+        showSnack(AppSnackBar::warning(tx(u"مجرود في مخزن لا يغطّيه هذا الجرد — لا يظهر في أي تبويب",
                                          u"Counted in a storage this stocktaking does not cover — no tab can show it",
                                          u"مجرود في مخزن لا يغطّيه هذا الجرد — لا يظهر في أي تبويب"),
-                                      std::nullopt, this);
+                                      std::nullopt, this));
         co_return;
     }
     QStringList parts;
@@ -803,7 +806,7 @@ QCoro::Task<void> TransitionInventoryScreen::_applyScanResult(QString code)
                     u"Counted by another employee — the employee filter was cleared",
                     u"مجرود بواسطة موظف آخر — أُزيل فلتر الموظف");
     if (!parts.isEmpty())
-        co_await AppSnackBar::info(parts.join(QStringLiteral(" · ")), std::nullopt, this);
+        showSnack(AppSnackBar::info(parts.join(QStringLiteral(" · ")), std::nullopt, this));
 }
 
 _ScanReveal TransitionInventoryScreen::_revealScannedLines(const QList<StocktakingProductModel> &matched)
@@ -889,11 +892,11 @@ QCoro::Task<void> TransitionInventoryScreen::_openInventoryItemForm(std::optiona
     if (!self)
         co_return;
     if (gate == LineFormGate::refusedApproved) {
-        co_await AppSnackBar::warning(approvedRefusal(), std::nullopt, this);
+        showSnack(AppSnackBar::warning(approvedRefusal(), std::nullopt, this));
         co_return;
     }
     if (gate == LineFormGate::resetFailed) {
-        co_await AppSnackBar::danger(somethingWrong(), std::nullopt, this);
+        showSnack(AppSnackBar::danger(somethingWrong(), std::nullopt, this));
         co_return;
     }
     AddCategoryToInventory::Args args;
@@ -935,7 +938,7 @@ QCoro::Task<void> TransitionInventoryScreen::_deleteLine(StocktakingProductModel
     if (!self || !details)
         co_return;
     if (!pending && details->currentUserStocktakingEmployee()) {
-        co_await AppSnackBar::danger(somethingWrong(), std::nullopt, this);
+        showSnack(AppSnackBar::danger(somethingWrong(), std::nullopt, this));
         co_return;
     }
     StocktakingService *service = services_.stocktakings;
@@ -945,9 +948,9 @@ QCoro::Task<void> TransitionInventoryScreen::_deleteLine(StocktakingProductModel
         co_return;
     if (result.isLeft()) {
         const QString message = result.failure() == StocktakingApprovedFailure() ? approvedRefusal() : result.failure().message();
-        co_await AppSnackBar::danger(message, std::nullopt, this);
+        showSnack(AppSnackBar::danger(message, std::nullopt, this));
     } else {
-        co_await AppSnackBar::success(tx(u"محذوف", u"Deleted", u"Silindi"), std::nullopt, this);
+        showSnack(AppSnackBar::success(tx(u"محذوف", u"Deleted", u"Silindi"), std::nullopt, this));
     }
 }
 
@@ -1038,7 +1041,7 @@ QCoro::Task<void> TransitionInventoryScreen::_handleExport(QString format)
 {
     QPointer<TransitionInventoryScreen> self(this);
     if (!_detailsController) {
-        co_await AppSnackBar::danger(exportFailed() + QStringLiteral("no stocktaking selected"), std::nullopt, this);
+        showSnack(AppSnackBar::danger(exportFailed() + QStringLiteral("no stocktaking selected"), std::nullopt, this));
         co_return;
     }
     const QString failure = exportFailed();
@@ -1060,7 +1063,7 @@ QCoro::Task<void> TransitionInventoryScreen::_handleExport(QString format)
             co_return;
         if (!self || result.ok)
             co_return;
-        co_await AppSnackBar::danger(failure + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self);
+        showSnack(AppSnackBar::danger(failure + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self));
     } catch (const std::exception &e) {
         if (self)
             startDetached(AppSnackBar::danger(failure + QString::fromUtf8(e.what()), std::nullopt, self), self);
