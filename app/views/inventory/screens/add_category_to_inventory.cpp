@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
+#include "core/helper/product_creation_confirm.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/styles/colors_manager.h"
@@ -19,6 +20,8 @@
 #include "core/widgets/my_text_field.h"
 #include "models/stocktaking/stocktaking_type_helper.h"
 #include "services/products/products_service.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "views/products/widgets/add_product_dialog.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
 #include "views/inventory/widgets/custom_multi_fields.h"
@@ -659,6 +662,7 @@ void AddCategoryToInventory::_showOrUpdateProductSuggestionsOverlay()
             self->productSearchController->clearFocus();
             self->_hideProductSuggestionsOverlay();
         };
+        connect(_suggestionsEntry->add, &QPushButton::clicked, this, [this] { startDetached(_openAddProductDialog(), this); });
         connect(_suggestionsEntry->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
             const int row = _suggestionsEntry ? _suggestionsEntry->list->row(item) : -1;
             if (row >= 0 && row < _productResults.size())
@@ -840,6 +844,83 @@ QCoro::Task<void> AddCategoryToInventory::_onBarcodeScanned()
     const QString value = answer->value(QStringLiteral("value")).toString();
     if (!value.isEmpty())
         co_await _handleScannedCode(value);
+}
+
+OrganizationProductModel AddCategoryToInventory::_createdPendingProductToInventoryProduct(const PurchaseSearchProductModel &created,
+                                                                                         const CreatePendingProductInput &input) const
+{
+    OrganizationProductModel p;
+    p.id = created.organizationProductId.value_or(QString());
+    p.organizationId = organizationId();
+    p.productId = created.productId;
+    p.name = (created.productName.trimmed().isEmpty() ? input.name : created.productName).trimmed();
+    const std::optional<double> resolved = created.resolvedCostPrice();
+    p.costPrice = resolved ? resolved : std::optional<double>(input.costPrice);
+    p.latestOrderRequestCostPrice =
+        created.latestOrderRequestCostPrice ? created.latestOrderRequestCostPrice : std::optional<double>(input.costPrice);
+    const QString expiry = created.organizationExpireDate.value_or(input.expiryDate);
+    const QDate date = QDate::fromString(expiry.left(10), Qt::ISODate);
+    if (date.isValid())
+        p.expireDate = QDateTime(date, QTime(0, 0));
+    p.groupId = input.categoryId;
+    p.dosageFormId = input.dosageFormId;
+    p.quantity = created.currentQuantity;
+    p.productStripsCount = created.productStripsCount;
+    p.productPillsCount = created.productPillsCount;
+    p.barCode = created.barCode;
+    p.qrCode = created.qrCode;
+    p.createdAt = p.updatedAt = QDateTime::currentDateTime();
+    return p;
+}
+
+QCoro::Task<void> AddCategoryToInventory::_openAddProductDialog()
+{
+    if (!_isStocktakingMode() || _isEditMode())
+        co_return;
+    QPointer<AddCategoryToInventory> self(this);
+    const bool confirmed = co_await confirmCreateNewProduct(this);
+    if (!confirmed || !self)
+        co_return;
+    std::optional<QString> barcode;
+    if (_pendingScanCode && !_pendingScanCode->trimmed().isEmpty())
+        barcode = _pendingScanCode->trimmed();
+    else if (args_.prefilledBarcode && !args_.prefilledBarcode->trimmed().isEmpty())
+        barcode = args_.prefilledBarcode->trimmed();
+    _matchedExistingProduct = false;
+    _hideProductSuggestionsOverlay();
+    productSearchController->clearFocus();
+    static PurchasingItemsService fallback;
+    PurchasingItemsService *purchasing = Registry::hasInstance() && Registry::instance().isRegistered<PurchasingItemsService>()
+                                             ? &Registry::instance().get<PurchasingItemsService>()
+                                             : &fallback;
+    AddProductDialogParams params;
+    if (!barcode)
+        params.initialName = productSearchController->text().trimmed();
+    params.initialBarcode = barcode;
+    // A known code closes the dialog on its product; a name search keeps adding products.
+    params.keepOpenAfterSave = !barcode.has_value();
+    params.loadCategories = [purchasing] { return purchasing->getProductCategories(); };
+    params.loadDosageForms = [purchasing] { return purchasing->getDosageForms(); };
+    params.loadActiveIngredients = [purchasing] { return purchasing->getActiveIngredients(); };
+    params.loadUnits = [purchasing] { return purchasing->getUnits(); };
+    params.createActiveIngredient = [purchasing](QString name) { return purchasing->createActiveIngredient(name); };
+    const QString org = organizationId();
+    const AddProductDialog<OrganizationProductModel>::OnSubmit create =
+        [self, purchasing, org](CreatePendingProductInput input) -> QCoro::Task<OrganizationProductModel> {
+        const PurchaseSearchProductModel created = co_await purchasing->createPendingProductForPurchase(input, org);
+        if (self)
+            self->_matchedExistingProduct = created.matchedExistingProduct;
+        co_return self ? self->_createdPendingProductToInventoryProduct(created, input) : OrganizationProductModel{};
+    };
+    const std::optional<OrganizationProductModel> product =
+        co_await AddProductDialog<OrganizationProductModel>::show(this, std::move(params), create);
+    if (!product || !self)
+        co_return;
+    _pendingScanCode.reset();
+    if (_matchedExistingProduct)
+        showExistingItemNotice(this);
+    ++_searchSeq;
+    co_await _selectProduct(*product);
 }
 
 // ---- GS1 capture ----

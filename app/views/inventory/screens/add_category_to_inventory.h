@@ -79,6 +79,9 @@ public:
     bool _rejectImplausibleScan(const QString &code);
     void _handleStocktakingScanMiss(const QString &code);
     QCoro::Task<void> _onBarcodeScanned();
+    QCoro::Task<void> _openAddProductDialog();
+    OrganizationProductModel _createdPendingProductToInventoryProduct(const struct PurchaseSearchProductModel &created,
+                                                                      const struct CreatePendingProductInput &input) const;
     QCoro::Task<void> _runGs1Capture();
 
     void _applyExistingProduct();

@@ -27,6 +27,7 @@
 #include "views/inventory/screens/add_category_to_inventory.h"
 #include "views/inventory/widgets/employee_status_bottom_sheet.h"
 #include "views/inventory/widgets/inventory_card_details_widget.h"
+#include "views/inventory/widgets/stocktaking_notes.h"
 #include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/sync_status_pill.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
@@ -48,13 +49,6 @@ namespace {
 
 QString allText() { return tx(u"الكل", u"all", u"tümü"); }
 QString somethingWrong() { return tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti"); }
-QString partialTitle() { return tx(u"جرد جزئي", u"Partial stocktaking", u"Kısmi sayım"); }
-QString partialBody()
-{
-    return tx(u"ينطبق على الأصناف التي تضيفها له فقط. باقي الأصناف تبقى بكمياتها وكامل تفاصيلها — ولا يتم تصفير أي صنف.",
-              u"Applies to the items you add to it only. Every other product keeps its quantity and details — nothing is zeroed.",
-              u"Yalnızca eklediğiniz ürünlere uygulanır. Diğer tüm ürünler miktarını ve bilgilerini korur — hiçbiri sıfırlanmaz.");
-}
 QString approvedRefusal()
 {
     return tx(u"الجرد معتمد — فك الاعتماد أولاً لإضافة صنف أو تعديل كميته.",
@@ -168,17 +162,8 @@ void TransitionInventoryScreen::buildUi()
     tabs_->layout()->setSpacing(8);
     column->addWidget(tabs_);
 
-    banner_ = new QWidget(content);
+    banner_ = new _PartialScopeNote(partialScopeTitle(), partialScopeBody(), content);
     banner_->setObjectName(QStringLiteral("partial_banner"));
-    banner_->setAttribute(Qt::WA_StyledBackground);
-    banner_->setStyleSheet(QStringLiteral("#partial_banner{background:%1;border-radius:12px;}").arg(ColorsManager::yellowTint().name()));
-    auto *bannerColumn = new QVBoxLayout(banner_);
-    auto *bannerTitle = label(QStringLiteral("partial_banner_title"), banner_);
-    bannerTitle->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    auto *bannerBody = label(QStringLiteral("partial_banner_body"), banner_);
-    bannerBody->setWordWrap(true);
-    bannerColumn->addWidget(bannerTitle);
-    bannerColumn->addWidget(bannerBody);
     column->addWidget(banner_);
 
     // Search bar.
@@ -329,8 +314,7 @@ void TransitionInventoryScreen::render()
     renderTabs();
     const bool partial = _stocktaking && _stocktaking->isPartial;
     banner_->setVisible(partial);
-    banner_->findChild<QLabel *>(QStringLiteral("partial_banner_title"))->setText(partialTitle());
-    banner_->findChild<QLabel *>(QStringLiteral("partial_banner_body"))->setText(partialBody());
+    static_cast<_PartialScopeNote *>(banner_)->setTexts(partialScopeTitle(), partialScopeBody());
     renderSearchBar();
     scanChip_->setVisible(_scanFilterActive());
     if (_scanFilterActive()) {
