@@ -25,6 +25,7 @@
 #include "models/stocktaking/stocktaking_type_helper.h"
 #include "views/reports/widgets/report_export_menu_button.h"
 #include "services/storages/storages_service.h"
+#include "views/inventory/inventory_screen_support.h"
 #include "views/inventory/screens/transition_inventory_screen.h"
 #include "views/inventory/widgets/addition_inventory.h"
 #include "views/inventory/widgets/desktop_inventory_header.h"
@@ -206,24 +207,7 @@ QCoro::Task<void> InventoryScreen::_loadStorageNames()
     if (org.isEmpty() || !storages_)
         co_return;
     QPointer<InventoryScreen> self(this);
-    QList<OrganizationStorageModel> storages;
-    try {
-        auto scope = std::make_unique<QObject>();
-        OrganizationStoragesWatch *watch = storages_->watchStorages(org, scope.get());
-        QTimer limit;
-        limit.setSingleShot(true);
-        connect(watch, &OrganizationStoragesWatch::results, scope.get(),
-                [&storages, &limit](const QList<OrganizationStorageModel> &list) {
-                    storages = list;
-                    limit.start(0);
-                });
-        connect(watch, &OrganizationStoragesWatch::error, scope.get(), [&limit](const QString &) { limit.start(0); });
-        limit.start(storageNamesWaitMs);
-        co_await qCoro(&limit, &QTimer::timeout);
-        watch->cancel();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Error loading storage names: ") + QString::fromUtf8(e.what());
-    }
+    const QList<OrganizationStorageModel> storages = co_await inventory_screens::firstStorages(storages_, org, storageNamesWaitMs);
     if (!self)
         co_return;
     _storageNames.clear();
@@ -606,24 +590,7 @@ QCoro::Task<void> InventoryScreen::_handleExport(QString kind)
     const auto [cutColumns, cutRows] = ReportColumnUtils::filterExportData(columns, rows, selection);
     const QString title = titleText();
     const QString base = QStringLiteral("inventory_report");
-    const auto failure = tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ");
-    try {
-        ExportResult result;
-        if (exporter())
-            result = co_await exporter()(kind, base, cutColumns, cutRows, title);
-        else if (kind == QStringLiteral("pdf"))
-            result = co_await ReportExportService::exportPdf(base, cutColumns, cutRows, title);
-        else if (kind == QStringLiteral("excel"))
-            result = co_await ReportExportService::exportExcel(base, cutColumns, cutRows);
-        else
-            result = co_await ReportExportService::printTable(cutColumns, cutRows, title);
-        if (!self || result.ok)
-            co_return;
-        co_await AppSnackBar::danger(failure + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self);
-    } catch (const std::exception &e) {
-        if (self)
-            startDetached(AppSnackBar::danger(failure + QString::fromUtf8(e.what()), std::nullopt, self), self);
-    }
+    co_await inventory_screens::deliverExport(this, exporter(), kind, base, cutColumns, cutRows, title);
 }
 
 void registerInventoryRoutes()

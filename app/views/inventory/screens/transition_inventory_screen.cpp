@@ -24,6 +24,7 @@
 #include "services/products/scanned_code_lookup.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
+#include "views/inventory/inventory_screen_support.h"
 #include "views/inventory/screens/add_category_to_inventory.h"
 #include "views/inventory/widgets/employee_status_bottom_sheet.h"
 #include "views/inventory/widgets/inventory_card_details_widget.h"
@@ -49,13 +50,7 @@ namespace {
 
 QString allText() { return tx(u"الكل", u"all", u"tümü"); }
 QString somethingWrong() { return tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti"); }
-QString approvedRefusal()
-{
-    return tx(u"الجرد معتمد — فك الاعتماد أولاً لإضافة صنف أو تعديل كميته.",
-              u"This count is approved — unapprove it first to add an item or change its quantity.",
-              u"Bu sayım onaylı — ürün eklemek veya miktarını değiştirmek için önce onayı kaldırın.");
-}
-QString exportFailed() { return tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: "); }
+QString approvedRefusal() { return AddCategoryToInventory::_saveFailureText(StocktakingApprovedFailure()); }
 
 // Messages never hold the flow that shows them.
 void showSnack(QCoro::Task<void> task) { startDetached(std::move(task)); }
@@ -486,19 +481,7 @@ QCoro::Task<void> TransitionInventoryScreen::_loadMultiStorageFlag()
         multi = co_await services_.storages->isMultiStorageEnabled(org);
         if (!self)
             co_return;
-        auto scope = std::make_unique<QObject>();
-        OrganizationStoragesWatch *watch = services_.storages->watchStorages(org, scope.get());
-        QTimer limit;
-        limit.setSingleShot(true);
-        connect(watch, &OrganizationStoragesWatch::results, scope.get(),
-                [&storages, &limit](const QList<OrganizationStorageModel> &list) {
-                    storages = list;
-                    limit.start(0);
-                });
-        connect(watch, &OrganizationStoragesWatch::error, scope.get(), [&limit](const QString &) { limit.start(0); });
-        limit.start(storagesWaitMs);
-        co_await qCoro(&limit, &QTimer::timeout);
-        watch->cancel();
+        storages = co_await inventory_screens::firstStorages(services_.storages, org, storagesWaitMs);
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("TransitionInventory._loadMultiStorageFlag"));
     }
@@ -1023,35 +1006,15 @@ QPair<QStringList, QList<QStringList>> TransitionInventoryScreen::_exportTable()
 
 QCoro::Task<void> TransitionInventoryScreen::_handleExport(QString format)
 {
-    QPointer<TransitionInventoryScreen> self(this);
     if (!_detailsController) {
-        showSnack(AppSnackBar::danger(exportFailed() + QStringLiteral("no stocktaking selected"), std::nullopt, this));
+        showSnack(AppSnackBar::danger(inventory_screens::exportFailedPrefix() + QStringLiteral("no stocktaking selected"), std::nullopt, this));
         co_return;
     }
-    const QString failure = exportFailed();
-    try {
-        const auto [headers, rows] = _exportTable();
-        const QString title = _stocktaking && !_stocktaking->title.trimmed().isEmpty() ? _stocktaking->title
-                                                                                       : tx(u"الجرد", u"Inventory", u"Envanter");
-        const QString base = QStringLiteral("inventory_items_report");
-        ExportResult result;
-        if (exporter())
-            result = co_await exporter()(format, base, headers, rows, title);
-        else if (format == QStringLiteral("pdf"))
-            result = co_await ReportExportService::exportPdf(base, headers, rows, title);
-        else if (format == QStringLiteral("excel"))
-            result = co_await ReportExportService::exportExcel(base, headers, rows);
-        else if (format == QStringLiteral("print"))
-            result = co_await ReportExportService::printTable(headers, rows, title);
-        else
-            co_return;
-        if (!self || result.ok)
-            co_return;
-        showSnack(AppSnackBar::danger(failure + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self));
-    } catch (const std::exception &e) {
-        if (self)
-            startDetached(AppSnackBar::danger(failure + QString::fromUtf8(e.what()), std::nullopt, self), self);
-    }
+    const auto [headers, rows] = _exportTable();
+    const QString title = _stocktaking && !_stocktaking->title.trimmed().isEmpty() ? _stocktaking->title
+                                                                                   : tx(u"الجرد", u"Inventory", u"Envanter");
+    co_await inventory_screens::deliverExport(this, exporter(), format, QStringLiteral("inventory_items_report"), headers, rows,
+                                              title);
 }
 
 void TransitionInventoryScreen::registerRoutes()

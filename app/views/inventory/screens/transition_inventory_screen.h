@@ -111,7 +111,7 @@ public:
     QPair<QStringList, QList<QStringList>> _exportTable() const;
     using Exporter = std::function<QCoro::Task<ExportResult>(QString kind, QString fileBase, QStringList columns,
                                                              QList<QStringList> rows, QString title)>;
-    static Exporter &exporter();
+    static Exporter &exporter(); // unset: the report export service
     QCoro::Task<void> _showEmployeeStatusSheet();
 
     StocktakingDetailsController *detailsController() const { return _detailsController; }
