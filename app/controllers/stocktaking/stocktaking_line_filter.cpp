@@ -18,11 +18,13 @@ QList<StocktakingProductModel> StocktakingLineFilter::bySearch(const QList<Stock
     const QString needle = text.trimmed().toLower();
     if (needle.isEmpty())
         return lines;
+    // A case-insensitive search of the lower-cased needle: no lower-cased copy of every field.
+    const auto has = [&needle](const std::optional<QString> &field) {
+        return field && field->contains(needle, Qt::CaseInsensitive);
+    };
     QList<StocktakingProductModel> kept;
     for (const StocktakingProductModel &line : lines)
-        if (line.productName.value_or(QString()).toLower().contains(needle) ||
-            line.barCode.value_or(QString()).toLower().contains(needle) ||
-            line.qrCode.value_or(QString()).toLower().contains(needle))
+        if (has(line.productName) || has(line.barCode) || has(line.qrCode))
             kept << line;
     return kept;
 }

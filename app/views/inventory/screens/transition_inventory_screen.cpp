@@ -247,6 +247,9 @@ void TransitionInventoryScreen::buildUi()
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setUniformItemSizes(false);
+    // Long stocktakings are laid out a batch at a time: no stall on the first emission.
+    view_->setLayoutMode(QListView::Batched);
+    view_->setBatchSize(60);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setMouseTracking(true);

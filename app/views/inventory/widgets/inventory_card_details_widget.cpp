@@ -344,11 +344,21 @@ void InventoryLinesModel::setLines(QList<StocktakingProductModel> lines, const Q
     beginResetModel();
     lines_ = std::move(lines);
     cards_.clear();
-    cards_.reserve(lines_.size());
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < lines_.size(); ++i)
-        cards_ << InventoryCardDetailsWidget::describe(lines_.at(i), i, visibleColumns, storageButton, openingCount, actions, now);
+    cards_.resize(lines_.size());
+    visibleColumns_ = visibleColumns;
+    storageButton_ = storageButton;
+    openingCount_ = openingCount;
+    actions_ = actions;
+    now_ = QDateTime::currentDateTime();
     endResetModel();
+}
+
+const InventoryCardView &InventoryLinesModel::card(int row) const
+{
+    std::optional<InventoryCardView> &slot = cards_[row];
+    if (!slot)
+        slot = InventoryCardDetailsWidget::describe(lines_.at(row), row, visibleColumns_, storageButton_, openingCount_, actions_, now_);
+    return *slot;
 }
 
 QVariant InventoryLinesModel::data(const QModelIndex &index, int role) const
@@ -356,7 +366,7 @@ QVariant InventoryLinesModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= lines_.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return cards_.at(index.row()).name;
+        return lines_.at(index.row()).productName.value_or(QStringLiteral("-"));
     return {};
 }
 

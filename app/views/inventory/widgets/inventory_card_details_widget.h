@@ -106,11 +106,17 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     const QList<StocktakingProductModel> &lines() const { return lines_; }
-    const InventoryCardView &card(int row) const { return cards_.at(row); }
+    // Worked out the first time the row is laid out or painted.
+    const InventoryCardView &card(int row) const;
 
 private:
     QList<StocktakingProductModel> lines_;
-    QList<InventoryCardView> cards_;
+    mutable QVector<std::optional<InventoryCardView>> cards_;
+    QStringList visibleColumns_;
+    bool storageButton_ = false;
+    bool openingCount_ = false;
+    InventoryCardDetailsWidget::Actions actions_;
+    QDateTime now_;
 };
 
 // Paints the cards and hit-tests their buttons; a tap elsewhere on a card opens its details.
