@@ -77,6 +77,7 @@
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
+#include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -475,6 +476,7 @@ void wireStartRoad(Registry &registry)
     registerCustomersRoutes();
     registerPaymentRoutes();
     registerChainTransferRoutes();
+    registerCategoriesRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)
