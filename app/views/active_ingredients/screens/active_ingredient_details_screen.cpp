@@ -199,6 +199,19 @@ void ActiveIngredientDetailsScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+bool ActiveIngredientDetailsScreen::isWide() const
+{
+    return Responsive::isDesktop(this) && !hideShell_;
+}
+
+void ActiveIngredientDetailsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The frame follows the window's size class.
+    if (isWide() != wide_)
+        build();
+}
+
 void ActiveIngredientDetailsScreen::build()
 {
     const int current = tabs_ ? tabs_->currentIndex() : 0;
@@ -210,7 +223,8 @@ void ActiveIngredientDetailsScreen::build()
         }
         delete old;
     }
-    const bool wide = Responsive::isDesktop(parentWidget() ? parentWidget() : this) && !hideShell_;
+    wide_ = isWide();
+    const bool wide = wide_;
     const int side = wide ? 32 : 16;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(side, wide ? 12 : 8, side, 8);

@@ -64,12 +64,15 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
+    bool isWide() const;
     QWidget *buildTab(const QString &title, const QList<_Section> &sections);
 
     ActiveIngredient ingredient_;
     bool hideShell_;
+    bool wide_ = false;
     QTabWidget *tabs_ = nullptr;
 };

@@ -908,8 +908,9 @@ QCoro::Task<void> CategoriesScreen::_refreshAwaitingReview()
 void CategoriesScreen::_subscribeToMultiStorageFlag()
 {
     const std::optional<QString> org = organizationId();
-    if (!org || !PowerSyncManager::isInitializedNotifier().get())
+    if (!org)
         return;
+    // Without an open database there is nothing to watch (and no error to show).
     try {
         syncdb::WatchOptions options;
         options.tables = {QStringLiteral("organizations")};
