@@ -1,4 +1,5 @@
 #include "catalogue_fixture.h"
+#include "offline_api.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
@@ -37,21 +38,6 @@
 using namespace catalogue_test;
 
 namespace {
-
-class NoApi : public ApiConsumer {
-public:
-    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); }
-    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
-    {
-        throw std::runtime_error("offline");
-    }
-    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); }
-    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); }
-};
-class NoNetwork : public NetworkInfo {
-public:
-    QCoro::Task<bool> isConnected() override { co_return false; }
-};
 
 void setRole(const QString &type, const QStringList &permissions)
 {
@@ -663,4 +649,40 @@ TEST(ActiveIngredientMonograph, TabsHeaderAndPrintHeading)
     EXPECT_TRUE(job.isEmpty()); // nothing to print
     _PrintHelper::printer() = {};
     activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+#include "core/styles/dark_mode.h"
+#include "core/styles/theme_manager.h"
+
+#include <QDir>
+
+// Pictures of the screen for people to look at (Arabic light, English dark); no pixel check.
+TEST_F(CategoriesScreenTest, ScreenshotsInBothLanguagesAndThemes)
+{
+    item("1", QString::fromUtf8("بنادول 500 ملغ"), "24", "6291041500213", QVariant(), 5);
+    item("2", "Aspirin 100", "0", QVariant(), QVariant(), 3);
+    item("3", "Augmentin 1g", "2", QVariant(), QVariant(), 10);
+    sql("UPDATE organization_products SET expire_date = '2026-02-01T00:00:00' WHERE id = 'op-3'");
+    sql("UPDATE organizations SET multi_storage_enabled = 1 WHERE id = 'org-1'");
+    const QString dir = QStringLiteral(KAVELO_TEST_BINARY_DIR) + QStringLiteral("/shots");
+    QDir().mkpath(dir);
+    struct Shot {
+        AppLanguage language;
+        bool dark;
+        const char *file;
+    };
+    for (const Shot &shot : {Shot{AppLanguage::Arabic, false, "categories-ar-light.png"}, Shot{AppLanguage::English, true, "categories-en-dark.png"}}) {
+        activeLanguageObs().set(shot.language);
+        QApplication::setLayoutDirection(shot.language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        setIsDarkMode(shot.dark);
+        QApplication::setPalette(ThemeManager::palette(shot.dark ? ThemeManager::getDarkThemeData() : ThemeManager::getThemeData()));
+        delete screen;
+        open();
+        ASSERT_EVENTUALLY(visible("product_card") == 3 && visible("product_card_breakdown") == 3);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(shot.file)));
+    }
+    setIsDarkMode(false);
+    QApplication::setPalette(ThemeManager::palette(ThemeManager::getThemeData()));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -319,6 +319,9 @@ void CategoriesScreen::retranslate()
     const bool desktop = Responsive::isDesktop(this);
     const QString print = tx(u"طباعة", u"Print", u"Yazdır");
     printButton_->setText(desktop ? QStringLiteral("🖨 ") + print : QStringLiteral("🖨"));
+    // The filter and sort labels are the same English words in every language; on desktop only.
+    filterButton_->setText(desktop ? QStringLiteral("⧩ Filter") : QStringLiteral("⧩"));
+    sortButton_->setText(desktop ? QStringLiteral("⇅ Sort") : QStringLiteral("⇅"));
     printButton_->setToolTip(print);
     refreshButton_->setToolTip(tx(u"تحديث", u"Refresh", u"Yenile"));
 }
@@ -333,6 +336,12 @@ void CategoriesScreen::changeEvent(QEvent *event)
         render();
     }
     QWidget::changeEvent(event);
+}
+
+void CategoriesScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    retranslate(); // the buttons' labels follow the window's size class
 }
 
 MyTextField *CategoriesScreen::searchField() const { return search_->field(); }

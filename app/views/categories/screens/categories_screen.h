@@ -117,6 +117,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum Mode { None = -1, Scan, Loading, Error, List, Empty };
