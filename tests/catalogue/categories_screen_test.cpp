@@ -636,6 +636,8 @@ TEST(ActiveIngredientMonograph, TabsHeaderAndPrintHeading)
         job = jobName;
         meta = metadataTitle;
         pages = layout.pageCount();
+        const std::optional<QByteArray> pdf = layout.toPdf(metadataTitle);
+        EXPECT_TRUE(pdf && pdf->startsWith("%PDF"));
         co_return;
     };
     tabs->setCurrentIndex(1);

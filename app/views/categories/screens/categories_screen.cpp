@@ -34,6 +34,8 @@
 #include <syncdb/database.h>
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -364,6 +366,8 @@ void CategoriesScreen::clearBody()
     stats_ = nullptr;
     footer_ = nullptr;
     shownIds_.clear();
+    builtCount_ = 0;
+    ++buildGeneration_;
 }
 
 void CategoriesScreen::render()
@@ -441,6 +445,7 @@ void CategoriesScreen::render()
         scroll_->setWidgetResizable(true);
         scroll_->setFrameShape(QFrame::NoFrame);
         auto *inner = new QWidget(scroll_);
+        inner->setStyleSheet(ProductCard::styleSheet());
         cards_ = new QVBoxLayout(inner);
         cards_->setContentsMargins(0, 0, 0, 0);
         cards_->setSpacing(Responsive::isDesktop(this) ? 4 : 12);
@@ -540,11 +545,14 @@ void CategoriesScreen::renderList()
             delete item;
         }
         shownIds_.clear();
+        builtCount_ = 0;
+        ++buildGeneration_;
         cardsDirty_ = false;
     }
-    for (int i = int(shownIds_.size()); i < c.displayedProducts.size(); ++i)
-        cards_->insertWidget(cards_->count() - 1, cardFor(c.displayedProducts.at(i), inner));
+    // A grown window appends its rows at once; a rebuilt list comes a few cards per turn.
+    const bool grown = appendOnly && builtCount_ > 0 && builtCount_ == shownIds_.size();
     shownIds_ = ids;
+    buildMoreCards(buildGeneration_, grown);
 
     // Footer: loading more, nothing while rows remain, or the end.
     if (c.isLoadingMore) {
@@ -559,6 +567,20 @@ void CategoriesScreen::renderList()
     if (footer_)
         cards_->insertWidget(cards_->count() - 1, footer_);
     inner->setUpdatesEnabled(true);
+}
+
+void CategoriesScreen::buildMoreCards(int generation, bool all)
+{
+    // A few cards per event-loop turn, so that a long rebuild never holds the UI thread for long.
+    if (generation != buildGeneration_ || !cards_ || !controller_ || mode_ != List)
+        return;
+    const QList<OrganizationProductModel> &list = controller_->displayedProducts;
+    QWidget *inner = scroll_->widget();
+    const int end = all ? int(list.size()) : std::min(int(list.size()), builtCount_ + kCardsPerTurn);
+    for (; builtCount_ < end; ++builtCount_)
+        cards_->insertWidget(1 + builtCount_, cardFor(list.at(builtCount_), inner));
+    if (builtCount_ < list.size())
+        QTimer::singleShot(0, this, [this, generation] { buildMoreCards(generation, false); });
 }
 
 QWidget *CategoriesScreen::buildScanResultsView()
@@ -600,6 +622,7 @@ QWidget *CategoriesScreen::buildScanResultsView()
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         auto *inner = new QWidget(area);
+        inner->setStyleSheet(ProductCard::styleSheet());
         auto *list = new QVBoxLayout(inner);
         list->setContentsMargins(0, 8, 0, 0);
         for (const OrganizationProductModel &p : c.scannedProducts)

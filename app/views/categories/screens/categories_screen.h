@@ -126,6 +126,8 @@ private:
     void retranslate();
     void clearBody();
     QWidget *cardFor(const OrganizationProductModel &product, QWidget *parent);
+    void buildMoreCards(int generation, bool all);
+    static constexpr int kCardsPerTurn = 12;
     QWidget *buildScanResultsView();
     QWidget *buildEmptyState();
     void clearSearchField();
@@ -162,6 +164,8 @@ private:
     QWidget *stats_ = nullptr;
     QWidget *footer_ = nullptr;
     QStringList shownIds_;
+    int builtCount_ = 0;
+    int buildGeneration_ = 0;
     bool cardsDirty_ = false;
     Mode mode_ = None;
 };

@@ -101,15 +101,30 @@ std::pair<QColor, QColor> ProductCard::_statusColors(const QString &s)
     return {QColor::fromRgba(dark ? 0xFFD2D7DF : 0xFF616161), QColor::fromRgba(dark ? 0xFF181D25 : 0xFFFDFDFD)};
 }
 
+QString ProductCard::styleSheet()
+{
+    const QColor primary = QColor::fromRgba(kPrimary);
+    QString css = QStringLiteral("QFrame#product_card { background: %1; border: 1.5px solid %2; border-radius: 14px; }\n"
+                                 "QFrame#product_card_image { background: %3; border-radius: 12px; border: none; }\n"
+                                 "QToolButton[tile=\"primary\"] { background: %4; color: %5; border: none; border-radius: 8px; }\n"
+                                 "QToolButton[tile=\"review\"] { background: %6; color: %7; border: none; border-radius: 8px; }\n")
+                      .arg(catalogTint(ColorsManager::white()), catalogTint(ColorsManager::lightGray50()), catalogTint(primary, 0.08),
+                           catalogTint(primary, 0.10), catalogTint(primary), catalogTint(QColor::fromRgba(0xFFF4A261), 0.10),
+                           catalogTint(QColor::fromRgba(0xFFF4A261)));
+    for (const char *status : {"expired", "out_of_stock", "low_stock", "expiring_soon", "in_stock", "unknown"}) {
+        const auto [text, background] = _statusColors(QString::fromLatin1(status));
+        css += QStringLiteral("QLabel[pill=\"%1\"] { background: %2; color: %3; border-radius: 9px; padding: 3px 8px; }\n")
+                   .arg(QString::fromLatin1(status), catalogTint(background), catalogTint(text));
+    }
+    return css;
+}
+
 ProductCard::ProductCard(Args args, QWidget *parent) : QFrame(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("product_card"));
     setCursor(Qt::PointingHandCursor);
     const bool desktop = Responsive::isDesktop(parent ? parent : this);
     const OrganizationProductModel &p = args_.product;
-    const QColor cardColor = ColorsManager::white();
-    setStyleSheet(QStringLiteral("QFrame#product_card { background: %1; border: 1.5px solid %2; border-radius: 14px; }")
-                      .arg(catalogTint(cardColor), catalogTint(ColorsManager::lightGray50())));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
@@ -120,9 +135,7 @@ ProductCard::ProductCard(Args args, QWidget *parent) : QFrame(parent), args_(std
     auto *picture = new QFrame(this);
     picture->setObjectName(QStringLiteral("product_card_image"));
     picture->setFixedSize(50, 50);
-    QColor tint = QColor::fromRgba(kPrimary);
-    picture->setStyleSheet(QStringLiteral("QFrame#product_card_image { background: %1; border-radius: 12px; border: none; }")
-                               .arg(catalogTint(tint, 0.08)));
+    const QColor tint = QColor::fromRgba(kPrimary);
     auto *pictureLayout = new QVBoxLayout(picture);
     pictureLayout->setContentsMargins(0, 0, 0, 0);
     const QString image = p.image.value_or(QString()).trimmed();
@@ -147,12 +160,12 @@ ProductCard::ProductCard(Args args, QWidget *parent) : QFrame(parent), args_(std
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     const QString status = p.stockStatus();
-    const auto [pillText, pillBg] = _statusColors(status);
-    QLabel *pill = catalogLabel(catalogStatusText(status), 11, QFont::Bold, pillText, this);
+    QLabel *pill = catalogLabel(catalogStatusText(status), 11, QFont::Bold, _statusColors(status).first, this);
     pill->setObjectName(QStringLiteral("product_card_status"));
     pill->setProperty("status", status);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 3px 8px; }")
-                            .arg(catalogTint(pillBg), catalogTint(pillText)));
+    static const QStringList known{QStringLiteral("expired"), QStringLiteral("out_of_stock"), QStringLiteral("low_stock"),
+                                   QStringLiteral("expiring_soon"), QStringLiteral("in_stock")};
+    pill->setProperty("pill", known.contains(status) ? status : QStringLiteral("unknown"));
     chips->addWidget(pill);
     chips->addWidget(metaChip(QStringLiteral("product_card_quantity"), QStringLiteral("▦"), formatQty(p.quantity), neutralTone(), this));
     if (const std::optional<double> cost = chipCost(p))
@@ -204,18 +217,18 @@ ProductCard::ProductCard(Args args, QWidget *parent) : QFrame(parent), args_(std
 
 QToolButton *ProductCard::tile(const QString &objectName, const QString &glyph, QColor color, std::function<void()> action)
 {
+    (void)color; // drawn by the list's style sheet, by the tile's kind
     const bool desktop = Responsive::isDesktop(this);
     const int side = desktop ? 26 : 32;
     auto *button = new QToolButton(this);
     button->setObjectName(objectName);
+    button->setProperty("tile", objectName == QLatin1String("product_card_review") ? QStringLiteral("review") : QStringLiteral("primary"));
     button->setText(glyph);
     button->setFixedSize(side, side);
     button->setCursor(Qt::PointingHandCursor);
     QFont f = button->font();
     f.setPixelSize(int(side * 0.56));
     button->setFont(f);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; }")
-                              .arg(catalogTint(color, 0.10), catalogTint(color)));
     connect(button, &QToolButton::clicked, this, [action] {
         if (action)
             action();

@@ -32,6 +32,10 @@ public:
 
     const OrganizationProductModel &product() const { return args_.product; }
 
+    // The look of the cards, set once on the widget that holds a list of them (one style sheet for
+    // the list rather than one per card).
+    static QString styleSheet();
+
     // A date up to 90 days ahead, or already past.
     static bool _isNearExpiry(const QDateTime &date);
     static QString _fmtDate(const QDateTime &date);
