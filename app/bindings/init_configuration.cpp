@@ -79,6 +79,7 @@
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
+#include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -485,6 +486,7 @@ void wireStartRoad(Registry &registry)
     registerPaymentRoutes();
     registerChainTransferRoutes();
     registerOrdersItemsRoutes();
+    registerCategoriesRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)
