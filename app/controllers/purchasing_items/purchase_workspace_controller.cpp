@@ -10,7 +10,6 @@
 #include "core/utils/app_flags.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
-#include "repositories/_shared/sql_fragments.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/supplier_picker_service/supplier_picker_service.h"
@@ -330,6 +329,54 @@ void PurchaseWorkspaceController::loadItemIntoEditor(const PurchaseDraftItem &li
     _updateCurrentSlot(slot);
     _persistDrafts();
     emit refresh(PurchaseSection::editor | PurchaseSection::search | PurchaseSection::error | PurchaseSection::tabs);
+}
+
+// ---- Shared drafts ----
+
+QSet<QString> PurchaseWorkspaceController::openSharedDraftIds() const
+{
+    QSet<QString> ids;
+    for (const PurchaseDraftSlot &slot : draftState.draftSlots)
+        if (const std::optional<QString> id = nonEmpty(slot.sourceSharedDraftId))
+            ids.insert(*id);
+    return ids;
+}
+
+bool PurchaseWorkspaceController::sharedDraftNeedsOverwrite(const SharedPurchaseDraft &draft) const
+{
+    if (openSharedDraftIds().contains(draft.id))
+        return false;
+    for (const PurchaseDraftSlot &slot : draftState.draftSlots)
+        if (!slot.hasData())
+            return false;
+    return true;
+}
+
+bool PurchaseWorkspaceController::openSharedDraft(const SharedPurchaseDraft &draft)
+{
+    _persistCurrentSlot();
+    int target = -1;
+    bool alreadyOpen = false;
+    for (int i = 0; i < draftState.draftSlots.size() && target < 0; ++i)
+        if (draftState.draftSlots[i].sourceSharedDraftId == draft.id) {
+            target = i;
+            alreadyOpen = true;
+        }
+    for (int i = 0; i < draftState.draftSlots.size() && target < 0; ++i)
+        if (!draftState.draftSlots[i].hasData())
+            target = i;
+    if (target < 0)
+        target = draftState.activeSlot;
+    if (!alreadyOpen) {
+        PurchaseDraftSlot slot = draft.slot;
+        slot.sourceSharedDraftId = draft.id;
+        draftState.draftSlots[target] = slot;
+    }
+    draftState.activeSlot = target;
+    _restoreActiveSlot();
+    _persistDrafts();
+    emit refresh(PurchaseSection::all);
+    return alreadyOpen;
 }
 
 // ---- Invoice day ----

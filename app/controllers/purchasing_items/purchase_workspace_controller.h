@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -106,6 +107,15 @@ public:
     void removeItem(const QString &localItemId);
     // Puts the line into the tab's line form, to be replaced in place by the next add.
     void loadItemIntoEditor(const PurchaseDraftItem &line);
+
+    // ---- Shared drafts ----
+    // The ids of the shared drafts loaded into the tabs.
+    QSet<QString> openSharedDraftIds() const;
+    // True when loading the draft would overwrite the active tab (it is in no tab and none is empty).
+    bool sharedDraftNeedsOverwrite(const SharedPurchaseDraft &draft) const;
+    // Shows the tab holding the draft, else loads it into the first empty tab, else into the active
+    // one. Gives true when it was already open.
+    bool openSharedDraft(const SharedPurchaseDraft &draft);
 
     // ---- Invoice day ----
     std::optional<QDate> invoiceDate() const;
