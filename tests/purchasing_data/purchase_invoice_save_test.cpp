@@ -156,21 +156,24 @@ TEST_F(PurchaseSaveTest, RecordsAndBatchesFollowTheLines)
         line("p1", 0, 0, 6, "2027-03-01"),      // a zero line: row only
         line("p2", 1, 0, 8, "not a date"),      // keeps the record's expiry
         line("p2", 1, 0, 8, "2027-05-01"),      // finds the batch, takes the GTIN
+        line("p1", 1, 0, 6, "2027-02-01"),      // this invoice's new batch takes a GTIN
     };
     items[6].gtin = QStringLiteral(" 06291234567890 ");
+    items[7].gtin = QStringLiteral("06290000000017");
     items[6].organizationProductId = QStringLiteral("op-2");
     ASSERT_TRUE(save(tab(items)).isRight());
 
     EXPECT_EQ(count("organization_products", "product_id = 'p1'"), 1);
     const syncdb::Row p1 = one("SELECT * FROM organization_products WHERE product_id = 'p1'");
     EXPECT_DOUBLE_EQ(p1.value("cost_price").toDouble(), 6);
-    EXPECT_EQ(p1.value("expire_date"), "2027-03-01");
+    EXPECT_EQ(p1.value("expire_date"), "2027-02-01"); // the last line's
     const syncdb::Row p2 = one("SELECT * FROM organization_products WHERE id = 'op-2'");
     EXPECT_DOUBLE_EQ(p2.value("sell_price").toDouble(), 9);
     EXPECT_EQ(p2.value("expire_date"), "2027-05-01");
 
-    EXPECT_EQ(count("order_request_items"), 7);
-    EXPECT_EQ(count("organization_product_transactions"), 6);
+    EXPECT_EQ(count("order_request_items"), 8);
+    EXPECT_EQ(count("organization_product_transactions"), 7);
+    EXPECT_EQ(value("SELECT gtin FROM product_batches WHERE expire_date = '2027-02-01'"), "06290000000017");
     EXPECT_EQ(count("product_batches", "organization_product_id = ?", {p1.value("id")}), 2);
     EXPECT_EQ(count("organization_product_transactions", "batch_id IS NULL"), 2);
     EXPECT_EQ(value("SELECT gtin FROM product_batches WHERE id = 'b-old'"), "06291234567890");

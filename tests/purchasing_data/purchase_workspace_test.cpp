@@ -2,6 +2,8 @@
 
 #include "controllers/purchasing_items/purchase_workspace_controller.h"
 #include "core/cache/storage_box.h"
+#include "bindings/registry.h"
+#include "controllers/profile/profile_controller.h"
 #include "core/session/session_context.h"
 #include "services/storages/storages_service.h"
 
@@ -279,6 +281,39 @@ TEST_F(WorkspaceTest, DraftsAreNeverWrittenForAnotherPharmacyOrDuringSignOut)
     c->_persistDrafts();
     EXPECT_FALSE(cache.getterRaw(PurchaseWorkspaceController::draftsCacheKeyFor(false, kOtherOrg)).has_value());
     EXPECT_TRUE(stored(key()).is_null() || stored(key())["slots"][0]["items"].empty());
+}
+
+TEST_F(WorkspaceTest, TheProfileIsRefreshedAtMostEveryFifteenMinutes)
+{
+    Registry registry;
+    registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
+    Registry::install(&registry);
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    struct Step {
+        int minutes;
+        bool refreshed;
+    };
+    for (const Step step : {Step{0, true}, Step{10, false}, Step{14, false}, Step{15, true}, Step{20, false}}) {
+        setNow(start.addSecs(step.minutes * 60));
+        auto c = open();
+        EXPECT_EQ(*PurchaseWorkspaceController::lastProfileRefresh() == Clock::now(), step.refreshed) << step.minutes;
+        c.reset();
+        // Another workspace opened at the same moment makes no second request.
+        auto purchase = open({.isReturnMode = true});
+        EXPECT_EQ(*PurchaseWorkspaceController::lastProfileRefresh() == Clock::now(), step.refreshed);
+    }
+    Registry::install(nullptr);
+}
+
+TEST_F(WorkspaceTest, TheFirstSupplierCountOnlyPrimesTheListener)
+{
+    auto c = open();
+    ASSERT_TRUE(eventually([&] { return c->supplierOptions.isEmpty(); }));
+    QTest::qWait(100); // the count's first event
+    exec("INSERT INTO users (id, name, email, password) VALUES ('su', 'Supplier Two', 'x@y.z', 'x')");
+    exec("INSERT INTO suppliers (id, user_id, organization_id, created_at) VALUES ('s2', 'su', ?, '2026-01-01')", {kOrg});
+    ASSERT_TRUE(eventually([&] { return c->supplierOptions.size() == 1; }));
+    EXPECT_EQ(c->supplierOptions.first().id, "s2");
 }
 
 } // namespace

@@ -119,6 +119,7 @@ struct PurchaseSavePlan {
 struct BatchRef {
     QString id;
     QString gtin;
+    qsizetype pendingInsert = -1; // a batch of this invoice not written yet: its row in the inserts
 };
 
 // The lines, product records, batches and movements, in one hop on the writer. Fills the
@@ -245,8 +246,12 @@ void writeLines(syncdb::WriteScope &w, const PurchaseSavePlan &p, ReorderLimitSh
             auto found = batchOf.find(key);
             if (found != batchOf.end()) {
                 if (!gtin.isEmpty() && found->gtin != gtin) {
-                    const QVariantList update{gtin, p.nowText, found->id};
-                    w.execute(kBatchGtinUpdate, update);
+                    if (found->pendingInsert >= 0) {
+                        batchInserts[found->pendingInsert][5] = gtin;
+                    } else {
+                        const QVariantList update{gtin, p.nowText, found->id};
+                        w.execute(kBatchGtinUpdate, update);
+                    }
                     found->gtin = gtin;
                 }
                 batchId = found->id;
@@ -254,7 +259,7 @@ void writeLines(syncdb::WriteScope &w, const PurchaseSavePlan &p, ReorderLimitSh
                 const QString id = newId();
                 batchInserts << QVariantList{id,     recordId, p.organizationId, expiry, textOrNull(item.lotNumber.trimmed()),
                                              textOrNull(gtin), p.nowText, p.nowText};
-                batchOf.insert(key, BatchRef{id, gtin});
+                batchOf.insert(key, BatchRef{id, gtin, batchInserts.size() - 1});
                 batchId = id;
             }
         }
