@@ -58,6 +58,12 @@ const QString kLedgerInsert = QStringLiteral(
     "INSERT INTO supplier_transactions (id, organization_id, supplier_id, amount, discount, transaction_type, "
     "description, employee_id, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, '0', ?, ?, ?, ?, ?, NULL)");
 
+// A supplier and at least one line: what a save or a share needs.
+bool hasRequiredData(const PurchaseDraftSlot &slot)
+{
+    return !slot.header.supplierId.value_or(QString()).isEmpty() && !slot.items.isEmpty();
+}
+
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -341,7 +347,7 @@ QCoro::Task<Result<Unit>> PurchasingItemsService::saveDraftOrderRequest(Purchase
                                                                         std::optional<QDate> invoiceDay,
                                                                         bool isReturn, QString organizationId)
 {
-    if (slot.header.supplierId.value_or(QString()).isEmpty() || slot.items.isEmpty())
+    if (!hasRequiredData(slot))
         co_return UnexpectedFailure(QStringLiteral("purchase_draft_missing_required_data"));
     try {
         auto plan = std::make_shared<PurchaseSavePlan>();
@@ -383,7 +389,7 @@ QCoro::Task<Result<Unit>> PurchasingItemsService::submitDraftForApproval(QString
                                                                          std::optional<QString> note,
                                                                          QString organizationId, PurchaseDraftSlot slot)
 {
-    if (slot.header.supplierId.value_or(QString()).isEmpty() || slot.items.isEmpty())
+    if (!hasRequiredData(slot))
         co_return UnexpectedFailure(QStringLiteral("purchase_draft_missing_required_data"));
     try {
         const double subTotal = PurchaseMath::subTotal(slot.items);
