@@ -88,6 +88,7 @@
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/order_requests_service/order_requests_service.h"
 #include "services/purchasing_items/purchasing_items_service.h"
+#include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "services/shortages_service/shortages_service.h"
 #include "services/suppliers_service/suppliers_service.h"
 
@@ -479,6 +480,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerPurchasingItemsRoutes();
     registerPosRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
