@@ -74,6 +74,7 @@
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/payment/payment_routes.h"
+#include "views/shortages/shortages_screen.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
@@ -469,6 +470,7 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerShortagesRoutes();
     registerPosRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
