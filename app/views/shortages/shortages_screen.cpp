@@ -818,9 +818,8 @@ QString ShortagesScreen::_formatDate(const QDate &date) { return date.toString(Q
 
 QString ShortagesScreen::_buildMessage() const
 {
-    const AppLocalizations *l = AppLocalizations::current();
-    const std::function<QString(int)> countLine = [l](int n) {
-        return l ? l->shortagesItemsCount(n) : QString::number(n);
+    const std::function<QString(int)> countLine = [](int n) {
+        return AppLocalizations::forActiveLanguage().shortagesItemsCount(n);
     };
     return ShortagesExport::buildShareMessage(countLine, _formatDate(Clock::now().date()), controller_->conversionTargets(),
                                               _pharmacyName(), listTitle());

@@ -37,9 +37,7 @@ QString colourStyle(const QColor &c) { return QStringLiteral("color: %1;").arg(c
 
 QString purchaseOrderText(int count)
 {
-    if (const AppLocalizations *l = AppLocalizations::current())
-        return l->shortagePurchaseOrderCount(count);
-    return QString::number(count);
+    return AppLocalizations::forActiveLanguage().shortagePurchaseOrderCount(count);
 }
 
 } // namespace
