@@ -15,11 +15,13 @@
 #include "support/await_task.h"
 #include "support/page_stack_window.h"
 #include "views/shortages/shortages_screen.h"
+#include "views/shortages/widgets/shortage_item_card.h"
 
 #include <httplib.h>
 #include <syncdb/database.h>
 #include <syncdb/sync_client.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -85,7 +87,6 @@ TEST_F(ShortagesStandinTest, ConvertedEntriesLeaveTheListOnEveryDeviceAndUndoBri
     }));
     ASSERT_EQ(added, QStringList{autoProduct});
 
-    activeLanguageObs().set(AppLanguage::English);
     ModalLayer::slideDurationMs() = 0;
     QWidget window;
     showPageStackWindow(window);
@@ -94,6 +95,27 @@ TEST_F(ShortagesStandinTest, ConvertedEntriesLeaveTheListOnEveryDeviceAndUndoBri
     controller.onInit();
     auto *screen = new ShortagesScreen(&controller, &window);
     window.layout()->addWidget(screen);
+
+    // The seeded list as a new user sees it in Arabic: stock, the badge, the order counts (the dual
+    // form for the product in two requests) and who added each row.
+    ASSERT_EVENTUALLY(window.findChildren<ShortageItemCard *>().size() >= 10);
+    QStringList orders, creators;
+    int badges = 0, stocks = 0;
+    const auto text = [](ShortageItemCard *card, const char *name) {
+        const QLabel *l = card->findChild<QLabel *>(name);
+        return l ? l->text() : QString();
+    };
+    for (ShortageItemCard *card : window.findChildren<ShortageItemCard *>()) {
+        orders << text(card, "shortage_card_orders");
+        creators << text(card, "shortage_card_creator");
+        badges += card->findChild<ReorderLimitBadge *>() ? 1 : 0;
+        stocks += text(card, "shortage_card_stock").startsWith(QString::fromUtf8("الكمية الحالية: ")) ? 1 : 0;
+    }
+    EXPECT_TRUE(orders.contains(QString::fromUtf8("طُلب في طلبيتي شراء"))) << orders.join(" | ").toStdString();
+    EXPECT_GE(badges, 1);
+    EXPECT_GE(stocks, 10);
+    EXPECT_GE(int(creators.size() - creators.count(QString())), 9);
+    activeLanguageObs().set(AppLanguage::English);
     std::optional<int> opened;
     ShortagesScreen::platform().openPurchaseWorkspace = [&](int index) -> QCoro::Task<bool> {
         opened = index;
@@ -111,7 +133,13 @@ TEST_F(ShortagesStandinTest, ConvertedEntriesLeaveTheListOnEveryDeviceAndUndoBri
     for (const syncdb::Row &r : rowsOf("SELECT id FROM shortage_items WHERE product_id IN (?, ?) AND deleted_at IS NULL",
                                        {autoProduct, manualProduct}))
         ids << r.value("id").toString();
-    ASSERT_EVENTUALLY(controller.items.size() >= 2);
+    const auto onList = [&](const QString &id) {
+        for (const ShortageItemModel &m : controller.items)
+            if (m.id == id)
+                return true;
+        return false;
+    };
+    ASSERT_EVENTUALLY(onList(ids[0]) && onList(ids[1]));
     for (const QString &id : ids)
         controller.toggleSelected(id);
 

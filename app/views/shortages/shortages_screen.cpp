@@ -517,7 +517,8 @@ void ShortagesScreen::renderBody()
         if (card)
             card->setData(row, c.isSelected(id), c.selectionMode, actions, chainStockAvailable_);
         else
-            card = new ShortageItemCard(row, c.isSelected(id), c.selectionMode, actions, chainStockAvailable_);
+            card = new ShortageItemCard(row, c.isSelected(id), c.selectionMode, actions, chainStockAvailable_,
+                                        list_->widget());
         keep.insert(id, card);
         order.append(card);
     }

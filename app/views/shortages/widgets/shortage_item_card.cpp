@@ -102,13 +102,25 @@ ShortageItemCard::ShortageItemCard(ShortageItemModel row, bool selected, bool se
 void ShortageItemCard::setData(ShortageItemModel row, bool selected, bool selectionMode, Actions actions,
                                bool chainStockAvailable)
 {
+    actions_ = std::move(actions);
+    const bool desktop = Responsive::isDesktop(this);
+    // A row that did not change keeps its widgets: a list emission redraws only what changed.
+    if (content_ && row == row_ && selected == selected_ && selectionMode == selectionMode_ &&
+        chainStockAvailable == chainStock_ && desktop == desktop_)
+        return;
+    const bool frameOnly = content_ && row == row_ && selectionMode == selectionMode_ && chainStockAvailable == chainStock_ &&
+                           desktop == desktop_;
     row_ = std::move(row);
     selected_ = selected;
     selectionMode_ = selectionMode;
-    actions_ = std::move(actions);
     chainStock_ = chainStockAvailable;
-    desktop_ = Responsive::isDesktop(this);
-    rebuild();
+    desktop_ = desktop;
+    if (frameOnly) {
+        if (auto *box = content_->findChild<QCheckBox *>(QStringLiteral("shortage_card_check")))
+            box->setChecked(selected_);
+    } else {
+        rebuild();
+    }
     update();
 }
 
