@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QTest>
+#include <QToolButton>
+
 namespace {
 
 ShortageItemModel item(const QString &name, std::optional<double> quantity = {}, std::optional<QString> note = {})
@@ -86,4 +90,34 @@ TEST(ShortageCardTest, BadgeAndStockColourAtBelowAndAboveTheLimit)
     }
     EXPECT_EQ(ShortageItemCard::numberText(3), "3");
     EXPECT_EQ(ShortageItemCard::numberText(2.5), "2.50");
+}
+
+TEST(ShortageCardTest, ATapEditsOutsideSelectionAndTogglesInsideIt)
+{
+    int toggles = 0, edits = 0;
+    ShortageItemCard::Actions actions{[&] { ++toggles; }, [&] { ++edits; }, {}};
+    ShortageItemModel row = item("Panadol", 2);
+    row.productId = QStringLiteral("p1");
+    QWidget window;
+    window.resize(1280, 200);
+    auto *card = new ShortageItemCard(row, false, false, actions, false, &window);
+    card->setGeometry(0, 0, 1280, 60);
+    window.show();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(toggles, 0);
+    EXPECT_FALSE(card->findChild<QCheckBox *>("shortage_card_check"));
+    EXPECT_FALSE(card->findChild<ChainStockBtn *>());
+    card->setData(row, true, true, actions, true);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(edits, 1);
+    ASSERT_TRUE(card->findChild<QCheckBox *>("shortage_card_check"));
+    EXPECT_TRUE(card->findChild<QCheckBox *>("shortage_card_check")->isChecked());
+    EXPECT_EQ(card->findChild<ChainStockBtn *>()->productId(), "p1");
+    row.productId.clear();
+    card->setData(row, true, true, actions, true);
+    EXPECT_FALSE(card->findChild<ChainStockBtn *>());
+    card->findChild<QToolButton *>("shortage_card_edit")->click();
+    EXPECT_EQ(edits, 2);
 }
