@@ -194,8 +194,10 @@ QCoro::Task<ShortagesController::AddResult> ShortagesController::addShortage(QSt
     if (!org)
         co_return AddResult{QStringLiteral("shortage_missing_product"), false};
     const std::optional<QString> employee = co_await _resolveEmployeeId(*org);
-    const Result<bool> result = co_await service_.addShortage(employee, *org, organizationProductId, productId,
-                                                              productName, quantity, note);
+    const QString organization = *org;
+    const std::optional<QString> name = productName;
+    const Result<bool> result = co_await service_.addShortage(employee, organization, organizationProductId, productId, name,
+                                                              quantity, note);
     if (result.isLeft())
         co_return AddResult{result.failure().message(), false};
     co_return AddResult{std::nullopt, result.value()};
@@ -203,7 +205,8 @@ QCoro::Task<ShortagesController::AddResult> ShortagesController::addShortage(QSt
 
 QCoro::Task<std::optional<QString>> ShortagesController::updateShortage(QString id, QString note, std::optional<double> quantity)
 {
-    const Result<Unit> result = co_await service_.updateShortage(id, note, quantity);
+    const std::optional<QString> text = note;
+    const Result<Unit> result = co_await service_.updateShortage(id, text, quantity);
     co_return messageOf(result);
 }
 
@@ -262,7 +265,9 @@ QCoro::Task<QList<PurchaseSearchProductModel>> ShortagesController::searchProduc
     const std::optional<QString> org = organizationId();
     if (!org)
         co_return QList<PurchaseSearchProductModel>();
-    co_return co_await purchasing_.searchPurchaseProducts(*org, text);
+    const QString organization = *org;
+    const QStringList noExclusions;
+    co_return co_await purchasing_.searchPurchaseProducts(organization, text, noExclusions);
 }
 
 QCoro::Task<std::optional<ShortageConversion>> ShortagesController::buildConversion(QSet<QString> productIdsInTab,

@@ -104,8 +104,9 @@ QCoro::Task<bool> shareTextThroughPlugin(QString text)
 {
     QVariantMap args;
     args.insert(QStringLiteral("text"), text);
-    const engine::MethodResponse answer =
-        co_await PlatformChannels::invoke(QStringLiteral("kavelo/share"), QStringLiteral("shareText"), args);
+    const QString channel = QStringLiteral("kavelo/share");
+    const QString method = QStringLiteral("shareText");
+    const engine::MethodResponse answer = co_await PlatformChannels::invoke(channel, method, args);
     co_return answer.isSuccess();
 }
 
@@ -144,6 +145,27 @@ ShortagesScreen::Platform defaultPlatform()
         co_return true;
     };
     return p;
+}
+
+QCoro::Task<std::optional<PurchaseSearchProductModel>> resolveIfShown(QPointer<ShortagesScreen> screen, QString code)
+{
+    if (!screen)
+        co_return std::nullopt;
+    co_return co_await screen->_resolveScannedCode(code);
+}
+
+QCoro::Task<std::optional<PurchaseSearchProductModel>> cameraIfShown(QPointer<ShortagesScreen> screen)
+{
+    if (!screen)
+        co_return std::nullopt;
+    co_return co_await screen->_scanWithCamera();
+}
+
+QCoro::Task<QList<PurchaseSearchProductModel>> searchIfAlive(QPointer<ShortagesController> controller, QString query)
+{
+    if (!controller)
+        co_return QList<PurchaseSearchProductModel>();
+    co_return co_await controller->searchProducts(query);
 }
 
 } // namespace
@@ -539,18 +561,18 @@ void ShortagesScreen::_onGunCode(const QString &code)
 {
     if (scanning_ || addSheetOpen_)
         return;
+    startDetached(_addScannedCode(code), this);
+}
+
+QCoro::Task<void> ShortagesScreen::_addScannedCode(QString code)
+{
     QPointer<ShortagesScreen> self(this);
-    const auto flow = [self, code]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const std::function<QCoro::Task<std::optional<PurchaseSearchProductModel>>()> lookup = [self, code] {
-            return self->_resolveScannedCode(code);
-        };
-        const std::optional<PurchaseSearchProductModel> product = co_await self->_runScan(lookup);
-        if (product && self)
-            co_await self->_add(product);
+    const std::function<QCoro::Task<std::optional<PurchaseSearchProductModel>>()> lookup = [self, code] {
+        return self->_resolveScannedCode(code);
     };
-    startDetached(flow(), this);
+    const std::optional<PurchaseSearchProductModel> product = co_await _runScan(lookup);
+    if (product && self)
+        co_await _add(product);
 }
 
 QCoro::Task<void> ShortagesScreen::_scanAndAdd()
@@ -629,22 +651,11 @@ QCoro::Task<void> ShortagesScreen::_add(std::optional<PurchaseSearchProductModel
     QSet<QString> listed;
     for (const ShortageItemModel &row : controller_->items)
         listed.insert(row.productId);
-    const CodeResolver resolver = [self](QString code) -> QCoro::Task<std::optional<PurchaseSearchProductModel>> {
-        if (!self)
-            co_return std::nullopt;
-        co_return co_await self->_resolveScannedCode(code);
-    };
-    const ProductLookup camera = [self]() -> QCoro::Task<std::optional<PurchaseSearchProductModel>> {
-        if (!self)
-            co_return std::nullopt;
-        co_return co_await self->_scanWithCamera();
-    };
+    // The sheet outlives nothing of the page: each operation checks that the page is still there.
+    const CodeResolver resolver = [self](QString code) { return resolveIfShown(self, code); };
+    const ProductLookup camera = [self] { return cameraIfShown(self); };
     QPointer<ShortagesController> controller = controller_;
-    const ProductSearch search = [controller](QString q) -> QCoro::Task<QList<PurchaseSearchProductModel>> {
-        if (!controller)
-            co_return QList<PurchaseSearchProductModel>();
-        co_return co_await controller->searchProducts(q);
-    };
+    const ProductSearch search = [controller](QString q) { return searchIfAlive(controller, q); };
     std::optional<ShortageDraftInput> input;
     try {
         input = co_await AddShortageSheet::show(this, initialProduct, resolver, camera, search, listed);
@@ -696,7 +707,11 @@ QCoro::Task<void> ShortagesScreen::_remove(ShortageItemModel row)
 {
     QPointer<ShortagesScreen> self(this);
     const auto confirm = platform().confirmRemove;
-    const bool confirmed = confirm ? co_await confirm(row.productName) : co_await confirmRemoval(this, row.productName);
+    bool confirmed = false;
+    if (confirm)
+        confirmed = co_await confirm(row.productName);
+    else
+        confirmed = co_await confirmRemoval(this, row.productName);
     if (!self || !confirmed || !controller_)
         co_return;
     const QStringList ids{row.id};
@@ -852,7 +867,8 @@ QCoro::Task<void> ShortagesScreen::_sendOnWhatsApp(QString message)
     if (const std::optional<QUrl> link = whatsAppLink(message)) {
         const auto open = platform().openLink;
         try {
-            opened = open && co_await open(*link);
+            if (open)
+                opened = co_await open(*link);
         } catch (const std::exception &) {
             opened = false;
         }
@@ -862,7 +878,8 @@ QCoro::Task<void> ShortagesScreen::_sendOnWhatsApp(QString message)
     bool shared = false;
     const auto share = platform().shareText;
     try {
-        shared = share && co_await share(message);
+        if (share)
+            shared = co_await share(message);
     } catch (const std::exception &) {
         shared = false;
     }
@@ -889,25 +906,27 @@ QCoro::Task<void> ShortagesScreen::_runExport(_ShortagesShareAction action)
         co_return;
     }
     const Platform p = platform();
+    const QString base = QStringLiteral("shortages_list");
+    const QString title = listTitle();
     try {
         switch (action) {
         case _ShortagesShareAction::pdf: {
             const ShortagesExportTable table = _buildTable();
-            const ExportResult r = co_await p.exportPdf(QStringLiteral("shortages_list"), table.headers, table.rows, listTitle());
+            const ExportResult r = co_await p.exportPdf(base, table.headers, table.rows, title);
             if (self)
                 _reportExport(r);
             break;
         }
         case _ShortagesShareAction::excel: {
             const ShortagesExportTable table = _buildTable();
-            const ExportResult r = co_await p.exportExcel(QStringLiteral("shortages_list"), table.headers, table.rows);
+            const ExportResult r = co_await p.exportExcel(base, table.headers, table.rows);
             if (self)
                 _reportExport(r);
             break;
         }
         case _ShortagesShareAction::print: {
             const ShortagesExportTable table = _buildTable();
-            const ExportResult r = co_await p.printTable(table.headers, table.rows, listTitle());
+            const ExportResult r = co_await p.printTable(table.headers, table.rows, title);
             if (self)
                 _reportExport(r);
             break;

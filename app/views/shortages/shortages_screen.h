@@ -109,6 +109,7 @@ private:
     void renderBody();
     void retranslate();
     QCoro::Task<std::optional<PurchaseSearchProductModel>> _runScan(std::function<QCoro::Task<std::optional<PurchaseSearchProductModel>>()> lookup);
+    QCoro::Task<void> _addScannedCode(QString code);
     QCoro::Task<void> _sendOnWhatsApp(QString message);
     void _reportExport(const ExportResult &result);
     QCoro::Task<void> _resolveChainStockGate();

@@ -303,7 +303,8 @@ QCoro::Task<std::optional<ShortageDraftInput>> AddShortageSheet::show(QWidget *c
     const AppSheet::Builder builder = [=]() -> QWidget * {
         return new AddShortageSheet(search, listedProductIds, initialProduct, cameraScan, codeResolver);
     };
-    const QVariant result = co_await AppSheet::show(context, builder, std::nullopt, 600);
+    const std::optional<QColor> background;
+    const QVariant result = co_await AppSheet::show(context, builder, background, 600);
     if (!result.canConvert<ShortageDraftInput>())
         co_return std::nullopt;
     co_return result.value<ShortageDraftInput>();
