@@ -76,6 +76,7 @@
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/orders_items/orders_items_routes.h"
 #include "views/payment/payment_routes.h"
+#include "views/shortages/shortages_screen.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
@@ -481,6 +482,7 @@ void wireStartRoad(Registry &registry)
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
     registerPurchasingItemsRoutes();
+    registerShortagesRoutes();
     registerPosRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
