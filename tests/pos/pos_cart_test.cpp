@@ -238,8 +238,7 @@ TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
         }
     EXPECT_TRUE(warned);
     // The view shows the state's snack bars.
-    QTest::qWait(20);
-    EXPECT_TRUE(snack().startsWith("danger|") || snack().startsWith("warning|")) << snack().toStdString();
+    ASSERT_EVENTUALLY(snack().startsWith("danger|") || snack().startsWith("warning|"));
 }
 
 TEST_F(PosCartTest, NoStockWarningOnTheReturnScreen)
