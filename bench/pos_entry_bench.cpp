@@ -132,13 +132,13 @@ ScreenHost &host()
 void BM_DropdownDataAfterListChange(benchmark::State &state)
 {
     PointOfSalesScreenState s({});
-    const auto &all = products();
+    // Two lists of the same products, both kept alive: each call sees a list of another identity,
+    // as a live update gives.
+    const std::shared_ptr<const QList<OrganizationProductModel>> lists[] = {
+        products(), std::make_shared<const QList<OrganizationProductModel>>(*products())};
+    int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        // A new list of the same products: a change of identity, as a live update gives.
-        auto changed = std::make_shared<const QList<OrganizationProductModel>>(*all);
-        state.ResumeTiming();
-        s._refreshDropdownData(changed, nullptr, {}, QStringLiteral("منتج 42 Product"));
+        s._refreshDropdownData(lists[i++ % 2], nullptr, {}, QStringLiteral("منتج 42 Product"));
         benchmark::DoNotOptimize(s.localNames.size());
     }
 }
