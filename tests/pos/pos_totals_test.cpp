@@ -25,10 +25,7 @@ protected:
     void SetUp() override
     {
         PosScreenTest::SetUp();
-        stubCostSources();
-        PointOfSalesScreenState::sources().productById = [](QString, QString) -> QCoro::Task<std::optional<OrganizationProductModel>> {
-            co_return std::nullopt;
-        };
+        stubEntrySources();
     }
     void TearDown() override
     {
@@ -37,6 +34,16 @@ protected:
         PointOfSalesScreenState::resetSources();
     }
     PointOfSalesScreenState &st() { return screen->state(); }
+    static OrganizationProductModel product(const QString &key, const QString &name, std::optional<double> quantity, double price = 5)
+    {
+        OrganizationProductModel p;
+        p.id = "op-" + key;
+        p.productId = "prod-" + key;
+        p.name = name;
+        p.quantity = quantity;
+        p.sellPrice = price;
+        return p;
+    }
     InvoiceStatusSection *totals() { return child<POSInvoiceSection>("pos_invoice_section")->totals(); }
     void setCart(const QStringList &amounts)
     {
@@ -179,13 +186,8 @@ TEST_F(PosTotalsTest, ReorderWarningAtItsBoundary)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
-        OrganizationProductModel p;
-        p.id = "op-r";
-        p.productId = "prod-r";
-        p.name = "Reorder";
-        p.quantity = c.quantity;
+        OrganizationProductModel p = product("r", "Reorder", c.quantity);
         p.reorderLimit = c.limit;
-        p.sellPrice = 5;
         st()._fillFieldsFromProduct(p, false);
         QCoreApplication::processEvents();
         if (c.expected.isEmpty()) {
@@ -197,13 +199,8 @@ TEST_F(PosTotalsTest, ReorderWarningAtItsBoundary)
         }
     }
     // Through the screen the warning is shown as a snack bar.
-    OrganizationProductModel p;
-    p.id = "op-r";
-    p.productId = "prod-r";
-    p.name = "Reorder";
-    p.quantity = 2;
+    OrganizationProductModel p = product("r", "Reorder", 2);
     p.reorderLimit = 5;
-    p.sellPrice = 5;
     st()._fillFieldsFromProduct(p, false);
     ASSERT_EVENTUALLY(snack().contains("The request limit has been reached"));
 }
@@ -223,12 +220,7 @@ TEST_F(PosTotalsTest, AutoAddWaitsForThePendingCostLoad)
         co_return 6.0;
     };
     openPos();
-    OrganizationProductModel p;
-    p.id = "op-a";
-    p.productId = "prod-a";
-    p.name = "Amoxil";
-    p.quantity = 20;
-    p.sellPrice = 10;
+    OrganizationProductModel p = product("a", "Amoxil", 20, 10);
     p.productStripsCount = 1;
     QCoro::Task<void> adding = st()._autoAddScannedProduct(p);
     QTest::qWait(30);
@@ -326,12 +318,7 @@ TEST_F(PosTotalsTest, TheMovementButtonOpensTheProductsMovements)
         co_return QList<ItemMovement>{out, in};
     };
     openPos();
-    OrganizationProductModel p;
-    p.id = "op-1";
-    p.productId = "prod-1";
-    p.name = "Panadol";
-    p.quantity = 4;
-    p.sellPrice = 3;
+    OrganizationProductModel p = product("1", "Panadol", 4, 3);
     st()._fillFieldsFromProduct(p, false);
     QCoreApplication::processEvents();
     auto *button = child<QPushButton>("pos_item_movement_button");
