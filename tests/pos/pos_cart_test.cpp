@@ -121,10 +121,7 @@ protected:
     void SetUp() override
     {
         PosScreenTest::SetUp();
-        stubCostSources();
-        PointOfSalesScreenState::sources().productById = [](QString, QString) -> QCoro::Task<std::optional<OrganizationProductModel>> {
-            co_return std::nullopt;
-        };
+        stubEntrySources();
     }
     void TearDown() override
     {
