@@ -519,7 +519,7 @@ void applySeed(Server::State &state, const Json &seed)
     // The chain's snapshots differ in age: the north branch's are fresh, the others' from the seed day.
     const long long applied = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
     for (const auto &o : state.store->query("SELECT id, name FROM organizations WHERE deleted_at IS NULL")) {
-      const bool north = o.value("name", std::string()) == "Kavelo Chain North";
+      const bool north = o.contains("name") && o["name"].is_string() && o["name"].get<std::string>() == "Kavelo Chain North";
       const std::string at = north ? isoUtc(applied - 180) : std::string(kSeedTime);
       refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), at);
     }

@@ -123,11 +123,10 @@ QWidget *scrolling(QWidget *content, QWidget *parent)
 
 QWidget *equivalentCard(const EquivalentProduct &p, bool exact, EquivalentProductsBtn::OnSelected onSelected, QWidget *parent)
 {
-    auto *card = new AppTappable(parent);
-    card->setObjectName(exact ? QStringLiteral("equivalent_card_exact") : QStringLiteral("equivalent_card_alternative"));
-    card->setProperty("productId", p.productId);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("equivalent_card_body"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("AppTappable { border: 1px solid %1; border-radius: 10px; }")
+    card->setStyleSheet(QStringLiteral("#equivalent_card_body { border: 1px solid %1; border-radius: 10px; }")
                             .arg(exact ? QStringLiteral("#07BD74") : QStringLiteral("#F75555")));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(10, 8, 10, 8);
@@ -163,12 +162,15 @@ QWidget *equivalentCard(const EquivalentProduct &p, bool exact, EquivalentProduc
         col->addWidget(pill);
     }
     const QString id = p.productId;
-    card->setOnTap([card, id, onSelected] {
-        ModalLayer::close(card);
+    auto *tappable = new AppTappable(card, {}, {}, parent);
+    tappable->setObjectName(exact ? QStringLiteral("equivalent_card_exact") : QStringLiteral("equivalent_card_alternative"));
+    tappable->setProperty("productId", p.productId);
+    tappable->setOnTap([tappable, id, onSelected] {
+        ModalLayer::close(tappable);
         if (onSelected)
             onSelected(id);
     });
-    return card;
+    return tappable;
 }
 
 QLabel *sectionTitle(const QString &text, const QString &colour, QWidget *parent)
@@ -236,10 +238,10 @@ QWidget *buildActiveIngredientsPanel(const QList<ActiveIngredient> &ingredients)
         return v && !v->trimmed().isEmpty() ? *v : QStringLiteral("-");
     };
     for (const ActiveIngredient &ingredient : ingredients) {
-        auto *card = new AppTappable(list);
-        card->setObjectName(QStringLiteral("ingredient_card"));
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("ingredient_card_body"));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("AppTappable { border: 1px solid #0277BF; border-radius: 10px; }"));
+        card->setStyleSheet(QStringLiteral("#ingredient_card_body { border: 1px solid #0277BF; border-radius: 10px; }"));
         auto *c = new QVBoxLayout(card);
         auto *top = new QHBoxLayout;
         top->addWidget(new QLabel(QStringLiteral("⚗"), card));
@@ -264,8 +266,9 @@ QWidget *buildActiveIngredientsPanel(const QList<ActiveIngredient> &ingredients)
         figures->addLayout(figure(tx(u"الوحدة", u"Unit", u"Birim"), orDash(ingredient.unit), QStringLiteral("ingredient_unit")), 1);
         c->addLayout(figures);
         const ActiveIngredient chosen = ingredient;
-        card->setOnTap([chosen] { ActiveIngredientDetailsScreen::open(chosen); });
-        cards->addWidget(card);
+        auto *tappable = new AppTappable(card, [chosen] { ActiveIngredientDetailsScreen::open(chosen); }, {}, list);
+        tappable->setObjectName(QStringLiteral("ingredient_card"));
+        cards->addWidget(tappable);
     }
     cards->addStretch(1);
     col->addWidget(scrolling(list, panel), 1);
