@@ -111,8 +111,18 @@ void BM_EquivalentsPanel200(benchmark::State &state)
     }
 }
 
+// The query alone, on the reader connection.
+void BM_EquivalentsQuery200(benchmark::State &state)
+{
+    for (auto _ : state) {
+        EquivalenceService service;
+        benchmark::DoNotOptimize(QCoro::waitFor(service.getEquivalents(QStringLiteral("base"))));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_EquivalentsQuery200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSaleAddDialogOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSaleFilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquivalentsPanel200)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include "views/active_ingredients/screens/active_ingredient_details_screen.h"
 #include "views/sync/first_sync_gate.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,8 +86,11 @@ QString exceptionText(std::exception_ptr error)
 QVBoxLayout *panelFrame(QWidget *panel, const QString &objectName, const QString &title)
 {
     panel->setObjectName(objectName);
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#%1 { background: palette(base); border-radius: 16px; }").arg(objectName));
+    // A palette fill, not a style sheet: a sheet on the panel would be applied to every card.
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Base));
+    panel->setPalette(p);
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(16, 16, 16, 16);
     QHBoxLayout *header = AppSheet::headerRow();
@@ -121,13 +125,20 @@ QWidget *scrolling(QWidget *content, QWidget *parent)
     return scroll;
 }
 
+// Colours go through palettes, not style sheets: a panel of a few hundred cards stays quick to build.
+void tint(QWidget *w, const QColor &text, QPalette::ColorRole role = QPalette::WindowText)
+{
+    QPalette p = w->palette();
+    p.setColor(role, text);
+    w->setPalette(p);
+}
+
 QWidget *equivalentCard(const EquivalentProduct &p, bool exact, EquivalentProductsBtn::OnSelected onSelected, QWidget *parent)
 {
-    auto *card = new QWidget;
+    auto *card = new QFrame;
     card->setObjectName(QStringLiteral("equivalent_card_body"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#equivalent_card_body { border: 1px solid %1; border-radius: 10px; }")
-                            .arg(exact ? QStringLiteral("#07BD74") : QStringLiteral("#F75555")));
+    card->setFrameStyle(QFrame::Box | QFrame::Plain);
+    tint(card, exact ? QColor::fromRgb(0x07BD74) : QColor::fromRgb(0xF75555));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(10, 8, 10, 8);
     auto *first = new QHBoxLayout;
@@ -135,21 +146,23 @@ QWidget *equivalentCard(const EquivalentProduct &p, bool exact, EquivalentProduc
     QFont f = name->font();
     f.setBold(true);
     name->setFont(f);
+    tint(name, card->parentWidget() ? card->parentWidget()->palette().text().color() : QApplication::palette().text().color());
     first->addWidget(name, 1);
     const bool priced = p.sellPrice && *p.sellPrice > 0;
     auto *price = new QLabel(priced ? CurrencyHelper::formatAmount(p.sellPrice) : QStringLiteral("—"), card);
     price->setObjectName(QStringLiteral("equivalent_price"));
-    price->setStyleSheet(priced ? QStringLiteral("color: #0277BF;") : QStringLiteral("color: grey;"));
+    tint(price, priced ? QColor::fromRgb(0x0277BF) : QColor(Qt::gray));
     first->addWidget(price);
     col->addLayout(first);
     QLabel *stock = nullptr;
     if (p.onHand > 0) {
         stock = new QLabel(tx(u"الكمية", u"Quantity", u"Miktar") + QStringLiteral(": ") + formatQty(p.onHand), card);
+        tint(stock, QApplication::palette().text().color());
     } else {
         stock = new QLabel(tx(u"غير متوفر بالمخزون — متاح للطلب", u"Not in stock — available to order",
                               u"Stokta yok — sipariş edilebilir"),
                            card);
-        stock->setStyleSheet(QStringLiteral("color: #F75555;"));
+        tint(stock, QColor::fromRgb(0xF75555));
     }
     stock->setObjectName(QStringLiteral("equivalent_stock"));
     col->addWidget(stock);
@@ -157,7 +170,10 @@ QWidget *equivalentCard(const EquivalentProduct &p, bool exact, EquivalentProduc
         Q_UNUSED(badge);
         auto *pill = new QLabel(tx(u"قارب على الانتهاء", u"Nearest expiry", u"Son kullanıma yakın"), card);
         pill->setObjectName(QStringLiteral("equivalent_badge"));
-        pill->setStyleSheet(QStringLiteral("color: white; background: #F75555; border-radius: 8px; padding: 2px 8px;"));
+        pill->setAutoFillBackground(true);
+        pill->setContentsMargins(8, 2, 8, 2);
+        tint(pill, Qt::white);
+        tint(pill, QColor::fromRgb(0xF75555), QPalette::Window);
         pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         col->addWidget(pill);
     }
@@ -177,7 +193,10 @@ QLabel *sectionTitle(const QString &text, const QString &colour, QWidget *parent
 {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    tint(l, QColor(colour));
     return l;
 }
 
