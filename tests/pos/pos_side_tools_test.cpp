@@ -8,6 +8,8 @@
 #include "views/pos/screens/pos_side_tools.h"
 #include "views/pos/widgets/custom_quick_sale.h"
 #include "views/pos/widgets/pos_product_tool_buttons.h"
+#include "views/active_ingredients/screens/active_ingredient_details_screen.h"
+#include "core/routers/app_navigator.h"
 
 #include "core/widgets/app_tappable.h"
 
@@ -377,4 +379,22 @@ TEST_F(PosSideToolsTest, QuickSalePanelSelectsAddsDeletesAndSavesOnClose)
     ASSERT_EVENTUALLY(panel->pages().value(1).isEmpty());
     delete panel;
     ASSERT_EVENTUALLY(stored().startsWith(R"({"1":[],"2":["N0")"));
+}
+
+TEST_F(PosSideToolsTest, AnIngredientOpensOnTopAndThePanelWaitsBeneath)
+{
+    English en;
+    openPos();
+    ActiveIngredient ingredient;
+    ingredient.name = "Paracetamol";
+    QWidget *panel = buildActiveIngredientsPanel({ingredient});
+    startDetached(ModalLayer::open(screen, panel, ModalLayer::Options{}).then([](const QVariant &) {}));
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) && ModalLayer::topmost(&window)->isVisible());
+    QPointer<ModalLayer> layer = ModalLayer::topmost(&window);
+    QTest::mouseClick(panel->findChild<AppTappable *>("ingredient_card"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(qobject_cast<ActiveIngredientDetailsScreen *>(AppNavigator::stack()->currentWidget()));
+    EXPECT_FALSE(layer->isVisible());
+    AppNavigator::pop(QVariant());
+    ASSERT_EVENTUALLY(layer && layer->isVisible());
+    EXPECT_EQ(AppNavigator::stack()->currentWidget(), screen.data());
 }

@@ -12,28 +12,27 @@
 
 #include <QPointer>
 
+namespace {
+
+PosSideTools defaults()
+{
+    PosSideTools t;
+    t.confirm = [](QWidget *context) { return confirmCreateNewProduct(context); };
+    t.openDialog = [](QWidget *context, AddProductDialogParams params, AddProductDialog<PurchaseSearchProductModel>::OnSubmit onSubmit) {
+        return AddProductDialog<PurchaseSearchProductModel>::show(context, std::move(params), std::move(onSubmit));
+    };
+    return t;
+}
+
+} // namespace
+
 PosSideTools &PosSideTools::hooks()
 {
-    static PosSideTools h = [] {
-        PosSideTools t;
-        t.confirm = [](QWidget *context) { return confirmCreateNewProduct(context); };
-        t.openDialog = [](QWidget *context, AddProductDialogParams params,
-                          AddProductDialog<PurchaseSearchProductModel>::OnSubmit onSubmit) {
-            return AddProductDialog<PurchaseSearchProductModel>::show(context, std::move(params), std::move(onSubmit));
-        };
-        return t;
-    }();
+    static PosSideTools h = defaults();
     return h;
 }
 
-void PosSideTools::reset()
-{
-    PosSideTools &h = hooks();
-    h.confirm = [](QWidget *context) { return confirmCreateNewProduct(context); };
-    h.openDialog = [](QWidget *context, AddProductDialogParams params, AddProductDialog<PurchaseSearchProductModel>::OnSubmit onSubmit) {
-        return AddProductDialog<PurchaseSearchProductModel>::show(context, std::move(params), std::move(onSubmit));
-    };
-}
+void PosSideTools::reset() { hooks() = defaults(); }
 
 QCoro::Task<void> PointOfSalesScreen::_openAddProductDialog(QString typedText)
 {

@@ -4,6 +4,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
+#include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/widgets/app_sheet.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -202,6 +204,27 @@ QLabel *sectionTitle(const QString &text, const QString &colour, QWidget *parent
 
 } // namespace
 
+namespace {
+
+// The monograph opens as a page on top; the panel's layer steps aside until that page is gone, then
+// shows again where it was.
+void openIngredientOnTop(QWidget *from, const ActiveIngredient &ingredient)
+{
+    QPointer<ModalLayer> layer = ModalLayer::of(from);
+    ActiveIngredientDetailsScreen::open(ingredient);
+    QStackedWidget *stack = AppNavigator::stack();
+    QWidget *page = stack ? stack->currentWidget() : nullptr;
+    if (!layer || !page || !qobject_cast<ActiveIngredientDetailsScreen *>(page))
+        return;
+    layer->hide();
+    QObject::connect(page, &QObject::destroyed, layer, [layer] {
+        if (layer)
+            layer->show();
+    });
+}
+
+} // namespace
+
 QWidget *buildEquivalentsPanel(const EquivalenceResult &result, EquivalentProductsBtn::OnSelected onSelected)
 {
     auto *panel = new QWidget;
@@ -285,8 +308,9 @@ QWidget *buildActiveIngredientsPanel(const QList<ActiveIngredient> &ingredients)
         figures->addLayout(figure(tx(u"الوحدة", u"Unit", u"Birim"), orDash(ingredient.unit), QStringLiteral("ingredient_unit")), 1);
         c->addLayout(figures);
         const ActiveIngredient chosen = ingredient;
-        auto *tappable = new AppTappable(card, [chosen] { ActiveIngredientDetailsScreen::open(chosen); }, {}, list);
+        auto *tappable = new AppTappable(card, {}, {}, list);
         tappable->setObjectName(QStringLiteral("ingredient_card"));
+        tappable->setOnTap([tappable, chosen] { openIngredientOnTop(tappable, chosen); });
         cards->addWidget(tappable);
     }
     cards->addStretch(1);
