@@ -226,6 +226,29 @@ TEST_F(PosSideToolsTest, ToolButtonsFollowTheSelectedProduct)
     EXPECT_EQ(window.findChild<ActiveIngredientsBtn *>()->toolTip(), "Display the active ingredients");
     ASSERT_EVENTUALLY(window.findChild<AddToShortagesBtn *>());
     EXPECT_EQ(window.findChild<AddToShortagesBtn *>()->toolTip(), "Add to the shortages list");
+
+    // The equivalents button: a picked card selects that product.
+    catalogueOf({posProduct("p-2", "Adol", 9)});
+    const auto before = EquivalentProductsBtn::loader();
+    EquivalentProductsBtn::loader() = [](QString) -> QCoro::Task<EquivalenceResult> {
+        EquivalentProduct adol;
+        adol.productId = "p-2";
+        adol.productName = "Adol";
+        adol.onHand = 2;
+        EquivalenceResult r;
+        r.exact = {adol};
+        co_return r;
+    };
+    QTest::mouseClick(window.findChild<EquivalentProductsBtn *>(), Qt::LeftButton);
+    AppTappable *card = nullptr;
+    ASSERT_EVENTUALLY((card = window.findChild<AppTappable *>("equivalent_card_exact")) != nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_EVENTUALLY(screen->state().selectedProduct && screen->state().selectedProduct->productId == "p-2");
+    EquivalentProductsBtn::loader() = before;
+
+    // The quick-sale button opens the panel.
+    QTest::mouseClick(child<QPushButton>("pos_quick_sale_button"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(window.findChild<CustomQuickSale *>());
 }
 
 TEST_F(PosSideToolsTest, ShortagesButtonAddsAndRemovesWithTheActingOperator)
