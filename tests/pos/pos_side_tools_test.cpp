@@ -421,3 +421,21 @@ TEST_F(PosSideToolsTest, AnIngredientOpensOnTopAndThePanelWaitsBeneath)
     ASSERT_EVENTUALLY(layer && layer->isVisible());
     EXPECT_EQ(AppNavigator::stack()->currentWidget(), screen.data());
 }
+
+TEST_F(PosSideToolsTest, AFailedLoadShowsTheErrorAndNoPanel)
+{
+    English en;
+    openPos();
+    const auto before = ActiveIngredientsBtn::loader();
+    ActiveIngredientsBtn::loader() = [](QString) -> QCoro::Task<QList<ActiveIngredient>> {
+        throw std::runtime_error("database is not open");
+        co_return {};
+    };
+    auto *button = new ActiveIngredientsBtn("p-1", screen);
+    awaitTask(button->_showActiveIngredients());
+    ActiveIngredientsBtn::loader() = before;
+    EXPECT_EQ(snack(), AppSnackBar::keyFor(AppSnackBarType::danger, "mistake",
+                                           QStringLiteral("An error occurred retrieving data: database is not open")));
+    ASSERT_EVENTUALLY(!ModalLayer::topmost(&window));
+    EXPECT_FALSE(window.findChild<QWidget *>("ingredients_panel"));
+}

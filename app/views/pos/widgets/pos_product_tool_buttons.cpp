@@ -320,6 +320,32 @@ QWidget *buildActiveIngredientsPanel(const QList<ActiveIngredient> &ingredients)
 
 namespace {
 
+// Runs a panel's load under the non-dismissible spinner: closes the spinner while the button lives
+// and shows the error snack bar on a failure. None on a failure or once the button is gone.
+template <typename T>
+QCoro::Task<std::optional<T>> loadUnderSpinner(QWidget *button, std::function<QCoro::Task<T>(QString)> load, QString productId)
+{
+    QPointer<QWidget> self(button);
+    QPointer<QWidget> loading = openLoadingDialog(button);
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await load(productId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && loading)
+        ModalLayer::close(loading);
+    if (failure) {
+        if (self)
+            showLoadFailure(exceptionText(failure));
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_return value;
+}
+
 ModalLayer::Options panelOptions()
 {
     ModalLayer::Options options;
@@ -354,26 +380,12 @@ EquivalentProductsBtn::EquivalentProductsBtn(QString productId, OnSelected onSel
 QCoro::Task<void> EquivalentProductsBtn::_show()
 {
     QPointer<EquivalentProductsBtn> self(this);
-    QPointer<QWidget> loading = openLoadingDialog(this);
-    EquivalenceResult result;
-    std::exception_ptr failure;
-    try {
-        const auto load = loader();
-        result = co_await load(productId_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && loading)
-        ModalLayer::close(loading);
-    if (failure) {
-        if (self)
-            showLoadFailure(exceptionText(failure));
-        co_return;
-    }
-    if (!self)
+    const auto load = loader();
+    const std::optional<EquivalenceResult> result = co_await loadUnderSpinner<EquivalenceResult>(this, load, productId_);
+    if (!self || !result)
         co_return;
     const OnSelected onSelected = onSelected_;
-    QWidget *panel = buildEquivalentsPanel(result, onSelected);
+    QWidget *panel = buildEquivalentsPanel(*result, onSelected);
     openUnawaited(ModalLayer::open(this, panel, panelOptions()), this);
 }
 
@@ -398,25 +410,12 @@ ActiveIngredientsBtn::ActiveIngredientsBtn(QString productId, QWidget *parent) :
 QCoro::Task<void> ActiveIngredientsBtn::_showActiveIngredients()
 {
     QPointer<ActiveIngredientsBtn> self(this);
-    QPointer<QWidget> loading = openLoadingDialog(this);
-    QList<ActiveIngredient> ingredients;
-    std::exception_ptr failure;
-    try {
-        const auto load = loader();
-        ingredients = co_await load(productId_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && loading)
-        ModalLayer::close(loading);
-    if (failure) {
-        if (self)
-            showLoadFailure(exceptionText(failure));
+    const auto load = loader();
+    const std::optional<QList<ActiveIngredient>> ingredients =
+        co_await loadUnderSpinner<QList<ActiveIngredient>>(this, load, productId_);
+    if (!self || !ingredients)
         co_return;
-    }
-    if (!self)
-        co_return;
-    QWidget *panel = buildActiveIngredientsPanel(ingredients);
+    QWidget *panel = buildActiveIngredientsPanel(*ingredients);
     openUnawaited(ModalLayer::open(this, panel, panelOptions()), this);
 }
 
