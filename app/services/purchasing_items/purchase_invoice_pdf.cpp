@@ -26,9 +26,11 @@ double number(const QVariantMap &row, const char *key)
     return RowValues::toDouble(row.value(QLatin1String(key)));
 }
 
+// Bidi-safe, and isolated so that a Latin text keeps its own order inside the right-to-left page
+// (an English "No." keeps its full stop at its end).
 QString safe(const QString &text)
 {
-    return pdfText(text, kRtl);
+    return isolatedText(pdfText(text, kRtl));
 }
 
 // Two texts on one line: the first at the start side, the second at the end side.
