@@ -11,6 +11,10 @@
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
 #include "views/suppliers/screens/suppliers_screen.h"
+#include "controllers/shortages/shortages_controller.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/shortages_service/shortages_service.h"
+#include "views/shortages/shortages_screen.h"
 #include "services/order_requests_service/order_requests_service.h"
 #include "controllers/order_requests/order_requests_controller.h"
 #include "services/organization_products/organization_products_service.h"
@@ -375,10 +379,70 @@ void BM_AddProductToInvoice(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!added)
             state.SkipWithError(qPrintable(rig.controller.errorMessage.get()));
+// The shortages page over the 300 listed products: one list emission (a changed row) redrawn on the
+// UI thread with the cards kept, and all 300 turned into purchase lines and taken off the list with
+// the longest UI-thread stall meanwhile.
+struct ShortagesScreenRig {
+    PurchasingItemsService purchasing;
+    ShortagesService service{purchasing};
+    ShortagesController controller{nullptr, purchasing, service};
+    QWidget window;
+    ShortagesScreen *screen = nullptr;
+    ShortagesScreenRig()
+    {
+        controller.onInit();
+        window.resize(1280, 720);
+        screen = new ShortagesScreen(&controller, &window);
+        screen->resize(1280, 720);
+        window.show();
+        while (controller.loading || controller.items.size() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_ShortagesListEmissionRedraw(benchmark::State &state)
+{
+    ShortagesScreenRig rig;
+    int n = 0;
+    for (auto _ : state) {
+        rig.controller.items[n % 300].quantity = double(1 + n % 9);
+        ++n;
+        QElapsedTimer clock;
+        clock.start();
+        emit rig.controller.changed();
+        rig.window.repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_ShortagesConvertAll(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ShortagesScreenRig rig;
+        const QList<ShortageItemModel> targets = rig.controller.conversionTargets();
+        QStringList ids;
+        QElapsedTimer clock;
+        std::optional<ShortageConversion> conversion;
+        const double stall = longestStallMs([&]() -> QCoro::Task<void> {
+            clock.start();
+            conversion = co_await rig.controller.buildConversion({}, targets);
+            if (conversion)
+                co_await rig.controller.removeShortages(conversion->convertedIds);
+        });
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.counters["longest_stall_ms"] = stall;
+        state.counters["lines"] = conversion ? double(conversion->items.size()) : 0;
+        state.PauseTiming();
+        if (conversion)
+            run(discard(rig.controller.restoreShortages(conversion->convertedIds)));
+        state.ResumeTiming();
     }
 }
 } // namespace
 
+BENCHMARK(BM_ShortagesListEmissionRedraw)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortagesConvertAll)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuppliersScreenScrollToEnd)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -76,9 +76,11 @@
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/orders_items/orders_items_routes.h"
 #include "views/payment/payment_routes.h"
+#include "views/shortages/shortages_screen.h"
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
+#include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
@@ -87,6 +89,7 @@
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/order_requests_service/order_requests_service.h"
 #include "services/purchasing_items/purchasing_items_service.h"
+#include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "services/shortages_service/shortages_service.h"
 #include "services/suppliers_service/suppliers_service.h"
 
@@ -478,6 +481,8 @@ void wireStartRoad(Registry &registry)
                           [](const QVariantMap &) { return static_cast<QWidget *>(new SetupWizardScreen(false)); });
     registerFinancialDepartmentRoutes();
     registerSuppliersRoutes();
+    registerPurchasingItemsRoutes();
+    registerShortagesRoutes();
     registerPosRoutes();
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
@@ -485,6 +490,7 @@ void wireStartRoad(Registry &registry)
     registerPaymentRoutes();
     registerChainTransferRoutes();
     registerOrdersItemsRoutes();
+    registerCategoriesRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -1,4 +1,5 @@
 #include "catalogue_fixture.h"
+#include "offline_api.h"
 
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
@@ -15,21 +16,6 @@
 using namespace catalogue_test;
 
 namespace {
-
-class NoApi : public ApiConsumer {
-public:
-    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); }
-    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
-    {
-        throw std::runtime_error("offline");
-    }
-    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); }
-    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); }
-};
-class NoNetwork : public NetworkInfo {
-public:
-    QCoro::Task<bool> isConnected() override { co_return false; }
-};
 
 struct Row {
     QString name;

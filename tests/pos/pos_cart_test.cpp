@@ -15,13 +15,6 @@ namespace {
 
 using C = PosCartRow::Column;
 
-// English texts for the length of a test.
-struct English {
-    AppLanguage before = activeLanguage();
-    English() { activeLanguageObs().set(AppLanguage::English); }
-    ~English() { activeLanguageObs().set(before); }
-};
-
 PosProfitLine pl(double revenue, double unitCost, double quantity, const QString &name = {})
 {
     return PosProfitLine{revenue, unitCost, quantity, name};

@@ -15,6 +15,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+// English texts for the length of a test.
+struct English {
+    AppLanguage before = activeLanguage();
+    English() { activeLanguageObs().set(AppLanguage::English); }
+    ~English() { activeLanguageObs().set(before); }
+};
+
 class PosScreenTest : public CashboxScreensTest {
 protected:
     qint64 clockMs = 0;

@@ -61,7 +61,7 @@ TEST_F(PosScreenTest, ReturnWithRowsDoesNotReadTheReturnDraftAndOverwritesItOnCl
     args.state.returnSourceRows = {QVariantMap{{"product_name", "Panadol"}}};
     args.state.returnSourceInvoice = {{"source_order_date", "2026-03-01T09:30:00.000"}};
     openPos(args);
-    EXPECT_FALSE(screen->state().tabs[0].hasData());
+    EXPECT_NE(screen->state().tabs[0].boxCount, "7");
     EXPECT_EQ(child<QLabel>("pos_header_title")->text(), "مردود بيع");
     EXPECT_NE(child("pos_return_note"), nullptr);
     EXPECT_FALSE(child("pos_auto_add_slot")->isVisibleTo(screen));
@@ -70,7 +70,10 @@ TEST_F(PosScreenTest, ReturnWithRowsDoesNotReadTheReturnDraftAndOverwritesItOnCl
     EXPECT_NE(child("pos_header_back"), nullptr);
     closeScreen();
     ASSERT_TRUE(storedDraft(true));
-    EXPECT_FALSE(storedDraft(true)->tabs[0].hasData());
+    // The return's rows took the tab; the stored "7" is gone.
+    EXPECT_NE(storedDraft(true)->tabs[0].boxCount, "7");
+    ASSERT_EQ(storedDraft(true)->tabs[0].invoiceItems.size(), 1);
+    EXPECT_EQ(PosCartRow::text(storedDraft(true)->tabs[0].invoiceItems[0], PosCartRow::Column::item), "Panadol");
     EXPECT_TRUE(storedDraft(false) == std::nullopt); // the sale draft is untouched
 }
 

@@ -168,3 +168,16 @@ TEST_F(DemoSeedTest, TheDemoStocktakingsAndTheApprovedOnesMovements)
   const Json warehouseLine = server->row("stocktaking_products", standin::stableUuid("stocktaking:demo:north:line:2"));
   EXPECT_EQ(warehouseLine["storage_id"], standin::stableUuid("storage:chain:north:WH"));
 }
+
+TEST_F(DemoSeedTest, TwoCustomersSitAtTheirCreditLimitForTheCheckout)
+{
+  for (int n : {0, 1}) {
+    const std::string customer = standin::stableUuid("customer:" + std::to_string(n));
+    const Json c = server->row("customers", customer);
+    ASSERT_FALSE(c.is_null()) << n;
+    EXPECT_GT(c["max_balance_limit"].get<double>(), 0);
+    const Json adjustment = server->row("customer_transactions", standin::stableUuid("demo_credit_limit:" + customer));
+    ASSERT_FALSE(adjustment.is_null()) << n;
+    EXPECT_EQ(adjustment["customer_id"], customer);
+  }
+}

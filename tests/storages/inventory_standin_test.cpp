@@ -13,6 +13,10 @@
 #include "core/routers/route_table.h"
 #include "views/ads/screens/drawer_items.h"
 #include "views/inventory/inventory_screen.h"
+#include "views/inventory/screens/add_category_to_inventory.h"
+#include "views/inventory/screens/transition_inventory_screen.h"
+#include "core/widgets/my_text_field.h"
+#include "services/storages/storages_service.h"
 #include "views/inventory/widgets/inventory_card.h"
 
 
@@ -79,4 +83,62 @@ TEST_F(InventoryStandinTest, TheCashierMarksHimselfReady)
     // The row as the server holds it now, which the manager's next sync brings down.
     EXPECT_EQ(server->row("stocktaking_employees", row).value("stocktaking_id", ""), kPending);
     details.onClose();
+}
+
+TEST_F(InventoryStandinTest, TheCashierCountsAScannedProductOnThePendingStocktaking)
+{
+    signInAs("employee@demo.kavelo.test");
+    const QString id = QString::fromStdString(kPending);
+    // A demo product with a code that the stocktaking has no line of yet.
+    const syncdb::Rows free = awaitTask(PowerSyncManager::db().getAll(
+        "SELECT p.id, p.bar_code FROM products p JOIN organization_products op ON op.product_id = p.id "
+        "WHERE op.organization_id = ? AND p.bar_code IS NOT NULL AND p.bar_code <> '' AND p.id NOT IN "
+        "(SELECT product_id FROM stocktaking_products WHERE stocktaking_id = ? AND deleted_at IS NULL) ORDER BY p.id LIMIT 1",
+        {org, id}));
+    ASSERT_EQ(free.size(), 1);
+    const QString productId = free.first().value("id").toString();
+    const QString code = free.first().value("bar_code").toString();
+
+    std::unique_ptr<QWidget> form;
+    TransitionInventoryScreen::formOpener() = [&form](TransitionInventoryScreen *, QWidget *opened) -> QCoro::Task<void> {
+        form.reset(opened);
+        co_return;
+    };
+    TransitionInventoryScreen::Services services;
+    services.auth = &registry->get<AuthController>();
+    services.stocktakings = &registry->get<StocktakingService>();
+    services.storages = &registry->get<StoragesService>();
+    auto screen = std::make_unique<TransitionInventoryScreen>(InventoryViewType::all, id, std::nullopt, services);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_EVENTUALLY(!screen->detailsController()->isLoading && screen->detailsController()->products.size() >= 35);
+    const int before = int(screen->detailsController()->products.size());
+
+    awaitTask(screen->_openInventoryItemForm());
+    auto *count = qobject_cast<AddCategoryToInventory *>(form.get());
+    ASSERT_NE(count, nullptr);
+    count->show();
+    awaitTask(count->_handleScannedCode(code));
+    ASSERT_EVENTUALLY(count->selectedProduct() && !count->isLoadingContext());
+    EXPECT_EQ(count->selectedProduct()->productId, productId);
+    if (count->costPriceController->text().isEmpty())
+        count->costPriceController->setText("3");
+    count->numberBoxesController->setText("4");
+    awaitTask(count->_onSave());
+    EXPECT_FALSE(count->selectedProduct().has_value()); // reset for the next product
+
+    // The live query shows the line; the stand-in holds it after upload.
+    ASSERT_EVENTUALLY(int(screen->detailsController()->products.size()) == before + 1);
+    QString lineId;
+    for (const StocktakingProductModel &l : screen->detailsController()->products)
+        if (l.productId == productId)
+            lineId = l.id.value_or(QString());
+    ASSERT_FALSE(lineId.isEmpty());
+    const auto held = [this, &lineId] {
+        const auto row = server->row("stocktaking_products", lineId.toStdString());
+        return row.is_object() && row.value("stocktaking_id", "") == kPending && row.value("product_packs_count", 0) == 4;
+    };
+    ASSERT_EVENTUALLY_WITHIN(held(), 30000);
+    TransitionInventoryScreen::formOpener() = {};
+    form.reset();
 }

@@ -5,6 +5,7 @@
 #include "models/organization_products/pos_catalog_results.h"
 #include "models/pos/invoice_tab_data.h"
 #include "models/pos/pos_invoice_math.h"
+#include "models/pos/pos_sale_records.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -251,6 +252,52 @@ public:
     // Writes a mirrored discount text; the view puts it into its field under the guard.
     void _setDiscountText(QString PosEntryTexts::*field, const QString &text);
     void _scheduleDiscountMirror(double subtotal, double discount);
+
+    // --- Checkout hand-off ---
+    // What the checkout dialog is opened with.
+    struct CheckoutArgs {
+        double total = 0;
+        double subtotal = 0;
+        double discount = 0;
+        double tax = 0;
+        double taxPercentage = 0;
+        QList<PosInvoiceItem> items;
+        QString organizationId;
+        std::optional<QString> employeeId;
+        bool refund = false;
+        std::optional<QVariantMap> sourceInvoice;
+        std::optional<QDateTime> invoiceDate;
+        int tabIndex = 0;
+    };
+    // The checks of a save, every row linked to the pharmacy's product row (one after another) and
+    // the employee: the checkout's arguments, or none after a refusal (its snack bar requested) or
+    // when the state closed meanwhile.
+    QCoro::Task<std::optional<CheckoutArgs>> _prepareCheckout();
+    // One cart row as a line of the sale, under the linked product row id.
+    static PosInvoiceItem _invoiceItemFor(const CartRow &row, const QString &organizationProductId);
+    // After a written sale or return: the tab the checkout came from is emptied and the drafts saved.
+    void _onCheckoutSaved(int tabIndex);
+    // The same when the screen is gone: the stored draft's tab is emptied.
+    static void _clearStoredTab(bool refund, const QString &organizationId, int tabIndex);
+
+    // --- Prefill from an invoice ---
+    // Takes the return or resale source once: the pins, the rows and the discount and tax texts.
+    // True when there was a source to take (the view then applies it after the first frame).
+    bool _takePrefill();
+    // Puts the taken rows into the current tab (after the first frame).
+    void _applyPrefill();
+    static std::optional<QString> _formatInitialNumber(const QVariant &value);
+    // (basis, unit cost) of a returned line, both empty without a usable cost.
+    static std::pair<QString, std::optional<double>> _sourceLineCost(const QVariantMap &row);
+    CartRow _cartRowFromSource(const QVariantMap &row) const;
+    QCoro::Task<void> _quotePrefilledLineCosts(int tabIndex);
+    bool prefillDone = false;
+    struct PendingPrefill {
+        QList<CartRow> rows;
+        std::optional<QString> discount;
+        std::optional<QString> tax;
+    };
+    std::optional<PendingPrefill> pendingPrefill;
 
     // Tests and later parts replace the storage question.
     static std::function<QCoro::Task<bool>(QString)> &multiStorageForTests();

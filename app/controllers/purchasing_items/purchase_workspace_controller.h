@@ -1,24 +1,203 @@
 #pragma once
 
+#include "bindings/lifecycle.h"
+#include "models/auth/user.h"
 #include "models/purchasing_items/purchase_draft.h"
+#include "models/shared/party_option.h"
+#include "core/error/result.h"
+#include "core/utils/observable.h"
 
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class CacheController;
+class SupplierCountWatch;
 
-// The purchase workspace of one screen: its tabs of purchase invoices or purchase returns, stored
-// per mode and pharmacy in the settings store.
-class PurchaseWorkspaceController {
+// The sections of the workspace screen a change asks to redraw.
+namespace PurchaseSection {
+enum : quint32 {
+    tabs = 1u << 0,          // "purchase_tabs_section"
+    form = 1u << 1,          // "purchase_form_section"
+    search = 1u << 2,        // "purchase_search_section"
+    editor = 1u << 3,        // "purchase_editor_section"
+    error = 1u << 4,         // "purchase_error_section"
+    invoice = 1u << 5,       // "purchase_invoice_section"
+    items = 1u << 6,         // "purchase_items_section"
+    savingOverlay = 1u << 7, // "purchase_saving_overlay"
+    all = 0xFFu,
+};
+}
+
+// The purchase workspace of one screen: its twenty tabs of purchase invoices or purchase returns,
+// stored per mode and pharmacy in the settings store, the form of the active tab, its totals and
+// discount modes, and saving a tab or handing it to the manager.
+class PurchaseWorkspaceController : public QObject, public Lifecycle {
+    Q_OBJECT
 public:
-    PurchaseWorkspaceController() = delete;
+    struct Options {
+        bool isReturnMode = false;
+        std::optional<PurchaseDraftSlot> initialDraftSlot; // return mode only: replaces tab 0
+        std::optional<PurchaseDraftSlot> reorderDraftSlot; // lines placed into a tab
+        std::optional<int> reorderTargetSlot;              // 0..19; none: the first empty tab
+        // The cache the tabs are kept in; none: the registered one.
+        CacheController *cache = nullptr;
+    };
+    explicit PurchaseWorkspaceController(Options options, QObject *parent = nullptr);
+    ~PurchaseWorkspaceController() override;
 
     // "purchaseDrafts" or "purchaseReturnDrafts".
     static QString draftsBaseKeyFor(bool isReturn);
     // The base name, followed by "_" and the pharmacy id when there is one.
     static QString draftsCacheKeyFor(bool isReturn, const std::optional<QString> &organizationId);
+    // "purchaseTabCount" or "purchaseReturnTabCount", followed the same way by the pharmacy id.
+    static QString tabCountCacheKeyFor(bool isReturn, const std::optional<QString> &organizationId);
     // The purchase-mode tabs stored for the pharmacy; the empty state when there are none or they
-    // cannot be read.
+    // cannot be read. Changes nothing.
     static PurchaseDraftState peekDraftState(const CacheController &cache, const std::optional<QString> &organizationId);
+
+    // ---- State ----
+    const bool isReturnMode;
+    bool isSaving = false;
+    QString errorMessage;
+    QString successMessage;
+    std::optional<User> profileUser;
+    std::optional<int> savedTabCount;
+    QList<PartyOption> supplierOptions;
+    PurchaseDraftState draftState;
+    // The supplier and storage chosen in the form of the active tab.
+    std::optional<QString> selectedSupplierId;
+    std::optional<QString> selectedSupplierName;
+    std::optional<QString> selectedStorageId;
+    std::optional<QString> selectedStorageName;
+
+    // Text fields of the header the screen binds to.
+    Observable<QString> invoiceNumberField;
+    Observable<QString> noteField;
+    Observable<QString> orderDiscountAmountField;
+    Observable<QString> orderDiscountPercentField;
+    Observable<QString> taxPercentField;
+
+    const PurchaseDraftSlot &activeSlot() const { return draftState.draftSlots.at(draftState.activeSlot); }
+    QString currencySymbol() const;
+
+    // ---- Totals and discount modes ----
+    double subTotal() const;
+    double afterDiscount() const;
+    double taxAmount() const;
+    double finalTotal() const;
+    QString discountMode() const;
+    bool isPerItemDiscountMode() const { return discountMode() == QLatin1String("per_item"); }
+    QList<PurchaseDraftItem> linesOverHundredPercent() const;
+    bool hasLinesOverHundredPercent() const { return !linesOverHundredPercent().isEmpty(); }
+    void setDiscountMode(const QString &mode);
+    void _applyPerItemDiscountFill(double percent);
+    void _flushPendingDiscountFill();
+    bool fillPending() const { return fillTimer_ && fillTimer_->isActive(); }
+
+    // ---- Lines ----
+    void removeItem(const QString &localItemId);
+    // Puts the line into the tab's line form, to be replaced in place by the next add.
+    void loadItemIntoEditor(const PurchaseDraftItem &line);
+
+    // ---- Shared drafts ----
+    // The ids of the shared drafts loaded into the tabs.
+    QSet<QString> openSharedDraftIds() const;
+    // True when loading the draft would overwrite the active tab (it is in no tab and none is empty).
+    bool sharedDraftNeedsOverwrite(const SharedPurchaseDraft &draft) const;
+    // Shows the tab holding the draft, else loads it into the first empty tab, else into the active
+    // one. Gives true when it was already open.
+    bool openSharedDraft(const SharedPurchaseDraft &draft);
+
+    // ---- Invoice day ----
+    std::optional<QDate> invoiceDate() const;
+    bool isInvoiceBackdated() const;
+    bool canBackdateInvoice() const;
+
+    // ---- Saving and sharing ----
+    QCoro::Task<bool> saveInvoice();
+    QCoro::Task<bool> submitCurrentSlotToManager(std::optional<QString> note = std::nullopt);
+
+    // ---- Start, restore and close ----
+    void onInit() override;
+    void onClose() override;
+    QCoro::Task<void> loadSupplierOptions();
+    QCoro::Task<void> _refreshProfileMeta();
+    QCoro::Task<void> _loadDrafts();
+    QCoro::Task<PurchaseDraftJson> _stripInjectedTaxOnce(QString draftsKey, PurchaseDraftJson state);
+    void _applyInitialDraftSlot();
+    void _applyReorderDraftSlot();
+    bool isLoaded() const { return loaded_; }
+    // The process-wide time of the last profile refresh (none before the first).
+    static std::optional<QDateTime> &lastProfileRefresh();
+    static constexpr int kProfileRefreshSeconds = 15 * 60;
+
+    // ---- Draft state ----
+    void _updateCurrentSlot(const PurchaseDraftSlot &slot);
+    // Copies the form (supplier, invoice number, note, order discount, tax, storage) into the tab.
+    void _persistCurrentSlot();
+    // Writes the tabs under the key of the pharmacy the workspace opened for; never while a
+    // sign-out or switch runs, nor once another pharmacy is selected.
+    void _persistDrafts();
+    // Loads the active tab's header into the form fields.
+    void _restoreActiveSlot();
+    // Empties the active tab and the form, writes the cache and redraws the workspace.
+    void clearActiveSlot();
+    // The cache write 140 ms after the last change.
+    void _scheduleDraftSave();
+    void _attachListeners();
+
+    void _onSummaryChanged();
+    void _onOrderDiscountAmountChanged();
+    void _onOrderDiscountPercentChanged();
+    void _syncOrderDiscountPercentFromAmount();
+    void _syncOrderDiscountAmountFromPercent();
+    void _syncOrderDiscountForSubtotalChange();
+    bool percentLast() const { return percentLast_; }
+
+    // Durations, shortened by tests.
+    int fillDelayMs = 300;
+    int draftSaveDelayMs = 140;
+
+signals:
+    void refresh(quint32 sections);
+
+private:
+    void setGuarded(Observable<QString> &field, const QString &text);
+    std::optional<QString> _organizationId() const;
+    std::optional<QString> _userId() const;
+    bool _mayWriteDrafts() const;
+    CacheController &cache() const;
+    QString _draftsKey() const;
+    // The acting employee of the user, else the user id.
+    QCoro::Task<QString> _actingEmployee(QString userId, QString organizationId);
+    // Shared checks of the save and the share: fills errorMessage and gives false when one fails.
+    bool _checkReady(std::optional<QString> &organizationId, std::optional<QString> &userId);
+    QString _failureText(const QString &message) const;
+    // The write of a save or a share: (acting employee, pharmacy, the tab) to its result.
+    using SlotWrite = std::function<QCoro::Task<Result<Unit>>(QString, QString, PurchaseDraftSlot)>;
+    // The steps a save and a share have in common: the guard, the checks, the write, the outcome.
+    QCoro::Task<bool> _writeActiveSlot(SlotWrite write, std::function<void(const PurchaseDraftSlot &)> onSuccess);
+    // Finalizes (after a save) or removes (after a share) the shared draft a tab came from, without
+    // waiting.
+    static void closeSharedDraft(QString draftId, bool finalized);
+
+    Options options_;
+    std::optional<QString> openedOrganizationId_;
+    QPointer<QTimer> fillTimer_;
+    QTimer draftSaveTimer_;
+    QPointer<SupplierCountWatch> supplierCount_;
+    bool supplierCountPrimed_ = false;
+    bool orderDiscountGuard_ = false;
+    bool percentLast_ = false;
+    bool closed_ = false;
+    bool loaded_ = false;
 };

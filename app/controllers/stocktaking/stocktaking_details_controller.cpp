@@ -1,6 +1,8 @@
 #include "controllers/stocktaking/stocktaking_details_controller.h"
 
 #include "controllers/auth/auth_controller.h"
+#include "controllers/stocktaking/stocktaking_line_filter.h"
+#include "services/auth/auth_service.h"
 #include "core/error/app_errors.h"
 #include "core/session/session_context.h"
 #include "services/terminal/terminal_operator_state.h"
@@ -133,23 +135,67 @@ std::optional<StocktakingEmployeeModel> StocktakingDetailsController::currentUse
 
 QList<StocktakingProductModel> StocktakingDetailsController::filteredProducts(const QString &search) const
 {
-    const QString needle = search.trimmed().toLower();
-    if (needle.isEmpty())
-        return products;
-    QList<StocktakingProductModel> kept;
-    for (const StocktakingProductModel &line : products)
-        if (line.productName.value_or(QString()).toLower().contains(needle) ||
-            line.barCode.value_or(QString()).toLower().contains(needle) ||
-            line.qrCode.value_or(QString()).toLower().contains(needle))
-            kept << line;
-    return kept;
+    return StocktakingLineFilter::bySearch(products, search);
+}
+
+int StocktakingDetailsController::readyCount() const
+{
+    int n = 0;
+    for (const StocktakingEmployeeModel &e : employees)
+        if (e.status == QStringLiteral("ready") || e.status == QStringLiteral("approved"))
+            ++n;
+    return n;
+}
+
+QList<StocktakingProductModel> StocktakingDetailsController::linesForProductIds(const QSet<QString> &productIds) const
+{
+    return StocktakingLineFilter::byProductIds(products, productIds);
 }
 
 QCoro::Task<bool> StocktakingDetailsController::setEmployeeStatus(QString rowId, QString status)
 {
+    if (isApproved())
+        co_return false;
+    const bool manager = isManager ? isManager()
+                                   : (auth_ ? auth_->service().isManager()
+                                            : SessionContext::current().roleType == QStringLiteral("manager"));
+    if (!manager) {
+        const std::optional<StocktakingEmployeeModel> mine = currentUserStocktakingEmployee();
+        if (!mine || !mine->id || *mine->id != rowId || status != QStringLiteral("ready"))
+            co_return false;
+    }
     const Result<Unit> result =
         co_await service_.updateStocktakingEmployeeStatus(rowId, status, organizationId().value_or(QString()));
     co_return result.isRight();
+}
+
+QCoro::Task<bool> StocktakingDetailsController::ensureCurrentUserPendingForEdit()
+{
+    const std::optional<StocktakingEmployeeModel> mine = currentUserStocktakingEmployee();
+    if (!mine || !mine->id)
+        co_return false;
+    if (mine->status.toLower() != QStringLiteral("ready"))
+        co_return true;
+    // Going back to pending is one's own step before a change, not a readiness decision.
+    const Result<Unit> result = co_await service_.updateStocktakingEmployeeStatus(
+        *mine->id, QStringLiteral("pending"), organizationId().value_or(QString()));
+    co_return result.isRight();
+}
+
+QCoro::Task<LineFormGate> StocktakingDetailsController::gateLineForm(bool isNewLine)
+{
+    if (isNewLine && isApproved())
+        co_return LineFormGate::refusedApproved;
+    bool pending = false;
+    try {
+        pending = co_await ensureCurrentUserPendingForEdit();
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("StocktakingDetailsController.gateLineForm"));
+        pending = false;
+    }
+    if (!pending && currentUserStocktakingEmployee())
+        co_return LineFormGate::resetFailed;
+    co_return LineFormGate::open;
 }
 
 QCoro::Task<bool> StocktakingDetailsController::markMyselfReady()

@@ -6,9 +6,15 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QSet>
+
+#include <functional>
 #include <optional>
 
 class AuthController;
+
+// Whether the count line form may open.
+enum class LineFormGate { open, refusedApproved, resetFailed };
 
 // The live data of one stocktaking while a screen shows it: its count lines with the two running
 // totals, its status, its assigned employees with their readiness, and the employee id of the
@@ -36,8 +42,20 @@ public:
     std::optional<StocktakingEmployeeModel> currentUserStocktakingEmployee() const;
     bool isApproved() const { return stocktakingStatus.toLower() == QStringLiteral("approved"); }
     QList<StocktakingProductModel> filteredProducts(const QString &search) const;
+    // Employees whose status is exactly "ready" or "approved" (as stored, case-sensitive).
+    int readyCount() const;
+    QList<StocktakingProductModel> linesForProductIds(const QSet<QString> &productIds) const;
+    // Sets an assigned employee's readiness where the current role may: nothing once the
+    // stocktaking is approved; a manager any row; anyone else only their own row, and only to
+    // "ready". A refusal or a failed write answers false.
     QCoro::Task<bool> setEmployeeStatus(QString rowId, QString status);
     QCoro::Task<bool> markMyselfReady();
+    // Puts the current employee back to "pending" before a change; false when they are not
+    // assigned or the write failed.
+    QCoro::Task<bool> ensureCurrentUserPendingForEdit();
+    QCoro::Task<LineFormGate> gateLineForm(bool isNewLine);
+    // The current role's type (the acting operator applied) is "manager"; tests may replace it.
+    std::function<bool()> isManager;
 
     QCoro::Task<void> _resolveCurrentEmployeeId();
     void _startWatchingProducts();

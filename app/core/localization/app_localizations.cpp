@@ -1,5 +1,7 @@
 #include "core/localization/app_localizations.h"
 
+#include "core/localization/app_language.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -52,6 +54,21 @@ const AppLocalizations *AppLocalizations::of(const QWidget *context)
 }
 
 const AppLocalizations *AppLocalizations::current() { return active().get(); }
+
+const AppLocalizations &AppLocalizations::forActiveLanguage()
+{
+    static const std::unique_ptr<AppLocalizations> ar = lookupAppLocalizations(QStringLiteral("ar"));
+    static const std::unique_ptr<AppLocalizations> en = lookupAppLocalizations(QStringLiteral("en"));
+    static const std::unique_ptr<AppLocalizations> tr = lookupAppLocalizations(QStringLiteral("tr"));
+    switch (activeLanguage()) {
+    case AppLanguage::English:
+        return *en;
+    case AppLanguage::Turkish:
+        return *tr;
+    default:
+        return *ar;
+    }
+}
 
 void AppLocalizations::install(std::unique_ptr<AppLocalizations> localizations) { active() = std::move(localizations); }
 

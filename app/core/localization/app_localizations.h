@@ -53,6 +53,8 @@ public:
     static const AppLocalizations *of(const QWidget *context);
     // The active text source, or null before the first load.
     static const AppLocalizations *current();
+    // The texts of the active language, whether or not a set was installed.
+    static const AppLocalizations &forActiveLanguage();
     // Replaces the active text source (the language controller does this at each change).
     static void install(std::unique_ptr<AppLocalizations> localizations);
 

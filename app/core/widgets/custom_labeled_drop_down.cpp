@@ -33,6 +33,7 @@ CustomLabeledDropDown::CustomLabeledDropDown(Args args, QWidget *parent) : QWidg
     o.searchHint = args.searchHint;
     o.searchKeys = args.searchKeys;
     o.badges = args.badges;
+    o.onIndexChanged = args.onIndexChanged;
     dropdown_ = new CustomOneSelectDropdown(args.onChanged, args.items, value, std::move(o), this);
     column->addWidget(dropdown_);
 }

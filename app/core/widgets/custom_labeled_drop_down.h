@@ -19,6 +19,7 @@ public:
         QString searchHint;
         std::optional<QStringList> searchKeys;
         QList<std::optional<PickerBadge>> badges;
+        std::function<void(int)> onIndexChanged; // the picked entry's position, before onChanged
     };
     explicit CustomLabeledDropDown(Args args, QWidget *parent = nullptr);
     CustomOneSelectDropdown *dropdown() const { return dropdown_; }

@@ -273,7 +273,12 @@ void DropdownBody::rebuild()
         shown_ << i;
         const QString text = args_.items[i];
         const bool selected = args_.selected && *args_.selected == text;
-        auto *r = new DropdownRow([this, text] { if (args_.onSelect) args_.onSelect(text); }, selected, rows_->parentWidget());
+        auto *r = new DropdownRow([this, text, i] {
+            if (args_.onSelectIndex)
+                args_.onSelectIndex(i);
+            if (args_.onSelect)
+                args_.onSelect(text);
+        }, selected, rows_->parentWidget());
         r->setObjectName(QStringLiteral("dropdown_row_%1").arg(i));
         auto *h = new QHBoxLayout(r);
         h->setContentsMargins(6 + 16, 2 + 6, 6 + 16, 2 + 6);
@@ -361,8 +366,11 @@ void DropdownBody::keyPressEvent(QKeyEvent *e)
         moveCurrent(+1);
     else if (e->key() == Qt::Key_Up)
         moveCurrent(-1);
-    else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && current_ >= 0 && args_.onSelect)
+    else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && current_ >= 0 && args_.onSelect) {
+        if (args_.onSelectIndex)
+            args_.onSelectIndex(shown_[current_]);
         args_.onSelect(args_.items[shown_[current_]]);
+    }
     else
         QWidget::keyPressEvent(e);
 }
@@ -483,6 +491,7 @@ void CustomOneSelectDropdown::_showDropdown()
     b.searchHint = o_.searchHint;
     b.searchKeys = o_.searchKeys;
     b.badges = o_.badges;
+    b.onSelectIndex = o_.onIndexChanged;
     b.onSelect = [this](const QString &text) {
         // the callback may replace this drop-down: keep a guard
         QPointer<CustomOneSelectDropdown> self(this);

@@ -106,6 +106,8 @@ public:
         std::optional<QStringList> searchKeys;
         QList<std::optional<PickerBadge>> badges;
         std::function<void(const QString &)> onSelect;
+        // Told the picked entry's position first, so that namesakes stay apart.
+        std::function<void(int)> onSelectIndex;
     };
     explicit DropdownBody(Args args, QWidget *parent = nullptr);
 
@@ -165,6 +167,8 @@ public:
         QColor containerBackgroundColor, textColor, iconColor;
         std::optional<double> iconSize, fontSize;
         int fontWeight = 400;
+        // Told the picked entry's position before onChanged.
+        std::function<void(int)> onIndexChanged;
     };
     CustomOneSelectDropdown(std::function<void(const QString &)> onChanged, QStringList items, std::optional<QString> value,
                             Options options, QWidget *parent = nullptr);

@@ -51,6 +51,12 @@ public:
     bool isClosed() const { return closed_; }
     // The card's place in the layer for the current size.
     QRect cardGeometry() const;
+    // While off, a click outside the card and Escape do nothing (a card busy writing stays open).
+    void setDismissible(bool dismissible)
+    {
+        options_.barrierDismissible = dismissible;
+        options_.escapeDismisses = dismissible;
+    }
     // Finishes once; later calls are ignored. The layer then removes itself.
     void finish(const QVariant &result = QVariant());
 

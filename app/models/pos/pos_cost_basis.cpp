@@ -103,3 +103,22 @@ QString PosCostBasis::labelFor(const QString &basis)
         return tx(u"متوسط الرف", u"Shelf average", u"Raf ortalaması");
     return tx(u"تكلفة العلبة القادمة", u"Next pack cost", u"Sıradaki kutu maliyeti");
 }
+
+bool PosCostBasis::applyPrefilledQuotes(const QHash<QString, double> &quotes, QList<CartRow> &rows)
+{
+    bool changed = false;
+    for (CartRow &row : rows) {
+        const QString id = PosCartRow::hidden(row, PosCartRow::kOrgProductId).trimmed();
+        const auto quote = quotes.constFind(id);
+        if (quote == quotes.constEnd() || !PosCartRow::hidden(row, PosCartRow::kCostBasis).trimmed().isEmpty())
+            continue;
+        for (CartCell &cell : row) {
+            if (cell.label == PosCartRow::kAvgCostPrice)
+                cell.value = DecimalText::shortest(*quote);
+            else if (cell.label == PosCartRow::kCostBasis)
+                cell.value = kFifo;
+        }
+        changed = true;
+    }
+    return changed;
+}

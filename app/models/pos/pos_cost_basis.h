@@ -1,5 +1,9 @@
 #pragma once
 
+#include "models/pos/cart_row.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -32,6 +36,10 @@ public:
                                        const std::optional<QString> &fallback, const QString &current);
     static QString writtenLastPurchaseText(std::optional<double> costPrice, std::optional<double> lastPurchaseCost);
     static bool noCostRecorded(const QString &averageCostText, const QString &lastPurchaseText);
+    // Resold lines take the FIFO quote of their product row (by the row id cell) where they carry no
+    // basis yet: the average cost cell gets the quote and the basis cell "fifo" (a missing cell is
+    // not added). Rows change in place; true when one did.
+    static bool applyPrefilledQuotes(const QHash<QString, double> &quotes, QList<CartRow> &rows);
     // The label of the cost field in the active language.
     static QString labelFor(const QString &basis);
 };

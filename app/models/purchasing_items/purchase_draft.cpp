@@ -458,3 +458,29 @@ SharedPurchaseDraft SharedPurchaseDraft::fromRow(const QVariantMap &row)
     d.noteToManager = nonBlankText(row.value(QStringLiteral("note_to_manager")));
     return d;
 }
+
+double PurchaseMath::subTotal(const QList<PurchaseDraftItem> &items)
+{
+    double sum = 0;
+    for (const PurchaseDraftItem &item : items)
+        sum += item.lineTotal;
+    return sum;
+}
+
+PurchaseDraftItem PurchaseMath::applyDiscountFill(const PurchaseDraftItem &line, double percent)
+{
+    const double gross = line.quantity * line.unitPrice;
+    const double discount = line.baseDiscountPercent + percent;
+    const double total = gross - gross * discount / 100;
+    const double cost = line.totalQuantity > 0 ? total / line.totalQuantity : line.unitPrice;
+    return line.copyWith(cost, discount, total);
+}
+
+QList<PurchaseDraftItem> PurchaseMath::linesOverHundredPercent(const QList<PurchaseDraftItem> &items)
+{
+    QList<PurchaseDraftItem> over;
+    for (const PurchaseDraftItem &item : items)
+        if (item.discountPercent > 100.005)
+            over << item;
+    return over;
+}

@@ -175,4 +175,20 @@ public:
     PurchaseMath() = delete;
     // gross − discountPercent × gross ÷ 100, unrounded.
     static double lineTotal(double discountPercent, double gross) { return gross - (discountPercent * gross) / 100; }
+    // The sum of the lines' lineTotal.
+    static double subTotal(const QList<PurchaseDraftItem> &items);
+    // (subTotal − discount) + taxPercent ÷ 100 × (subTotal − discount), unrounded.
+    static double taxOf(double subTotal, double discount, double taxPercent)
+    {
+        return taxPercent / 100 * (subTotal - discount);
+    }
+    static double finalTotal(double subTotal, double discount, double taxPercent)
+    {
+        return (subTotal - discount) + taxOf(subTotal, discount, taxPercent);
+    }
+    // The line with the invoice's per-item percent added to its own: q × p less (base + percent) per
+    // cent, the cost spread over the received boxes (bonus included), or the price when none.
+    static PurchaseDraftItem applyDiscountFill(const PurchaseDraftItem &line, double percent);
+    // The lines whose effective discount is above 100 % (beyond the 0.005 tolerance), in order.
+    static QList<PurchaseDraftItem> linesOverHundredPercent(const QList<PurchaseDraftItem> &items);
 };

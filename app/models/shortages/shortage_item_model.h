@@ -22,4 +22,6 @@ struct ShortageItemModel {
 
     // Throws std::invalid_argument when the quantity is a text that is not a number.
     static ShortageItemModel fromRow(const QVariantMap &row);
+
+    bool operator==(const ShortageItemModel &) const = default;
 };

@@ -26,3 +26,16 @@ QList<QPair<QString, double>> StocktakingHeadline::jardTotals(bool isPartial, co
     totals.append({missingCostLabel(), missingCost});
     return totals;
 }
+
+double StocktakingHeadline::lineAmount(const StocktakingProductModel &line, bool isOpeningCount)
+{
+    return isOpeningCount ? line.productsCountInStock * line.costPrice : line.differenceCost;
+}
+
+double StocktakingHeadline::total(const QList<StocktakingProductModel> &lines, bool isOpeningCount)
+{
+    double sum = 0;
+    for (const StocktakingProductModel &line : lines)
+        sum += lineAmount(line, isOpeningCount);
+    return sum;
+}

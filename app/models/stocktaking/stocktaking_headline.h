@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_language.h"
+#include "models/stocktaking/stocktaking_product_model.h"
 
 #include <QList>
 #include <QPair>
@@ -14,6 +15,9 @@ class StocktakingHeadline {
 public:
     // "Total Opening Goods Balance" for an opening count, else "Total Missing Cost".
     static QString label(bool isOpeningCount);
+    // Counted quantity × cost for an opening count, else the line's difference cost.
+    static double lineAmount(const StocktakingProductModel &line, bool isOpeningCount);
+    static double total(const QList<StocktakingProductModel> &lines, bool isOpeningCount);
     static QString openingBalanceLabel();
     static QString missingCostLabel();
     // In order: the opening balance with `openingValue` for an opening count, then always the

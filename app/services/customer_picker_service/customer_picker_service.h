@@ -15,4 +15,6 @@ public:
     // Of the given pharmacy, else the selected one; an empty list without one. Fails when the
     // local database is not open; other database errors reach the caller.
     static QCoro::Task<QList<PartyOption>> load(std::optional<QString> organizationId = std::nullopt);
+    // The five customers with the latest activity, newest first; an empty list for an empty id.
+    static QCoro::Task<QList<PartyOption>> loadRecent(QString organizationId);
 };

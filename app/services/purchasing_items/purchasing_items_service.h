@@ -5,13 +5,14 @@
 #include "core/error/result.h"
 #include "models/organization_products/organization_product_model.h"
 #include "models/purchasing_items/product_edit.h"
+#include "models/purchasing_items/purchase_draft.h"
 #include "models/purchasing_items/purchase_search_product_model.h"
 #include "models/purchasing_items/purchasing_order_request_model.h"
-#include "models/purchasing_items/purchase_draft.h"
 #include "services/purchasing_items/sell_price_suggestion.h"
 #include "services/products/product_code_ownership.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -139,6 +140,21 @@ public:
     QCoro::Task<std::optional<PurchaseDraftSlot>> getReturnDraftForOrder(PurchasingOrderRequestModel order);
     static std::optional<PurchaseDraftItem> _orderRequestItemToDraftItem(const QVariantMap &line);
     static int _toIntValue(const QVariant &value);
+
+    // ---- Saving a tab ----
+    // Writes the tab as an approved order request (a purchase, or a purchase return) with its lines,
+    // product records, batches, stock movements, shortage entries and the supplier ledger row, in
+    // one write transaction. Never throws: every error is an UnexpectedFailure and nothing stays
+    // written.
+    QCoro::Task<Result<Unit>> saveDraftOrderRequest(PurchaseDraftSlot slot, QString employeeId,
+                                                    std::optional<QDate> invoiceDay, bool isReturn,
+                                                    QString organizationId);
+    // Stores the tab (with an empty line form) as a shared draft "submitted" to the manager. Never
+    // throws: every error is an UnexpectedFailure.
+    QCoro::Task<Result<Unit>> submitDraftForApproval(QString employeeId, bool isReturn, std::optional<QString> note,
+                                                     QString organizationId, PurchaseDraftSlot slot);
+    // Marks the shared draft "finalized" and removes it. Throws when the database is not open.
+    QCoro::Task<void> finalizeSharedDraft(QString draftId);
 
     // ---- Shared helpers ----
     static QCoro::Task<syncdb::Rows> _getAll(CodeReadContext context, QString sql, QVariantList parameters);

@@ -2,6 +2,7 @@
 
 #include "core/error/result.h"
 #include "core/utils/session_teardown.h"
+#include "models/shortages/shortage_conversion.h"
 #include "models/shortages/shortage_item_model.h"
 
 #include <QCoroTask>
@@ -17,6 +18,7 @@
 #include <optional>
 
 class PurchasingItemsService;
+struct PurchaseSearchProductModel;
 namespace syncdb {
 class Watch;
 }
@@ -67,6 +69,13 @@ public:
     ShortageProductIdsWatch *watchShortageProductIds(const QString &organizationId, QObject *parent = nullptr);
     // Never fails: an error is reported and gives none.
     QCoro::Task<std::optional<QString>> findLiveShortageId(QString organizationId, QString productId);
+
+    // Purchase lines for the entries whose product is not excluded and still in the catalogue; the
+    // product lookups run one after the other. A failed lookup reaches the caller.
+    QCoro::Task<ShortageConversion> buildDraftItems(QSet<QString> excludedProductIds, QList<ShortageItemModel> items,
+                                                    QString organizationId);
+    // The line of one entry, priced from the pharmacy's product.
+    static PurchaseDraftItem draftItemFor(const ShortageItemModel &entry, const PurchaseSearchProductModel &product);
 
     // The time limit of one bounded run (12 s); tests shorten it.
     int boundMs = 12000;

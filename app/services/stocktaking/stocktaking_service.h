@@ -159,6 +159,9 @@ public:
     QCoro::Task<std::optional<QVariantMap>> findStocktakingProduct(QString organizationId, QString productId,
                                                                    QString stocktakingId,
                                                                    std::optional<QString> storageId);
+    // Soft-deletes a count line and recomputes the stocktaking's totals in one write; refused with
+    // StocktakingApprovedFailure once the stocktaking is approved.
+    QCoro::Task<Result<Unit>> deleteStocktakingProduct(QString lineId, QString stocktakingId);
     QCoro::Task<bool> _isApprovedLocally(QString stocktakingId);
     static bool _isApprovedIn(const QString &stocktakingId, syncdb::WriteScope &tx);
     static std::optional<QString> _resolveOrgProductIdForWrite(const QString &organizationId,

@@ -489,3 +489,26 @@ QCoro::Task<std::optional<QVariantMap>> StocktakingService::findStocktakingProdu
     }
     co_return std::nullopt;
 }
+
+QCoro::Task<Result<Unit>> StocktakingService::deleteStocktakingProduct(QString lineId, QString stocktakingId)
+{
+    try {
+        const QString now = LocalTimestamp::now();
+        // The status is read again inside the write: sync may have approved the stocktaking since
+        // the confirmation opened, and an approved stocktaking is changed only by the server.
+        const auto work = [lineId, stocktakingId, now](syncdb::WriteScope &w) {
+            if (_isApprovedIn(stocktakingId, w))
+                throw ApprovedMeanwhile();
+            w.execute(QStringLiteral("UPDATE stocktaking_products SET deleted_at = ?, updated_at = ? WHERE id = ?"),
+                      {now, now, lineId});
+            _updateStocktakingTotals(stocktakingId, w);
+        };
+        co_await PowerSyncManager::db().writeBatch(work);
+        co_return Result<Unit>(Unit{});
+    } catch (const ApprovedMeanwhile &) {
+        co_return Result<Unit>(StocktakingApprovedFailure());
+    } catch (const std::exception &e) {
+        console(QStringLiteral("❌ Error deleting stocktaking product: ") + errorText(e));
+        co_return Result<Unit>(UnexpectedFailure(errorText(e)));
+    }
+}

@@ -30,20 +30,7 @@ ExpensesController *controller()
     return nullptr;
 }
 
-const AppLocalizations *l10n()
-{
-    static const std::unique_ptr<AppLocalizations> ar = lookupAppLocalizations(QStringLiteral("ar"));
-    static const std::unique_ptr<AppLocalizations> en = lookupAppLocalizations(QStringLiteral("en"));
-    static const std::unique_ptr<AppLocalizations> tr = lookupAppLocalizations(QStringLiteral("tr"));
-    switch (activeLanguage()) {
-    case AppLanguage::English:
-        return en.get();
-    case AppLanguage::Turkish:
-        return tr.get();
-    default:
-        return ar.get();
-    }
-}
+const AppLocalizations *l10n() { return &AppLocalizations::forActiveLanguage(); }
 
 std::optional<QPixmap> decodeImage(const QString &base64)
 {

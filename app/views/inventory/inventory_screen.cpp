@@ -25,6 +25,8 @@
 #include "models/stocktaking/stocktaking_type_helper.h"
 #include "views/reports/widgets/report_export_menu_button.h"
 #include "services/storages/storages_service.h"
+#include "views/inventory/inventory_screen_support.h"
+#include "views/inventory/screens/transition_inventory_screen.h"
 #include "views/inventory/widgets/addition_inventory.h"
 #include "views/inventory/widgets/desktop_inventory_header.h"
 #include "views/inventory/widgets/edit_inventory_employees_dialog.h"
@@ -51,22 +53,6 @@ QCoro::Task<void> runCardFlow(InventoryScreen::CardFlow flow, QPointer<Inventory
 {
     if (flow && screen)
         co_await flow(screen.data(), index);
-}
-
-// A readiness change from the sheet: marks oneself ready (no row id) or sets a row's status; a
-// failure shows "An error occurred" while the screen is shown.
-QCoro::Task<void> changeReadiness(QPointer<StocktakingDetailsController> details, QPointer<QWidget> screen,
-                                  std::optional<QString> rowId, QString status)
-{
-    if (!details)
-        co_return;
-    bool ok = false;
-    if (rowId)
-        ok = co_await details->setEmployeeStatus(*rowId, status);
-    else
-        ok = co_await details->markMyselfReady();
-    if (!ok && screen)
-        co_await AppSnackBar::danger(tx(u"حدث خطأ", u"An error occurred", u"Bir hata olustu"), std::nullopt, screen);
 }
 
 QString allText() { return tx(u"الكل", u"all", u"tümü"); }
@@ -221,24 +207,7 @@ QCoro::Task<void> InventoryScreen::_loadStorageNames()
     if (org.isEmpty() || !storages_)
         co_return;
     QPointer<InventoryScreen> self(this);
-    QList<OrganizationStorageModel> storages;
-    try {
-        auto scope = std::make_unique<QObject>();
-        OrganizationStoragesWatch *watch = storages_->watchStorages(org, scope.get());
-        QTimer limit;
-        limit.setSingleShot(true);
-        connect(watch, &OrganizationStoragesWatch::results, scope.get(),
-                [&storages, &limit](const QList<OrganizationStorageModel> &list) {
-                    storages = list;
-                    limit.start(0);
-                });
-        connect(watch, &OrganizationStoragesWatch::error, scope.get(), [&limit](const QString &) { limit.start(0); });
-        limit.start(storageNamesWaitMs);
-        co_await qCoro(&limit, &QTimer::timeout);
-        watch->cancel();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("Error loading storage names: ") + QString::fromUtf8(e.what());
-    }
+    const QList<OrganizationStorageModel> storages = co_await inventory_screens::firstStorages(storages_, org, storageNamesWaitMs);
     if (!self)
         co_return;
     _storageNames.clear();
@@ -568,40 +537,8 @@ QCoro::Task<void> InventoryScreen::_showReadyStatusSheet(StocktakingModel stockt
             details = local.get();
         }
     }
-    const bool manager = controller_->hasManagerRights();
+    co_await showEmployeeStatusSheet(this, details, controller_->hasManagerRights());
     QPointer<StocktakingDetailsController> watched(details);
-    const auto inputs = [self, watched, manager]() {
-        EmployeeStatusBottomSheet::Inputs in;
-        if (!watched)
-            return in;
-        in.employees = watched->employees;
-        in.currentEmployeeId = watched->currentEmployeeId();
-        in.isApproved = watched->isApproved();
-        in.canManage = manager;
-        in.onMarkMyselfReady = [watched, self] {
-            if (watched && self)
-                startDetached(changeReadiness(watched, self.data(), std::nullopt, QString()), self);
-        };
-        in.onSetStatus = [watched, self](const StocktakingEmployeeModel &assignment, const QString &status) {
-            if (watched && self && assignment.id)
-                startDetached(changeReadiness(watched, self.data(), *assignment.id, status), self);
-        };
-        return in;
-    };
-    AppSheet::Options options;
-    // A named builder: a lambda temporary inside the co_await expression is destroyed twice by this
-    // compiler.
-    const AppSheet::SheetBuilder builder = [inputs, watched](bool inSheet) -> QWidget * {
-        auto *panel = new QWidget;
-        QVBoxLayout *column = AppSheet::panelColumn(panel, inSheet);
-        auto *sheet = new EmployeeStatusBottomSheet(inputs(), panel);
-        column->addWidget(sheet);
-        if (watched)
-            QObject::connect(watched.data(), &StocktakingDetailsController::changed, sheet,
-                             [sheet, inputs] { sheet->setInputs(inputs()); });
-        return panel;
-    };
-    co_await AppSheet::show(this, builder, options);
     if (local)
         local->onClose();
     if (created && Registry::hasInstance() &&
@@ -653,28 +590,12 @@ QCoro::Task<void> InventoryScreen::_handleExport(QString kind)
     const auto [cutColumns, cutRows] = ReportColumnUtils::filterExportData(columns, rows, selection);
     const QString title = titleText();
     const QString base = QStringLiteral("inventory_report");
-    const auto failure = tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ");
-    try {
-        ExportResult result;
-        if (exporter())
-            result = co_await exporter()(kind, base, cutColumns, cutRows, title);
-        else if (kind == QStringLiteral("pdf"))
-            result = co_await ReportExportService::exportPdf(base, cutColumns, cutRows, title);
-        else if (kind == QStringLiteral("excel"))
-            result = co_await ReportExportService::exportExcel(base, cutColumns, cutRows);
-        else
-            result = co_await ReportExportService::printTable(cutColumns, cutRows, title);
-        if (!self || result.ok)
-            co_return;
-        co_await AppSnackBar::danger(failure + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self);
-    } catch (const std::exception &e) {
-        if (self)
-            startDetached(AppSnackBar::danger(failure + QString::fromUtf8(e.what()), std::nullopt, self), self);
-    }
+    co_await inventory_screens::deliverExport(this, exporter(), kind, base, cutColumns, cutRows, title);
 }
 
 void registerInventoryRoutes()
 {
+    TransitionInventoryScreen::registerRoutes();
     RouteTable::setScreen(QStringLiteral("/inventory_screen"), [](const QVariantMap &) {
         StocktakingController *controller = nullptr;
         StoragesService *storages = nullptr;

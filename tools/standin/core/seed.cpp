@@ -462,6 +462,7 @@ void applySeed(Server::State &state, const Json &seed)
       const std::string historyManager = seed["history"].value("manager_user_id", std::string());
       if (!historyManager.empty())
         addDemoPayments(tables, org, historyManager);
+      addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

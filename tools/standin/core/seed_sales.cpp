@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -294,6 +295,59 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
   if (!returned.empty()) {
     const Saved again = returned.front();
     document(count, "return", today.addDays(-1), &again);
+  }
+}
+
+void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
+{
+  // The customers and their earlier ledger are the seed's tables; the sales add to that ledger.
+  const Json customers = seedTables.value("customers", Json::array());
+  Json ledger = seedTables.value("customer_transactions", Json::array());
+  for (const auto &r : t.value("customer_transactions", Json::array()))
+    ledger.push_back(r);
+  if (!t.contains("customer_transactions"))
+    t["customer_transactions"] = Json::array();
+  // C1 (limit 500) owes 560: "Over limit"; C2 (limit 750) owes 700: an invoice above 50 passes it.
+  const std::pair<std::string, double> targets[] = {{stableUuid("customer:0"), 60}, {stableUuid("customer:1"), -50}};
+  for (const auto &[customer, overLimit] : targets) {
+    double limit = -1;
+    std::string at;
+    for (const auto &c : customers)
+      if (c.value("id", std::string()) == customer && c.value("organization_id", std::string()) == org) {
+        limit = c.value("max_balance_limit", 0.0);
+        at = c["last_transaction_at"].is_string() ? c["last_transaction_at"].get<std::string>() : "2026-01-01T09:00:00.000";
+      }
+    if (limit <= 0)
+      continue;
+    double balance = 0;
+    for (const auto &r : ledger) {
+      if (r.value("customer_id", std::string()) != customer)
+        continue;
+      // Amounts are numbers in the sales' rows and texts in the seed's own.
+      const auto number = [&r](const char *key) {
+        const Json &v = r.contains(key) ? r[key] : Json();
+        return v.is_number() ? v.get<double>() : v.is_string() ? std::atof(v.get<std::string>().c_str()) : 0.0;
+      };
+      const double amount = number("amount");
+      const double discount = number("discount");
+      balance += r.value("transaction_type", std::string()) == "debit" ? amount - discount : -(amount + discount);
+    }
+    const double change = cents(limit + overLimit - balance);
+    if (std::fabs(change) < 0.005)
+      continue;
+    Json r = Json::object();
+    r["id"] = stableUuid("demo_credit_limit:" + customer);
+    r["organization_id"] = org;
+    r["customer_id"] = customer;
+    r["amount"] = std::fabs(change);
+    r["transaction_type"] = change > 0 ? "debit" : "credit";
+    r["description"] = "تسوية رصيد";
+    r["discount"] = 0.0;
+    r["employee_id"] = nullptr;
+    r["is_visa"] = 0;
+    r["created_at"] = at;
+    r["updated_at"] = at;
+    t["customer_transactions"].push_back(r);
   }
 }
 

@@ -129,6 +129,8 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
 // The demo pharmacy's cheques, supplier bank transfers and two refunds with their party and ledger
 // rows (seed_payments.cpp), added when the seed's history is applied.
 void addDemoPayments(Json &tables, const std::string &org, const std::string &managerUser);
+// The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
+void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 
 // Chain transfers of the demo chain in every state, with the stock movements each branch would
 // have written (seed_chain_transfers.cpp); after the branches' opening stock.

@@ -91,7 +91,7 @@ QueryResult OrganizationProductsQueryBuilder::build() const
         "p.description AS product_description, p.image AS product_image, p.category_id AS group_id, "
         "p.dosage_form_id AS dosage_form_id, ") + kStockOnHand + QStringLiteral(" AS product_quantity, "
         "p.product_strips_count AS product_strips_count, p.product_pills_count AS product_pills_count, "
-        "p.bar_code AS bar_code, p.qr_code AS qr_code, p.created_at AS created_at, p.updated_at AS updated_at, "
+        "p.bar_code AS bar_code, p.qr_code AS qr_code, p.alternative_barcodes AS alternative_barcodes, p.created_at AS created_at, p.updated_at AS updated_at, "
         "p.deleted_at AS deleted_at ") + kFrom;
     QStringList lines{select, QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")),
                       QStringLiteral("ORDER BY ") + sortColumn_ + (ascending_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC"))};

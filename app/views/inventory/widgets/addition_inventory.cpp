@@ -1,4 +1,5 @@
 #include "views/inventory/widgets/addition_inventory.h"
+#include "views/inventory/widgets/stocktaking_notes.h"
 
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "core/localization/app_language.h"
@@ -32,8 +33,15 @@ AdditionInventory::AdditionInventory(std::optional<StocktakingModel> stocktaking
     for (const QString &word : {StocktakingTypeHelper::kPrimary, StocktakingTypeHelper::kSeasonal, StocktakingTypeHelper::kCustom})
         type_->addItem(StocktakingTypeHelper::labelFromCanonical(word), word);
     type_->setCurrentIndex(-1);
-    connect(type_, &QComboBox::currentIndexChanged, this, [this] { canonicalType = type_->currentData().toString(); });
+    connect(type_, &QComboBox::currentIndexChanged, this, [this] {
+        canonicalType = type_->currentData().toString();
+        _refreshNotes();
+    });
     column->addWidget(type_);
+    partialNote_ = new _PartialScopeNote(partialScopeTitle(), partialScopeBody(), this);
+    column->addWidget(partialNote_);
+    destinationNote_ = new _JardDestinationNote(false, this);
+    column->addWidget(destinationNote_);
     fromDateController = new QLineEdit(this);
     fromDateController->setObjectName(QStringLiteral("inventory_form_date"));
     fromDateController->setReadOnly(true);
@@ -54,6 +62,7 @@ AdditionInventory::AdditionInventory(std::optional<StocktakingModel> stocktaking
         stocktakingDate = stocktaking_->createdAt;
     }
     fromDateController->setText(formatDdMmYyyy(stocktakingDate));
+    _refreshNotes();
 
     const auto save = [this] { startDetached(_onSave(), this); };
     const auto cancel = [this] {
@@ -64,6 +73,14 @@ AdditionInventory::AdditionInventory(std::optional<StocktakingModel> stocktaking
 }
 
 AdditionInventory::~AdditionInventory() = default;
+
+void AdditionInventory::_refreshNotes()
+{
+    partialNote_->setVisible(isPartial);
+    // Once a type is chosen; for a partial stocktaking only after its parent is.
+    destinationNote_->setVisible(!canonicalType.isEmpty() && (!isPartial || parentStocktakingId.has_value()));
+    destinationNote_->setPrimary(StocktakingTypeHelper::canonicalFromAnyLabel(canonicalType) == StocktakingTypeHelper::kPrimary);
+}
 
 QCoro::Task<void> AdditionInventory::_onSave()
 {

@@ -26,6 +26,9 @@ public:
     ~AdditionInventory() override;
 
     QCoro::Task<void> _onSave();
+    // The partial-scope note while partial; the booking note once a type (and, when partial, the
+    // parent) is chosen.
+    void _refreshNotes();
 
     // The form's state.
     QLineEdit *titleController = nullptr;
@@ -54,4 +57,6 @@ public:
 private:
     std::optional<StocktakingModel> stocktaking_;
     QComboBox *type_ = nullptr;
+    class _PartialScopeNote *partialNote_ = nullptr;
+    class _JardDestinationNote *destinationNote_ = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "views/inventory/widgets/employee_status_bottom_sheet.h"
 
+#include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/localization/app_language.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/styles/colors_manager.h"
 #include "core/widgets/tinted_label.h"
 #include "views/sync/first_sync_gate.h"
@@ -203,4 +207,62 @@ void EmployeeStatusBottomSheet::rebuild()
     }
     column->addSpacing(8);
     column_->addWidget(content_);
+}
+
+namespace {
+
+// A readiness change from the sheet: marks oneself ready (no row id) or sets a row's status; a
+// failure shows "An error occurred" while the screen is shown.
+QCoro::Task<void> changeReadiness(QPointer<StocktakingDetailsController> details, QPointer<QWidget> screen,
+                                  std::optional<QString> rowId, QString status)
+{
+    if (!details)
+        co_return;
+    bool ok = false;
+    if (rowId)
+        ok = co_await details->setEmployeeStatus(*rowId, status);
+    else
+        ok = co_await details->markMyselfReady();
+    if (!ok && screen)
+        co_await AppSnackBar::danger(tx(u"حدث خطأ", u"An error occurred", u"Bir hata olustu"), std::nullopt, screen);
+}
+
+} // namespace
+
+QCoro::Task<void> showEmployeeStatusSheet(QWidget *context, StocktakingDetailsController *details, bool manager)
+{
+    QPointer<QWidget> self(context);
+    QPointer<StocktakingDetailsController> watched(details);
+    const auto inputs = [self, watched, manager]() {
+        EmployeeStatusBottomSheet::Inputs in;
+        if (!watched)
+            return in;
+        in.employees = watched->employees;
+        in.currentEmployeeId = watched->currentEmployeeId();
+        in.isApproved = watched->isApproved();
+        in.canManage = manager;
+        in.onMarkMyselfReady = [watched, self] {
+            if (watched && self)
+                startDetached(changeReadiness(watched, self.data(), std::nullopt, QString()), self);
+        };
+        in.onSetStatus = [watched, self](const StocktakingEmployeeModel &assignment, const QString &status) {
+            if (watched && self && assignment.id)
+                startDetached(changeReadiness(watched, self.data(), *assignment.id, status), self);
+        };
+        return in;
+    };
+    AppSheet::Options options;
+    // A named builder: a lambda temporary inside the co_await expression is destroyed twice by this
+    // compiler.
+    const AppSheet::SheetBuilder builder = [inputs, watched](bool inSheet) -> QWidget * {
+        auto *panel = new QWidget;
+        QVBoxLayout *column = AppSheet::panelColumn(panel, inSheet);
+        auto *sheet = new EmployeeStatusBottomSheet(inputs(), panel);
+        column->addWidget(sheet);
+        if (watched)
+            QObject::connect(watched.data(), &StocktakingDetailsController::changed, sheet,
+                             [sheet, inputs] { sheet->setInputs(inputs()); });
+        return panel;
+    };
+    co_await AppSheet::show(context, builder, options);
 }

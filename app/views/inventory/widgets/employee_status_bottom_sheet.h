@@ -3,6 +3,7 @@
 #include "models/stocktaking/stocktaking_model.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -45,3 +46,9 @@ private:
     QWidget *content_ = nullptr;
     QVBoxLayout *column_ = nullptr;
 };
+
+class StocktakingDetailsController;
+
+// Opens the readiness sheet of a stocktaking over its live details, following them while open;
+// `manager` lets every row be changed.
+QCoro::Task<void> showEmployeeStatusSheet(QWidget *context, StocktakingDetailsController *details, bool manager);

@@ -1,4 +1,5 @@
 #include "views/pos/screens/point_of_sales_screen.h"
+#include "views/pos/widgets/custom_payment_way.h"
 
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -287,6 +288,82 @@ void PointOfSalesScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     state_->inDesktopShell = DesktopShellScope::of(this) != nullptr;
+    if (state_->_takePrefill()) {
+        // After the first frame: the rows go into the current tab, then resold lines get cost quotes.
+        QPointer<PointOfSalesScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            self->state_->_applyPrefill();
+            startDetached(self->state_->_quotePrefilledLineCosts(self->state_->selectedTabIndex), self);
+        });
+    }
+}
+
+// --- Checkout ---
+
+QCoro::Task<void> PointOfSalesScreen::_onSaveTap()
+{
+    if (state_->busy)
+        co_return;
+    if (state_->cart.isEmpty()) {
+        startDetached(AppSnackBar::danger(tx(u"الرجاء إضافة صنف واحد على الأقل", u"Please add at least one category",
+                                             u"Lütfen en az bir kategori ekleyin"),
+                                          std::nullopt, this));
+        co_return;
+    }
+    QPointer<PointOfSalesScreen> self(this);
+    state_->busy = true;
+    render(PointOfSalesScreenState::Cart);
+    std::exception_ptr failure;
+    try {
+        co_await _prepareAndShowPaymentDialog();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        state_->busy = false;
+        render(PointOfSalesScreenState::Cart);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PointOfSalesScreen::_prepareAndShowPaymentDialog()
+{
+    QPointer<PointOfSalesScreen> self(this);
+    const std::optional<PointOfSalesScreenState::CheckoutArgs> prepared = co_await state_->_prepareCheckout();
+    if (!self || !prepared)
+        co_return;
+    const PointOfSalesScreenState::CheckoutArgs &p = *prepared;
+    CustomPaymentWay::Args a;
+    a.total = p.total;
+    a.subtotal = p.subtotal;
+    a.discount = p.discount;
+    a.tax = p.tax;
+    a.taxPercentage = p.taxPercentage;
+    a.lines = p.items;
+    a.organizationId = p.organizationId;
+    a.employeeId = p.employeeId;
+    a.refund = p.refund;
+    a.sourceInvoice = p.sourceInvoice;
+    a.invoiceDate = p.invoiceDate;
+    // The written sale empties its tab, also when the screen went away meanwhile.
+    QPointer<PointOfSalesScreenState> state(state_);
+    const bool refund = p.refund;
+    const QString org = state_->openedOrgId();
+    const int tab = p.tabIndex;
+    a.onSaved = [self, state, refund, org, tab] {
+        if (state && !state->isClosed()) {
+            state->_onCheckoutSaved(tab);
+            if (self && self->posHeader_)
+                startDetached(self->posHeader_->_loadFinancialSummary(), self->posHeader_);
+            return;
+        }
+        PointOfSalesScreenState::_clearStoredTab(refund, org, tab);
+    };
+    QCoro::Task<void> checkout = CustomPaymentWay::show(this, std::move(a));
+    co_await std::move(checkout);
 }
 
 // --- Building ---
@@ -633,6 +710,7 @@ void PointOfSalesScreen::buildCart()
         connect(field, &QLineEdit::textEdited, this, [this, field] { _applyTotalsField(field); });
     connect(state_, &PointOfSalesScreenState::discountTextWritten, this, [this] { render(PointOfSalesScreenState::Cart); });
     connect(this, &PointOfSalesScreen::addItemRequested, this, [this] { startDetached(state_->_addItemToInvoice(), this); });
+    connect(this, &PointOfSalesScreen::checkoutRequested, this, [this] { startDetached(_onSaveTap(), this); });
     connect(state_, &PointOfSalesScreenState::snackRequested, this,
             [this](const QString &kind, const QString &title, const std::optional<QString> &message) {
                 startDetached(kind == QLatin1String("danger") ? AppSnackBar::danger(title, message, this)

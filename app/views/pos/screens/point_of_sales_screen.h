@@ -78,6 +78,10 @@ public:
     QCoro::Task<void> _onClearAllTabsDraft();
     QCoro::Task<void> _pickInvoiceDate();
 
+    // The save tap: the busy flag around the checks, the hand-off and the checkout dialog.
+    QCoro::Task<void> _onSaveTap();
+    QCoro::Task<void> _prepareAndShowPaymentDialog();
+
     bool _handlePosHotkeys(const QKeyEvent &event);
     void _requestLastLineFocus(const QString &field);
     void _autoOpenItemSearch();

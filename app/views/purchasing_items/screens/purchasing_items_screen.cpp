@@ -1,0 +1,528 @@
+#include "views/purchasing_items/screens/purchasing_items_screen.h"
+
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "core/routers/app_navigator.h"
+#include "core/routers/route_table.h"
+#include "core/utils/business_math.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/purchasing_items/shared_drafts_watch.h"
+#include "views/purchasing_items/widgets/purchase_draft_item_card.h"
+#include "views/purchasing_items/widgets/purchase_drafts_inbox_sheet.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kPurchaseBlue = QColor::fromRgba(0xFF0277BF);
+const QColor kReturnGreen = QColor::fromRgba(0xFF07BD74);
+
+// Keeps a line edit and a text field of the controller equal, both ways.
+QLineEdit *boundField(QWidget *parent, const QString &name, const QString &label, Observable<QString> &field)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(label);
+    edit->setText(field.get());
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [&field](const QString &text) { field.set(text); });
+    QObject::connect(&field, &ObservableBase::changed, edit, [edit, &field] {
+        if (edit->text() != field.get())
+            edit->setText(field.get());
+    });
+    return edit;
+}
+
+QLabel *boldLabel(const QString &text, QWidget *parent, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QString money(double amount) { return QString::number(amount, 'f', 2); }
+
+} // namespace
+
+PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PurchasingItemsScreen"));
+    PurchaseWorkspaceController::Options options;
+    options.isReturnMode = args.type == PurchasingItemsScreenType::refund;
+    options.initialDraftSlot = args.initialDraftSlot;
+    options.reorderDraftSlot = args.reorderDraftSlot;
+    options.reorderTargetSlot = args.reorderTargetSlot;
+    options.cache = args.cache;
+    controller_ = std::make_unique<PurchaseWorkspaceController>(options);
+    connect(controller_.get(), &PurchaseWorkspaceController::refresh, this, &PurchasingItemsScreen::redraw);
+
+    auto *root = new QHBoxLayout(this);
+    auto *formHost = new QWidget(this);
+    formHost->setObjectName(QStringLiteral("purchase_form_column"));
+    auto *form = new QVBoxLayout(formHost);
+    buildFormColumn(form);
+    root->addWidget(formHost, 1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    invoiceHost_ = new QWidget(scroll);
+    invoiceHost_->setObjectName(QStringLiteral("purchase_invoice_section"));
+    invoice_ = new QVBoxLayout(invoiceHost_);
+    scroll->setWidget(invoiceHost_);
+    root->addWidget(scroll, 1);
+
+    overlay_ = new QLabel(tx(u"جاري الحفظ…", u"Saving…", u"Kaydediliyor…"), this);
+    overlay_->setObjectName(QStringLiteral("purchase_saving_overlay"));
+    overlay_->setStyleSheet(QStringLiteral("background: #66000000; color: white;"));
+    static_cast<QLabel *>(overlay_)->setAlignment(Qt::AlignCenter);
+    overlay_->hide();
+
+    try {
+        if (const std::optional<QString> org = currentOrganizationIdFromCache())
+            drafts_ = PurchasingItemsService().watchSubmittedDrafts(*org, this);
+        if (drafts_)
+            connect(drafts_, &SharedDraftsWatch::results, this,
+                    [this](const QList<SharedPurchaseDraft> &drafts) { latestDrafts_ = drafts; });
+    } catch (const std::exception &) {
+        drafts_ = nullptr; // no database yet: the inbox stays empty
+    }
+    controller_->onInit();
+    rebuildInvoiceSection();
+}
+
+PurchasingItemsScreen::~PurchasingItemsScreen()
+{
+    if (controller_)
+        controller_->onClose();
+}
+
+QColor PurchasingItemsScreen::accent() const { return controller_->isReturnMode ? kReturnGreen : kPurchaseBlue; }
+
+void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
+{
+    PurchaseWorkspaceController &c = *controller_;
+    supplier_ = new QComboBox(this);
+    supplier_->setObjectName(QStringLiteral("purchase_supplier"));
+    connect(supplier_, &QComboBox::activated, this, [this](int index) {
+        PurchaseWorkspaceController &c = *controller_;
+        if (index <= 0 || index > c.supplierOptions.size()) {
+            c.selectedSupplierId.reset();
+            c.selectedSupplierName.reset();
+        } else {
+            c.selectedSupplierId = c.supplierOptions.at(index - 1).id;
+            c.selectedSupplierName = c.supplierOptions.at(index - 1).label;
+        }
+        c._persistCurrentSlot();
+        c._scheduleDraftSave();
+    });
+    column->addWidget(supplier_);
+    column->addWidget(boundField(this, QStringLiteral("purchase_invoice_number"),
+                                 tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), c.invoiceNumberField));
+    column->addWidget(boundField(this, QStringLiteral("purchase_order_discount_amount"), tx(u"الخصم", u"Discount", u"İndirim %"),
+                                 c.orderDiscountAmountField));
+    column->addWidget(boundField(this, QStringLiteral("purchase_order_discount_percent"), QStringLiteral("%"),
+                                 c.orderDiscountPercentField));
+    column->addWidget(boundField(this, QStringLiteral("purchase_tax_percent"), tx(u"الضريبة", u"Tax", u"Vergi"),
+                                 c.taxPercentField));
+    const QString noteLabel = tx(u"ملاحظة (اختياري)", u"Note (Optional)", u"Not (İsteğe Bağlı)");
+    column->addWidget(boundField(this, QStringLiteral("purchase_note"), noteLabel, c.noteField));
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("purchase_error_section"));
+    error_->setStyleSheet(QStringLiteral("color: #F75555;"));
+    error_->setWordWrap(true);
+    column->addWidget(error_);
+    auto *inbox = new QPushButton(tx(u"طلبيات بانتظار الحفظ", u"Orders awaiting save", u"Kaydedilmeyi bekleyen siparişler"),
+                                  this);
+    inbox->setObjectName(QStringLiteral("purchase_inbox_button"));
+    connect(inbox, &QPushButton::clicked, this, [this] { _openInbox(); });
+    column->addWidget(inbox);
+    column->addStretch(1);
+    rebuildSupplierChoices();
+}
+
+void PurchasingItemsScreen::rebuildSupplierChoices()
+{
+    const PurchaseWorkspaceController &c = *controller_;
+    const QSignalBlocker block(supplier_);
+    supplier_->clear();
+    supplier_->addItem(tx(u"اختر المورد", u"Select Supplier", u"Tedarikçi Seç"));
+    int selected = 0;
+    for (int i = 0; i < c.supplierOptions.size(); ++i) {
+        supplier_->addItem(c.supplierOptions.at(i).label, c.supplierOptions.at(i).id);
+        if (c.selectedSupplierId && *c.selectedSupplierId == c.supplierOptions.at(i).id)
+            selected = i + 1;
+    }
+    if (selected == 0 && c.selectedSupplierId) {
+        supplier_->addItem(c.selectedSupplierName.value_or(*c.selectedSupplierId), *c.selectedSupplierId);
+        selected = supplier_->count() - 1;
+    }
+    supplier_->setCurrentIndex(selected);
+}
+
+void PurchasingItemsScreen::redraw(quint32 sections)
+{
+    // Sections asked for in one turn of the event loop are drawn once.
+    if (pending_ == 0)
+        QTimer::singleShot(0, this, [this] {
+            const quint32 s = pending_;
+            pending_ = 0;
+            if (s & PurchaseSection::form)
+                rebuildSupplierChoices();
+            if (s & PurchaseSection::error)
+                error_->setText(controller_->errorMessage);
+            if (s & PurchaseSection::savingOverlay) {
+                overlay_->setGeometry(rect());
+                overlay_->setVisible(controller_->isSaving);
+                overlay_->raise();
+            }
+            if (s & (PurchaseSection::invoice | PurchaseSection::items | PurchaseSection::tabs))
+                rebuildInvoiceSection();
+        });
+    pending_ |= sections;
+}
+
+QString PurchasingItemsScreen::_formatTaxPercent(double percent)
+{
+    const bool whole = std::abs(percent - std::round(percent)) < 1e-9;
+    return (whole ? QString::number(qint64(std::round(percent))) : QString::number(percent, 'f', 1)) +
+           QLatin1Char('%');
+}
+
+void PurchasingItemsScreen::rebuildInvoiceSection()
+{
+    while (QLayoutItem *item = invoice_->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    PurchaseWorkspaceController &c = *controller_;
+    const QList<PurchaseDraftItem> &lines = c.activeSlot().items;
+    const QColor color = accent();
+
+    if (!lines.isEmpty()) {
+        // The discount mode toggle; its texts are Arabic in every language.
+        auto *toggle = new QWidget(invoiceHost_);
+        toggle->setObjectName(QStringLiteral("discount_mode_toggle"));
+        auto *row = new QHBoxLayout(toggle);
+        const auto pill = [&](const QString &name, const QString &title, const QString &subtitle, const QString &mode) {
+            auto *button = new QPushButton(title + QLatin1Char('\n') + subtitle, toggle);
+            button->setObjectName(name);
+            button->setCheckable(true);
+            button->setChecked(c.discountMode() == mode);
+            button->setStyleSheet(button->isChecked()
+                                      ? QStringLiteral("border: 1.5px solid %1; background: white;").arg(color.name())
+                                      : QStringLiteral("border: none; color: #8A8A8A;"));
+            connect(button, &QPushButton::clicked, this, [this, mode] { controller_->setDiscountMode(mode); });
+            row->addWidget(button, 1);
+        };
+        pill(QStringLiteral("discount_mode_total"), QStringLiteral("خصم عالمجموع"), QStringLiteral("يرحل الى الربحية مباشرة"),
+             QStringLiteral("total"));
+        pill(QStringLiteral("discount_mode_per_item"), QStringLiteral("خصم عالاصناف"),
+             QStringLiteral("خصم على سعر تكلفة الاصناف"), QStringLiteral("per_item"));
+        invoice_->addWidget(toggle);
+
+        const QList<PurchaseDraftItem> over = c.linesOverHundredPercent();
+        if (!over.isEmpty()) {
+            QStringList names;
+            for (int i = 0; i < over.size() && i < 3; ++i)
+                names << over.at(i).productName;
+            QString namesText = names.join(QStringLiteral("، "));
+            if (over.size() > 3)
+                namesText += QStringLiteral(" … و ") + QString::number(over.size() - 3) + QStringLiteral(" غيرها");
+            auto *warning = new QLabel(
+                QStringLiteral("⚠ ") +
+                    tx(u"بعض الأصناف تجاوز خصمها الفعلي 100% — سعر التكلفة سيصبح بالسالب.",
+                       u"Some items have an effective discount greater than 100% — their cost will go negative.",
+                       u"Bazı ürünlerin efektif indirimi %100'ü aştı — maliyet fiyatı negatif olacak.") +
+                    QLatin1Char('\n') + namesText,
+                invoiceHost_);
+            warning->setObjectName(QStringLiteral("discount_overflow_warning"));
+            warning->setWordWrap(true);
+            warning->setStyleSheet(QStringLiteral("background: #FFF3E0; color: #E65100; padding: 8px;"));
+            invoice_->addWidget(warning);
+        }
+    }
+
+    if (lines.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("🧾 ") + tx(u"لا توجد أصناف في هذه الفاتورة",
+                                                             u"There are no items in this invoice",
+                                                             u"Bu faturada hiçbir öğe yok"),
+                                 invoiceHost_);
+        empty->setObjectName(QStringLiteral("purchase_items_empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        invoice_->addWidget(empty);
+    } else {
+        const PurchaseDraftItemCard::Labels labels{tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"),
+                                                   tx(u"المجموع", u"Total", u"Toplam"),
+                                                   tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı")};
+        const qsizetype n = lines.size();
+        for (qsizetype k = 0; k < n; ++k) {
+            const PurchaseDraftItem line = lines.at(k);
+            auto *card = new PurchaseDraftItemCard(
+                line, int(n - k), color, labels, c.currencySymbol(), [this, line] { controller_->loadItemIntoEditor(line); },
+                [this, id = line.localItemId] { controller_->removeItem(id); }, invoiceHost_);
+            invoice_->addWidget(card);
+        }
+    }
+
+    // Totals.
+    const auto totalRow = [&](const QString &name, const QString &caption, const QString &value) {
+        auto *row = new QWidget(invoiceHost_);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QLabel(caption, row), 1);
+        auto *figure = boldLabel(value, row, name);
+        layout->addWidget(figure);
+        invoice_->addWidget(row);
+    };
+    totalRow(QStringLiteral("total_subtotal"), tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(c.subTotal()));
+    totalRow(QStringLiteral("total_discount"), tx(u"الخصم", u"Discount", u"İndirim %"),
+             money(parseFlexibleDouble(c.orderDiscountAmountField.get())));
+    totalRow(QStringLiteral("total_after_discount"),
+             tx(u"مجموع الفاتورة بعد الخصم", u"Total after discount", u"İndirim sonrası toplam"), money(c.afterDiscount()));
+    totalRow(QStringLiteral("total_tax"),
+             tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
+                 _formatTaxPercent(parseFlexibleDouble(c.taxPercentField.get())) + QLatin1Char(')'),
+             money(c.taxAmount()));
+    totalRow(QStringLiteral("total_invoice"), tx(u"إجمالي الفاتورة", u"Total invoice", u"Toplam Fatura"),
+             money(c.finalTotal()));
+
+    auto *buttons = new QWidget(invoiceHost_);
+    auto *row = new QHBoxLayout(buttons);
+    const auto button = [&](const QString &name, const QString &text, auto handler) {
+        auto *b = new QPushButton(text, buttons);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("purchase_cancel"), tx(u"إلغاء", u"Cancel", u"İptal"), [this] { _onCancel(); });
+    button(QStringLiteral("purchase_share"), tx(u"مشاركة", u"Share", u"Paylaş"), [this] { _onSubmitToManager(); });
+    QPushButton *save = button(QStringLiteral("purchase_save"), tx(u"حفظ", u"Save", u"Kaydet"), [this] { _onSaveInvoice(); });
+    save->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color.name()));
+    invoice_->addWidget(buttons);
+    invoice_->addStretch(1);
+}
+
+QString PurchasingItemsScreen::confirmTotalText() const
+{
+    const PurchaseWorkspaceController &c = *controller_;
+    const double discount = parseFlexibleDouble(c.orderDiscountAmountField.get());
+    const double tax = parseFlexibleDouble(c.taxPercentField.get());
+    const double net = c.subTotal() - discount;
+    QString text = money(net + net * tax / 100);
+    if (!c.currencySymbol().isEmpty())
+        text += QLatin1Char(' ') + c.currencySymbol();
+    return text;
+}
+
+QCoro::Task<bool> PurchasingItemsScreen::_confirmSaveInvoice()
+{
+    ConfirmDialogArgs args;
+    args.message = tx(u"الإجمالي النهائي: ", u"Final total: ", u"Toplam: ") + confirmTotalText() +
+                   tx(u". هل تريد الحفظ؟", u". Confirm save?", u". Kaydetmek istiyor musunuz?");
+    args.confirmText = tx(u"حفظ", u"Save", u"Kaydet");
+    args.cancelText = tx(u"إلغاء", u"Cancel", u"İptal");
+    co_return co_await AppConfirmDialog::show(this, ConfirmKind::info,
+                                              tx(u"حفظ الفاتورة؟", u"Save invoice?", u"Faturayı kaydet?"), args);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onSaveInvoice()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    if (!controller_->activeSlot().items.isEmpty()) {
+        const bool confirmed = co_await _confirmSaveInvoice();
+        if (!self || !confirmed)
+            co_return;
+        if (controller_->canBackdateInvoice() && controller_->isInvoiceBackdated()) {
+            ConfirmDialogArgs args;
+            const QString day = controller_->invoiceDate()->toString(QStringLiteral("yyyy-MM-dd"));
+            args.message = tx(u"ستُسجَّل هذه الفاتورة وكل حركاتها المالية والمخزنية بتاريخ ",
+                              u"This invoice and all its money and stock movements will be recorded on ",
+                              u"Bu fatura ve tüm para/stok hareketleri ") +
+                           day + tx(u".", u".", u" tarihine kaydedilecek.");
+            const bool backdate = co_await AppConfirmDialog::show(
+                this, ConfirmKind::warning,
+                tx(u"الحفظ بتاريخ سابق؟", u"Save with a past date?", u"Geçmiş tarihle kaydedilsin mi?"), args);
+            if (!self || !backdate)
+                co_return;
+        }
+    }
+    if (!self)
+        co_return;
+    if (controller_->hasLinesOverHundredPercent())
+        AppSnackBar::warning(tx(u"تنبيه", u"alert", u"uyarı"),
+                             tx(u"تنبيه: بعض الأصناف لسا فوق 100% خصم وسيتم حفظها بتكلفة سالبة.",
+                                u"Warning: some items still exceed 100% discount and will be saved with negative cost.",
+                                u"Uyarı: Bazı ürünler hâlâ %100 indirim üzerinde ve negatif maliyetle kaydedilecek."),
+                             this);
+    const bool saved = co_await controller_->saveInvoice();
+    if (!self)
+        co_return;
+    if (saved)
+        AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"), controller_->successMessage, this);
+    else if (!controller_->errorMessage.trimmed().isEmpty())
+        AppSnackBar::danger(tx(u"تنبيه", u"alert", u"uyarı"), controller_->errorMessage, this);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onSubmitToManager()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    std::optional<QString> note;
+    if (!controller_->activeSlot().items.isEmpty()) {
+        note = co_await _SubmitToManagerDialog::show(this);
+        if (!self || !note)
+            co_return;
+    }
+    const bool sent = co_await controller_->submitCurrentSlotToManager(note);
+    if (!self)
+        co_return;
+    if (sent)
+        AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
+                             tx(u"تم الإرسال إلى المدير", u"Sent to the manager", u"Yöneticiye gönderildi"), this);
+    else if (!controller_->errorMessage.trimmed().isEmpty())
+        AppSnackBar::danger(tx(u"تنبيه", u"alert", u"uyarı"), controller_->errorMessage, this);
+}
+
+void PurchasingItemsScreen::_onCancel() { controller_->clearActiveSlot(); }
+
+QCoro::Task<void> PurchasingItemsScreen::_openInbox()
+{
+    PurchaseDraftsInboxSheet::Args args;
+    args.isReturnMode = controller_->isReturnMode;
+    args.currencySymbol = controller_->currencySymbol();
+    args.accent = accent();
+    args.openDraftIds = controller_->openSharedDraftIds();
+    args.onOpen = [this](const SharedPurchaseDraft &draft) { onOpenDraft(draft); };
+    args.onDiscard = [this](const SharedPurchaseDraft &draft) { onDiscardDraft(draft); };
+    QPointer<SharedDraftsWatch> feed = drafts_;
+    const QList<SharedPurchaseDraft> latest = latestDrafts_;
+    const AppSheet::SheetBuilder builder = [feed, args, latest](bool inSheet) -> QWidget * {
+        PurchaseDraftsInboxSheet::Args shown = args;
+        shown.showGrabber = inSheet;
+        auto *sheet = new PurchaseDraftsInboxSheet(feed, shown);
+        sheet->setDrafts(latest);
+        return sheet;
+    };
+    AppSheet::Options options;
+    co_await AppSheet::show(this, builder, options);
+}
+
+void PurchasingItemsScreen::onOpenDraft(const SharedPurchaseDraft &draft)
+{
+    const auto open = [](QPointer<PurchasingItemsScreen> self, SharedPurchaseDraft d) -> QCoro::Task<void> {
+        if (self->controller_->sharedDraftNeedsOverwrite(d)) {
+            ConfirmDialogArgs args;
+            const bool ok = co_await AppConfirmDialog::show(
+                self, ConfirmKind::warning,
+                tx(u"سيتم استبدال التاب الحالي", u"The current tab will be replaced", u"Geçerli sekme değiştirilecek"),
+                args);
+            if (!self || !ok)
+                co_return;
+        }
+        const bool already = self->controller_->openSharedDraft(d);
+        for (PurchaseDraftsInboxSheet *sheet : self->window()->findChildren<PurchaseDraftsInboxSheet *>())
+            ModalLayer::close(sheet);
+        AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
+                             already ? tx(u"الطلبية مفتوحة في تاب مسبقاً", u"Already open in a tab", u"Zaten bir sekmede açık")
+                                     : tx(u"تم فتح الطلبية في تاب", u"Order opened in a tab", u"Sipariş bir sekmede açıldı"),
+                             self);
+    };
+    open(QPointer<PurchasingItemsScreen>(this), draft);
+}
+
+void PurchasingItemsScreen::onDiscardDraft(const SharedPurchaseDraft &draft)
+{
+    const auto discard = [](QPointer<PurchasingItemsScreen> self, QString id) -> QCoro::Task<void> {
+        ConfirmDialogArgs args;
+        const bool ok = co_await AppConfirmDialog::show(self, ConfirmKind::danger, tx(u"تجاهل", u"Discard", u"Discard"), args);
+        if (!self || !ok)
+            co_return;
+        try {
+            co_await PurchasingItemsService().deleteSharedDraft(id);
+        } catch (const std::exception &) {
+            co_return;
+        }
+        if (self)
+            AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"), std::nullopt, self);
+    };
+    discard(QPointer<PurchasingItemsScreen>(this), draft.id);
+}
+
+// ---- The Share dialog ----
+
+_SubmitToManagerDialog::_SubmitToManagerDialog(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("_SubmitToManagerDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(boldLabel(tx(u"مشاركة", u"Share", u"Paylaş"), this, QStringLiteral("submit_title")));
+    auto *explanation = new QLabel(tx(u"سيتم إرسال هذه الطلبية إلى صندوق الوارد ليطّلع عليها المدير ويحفظها.",
+                                      u"This order will be sent to the inbox for the manager to review and save.",
+                                      u"Bu sipariş, yöneticinin inceleyip kaydetmesi için gelen kutusuna gönderilecek."),
+                                   this);
+    explanation->setWordWrap(true);
+    column->addWidget(explanation);
+    note_ = new QPlainTextEdit(this);
+    note_->setObjectName(QStringLiteral("submit_note"));
+    note_->setPlaceholderText(tx(u"ملاحظة للمدير (اختياري)", u"Note to manager (optional)", u"Yöneticiye not (isteğe bağlı)"));
+    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(note_);
+    auto *row = new QHBoxLayout();
+    auto *cancel = new QPushButton(tx(u"إلغاء", u"Cancel", u"İptal"), this);
+    cancel->setObjectName(QStringLiteral("submit_cancel"));
+    auto *send = new QPushButton(tx(u"إرسال", u"Send", u"Gönder"), this);
+    send->setObjectName(QStringLiteral("submit_send"));
+    connect(cancel, &QPushButton::clicked, this, [this] { ModalLayer::close(this); });
+    connect(send, &QPushButton::clicked, this, [this] { ModalLayer::close(this, note_->toPlainText()); });
+    row->addWidget(cancel);
+    row->addWidget(send);
+    column->addLayout(row);
+}
+
+QCoro::Task<std::optional<QString>> _SubmitToManagerDialog::show(QWidget *context)
+{
+    const AppSheet::Builder builder = [] { return new _SubmitToManagerDialog(); };
+    const QVariant result = co_await AppSheet::show(context, builder);
+    if (!result.isValid() || result.isNull())
+        co_return std::nullopt;
+    co_return result.toString();
+}
+
+// ---- Routes ----
+
+PurchasingItemsScreen *PurchasingItemsScreen::push(Args args)
+{
+    const QString route = args.type == PurchasingItemsScreenType::refund ? QStringLiteral("/purchasing_items_refund")
+                                                                         : QStringLiteral("/purchasing_items_payment");
+    auto *screen = new PurchasingItemsScreen(std::move(args));
+    AppNavigator::push(route, screen);
+    return screen;
+}
+
+void registerPurchasingItemsRoutes()
+{
+    const auto workspace = [](PurchasingItemsScreenType type) {
+        return [type](const QVariantMap &) -> QWidget * {
+            PurchasingItemsScreen::Args args;
+            args.type = type;
+            return new PurchasingItemsScreen(args);
+        };
+    };
+    RouteTable::setScreen(QStringLiteral("/purchasing_items_screen"), workspace(PurchasingItemsScreenType::payment));
+    RouteTable::setScreen(QStringLiteral("/refund_Purchasing_Items_Screen"), workspace(PurchasingItemsScreenType::refund));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "controllers/purchasing_items/purchase_workspace_controller.h"
+#include "core/widgets/shared_enums.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class SharedDraftsWatch;
+
+// The purchase workspace: the form column (supplier, invoice number, note) beside the invoice
+// section (discount mode, lines, totals, Cancel, Share and Save), and the inbox of drafts sent to
+// the manager. Owns its workspace controller for as long as it is shown.
+class PurchasingItemsScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        PurchasingItemsScreenType type = PurchasingItemsScreenType::payment;
+        std::optional<PurchaseDraftSlot> initialDraftSlot;
+        std::optional<PurchaseDraftSlot> reorderDraftSlot;
+        std::optional<int> reorderTargetSlot;
+        CacheController *cache = nullptr; // none: the registered one
+    };
+    explicit PurchasingItemsScreen(Args args, QWidget *parent = nullptr);
+    ~PurchasingItemsScreen() override;
+
+    // Opens a workspace over the current page under "/purchasing_items_payment" or
+    // "/purchasing_items_refund" (the openers: shortages, purchase history, the return button).
+    static PurchasingItemsScreen *push(Args args);
+
+    PurchaseWorkspaceController &controller() { return *controller_; }
+    QColor accent() const;
+
+    // Handlers of the invoice section.
+    QCoro::Task<void> _onSaveInvoice();
+    // True for Save, false for Cancel or a dismissal.
+    QCoro::Task<bool> _confirmSaveInvoice();
+    QCoro::Task<void> _onSubmitToManager();
+    void _onCancel();
+    QCoro::Task<void> _openInbox();
+    static QString _formatTaxPercent(double percent);
+    // The confirmation's total: two decimals, then a space and the symbol when there is one.
+    QString confirmTotalText() const;
+
+private:
+    void redraw(quint32 sections);
+    void buildFormColumn(QVBoxLayout *column);
+    void rebuildInvoiceSection();
+    void rebuildSupplierChoices();
+    void onOpenDraft(const SharedPurchaseDraft &draft);
+    void onDiscardDraft(const SharedPurchaseDraft &draft);
+
+    std::unique_ptr<PurchaseWorkspaceController> controller_;
+    QPointer<SharedDraftsWatch> drafts_;
+    QList<SharedPurchaseDraft> latestDrafts_;
+    quint32 pending_ = 0;
+    QComboBox *supplier_ = nullptr;
+    QLabel *error_ = nullptr;
+    QWidget *invoiceHost_ = nullptr;
+    QVBoxLayout *invoice_ = nullptr;
+    QWidget *overlay_ = nullptr;
+};
+
+// The dialog of the Share button: a note for the manager; completes with the note on Send and with
+// nothing on Cancel or a dismissal.
+class _SubmitToManagerDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit _SubmitToManagerDialog(QWidget *parent = nullptr);
+    static QCoro::Task<std::optional<QString>> show(QWidget *context);
+
+private:
+    QPlainTextEdit *note_ = nullptr;
+};
+
+// Installs the workspace's screens: the drawer section (purchases) and the return workspace.
+void registerPurchasingItemsRoutes();

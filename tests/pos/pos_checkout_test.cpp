@@ -1,0 +1,794 @@
+#include "pos_fixture.h"
+
+#include "core/config/guest_account.h"
+#include "core/localization/app_language.h"
+#include "models/pos/cart_row.h"
+#include "models/pos/customer_credit_limit.h"
+#include "models/pos/pos_cost_basis.h"
+#include "services/customer_picker_service/customer_picker_service.h"
+#include "services/pos/credit_limit_service.h"
+#include "services/storages/storages_service.h"
+#include "views/financial_department/widgets/bank_dropdown_field.h"
+#include "views/pos/screens/refund_pos_screen.h"
+#include "views/pos/widgets/custom_payment_way.h"
+#include "views/pos/widgets/custom_payment_ways/customer_payment_content.h"
+#include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
+#include "views/pos/widgets/customer_last_transactions_dialog.h"
+
+#include <QCheckBox>
+#include <QCoroSignal>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using C = PosCartRow::Column;
+
+// --- Rules without widgets ---
+
+TEST(PosCheckoutRules, SplitRefundCashPart)
+{
+    struct Case {
+        double total, paidCash, sourceTotal, expected;
+    } cases[] = {
+        {80, 50, 200, 20},   {200, 50, 200, 50},  {200, 200, 200, 200}, {80, 0, 200, 0},      {80, 50, 0, 0},
+        {80, 0.005, 200, 0}, {80, 300, 200, 80},  {10, 1, 3, 3.33},     {0.05, 1, 2, 0.03},   {80, 50, 0.005, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(splitRefundCashPart(c.total, c.paidCash, c.sourceTotal), c.expected)
+            << c.total << " " << c.paidCash << " " << c.sourceTotal;
+}
+
+TEST(PosCheckoutRules, SwappedBankPair)
+{
+    struct Case {
+        const char *name, *number;
+        bool swapped;
+    } cases[] = {
+        {"0599123456", "Arab Bank", true}, {"+970 (59) 1-2", "", true}, {"Arab Bank", "0599", false},
+        {"", "Arab Bank", true},           {"", "", false},             {"  ", "12", false},
+        {"Quds", "بنك", true},             {"12a", "34", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CustomPaymentWay::_isLegacySwappedBankPair(QString::fromUtf8(c.name), QString::fromUtf8(c.number)), c.swapped)
+            << c.name << " / " << c.number;
+}
+
+TEST(PosCheckoutRules, CashPartIssue)
+{
+    struct Case {
+        const char *text;
+        std::optional<CashPartIssue> issue;
+    } cases[] = {
+        {"", CashPartIssue::missing},      {"0", CashPartIssue::missing},      {"0.005", CashPartIssue::missing},
+        {"0.01", std::nullopt},            {"99.99", std::nullopt},            {"99.995", CashPartIssue::tooHigh},
+        {"100", CashPartIssue::tooHigh},   {"150", CashPartIssue::tooHigh},    {".", CashPartIssue::missing},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PosBankPaymentContent::cashPartIssue(c.text, 100), c.issue) << c.text;
+}
+
+TEST(PosCheckoutRules, FormatInitialNumberAndSourceLineCost)
+{
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber(QVariant()), std::nullopt);
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber(0), std::nullopt);
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber(0.0), std::nullopt);
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber(12.5), "12.5");
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber(15.0), "15");
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber("5"), "5");
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber(" 2.50 "), "2.5");
+    EXPECT_EQ(PointOfSalesScreenState::_formatInitialNumber("abc"), std::nullopt);
+
+    using P = std::pair<QString, std::optional<double>>;
+    const P none{QString(), std::nullopt};
+    EXPECT_EQ(PointOfSalesScreenState::_sourceLineCost({{"unit_cost", 4.2}, {"cost_basis", "average"}}), (P{"average", 4.2}));
+    EXPECT_EQ(PointOfSalesScreenState::_sourceLineCost({{"unit_cost", "4.2"}, {"cost_basis", " fifo "}}), (P{"fifo", 4.2}));
+    EXPECT_EQ(PointOfSalesScreenState::_sourceLineCost({{"unit_cost", 0}, {"cost_basis", "fifo"}}), none);
+    EXPECT_EQ(PointOfSalesScreenState::_sourceLineCost({{"unit_cost", 3}, {"cost_basis", ""}}), none);
+    EXPECT_EQ(PointOfSalesScreenState::_sourceLineCost({{"unit_cost", "x"}, {"cost_basis", "fifo"}}), none);
+    EXPECT_EQ(PointOfSalesScreenState::_sourceLineCost({}), none);
+}
+
+TEST(PosCheckoutRules, ApplyPrefilledQuotes)
+{
+    const auto row = [](const QString &id, const QString &basis, bool withCells = true) {
+        CartRow r{{"Item", "X"}, {PosCartRow::kOrgProductId, id}};
+        if (withCells)
+            r << CartCell{PosCartRow::kAvgCostPrice, "9"} << CartCell{PosCartRow::kCostBasis, basis};
+        return r;
+    };
+    QList<CartRow> rows{row("op-a", ""), row(" op-a ", ""), row("op-b", "average"), row("op-c", ""), row("op-a", "", false)};
+    EXPECT_TRUE(PosCostBasis::applyPrefilledQuotes({{"op-a", 4.5}, {"op-b", 3}}, rows));
+    EXPECT_EQ(PosCartRow::hidden(rows[0], PosCartRow::kAvgCostPrice), "4.5");
+    EXPECT_EQ(PosCartRow::hidden(rows[0], PosCartRow::kCostBasis), "fifo");
+    EXPECT_EQ(PosCartRow::hidden(rows[1], PosCartRow::kAvgCostPrice), "4.5"); // the id is trimmed
+    EXPECT_EQ(PosCartRow::hidden(rows[2], PosCartRow::kAvgCostPrice), "9");   // a basis is kept
+    EXPECT_EQ(PosCartRow::hidden(rows[3], PosCartRow::kAvgCostPrice), "9");   // no quote
+    EXPECT_EQ(rows[4].size(), 2);                                             // missing cells are not added
+    QList<CartRow> untouched{row("op-z", "")};
+    EXPECT_FALSE(PosCostBasis::applyPrefilledQuotes({{"op-a", 4.5}}, untouched));
+}
+
+TEST(PosCheckoutRules, InvoiceItemFromACartRow)
+{
+    CartRow r{{"Number of Boxes", "2"},    {"Number of Strips", "1"}, {"Number of Pills", "x"}, {"Actual Total", "2.5"},
+              {"Price", "10"},             {"Amount", "25"},          {PosCartRow::kCostPrice, "4"},
+              {PosCartRow::kAvgCostPrice, "3.5"}, {PosCartRow::kCostBasis, " fifo "}};
+    PosInvoiceItem item = PointOfSalesScreenState::_invoiceItemFor(r, "op-1");
+    EXPECT_EQ(item.organizationProductId, "op-1");
+    EXPECT_EQ(item.boxes, 2);
+    EXPECT_EQ(item.pills, 0);
+    EXPECT_EQ(item.totalQuantity, 2.5);
+    EXPECT_EQ(item.amount, 25);
+    EXPECT_EQ(item.costBasis, "fifo");
+    EXPECT_EQ(item.averageCost, 3.5);
+    // An empty basis hands over no average cost; a row without the basis cell no basis at all.
+    r[8].value = "";
+    item = PointOfSalesScreenState::_invoiceItemFor(r, "op-1");
+    EXPECT_EQ(item.costBasis, std::nullopt);
+    EXPECT_EQ(item.averageCost, std::nullopt);
+    r.removeAt(8);
+    EXPECT_EQ(PointOfSalesScreenState::_invoiceItemFor(r, "op-1").costBasis, std::nullopt);
+}
+
+TEST(PosCheckoutRules, CreditLimitExceededAtItsBoundaries)
+{
+    struct Case {
+        double limit, balance, unpaid;
+        bool exceeded;
+    } cases[] = {
+        {0, 5000, 100, false},   {1000, 900, 100, false}, {1000, 900, 100.01, true}, {100, -300, 350, false},
+        {1000, 1200, 10, true},  {1000, 5000, 0.004, false}, {0.005, 10, 10, false}, {1000, 1000, 0.006, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ((CustomerCreditLimit{c.limit, c.balance, c.unpaid}.exceeded()), c.exceeded)
+            << c.limit << " " << c.balance << " " << c.unpaid;
+    EXPECT_NEAR((CustomerCreditLimit{1000, 900, 100.01}.overBy()), 0.01, 1e-9);
+    EXPECT_DOUBLE_EQ((CustomerCreditLimit{1000, 1200, 10}.overBy()), 210);
+}
+
+TEST(PosCheckoutRules, BadgesNotesAndInitials)
+{
+    English en;
+    using CPC = CustomerPaymentContent;
+    EXPECT_EQ(CPC::_ceilingBadge(false, 600, 500, 100), std::nullopt);
+    EXPECT_EQ(CPC::_ceilingBadge(true, std::nullopt, 500, 100), std::nullopt);
+    EXPECT_EQ(CPC::_ceilingBadge(true, 600, 0, 100), std::nullopt);
+    const auto over = CPC::_ceilingBadge(true, 600, 500, 100);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->label, "Over limit");
+    EXPECT_TRUE(over->isHard);
+    const auto warn = CPC::_ceilingBadge(true, 450, 500, 100);
+    ASSERT_TRUE(warn);
+    EXPECT_TRUE(warn->label.startsWith("Exceeds by 50.00"));
+    EXPECT_FALSE(warn->isHard);
+    EXPECT_EQ(CPC::_ceilingBadge(true, 400, 500, 100), std::nullopt);
+
+    EXPECT_EQ(CPC::_creditLimitNote(true, 0, 450, 100), std::nullopt);
+    EXPECT_EQ(CPC::_creditLimitNote(false, 500, 450, 100), std::nullopt);
+    const auto red = CPC::_creditLimitNote(true, 500, 450, 100);
+    ASSERT_TRUE(red);
+    EXPECT_TRUE(red->second);
+    EXPECT_TRUE(red->first.startsWith("Over the credit limit (500.00")) << red->first.toStdString();
+    const auto grey = CPC::_creditLimitNote(true, 500, 450, 40);
+    ASSERT_TRUE(grey);
+    EXPECT_FALSE(grey->second);
+    EXPECT_TRUE(grey->first.contains("balance after this invoice 490.00")) << grey->first.toStdString();
+
+    EXPECT_EQ(RecentCustomersRow::_initials("ahmad ali hasan"), "AH");
+    EXPECT_EQ(RecentCustomersRow::_initials("salma"), "S");
+    EXPECT_EQ(RecentCustomersRow::_initials("(vip)"), "?");
+    EXPECT_EQ(RecentCustomersRow::_initials("Omar (vip) Khalil"), "OK");
+}
+
+TEST(PosCheckoutRules, LastTransactionsHelpers)
+{
+    EXPECT_EQ(CustomerLastTransactionsDialog::_shortId(QString(36, 'a')), "aaaaaaaa…");
+    EXPECT_EQ(CustomerLastTransactionsDialog::_shortId("abcdefghijkl"), "abcdefghijkl");
+    EXPECT_EQ(CustomerLastTransactionsDialog::_formatIso("2026-03-05T14:07:00"), "2026-03-05 14:07");
+    EXPECT_EQ(CustomerLastTransactionsDialog::_formatIso("soon"), "soon");
+    EXPECT_EQ(CustomerLastTransactionsDialog::_decodeBlob(QString(R"("{\"is_visa\":\"1\"}")")).value("is_visa"), "1");
+    EXPECT_TRUE(CustomerLastTransactionsDialog::_decodeBlob(QString("[1]")).isEmpty());
+}
+
+// --- The dialog and the hand-off over a database ---
+
+class PosCheckoutTest : public PosScreenTest {
+protected:
+    static inline const QString kGuest = QStringLiteral("cust-guest");
+    static inline const QString kSalma = QStringLiteral("cust-salma");
+    static inline const QString kSalma2 = QStringLiteral("cust-salma-2");
+    QList<PosInvoiceSave> saves;
+    QList<std::optional<QString>> sources;
+    std::optional<QString> guest = kGuest;
+
+    void SetUp() override
+    {
+        PosScreenTest::SetUp();
+        StoragesService::invalidate(kOrg);
+        exec("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) VALUES ('store', ?, 'Main', 1, 1)",
+             {kOrg});
+        exec("INSERT INTO users (id, name, email) VALUES ('u-g', 'Walk-in', ?), ('u-s', 'Salma', 's@x'), ('u-s2', 'Salma', 's2@x')",
+             {QString::fromLatin1(kGuestAccountEmail)});
+        exec("INSERT INTO customers (id, organization_id, user_id, max_balance_limit, last_transaction_at) VALUES "
+             "(?, ?, 'u-g', 0, '2026-03-01'), (?, ?, 'u-s', 500, '2026-03-02'), (?, ?, 'u-s2', 0, NULL)",
+             {kGuest, kOrg, kSalma, kOrg, kSalma2, kOrg});
+        exec("INSERT INTO customer_transactions (id, organization_id, customer_id, transaction_type, amount, discount) "
+             "VALUES ('ct1', ?, ?, 'debit', 450, 0)",
+             {kOrg, kSalma});
+        exec("INSERT INTO products (id, name) VALUES ('prod-a', 'Amoxil')");
+        exec("INSERT INTO organization_products (id, organization_id, product_id, reorder_limit) VALUES ('op-a', ?, 'prod-a', 0)",
+             {kOrg});
+        auto &c = CustomPaymentWay::calls();
+        c.saveInvoice = [this](PosInvoiceSave s) -> QCoro::Task<void> {
+            saves << s;
+            sources << std::nullopt;
+            co_return;
+        };
+        c.saveRefundInvoice = [this](PosInvoiceSave s, std::optional<QString> source) -> QCoro::Task<void> {
+            saves << s;
+            sources << source;
+            co_return;
+        };
+        c.guestCustomerId = [this](QString) -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> copy = guest; // a member would be moved from
+            co_return copy;
+        };
+    }
+    void TearDown() override
+    {
+        CustomPaymentWay::resetCalls();
+        StoragesService::invalidate(kOrg);
+        PosScreenTest::TearDown();
+    }
+
+    int savedCount = 0;
+    CustomPaymentWay *openDialog(CustomPaymentWay::Args args = {})
+    {
+        if (args.total == 0) {
+            args.total = 100;
+            args.subtotal = 110;
+            args.discount = 10;
+        }
+        args.organizationId = kOrg;
+        args.employeeId = QStringLiteral("emp-1");
+        args.onSaved = [this] { ++savedCount; };
+        startDetached(CustomPaymentWay::show(&window, std::move(args)), &window);
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        return dialog();
+    }
+    // The open checkout dialog (a closed one waits for its deferred delete).
+    CustomPaymentWay *dialog()
+    {
+        for (CustomPaymentWay *d : window.findChildren<CustomPaymentWay *>("pos_payment_dialog"))
+            if (ModalLayer *layer = ModalLayer::of(d); layer && !layer->isClosed())
+                return d;
+        return nullptr;
+    }
+    // A widget of the open dialog (or of the window when none is open).
+    template <typename T>
+    T *in(const QString &name)
+    {
+        if (CustomPaymentWay *d = dialog())
+            if (T *w = d->findChild<T *>(name))
+                return w;
+        return window.findChild<T *>(name);
+    }
+    void tap(const QString &name)
+    {
+        auto *b = in<QPushButton>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+        QCoreApplication::processEvents();
+    }
+    void confirmTopDialog(bool confirm)
+    {
+        ModalLayer *layer = ModalLayer::topmost(&window);
+        ASSERT_NE(layer, nullptr);
+        auto *body = layer->findChild<ConfirmDialogBody *>();
+        ASSERT_NE(body, nullptr);
+        body->finish(confirm);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(PosCheckoutTest, EachModeCallsTheSaveWithItsArguments)
+{
+    English en;
+    // Cash.
+    openDialog();
+    tap("pos_payment_save");
+    ASSERT_EQ(saves.size(), 1);
+    PosInvoiceSave s = saves.last();
+    EXPECT_EQ(s.paymentMethod, PosPaymentMethod::cash);
+    EXPECT_EQ(s.customerId, kGuest);
+    EXPECT_EQ(s.paymentAmount, 100);
+    EXPECT_EQ(s.paymentType, "cash");
+    EXPECT_EQ(s.orderDiscount, 10);
+    EXPECT_EQ(s.subTotal, 110);
+    EXPECT_EQ(s.employeeId, "emp-1");
+    EXPECT_EQ(s.bankNumber, std::nullopt);
+    EXPECT_EQ(s.notes, std::nullopt);
+    EXPECT_EQ(s.invoiceDate, std::nullopt);
+    EXPECT_EQ(savedCount, 1);
+    EXPECT_EQ(dialog(), nullptr);
+    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The invoice has been saved successfully ✓"));
+
+    // Bank with a cash part.
+    CustomPaymentWay *d = openDialog();
+    tap("pos_payment_mode_2");
+    d->bankWalletController->setText("0599");
+    d->bankReceivingNameController->setText("Arab Bank");
+    d->bankNotesController->setPlainText("n");
+    in<QCheckBox>("pos-cash-part-toggle")->setChecked(true);
+    d->guestCashPartController->setText("30");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(in<QLabel>("pos-cash-part-split")->text(), "Bank: 70.00 · Cash: 30.00");
+    tap("pos_payment_save");
+    ASSERT_EQ(saves.size(), 2) << snack().toStdString() << " " << in<QLabel>("pos_payment_field_error")->text().toStdString();
+    s = saves.last();
+    EXPECT_EQ(s.paymentMethod, PosPaymentMethod::bank);
+    EXPECT_EQ(s.customerId, kGuest);
+    EXPECT_EQ(s.cashPart, 30);
+    EXPECT_EQ(s.paymentAmount, 100);
+    EXPECT_EQ(s.bankNumber, "0599");
+    EXPECT_EQ(s.bankName, std::nullopt);
+    EXPECT_EQ(s.receivingBankName, "Arab Bank");
+    EXPECT_EQ(s.paymentType, "bank");
+    EXPECT_EQ(s.notes, "n");
+    EXPECT_FALSE(s.bankTransferDate->isEmpty());
+
+    // Customer account, with part paid now.
+    d = openDialog();
+    tap("pos_payment_mode_1");
+    auto *panel = d->customerPanel();
+    ASSERT_NE(panel, nullptr);
+    QTRY_VERIFY(!panel->customers.isEmpty());
+    awaitTask(panel->_onCustomerSelected(1)); // the second "Salma": chosen by position, not by name
+    EXPECT_EQ(d->customer.customerId, kSalma2);
+    panel->cashAmountController->setText("40");
+    EXPECT_EQ(panel->remainingBalanceController->text(), "60.00");
+    tap("pos_payment_save");
+    QTRY_COMPARE(saves.size(), 3);
+    s = saves.last();
+    EXPECT_EQ(s.paymentMethod, PosPaymentMethod::customer);
+    EXPECT_EQ(s.customerId, kSalma2);
+    EXPECT_EQ(s.paymentAmount, 40);
+    EXPECT_EQ(s.paymentType, "cash");
+    EXPECT_EQ(s.bankNumber, std::nullopt);
+}
+
+TEST_F(PosCheckoutTest, EachStopOfTheSaveLeavesTheDialogOpenAndWritesNothing)
+{
+    English en;
+    guest.reset();
+    openDialog();
+    tap("pos_payment_save");
+    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|Pilot customer not found"));
+    EXPECT_TRUE(saves.isEmpty());
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(dialog()->saveUnderWay);
+
+    guest = kGuest;
+    tap("pos_payment_mode_2");
+    dialog()->bankWalletController->setText("0599");
+    tap("pos_payment_save");
+    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|Please select the receiving bank"));
+
+    in<QCheckBox>("pos-cash-part-toggle")->setChecked(true);
+    dialog()->bankReceivingNameController->setText("Arab Bank");
+    dialog()->guestCashPartController->setText("100");
+    tap("pos_payment_save");
+    EXPECT_TRUE(in<QLabel>("pos_payment_field_error")->isVisible());
+    EXPECT_TRUE(in<QLabel>("pos_payment_field_error")->text().startsWith("The cash amount must be less"));
+
+    tap("pos_payment_mode_1");
+    tap("pos_payment_save");
+    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|Please select a customer"));
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(savedCount, 0);
+
+    // A failing write: the message with the error's text, the dialog open for another try.
+    CustomPaymentWay::calls().saveInvoice = [](PosInvoiceSave) -> QCoro::Task<void> {
+        throw std::runtime_error("disk full");
+        co_return;
+    };
+    tap("pos_payment_mode_0");
+    tap("pos_payment_save");
+    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|An error occurred while saving: disk full"));
+    EXPECT_NE(dialog(), nullptr);
+    EXPECT_EQ(savedCount, 0);
+}
+
+TEST_F(PosCheckoutTest, BackDatingAndPriorRefundQuestions)
+{
+    English en;
+    CustomPaymentWay::Args a;
+    a.invoiceDate = QDateTime(QDate(2026, 3, 4), QTime(0, 0));
+    openDialog(a);
+    ASSERT_NE(in<QWidget>("pos_payment_invoice_date_note"), nullptr);
+    EXPECT_TRUE(in<QWidget>("pos_payment_invoice_date_note")->isVisible());
+    tap("pos_payment_save");
+    confirmTopDialog(false);
+    EXPECT_TRUE(saves.isEmpty());
+    tap("pos_payment_save");
+    confirmTopDialog(true);
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].invoiceDate, QDate(2026, 3, 4));
+
+    // Without the permission the tab's day is not applied and no row shows.
+    signIn("employee", {});
+    openDialog(a);
+    EXPECT_EQ(in<QWidget>("pos_payment_invoice_date"), nullptr);
+    tap("pos_payment_save");
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_EQ(saves[1].invoiceDate, std::nullopt);
+
+    // A return of a sale returned before asks once more; its source order is passed on.
+    CustomPaymentWay::Args r;
+    r.refund = true;
+    r.sourceInvoice = QVariantMap{{"source_has_return", true}, {"source_order_id", "ord-9"}};
+    openDialog(r);
+    EXPECT_EQ(in<QLabel>("pos_payment_title")->text(), "How to recover returns");
+    tap("pos_payment_save");
+    confirmTopDialog(true);
+    ASSERT_EQ(saves.size(), 3);
+    EXPECT_EQ(sources[2], "ord-9");
+    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The return has been saved successfully ✓"));
+}
+
+TEST_F(PosCheckoutTest, CreditLimitWarningOnlyAcknowledges)
+{
+    English en;
+    CustomPaymentWay *d = openDialog();
+    tap("pos_payment_mode_1");
+    CustomerPaymentContent *panel = d->customerPanel();
+    QTRY_VERIFY(!panel->customers.isEmpty());
+    int salma = -1;
+    for (int i = 0; i < panel->customers.size(); ++i)
+        if (panel->customers[i].id == kSalma)
+            salma = i;
+    ASSERT_GE(salma, 0);
+    awaitTask(panel->_onCustomerSelected(salma));
+    EXPECT_EQ(panel->currentBalanceController->text(), "450.00");
+    auto *note = in<QLabel>("pos_credit_limit_note");
+    EXPECT_TRUE(note->property("exceeded").toBool());
+    panel->cashAmountController->setText("60");
+    EXPECT_FALSE(note->property("exceeded").toBool());
+    panel->cashAmountController->setText("");
+    tap("pos_payment_save");
+    QTRY_VERIFY(ModalLayer::topmost(&window)->findChild<ConfirmDialogBody *>() != nullptr);
+    EXPECT_TRUE(saves.isEmpty());
+    confirmTopDialog(false); // dismissed: the sale goes on anyway
+    QTRY_COMPARE(saves.size(), 1);
+    EXPECT_EQ(saves[0].customerId, kSalma);
+    EXPECT_EQ(saves[0].paymentAmount, 0);
+    EXPECT_EQ(saves[0].paymentType, std::nullopt);
+}
+
+TEST_F(PosCheckoutTest, PrefillOfAReturn)
+{
+    CustomPaymentWay::Args a;
+    a.refund = true;
+    a.total = 80;
+    a.sourceInvoice = QVariantMap{{"customer_id", kGuest},       {"is_guest_customer", true},   {"payment_method", "BANK"},
+                                  {"bank_name", "0599 123"},     {"bank_number", "Arab Bank"},  {"receiving_bank", "Arab Bank"},
+                                  {"bank_transfer_date", "2026-03-01"}, {"notes", "old"},      {"organization_bank_id", "acc-1"},
+                                  {"source_total", 200},         {"source_paid_cash", 50}};
+    CustomPaymentWay *d = openDialog(a);
+    EXPECT_EQ(d->mode, 2);
+    EXPECT_EQ(d->bankWalletController->text(), "0599 123");
+    EXPECT_EQ(d->bankReceivingNameController->text(), "Arab Bank");
+    EXPECT_EQ(d->bankTransferDateController->text(), "2026-03-01");
+    EXPECT_EQ(d->receivingOrganizationBankId, "acc-1");
+    EXPECT_TRUE(d->cashPartOn);
+    EXPECT_EQ(d->guestCashPartController->text(), "20.00");
+    closeModals();
+
+    a.total = 200;
+    a.sourceInvoice->insert("source_paid_cash", 200);
+    d = openDialog(a);
+    EXPECT_FALSE(d->cashPartOn); // all cash: the switch stays off
+    closeModals();
+
+    a.sourceInvoice = QVariantMap{{"customer_id", kSalma}, {"payment_method", "customer"}};
+    d = openDialog(a);
+    EXPECT_EQ(d->mode, 1);
+    QTRY_COMPARE(d->customerPanel()->selectedCustomerId, std::optional<QString>(kSalma));
+    EXPECT_EQ(d->customerPanel()->limit, 0); // a return reads no limit
+    closeModals();
+
+    a.sourceInvoice = QVariantMap{{"customer_id", kGuest}, {"is_guest_customer", true}, {"payment_method", "cash"}};
+    EXPECT_EQ(openDialog(a)->mode, 0);
+}
+
+TEST_F(PosCheckoutTest, EnterSavesOnlyWhenItsConditionsHold)
+{
+    CustomPaymentWay *d = openDialog();
+    tap("pos_payment_mode_2");
+    d->bankReceivingNameController->setText("Arab Bank");
+    // In the notes Enter is a line break.
+    d->bankNotesController->setFocus();
+    QTest::keyClick(d->bankNotesController, Qt::Key_Return);
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_TRUE(d->bankNotesController->toPlainText().contains('\n'));
+    // Under a calendar nothing is saved.
+    startDetached(d->_selectBankTransferDate(), d);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ModalLayer::topmost(&window), ModalLayer::of(d));
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : ModalLayer::topmost(&window);
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_TRUE(saves.isEmpty());
+    while (ModalLayer::topmost(&window) != ModalLayer::of(d)) {
+        ModalLayer::topmost(&window)->finish();
+        QCoreApplication::processEvents();
+    }
+    // From a one-line field it saves once, however often it is pressed while the save runs.
+    d->bankWalletController->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(d->_handleEnterToSave(press));
+    EXPECT_FALSE(d->_handleEnterToSave(press)); // under way already, or closed
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves.size(), 1);
+}
+
+TEST_F(PosCheckoutTest, EnterRepeatsAndReleasesDoNotSave)
+{
+    CustomPaymentWay *d = openDialog();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Enter, Qt::NoModifier);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_FALSE(d->_handleEnterToSave(repeat));
+    EXPECT_FALSE(d->_handleEnterToSave(release));
+    EXPECT_FALSE(d->_handleEnterToSave(other));
+    QKeyEvent keypad(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(d->_handleEnterToSave(keypad));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves.size(), 1);
+}
+
+TEST_F(PosCheckoutTest, ClosingIsRefusedWhileTheSaveWrites)
+{
+    bool released = false;
+    CustomPaymentWay::calls().saveInvoice = [this, &released](PosInvoiceSave s) -> QCoro::Task<void> {
+        QTimer wait;
+        while (!released) {
+            wait.start(5);
+            co_await qCoro(&wait, &QTimer::timeout);
+        }
+        saves << s;
+    };
+    CustomPaymentWay *d = openDialog();
+    tap("pos_payment_save");
+    ASSERT_TRUE(d->saving);
+    QTest::keyClick(d, Qt::Key_Escape);
+    ModalLayer *layer = ModalLayer::of(d);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->isClosed());
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(layer->isClosed());
+    EXPECT_FALSE(in<QPushButton>("pos_payment_close")->isEnabled());
+    released = true;
+    QTRY_COMPARE(saves.size(), 1);
+    QTRY_COMPARE(dialog(), nullptr);
+    EXPECT_EQ(savedCount, 1);
+}
+
+TEST_F(PosCheckoutTest, BankPanelVisaFollowsThePick)
+{
+    CustomPaymentWay *d = openDialog();
+    tap("pos_payment_mode_2");
+    PosBankPaymentContent *bank = d->bankPanel();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_FALSE(bank->acceptsVisa());
+    bank->_onReceivingBankPicked(BankPick{QStringLiteral("acc-v"), true});
+    EXPECT_TRUE(bank->acceptsVisa());
+    EXPECT_EQ(d->receivingOrganizationBankId, "acc-v");
+    d->bankVisa = true;
+    bank->setFlags(true, false);
+    bank->_onReceivingBankPicked(BankPick{QStringLiteral("acc-n"), false});
+    EXPECT_FALSE(d->bankVisa);
+    EXPECT_FALSE(bank->acceptsVisa());
+    EXPECT_EQ(d->receivingOrganizationBankId, "acc-n");
+    // Switching modes keeps the bank values; the panel comes back with them.
+    d->bankWalletController->setText("0599");
+    tap("pos_payment_mode_0");
+    tap("pos_payment_mode_2");
+    EXPECT_EQ(d->bankWalletController->text(), "0599");
+    EXPECT_TRUE(d->bankPanel()->isAncestorOf(d->bankWalletController));
+}
+
+TEST_F(PosCheckoutTest, RecentCustomersAndCreditLimitReads)
+{
+    const QList<PartyOption> recent = awaitTask(CustomerPickerService::loadRecent(kOrg));
+    ASSERT_EQ(recent.size(), 1); // the guest and the customer without activity are left out
+    EXPECT_EQ(recent[0].id, kSalma);
+    EXPECT_DOUBLE_EQ(*recent[0].balance, 450);
+    EXPECT_TRUE(awaitTask(CustomerPickerService::loadRecent(QString())).isEmpty());
+    EXPECT_DOUBLE_EQ(awaitTask(CreditLimitService::readLimit(kSalma)), 500);
+    EXPECT_DOUBLE_EQ(awaitTask(CreditLimitService::readLimit("  ")), 0);
+    EXPECT_DOUBLE_EQ(awaitTask(CreditLimitService::readLimit("nobody")), 0);
+    const CustomerCreditLimit check = awaitTask(CreditLimitService::checkCustomerDebt(kSalma, 100));
+    EXPECT_TRUE(check.exceeded());
+    EXPECT_DOUBLE_EQ(check.overBy(), 50);
+}
+
+TEST_F(PosCheckoutTest, LastTransactionsSkipInvoicePaymentsAndReturns)
+{
+    exec("INSERT INTO payments (id, organization_id, customer_id, order_id, amount, payment_type, created_at) VALUES "
+         "('p1', ?, ?, NULL, 20, 'cash', '2026-03-01T10:00:00.000'), ('p2', ?, ?, 'o1', 30, 'cash', '2026-03-03T10:00:00.000')",
+         {kOrg, kSalma, kOrg, kSalma});
+    exec("INSERT INTO orders (id, organization_id, customer_id, type, status, total, created_at) VALUES "
+         "('o1', ?, ?, 'purchase', 'completed', 30, '2026-03-03T10:00:00.000'), "
+         "('o2', ?, ?, 'return', 'completed', 5, '2026-03-04T10:00:00.000')",
+         {kOrg, kSalma, kOrg, kSalma});
+    const auto payment = awaitTask(CustomerLastTransactionsService::lastPayment(kSalma));
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->value("id"), "p1");
+    const auto invoice = awaitTask(CustomerLastTransactionsService::lastInvoice(kSalma));
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->value("id"), "o1");
+    EXPECT_FALSE(awaitTask(CustomerLastTransactionsService::lastInvoice(kSalma2)));
+}
+
+// The hand-off through the screen: a sale's rows linked and written, the tab emptied after the save.
+TEST_F(PosCheckoutTest, SaveTapHandsTheCartToTheDialogAndClearsTheTab)
+{
+    English en;
+    CustomPaymentWay::resetCalls(); // the real save
+    stubCostSources();
+    openPos();
+    CartRow cartLine{{"Item", "Amoxil"},     {"Number of Boxes", "2"}, {"Number of Strips", "0"}, {"Number of Pills", "0"},
+                {"Actual Total", "2"},  {"Price", "0"},           {"Amount", "0"},          {PosCartRow::kCostPrice, "4"},
+                {PosCartRow::kOrgProductId, "op-a"}};
+    screen->state().cart = {cartLine};
+    screen->state().tabs[0].invoiceItems = {cartLine};
+    emit screen->checkoutRequested();
+    QTRY_COMPARE(snack(), QStringLiteral("danger|Price: Must be greater than zero|"));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(screen->state().busy);
+
+    cartLine[5].value = "10";
+    cartLine[6].value = "20";
+    screen->state().cart = {cartLine};
+    screen->state().tabs[0].invoiceItems = {cartLine};
+    emit screen->checkoutRequested();
+    QTRY_VERIFY(dialog() != nullptr);
+    EXPECT_TRUE(screen->state().busy);
+    tap("pos_payment_save");
+    QTRY_COMPARE(dialog(), nullptr);
+    QTRY_VERIFY(!screen->state().busy);
+    EXPECT_TRUE(screen->state().cart.isEmpty());
+    EXPECT_FALSE(storedDraft()->tabs[0].hasData());
+    const syncdb::Rows orders = rows("SELECT * FROM orders ORDER BY rowid DESC LIMIT 1");
+    ASSERT_EQ(orders.size(), 1);
+    const syncdb::Row order = orders.first();
+    EXPECT_EQ(order.value("customer_id"), kGuest);
+    EXPECT_EQ(order.value("type"), "purchase");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM order_items WHERE order_id = ?", {order.value("id")}).toInt(), 1);
+}
+
+} // namespace
+
+#include "support/app_fonts.h"
+
+// The checkout dialog in its three modes, for people to look at: build/tests/shots/pos-checkout-*.png.
+TEST_F(PosCheckoutTest, ScreenshotsOfTheThreeModes)
+{
+    loadAppFontsForShots();
+    English en;
+    CustomPaymentWay *d = openDialog();
+    window.grab().save(shotPath(QStringLiteral("pos-checkout-cash")));
+    tap("pos_payment_mode_1");
+    QTRY_VERIFY(!d->customerPanel()->recent.isEmpty());
+    window.grab().save(shotPath(QStringLiteral("pos-checkout-customer")));
+    tap("pos_payment_mode_2");
+    in<QCheckBox>("pos-cash-part-toggle")->setChecked(true);
+    d->guestCashPartController->setText("30");
+    QCoreApplication::processEvents();
+    window.grab().save(shotPath(QStringLiteral("pos-checkout-bank")));
+}
+
+// A resale asks one quote per product row and stamps it on its lines; a return keeps the sold cost.
+TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
+{
+    English en;
+    QStringList asked;
+    auto &s = PointOfSalesScreenState::sources();
+    stubCostSources();
+    s.fifoQuote = [&asked](QString id) -> QCoro::Task<std::optional<double>> {
+        asked << id;
+        co_return id == QLatin1String("op-a") ? std::optional<double>(3.25) : std::nullopt;
+    };
+    const QVariantMap lineA{{"product_name", "Amoxil"}, {"organization_product_id", "op-a"}, {"packs_quantity", 2.0},
+                            {"unit_price", 10.0},      {"total", 20.0},                   {"org_avg_cost_price", 2.5}};
+    const QVariantMap lineB{{"product_name", "Other"}, {"organization_product_id", "op-b"}, {"unit_price", 0},
+                            {"unit_cost", 4.2},        {"cost_basis", "average"}};
+    PointOfSalesScreen::Args resale;
+    resale.state.resaleSourceRows = {lineA, lineA, lineB};
+    resale.state.resaleSourceInvoice = {{"discount", 12.5}, {"tax_percentage", 15.0}};
+    openPos(resale);
+    QTRY_COMPARE(screen->state().cart.size(), 3);
+    EXPECT_EQ(screen->state().entry.discount, "12.5");
+    EXPECT_EQ(screen->state().entry.tax, "15");
+    QTRY_COMPARE(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis), QStringLiteral("fifo"));
+    EXPECT_EQ(asked, (QStringList{"op-a", "op-b"}));
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "3.25");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[2], PosCartRow::kCostBasis), ""); // no quote: kept
+    EXPECT_EQ(PosCartRow::text(screen->state().cart[0], C::boxes), "2.0");
+    EXPECT_EQ(screen->state().cart[0].size(), 12);
+    closeScreen();
+
+    asked.clear();
+    PointOfSalesScreen::Args refund;
+    refund.state.screenType = PurchasingItemsScreenType::refund;
+    refund.state.returnSourceRows = {lineA, lineB};
+    refund.state.returnSourceInvoice = {{"discount", 0}, {"tax_percentage", 0}};
+    openPos(refund);
+    QTRY_COMPARE(screen->state().cart.size(), 2);
+    EXPECT_EQ(screen->state().entry.discount, "");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kAvgCostPrice), "4.2");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis), "average");
+    EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "2.5");
+    EXPECT_TRUE(screen->state().refundPricePins.contains("op-a"));
+    EXPECT_FALSE(screen->state().refundPricePins.contains("op-b")); // price 0: no pin
+    EXPECT_TRUE(asked.isEmpty());                                   // a return asks no quotes
+    PointOfSalesScreenState::resetSources();
+}
+
+// The main road with the keyboard only: a sale's line, Enter to the checkout, Enter to save; then
+// that sale returned from its rows in the return screen the same way, with the real saves.
+TEST_F(PosCheckoutTest, SaleAndPrefilledReturnWithTheKeyboardOnly)
+{
+    English en;
+    CustomPaymentWay::resetCalls();
+    stubCostSources();
+    openPos();
+    CartRow cartLine{{"Item", "Amoxil"},    {"Number of Boxes", "1"}, {"Number of Strips", "0"}, {"Number of Pills", "0"},
+                     {"Actual Total", "1"}, {"Price", "12.5"},       {"Amount", "12.5"},        {PosCartRow::kCostPrice, "4"},
+                     {PosCartRow::kAvgCostPrice, "4"}, {PosCartRow::kCostBasis, "fifo"}, {PosCartRow::kOrgProductId, "op-a"}};
+    screen->state().cart = {cartLine};
+    screen->state().tabs[0].invoiceItems = {cartLine};
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() != nullptr);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() == nullptr);
+    QTRY_VERIFY(screen->state().cart.isEmpty());
+    const syncdb::Rows sales = rows("SELECT * FROM orders WHERE type = 'purchase'");
+    ASSERT_EQ(sales.size(), 1);
+    const QString saleId = sales.first().value("id").toString();
+    const syncdb::Rows lines = rows("SELECT * FROM order_items WHERE order_id = ?", {saleId});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().value("cost_basis"), "fifo");
+    closeScreen();
+
+    // The return of that sale, prefilled from its line.
+    QVariantMap source = lines.first();
+    source.insert("product_name", "Amoxil");
+    const QVariantMap invoice{{"customer_id", kGuest},  {"is_guest_customer", true}, {"payment_method", "cash"},
+                              {"source_order_id", saleId}, {"source_total", 12.5},    {"source_paid_cash", 12.5}};
+    auto *refund = new RefundPosScreen({source}, invoice);
+    open(refund);
+    screen = refund->pos();
+    QApplication::setActiveWindow(&window);
+    QTRY_COMPARE(screen->state().cart.size(), 1);
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() != nullptr);
+    EXPECT_EQ(dialog()->mode, 0);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(dialog() == nullptr);
+    const syncdb::Rows returns = rows("SELECT * FROM orders WHERE type = 'return'");
+    ASSERT_EQ(returns.size(), 1);
+    EXPECT_EQ(returns.first().value("source_order_id"), saleId);
+    EXPECT_DOUBLE_EQ(returns.first().value("total").toDouble(), 12.5);
+    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The return has been saved successfully ✓"));
+    AppNavigator::stack()->removeWidget(refund);
+    delete refund;
+    screen.clear();
+}
