@@ -7,6 +7,7 @@
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/filter_pill_chip.h"
 #include "core/widgets/infinite_paginated_list_view.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
@@ -215,4 +216,37 @@ TEST_F(PurchaseHistoryScreenTest, DatesAndTheEmptyList)
     EXPECT_EQ(PurchasingInvoicementHistoryScreen::_formatDate(QDateTime(QDate(987, 1, 2), QTime(0, 0))), "987-01-02 00:00");
     open();
     ASSERT_EVENTUALLY(screen->findChild<QWidget *>("purchaseHistoryEmpty") != nullptr);
+}
+
+TEST_F(PurchaseHistoryScreenTest, ReorderAndReturnHandTheirTabsToTheOpenerOrWarn)
+{
+    seedSmall();
+    std::optional<PurchaseDraftSlot> reordered, returned;
+    PurchasingInvoicementHistoryScreen::Args args;
+    args.onOpenReorderDraft = [&](PurchaseDraftSlot slot) -> QCoro::Task<void> {
+        reordered = slot;
+        co_return;
+    };
+    args.onOpenReturnDraft = [&](PurchaseDraftSlot slot) -> QCoro::Task<void> {
+        returned = slot;
+        co_return;
+    };
+    AppSnackBar::setDefaultHost(nullptr);
+    screen = std::make_unique<PurchasingInvoicementHistoryScreen>(args);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_EVENTUALLY(cardIds().size() == 6);
+    card("i2")->findChild<QPushButton *>("orderCardReorder")->click();
+    ASSERT_EVENTUALLY(reordered.has_value());
+    EXPECT_EQ(reordered->items.size(), 1);
+    EXPECT_FALSE(reordered->header.parentOrderRequestId);
+    card("i2")->findChild<QPushButton *>("orderCardReturn")->click();
+    ASSERT_EVENTUALLY(returned.has_value());
+    EXPECT_EQ(returned->header.parentOrderRequestId, "i2");
+    // An invoice without lines: the warning, nothing opened.
+    reordered.reset();
+    card("i1")->findChild<QPushButton *>("orderCardReorder")->click();
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey().value_or("").contains(QStringLiteral(u"لا توجد أصناف في هذه الفاتورة")));
+    EXPECT_FALSE(reordered.has_value());
+    EXPECT_EQ(ModalLayer::topmost(screen.get()), nullptr); // the loading dialog is gone
 }

@@ -51,7 +51,7 @@ const QColor kOrange = QColor::fromRgba(0xFFF97316);
 
 QColor themePrimary()
 {
-    return isDarkMode() ? ThemeManager::getDarkThemeData().primary : ThemeManager::getThemeData().primary;
+    return ThemeManager::currentPrimary();
 }
 
 QString rgba(QColor c, double alpha)
@@ -118,6 +118,39 @@ QPushButton *outlined(const QString &text, const QColor &color, const QString &n
                                     "background:transparent;font-weight:600;}")
                          .arg(color.name()));
     return b;
+}
+
+// Reads under the loading dialog, after one turn of the event loop; none when the read failed (the
+// danger snack bar then tells why, while the screen is shown) or the screen has gone.
+template <typename T>
+QCoro::Task<std::optional<T>> readUnderLoader(QWidget *screen, std::function<QCoro::Task<T>()> read)
+{
+    QPointer<QWidget> self(screen);
+    std::optional<T> value;
+    QString failure;
+    {
+        _BlockingLoader loader(screen);
+        try {
+            auto yielding = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(yielding);
+            auto reading = read();
+            value = co_await std::move(reading);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+            if (failure.isEmpty())
+                failure = QStringLiteral("unknown error");
+        }
+    }
+    if (self && !failure.isEmpty())
+        startDetached(AppSnackBar::danger(downloadFailedText(failure), std::nullopt, self));
+    if (!self)
+        value.reset();
+    co_return value;
+}
+
+void warnNoItems(QWidget *screen)
+{
+    startDetached(AppSnackBar::warning(noItemsText(), std::nullopt, screen));
 }
 
 } // namespace
@@ -647,32 +680,19 @@ QCoro::Task<void> PurchasingInvoicementHistoryScreen::_printInvoicePdf(Purchasin
 QCoro::Task<void> PurchasingInvoicementHistoryScreen::_convertToPos(PurchasingOrderRequestModel order)
 {
     QPointer<PurchasingInvoicementHistoryScreen> self(this);
-    QList<QVariantMap> rows;
-    QString failure;
-    {
-        _BlockingLoader loader(this);
-        try {
-            auto yielding = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await std::move(yielding);
-            auto loading = service_->getPosItemsForOrder(order.id.value_or(QString()));
-            rows = co_await std::move(loading);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-    }
-    if (!self)
+    PurchasingItemsService *service = service_;
+    const QString id = order.id.value_or(QString());
+    auto loading = readUnderLoader<QList<QVariantMap>>(this, [service, id] { return service->getPosItemsForOrder(id); });
+    const std::optional<QList<QVariantMap>> rows = co_await std::move(loading);
+    if (!self || !rows)
         co_return;
-    if (!failure.isEmpty()) {
-        startDetached(AppSnackBar::danger(downloadFailedText(failure), std::nullopt, this));
-        co_return;
-    }
-    if (rows.isEmpty()) {
-        startDetached(AppSnackBar::warning(noItemsText(), std::nullopt, this));
+    if (rows->isEmpty()) {
+        warnNoItems(this);
         co_return;
     }
     PointOfSalesScreen::Args args;
     args.state.screenType = PurchasingItemsScreenType::payment;
-    args.state.resaleSourceRows = rows;
+    args.state.resaleSourceRows = *rows;
     args.state.resaleSourceInvoice = {{QStringLiteral("discount"), order.discount},
                                       {QStringLiteral("tax_percentage"), order.taxPercentage}};
     auto *screen = new PointOfSalesScreen(args);
@@ -685,27 +705,17 @@ QCoro::Task<void> PurchasingInvoicementHistoryScreen::_convertToPos(PurchasingOr
 QCoro::Task<void> PurchasingInvoicementHistoryScreen::_openDerivedDraft(PurchasingOrderRequestModel order, bool isReturn)
 {
     QPointer<PurchasingInvoicementHistoryScreen> self(this);
-    std::optional<PurchaseDraftSlot> slot;
-    QString failure;
-    {
-        _BlockingLoader loader(this);
-        try {
-            auto yielding = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await std::move(yielding);
-            auto building = isReturn ? service_->getReturnDraftForOrder(order) : service_->getReorderDraftForOrder(order);
-            slot = co_await std::move(building);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-    }
-    if (!self)
+    PurchasingItemsService *service = service_;
+    const std::function<QCoro::Task<std::optional<PurchaseDraftSlot>>()> build = [service, order, isReturn] {
+        return isReturn ? service->getReturnDraftForOrder(order) : service->getReorderDraftForOrder(order);
+    };
+    auto building = readUnderLoader<std::optional<PurchaseDraftSlot>>(this, build);
+    const std::optional<std::optional<PurchaseDraftSlot>> read = co_await std::move(building);
+    if (!self || !read)
         co_return;
-    if (!failure.isEmpty()) {
-        startDetached(AppSnackBar::danger(downloadFailedText(failure), std::nullopt, this));
-        co_return;
-    }
+    const std::optional<PurchaseDraftSlot> &slot = *read;
     if (!slot || slot->items.isEmpty()) {
-        startDetached(AppSnackBar::warning(noItemsText(), std::nullopt, this));
+        warnNoItems(this);
         co_return;
     }
     const DraftAction &action = isReturn ? args_.onOpenReturnDraft : args_.onOpenReorderDraft;

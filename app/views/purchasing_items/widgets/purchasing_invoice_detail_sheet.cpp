@@ -10,6 +10,7 @@
 #include "core/utils/row_values.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
+#include "services/purchasing_items/purchase_invoice_pdf.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ const QColor kGreen = QColor::fromRgba(0xFF07BD74);
 
 QColor themePrimary()
 {
-    return isDarkMode() ? ThemeManager::getDarkThemeData().primary : ThemeManager::getThemeData().primary;
+    return ThemeManager::currentPrimary();
 }
 
 double number(const QVariantMap &row, const char *key)
@@ -43,8 +44,7 @@ QFrame *rule(QWidget *parent)
 
 QString money(double value)
 {
-    const QString text = QString::number(value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    return PurchaseInvoicePdf::money(value);
 }
 
 } // namespace
