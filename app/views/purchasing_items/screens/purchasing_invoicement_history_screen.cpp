@@ -167,26 +167,40 @@ QHash<QString, int> PurchaseHistoryFilter::returnCounts(const QList<PurchasingOr
     return ReturnedMovementFilter::returnCounts(returnRows(orders), anyRow, sourceOf);
 }
 
+PurchaseHistoryFilter::SearchKeys PurchaseHistoryFilter::searchKeys(const QList<PurchasingOrderRequestModel> &orders)
+{
+    SearchKeys keys;
+    keys.numbers.reserve(orders.size());
+    keys.suppliers.reserve(orders.size());
+    keys.totals.reserve(orders.size());
+    for (const PurchasingOrderRequestModel &o : orders) {
+        keys.numbers << o.invoiceNumber.value_or(QString()).toLower();
+        keys.suppliers << o.supplierName.value_or(QString()).toLower();
+        keys.totals << QString::number(o.total, 'f', 2);
+    }
+    return keys;
+}
+
 QList<PurchasingOrderRequestModel> PurchaseHistoryFilter::apply(const QList<PurchasingOrderRequestModel> &orders,
                                                                 const QString &query, const QSet<QString> &hidden,
                                                                 const QString &itemMatchTerm,
-                                                                const QSet<QString> &itemMatchIds)
+                                                                const QSet<QString> &itemMatchIds, const SearchKeys *keys)
 {
     const QString q = query.trimmed().toLower();
+    SearchKeys made;
+    if (!q.isEmpty() && (!keys || keys->numbers.size() != orders.size())) {
+        made = searchKeys(orders);
+        keys = &made;
+    }
     const bool itemMatches = !q.isEmpty() && itemMatchTerm == q;
     QList<PurchasingOrderRequestModel> out;
-    for (const PurchasingOrderRequestModel &o : orders) {
-        const QString id = o.id.value_or(QString());
-        if (!hidden.isEmpty() && hidden.contains(id))
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const PurchasingOrderRequestModel &o = orders[i];
+        if (!hidden.isEmpty() && hidden.contains(o.id.value_or(QString())))
             continue;
-        if (!q.isEmpty()) {
-            const bool match = (o.invoiceNumber && o.invoiceNumber->toLower().contains(q)) ||
-                               (o.supplierName && o.supplierName->toLower().contains(q)) ||
-                               QString::number(o.total, 'f', 2).contains(q) ||
-                               (itemMatches && itemMatchIds.contains(id));
-            if (!match)
-                continue;
-        }
+        if (!q.isEmpty() && !keys->numbers[i].contains(q) && !keys->suppliers[i].contains(q) &&
+            !keys->totals[i].contains(q) && !(itemMatches && itemMatchIds.contains(o.id.value_or(QString()))))
+            continue;
         out << o;
     }
     return out;
@@ -276,6 +290,7 @@ void PurchasingInvoicementHistoryScreen::_onDelivered(const QList<PurchasingOrde
 {
     delivered_ = true;
     orders_ = orders;
+    keys_ = PurchaseHistoryFilter::searchKeys(orders_);
     returnCounts_ = PurchaseHistoryFilter::returnCounts(orders_);
     hidden_ = _hideReturned ? PurchaseHistoryFilter::hiddenIds(orders_) : QSet<QString>();
     _rebuild();
@@ -360,7 +375,7 @@ void PurchasingInvoicementHistoryScreen::_rebuild()
     const qsizetype previous = _visibleOrders.size();
     if (delivered_)
         _visibleOrders = PurchaseHistoryFilter::apply(orders_, _searchController->text(), hidden_, _itemMatchTerm,
-                                                      _itemMatchIds);
+                                                      _itemMatchIds, &keys_);
     enum class Kind { Loading, Empty, List };
     const Kind kind = !delivered_ ? Kind::Loading : _visibleOrders.isEmpty() ? Kind::Empty : Kind::List;
     const Kind shown = !areaContent_ ? Kind(-1)

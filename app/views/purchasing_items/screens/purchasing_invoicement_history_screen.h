@@ -33,11 +33,19 @@ public:
     static QSet<QString> hiddenIds(const QList<PurchasingOrderRequestModel> &orders);
     // The number of returns per invoice they point to, over the whole list.
     static QHash<QString, int> returnCounts(const QList<PurchasingOrderRequestModel> &orders);
+    // What the query is matched against, per record: the lower-cased invoice number and supplier name
+    // and the total with two decimals; made once per delivered list.
+    struct SearchKeys {
+        QStringList numbers, suppliers, totals;
+    };
+    static SearchKeys searchKeys(const QList<PurchasingOrderRequestModel> &orders);
     // The records that pass, in feed order: not hidden, and matching the query (trimmed, lower case)
-    // by invoice number, supplier name, the total with two decimals, or the item search's ids.
+    // by invoice number, supplier name, the total with two decimals, or the item search's ids. The
+    // keys are those of the same list (made here when not given).
     static QList<PurchasingOrderRequestModel> apply(const QList<PurchasingOrderRequestModel> &orders,
                                                     const QString &query, const QSet<QString> &hidden,
-                                                    const QString &itemMatchTerm, const QSet<QString> &itemMatchIds);
+                                                    const QString &itemMatchTerm, const QSet<QString> &itemMatchIds,
+                                                    const SearchKeys *keys = nullptr);
 };
 
 // The pharmacy's purchase invoices and returns, newest first, live: searched by number, supplier,
@@ -109,6 +117,7 @@ private:
     bool delivered_ = false;
     QList<PurchasingOrderRequestModel> orders_;
     QSet<QString> hidden_;
+    PurchaseHistoryFilter::SearchKeys keys_;
     QHash<QString, int> returnCounts_;
     bool resetQueued_ = false;
     QString lastPdfPath_;
