@@ -5,6 +5,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/utils/invoice_item_search.h"
 #include "services/purchasing_items/purchase_invoice_pdf.h"
+#include "services/purchasing_items/purchase_order_requests_watch.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
@@ -12,6 +13,7 @@
 #include "ui_stall.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -85,6 +87,24 @@ void BM_FeedQueryOnTheReader(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FeedQueryOnTheReader)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A delivery of the live feed: the query on the reader, the records made in a worker; the longest
+// stall of the UI thread until the list arrives.
+void BM_FeedDeliveryUiStall(benchmark::State &state)
+{
+    PurchasingItemsService service;
+    double worst = 0;
+    for (auto _ : state) {
+        PurchaseOrderRequestsWatch *watch = service.watchOrganizationOrderRequests(kOrg);
+        const double stall = longestStallMs([watch]() -> QCoro::Task<void> {
+            co_await qCoro(watch, &PurchaseOrderRequestsWatch::results);
+        });
+        worst = std::max(worst, stall);
+        delete watch;
+    }
+    state.counters["ui_stall_ms"] = worst;
+}
+BENCHMARK(BM_FeedDeliveryUiStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 QList<PurchasingOrderRequestModel> &orders()
 {

@@ -11,10 +11,13 @@
 #include "services/sync/power_sync_manager.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -93,8 +96,20 @@ PurchaseOrderRequestsWatch *PurchasingItemsService::watchOrganizationOrderReques
                                                                    "or_req.deleted_at IS NULL "
                                                                    "ORDER BY or_req.created_at DESC"),
                              QVariantList{organizationId}, options, live);
-    QObject::connect(live->source, &syncdb::Watch::results, live,
-                     [live](const syncdb::Rows &rows) { emit live->results(ordersOf(rows)); });
+    // The rows become records in a worker (date parsing in local time is costly over thousands of
+    // rows); only the newest list started is delivered.
+    auto started = std::make_shared<quint64>(0);
+    QObject::connect(live->source, &syncdb::Watch::results, live, [live, started](const syncdb::Rows &rows) {
+        const quint64 generation = ++*started;
+        QFuture<QList<PurchasingOrderRequestModel>> converting = QtConcurrent::run([rows] { return ordersOf(rows); });
+        auto *watcher = new QFutureWatcher<QList<PurchasingOrderRequestModel>>(live);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, live, [live, watcher, started, generation] {
+            watcher->deleteLater();
+            if (generation == *started)
+                emit live->results(watcher->result());
+        });
+        watcher->setFuture(converting);
+    });
     QObject::connect(live->source, &syncdb::Watch::error, live,
                      [context](const QString &message) { AppErrors::report(message, context); });
     return live;

@@ -192,8 +192,12 @@ QList<PurchasingOrderRequestModel> PurchaseHistoryFilter::apply(const QList<Purc
         made = searchKeys(orders);
         keys = &made;
     }
+    if (q.isEmpty() && hidden.isEmpty())
+        return orders; // shared, not copied
     const bool itemMatches = !q.isEmpty() && itemMatchTerm == q;
     QList<PurchasingOrderRequestModel> out;
+    if (q.isEmpty())
+        out.reserve(orders.size());
     for (qsizetype i = 0; i < orders.size(); ++i) {
         const PurchasingOrderRequestModel &o = orders[i];
         if (!hidden.isEmpty() && hidden.contains(o.id.value_or(QString())))
