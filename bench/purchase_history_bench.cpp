@@ -27,16 +27,7 @@ constexpr int kOrders = 20000, kLines = 1000000, kProducts = 5000;
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
-const QString kFeedSql = QStringLiteral(
-    "SELECT or_req.id, or_req.employee_id, or_req.organization_id, or_req.supplier_id, or_req.invoice_number, "
-    "or_req.invoice_date, or_req.sub_total, or_req.discount, or_req.tax, or_req.tax_percentage, or_req.total, "
-    "or_req.notes, or_req.status, or_req.type, or_req.parent_id, or_req.created_at, or_req.updated_at, "
-    "or_req.deleted_at, u_supp.name AS supplier_name, u_emp.name AS employee_name FROM order_requests or_req "
-    "LEFT JOIN suppliers s ON s.id = or_req.supplier_id AND s.deleted_at IS NULL "
-    "LEFT JOIN users u_supp ON u_supp.id = s.user_id "
-    "LEFT JOIN employees e ON e.id = or_req.employee_id AND e.deleted_at IS NULL "
-    "LEFT JOIN users u_emp ON u_emp.id = e.user_id "
-    "WHERE or_req.organization_id = ? AND or_req.deleted_at IS NULL ORDER BY or_req.created_at DESC");
+const QString kFeedSql = PurchasingItemsService::orderRequestsFeedSql();
 
 void seed()
 {

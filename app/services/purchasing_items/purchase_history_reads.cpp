@@ -75,6 +75,12 @@ double number(const QVariantMap &row, const char *key)
 
 } // namespace
 
+QString PurchasingItemsService::orderRequestsFeedSql()
+{
+    return kOrderRequestColumns +
+           QStringLiteral("WHERE or_req.organization_id = ? AND or_req.deleted_at IS NULL ORDER BY or_req.created_at DESC");
+}
+
 PurchaseOrderRequestsWatch *PurchasingItemsService::watchOrganizationOrderRequests(const QString &organizationId,
                                                                            QObject *parent)
 {
@@ -92,10 +98,7 @@ PurchaseOrderRequestsWatch *PurchasingItemsService::watchOrganizationOrderReques
     syncdb::WatchOptions options;
     options.tables = {QStringLiteral("order_requests"), QStringLiteral("suppliers"), QStringLiteral("users"),
                       QStringLiteral("employees")};
-    live->source = db->watch(kOrderRequestColumns + QStringLiteral("WHERE or_req.organization_id = ? AND "
-                                                                   "or_req.deleted_at IS NULL "
-                                                                   "ORDER BY or_req.created_at DESC"),
-                             QVariantList{organizationId}, options, live);
+    live->source = db->watch(orderRequestsFeedSql(), QVariantList{organizationId}, options, live);
     // The rows become records in a worker (date parsing in local time is costly over thousands of
     // rows); only the newest list started is delivered.
     auto started = std::make_shared<quint64>(0);

@@ -127,6 +127,8 @@ public:
     // Every live purchase invoice and return of the pharmacy, newest first, again after each change
     // of the order requests, suppliers, users or employees. A row that cannot be read is skipped.
     class PurchaseOrderRequestsWatch *watchOrganizationOrderRequests(const QString &organizationId, QObject *parent = nullptr);
+    // The feed's query; its one parameter is the pharmacy id.
+    static QString orderRequestsFeedSql();
     // The live lines of an order request of the selected pharmacy in entry order; empty on any failure.
     QCoro::Task<QList<QVariantMap>> getOrderRequestItems(QString orderRequestId);
     // The live order request of the selected pharmacy with that id; none when absent or on failure.
