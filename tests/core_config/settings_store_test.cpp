@@ -134,6 +134,31 @@ TEST_F(SettingsStoreTest, WritesOfOneTurnReachTheDiskTogether)
     EXPECT_EQ(readJson(path)["last"], Json("kept"));
 }
 
+// The turn's rewrite runs on the writer thread; a flush after it leaves the newest content in both
+// files, whatever the writer still held.
+TEST_F(SettingsStoreTest, BackgroundRewritesNeverOutliveANewerFlush)
+{
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController cache;
+    const QString path = fileOf(QStringLiteral("kavelo_production"));
+    const QString bak = fileOf(QStringLiteral("kavelo_production"), ".bak");
+    for (int i = 0; i < 30; ++i) {
+        cache.write(QStringLiteral("n"), i);
+        cache.write(QStringLiteral("blob"), QString(20000, QLatin1Char('a' + i % 26)));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EVENTUALLY(QFile::exists(path) && readJson(path)["n"] == Json(29));
+    cache.write(QStringLiteral("n"), 30);
+    QCoreApplication::processEvents(); // handed to the writer
+    cache.write(QStringLiteral("n"), 31);
+    StorageBox::flushAll();
+    EXPECT_EQ(readJson(path)["n"], Json(31));
+    EXPECT_EQ(readJson(bak)["n"], Json(31));
+    QTest::qWait(50); // nothing older lands afterwards
+    EXPECT_EQ(readJson(path)["n"], Json(31));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
 TEST_F(SettingsStoreTest, DamagedFilesRestoreFromTheCopyOrStartEmpty)
 {
     QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
@@ -147,7 +172,9 @@ TEST_F(SettingsStoreTest, DamagedFilesRestoreFromTheCopyOrStartEmpty)
         writeRaw(main, bytes);
         restart();
         EXPECT_EQ(CacheController().getString(CacheKeys::theme), QStringLiteral("dark")) << bytes.toStdString();
-        ASSERT_EVENTUALLY(readJson(main)["theme"] == Json("dark")); // the main file is whole again
+        // The main file is whole again (rewritten by the writer thread: damaged until then).
+        ASSERT_EVENTUALLY(readJson(main).is_object() && readJson(main)["theme"] == Json("dark"));
+        StorageBox::flushAll(); // the writer is done with both files before the next damage
     }
 
     writeRaw(main, "{oops");

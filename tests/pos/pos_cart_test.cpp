@@ -121,10 +121,7 @@ protected:
     void SetUp() override
     {
         PosScreenTest::SetUp();
-        stubCostSources();
-        PointOfSalesScreenState::sources().productById = [](QString, QString) -> QCoro::Task<std::optional<OrganizationProductModel>> {
-            co_return std::nullopt;
-        };
+        stubEntrySources();
     }
     void TearDown() override
     {
@@ -238,8 +235,7 @@ TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
         }
     EXPECT_TRUE(warned);
     // The view shows the state's snack bars.
-    QTest::qWait(20);
-    EXPECT_TRUE(snack().startsWith("danger|") || snack().startsWith("warning|")) << snack().toStdString();
+    ASSERT_EVENTUALLY(snack().startsWith("danger|") || snack().startsWith("warning|"));
 }
 
 TEST_F(PosCartTest, NoStockWarningOnTheReturnScreen)

@@ -79,6 +79,14 @@ protected:
         s.lastKnownCost = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
         s.mainStorageQuantity = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
     }
+    // The cost quotes, and a fresh catalogue read that finds nothing (the chosen product stays as given).
+    static void stubEntrySources()
+    {
+        stubCostSources();
+        PointOfSalesScreenState::sources().productById = [](QString, QString) -> QCoro::Task<std::optional<OrganizationProductModel>> {
+            co_return std::nullopt;
+        };
+    }
     static QString snack() { return AppSnackBar::currentKey().value_or(QString()); }
     QLineEdit *field(const char *name) { return window.findChild<QLineEdit *>(name); }
     template <typename T = QWidget>

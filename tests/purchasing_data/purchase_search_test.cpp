@@ -84,6 +84,45 @@ TEST_F(PurchaseSearchTest, RankingFollowsPrefixStockedOnHandLiveThenName)
     EXPECT_TRUE(names("   ").isEmpty());
 }
 
+// More matches than the 30 returned, spread over every group: the stock of each returned row is its
+// own, and the cut falls where the full order puts it.
+TEST_F(PurchaseSearchTest, MoreThanThirtyMatchesKeepTheFullOrderAndTheirStock)
+{
+    for (int i = 0; i < 12; ++i) { // prefix, stocked, half of them on hand
+        const QString id = QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
+        catalogue(id, QStringLiteral("Amox stocked %1").arg(i, 2, 10, QLatin1Char('0')), i % 3 ? "accepted" : "pending");
+        stock(id, i % 2 ? QStringLiteral("%1").arg(i) : QString());
+    }
+    for (int i = 0; i < 15; ++i) // prefix, not stocked
+        catalogue(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')),
+                  QStringLiteral("Amox plain %1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 10; ++i) { // contains the term only, stocked and on hand
+        const QString id = QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0'));
+        catalogue(id, QStringLiteral("Co-amox %1").arg(i, 2, 10, QLatin1Char('0')));
+        stock(id, QStringLiteral("4"));
+    }
+    const QList<PurchaseSearchProductModel> rows = awaitTask(service.searchPurchaseProducts(kOrg, "amox"));
+    ASSERT_EQ(rows.size(), 30);
+    QStringList expected;
+    for (int i : {1, 5, 7, 11, 3, 9}) // on hand: live first, then by name
+        expected << QStringLiteral("Amox stocked %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i : {2, 4, 8, 10, 0, 6})
+        expected << QStringLiteral("Amox stocked %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 15; ++i)
+        expected << QStringLiteral("Amox plain %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 3; ++i)
+        expected << QStringLiteral("Co-amox %1").arg(i, 2, 10, QLatin1Char('0'));
+    QStringList got;
+    for (const PurchaseSearchProductModel &m : rows)
+        got << m.productName;
+    EXPECT_EQ(got, expected);
+    for (const PurchaseSearchProductModel &m : rows) {
+        const int n = m.productName.right(2).toInt();
+        const double want = m.productName.startsWith("Co-") ? 4.0 : m.productName.contains("stocked") && n % 2 ? n : 0.0;
+        EXPECT_DOUBLE_EQ(m.currentQuantity, want) << m.productName.toStdString();
+    }
+}
+
 TEST_F(PurchaseSearchTest, WildcardsMatchThemselvesAndExclusionsAreDropped)
 {
     catalogue("p1", "Zinc 50% cream");

@@ -181,3 +181,25 @@ TEST_F(DemoSeedTest, TwoCustomersSitAtTheirCreditLimitForTheCheckout)
     EXPECT_EQ(adjustment["customer_id"], customer);
   }
 }
+
+TEST_F(DemoSeedTest, PointOfSaleCasesWithoutPackagingOrPriceAndAMainStorageBelowZero)
+{
+  const Json bottle = server->row("products", standin::stableUuid("product:scan_demo:whole-bottle"));
+  ASSERT_FALSE(bottle.is_null());
+  EXPECT_EQ(bottle["product_strips_count"], 0);
+  EXPECT_EQ(bottle["product_pills_count"], 0);
+  const std::string demo = standin::stableUuid("organization:demo");
+  const Json unpriced = server->row("organization_products", standin::stableUuid("organization_product:" + demo + ":scan_demo:unpriced"));
+  ASSERT_FALSE(unpriced.is_null());
+  EXPECT_FALSE(unpriced.contains("sell_price") && !unpriced["sell_price"].is_null());
+  EXPECT_GT(unpriced["cost_price"].get<double>(), 0);
+  // The north branch's main storage sells past its stock while the back warehouse holds more.
+  const Json out = server->row("organization_product_transactions", standin::stableUuid("chain:north:main_below_zero:main"));
+  const Json in = server->row("organization_product_transactions", standin::stableUuid("chain:north:main_below_zero:WH"));
+  ASSERT_FALSE(out.is_null());
+  ASSERT_FALSE(in.is_null());
+  EXPECT_EQ(out["type"], "out");
+  EXPECT_EQ(out["storage_id"], standin::stableUuid("storage:chain:north:main"));
+  EXPECT_EQ(in["storage_id"], standin::stableUuid("storage:chain:north:WH"));
+  EXPECT_EQ(out["organization_product_id"], in["organization_product_id"]);
+}

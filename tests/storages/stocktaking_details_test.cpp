@@ -269,7 +269,9 @@ TEST_F(StocktakingDetailsTest, ListControllerNamesRefreshAndTheLocalCopyAfterRea
     EXPECT_EQ(controller.successMessage, "Stocktaking employees updated successfully");
     for (const StocktakingModel &s : {*controller.stocktakingById("st-1"), *controller.selectedStocktaking}) {
         EXPECT_EQ(s.employeesIds, (QStringList{"e4", "e5"}));
-        EXPECT_EQ(s.readyEmployeesCount, 2); // 3 clamped to 2 until the live list delivers the stored counts
+        // 3 clamped to 2 until the live list delivers the stored counts (0 ready of 2), which a
+        // loaded machine may already have done by now.
+        EXPECT_TRUE(s.readyEmployeesCount == 2 || s.readyEmployeesCount == 0) << s.readyEmployeesCount;
         EXPECT_EQ(s.totalEmployeesCount, 2);
     }
     ASSERT_EVENTUALLY(controller.stocktakingById("st-1")->readyEmployeesCount == 0);

@@ -23,6 +23,7 @@
 
 #include "core/utils/detach.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <algorithm>
 
@@ -204,7 +205,7 @@ void PointOfSalesScreenState::_fillFieldsFromProduct(const OrganizationProductMo
         entry.unitPrice = Money::centsText(*product.costPrice);
     else
         entry.unitPrice = QStringLiteral("0");
-    startDetached(_loadAvgCostForProduct(product), this);
+    startDetached(_runPendingCostLoad(product), this);
     _calculateTotals();
     emit refresh(Entry | Tabs);
 
@@ -489,6 +490,36 @@ QCoro::Task<void> PointOfSalesScreenState::_loadAvgCostForProduct(OrganizationPr
     fifoQuote = fifoValue;
     averageQuote = averageValue;
     co_await _applyActiveCostToFields(product);
+}
+
+QCoro::Task<void> PointOfSalesScreenState::_runPendingCostLoad(OrganizationProductModel product)
+{
+    const int serial = ++costLoadSerial_;
+    pendingCostLoad_ = serial;
+    QPointer<PointOfSalesScreenState> self(this);
+    const auto finish = [&] {
+        if (!self)
+            return;
+        if (pendingCostLoad_ == serial)
+            pendingCostLoad_ = 0;
+        emit costLoadFinished();
+    };
+    try {
+        co_await _loadAvgCostForProduct(std::move(product));
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+QCoro::Task<void> PointOfSalesScreenState::_waitForPendingCostLoad()
+{
+    QPointer<PointOfSalesScreenState> self(this);
+    const int waitingFor = pendingCostLoad_;
+    // A later selection's load replaces this one: its quotes are dropped, so there is nothing to wait for.
+    while (waitingFor != 0 && self && !closed_ && pendingCostLoad_ == waitingFor)
+        co_await qCoro(this, &PointOfSalesScreenState::costLoadFinished);
 }
 
 QCoro::Task<void> PointOfSalesScreenState::_applyActiveCostToFields(OrganizationProductModel product)

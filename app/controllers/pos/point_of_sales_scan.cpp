@@ -204,6 +204,9 @@ QCoro::Task<void> PointOfSalesScreenState::_autoAddScannedProductInner(Organizat
     entry.boxes = QStringLiteral("1");
     _calculateTotals();
     const qsizetype before = cart.size();
+    co_await _waitForPendingCostLoad();
+    if (!self || closed_)
+        co_return;
     co_await _addItemToInvoice();
     if (!self || closed_)
         co_return;

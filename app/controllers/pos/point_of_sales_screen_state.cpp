@@ -101,6 +101,7 @@ void PointOfSalesScreenState::close()
         return;
     closed_ = true;
     _saveDraft();
+    emit costLoadFinished(); // an auto-add waiting for the cost stops
 }
 
 void PointOfSalesScreenState::_loadDraft()

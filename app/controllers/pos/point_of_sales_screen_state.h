@@ -209,6 +209,11 @@ public:
 
     // --- Cost ---
     QCoro::Task<void> _loadAvgCostForProduct(OrganizationProductModel product);
+    // The cost load a fill starts, remembered as the pending one; the auto-add waits for it.
+    QCoro::Task<void> _runPendingCostLoad(OrganizationProductModel product);
+    // Completes when the pending cost load (if any) has ended, or the screen closed.
+    QCoro::Task<void> _waitForPendingCostLoad();
+    bool costLoadPending() const { return pendingCostLoad_ != 0; }
     QCoro::Task<void> _applyActiveCostToFields(OrganizationProductModel product);
     void _syncLastPurchaseDisplay();
     QCoro::Task<void> _refreshMainNegativeFlag(QString organizationProductId);
@@ -326,6 +331,8 @@ signals:
     void scrollToTopRequested();
     // The auto-add of a scanned or chosen product (the cart part adds the line).
     void autoAddRequested(const OrganizationProductModel &product);
+    // A cost load started by a fill has ended (or the screen closed).
+    void costLoadFinished();
 
 private:
     static bool _sessionClosing();
@@ -340,4 +347,6 @@ private:
     } memo_;
     bool mirrorScheduled_ = false;
     bool closed_ = false;
+    int costLoadSerial_ = 0;
+    int pendingCostLoad_ = 0; // the serial of the pending cost load, 0 when none
 };

@@ -11,8 +11,104 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
+
+namespace {
+
+// The main file first, then its copy: each is replaced atomically, so a crash leaves at least one of
+// them whole. Owner-only: the settings name the signed-in user and their pharmacy; the new file takes
+// the mode of the temporary one, so an older, wider file is narrowed as well. The failed targets.
+QStringList writeSettingsFiles(const QString &path, const QByteArray &text)
+{
+    QStringList failed;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (const QString &target : {path + QStringLiteral(".gs"), path + QStringLiteral(".bak")}) {
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(text) != text.size() || !file.commit())
+            failed << target;
+    }
+    return failed;
+}
+
+void reportFailed(const QStringList &targets)
+{
+    for (const QString &target : targets)
+        AppErrors::report(QStringLiteral("Settings file could not be written: ") + target, QStringLiteral("StorageBox.save"));
+}
+
+// Writes settings files off the UI thread, one file set at a time in the order they were handed
+// over; a newer content for a container replaces one still waiting (the latest content wins).
+// Never destroyed: containers still save while the program ends.
+class SettingsWriter {
+public:
+    static SettingsWriter &instance()
+    {
+        static SettingsWriter *writer = new SettingsWriter;
+        return *writer;
+    }
+    void post(const QString &path, QByteArray text)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!pending_.count(path))
+                order_.push_back(path);
+            pending_[path] = std::move(text);
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+    // Returns once every content handed over has been written. With a path, a content of that
+    // container still waiting is dropped first (the caller writes a newer one itself).
+    void drain(const QString &dropPath = QString())
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!dropPath.isEmpty() && pending_.erase(dropPath))
+            order_.erase(std::remove(order_.begin(), order_.end(), dropPath), order_.end());
+        idle_.wait(lock, [this] { return order_.empty() && !writing_; });
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            QString path;
+            QByteArray text;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return !order_.empty(); });
+                path = order_.front();
+                order_.pop_front();
+                text = std::move(pending_[path]);
+                pending_.erase(path);
+                writing_ = true;
+            }
+            const QStringList failed = writeSettingsFiles(path, text);
+            if (!failed.isEmpty() && QCoreApplication::instance())
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [failed] { reportFailed(failed); }, Qt::QueuedConnection);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                writing_ = false;
+            }
+            idle_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::map<QString, QByteArray> pending_;
+    std::deque<QString> order_;
+    bool writing_ = false;
+    std::thread thread_;
+};
+
+} // namespace
 
 struct StorageBox::Data {
     QString name;
@@ -35,25 +131,23 @@ struct StorageBox::Data {
         return out;
     }
 
-    void save()
+    // Writes the files now (flushes, quitting); in the background, the writer thread writes them.
+    void save(bool inBackground = false)
     {
         scheduled = false;
-        if (!dirty)
+        if (!dirty) {
+            if (!inBackground)
+                SettingsWriter::instance().drain();
             return;
-        dirty = false;
-        const QByteArray text = QByteArray::fromStdString(persistedForm().dump(-1, ' ', false, Json::error_handler_t::replace));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        // The main file first, then its copy: each is replaced atomically, so a crash leaves at
-        // least one of them whole.
-        for (const QString &target : {path + QStringLiteral(".gs"), path + QStringLiteral(".bak")}) {
-            // Owner-only: the settings name the signed-in user and their pharmacy. The new file takes
-            // the mode of the temporary one, so an older, wider file is narrowed here as well.
-            QSaveFile file(target);
-            if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-                file.write(text) != text.size() || !file.commit()) {
-                AppErrors::report(QStringLiteral("Settings file could not be written: ") + target, QStringLiteral("StorageBox.save"));
-            }
         }
+        dirty = false;
+        QByteArray text = QByteArray::fromStdString(persistedForm().dump(-1, ' ', false, Json::error_handler_t::replace));
+        if (inBackground) {
+            SettingsWriter::instance().post(path, std::move(text));
+            return;
+        }
+        SettingsWriter::instance().drain(path);
+        reportFailed(writeSettingsFiles(path, text));
     }
 };
 
@@ -90,9 +184,10 @@ void scheduleSave(const std::shared_ptr<StorageBox::Data> &d)
     }
     std::weak_ptr<StorageBox::Data> weak = d;
     if (QCoreApplication::instance()) {
+        // Once per event-loop turn, written off the UI thread.
         QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
             if (auto box = weak.lock())
-                box->save();
+                box->save(true);
         });
     } else {
         d->save();
@@ -138,6 +233,7 @@ void StorageBox::closeAllForTests()
     for (auto &[name, d] : openBoxes())
         d->dirty = false;
     openBoxes().clear();
+    SettingsWriter::instance().drain(); // what earlier turns saved is on disk, as after a restart
 }
 
 QString StorageBox::name() const

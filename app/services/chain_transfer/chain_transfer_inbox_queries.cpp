@@ -75,12 +75,14 @@ ChainTransfersWatch *ChainTransferService::watchAll(const QString &organizationI
         " AS item_count, "
         "(SELECT p.name FROM chain_transfer_items i JOIN products p ON p.id = i.product_id "
         " WHERE i.chain_transfer_id = t.id AND i.deleted_at IS NULL ORDER BY i.created_at ASC LIMIT 1) AS first_product "
-        "FROM chain_transfers t "
+        // The 200 transfers are chosen first; only theirs are counted and named.
+        "FROM (SELECT * FROM chain_transfers WHERE (from_organization_id = ?2 OR to_organization_id = ?3) "
+        " AND deleted_at IS NULL "
+        " ORDER BY CASE WHEN status IN ('sent', 'requested') THEN 0 ELSE 1 END, COALESCE(created_at, '') DESC "
+        " LIMIT 200) t "
         "LEFT JOIN organizations src ON src.id = t.from_organization_id "
         "LEFT JOIN organizations dest ON dest.id = t.to_organization_id "
-        "WHERE (t.from_organization_id = ?2 OR t.to_organization_id = ?3) AND t.deleted_at IS NULL "
-        "ORDER BY CASE WHEN t.status IN ('sent', 'requested') THEN 0 ELSE 1 END, COALESCE(t.created_at, '') DESC "
-        "LIMIT 200");
+        "ORDER BY CASE WHEN t.status IN ('sent', 'requested') THEN 0 ELSE 1 END, COALESCE(t.created_at, '') DESC");
     syncdb::WatchOptions options;
     options.tables = QStringList{QStringLiteral("chain_transfers"), QStringLiteral("chain_transfer_items"),
                                  QStringLiteral("organizations"), QStringLiteral("products")};

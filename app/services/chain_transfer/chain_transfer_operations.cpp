@@ -82,9 +82,33 @@ void checkLines(const QString &me, const QString &other, const QList<Item> &item
     }
 }
 
-const QString kSoftDeleteOutRows = QStringLiteral(
-    "UPDATE organization_product_transactions SET deleted_at = ?, updated_at = ? "
-    "WHERE chain_transfer_id = ? AND organization_id = ? AND type = 'out' AND deleted_at IS NULL");
+// The condition on movement rows `alias` that picks the pharmacy's movements of one transfer. The
+// movement table is indexed by product, not by transfer, so they are reached through the products of
+// the transfer's lines: every chain movement is written for the product of one of its lines.
+QString movementsOfTransfer(const QString &alias, const QString &transfer, const QString &organization)
+{
+    return QStringLiteral("%1.organization_product_id IN (SELECT lop.id FROM organization_products lop "
+                          "JOIN chain_transfer_items li ON li.product_id = lop.product_id "
+                          "WHERE li.chain_transfer_id = %2 AND lop.organization_id = %3) "
+                          "AND %1.chain_transfer_id = %2 AND +%1.organization_id = %3")
+        .arg(alias, transfer, organization);
+}
+
+const QString kSoftDeleteOutRows =
+    QStringLiteral("UPDATE organization_product_transactions SET deleted_at = ?1, updated_at = ?2 WHERE ") +
+    movementsOfTransfer(QStringLiteral("organization_product_transactions"), QStringLiteral("?3"), QStringLiteral("?4")) +
+    QStringLiteral(" AND type = 'out' AND deleted_at IS NULL");
+
+// Whether the pharmacy holds live movements of the type ("in" or "out") for the transfer.
+QCoro::Task<bool> hasMovements(QString transferId, QString organizationId, QString type)
+{
+    const QString sql = QStringLiteral("SELECT 1 AS x FROM organization_product_transactions m WHERE ") +
+                        movementsOfTransfer(QStringLiteral("m"), QStringLiteral("?1"), QStringLiteral("?2")) +
+                        QStringLiteral(" AND m.type = ?3 AND m.deleted_at IS NULL LIMIT 1");
+    const QVariantList params{transferId, organizationId, type};
+    const std::optional<syncdb::Row> row = co_await MoneyDb::open().getOptional(sql, params);
+    co_return row.has_value();
+}
 
 QString movementDescription(const QString &transferId, const char *kind)
 {
@@ -593,24 +617,32 @@ QCoro::Task<void> ChainTransferService::reconcileShortfallReturns()
         co_return;
     syncdb::Database &db = MoneyDb::open();
     const QString sql = QStringLiteral(
-        "SELECT t.id AS id FROM chain_transfers t WHERE t.from_organization_id = ? "
+        "SELECT t.id AS id FROM chain_transfers t WHERE t.from_organization_id = ?1 "
         "AND t.status IN ('received', 'partially_received') AND t.deleted_at IS NULL "
         "AND EXISTS (SELECT 1 FROM chain_transfer_items i WHERE i.chain_transfer_id = t.id AND i.deleted_at IS NULL "
-        " AND CAST(i.qty_sent AS REAL) - CAST(COALESCE(i.qty_received, '0') AS REAL) > 0.000001) "
-        "AND EXISTS (SELECT 1 FROM organization_product_transactions m WHERE m.chain_transfer_id = t.id "
-        " AND m.organization_id = ? AND m.type = 'out' AND m.deleted_at IS NULL) "
-        "AND NOT EXISTS (SELECT 1 FROM organization_product_transactions m WHERE m.chain_transfer_id = t.id "
-        " AND m.organization_id = ? AND m.type = 'in' AND m.deleted_at IS NULL)");
-    const QVariantList params{*sender, *sender, *sender};
-    const syncdb::Rows candidates = co_await db.getAll(sql, params);
+        " AND CAST(i.qty_sent AS REAL) - CAST(COALESCE(i.qty_received, '0') AS REAL) > 0.000001)");
+    const QVariantList params{*sender};
+    const syncdb::Rows found = co_await db.getAll(sql, params);
+    // Of those, the ones whose "out" rows are here and not yet answered by a return.
+    const QString out = QStringLiteral("out");
+    const QString in = QStringLiteral("in");
+    QStringList candidates;
+    for (const syncdb::Row &row : found) {
+        const QString id = RowValues::toText(row.value(QStringLiteral("id")));
+        if (id.isEmpty())
+            continue;
+        const bool sent = co_await hasMovements(id, *sender, out);
+        if (!sent)
+            continue;
+        const bool returned = co_await hasMovements(id, *sender, in);
+        if (!returned)
+            candidates << id;
+    }
     if (candidates.isEmpty())
         co_return;
     const std::optional<QString> employeeId = co_await _resolveEmployeeId(*sender, currentUserId());
-    for (const syncdb::Row &row : candidates) {
-        const QString id = RowValues::toText(row.value(QStringLiteral("id")));
-        if (!id.isEmpty())
-            co_await _returnShortfallForTransfer(employeeId, *sender, id);
-    }
+    for (const QString &id : candidates)
+        co_await _returnShortfallForTransfer(employeeId, *sender, id);
 }
 
 QCoro::Task<void> ChainTransferService::_returnShortfallForTransfer(std::optional<QString> employeeId,
@@ -642,8 +674,9 @@ QCoro::Task<void> ChainTransferService::_returnShortfallForTransfer(std::optiona
         "m.batch_id AS batch_id, m.expire_date AS expire_date, CAST(m.quantity AS REAL) AS quantity, "
         "CAST(COALESCE(m.cost_price, '0') AS REAL) AS cost_price "
         "FROM organization_product_transactions m LEFT JOIN organization_products op ON op.id = m.organization_product_id "
-        "WHERE m.chain_transfer_id = ? AND m.organization_id = ? AND m.type = 'out' AND m.deleted_at IS NULL "
-        "ORDER BY (m.expire_date IS NULL) ASC, m.expire_date DESC, m.id ASC");
+        "WHERE ") + movementsOfTransfer(QStringLiteral("m"), QStringLiteral("?1"), QStringLiteral("?2")) +
+        QStringLiteral(" AND m.type = 'out' AND m.deleted_at IS NULL "
+                       "ORDER BY (m.expire_date IS NULL) ASC, m.expire_date DESC, m.id ASC");
     const QVariantList outParams{transferId, organizationId};
     const syncdb::Rows outRows = co_await db.getAll(outSql, outParams);
     if (outRows.isEmpty())
@@ -675,8 +708,9 @@ QCoro::Task<void> ChainTransferService::_returnShortfallForTransfer(std::optiona
         if (!status || (*status != QLatin1String("received") && *status != QLatin1String("partially_received")))
             co_return;
         const std::optional<syncdb::Row> handled = co_await tx.getOptional(
-            QStringLiteral("SELECT 1 AS x FROM organization_product_transactions WHERE chain_transfer_id = ? "
-                           "AND organization_id = ? AND type = 'in' AND deleted_at IS NULL LIMIT 1"),
+            QStringLiteral("SELECT 1 AS x FROM organization_product_transactions m WHERE ") +
+                movementsOfTransfer(QStringLiteral("m"), QStringLiteral("?1"), QStringLiteral("?2")) +
+                QStringLiteral(" AND m.type = 'in' AND m.deleted_at IS NULL LIMIT 1"),
             vl(transferId, organizationId));
         if (handled)
             co_return;
@@ -735,19 +769,21 @@ QCoro::Task<void> ChainTransferService::reconcilePendingReversals()
         co_return;
     syncdb::Database &db = MoneyDb::open();
     const QString sql = QStringLiteral(
-        "SELECT t.id AS id FROM chain_transfers t WHERE t.from_organization_id = ? "
-        "AND (t.status = 'rejected' OR (t.status = 'cancelled' AND t.is_pull_request = 1)) AND t.deleted_at IS NULL "
-        "AND EXISTS (SELECT 1 FROM organization_product_transactions m WHERE m.chain_transfer_id = t.id "
-        " AND m.organization_id = ? AND m.type = 'out' AND m.deleted_at IS NULL)");
-    const QVariantList params{*sender, *sender};
+        "SELECT t.id AS id FROM chain_transfers t WHERE t.from_organization_id = ?1 "
+        "AND (t.status = 'rejected' OR (t.status = 'cancelled' AND t.is_pull_request = 1)) AND t.deleted_at IS NULL");
+    const QVariantList params{*sender};
     const syncdb::Rows found = co_await db.getAll(sql, params);
     if (found.isEmpty())
         co_return;
     const QString now = nowText();
     const QString senderId = *sender;
+    const QString out = QStringLiteral("out");
     for (const syncdb::Row &row : found) {
         const QString id = RowValues::toText(row.value(QStringLiteral("id")));
         if (id.isEmpty())
+            continue;
+        const bool sent = co_await hasMovements(id, senderId, out);
+        if (!sent)
             continue;
         const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
             [=](syncdb::WriteContext &tx) -> QCoro::Task<void> {

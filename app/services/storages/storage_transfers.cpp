@@ -35,8 +35,8 @@ const QString kLiveStorage = QStringLiteral(
 const QString kTransfersQuery = QStringLiteral(
     "SELECT t.id, t.organization_id, t.from_storage_id, t.to_storage_id, fs.name AS from_storage_name, "
     "ts.name AS to_storage_name, t.total_cost, t.notes, t.executed_at, t.created_at, t.reverses_transfer_id, "
-    "EXISTS (SELECT 1 FROM storage_transfers r WHERE r.reverses_transfer_id = t.id AND r.deleted_at IS NULL) "
-    "AS has_been_reversed, "
+    "t.id IN (SELECT r.reverses_transfer_id FROM storage_transfers r WHERE r.reverses_transfer_id IS NOT NULL "
+    "AND r.deleted_at IS NULL) AS has_been_reversed, "
     "(SELECT i.organization_product_id FROM storage_transfer_items i WHERE i.storage_transfer_id = t.id "
     "AND i.deleted_at IS NULL ORDER BY i.created_at ASC LIMIT 1) AS op_id, "
     "(SELECT i.quantity FROM storage_transfer_items i WHERE i.storage_transfer_id = t.id "
@@ -46,11 +46,12 @@ const QString kTransfersQuery = QStringLiteral(
     "ORDER BY i.created_at ASC LIMIT 1) AS product_name, "
     "(SELECT COUNT(*) FROM storage_transfer_items i WHERE i.storage_transfer_id = t.id AND i.deleted_at IS NULL) "
     "AS item_count "
-    "FROM storage_transfers t "
+    // The newest transfers are chosen first; only theirs are looked into.
+    "FROM (SELECT * FROM storage_transfers WHERE organization_id = ?1 AND deleted_at IS NULL "
+    " ORDER BY COALESCE(executed_at, created_at) DESC LIMIT ?2) t "
     "LEFT JOIN organization_storages fs ON fs.id = t.from_storage_id "
     "LEFT JOIN organization_storages ts ON ts.id = t.to_storage_id "
-    "WHERE t.organization_id = ? AND t.deleted_at IS NULL "
-    "ORDER BY COALESCE(t.executed_at, t.created_at) DESC LIMIT ?");
+    "ORDER BY COALESCE(t.executed_at, t.created_at) DESC");
 
 } // namespace
 

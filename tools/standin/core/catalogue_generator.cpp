@@ -151,6 +151,8 @@ struct ScanDemo {
   int quantity, days;
   int soldOutDays; // an earlier batch of the same GTIN, sold out (0: none)
   const char *alternative = nullptr; // an alternative barcode
+  int strips = 2, pills = 10;         // per box; 0: not defined
+  bool priced = true;                 // false: no sell price (the point of sale prices it from the cost)
 };
 const ScanDemo kScanDemo[kScanningDemoProducts] = {
     {"shared-carried", "Kavelo Demo Shared Code Tablets (carried)", "6299990000013", nullptr, 0, nullptr, nullptr, 24, 300, 0},
@@ -166,6 +168,9 @@ const ScanDemo kScanDemo[kScanningDemoProducts] = {
     {"tie-tablets", "Kavelo Demo Twin Code Tablets", "6299990000099", nullptr, 0, nullptr, nullptr, 10, 300, 0},
     {"tie-capsules", "Kavelo Demo Twin Code Capsules", "6299990000099", nullptr, 0, nullptr, nullptr, 10, 300, 0},
     {"alternative-only", "Kavelo Demo Alternative Code Only", nullptr, nullptr, 0, nullptr, nullptr, 7, 250, 0, "6299990000105"},
+    // A bottle sold whole (no strips or pills per box) and a product without a sell price.
+    {"whole-bottle", "Kavelo Demo Cough Syrup 120 ml", "6299990000112", nullptr, 2, nullptr, nullptr, 9, 300, 0, nullptr, 0, 0},
+    {"unpriced", "Kavelo Demo Unpriced Ointment", "6299990000129", nullptr, 0, nullptr, nullptr, 6, 300, 0, nullptr, 3, 0, false},
 };
 
 std::string scanDemoProductId(const ScanDemo &d) { return stableUuid(std::string("product:scan_demo:") + d.key); }
@@ -353,9 +358,9 @@ static void generateScanningDemo(const CatalogueShape &shape, const RowSink &sin
     p["description"] = "Scanning demo product";
     p["category_id"] = stableUuid("category:0");
     p["dosage_form_id"] = stableUuid("dosage_form:" + std::to_string(d.form));
-    p["price"] = 12.5;
-    p["product_strips_count"] = 2;
-    p["product_pills_count"] = 10;
+    p["price"] = d.priced ? 12.5 : 0.0;
+    p["product_strips_count"] = d.strips;
+    p["product_pills_count"] = d.pills;
     if (d.barcode)
       p["bar_code"] = d.barcode;
     if (d.alternative)
@@ -396,7 +401,8 @@ static void generateScanningDemo(const CatalogueShape &shape, const RowSink &sin
     op["cost_price"] = 9.0;
     op["last_purchase_cost"] = 9.0;
     op["avg_cost_price"] = 9.0;
-    op["sell_price"] = 12.5;
+    if (d.priced)
+      op["sell_price"] = 12.5;
     op["reorder_limit"] = 5;
     op["expire_date"] = dayPlus(shape.seedDay, d.days);
     sink("organization_products", stamp(op));

@@ -27,8 +27,9 @@ struct CatalogueShape {
 // two batches of GTIN 06299990000044 (the earlier sold out), and ibuprofen with pseudoephedrine in
 // exact equivalents and alternatives (another strength, unit or form), some expiring within 30 days;
 // two carried products in stock sharing 6299990000099, and one known only by its alternative barcode
-// 6299990000105.
-constexpr int kScanningDemoProducts = 12;
+// 6299990000105; a syrup without strips or pills per box (6299990000112) and a product without a sell
+// price (6299990000129).
+constexpr int kScanningDemoProducts = 14;
 
 using RowSink = std::function<void(const std::string &table, nlohmann::ordered_json row)>;
 

@@ -302,6 +302,26 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     });
     generateOpeningStock(shape, stableUuid(std::string("storage:chain:") + b.key + ":main"), std::string(),
                          [&movements](const std::string &, Json row) { movements.push_back(std::move(row)); });
+    if (b.multiStorage) {
+      // One product sold from the main storage past its stock while the back warehouse holds more:
+      // the main storage stands below zero though the pharmacy's total is positive.
+      const int product = 3;
+      for (auto [storage, type, qty] : {std::tuple{"main", "out", "40"}, {"WH", "in", "30"}}) {
+        Json mv = Json::object();
+        mv["id"] = stableUuid(std::string("chain:north:main_below_zero:") + storage);
+        mv["organization_id"] = shape.organizationId;
+        mv["organization_product_id"] = catalogueOrganizationProductId(shape.organizationId, product);
+        mv["storage_id"] = stableUuid(std::string("storage:chain:") + b.key + ":" + storage);
+        mv["batch_id"] = catalogueBatchId(shape.organizationId, product, 1);
+        mv["type"] = type;
+        mv["quantity"] = qty;
+        mv["cost_price"] = "4.00";
+        mv["description"] = std::string(type) == "out" ? "Sold before the storage count" : "Opening stock";
+        Json stamped = stamp(mv);
+        stamped["created_at"] = stamped["updated_at"] = "2026-01-02T09:00:00.000";
+        movements.push_back(std::move(stamped));
+      }
+    }
   }
   addDemoChainTransfers(tables, movements, chainManager);
   tables["organization_product_transactions"] = movements;

@@ -19,6 +19,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_section_card.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/app_switch.h"
 #include "core/widgets/barcode_wedge_scope.h"
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/list_view_numbers.h"
@@ -779,8 +780,10 @@ void PointOfSalesScreen::buildScanning()
     // The auto-add switch of the sale screen; the setting is read on the return screen too.
     auto *row = new QHBoxLayout(autoAddSlot_);
     row->setContentsMargins(desktop() ? 0 : 16, 0, desktop() ? 0 : 16, 0);
-    autoAddToggle_ = new QCheckBox(autoAddSlot_);
+    autoAddToggle_ = new AppSwitch(autoAddSlot_);
     autoAddToggle_->setObjectName(QStringLiteral("pos_auto_add_toggle"));
+    autoAddToggle_->setScale(0.85);
+    autoAddToggle_->setActiveColor(primaryColor());
     QFont f = autoAddToggle_->font();
     f.setPixelSize(13);
     f.setWeight(QFont::DemiBold);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
+class AppSwitch;
 class CategoryDropdownManual;
 class PosItemInfoSection;
 class PriceAndQuantityRow;
@@ -136,7 +136,7 @@ private:
     PointOfSalesScreenState *state_;
     std::unique_ptr<BarcodeWedge> wedge_;
     FocusedFieldGuard fieldGuard_;
-    QCheckBox *autoAddToggle_ = nullptr;
+    AppSwitch *autoAddToggle_ = nullptr;
     int wedgeHandler_ = 0;
     int hotkeyHandler_ = 0;
     int focusCounter_ = 0;

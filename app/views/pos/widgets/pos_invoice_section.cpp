@@ -8,7 +8,7 @@
 #include "core/widgets/custom_btn_single_select_dropdown.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/custom_crud_btn.h"
-#include "core/widgets/modal_layer.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_list_tile.h"
 #include "core/widgets/pos_compact_table.h"
 #include "core/widgets/serial_badge.h"
@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -413,14 +414,16 @@ void PosInvoiceItemCard::mouseReleaseEvent(QMouseEvent *event)
 // --- ItemDetailsSheet ---
 
 ItemDetailsSheet::ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
-                                   std::function<void(const QList<QString> &)> onColumnsChanged, QWidget *parent)
+                                   std::function<void(const QList<QString> &)> onColumnsChanged, bool inSheet, QWidget *parent)
     : QWidget(parent), row_(std::move(row)), _selected(std::move(visibleColumns)), onColumnsChanged_(std::move(onColumnsChanged))
 {
     setObjectName(QStringLiteral("pos_item_details"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pos_item_details { background: %1; border-radius: 20px; }").arg(ColorsManager::white().name()));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(16, inSheet ? 12 : 16, 16, 16);
+    if (inSheet) {
+        column->addWidget(AppSheet::dragHandle(this), 0, Qt::AlignHCenter);
+        column->addSpacing(16);
+    }
     auto *header = new QHBoxLayout;
     auto *name = new QLabel(_val(PosCartRow::title(C::item)), this);
     name->setObjectName(QStringLiteral("pos_item_details_name"));
@@ -444,8 +447,25 @@ ItemDetailsSheet::ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, Q
     column->addWidget(new CustomDivider(std::nullopt, this));
     column->addSpacing(8);
     list_ = new QVBoxLayout;
-    column->addLayout(list_);
-    column->addStretch(1);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    if (inSheet) {
+        // The list fills the rest of the sheet and scrolls in it.
+        auto *lines = new QWidget;
+        auto *linesColumn = new QVBoxLayout(lines);
+        linesColumn->setContentsMargins(0, 0, 0, 0);
+        linesColumn->addLayout(list_);
+        linesColumn->addStretch(1);
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("pos_item_details_scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(lines);
+        column->addWidget(scroll, 1);
+    } else {
+        column->addLayout(list_);
+        column->addStretch(1);
+    }
     _content();
 }
 
@@ -500,21 +520,18 @@ void ItemDetailsSheet::_content()
 void ItemDetailsSheet::show(QWidget *context, CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
                             std::function<void(const QList<QString> &)> onColumnsChanged)
 {
-    auto *sheet = new ItemDetailsSheet(std::move(row), std::move(visibleColumns), std::move(columnOptions), std::move(onColumnsChanged));
-    ModalLayer::Options options;
-    if (Responsive::isDesktop(context)) {
-        options.maxWidth = 650;
-        options.maxHeight = 700;
-    } else {
-        options.placement = ModalLayer::Placement::Bottom;
-        options.adjust = [](const QWidget *layer, ModalLayer::Options &o) { o.maxHeight = int(layer->height() * 0.9); };
-    }
-    startDetached(
-        [](QPointer<QWidget> c, QWidget *card, ModalLayer::Options o) -> QCoro::Task<void> {
-            if (c)
-                co_await ModalLayer::open(c, card, std::move(o));
-        }(context, sheet, std::move(options)),
-        context);
+    AppSheet::Options options;
+    options.maxWidth = 650;
+    options.maxHeight = 700;
+    options.cornerRadius = 20;
+    options.draggable = DraggableSheetSizes{0.55, 0.35, 0.9};
+    AppSheet::open(
+        context,
+        [row = std::move(row), visibleColumns = std::move(visibleColumns), columnOptions = std::move(columnOptions),
+         onColumnsChanged = std::move(onColumnsChanged)](bool inSheet) -> QWidget * {
+            return new ItemDetailsSheet(row, visibleColumns, columnOptions, onColumnsChanged, inSheet);
+        },
+        std::move(options));
 }
 
 // --- POSInvoiceSection ---

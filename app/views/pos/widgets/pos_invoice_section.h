@@ -40,9 +40,12 @@ public:
 class ItemDetailsSheet : public QWidget {
     Q_OBJECT
 public:
+    // In a bottom sheet the drag handle heads it and its list scrolls with the sheet.
     ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
-                     std::function<void(const QList<QString> &)> onColumnsChanged, QWidget *parent = nullptr);
-    // Opens it over the context's window: a dialog on desktop, a bottom sheet otherwise.
+                     std::function<void(const QList<QString> &)> onColumnsChanged, bool inSheet = false,
+                     QWidget *parent = nullptr);
+    // Opens it over the context's window: a dialog on desktop, otherwise a bottom sheet opening at
+    // 55 % of the height and dragged between 35 % and 90 %.
     static void show(QWidget *context, CartRow row, QList<QString> visibleColumns, QList<QString> columnOptions,
                      std::function<void(const QList<QString> &)> onColumnsChanged);
     QStringList listedLabels() const;

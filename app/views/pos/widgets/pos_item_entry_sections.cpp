@@ -1,8 +1,10 @@
 #include "views/pos/widgets/pos_item_entry_sections.h"
 
 #include "core/localization/app_language.h"
+#include "controllers/pos/point_of_sales_screen_state.h"
 #include "core/session/session_context.h"
 #include "models/pos/pos_cost_basis.h"
+#include "views/reports/item_movement_sheet.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
 
 #include <QHBoxLayout>
@@ -136,6 +138,9 @@ PosItemInfoSection::PosItemInfoSection(QWidget *parent) : QWidget(parent)
     });
     toolLine->addWidget(storage_);
     movement_ = roundButton(QStringLiteral("pos_item_movement_button"), QStringLiteral("⟲"), tools_);
+    connect(movement_, &QPushButton::clicked, this, [this] {
+        ItemMovementSheet::show(this, PointOfSalesScreenState::_orgId(), args_.productId, args_.productName);
+    });
     toolLine->addWidget(movement_);
     toolLine->addStretch(1);
     first->addWidget(tools_);

@@ -1,0 +1,118 @@
+// Transfers between the storages of one pharmacy on the benchmark chain database (bench_chain.h: the
+// north branch with 20,000 products, 1,000,000 movements and 3 storages), with 5,000 earlier storage
+// transfers: a transfer of 500 and of 20 lines, and the history's first list and re-run.
+#include "bench_chain.h"
+#include "services/storages/storages_service.h"
+#include "ui_stall.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void writeStorageTransfers()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral(
+            "WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 4999) "
+            "INSERT INTO storage_transfers (id, organization_id, from_storage_id, to_storage_id, employee_id, total_cost, "
+            "executed_at, created_at) SELECT 'stt-' || x, 'org-n', 'st-n', CASE WHEN x % 2 = 0 THEN 'st-n2' ELSE 'st-n3' END, "
+            "'e-n', 10, strftime('%Y-%m-%dT%H:%M:%S.000', '2026-02-01', '+' || x || ' minutes'), "
+            "strftime('%Y-%m-%dT%H:%M:%S.000', '2026-02-01', '+' || x || ' minutes') FROM s"));
+        c.exec(QStringLiteral(
+            "WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 14999) "
+            "INSERT INTO storage_transfer_items (id, organization_id, storage_transfer_id, organization_product_id, quantity, "
+            "cost_price, created_at) SELECT 'sti-' || x, 'org-n', 'stt-' || (x / 3), 'n-' || ((x * 13) % 20000), '1', "
+            "'2.5', '2026-02-01T08:00:00.000' FROM s"));
+        c.exec(QStringLiteral("COMMIT"));
+    }));
+}
+
+QList<TransferLineInput> lines(int first, int n)
+{
+    QList<TransferLineInput> items;
+    for (int i = first; i < first + n; ++i)
+        items << TransferLineInput{QStringLiteral("n-%1").arg(i), 2, std::nullopt, std::nullopt};
+    return items;
+}
+
+void transfers(StoragesService &service)
+{
+    benchPercentiles("executeMultiItemTransfer, 20 lines (61 rows)", 10, 40, [&](int k) {
+        wait(service.executeMultiItemTransfer(kBenchNorth, QStringLiteral("st-n"), QStringLiteral("st-n2"), lines(k * 20, 20),
+                                              std::nullopt));
+    });
+    std::vector<double> ms;
+    double worstStall = 0;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        worstStall = std::max(worstStall, longestStallMs([&]() -> QCoro::Task<void> {
+            co_await service.executeMultiItemTransfer(kBenchNorth, QStringLiteral("st-n"), QStringLiteral("st-n3"),
+                                                      lines(1000 + k * 500, 500), std::nullopt);
+        }));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr, "%-66s p50 %7.2f ms  max %7.2f ms  (limit 1000 ms)\n",
+                 "executeMultiItemTransfer, 500 lines (1,501 rows)", ms[1], ms.back());
+    benchReport("  longest UI-thread stall meanwhile", worstStall, 50);
+}
+
+void history(StoragesService &service)
+{
+    QObject owner;
+    int deliveries = 0;
+    int rows = 0;
+    QElapsedTimer t;
+    t.start();
+    StorageTransfersWatch *watch = service.watchTransfers(kBenchNorth, &owner);
+    QObject::connect(watch, &StorageTransfersWatch::results, [&](const QList<StorageTransferRow> &list) {
+        ++deliveries;
+        rows = int(list.size());
+    });
+    while (deliveries < 1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    benchReport("watchTransfers over 5,000 transfers, first list", double(t.nsecsElapsed()) / 1e6, 50);
+    std::vector<double> reruns;
+    for (int k = 0; k < 10; ++k) {
+        const int before = deliveries;
+        t.restart();
+        QCoro::waitFor(PowerSyncManager::db().execute(QStringLiteral("UPDATE storage_transfers SET notes = ? WHERE id = 'stt-10'"),
+                                                      {QStringLiteral("note %1").arg(k)}));
+        while (deliveries == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        reruns.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(reruns.begin(), reruns.end());
+    std::fprintf(stderr, "%-66s p50 %7.2f ms  max %7.2f ms  (limit 50 ms; %d rows)\n",
+                 "watchTransfers re-run after a write (write included)", reruns[5], reruns.back(), rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QCoreApplication app(argc, argv);
+    openBenchDatabase(home);
+    QElapsedTimer t;
+    t.start();
+    writeBenchChain();
+    writeStorageTransfers();
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    CacheController cache;
+    signInBenchBranch(cache, kBenchNorth);
+    StoragesService service;
+    try {
+        transfers(service);
+        history(service);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+    }
+    SessionContext::clear();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
