@@ -10,6 +10,7 @@
 #include "core/utils/app_flags.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
+#include "core/utils/detach.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/supplier_picker_service/supplier_picker_service.h"
@@ -609,6 +610,59 @@ void PurchaseWorkspaceController::_restoreActiveSlot()
     orderDiscountGuard_ = false;
     percentLast_ = false;
     draftSaveTimer_.stop();
+}
+
+void PurchaseWorkspaceController::discardSharedDraft(const QString &draftId)
+{
+    startDetached([](QString id) -> QCoro::Task<void> {
+        try {
+            auto deleting = PurchasingItemsService().deleteSharedDraft(id);
+            co_await std::move(deleting);
+        } catch (const std::exception &e) {
+            AppErrors::report(e, QStringLiteral("PurchaseWorkspaceController.discardSharedDraft"));
+        }
+    }(draftId));
+}
+
+bool PurchaseWorkspaceController::hasAnySlotData() const
+{
+    for (const PurchaseDraftSlot &slot : draftState.draftSlots)
+        if (slot.hasData())
+            return true;
+    return false;
+}
+
+void PurchaseWorkspaceController::setStorages(const QList<OrganizationStorageModel> &list)
+{
+    storages = list;
+    if (!selectedStorageId || selectedStorageId->isEmpty()) {
+        for (const OrganizationStorageModel &s : storages)
+            if (s.isMain) {
+                selectedStorageId = s.id;
+                selectedStorageName = s.name;
+                break;
+            }
+    }
+    emit refresh(PurchaseSection::form | PurchaseSection::tabs);
+}
+
+void PurchaseWorkspaceController::selectDefaultStorage(const QString &storageId)
+{
+    selectedStorageId = storageId.isEmpty() ? std::nullopt : std::optional<QString>(storageId);
+    selectedStorageName.reset();
+    for (const OrganizationStorageModel &s : storages)
+        if (!storageId.isEmpty() && s.id == storageId)
+            selectedStorageName = s.name;
+    _persistCurrentSlot();
+    _scheduleDraftSave();
+    emit refresh(PurchaseSection::form | PurchaseSection::tabs);
+}
+
+void PurchaseWorkspaceController::clearAllSlots()
+{
+    for (PurchaseDraftSlot &slot : draftState.draftSlots)
+        slot = PurchaseDraftSlot::empty();
+    clearActiveSlot();
 }
 
 void PurchaseWorkspaceController::clearActiveSlot()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/organization_storages/organization_storage_model.h"
+
 #include "bindings/lifecycle.h"
 #include "models/auth/user.h"
 #include "models/purchasing_items/purchase_draft.h"
@@ -116,6 +118,19 @@ public:
     // Shows the tab holding the draft, else loads it into the first empty tab, else into the active
     // one. Gives true when it was already open.
     bool openSharedDraft(const SharedPurchaseDraft &draft);
+    // Removes the shared draft from the inbox (soft deletion), without waiting.
+    void discardSharedDraft(const QString &draftId);
+    bool hasCurrentSlotData() const { return activeSlot().hasData(); }
+    bool hasAnySlotData() const;
+
+    // ---- Storages ----
+    // The pharmacy's storages as the screen last passed them, main storage first.
+    QList<OrganizationStorageModel> storages;
+    void setStorages(const QList<OrganizationStorageModel> &list);
+    const std::optional<QString> &defaultStorageId() const { return selectedStorageId; }
+    // The active tab's default storage: that id and its name among the storages (none when it is
+    // not among them or empty).
+    void selectDefaultStorage(const QString &storageId);
 
     // ---- Invoice day ----
     std::optional<QDate> invoiceDate() const;
@@ -151,6 +166,8 @@ public:
     void _restoreActiveSlot();
     // Empties the active tab and the form, writes the cache and redraws the workspace.
     void clearActiveSlot();
+    // Empties every tab (their number and the active one stay), then cleans up as clearActiveSlot.
+    void clearAllSlots();
     // The cache write 140 ms after the last change.
     void _scheduleDraftSave();
     void _attachListeners();

@@ -9,12 +9,21 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "core/styles/dark_mode.h"
+#include "core/utils/detach.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/btn_widget.h"
+#include "services/storages/storages_service.h"
+#include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/purchasing_items/shared_drafts_watch.h"
 #include "views/purchasing_items/widgets/purchase_draft_item_card.h"
 #include "views/purchasing_items/widgets/purchase_drafts_inbox_sheet.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QIcon>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,7 +80,10 @@ PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidg
     controller_ = std::make_unique<PurchaseWorkspaceController>(options);
     connect(controller_.get(), &PurchaseWorkspaceController::refresh, this, &PurchasingItemsScreen::redraw);
 
-    auto *root = new QHBoxLayout(this);
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(_buildActionRow());
+    auto *root = new QHBoxLayout;
+    page->addLayout(root, 1);
     auto *formHost = new QWidget(this);
     formHost->setObjectName(QStringLiteral("purchase_form_column"));
     auto *form = new QVBoxLayout(formHost);
@@ -96,8 +108,15 @@ PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidg
         if (const std::optional<QString> org = currentOrganizationIdFromCache())
             drafts_ = PurchasingItemsService().watchSubmittedDrafts(*org, this);
         if (drafts_)
-            connect(drafts_, &SharedDraftsWatch::results, this,
-                    [this](const QList<SharedPurchaseDraft> &drafts) { latestDrafts_ = drafts; });
+            connect(drafts_, &SharedDraftsWatch::results, this, [this](const QList<SharedPurchaseDraft> &drafts) {
+                latestDrafts_ = drafts;
+                updateInboxBadge();
+            });
+        if (const std::optional<QString> org = currentOrganizationIdFromCache()) {
+            OrganizationStoragesWatch *storages = StoragesService().watchStorages(*org, this);
+            connect(storages, &OrganizationStoragesWatch::results, this,
+                    [this](const QList<OrganizationStorageModel> &list) { controller_->setStorages(list); });
+        }
     } catch (const std::exception &) {
         drafts_ = nullptr; // no database yet: the inbox stays empty
     }
@@ -146,11 +165,12 @@ void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
     error_->setStyleSheet(QStringLiteral("color: #F75555;"));
     error_->setWordWrap(true);
     column->addWidget(error_);
-    auto *inbox = new QPushButton(tx(u"طلبيات بانتظار الحفظ", u"Orders awaiting save", u"Kaydedilmeyi bekleyen siparişler"),
-                                  this);
-    inbox->setObjectName(QStringLiteral("purchase_inbox_button"));
-    connect(inbox, &QPushButton::clicked, this, [this] { _openInbox(); });
-    column->addWidget(inbox);
+    // The storage field: shown when the pharmacy works with several storages.
+    storageButton_ = new QPushButton(this);
+    storageButton_->setObjectName(QStringLiteral("purchase_storage_field"));
+    storageButton_->hide();
+    connect(storageButton_, &QPushButton::clicked, this, [this] { startDetached(_openStoragePicker(), this); });
+    column->addWidget(storageButton_);
     column->addStretch(1);
     rebuildSupplierChoices();
 }
@@ -183,6 +203,14 @@ void PurchasingItemsScreen::redraw(quint32 sections)
             pending_ = 0;
             if (s & PurchaseSection::form)
                 rebuildSupplierChoices();
+            if (s & (PurchaseSection::form | PurchaseSection::tabs)) {
+                const PurchaseWorkspaceController &c = *controller_;
+                storageButton_->setVisible(c.storages.size() > 1);
+                storageButton_->setText(tx(u"المخزن", u"Storage", u"Depo") + QStringLiteral(": ") +
+                                        c.selectedStorageName.value_or(QStringLiteral("--")));
+            }
+            if (s & PurchaseSection::tabs)
+                rebuildClearButtons();
             if (s & PurchaseSection::error)
                 error_->setText(controller_->errorMessage);
             if (s & PurchaseSection::savingOverlay) {
@@ -401,15 +429,220 @@ QCoro::Task<void> PurchasingItemsScreen::_onSubmitToManager()
 
 void PurchasingItemsScreen::_onCancel() { controller_->clearActiveSlot(); }
 
-QCoro::Task<void> PurchasingItemsScreen::_openInbox()
+// ---- The action row ----
+
+QWidget *PurchasingItemsScreen::_buildActionRow()
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("purchase_action_row"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    if (!controller_->isReturnMode) {
+        h->addWidget(_buildIconActionButton(QStringLiteral(":/assets/icons/export.svg"), [] {
+            Args args;
+            args.type = PurchasingItemsScreenType::refund;
+            startDetached(open(args));
+        }, QStringLiteral("purchase_open_returns")));
+        h->addSpacing(8);
+        auto *history = new BtnWidget([this] {
+            BtnWidget::Args a;
+            a.icon = QStringLiteral("time");
+            a.iconWidth = 22;
+            a.iconHeight = 22;
+            a.onTap = [this] { startDetached(_openHistory(), this); };
+            return a;
+        }(), row);
+        history->setObjectName(QStringLiteral("purchase_open_history"));
+        h->addWidget(history);
+    } else {
+        h->addWidget(_buildIconActionButton(QStringLiteral(":/assets/icons/arrow-back.svg"), [] { AppNavigator::pop(); },
+                                            QStringLiteral("purchase_back")));
+    }
+    h->addSpacing(8);
+    h->addWidget(_buildInboxButton());
+    clearHost_ = new QWidget(row);
+    clearHost_->setObjectName(QStringLiteral("purchase_clear_buttons"));
+    auto *clear = new QHBoxLayout(clearHost_);
+    clear->setContentsMargins(0, 0, 0, 0);
+    clear->setSpacing(0);
+    h->addWidget(clearHost_);
+    h->addStretch(1);
+    rebuildClearButtons();
+    return row;
+}
+
+QWidget *PurchasingItemsScreen::_buildIconActionButton(const QString &icon, std::function<void()> onTap, const QString &name)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setFixedSize(36, 36);
+    // A resource path, or a glyph where the icon set has none.
+    if (icon.startsWith(QLatin1Char(':')))
+        button->setIcon(QIcon(icon));
+    else
+        button->setText(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:8px;color:%2;font-size:16px;}")
+                              .arg(accent().name(), isDarkMode() ? QStringLiteral("#181D25") : QStringLiteral("white")));
+    connect(button, &QToolButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    return button;
+}
+
+QWidget *PurchasingItemsScreen::_buildClearButton(const QString &icon, std::function<void()> onTap, const QString &label,
+                                                 bool isDestructive, const QString &name)
+{
+    const QColor color = QColor::fromRgba(isDestructive ? 0xFFF75555 : 0xFFF97316);
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setFixedSize(36, 36);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(%1,%2,%3,0.15);border:1px solid rgba(%1,%2,%3,0.3);"
+                                         "border-radius:8px;}")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue()));
+    connect(button, &QToolButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    return button;
+}
+
+QString PurchasingItemsScreen::badgeText(int count)
+{
+    if (count < 1)
+        return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QWidget *PurchasingItemsScreen::_buildInboxButton()
+{
+    auto *holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("purchase_inbox_holder"));
+    holder->setFixedSize(46, 46);
+    QWidget *button = _buildIconActionButton(QStringLiteral("📥"),
+                                             [this] { startDetached(_openSharedDraftsInbox(), this); },
+                                             QStringLiteral("purchase_inbox_button"));
+    button->setParent(holder);
+    button->move(0, 10);
+    badge_ = new QLabel(holder);
+    badge_->setObjectName(QStringLiteral("purchase_inbox_badge"));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setMinimumSize(18, 18);
+    badge_->setStyleSheet(QStringLiteral("QLabel{background:#F75555;color:white;font-weight:bold;font-size:9px;"
+                                         "border:1.5px solid %1;border-radius:9px;padding:0 3px;}")
+                              .arg(isDarkMode() ? QStringLiteral("#181D25") : QStringLiteral("white")));
+    badge_->hide();
+    updateInboxBadge();
+    return holder;
+}
+
+void PurchasingItemsScreen::updateInboxBadge()
+{
+    if (!badge_)
+        return;
+    int count = 0;
+    for (const SharedPurchaseDraft &d : latestDrafts_)
+        if (d.isReturnMode == controller_->isReturnMode)
+            ++count;
+    const QString text = badgeText(count);
+    badge_->setText(text);
+    badge_->setVisible(!text.isEmpty());
+    badge_->adjustSize();
+    // Over the button's top right corner, 5 outward on both axes.
+    badge_->move(36 + 5 - badge_->width(), 0);
+    badge_->raise();
+}
+
+void PurchasingItemsScreen::rebuildClearButtons()
+{
+    if (!clearHost_)
+        return;
+    auto *layout = static_cast<QHBoxLayout *>(clearHost_->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (controller_->hasCurrentSlotData()) {
+        layout->addSpacing(8);
+        layout->addWidget(_buildClearButton(QStringLiteral(":/assets/icons/backspace.svg"),
+                                            [this] { startDetached(_onClearCurrentSlot(), this); },
+                                            tx(u"حذف التاب الحالي", u"Delete current tab", u"Geçerli sekmeyi sil"), false,
+                                            QStringLiteral("purchase_clear_current")));
+    }
+    if (controller_->hasAnySlotData()) {
+        layout->addSpacing(8);
+        layout->addWidget(_buildClearButton(QStringLiteral(":/assets/icons/sweep.svg"),
+                                            [this] { startDetached(_onClearAllSlots(), this); },
+                                            tx(u"حذف كل البيانات", u"Delete all data", u"Tüm verileri sil"), true,
+                                            QStringLiteral("purchase_clear_all")));
+    }
+}
+
+// ---- Clearing ----
+
+QCoro::Task<bool> PurchasingItemsScreen::_showClearConfirmation(QString message, std::function<void()> action, QString title)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    ConfirmDialogArgs args;
+    args.message = message;
+    args.confirmText = tx(u"حذف", u"Delete", u"Sil");
+    auto asking = AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return false;
+    action();
+    co_return true;
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onClearCurrentSlot()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QString n = QString::number(controller_->draftState.activeSlot + 1);
+    const QString message = tx(u"هل تريد حذف بيانات التاب ", u"Do you want to delete tab ", u"") + n +
+                            tx(u"؟", u" data?", u". sekme verilerini silmek istiyor musunuz?");
+    auto asking = _showClearConfirmation(message, [this] { controller_->clearActiveSlot(); },
+                                         tx(u"حذف التاب الحالي", u"Delete current tab", u"Geçerli sekmeyi sil"));
+    const bool cleared = co_await std::move(asking);
+    if (!self || !cleared)
+        co_return;
+    startDetached(AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
+                                       tx(u"تم حذف بيانات التاب ", u"Tab ", u"") + n +
+                                           tx(u"", u" data deleted", u". sekme verileri silindi"),
+                                       this));
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onClearAllSlots()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QString message = tx(u"هل تريد حذف بيانات كل التابات؟", u"Do you want to delete all tabs data?",
+                               u"Tüm sekme verilerini silmek istiyor musunuz?") +
+                            QLatin1Char('\n') +
+                            tx(u"هذا الإجراء لا يمكن التراجع عنه.", u"This action cannot be undone.", u"Bu işlem geri alınamaz.");
+    auto asking = _showClearConfirmation(message, [this] { controller_->clearAllSlots(); },
+                                         tx(u"حذف كل البيانات", u"Delete all data", u"Tüm verileri sil"));
+    const bool cleared = co_await std::move(asking);
+    if (!self || !cleared)
+        co_return;
+    startDetached(AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
+                                       tx(u"تم حذف بيانات كل التابات", u"All tabs data deleted", u"Tüm sekme verileri silindi"),
+                                       this));
+}
+
+// ---- The drafts inbox ----
+
+QCoro::Task<void> PurchasingItemsScreen::_openSharedDraftsInbox()
 {
     PurchaseDraftsInboxSheet::Args args;
     args.isReturnMode = controller_->isReturnMode;
     args.currencySymbol = controller_->currencySymbol();
     args.accent = accent();
     args.openDraftIds = controller_->openSharedDraftIds();
-    args.onOpen = [this](const SharedPurchaseDraft &draft) { onOpenDraft(draft); };
-    args.onDiscard = [this](const SharedPurchaseDraft &draft) { onDiscardDraft(draft); };
+    args.onOpen = [this](const SharedPurchaseDraft &draft) { startDetached(_onOpenDraft(draft), this); };
+    args.onDiscard = [this](const SharedPurchaseDraft &draft) { startDetached(_onDiscardDraft(draft), this); };
     QPointer<SharedDraftsWatch> feed = drafts_;
     const QList<SharedPurchaseDraft> latest = latestDrafts_;
     const AppSheet::SheetBuilder builder = [feed, args, latest](bool inSheet) -> QWidget * {
@@ -419,49 +652,130 @@ QCoro::Task<void> PurchasingItemsScreen::_openInbox()
         sheet->setDrafts(latest);
         return sheet;
     };
+    // A dialog of at most 520 wide and 80 % of the window high on desktop; a bottom sheet of at most
+    // 75 % below it.
     AppSheet::Options options;
-    co_await AppSheet::show(this, builder, options);
+    options.backgroundColor = QColor(Qt::white);
+    options.maxWidth = 520;
+    const int height = window() ? window()->height() : 720;
+    options.maxHeight = int(height * (Responsive::isDesktop(this) ? 0.8 : 0.75));
+    auto showing = AppSheet::show(this, builder, options);
+    co_await std::move(showing);
 }
 
-void PurchasingItemsScreen::onOpenDraft(const SharedPurchaseDraft &draft)
+QCoro::Task<void> PurchasingItemsScreen::_onOpenDraft(SharedPurchaseDraft draft)
 {
-    const auto open = [](QPointer<PurchasingItemsScreen> self, SharedPurchaseDraft d) -> QCoro::Task<void> {
-        if (self->controller_->sharedDraftNeedsOverwrite(d)) {
-            ConfirmDialogArgs args;
-            const bool ok = co_await AppConfirmDialog::show(
-                self, ConfirmKind::warning,
-                tx(u"سيتم استبدال التاب الحالي", u"The current tab will be replaced", u"Geçerli sekme değiştirilecek"),
-                args);
-            if (!self || !ok)
-                co_return;
-        }
-        const bool already = self->controller_->openSharedDraft(d);
-        for (PurchaseDraftsInboxSheet *sheet : self->window()->findChildren<PurchaseDraftsInboxSheet *>())
-            ModalLayer::close(sheet);
-        AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
-                             already ? tx(u"الطلبية مفتوحة في تاب مسبقاً", u"Already open in a tab", u"Zaten bir sekmede açık")
-                                     : tx(u"تم فتح الطلبية في تاب", u"Order opened in a tab", u"Sipariş bir sekmede açıldı"),
-                             self);
-    };
-    open(QPointer<PurchasingItemsScreen>(this), draft);
-}
-
-void PurchasingItemsScreen::onDiscardDraft(const SharedPurchaseDraft &draft)
-{
-    const auto discard = [](QPointer<PurchasingItemsScreen> self, QString id) -> QCoro::Task<void> {
+    QPointer<PurchasingItemsScreen> self(this);
+    if (controller_->sharedDraftNeedsOverwrite(draft)) {
         ConfirmDialogArgs args;
-        const bool ok = co_await AppConfirmDialog::show(self, ConfirmKind::danger, tx(u"تجاهل", u"Discard", u"Discard"), args);
+        args.warningNote = tx(u"كل التابات ممتلئة — فتح المسودة سيمسح محتوى التاب الحالي.",
+                              u"All tabs are full - opening this draft will erase the current tab content.",
+                              u"Tüm sekmeler dolu — bu taslağı açmak mevcut sekmenin içeriğini silecek.");
+        auto asking = AppConfirmDialog::show(this, ConfirmKind::warning, tx(u"تأكيد", u"Confirm", u"Onayla"), args);
+        const bool ok = co_await std::move(asking);
         if (!self || !ok)
             co_return;
-        try {
-            co_await PurchasingItemsService().deleteSharedDraft(id);
-        } catch (const std::exception &) {
-            co_return;
+    }
+    const bool already = controller_->openSharedDraft(draft);
+    for (PurchaseDraftsInboxSheet *sheet : window()->findChildren<PurchaseDraftsInboxSheet *>())
+        ModalLayer::close(sheet);
+    startDetached(AppSnackBar::success(already ? tx(u"الطلبية مفتوحة في تاب مسبقاً", u"Already open in a tab", u"Zaten bir sekmede açık")
+                                               : tx(u"تم فتح الطلبية في تاب", u"Order opened in a tab", u"Sipariş bir sekmede açıldı"),
+                                       std::nullopt, this));
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onDiscardDraft(SharedPurchaseDraft draft)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QString id = draft.id;
+    auto asking = _showClearConfirmation(
+        tx(u"سيتم حذف هذه الطلبية من صندوق الوارد نهائياً. متابعة؟",
+           u"This order will be permanently removed from the inbox. Continue?",
+           u"Bu sipariş gelen kutusundan kalıcı olarak silinecek. Devam edilsin mi?"),
+        [this, id] { controller_->discardSharedDraft(id); },
+        tx(u"حذف الطلبية المُرسلة", u"Delete submitted order", u"Gönderilen siparişi sil"));
+    const bool discarded = co_await std::move(asking);
+    if (self && discarded)
+        startDetached(AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"), std::nullopt, this));
+}
+
+// ---- The storage picker ----
+
+QCoro::Task<void> PurchasingItemsScreen::_openStoragePicker()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QList<OrganizationStorageModel> storages = controller_->storages;
+    if (storages.isEmpty())
+        co_return;
+    const QString current = controller_->defaultStorageId().value_or(QString());
+    const AppSheet::SheetBuilder builder = [storages, current](bool inSheet) -> QWidget * {
+        auto *panel = new QWidget;
+        panel->setObjectName(QStringLiteral("storage_picker"));
+        QVBoxLayout *column = AppSheet::panelColumn(panel, inSheet);
+        QHBoxLayout *header = AppSheet::headerRow();
+        auto *title = boldLabel(tx(u"اختر المخزن", u"Select storage", u"Select storage"), panel, QStringLiteral("storage_picker_title"));
+        header->addWidget(title, 1);
+        header->addWidget(AppSheet::closeButton(tx(u"إغلاق", u"Close", u"Close"), panel));
+        column->addLayout(header);
+        auto *rule = new QFrame(panel);
+        rule->setFrameShape(QFrame::HLine);
+        column->addWidget(rule);
+        for (const OrganizationStorageModel &s : storages) {
+            auto *row = new QPushButton(panel);
+            row->setObjectName(QStringLiteral("storage_option"));
+            row->setProperty("storageId", s.id);
+            row->setProperty("isDefault", s.id == current);
+            row->setProperty("isMain", s.isMain);
+            row->setText((s.isMain ? QStringLiteral("★  ") : QStringLiteral("▣  ")) + s.name +
+                         (s.id == current ? QStringLiteral("  ✓") : QString()));
+            row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;font-weight:bold;padding:8px;border:none;}"));
+            const QString id = s.id;
+            QObject::connect(row, &QPushButton::clicked, row, [row, id] { ModalLayer::close(row, id); });
+            column->addWidget(row);
+            column->addSpacing(2);
         }
-        if (self)
-            AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"), std::nullopt, self);
+        column->addStretch(1);
+        return panel;
     };
-    discard(QPointer<PurchasingItemsScreen>(this), draft.id);
+    AppSheet::Options options;
+    auto showing = AppSheet::show(this, builder, options);
+    const QVariant chosen = co_await std::move(showing);
+    if (!self || !chosen.isValid() || chosen.isNull())
+        co_return;
+    controller_->selectDefaultStorage(chosen.toString());
+}
+
+// ---- Opening pages ----
+
+QCoro::Task<void> PurchasingItemsScreen::open(Args args)
+{
+    const QString route = args.type == PurchasingItemsScreenType::refund ? QStringLiteral("/purchasing_items_refund")
+                                                                         : QStringLiteral("/purchasing_items_payment");
+    auto *screen = new PurchasingItemsScreen(std::move(args));
+    auto pushing = AppNavigator::pushForResult(route, screen);
+    co_await std::move(pushing);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_openHistory()
+{
+    PurchasingInvoicementHistoryScreen::Args args;
+    args.onOpenReturnDraft = [](PurchaseDraftSlot slot) -> QCoro::Task<void> {
+        Args workspace;
+        workspace.type = PurchasingItemsScreenType::refund;
+        workspace.initialDraftSlot = std::move(slot);
+        auto opening = open(std::move(workspace));
+        co_await std::move(opening);
+    };
+    args.onOpenReorderDraft = [](PurchaseDraftSlot slot) -> QCoro::Task<void> {
+        Args workspace;
+        workspace.type = PurchasingItemsScreenType::payment;
+        workspace.reorderDraftSlot = std::move(slot);
+        auto opening = open(std::move(workspace));
+        co_await std::move(opening);
+    };
+    auto *history = new PurchasingInvoicementHistoryScreen(args);
+    auto pushing = AppNavigator::pushForResult(QStringLiteral("PurchasingInvoicementHistoryScreen"), history);
+    co_await std::move(pushing);
 }
 
 // ---- The Share dialog ----

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,7 +48,27 @@ public:
     QCoro::Task<bool> _confirmSaveInvoice();
     QCoro::Task<void> _onSubmitToManager();
     void _onCancel();
-    QCoro::Task<void> _openInbox();
+    QCoro::Task<void> _openSharedDraftsInbox();
+
+    // The action row of the title: return (or back), history, inbox and the clearing buttons.
+    QWidget *_buildActionRow();
+    QWidget *_buildIconActionButton(const QString &icon, std::function<void()> onTap, const QString &name);
+    QWidget *_buildClearButton(const QString &icon, std::function<void()> onTap, const QString &label,
+                               bool isDestructive = false, const QString &name = {});
+    QWidget *_buildInboxButton();
+    QCoro::Task<void> _onClearCurrentSlot();
+    QCoro::Task<void> _onClearAllSlots();
+    // A danger confirmation with the confirm label "Delete"; runs the action when confirmed.
+    QCoro::Task<bool> _showClearConfirmation(QString message, std::function<void()> action, QString title);
+    QCoro::Task<void> _openStoragePicker();
+    // Opens the purchase history; its re-orders and returns open workspaces of their own.
+    QCoro::Task<void> _openHistory();
+    // Opens a workspace as a page of its own and completes when that page closes.
+    static QCoro::Task<void> open(Args args);
+    // The number the inbox badge shows ("99+" above 99; empty for none).
+    static QString badgeText(int count);
+    QCoro::Task<void> _onOpenDraft(SharedPurchaseDraft draft);
+    QCoro::Task<void> _onDiscardDraft(SharedPurchaseDraft draft);
     static QString _formatTaxPercent(double percent);
     // The confirmation's total: two decimals, then a space and the symbol when there is one.
     QString confirmTotalText() const;
@@ -57,8 +78,8 @@ private:
     void buildFormColumn(QVBoxLayout *column);
     void rebuildInvoiceSection();
     void rebuildSupplierChoices();
-    void onOpenDraft(const SharedPurchaseDraft &draft);
-    void onDiscardDraft(const SharedPurchaseDraft &draft);
+    void rebuildClearButtons();
+    void updateInboxBadge();
 
     std::unique_ptr<PurchaseWorkspaceController> controller_;
     QPointer<SharedDraftsWatch> drafts_;
@@ -69,6 +90,9 @@ private:
     QWidget *invoiceHost_ = nullptr;
     QVBoxLayout *invoice_ = nullptr;
     QWidget *overlay_ = nullptr;
+    QWidget *clearHost_ = nullptr;
+    QLabel *badge_ = nullptr;
+    QPushButton *storageButton_ = nullptr;
 };
 
 // The dialog of the Share button: a note for the manager; completes with the note on Send and with
