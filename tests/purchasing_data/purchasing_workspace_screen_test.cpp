@@ -240,6 +240,20 @@ TEST_F(WorkspaceScreenTest, CardsCountFromTheOldestAndTheTaxRowShowsItsPercent)
     for (QLabel *l : screen->findChildren<QLabel *>())
         captions << l->text();
     EXPECT_TRUE(captions.contains("Tax (7.5%)")) << captions.join('|').toStdString();
+
+    // Typing in the line editor redraws the editor, not the invoice column.
+    PurchaseDraftItemCard *card = screen->findChildren<PurchaseDraftItemCard *>().first();
+    QTest::keyClicks(field("purchase_packs"), "4");
+    QTest::keyClicks(field("purchase_cost_price"), "9");
+    QTest::qWait(20);
+    EXPECT_EQ(screen->findChildren<PurchaseDraftItemCard *>().first(), card);
+    EXPECT_EQ(screen->findChildren<PurchaseDraftItemCard *>().size(), 3);
+    EXPECT_EQ(screen->findChild<QLabel *>("purchase_total_quantity")->text(), "4");
+    EXPECT_EQ(screen->findChild<QLabel *>("purchase_item_total")->text(), "36.00");
+
+    // Cancel empties the tab at once.
+    screen->findChild<QPushButton *>("purchase_cancel")->click();
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
 }
 
 } // namespace

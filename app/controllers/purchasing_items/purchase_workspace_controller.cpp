@@ -147,9 +147,12 @@ std::optional<QString> PurchaseWorkspaceController::_userId() const
 
 QString PurchaseWorkspaceController::currencySymbol() const
 {
-    if (profileUser && profileUser->country)
-        return profileUser->country->currency.value_or(QString());
-    return QString();
+    if (!profileUser || !profileUser->country)
+        return QString();
+    const QString icon = profileUser->country->icon.value_or(QString()).trimmed();
+    if (!icon.isEmpty())
+        return icon;
+    return profileUser->country->currency.value_or(QString()).trimmed();
 }
 
 // ---- Totals and discount modes ----
@@ -665,6 +668,13 @@ void PurchaseWorkspaceController::_restoreActiveSlot()
         cleared.editor = cleared.editor.copyWith(std::nullopt, true);
         _updateCurrentSlot(cleared);
     }
+}
+
+void PurchaseWorkspaceController::clearAllSlots()
+{
+    for (PurchaseDraftSlot &slot : draftState.draftSlots)
+        slot = PurchaseDraftSlot::empty();
+    clearActiveSlot();
 }
 
 void PurchaseWorkspaceController::clearActiveSlot()

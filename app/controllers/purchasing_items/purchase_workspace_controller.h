@@ -237,6 +237,8 @@ public:
     void _restoreActiveSlot();
     // Empties the active tab and the form, writes the cache and redraws the workspace.
     void clearActiveSlot();
+    // Empties every tab (the tab count and the active tab stay).
+    void clearAllSlots();
     // The cache write 140 ms after the last change.
     void _scheduleDraftSave();
     void _attachListeners();
