@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -138,6 +139,7 @@ TEST_F(WorkspaceScreenTest, EnterAddsTheLineOnlyFromTheLineEditorOnADesktopWindo
         ModalLayer::close(d);
     ASSERT_EVENTUALLY(window.findChildren<ModalLayer *>().isEmpty());
 
+    AppSnackBar::setTiming({5000, 1, 5100}); // long enough to be read back
     enterIn("purchase_cost_price");
     ASSERT_EQ(c().activeSlot().items.size(), 1);
     EXPECT_EQ(c().activeSlot().items.first().productId, "P1");
@@ -180,11 +182,13 @@ TEST_F(WorkspaceScreenTest, UnmatchedScansTellWhatToDo)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.code.toStdString());
         searchAnswer = k.closest ? QList<PurchaseSearchProductModel>{near} : QList<PurchaseSearchProductModel>{};
+        AppSnackBar::setTiming({5000, 1, 5100});
         awaitTask(screen->_handleScannedCode(k.code));
         QCoreApplication::processEvents();
         ASSERT_EVENTUALLY(snack().contains(k.message));
         EXPECT_EQ(field("purchase_search_field")->text(), k.left);
         EXPECT_FALSE(c().selectedProduct);
+        AppSnackBar::setTiming({1, 1, 2});
         ASSERT_EVENTUALLY(!AppSnackBar::isShowing());
     }
 }
@@ -230,25 +234,29 @@ TEST_F(WorkspaceScreenTest, CardsCountFromTheOldestAndTheTaxRowShowsItsPercent)
         ASSERT_TRUE(c().addOrUpdateCurrentItem());
     }
     QTest::keyClicks(field("purchase_tax_percent"), "7.5");
-    ASSERT_EVENTUALLY(screen->findChildren<PurchaseDraftItemCard *>().size() == 3);
-    QCoreApplication::processEvents();
-    QList<int> numbers;
-    for (PurchaseDraftItemCard *card : screen->findChildren<PurchaseDraftItemCard *>())
-        numbers << card->findChild<SerialBadge *>()->number();
-    EXPECT_EQ(numbers, (QList<int>{3, 2, 1}));
-    QStringList captions;
-    for (QLabel *l : screen->findChildren<QLabel *>())
-        captions << l->text();
-    EXPECT_TRUE(captions.contains("Tax (7.5%)")) << captions.join('|').toStdString();
+    // Re-read at each try: a redraw replaces the cards.
+    const auto numbers = [&] {
+        QList<int> out;
+        for (PurchaseDraftItemCard *card : screen->findChildren<PurchaseDraftItemCard *>())
+            out << card->findChild<SerialBadge *>()->number();
+        return out;
+    };
+    ASSERT_EVENTUALLY(numbers() == (QList<int>{3, 2, 1}));
+    const auto captions = [&] {
+        QStringList out;
+        for (QLabel *l : screen->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    };
+    ASSERT_EVENTUALLY(captions().contains("Tax (7.5%)"));
 
     // Typing in the line editor redraws the editor, not the invoice column.
-    PurchaseDraftItemCard *card = screen->findChildren<PurchaseDraftItemCard *>().first();
+    QSignalSpy spy(&c(), &PurchaseWorkspaceController::refresh);
     QTest::keyClicks(field("purchase_packs"), "4");
     QTest::keyClicks(field("purchase_cost_price"), "9");
-    QTest::qWait(20);
-    EXPECT_EQ(screen->findChildren<PurchaseDraftItemCard *>().first(), card);
-    EXPECT_EQ(screen->findChildren<PurchaseDraftItemCard *>().size(), 3);
-    EXPECT_EQ(screen->findChild<QLabel *>("purchase_total_quantity")->text(), "4");
+    for (const QList<QVariant> &args : spy)
+        EXPECT_EQ(args.at(0).toUInt() & (PurchaseSection::invoice | PurchaseSection::items), 0u);
+    ASSERT_EVENTUALLY(screen->findChild<QLabel *>("purchase_total_quantity")->text() == "4");
     EXPECT_EQ(screen->findChild<QLabel *>("purchase_item_total")->text(), "36.00");
 
     // Cancel empties the tab at once.

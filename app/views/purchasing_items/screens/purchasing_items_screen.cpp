@@ -1,6 +1,8 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 
 #include "bindings/registry.h"
+#include "controllers/drawer/drawer_screen_controller.h"
+#include "views/ads/screens/desktop_shell.h"
 #include "core/helper/product_creation_confirm.h"
 #include "core/localization/app_language.h"
 #include "core/utils/barcode_validator.h"
@@ -97,6 +99,15 @@ private:
     std::function<void()> onTap_;
 };
 
+DrawerScreenController *drawerController()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<DrawerScreenController>())
+        return nullptr;
+    return &Registry::instance().get<DrawerScreenController>();
+}
+
+const QString kSectionRoute = QStringLiteral("/purchasing_items_screen");
+
 QString variantName(PurchasingItemsScreenType type)
 {
     return type == PurchasingItemsScreenType::refund ? QStringLiteral("refund") : QStringLiteral("payment");
@@ -177,6 +188,9 @@ PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidg
     if (ownedController_)
         controller_->onInit();
     _subscribeToMultiStorageState();
+    if (_autoFocusesItemSearch)
+        if (DrawerScreenController *drawer = drawerController())
+            connect(&drawer->activeSectionRoute, &ObservableBase::changed, this, [this] { _onShellSectionChanged(); });
     rebuildInvoiceSection();
     _buildSearchResults();
     _syncDisplayControllers();
@@ -457,7 +471,34 @@ void PurchasingItemsScreen::_toggleRetailPurchase()
 
 bool PurchasingItemsScreen::_isDesktop() const { return Responsive::isDesktop(this); }
 
-bool PurchasingItemsScreen::_isLivePurchasingSurface() const { return isVisible() && isOnLiveRoute(this); }
+bool PurchasingItemsScreen::_isLivePurchasingSurface() const
+{
+    if (!isVisible() || !isOnLiveRoute(this))
+        return false;
+    if (!DesktopShellScope::of(this))
+        return true;
+    DrawerScreenController *drawer = drawerController();
+    const std::optional<QString> section = drawer ? drawer->activeSectionRoute.get() : std::nullopt;
+    return section && *section == kSectionRoute;
+}
+
+void PurchasingItemsScreen::_onShellSectionChanged()
+{
+    if (!DesktopShellScope::of(this))
+        return;
+    DrawerScreenController *drawer = drawerController();
+    const std::optional<QString> section = drawer ? drawer->activeSectionRoute.get() : std::nullopt;
+    if (section && *section == kSectionRoute) {
+        _autoFocusItemSearch();
+        return;
+    }
+    // Typing in another section must not reach the hidden search field.
+    QPointer<PurchasingItemsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->search_->hasFocus())
+            self->search_->clearFocus();
+    });
+}
 
 void PurchasingItemsScreen::_autoFocusItemSearch()
 {

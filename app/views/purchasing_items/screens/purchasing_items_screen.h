@@ -61,6 +61,7 @@ public:
     void _toggleRetailPurchase();
     bool _isLivePurchasingSurface() const;
     void _autoFocusItemSearch();
+    void _onShellSectionChanged();
 
     // Search results and adding products.
     QCoro::Task<void> _handleScannedCode(QString code);
