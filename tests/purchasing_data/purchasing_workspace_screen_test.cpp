@@ -234,11 +234,13 @@ TEST_F(WorkspaceScreenTest, CardsCountFromTheOldestAndTheTaxRowShowsItsPercent)
         ASSERT_TRUE(c().addOrUpdateCurrentItem());
     }
     QTest::keyClicks(field("purchase_tax_percent"), "7.5");
-    // Re-read at each try: a redraw replaces the cards.
+    // Re-read at each try, in the list's order from the top: a redraw may replace the cards.
     const auto numbers = [&] {
         QList<int> out;
-        for (PurchaseDraftItemCard *card : screen->findChildren<PurchaseDraftItemCard *>())
-            out << card->findChild<SerialBadge *>()->number();
+        QLayout *list = screen->findChild<QWidget *>("purchase_items_section")->layout();
+        for (int i = 0; i < list->count(); ++i)
+            if (auto *card = qobject_cast<PurchaseDraftItemCard *>(list->itemAt(i)->widget()))
+                out << card->findChild<SerialBadge *>()->number();
         return out;
     };
     ASSERT_EVENTUALLY(numbers() == (QList<int>{3, 2, 1}));

@@ -773,8 +773,10 @@ void PurchasingItemsScreen::redraw(quint32 sections)
                 overlay_->setVisible(controller_->isSaving);
                 overlay_->raise();
             }
-            if (s & (PurchaseSection::invoice | PurchaseSection::items))
+            if (s & PurchaseSection::invoice)
                 rebuildInvoiceSection();
+            else if (s & PurchaseSection::items)
+                rebuildItems();
         });
     pending_ |= sections;
 }
@@ -786,10 +788,68 @@ QString PurchasingItemsScreen::_formatTaxPercent(double percent)
            QLatin1Char('%');
 }
 
+void PurchasingItemsScreen::rebuildItems()
+{
+    const PurchaseWorkspaceController &c = *controller_;
+    const QList<PurchaseDraftItem> &lines = c.activeSlot().items;
+    if (!itemsHost_) {
+        itemsHost_ = new QWidget(invoiceHost_);
+        itemsHost_->setObjectName(QStringLiteral("purchase_items_section"));
+        items_ = new QVBoxLayout(itemsHost_);
+        items_->setContentsMargins(0, 0, 0, 0);
+    }
+    while (QLayoutItem *item = items_->takeAt(0))
+        delete item; // the cards stay; they are put back or deleted below
+    if (itemsEmpty_)
+        itemsEmpty_->hide();
+    if (lines.isEmpty()) {
+        if (!itemsEmpty_) {
+            itemsEmpty_ = new QLabel(QStringLiteral("🧾 ") + tx(u"لا توجد أصناف في هذه الفاتورة", u"There are no items in this invoice",
+                                                                u"Bu faturada hiçbir öğe yok"),
+                                     itemsHost_);
+            itemsEmpty_->setObjectName(QStringLiteral("purchase_items_empty"));
+            itemsEmpty_->setAlignment(Qt::AlignCenter);
+        }
+        items_->addWidget(itemsEmpty_);
+        itemsEmpty_->show();
+    }
+    // A card whose line, number, symbol and language are unchanged is kept: committing one line
+    // into a long tab builds one card, not all of them.
+    const QString symbol = c.currencySymbol();
+    const PurchaseDraftItemCard::Labels labels{tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"),
+                                               tx(u"المجموع", u"Total", u"Toplam"),
+                                               tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı")};
+    const QString look = symbol + QLatin1Char('|') + labels.quantity + QLatin1Char('|') + accent().name();
+    QHash<QString, PurchaseDraftItemCard *> kept;
+    const qsizetype n = lines.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const PurchaseDraftItem line = lines.at(k);
+        const int number = int(n - k);
+        PurchaseDraftItemCard *card = cards_.take(line.localItemId);
+        if (card && (card->line() != line || card->property("serial").toInt() != number ||
+                     card->property("look").toString() != look)) {
+            card->deleteLater();
+            card = nullptr;
+        }
+        if (!card) {
+            card = new PurchaseDraftItemCard(
+                line, number, accent(), labels, symbol, [this, line] { controller_->loadItemIntoEditor(line); },
+                [this, id = line.localItemId] { controller_->removeItem(id); }, itemsHost_);
+            card->setProperty("serial", number);
+            card->setProperty("look", look);
+        }
+        items_->addWidget(card);
+        kept.insert(line.localItemId, card);
+    }
+    for (PurchaseDraftItemCard *gone : std::as_const(cards_))
+        gone->deleteLater();
+    cards_ = kept;
+}
+
 void PurchasingItemsScreen::rebuildInvoiceSection()
 {
     while (QLayoutItem *item = invoice_->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget(); w && w != itemsHost_)
             w->deleteLater();
         delete item;
     }
@@ -841,27 +901,8 @@ void PurchasingItemsScreen::rebuildInvoiceSection()
         }
     }
 
-    if (lines.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("🧾 ") + tx(u"لا توجد أصناف في هذه الفاتورة",
-                                                             u"There are no items in this invoice",
-                                                             u"Bu faturada hiçbir öğe yok"),
-                                 invoiceHost_);
-        empty->setObjectName(QStringLiteral("purchase_items_empty"));
-        empty->setAlignment(Qt::AlignCenter);
-        invoice_->addWidget(empty);
-    } else {
-        const PurchaseDraftItemCard::Labels labels{tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"),
-                                                   tx(u"المجموع", u"Total", u"Toplam"),
-                                                   tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı")};
-        const qsizetype n = lines.size();
-        for (qsizetype k = 0; k < n; ++k) {
-            const PurchaseDraftItem line = lines.at(k);
-            auto *card = new PurchaseDraftItemCard(
-                line, int(n - k), color, labels, c.currencySymbol(), [this, line] { controller_->loadItemIntoEditor(line); },
-                [this, id = line.localItemId] { controller_->removeItem(id); }, invoiceHost_);
-            invoice_->addWidget(card);
-        }
-    }
+    rebuildItems();
+    invoice_->addWidget(itemsHost_);
 
     // Totals.
     const auto totalRow = [&](const QString &name, const QString &caption, const QString &value) {

@@ -87,6 +87,7 @@ private:
     void _syncDisplayControllers();
     void _subscribeToMultiStorageState();
     void rebuildInvoiceSection();
+    void rebuildItems();
     void rebuildSupplierChoices();
     void onOpenDraft(const SharedPurchaseDraft &draft);
     void onDiscardDraft(const SharedPurchaseDraft &draft);
@@ -119,6 +120,10 @@ private:
     QLabel *error_ = nullptr;
     QWidget *invoiceHost_ = nullptr;
     QVBoxLayout *invoice_ = nullptr;
+    QWidget *itemsHost_ = nullptr;
+    QVBoxLayout *items_ = nullptr;
+    QLabel *itemsEmpty_ = nullptr;
+    QHash<QString, class PurchaseDraftItemCard *> cards_;
     QWidget *overlay_ = nullptr;
 };
 
