@@ -11,13 +11,19 @@
 #include <memory>
 #include <optional>
 
+class BarcodeWedgeScope;
+class OrganizationStoragesWatch;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class SharedDraftsWatch;
+namespace syncdb {
+class Watch;
+}
 
 // The purchase workspace: the form column (supplier, invoice number, note) beside the invoice
 // section (discount mode, lines, totals, Cancel, Share and Save), and the inbox of drafts sent to
@@ -31,6 +37,8 @@ public:
         std::optional<PurchaseDraftSlot> reorderDraftSlot;
         std::optional<int> reorderTargetSlot;
         CacheController *cache = nullptr; // none: the registered one
+        // The product search; none: the purchasing service's (tests hold answers back).
+        std::function<QCoro::Task<QList<PurchaseSearchProductModel>>(QString, QString)> searchProducts;
     };
     explicit PurchasingItemsScreen(Args args, QWidget *parent = nullptr);
     ~PurchasingItemsScreen() override;
@@ -41,6 +49,25 @@ public:
 
     PurchaseWorkspaceController &controller() { return *controller_; }
     QColor accent() const;
+    const QString &controllerTag() const { return _controllerTag; }
+    bool multiStorageEnabled() const { return _multiStorageEnabled; }
+    BarcodeWedgeScope *wedgeScope() const { return scope_; }
+
+    // Keys and line entry.
+    bool _handlePurchaseHotkeys(const QKeyEvent &event);
+    bool _isDesktop() const;
+    void _submitCurrentItem();
+    static bool _isPositiveEntry(const QString &text);
+    bool _shouldShowRetailFields() const;
+    void _toggleRetailPurchase();
+    bool _isLivePurchasingSurface() const;
+    void _autoFocusItemSearch();
+    void _onShellSectionChanged();
+
+    // Search results and adding products.
+    QCoro::Task<void> _handleScannedCode(QString code);
+    QCoro::Task<void> _onResultSelected(PurchaseSearchProductModel product);
+    QCoro::Task<void> _openAddProductDialog(QString searchText);
 
     // Handlers of the invoice section.
     QCoro::Task<void> _onSaveInvoice();
@@ -76,12 +103,37 @@ public:
 private:
     void redraw(quint32 sections);
     void buildFormColumn(QVBoxLayout *column);
+    void buildEditor(QVBoxLayout *column);
+    void _buildSearchResults();
+    void _syncDisplayControllers();
+    void _subscribeToMultiStorageState();
     void rebuildInvoiceSection();
+    void rebuildItems();
     void rebuildSupplierChoices();
     void rebuildClearButtons();
     void updateInboxBadge();
 
-    std::unique_ptr<PurchaseWorkspaceController> controller_;
+    QString _controllerTag;
+    std::unique_ptr<PurchaseWorkspaceController> ownedController_; // without a registry (tests)
+    PurchaseWorkspaceController *controller_ = nullptr;
+    bool _autoFocusesItemSearch = false;
+    bool _multiStorageEnabled = false;
+    bool _retailRevealed = false;
+    std::optional<QString> _bonusRevealedProductId;
+    QPointer<syncdb::Watch> organizationWatch_;
+    QPointer<OrganizationStoragesWatch> storagesWatch_;
+    int hotkeyHandler_ = -1;
+    BarcodeWedgeScope *scope_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    QWidget *resultsHost_ = nullptr;
+    QVBoxLayout *results_ = nullptr;
+    QWidget *retailRow_ = nullptr;
+    QWidget *bonusBox_ = nullptr;
+    QLabel *currentQuantity_ = nullptr;
+    QLabel *totalQuantity_ = nullptr;
+    QLabel *itemTotal_ = nullptr;
+    QPushButton *addItem_ = nullptr;
+    QList<QLineEdit *> lineEditorFields_; // where Enter adds the line
     QPointer<SharedDraftsWatch> drafts_;
     QList<SharedPurchaseDraft> latestDrafts_;
     quint32 pending_ = 0;
@@ -89,6 +141,10 @@ private:
     QLabel *error_ = nullptr;
     QWidget *invoiceHost_ = nullptr;
     QVBoxLayout *invoice_ = nullptr;
+    QWidget *itemsHost_ = nullptr;
+    QVBoxLayout *items_ = nullptr;
+    QLabel *itemsEmpty_ = nullptr;
+    QHash<QString, class PurchaseDraftItemCard *> cards_;
     QWidget *overlay_ = nullptr;
     QWidget *clearHost_ = nullptr;
     QLabel *badge_ = nullptr;
