@@ -44,6 +44,8 @@ public:
     InvoiceHistoryController *controller() const;
     InfinitePaginatedListView *list() const { return list_; }
 
+    // One invoice's card (its frame, pills, chips and buttons); a tap opens the details.
+    QWidget *_buildOrderCard(const QVariantMap &row);
     static QString _shortId(const QString &id);
     static QString _formatDate(const std::optional<QString> &text);
     static std::optional<QDateTime> _orderDate(const QVariantMap &row);
@@ -65,7 +67,6 @@ private:
     void _updateFilterButton();
     void retranslate();
     QWidget *_buildOrdersList();
-    QWidget *_buildOrderCard(const QVariantMap &row);
     QWidget *_buildItem(const QVariant &item, int index);
     void _onCardTap(const QVariantMap &row);
 

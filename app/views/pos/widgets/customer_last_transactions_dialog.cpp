@@ -5,6 +5,9 @@
 #include "core/widgets/modal_layer.h"
 #include "services/pos/credit_limit_service.h"
 
+#include "core/widgets/custom_loading_widget.h"
+#include "views/sync/first_sync_gate.h"
+
 #include <QHBoxLayout>
 #include "core/utils/detach.h"
 
@@ -150,11 +153,11 @@ void CustomerLastTransactionsDialog::redraw()
         delete item;
     }
     if (loading) {
-        auto *spinner = new QLabel(QStringLiteral("…"), this);
+        auto *spinner = new CustomLoadingWidget(40, accent_, this);
         spinner->setObjectName(QStringLiteral("last_transactions_loading"));
-        spinner->setAlignment(Qt::AlignCenter);
-        spinner->setContentsMargins(0, 48, 0, 48);
-        body_->addWidget(spinner);
+        body_->addSpacing(48);
+        body_->addWidget(spinner, 0, Qt::AlignCenter);
+        body_->addSpacing(48);
         return;
     }
     auto section = [this](const QString &name, const QString &title, const QList<std::pair<QString, QString>> &rows,
@@ -171,7 +174,10 @@ void CustomerLastTransactionsDialog::redraw()
             e->setObjectName(name + QStringLiteral("_empty"));
             e->setAlignment(Qt::AlignCenter);
             e->setStyleSheet(QStringLiteral("color: #8A8A8A;"));
-            l->addWidget(e);
+            // Before the first download an empty card says so instead (the compact gate).
+            auto *gate = new FirstSyncGate(e, true, false, card);
+            gate->setObjectName(name + QStringLiteral("_gate"));
+            l->addWidget(gate);
         }
         for (const auto &[label, value] : rows) {
             auto *line = new QHBoxLayout;
