@@ -6,6 +6,7 @@
 #include "services/pos/credit_limit_service.h"
 
 #include "core/widgets/custom_loading_widget.h"
+#include "views/reports/widgets/report_filter_chips.h"
 #include "views/sync/first_sync_gate.h"
 
 #include <QHBoxLayout>
@@ -234,22 +235,8 @@ void CustomerLastTransactionsDialog::redraw()
             inv << std::pair{tx(u"الخصم", u"Discount", u"İndirim %"), money(o.value(QStringLiteral("discount")))};
         inv << std::pair{tx(u"الإجمالي", u"Total", u"Toplam"), money(o.value(QStringLiteral("total")))};
         const QString buckets = text(o, "payment_buckets");
-        if (!buckets.isEmpty()) {
-            QStringList labels;
-            for (const QString &b : buckets.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString k = b.trimmed().toLower();
-                if (k == QLatin1String("cash"))
-                    labels << tx(u"نقداً", u"Cash", u"Nakit");
-                else if (k == QLatin1String("bank") || k == QLatin1String("bank_transfer"))
-                    labels << tx(u"بنكي", u"Bank", u"Banka");
-                else if (k == QLatin1String("check") || k == QLatin1String("bank_check"))
-                    labels << tx(u"شيك", u"Check", u"Çek");
-                else if (k == QLatin1String("debt") || k == QLatin1String("debit") || k == QLatin1String("customer"))
-                    labels << tx(u"آجل", u"Debit", u"Borç");
-            }
-            inv << std::pair{tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"),
-                             labels.isEmpty() ? QStringLiteral("-") : labels.join(QStringLiteral(" + "))};
-        }
+        if (!buckets.isEmpty())
+            inv << std::pair{tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"), paymentBucketsLabel(this, buckets)};
         if (!text(o, "status").isEmpty())
             inv << std::pair{tx(u"الحالة", u"Status", u"Durum"), text(o, "status")};
     }
