@@ -85,7 +85,10 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         delete button;
-        QCoreApplication::processEvents();
+        // An availability check may still be waiting for its reads: let them answer before the
+        // services it runs on go away (reads are answered in order).
+        awaitTask(PowerSyncManager::db().getAll(QStringLiteral("SELECT 1")));
+        QTest::qWait(20);
         registry.reset();
         Registry::install(nullptr);
         activeLanguageObs().set(AppLanguage::Arabic);
