@@ -180,7 +180,16 @@ void handleApprove(Server::State &state, const Request &req, Response &res)
   for (const Json &line : lines)
     live.insert(text(line, "id"));
   if (live != sent) {
-    sendJson(res, 409, refusal("lines_changed", "The stocktaking's lines have changed. Sync and try again."));
+    Json answer = refusal("lines_changed", "The stocktaking's lines have changed. Sync and try again.");
+    Json missing = Json::array(), unexpected = Json::array();
+    for (const std::string &id : live)
+      if (!sent.count(id))
+        missing.push_back(id);
+    for (const std::string &id : sent)
+      if (!live.count(id))
+        unexpected.push_back(id);
+    answer["meta"] = Json{{"not_sent", missing}, {"not_live", unexpected}};
+    sendJson(res, 409, answer);
     return;
   }
   Json invalid = Json::array();
