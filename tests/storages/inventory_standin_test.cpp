@@ -258,7 +258,8 @@ TEST_F(InventoryStandinTest, TheManagerZeroesApprovesWithdrawsApprovesAgainAndAm
         }
         return true;
     };
-    ASSERT_EVENTUALLY_WITHIN(serverHoldsLines(), 30000);
+    // Opening the list may queue its own clean-up writes; the approval waits for an empty queue.
+    ASSERT_EVENTUALLY_WITHIN(queued() == 0 && serverHoldsLines(), 30000);
     startDetached(screen->_onApprove(index()), screen.get());
     confirmTicked();
     ASSERT_EVENTUALLY_WITHIN(AppSnackBar::currentKey() ==

@@ -8,7 +8,13 @@
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "storages_fixture.h"
+#include "views/inventory/widgets/amend_stocktaking_line_dialog.h"
 #include "views/inventory/widgets/stocktaking_server_dialogs.h"
+#include "core/widgets/my_text_field.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -408,4 +414,73 @@ TEST_F(StocktakingClosedDatabaseTest, AFailingReadOfTheQueueIsAFailure)
 {
     StocktakingService service;
     EXPECT_TRUE(awaitTask(service.countQueuedChanges()).isLeft());
+}
+
+TEST(AmendLineFormTest, TheFormBuildsTheBodyFromBoxesStripsAndPrices)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    StocktakingProductModel line;
+    line.id = "l1";
+    line.productsCount = 0;
+    line.productsCountInStock = 3;
+    line.productPacksCount = 3;
+    line.costPrice = 0;
+    line.sellPrice = 12.5;
+    _AmendLineForm form(line, _PackagingRatios{10, 0});
+    EXPECT_FALSE(form._strips->isHidden());
+    EXPECT_TRUE(form._pills->isHidden());
+    EXPECT_EQ(form._packs->text(), "3");
+    EXPECT_TRUE(form._cost->text().isEmpty()); // a cost of 0 starts empty
+    EXPECT_EQ(form._sell->text(), "12.5");
+
+    form._packs->setText("2");
+    form._strips->setText("5");
+    form._sell->clear();
+    EXPECT_DOUBLE_EQ(form._countedTotal(), 2.5);
+    EXPECT_EQ(form._submit()->dump(), R"({"products_count_in_stock":2.5,"product_packs_count":2,"product_strips_count":5})");
+
+    form._strips->clear();
+    form._packs->setText("1.5");
+    EXPECT_EQ(form._submit()->dump(), R"({"products_count_in_stock":1.5,"product_packs_count":2,"product_strips_count":0})");
+    form._packs->setText("1.5.2"); // a second point is refused
+    EXPECT_EQ(form._packs->text(), "1.5");
+
+    form._packs->setText("10000000");
+    EXPECT_FALSE(form._quantityFitsLedger());
+    EXPECT_FALSE(form._submit().has_value());
+    form._packs->setText("1");
+    form._cost->setText("100000000");
+    EXPECT_FALSE(form._submit().has_value());
+    form._cost->setText("4");
+    EXPECT_EQ(form._submit()->value("cost_price", 0.0), 4.0);
+
+    EXPECT_EQ(_AmendLineForm::_formatQty(2.5), "2.5");
+    EXPECT_EQ(_AmendLineForm::_formatQty(2.0004), "2");
+    EXPECT_EQ(_AmendLineForm::_formatQty(7), "7");
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST(AmendLineFormTest, ApplyingANegativeCorrectionWaitsForTheAcknowledgement)
+{
+    StocktakingLineAmendmentPreview preview;
+    preview.answered = true;
+    preview.delta = 0.00005;
+    preview.warnings << StocktakingAmendmentWarning{"negative_stock", "Below zero"};
+    _AmendConfirmSheet sheet(preview);
+    auto *apply = sheet.findChild<QPushButton *>("amend_apply");
+    auto *ack = sheet.findChild<QCheckBox *>("amend_ack");
+    ASSERT_TRUE(apply && ack);
+    EXPECT_TRUE(sheet.findChild<QLabel *>("amend_no_stock_note"));
+    EXPECT_FALSE(apply->isEnabled());
+    ack->setChecked(true);
+    EXPECT_TRUE(apply->isEnabled());
+    ack->setChecked(false);
+    EXPECT_FALSE(apply->isEnabled());
+
+    preview.warnings.clear();
+    preview.delta = 0.0001;
+    _AmendConfirmSheet plain(preview);
+    EXPECT_TRUE(plain.findChild<QPushButton *>("amend_apply")->isEnabled());
+    EXPECT_FALSE(plain.findChild<QCheckBox *>("amend_ack"));
+    EXPECT_FALSE(plain.findChild<QLabel *>("amend_no_stock_note"));
 }
