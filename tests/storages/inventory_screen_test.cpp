@@ -6,6 +6,7 @@
 #include "core/localization/app_language.h"
 #include "core/routers/route_table.h"
 #include "core/session/session_context.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_btn_single_select_dropdown.h"
@@ -19,6 +20,8 @@
 #include "views/inventory/widgets/edit_inventory_employees_dialog.h"
 #include "views/inventory/widgets/employee_status_bottom_sheet.h"
 #include "views/inventory/widgets/inventory_card.h"
+#include "services/stocktaking/stocktaking_service.h"
+#include "support/await_task.h"
 #include "views/shell/desktop_layout.h"
 
 #include <QAbstractButton>
@@ -481,4 +484,239 @@ TEST(InventoryRouteTest, TheDrawersRouteOpensTheInventoryScreen)
     std::unique_ptr<QWidget> page(getScreenForRoute(QStringLiteral("/inventory_screen")));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->findChild<InventoryScreen *>() || qobject_cast<InventoryScreen *>(page.get()));
+}
+
+namespace {
+
+bool snackIs(AppSnackBarType type, const QString &text)
+{
+    return AppSnackBar::currentKey() == AppSnackBar::keyFor(type, text, std::nullopt);
+}
+
+ConfirmDialogBody *confirmDialog() { return modal<ConfirmDialogBody>(); }
+
+int cardIndex(InventoryScreen &s, const QString &id)
+{
+    for (int i = 0; i < s.cards().size(); ++i)
+        if (s.cards()[i]->stocktaking().id == std::optional<QString>(id))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(InventoryScreenTest, ApprovalChecksInTheirOrderBeforeAnythingIsSent)
+{
+    StocktakingService &service = registry.get<StocktakingService>();
+    service.awaitApprovedLimitMs = 100;
+    int requests = 0;
+    StocktakingApprovalResult answer;
+    answer.reason = "lines_changed";
+    service.approve = [&requests, &answer](QStringList, QString) -> QCoro::Task<StocktakingApprovalResult> {
+        ++requests;
+        co_return answer;
+    };
+    stocktaking("full", "Full count", "custom", "pending", "2026-01-05T10:00:00");
+    sql("UPDATE stocktakings SET storage_ids = '[\"fridge\",\"main-1\"]' WHERE id = 'full'");
+    sql("INSERT INTO organization_products (id, organization_id, product_id) VALUES ('op-a', 'org-1', 'p-a'), "
+        "('op-b', 'org-1', 'p-b'), ('op-c', 'org-1', 'p-c')");
+    sql("INSERT INTO products (id, name) VALUES ('p-a', 'A'), ('p-b', 'B'), ('p-c', 'C')");
+    sql("INSERT INTO organization_storages (id, organization_id, name) VALUES ('back', 'org-1', 'Back room')");
+    sql("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, type, "
+        "quantity) VALUES ('m1', 'org-1', 'op-a', NULL, 'in', '2'), ('m2', 'org-1', 'op-c', 'back', 'in', '1')");
+    open();
+    ASSERT_EVENTUALLY(cardIndex(*screen, "full") >= 0);
+
+    // Queued changes stop the approval with their count.
+    const int queued = query("SELECT count(*) AS c FROM ps_crud")[0].value("c").toInt();
+    ASSERT_GT(queued, 0);
+    awaitTask(screen->_onApprove(cardIndex(*screen, "full")));
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::warning, QString("Waiting for %1 pending operation(s) to sync — keep the app open "
+                                                          "until syncing completes, then approve.")
+                                                      .arg(queued)));
+    sql("DELETE FROM ps_crud");
+
+    // One uncounted product in the main storage: no storage list; the back room is not covered.
+    awaitTask(screen->_onApprove(cardIndex(*screen, "full")));
+    const QString uncounted = "Uninventoried Items (1). All items of the organization must be inventoried before certification.";
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::danger, uncounted));
+    EXPECT_TRUE(screen->approvalsInFlight.isEmpty());
+    // Two storages: the list follows.
+    sql("UPDATE organization_product_transactions SET storage_id = 'fridge' WHERE id = 'm2'");
+    sql("DELETE FROM ps_crud");
+    awaitTask(screen->_onApprove(cardIndex(*screen, "full")));
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::danger,
+                        QString::fromUtf8("Uninventoried Items (2). All items of the organization must be inventoried before "
+                                          "certification.\nMain storage: 1، Pharmacy fridge: 1")));
+    sql("DELETE FROM organization_product_transactions");
+    sql("DELETE FROM ps_crud");
+
+    // An employee who is not ready blocks; the pharmacy's manager does not.
+    sql("INSERT OR IGNORE INTO organizations (id, name) VALUES ('org-1', 'Pharmacy')");
+    sql("UPDATE organizations SET manager_id = 'u1' WHERE id = 'org-1'");
+    sql("INSERT INTO stocktaking_employees (id, stocktaking_id, employee_id, organization_id, status) VALUES "
+        "('r1', 'full', 'e1', 'org-1', 'pending'), ('r2', 'full', 'e2', 'org-1', 'pending')");
+    sql("DELETE FROM ps_crud");
+    awaitTask(screen->_onApprove(cardIndex(*screen, "full")));
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::warning, "All employees must be ready before approval"));
+    sql("UPDATE stocktaking_employees SET status = 'removed' WHERE id = 'r2'");
+    sql("DELETE FROM ps_crud");
+
+    // The confirmation: Confirm waits for the acknowledgement; a refusal without message shows the
+    // fallback text.
+    startDetached(screen->_onApprove(cardIndex(*screen, "full")), screen.get());
+    ASSERT_EVENTUALLY(confirmDialog() != nullptr);
+    EXPECT_TRUE(hasText(confirmDialog(), "Approve stocktaking"));
+    EXPECT_TRUE(hasText(confirmDialog(), QString::fromUtf8("Pharmacy fridge، Main storage")));
+    EXPECT_TRUE(hasText(confirmDialog(), "Full"));
+    EXPECT_FALSE(confirmDialog()->gateOpen());
+    confirmDialog()->finish(true); // refused while the box is not ticked
+    EXPECT_FALSE(confirmDialog()->isClosed());
+    // A second tap while this one runs does nothing.
+    awaitTask(screen->_onApprove(cardIndex(*screen, "full")));
+    EXPECT_EQ(requests, 0);
+    confirmDialog()->toggleAcknowledged();
+    confirmDialog()->finish(true);
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::danger, QString::fromUtf8("تعذّر إتمام طلب الاعتماد. أعد المحاولة.")));
+    EXPECT_EQ(requests, 1);
+    ASSERT_EVENTUALLY(screen->approvalsInFlight.isEmpty() && !ModalLayer::topmost(screen.get()));
+
+    // Twelve invalid expiry dates: eight rows and "and 4 more".
+    answer.reason = "invalid_expiry";
+    answer.message = "Fix dates";
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (int i = 0; i < 12; ++i)
+        lines.push_back({{"id", "l" + std::to_string(i)}, {"product_name", i == 0 ? " " : "P"}, {"expire_date", i == 1 ? "2026-02-30x" : "2026-05-31"}});
+    answer.meta = {{"lines", lines}};
+    startDetached(screen->_onApprove(cardIndex(*screen, "full")), screen.get());
+    ASSERT_EVENTUALLY(confirmDialog() != nullptr);
+    confirmDialog()->toggleAcknowledged();
+    confirmDialog()->finish(true);
+    QWidget *dialog = nullptr;
+    ASSERT_EVENTUALLY((dialog = window.findChild<QWidget *>("invalid_expiry_dialog")) != nullptr);
+    EXPECT_EQ(dialog->findChildren<QWidget *>("invalid_expiry_row").size(), 8);
+    EXPECT_EQ(dialog->findChild<QLabel *>("invalid_expiry_more")->text(), "and 4 more");
+    const auto dates = dialog->findChildren<QLabel *>("invalid_expiry_date");
+    EXPECT_EQ(dates[0]->text(), "31/05/2026");
+    EXPECT_EQ(dates[1]->text(), "2026-02-30x");
+    EXPECT_EQ(dialog->findChildren<QLabel *>("invalid_expiry_name")[0]->text(), QString::fromUtf8("•  —"));
+    EXPECT_EQ(controller->invalidExpiryLines.size(), 12);
+    QTest::mouseClick(dialog->findChild<QPushButton *>("invalid_expiry_ok"), Qt::LeftButton);
+}
+
+TEST_F(InventoryScreenTest, APartialStocktakingNeedsALineAndApprovedMeansTheSyncedRow)
+{
+    StocktakingService &service = registry.get<StocktakingService>();
+    service.awaitApprovedLimitMs = 5000;
+    service.approve = [this](QStringList ids, QString id) -> QCoro::Task<StocktakingApprovalResult> {
+        EXPECT_EQ(ids, QStringList{"l1"});
+        // The server's change arrives by sync a little later.
+        QTimer::singleShot(50, [this, id] { sql("UPDATE stocktakings SET status = 'approved' WHERE id = ?", {id}); });
+        co_return StocktakingApprovalResult{true, std::nullopt, std::nullopt, nlohmann::ordered_json::object()};
+    };
+    stocktaking("part", "Shelf A", "custom", "pending", "2026-01-05T10:00:00");
+    sql("UPDATE stocktakings SET is_partial = 1 WHERE id = 'part'");
+    // Uncounted stock does not matter for a partial stocktaking.
+    sql("INSERT INTO organization_products (id, organization_id, product_id) VALUES ('op-a', 'org-1', 'p-a')");
+    sql("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity) "
+        "VALUES ('m1', 'org-1', 'op-a', 'in', '2')");
+    sql("DELETE FROM ps_crud");
+    open();
+    ASSERT_EVENTUALLY(cardIndex(*screen, "part") >= 0);
+    sql("DELETE FROM ps_crud");
+    awaitTask(screen->_onApprove(cardIndex(*screen, "part")));
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::warning, "Add at least one item before approving a partial stocktaking."));
+
+    sql("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, created_at) VALUES "
+        "('l1', 'part', 'org-1', 'p-a', '1')");
+    sql("DELETE FROM ps_crud");
+    startDetached(screen->_onApprove(cardIndex(*screen, "part")), screen.get());
+    ASSERT_EVENTUALLY(confirmDialog() != nullptr);
+    EXPECT_TRUE(hasText(confirmDialog(), "Partial"));
+    EXPECT_TRUE(hasText(confirmDialog(), "Partial stocktaking: only the counted items are adjusted."));
+    confirmDialog()->toggleAcknowledged();
+    confirmDialog()->finish(true);
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::success, "Stocktaking approved successfully"));
+    EXPECT_EQ(query("SELECT status FROM stocktakings WHERE id = 'part'")[0].value("status").toString(), "approved");
+}
+
+TEST_F(InventoryScreenTest, DeletionTellsTheCreatedItemsAndIsRefusedOnceApproved)
+{
+    stocktaking("d", "Spring", "custom", "pending", "2026-01-05T10:00:00");
+    stocktaking("ok", "Winter", "custom", "approved", "2026-01-04T10:00:00");
+    sql("INSERT INTO products (id, name, status, created_at) VALUES ('p-new', 'New', 'pending', '2026-01-06T00:00:00')");
+    sql("INSERT INTO organization_products (id, organization_id, product_id, created_at) VALUES "
+        "('op-new', 'org-1', 'p-new', '2026-01-06T00:00:00')");
+    sql("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, created_at) VALUES "
+        "('l1', 'd', 'org-1', 'p-new', '1')");
+    open();
+    ASSERT_EVENTUALLY(cardIndex(*screen, "d") >= 0 && cardIndex(*screen, "ok") >= 0);
+    awaitTask(screen->_onDeleteStocktaking(cardIndex(*screen, "ok")));
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::danger, "Not authorized to delete this inventory"));
+
+    startDetached(screen->_onDeleteStocktaking(cardIndex(*screen, "d")), screen.get());
+    ASSERT_EVENTUALLY(confirmDialog() != nullptr);
+    EXPECT_TRUE(hasText(confirmDialog(), "Delete \"Spring\"?"));
+    EXPECT_TRUE(hasText(confirmDialog(), "Items added through this stocktaking"));
+    EXPECT_TRUE(hasText(confirmDialog(), "will be removed with it."));
+    confirmDialog()->finish(true);
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::success, "Stocktaking deleted, along with 1 item(s) added through it"));
+    ASSERT_EVENTUALLY(cardIndex(*screen, "d") < 0);
+    EXPECT_FALSE(query("SELECT deleted_at FROM products WHERE id = 'p-new'")[0].value("deleted_at").isNull());
+}
+
+TEST_F(InventoryScreenTest, WithdrawalShowsThePreviewsWarningsOrItsBlock)
+{
+    StocktakingService &service = registry.get<StocktakingService>();
+    service.awaitPendingLimitMs = 100;
+    StocktakingUnapprovalPreview preview;
+    preview.ok = true;
+    preview.reversalCount = 3;
+    preview.restorableCount = 2;
+    preview.negativeCount = 1;
+    service.preview = [&preview](QString) -> QCoro::Task<StocktakingUnapprovalPreview> { co_return preview; };
+    int withdrawals = 0;
+    service.unapprove = [&withdrawals](int, QString) -> QCoro::Task<StocktakingUnapprovalResult> {
+        ++withdrawals;
+        co_return StocktakingUnapprovalResult{true, 3, std::nullopt, std::nullopt};
+    };
+    stocktaking("a", "Year end", "custom", "approved", "2026-01-05T10:00:00");
+    open();
+    ASSERT_EVENTUALLY(cardIndex(*screen, "a") >= 0);
+    sql("DELETE FROM ps_crud");
+
+    startDetached(screen->_onUnapprove(cardIndex(*screen, "a")), screen.get());
+    ASSERT_EVENTUALLY(confirmDialog() != nullptr);
+    EXPECT_TRUE(hasText(confirmDialog(), "1 item(s) will go into negative stock (sold since the approval)."));
+    EXPECT_FALSE(confirmDialog()->gateOpen());
+    awaitTask(screen->_onUnapprove(cardIndex(*screen, "a"))); // a second tap does nothing
+    confirmDialog()->toggleAcknowledged();
+    confirmDialog()->finish(true);
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::success, "Stocktaking unapproved successfully"));
+    EXPECT_EQ(withdrawals, 1);
+    ASSERT_EVENTUALLY(screen->withdrawalsInFlight.isEmpty() && !ModalLayer::topmost(screen.get()));
+
+    // Blocked, with its reason and then without one.
+    preview.blocked = true;
+    preview.blockReason = "A newer stocktaking counted these items.";
+    startDetached(screen->_onUnapprove(cardIndex(*screen, "a")), screen.get());
+    QWidget *blocked = nullptr;
+    ASSERT_EVENTUALLY((blocked = window.findChild<QWidget *>("stocktaking_blocked_dialog")) != nullptr);
+    EXPECT_TRUE(hasText(blocked, "Unapproval is blocked"));
+    EXPECT_EQ(blocked->findChild<QLabel *>("blocked_reason")->text(), "A newer stocktaking counted these items.");
+    QTest::mouseClick(blocked->findChild<QPushButton *>("blocked_close"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(screen->withdrawalsInFlight.isEmpty() && !window.findChild<QWidget *>("stocktaking_blocked_dialog"));
+    preview.blockReason = "  ";
+    startDetached(screen->_onUnapprove(cardIndex(*screen, "a")), screen.get());
+    ASSERT_EVENTUALLY((blocked = window.findChild<QWidget *>("stocktaking_blocked_dialog")) != nullptr);
+    EXPECT_FALSE(blocked->findChild<QLabel *>("blocked_reason"));
+    QTest::mouseClick(blocked->findChild<QPushButton *>("blocked_close"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(screen->withdrawalsInFlight.isEmpty());
+
+    // Already withdrawn on the server: the success text as a warning and no request.
+    preview.blocked = false;
+    preview.alreadyUnapproved = true;
+    awaitTask(screen->_onUnapprove(cardIndex(*screen, "a")));
+    ASSERT_EVENTUALLY(snackIs(AppSnackBarType::warning, "Stocktaking unapproved successfully"));
+    EXPECT_EQ(withdrawals, 1);
 }

@@ -18,6 +18,19 @@
 #include "core/widgets/my_text_field.h"
 #include "services/storages/storages_service.h"
 #include "views/inventory/widgets/inventory_card.h"
+#include "views/inventory/widgets/uncounted_products_dialog.h"
+#include "core/utils/detach.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
+#include "support/eventually.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
 
 
 namespace {
@@ -141,4 +154,176 @@ TEST_F(InventoryStandinTest, TheCashierCountsAScannedProductOnThePendingStocktak
     ASSERT_EVENTUALLY_WITHIN(held(), 30000);
     TransitionInventoryScreen::formOpener() = {};
     form.reset();
+}
+
+namespace {
+
+// The number of changes waiting in the upload queue.
+int queued()
+{
+    const syncdb::Rows rows = awaitTask(PowerSyncManager::db().getAll("SELECT count(*) AS c FROM ps_crud"));
+    return rows.first().value("c").toInt();
+}
+
+QString localStatus(const QString &id)
+{
+    const syncdb::Rows rows = awaitTask(PowerSyncManager::db().getAll("SELECT status FROM stocktakings WHERE id = ?", {id}));
+    return rows.isEmpty() ? QString() : rows.first().value("status").toString();
+}
+
+template <typename T>
+T *shown(const char *name)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto *t = qobject_cast<T *>(w))
+                return t;
+    return nullptr;
+}
+
+void confirmTicked()
+{
+    ConfirmDialogBody *dialog = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((dialog = shown<ConfirmDialogBody>("confirm_dialog")) != nullptr, 30000);
+    if (!dialog->isAcknowledged() && !dialog->gateOpen())
+        dialog->toggleAcknowledged();
+    dialog->finish(true);
+}
+
+} // namespace
+
+TEST_F(InventoryStandinTest, TheManagerZeroesApprovesWithdrawsApprovesAgainAndAmendsALine)
+{
+    signInAs(kDemoManager);
+    const QString id = QString::fromStdString(kPending);
+    activeLanguageObs().set(AppLanguage::English);
+    ModalLayer::slideDurationMs() = 0;
+    AppSnackBar::setTiming({50, 1, 60});
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+
+    // The cashier finished counting on his device: the server's row says ready.
+    const syncdb::Rows waiting = awaitTask(PowerSyncManager::db().getAll(
+        "SELECT id FROM stocktaking_employees WHERE stocktaking_id = ? AND status = 'pending'", {id}));
+    for (const syncdb::Row &row : waiting) {
+        nlohmann::ordered_json server_row = server->row("stocktaking_employees", row.value("id").toString().toStdString());
+        server_row["status"] = "ready";
+        server->injectRow("stocktaking_employees", server_row);
+    }
+
+    // The uncounted products of both storages counted as zero.
+    StocktakingService &service = registry->get<StocktakingService>();
+    const Result<QList<QVariantMap>> before = awaitTask(service.countUncountedByStorage(org, id));
+    ASSERT_TRUE(before.isRight());
+    ASSERT_FALSE(before.value().isEmpty());
+    for (const QVariantMap &storage : before.value()) {
+        UncountedProductsDialog::Inputs inputs;
+        inputs.stocktakingId = id;
+        inputs.organizationId = org;
+        inputs.userId = SessionContext::userId().value_or(QString());
+        inputs.storageId = storage.value("storage_id").toString();
+        inputs.storageName = storage.value("storage_name").toString();
+        inputs.showStorage = true;
+        startDetached(UncountedProductsDialog::show(&window, inputs, service), &window);
+        UncountedProductsDialog *dialog = nullptr;
+        ASSERT_EVENTUALLY((dialog = window.findChild<UncountedProductsDialog *>()) && !dialog->isLoading());
+        EXPECT_EQ(dialog->rows().size(), storage.value("uncounted_count").toInt());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("uncounted_zero_all"), Qt::LeftButton);
+        confirmTicked();
+        ASSERT_EVENTUALLY(!window.findChild<UncountedProductsDialog *>());
+    }
+    EXPECT_TRUE(awaitTask(service.countUncountedByStorage(org, id)).value().isEmpty());
+    ASSERT_EVENTUALLY_WITHIN(queued() == 0 && awaitTask(service.areAllEmployeesReady(id)), 30000);
+
+    // Approval through the list screen; the synced row turns approved with the stock adjusted.
+    StocktakingController &list = registry->get<StocktakingController>();
+    auto screen = std::make_unique<InventoryScreen>(&list, &registry->get<StoragesService>(), nullptr, &window);
+    screen->show();
+    const auto index = [&screen, &id] {
+        for (int i = 0; i < screen->cards().size(); ++i)
+            if (screen->cards()[i]->stocktaking().id == std::optional<QString>(id))
+                return i;
+        return -1;
+    };
+    ASSERT_EVENTUALLY(index() >= 0);
+    // The server holds every line the device sends.
+    const auto serverHoldsLines = [this, &id] {
+        const syncdb::Rows local = awaitTask(PowerSyncManager::db().getAll(
+            "SELECT id FROM stocktaking_products WHERE stocktaking_id = ? AND deleted_at IS NULL", {id}));
+        for (const syncdb::Row &r : local) {
+            const auto row = server->row("stocktaking_products", r.value("id").toString().toStdString());
+            if (!row.is_object() || !row.value("deleted_at", nlohmann::ordered_json()).is_null())
+                return false;
+        }
+        return true;
+    };
+    // Opening the list may queue its own clean-up writes; the approval waits for an empty queue.
+    ASSERT_EVENTUALLY_WITHIN(queued() == 0 && serverHoldsLines(), 30000);
+    startDetached(screen->_onApprove(index()), screen.get());
+    confirmTicked();
+    ASSERT_EVENTUALLY_WITHIN(AppSnackBar::currentKey() ==
+                                 AppSnackBar::keyFor(AppSnackBarType::success, "Stocktaking approved successfully", std::nullopt),
+                             60000);
+    EXPECT_EQ(localStatus(id).toLower(), "approved");
+    const syncdb::Rows movements = awaitTask(PowerSyncManager::db().getAll(
+        "SELECT count(*) AS c FROM organization_product_transactions WHERE stocktaking_id = ?", {id}));
+    EXPECT_GT(movements.first().value("c").toInt(), 0);
+
+    // Withdrawn after the preview, then approved again (without the uncounted check).
+    ASSERT_EVENTUALLY(index() >= 0 && screen->cards()[index()]->stocktaking().status.toLower() == "approved");
+    startDetached(screen->_onUnapprove(index()), screen.get());
+    confirmTicked();
+    ASSERT_EVENTUALLY_WITHIN(localStatus(id) == "pending" && screen->withdrawalsInFlight.isEmpty(), 60000);
+    ASSERT_EVENTUALLY(index() >= 0 && screen->cards()[index()]->stocktaking().unapprovedAt.has_value());
+    ASSERT_EVENTUALLY_WITHIN(queued() == 0, 30000);
+    startDetached(screen->_onApprove(index()), screen.get());
+    confirmTicked();
+    ASSERT_EVENTUALLY_WITHIN(localStatus(id).toLower() == "approved" && screen->approvalsInFlight.isEmpty(), 60000);
+
+    // One line amended: the form, the server's preview, "Apply correction"; the line comes back by sync.
+    const syncdb::Rows lines = awaitTask(PowerSyncManager::db().getAll(
+        "SELECT id FROM stocktaking_products WHERE stocktaking_id = ? AND deleted_at IS NULL AND products_count_in_stock > 0 "
+        "ORDER BY id LIMIT 1",
+        {id}));
+    ASSERT_EQ(lines.size(), 1);
+    const QString lineId = lines.first().value("id").toString();
+    TransitionInventoryScreen::Services services;
+    services.auth = &registry->get<AuthController>();
+    services.stocktakings = &service;
+    services.storages = &registry->get<StoragesService>();
+    auto counting = std::make_unique<TransitionInventoryScreen>(InventoryViewType::all, id, std::nullopt, services, &window);
+    counting->resize(1280, 720);
+    counting->show();
+    ASSERT_EVENTUALLY(!counting->detailsController()->isLoading && !counting->detailsController()->products.isEmpty());
+    StocktakingProductModel line;
+    for (const StocktakingProductModel &l : counting->detailsController()->products)
+        if (l.id == std::optional<QString>(lineId))
+            line = l;
+    ASSERT_EQ(line.id, std::optional<QString>(lineId));
+    startDetached(counting->_openAmendLine(line), counting.get());
+    MyTextField *packs = nullptr;
+    ASSERT_EVENTUALLY((packs = window.findChild<MyTextField *>("amend_packs")) != nullptr);
+    const double corrected = line.productsCountInStock + 2;
+    packs->setText(QString::number(int(line.productPacksCount) + 2));
+    for (const char *name : {"amend_strips", "amend_pills"})
+        window.findChild<MyTextField *>(name)->clear();
+    packs->setText(QString::number(corrected));
+    QTest::mouseClick(window.findChild<QPushButton *>("amend_review"), Qt::LeftButton);
+    QPushButton *apply = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((apply = window.findChild<QPushButton *>("amend_apply")) != nullptr, 30000);
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_EVENTUALLY_WITHIN(AppSnackBar::currentKey() ==
+                                 AppSnackBar::keyFor(AppSnackBarType::success, "The item's count was corrected.", std::nullopt),
+                             30000);
+    const auto synced = [&lineId, corrected] {
+        const syncdb::Rows rows = awaitTask(PowerSyncManager::db().getAll(
+            "SELECT products_count_in_stock FROM stocktaking_products WHERE id = ?", {lineId}));
+        return !rows.isEmpty() && std::fabs(rows.first().value("products_count_in_stock").toDouble() - corrected) < 1e-6;
+    };
+    ASSERT_EVENTUALLY_WITHIN(synced(), 30000);
+    counting.reset();
+    screen.reset();
+    activeLanguageObs().set(AppLanguage::Arabic);
 }

@@ -488,3 +488,60 @@ QCoro::Task<bool> StocktakingController::unapproveStocktaking(QString stocktakin
     const std::optional<Unit> done = co_await submitting<Unit>(this, call, success);
     co_return done.has_value();
 }
+
+QCoro::Task<bool> StocktakingController::approveStocktaking(QString stocktakingId)
+{
+    QPointer<StocktakingController> self(this);
+    isSubmitting = true;
+    errorMessage.clear();
+    successMessage.clear();
+    invalidExpiryLines.clear();
+    emit changed();
+    bool approved = false;
+    try {
+        const Result<Unit> result = co_await service_.approveStocktaking(stocktakingId);
+        if (!self)
+            co_return false;
+        if (result.isLeft()) {
+            errorMessage = result.failure().message();
+            if (const auto invalid = InvalidExpiryLinesFailure::from(result.failure()))
+                invalidExpiryLines = invalid->lines;
+        } else {
+            successMessage = tx(u"تم اعتماد الجرد بنجاح", u"Stocktaking approved successfully",
+                                u"Envanter basariyla onaylandi");
+            approved = true;
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        errorMessage = QString::fromUtf8(e.what());
+    }
+    isSubmitting = false;
+    emit changed();
+    co_return approved;
+}
+
+QCoro::Task<int> StocktakingController::countItemsCreatedByStocktaking(QString stocktakingId)
+{
+    const QList<QVariantMap> items = co_await service_.findItemsCreatedByStocktaking(stocktakingId);
+    co_return int(items.size());
+}
+
+QCoro::Task<bool> StocktakingController::deactivateStocktaking(QString stocktakingId)
+{
+    QPointer<StocktakingController> self(this);
+    StocktakingService *service = &service_;
+    const auto call = [service, stocktakingId] { return service->deactivateStocktaking(stocktakingId); };
+    const std::optional<int> removed = co_await submitting<int>(this, call, QString());
+    if (!removed || !self)
+        co_return false;
+    const QString count = QString::number(*removed);
+    successMessage = *removed > 0
+                         ? tx(u"تم حذف الجرد ومعه ", u"Stocktaking deleted, along with ", u"Envanter silindi, icinde eklenen ") +
+                               count +
+                               tx(u" صنف تمت إضافته من خلاله", u" item(s) added through it", u" urun ile birlikte")
+                         : tx(u"تم إلغاء تفعيل الجرد بنجاح", u"Stocktaking deactivated successfully",
+                              u"Envanter basariyla devre disi birakildi");
+    emit changed();
+    co_return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/lifecycle.h"
+#include "models/stocktaking/invalid_expiry_lines_failure.h"
 #include "services/stocktaking/stocktaking_service.h"
 
 #include <QObject>
@@ -60,6 +61,12 @@ public:
     QCoro::Task<bool> updateStocktaking(StocktakingEdit input);
     QCoro::Task<QMap<QString, int>> getCountedStorageCounts(QString stocktakingId, QString mainStorageId);
     QCoro::Task<bool> unapproveStocktaking(QString stocktakingId);
+    // Approval through the server; the refused lines of an expiry refusal stay in
+    // invalidExpiryLines until the next approval.
+    QCoro::Task<bool> approveStocktaking(QString stocktakingId);
+    QList<InvalidExpiryLine> invalidExpiryLines;
+    QCoro::Task<int> countItemsCreatedByStocktaking(QString stocktakingId);
+    QCoro::Task<bool> deactivateStocktaking(QString stocktakingId);
 
     void onInit() override;
     void onClose() override;

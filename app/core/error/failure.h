@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -20,6 +21,7 @@ public:
         EmailAlreadyExists,
         EmployeeAlreadyExists,
         StocktakingApproved,
+        InvalidExpiryLines,
     };
 
     Failure(Kind kind, QString message) : kind_(kind), message_(std::move(message)) {}
@@ -32,6 +34,8 @@ public:
     std::optional<QString> appVersion;
     std::optional<QString> lastUsedAt;
     bool canSelfRelease = false;
+    // The entries a refusal lists (for example the refused lines of an approval).
+    QVariantList items;
 
     bool operator==(const Failure &other) const;
 

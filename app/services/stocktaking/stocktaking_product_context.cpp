@@ -232,7 +232,8 @@ QCoro::Task<Result<StocktakingUnapprovalPreview>> StocktakingService::previewUna
     }
 }
 
-QCoro::Task<void> StocktakingService::_awaitPendingLocally(QString stocktakingId)
+QCoro::Task<void> StocktakingService::_awaitLocalStatus(QString stocktakingId, std::function<bool(QString)> reached,
+                                                      int limitMs)
 {
     try {
         syncdb::Database &db = PowerSyncManager::db();
@@ -243,17 +244,24 @@ QCoro::Task<void> StocktakingService::_awaitPendingLocally(QString stocktakingId
                                         QVariantList{stocktakingId}, options, &scope);
         QTimer limit;
         limit.setSingleShot(true);
-        QObject::connect(watch, &syncdb::Watch::results, &scope, [&limit](const syncdb::Rows &rows) {
+        QObject::connect(watch, &syncdb::Watch::results, &scope, [&limit, &reached](const syncdb::Rows &rows) {
             const QString status =
                 rows.isEmpty() ? QString() : RowValues::toText(rows.first().value(QStringLiteral("status"))).toLower();
-            if (!status.isEmpty() && status != QStringLiteral("approved")) {
+            if (reached(status))
                 limit.start(0);
-            }
         });
         QObject::connect(watch, &syncdb::Watch::error, &scope, [&limit](const QString &) { limit.start(0); });
-        limit.start(awaitPendingLimitMs);
+        limit.start(limitMs);
         co_await qCoro(&limit, &QTimer::timeout);
     } catch (const std::exception &) {
         // The wait ends silently.
     }
+}
+
+QCoro::Task<void> StocktakingService::_awaitPendingLocally(QString stocktakingId)
+{
+    const std::function<bool(QString)> reached = [](const QString &status) {
+        return !status.isEmpty() && status != QStringLiteral("approved");
+    };
+    co_await _awaitLocalStatus(stocktakingId, reached, awaitPendingLimitMs);
 }

@@ -417,6 +417,21 @@ QCoro::Task<void> StocktakingService::logLocalStocktakingOrgBreakdown(QString se
     }
 }
 
+QString StocktakingService::_createdItemsFrom()
+{
+    return QStringLiteral(
+        "FROM organization_products op LEFT JOIN products p ON p.id = op.product_id "
+        "WHERE op.organization_id = ? AND op.deleted_at IS NULL "
+        "AND COALESCE(datetime(op.created_at), '') >= COALESCE(datetime(?), '') "
+        "AND op.product_id IN (SELECT sp.product_id FROM stocktaking_products sp WHERE sp.stocktaking_id = ? "
+        " AND sp.product_id IS NOT NULL AND TRIM(sp.product_id) <> '') "
+        "AND NOT EXISTS (SELECT 1 FROM organization_product_transactions t WHERE t.organization_product_id = op.id) "
+        "AND NOT EXISTS (SELECT 1 FROM order_request_items ori WHERE ori.organization_product_id = op.id) "
+        "AND NOT EXISTS (SELECT 1 FROM order_items oi WHERE oi.organization_product_id = op.id) "
+        "AND NOT EXISTS (SELECT 1 FROM stocktaking_products other WHERE other.product_id = op.product_id "
+        " AND other.deleted_at IS NULL AND other.stocktaking_id <> ?)");
+}
+
 QCoro::Task<int> StocktakingService::_cleanupItemsCreatedByStocktaking(QString now, QString stocktakingId,
                                                                        syncdb::WriteContext &tx)
 {
@@ -445,17 +460,7 @@ QCoro::Task<int> StocktakingService::_cleanupItemsCreatedByStocktaking(QString n
     const QVariantList batchesParams{now, now, orgValue, createdValue, stocktakingId};
     co_await tx.execute(batchesSql, batchesParams);
 
-    const QString candidatesSql = QStringLiteral(
-        "SELECT op.id AS id, op.product_id AS product_id FROM organization_products op "
-        "WHERE op.organization_id = ? AND op.deleted_at IS NULL "
-        "AND COALESCE(datetime(op.created_at), '') >= COALESCE(datetime(?), '') "
-        "AND op.product_id IN (SELECT sp.product_id FROM stocktaking_products sp WHERE sp.stocktaking_id = ? "
-        " AND sp.product_id IS NOT NULL AND TRIM(sp.product_id) <> '') "
-        "AND NOT EXISTS (SELECT 1 FROM organization_product_transactions t WHERE t.organization_product_id = op.id) "
-        "AND NOT EXISTS (SELECT 1 FROM order_request_items ori WHERE ori.organization_product_id = op.id) "
-        "AND NOT EXISTS (SELECT 1 FROM order_items oi WHERE oi.organization_product_id = op.id) "
-        "AND NOT EXISTS (SELECT 1 FROM stocktaking_products other WHERE other.product_id = op.product_id "
-        " AND other.deleted_at IS NULL AND other.stocktaking_id <> ?)");
+    const QString candidatesSql = QStringLiteral("SELECT op.id AS id, op.product_id AS product_id ") + _createdItemsFrom();
     const QVariantList candidateParams{orgValue, createdValue, stocktakingId, stocktakingId};
     const syncdb::Rows candidates = co_await tx.getAll(candidatesSql, candidateParams);
 

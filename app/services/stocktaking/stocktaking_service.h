@@ -3,6 +3,7 @@
 #include "core/error/result.h"
 #include "models/stocktaking/stocktaking_model.h"
 #include "models/stocktaking/stocktaking_product_model.h"
+#include "services/stocktaking/stocktaking_approval_api.h"
 #include "services/stocktaking/stocktaking_unapproval_api.h"
 
 #include <QCoroTask>
@@ -187,6 +188,9 @@ public:
     // approved, or after the wait.
     QCoro::Task<Result<Unit>> unapproveStocktaking(QString stocktakingId, QString organizationId);
     QCoro::Task<void> _awaitPendingLocally(QString stocktakingId);
+    // Waits until the synced status (lower case, empty without a row) is reached, for at most the
+    // limit; errors end the wait silently.
+    static QCoro::Task<void> _awaitLocalStatus(QString stocktakingId, std::function<bool(QString)> reached, int limitMs);
     int awaitPendingLimitMs = 20000;
     // The request; unset: StocktakingUnapprovalApi with the shared HTTP client.
     std::function<QCoro::Task<StocktakingUnapprovalResult>(int lines, QString id)> unapprove;
@@ -195,6 +199,37 @@ public:
     QCoro::Task<Result<StocktakingUnapprovalPreview>> previewUnapprove(QString stocktakingId);
     // The preview request; unset: StocktakingUnapprovalApi with the shared HTTP client.
     std::function<QCoro::Task<StocktakingUnapprovalPreview>(QString id)> preview;
+
+    // Approval through the server: the live line ids are sent; success once the synced row is
+    // approved, or after the wait. A refusal for expiry dates is a failure of the kind
+    // InvalidExpiryLines (see InvalidExpiryLinesFailure).
+    QCoro::Task<Result<Unit>> approveStocktaking(QString stocktakingId);
+    QCoro::Task<void> _awaitApprovedLocally(QString stocktakingId);
+    int awaitApprovedLimitMs = 20000;
+    // The request; unset: StocktakingApprovalApi with the shared HTTP client.
+    std::function<QCoro::Task<StocktakingApprovalResult>(QStringList lineIds, QString id)> approve;
+    // Every assigned employee who is not removed is ready or approved; the pharmacy's manager is
+    // exempt. An error gives false.
+    QCoro::Task<bool> areAllEmployeesReady(QString stocktakingId);
+    // Per storage, the products with stock there and no live line of the stocktaking there.
+    QCoro::Task<Result<QList<QVariantMap>>> countUncountedByStorage(QString organizationId, QString stocktakingId);
+    // The number of changes waiting in the upload queue; unlike PendingUploadsService, a failing
+    // read is a failure, so that a request that needs an empty queue is not sent on a guess.
+    QCoro::Task<Result<int>> countQueuedChanges();
+
+    // A zero count line for every uncounted product of the storage (none: the main storage), in one
+    // write; lines already there are skipped. The number of lines written.
+    QCoro::Task<Result<int>> addAllNonStocktakenWithZeroQuantity(QString organizationId, QString stocktakingId,
+                                                                 std::optional<QString> storageId, QString userId);
+
+    // The pharmacy items created while counting the stocktaking that nothing else uses.
+    QCoro::Task<QList<QVariantMap>> findItemsCreatedByStocktaking(QString stocktakingId);
+    // Soft-deletes the stocktaking, its live lines and its created items, and deletes its employee
+    // rows, in one write; refused once approved. The number of created items removed.
+    QCoro::Task<Result<int>> deactivateStocktaking(QString stocktakingId);
+    // The selection of created items after SELECT; parameters: organisation id, creation time,
+    // stocktaking id, stocktaking id.
+    static QString _createdItemsFrom();
 };
 
 // The context statement and the builder of its by-ids form.

@@ -2,42 +2,23 @@
 
 #include "core/api_helper/end_points.h"
 #include "core/error/app_errors.h"
+#include "services/stocktaking/stocktaking_approval_api.h"
+#include "services/stocktaking/stocktaking_json.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
 using Json = nlohmann::ordered_json;
-
-Json objectOf(const Json &value) { return value.is_object() ? value : Json::object(); }
-
-Json dataOf(const Json &object)
-{
-    const auto it = object.find("data");
-    return it != object.end() && it->is_object() ? *it : Json::object();
-}
-
-std::optional<QString> text(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
-bool succeeded(const Json &object, int statusCode)
-{
-    return statusCode >= 200 && statusCode <= 299 && text(object, "status") == QStringLiteral("success");
-}
-
-} // namespace
+using stocktaking_json::dataOf;
+using stocktaking_json::objectOf;
+using stocktaking_json::succeeded;
+using stocktaking_json::text;
 
 StocktakingUnapprovalResult StocktakingUnapprovalResult::_fromBody(const nlohmann::ordered_json &body, int statusCode)
 {
     const Json object = objectOf(body);
     const Json data = dataOf(object);
-    const auto text = [&object](const char *key) { return ::text(object, key); };
+    const auto text = [&object](const char *key) { return stocktaking_json::text(object, key); };
     StocktakingUnapprovalResult result;
     result.ok = succeeded(object, statusCode);
     const auto reversals = data.find("reversals");
@@ -57,7 +38,7 @@ QString StocktakingUnapprovalApi::_endpoint(const QString &stocktakingId)
 RequestOptions StocktakingUnapprovalApi::_options(int lines, const QString &stocktakingId) const
 {
     RequestOptions options = client_.prepare(QStringLiteral("POST"), _endpoint(stocktakingId));
-    const int seconds = std::min(300, 60 + std::max(0, lines) * 150 / 1000);
+    const int seconds = StocktakingApprovalApi::timeoutSeconds(lines);
     options.connectTimeoutMs = 15000;
     options.sendTimeoutMs = seconds * 1000;
     options.receiveTimeoutMs = seconds * 1000;

@@ -63,19 +63,19 @@ QString addText() { return tx(u"إضافة جرد", u"Add Inventory", u"Envanter
 
 InventoryScreen::CardFlow &InventoryScreen::approveFlow()
 {
-    static CardFlow flow;
+    static CardFlow flow = [](InventoryScreen *screen, int index) { return screen->_onApprove(index); };
     return flow;
 }
 
 InventoryScreen::CardFlow &InventoryScreen::unapproveFlow()
 {
-    static CardFlow flow;
+    static CardFlow flow = [](InventoryScreen *screen, int index) { return screen->_onUnapprove(index); };
     return flow;
 }
 
 InventoryScreen::CardFlow &InventoryScreen::deleteFlow()
 {
-    static CardFlow flow;
+    static CardFlow flow = [](InventoryScreen *screen, int index) { return screen->_onDeleteStocktaking(index); };
     return flow;
 }
 

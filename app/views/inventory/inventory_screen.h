@@ -48,7 +48,14 @@ public:
     // The export's title column and rows over every filtered stocktaking, before the selection.
     QPair<QStringList, QList<QStringList>> _exportTable() const;
 
-    // Approval, withdrawal and deletion of the card at an index; installed by their flows.
+    // Approval through the server, withdrawal after the server's preview, and deletion, of the
+    // card at an index of the shown list.
+    QCoro::Task<void> _onApprove(int index);
+    std::optional<QString> _approveStorageNames(const StocktakingModel &stocktaking) const;
+    QCoro::Task<void> _onUnapprove(int index);
+    QCoro::Task<void> _onDeleteStocktaking(int index);
+
+    // The flows of the card buttons; by default the three above. Tests may replace them.
     using CardFlow = std::function<QCoro::Task<void>(InventoryScreen *, int index)>;
     static CardFlow &approveFlow();
     static CardFlow &unapproveFlow();

@@ -180,7 +180,16 @@ void handleApprove(Server::State &state, const Request &req, Response &res)
   for (const Json &line : lines)
     live.insert(text(line, "id"));
   if (live != sent) {
-    sendJson(res, 409, refusal("lines_changed", "The stocktaking's lines have changed. Sync and try again."));
+    Json answer = refusal("lines_changed", "The stocktaking's lines have changed. Sync and try again.");
+    Json missing = Json::array(), unexpected = Json::array();
+    for (const std::string &id : live)
+      if (!sent.count(id))
+        missing.push_back(id);
+    for (const std::string &id : sent)
+      if (!live.count(id))
+        unexpected.push_back(id);
+    answer["meta"] = Json{{"not_sent", missing}, {"not_live", unexpected}};
+    sendJson(res, 409, answer);
     return;
   }
   Json invalid = Json::array();
@@ -394,6 +403,157 @@ void handleUnapprove(Server::State &state, const Request &req, Response &res)
   sendJson(res, 200, answer);
 }
 
+// One line of an approved stocktaking and what correcting it to the body's count would do.
+struct Amendment {
+  Stocktaking s;
+  Json line;
+  std::string op, storage;
+  double countedOld = 0, countedNew = 0, delta = 0, onHandBefore = 0;
+  Json warnings = Json::array();
+};
+
+std::optional<Amendment> amendmentFor(Server::State &state, const Request &req, Response &res, Json &body)
+{
+  auto s = stocktakingFor(state, req, res);
+  if (!s)
+    return std::nullopt;
+  auto parsed = jsonBody(req, res);
+  if (!parsed)
+    return std::nullopt;
+  body = *parsed;
+  if (!s->approved) {
+    sendJson(res, 409, refusal("not_approved", "Only an approved stocktaking can be amended."));
+    return std::nullopt;
+  }
+  Amendment a;
+  a.s = *s;
+  a.line = state.store->queryOne(
+      "SELECT sp.*, p.name AS product_name FROM stocktaking_products sp LEFT JOIN products p ON p.id = sp.product_id "
+      "WHERE sp.id = ? AND sp.stocktaking_id = ? AND sp.deleted_at IS NULL",
+      {std::string(req.matches[2]), s->id});
+  if (a.line.is_null()) {
+    sendJson(res, 404, refusal("not_found", "This line is not part of the stocktaking."));
+    return std::nullopt;
+  }
+  const auto counted = body.find("products_count_in_stock");
+  if (counted == body.end() || !counted->is_number() || counted->get<double>() < 0) {
+    sendJson(res, 422, refusal("invalid_request", "The corrected count is required."));
+    return std::nullopt;
+  }
+  a.op = organizationProductOf(state, s->org, a.line);
+  const std::string main = mainStorage(state, s->org);
+  a.storage = text(a.line, "storage_id").empty() ? main : text(a.line, "storage_id");
+  a.countedOld = number(a.line, "products_count_in_stock");
+  a.countedNew = counted->get<double>();
+  a.delta = a.countedNew - a.countedOld;
+  for (const Json &m : state.store->query("SELECT type, quantity, storage_id FROM organization_product_transactions WHERE "
+                                          "organization_id = ? AND organization_product_id = ? AND deleted_at IS NULL",
+                                          {s->org, a.op})) {
+    const std::string storage = text(m, "storage_id").empty() ? main : text(m, "storage_id");
+    if (storage == a.storage)
+      a.onHandBefore += signedQuantity(m);
+  }
+  if (a.onHandBefore + a.delta < -kEpsilon)
+    a.warnings.push_back(Json{{"code", "negative_stock"},
+                              {"message", localizedMessage("This correction leaves the item with negative stock.",
+                                                           answerLanguageCode())}});
+  return a;
+}
+
+void handleAmendPreview(Server::State &state, const Request &req, Response &res)
+{
+  Json body;
+  auto a = amendmentFor(state, req, res, body);
+  if (!a)
+    return;
+  Json data = Json::object();
+  data["blocked"] = false;
+  data["product_name"] = text(a->line, "product_name");
+  data["system_qty"] = number(a->line, "products_count");
+  data["counted_old"] = a->countedOld;
+  data["counted_new"] = a->countedNew;
+  data["difference_old"] = a->countedOld - number(a->line, "products_count");
+  data["difference_new"] = a->countedNew - number(a->line, "products_count");
+  data["delta"] = a->delta;
+  data["on_hand_before"] = a->onHandBefore;
+  data["on_hand_after"] = a->onHandBefore + a->delta;
+  data["warnings"] = a->warnings;
+  data["open_counting_lines"] = 0;
+  data["open_counting_sessions"] = Json::array();
+  data["price_changes"] = Json::object();
+  sendJson(res, 200, Json{{"status", "success"}, {"data", data}});
+}
+
+void handleAmend(Server::State &state, const Request &req, Response &res)
+{
+  Json body;
+  auto a = amendmentFor(state, req, res, body);
+  if (!a)
+    return;
+  if (!a->warnings.empty() && body.value("force", Json()) != Json(true)) {
+    Json answer = refusal("warnings_not_acknowledged", "This correction has warnings; confirm them and try again.");
+    answer["meta"] = Json{{"warnings", a->warnings}};
+    sendJson(res, 409, answer);
+    return;
+  }
+  const std::string now = nowText();
+  const std::string lineId = text(a->line, "id");
+  state.store->transaction([&] {
+    const double system = number(a->line, "products_count");
+    const double cost = body.contains("cost_price") && body["cost_price"].is_number() ? body["cost_price"].get<double>()
+                                                                                       : number(a->line, "cost_price");
+    Json patch = Json::object();
+    patch["products_count_in_stock"] = a->countedNew;
+    patch["difference"] = a->countedNew - system;
+    patch["difference_cost"] = (a->countedNew - system) * cost;
+    patch["cost_price"] = cost;
+    for (const char *key : {"product_packs_count", "product_strips_count", "product_pills_count", "sell_price"})
+      if (body.contains(key) && body[key].is_number())
+        patch[key] = body[key];
+    patch["updated_at"] = now;
+    state.backend->patchRow("stocktaking_products", lineId, patch);
+    if (!a->op.empty() && std::fabs(a->delta) > kEpsilon) {
+      Json m = Json::object();
+      m["organization_id"] = a->s.org;
+      m["organization_product_id"] = a->op;
+      m["storage_id"] = a->storage;
+      m["stocktaking_id"] = a->s.id;
+      m["type"] = a->delta > 0 ? "in" : "out";
+      m["quantity"] = decimal(std::fabs(a->delta));
+      m["cost_price"] = decimal(cost);
+      m["expire_date"] = a->line["expire_date"];
+      m["description"] = "Stocktaking amendment " + lineId;
+      m["created_at"] = now;
+      m["updated_at"] = now;
+      state.backend->upsertRow("organization_product_transactions", randomUuid(), m);
+    }
+    if (!a->op.empty()) {
+      Json prices = Json::object();
+      if (body.contains("cost_price") && body["cost_price"].is_number())
+        prices["cost_price"] = body["cost_price"];
+      if (body.contains("sell_price") && body["sell_price"].is_number())
+        prices["sell_price"] = body["sell_price"];
+      if (!prices.empty()) {
+        prices["updated_at"] = now;
+        state.backend->patchRow("organization_products", a->op, prices);
+      }
+    }
+    const Json totals = state.store->queryOne(
+        "SELECT COALESCE(SUM(difference), 0) AS d, COALESCE(SUM(difference_cost), 0) AS c FROM stocktaking_products "
+        "WHERE stocktaking_id = ? AND deleted_at IS NULL",
+        {a->s.id});
+    state.backend->patchRow("stocktakings", a->s.id,
+                            Json{{"difference", number(totals, "d")}, {"difference_cost", number(totals, "c")},
+                                 {"updated_at", now}});
+  });
+  state.backend->notifyChanged();
+  Json answer = Json::object();
+  answer["status"] = "success";
+  answer["message"] = localizedMessage("Stocktaking line amended", answerLanguageCode());
+  answer["data"] = Json{{"amended", true}, {"rebased_lines", 0}};
+  sendJson(res, 200, answer);
+}
+
 } // namespace
 
 void installStocktakingRoutes(Server::State &state)
@@ -404,6 +564,9 @@ void installStocktakingRoutes(Server::State &state)
   s.Post(base + "approve", [st](const Request &req, Response &res) { handleApprove(*st, req, res); });
   s.Get(base + "unapprove-preview", [st](const Request &req, Response &res) { handlePreview(*st, req, res); });
   s.Post(base + "unapprove", [st](const Request &req, Response &res) { handleUnapprove(*st, req, res); });
+  s.Post(base + "products/([^/]+)/amend-preview",
+         [st](const Request &req, Response &res) { handleAmendPreview(*st, req, res); });
+  s.Post(base + "products/([^/]+)/amend", [st](const Request &req, Response &res) { handleAmend(*st, req, res); });
 }
 
 } // namespace standin

@@ -72,13 +72,15 @@ TransitionInventoryScreen::FormOpener &TransitionInventoryScreen::formOpener()
 
 TransitionInventoryScreen::LineFlow &TransitionInventoryScreen::amendFlow()
 {
-    static LineFlow flow;
+    static LineFlow flow = [](TransitionInventoryScreen *screen, StocktakingProductModel line) {
+        return screen->_openAmendLine(std::move(line));
+    };
     return flow;
 }
 
 TransitionInventoryScreen::ScreenFlow &TransitionInventoryScreen::uncountedFlow()
 {
-    static ScreenFlow flow;
+    static ScreenFlow flow = [](TransitionInventoryScreen *screen) { return screen->_openUncountedDialog(); };
     return flow;
 }
 

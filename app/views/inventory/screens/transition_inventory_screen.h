@@ -101,7 +101,11 @@ public:
     // Pushes the count line form; unset: the form as a new page.
     using FormOpener = std::function<QCoro::Task<void>(TransitionInventoryScreen *, QWidget *form)>;
     static FormOpener &formOpener();
-    // Flows of later work (the uncounted products and the amendment of an approved line).
+    // The uncounted products of the shown storage, and the correction of an approved line through
+    // the server (manager only).
+    QCoro::Task<void> _openUncountedDialog();
+    QCoro::Task<void> _openAmendLine(StocktakingProductModel line);
+    // The flows of the uncounted and amend actions; by default the two above. Tests may replace them.
     using LineFlow = std::function<QCoro::Task<void>(TransitionInventoryScreen *, StocktakingProductModel line)>;
     static LineFlow &amendFlow();
     using ScreenFlow = std::function<QCoro::Task<void>(TransitionInventoryScreen *)>;
