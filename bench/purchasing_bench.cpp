@@ -379,6 +379,9 @@ void BM_AddProductToInvoice(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!added)
             state.SkipWithError(qPrintable(rig.controller.errorMessage.get()));
+    }
+}
+
 // The shortages page over the 300 listed products: one list emission (a changed row) redrawn on the
 // UI thread with the cards kept, and all 300 turned into purchase lines and taken off the list with
 // the longest UI-thread stall meanwhile.

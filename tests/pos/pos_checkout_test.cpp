@@ -67,6 +67,11 @@ TEST(PosCheckoutRules, CashPartIssue)
     };
     for (const Case &c : cases)
         EXPECT_EQ(PosBankPaymentContent::cashPartIssue(c.text, 100), c.issue) << c.text;
+    // Totals whose bound carries binary noise: total − 0.005 is still the bound.
+    EXPECT_EQ(PosBankPaymentContent::cashPartIssue("1", 1.005), CashPartIssue::tooHigh);
+    EXPECT_EQ(PosBankPaymentContent::cashPartIssue("0.995", 1.005), std::nullopt);
+    EXPECT_EQ(PosBankPaymentContent::cashPartIssue("10.095", 10.1), CashPartIssue::tooHigh);
+    EXPECT_EQ(PosBankPaymentContent::cashPartIssue("10.09", 10.1), std::nullopt);
 }
 
 TEST(PosCheckoutRules, FormatInitialNumberAndSourceLineCost)

@@ -2,6 +2,9 @@
 // the line search; the customer picker; one invoice's details.
 #include "pos_sales_fixture.h"
 
+#include "bindings/registry.h"
+#include "core/localization/app_language.h"
+#include "views/shell/desktop_layout.h"
 #include "controllers/invoices/invoice_history_controller.h"
 #include "services/customer_picker_service/customer_picker_service.h"
 #include "services/pos/invoice_history_service.h"
@@ -10,8 +13,13 @@
 #include "core/widgets/modal_layer.h"
 #include "views/invoices/invoice_detail_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
+#include "services/pos/invoice_actions_queries.h"
+#include "core/widgets/period_date_field.h"
+#include "views/pos/widgets/invoice_filters_sheet.h"
 
 #include <QDialog>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,12 +51,21 @@ protected:
     {
         PosSalesTest::SetUp();
         exec("UPDATE users SET name = 'Salma' WHERE id = ?", {kUser});
+        Registry::install(&registry);
+        DesktopPageScaffold::desktopForTests() = false; // no shell header here
+        languageBefore = activeLanguage();
+        activeLanguageObs().set(AppLanguage::English);
     }
     void TearDown() override
     {
         history.reset();
+        Registry::install(nullptr);
+        DesktopPageScaffold::desktopForTests().reset();
+        activeLanguageObs().set(languageBefore);
         PosSalesTest::TearDown();
     }
+    Registry registry;
+    AppLanguage languageBefore = AppLanguage::Arabic;
     // An order row written directly, for the cases the save does not make.
     static void order(const QString &id, const QString &type, double total, const QString &createdAt,
                       const QVariant &source = QVariant(), const QString &customer = kGuest,
@@ -315,6 +332,29 @@ TEST_F(InvoiceHistoryTest, OneInvoicesDetails)
     EXPECT_EQ(InvoiceHistoryService::_formatInvoiceDate(QStringLiteral("soon")), "soon");
 }
 
+namespace {
+
+QWidget *cardOf(QWidget *screen, const QString &id)
+{
+    for (QWidget *w : screen->findChildren<QWidget *>("invoiceCardTap"))
+        if (w->property("orderId").toString() == id)
+            return w;
+    return nullptr;
+}
+
+QString textOf(QWidget *in, const char *name)
+{
+    if (!in)
+        return QStringLiteral("<no card>");
+    auto *l = in->findChild<QLabel *>(name);
+    if (!l)
+        if (QWidget *w = in->findChild<QWidget *>(name))
+            l = w->findChild<QLabel *>("text");
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
 TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
 {
     save(cashSale(80, {item(kOpA, 1, 80)}));
@@ -323,27 +363,314 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
     InvoiceHistoryScreen screen;
     screen.resize(1300, 800);
     screen.show();
-    auto *table = screen.findChild<QTableWidget *>("invoiceHistoryList");
-    ASSERT_TRUE(table);
-    ASSERT_EVENTUALLY(table->rowCount() == 2);
-    EXPECT_EQ(table->item(0, 2)->text(), "Mona");
+    ASSERT_EVENTUALLY(screen.findChildren<QWidget *>("invoiceCardTap").size() == 2);
+    EXPECT_EQ(textOf(cardOf(&screen, sale), "invoiceCardCustomer"), "Mona");
+    EXPECT_EQ(textOf(cardOf(&screen, sale), "invoiceCardDebit"), "Debit: 50.00"); // on account, nothing paid
+    EXPECT_EQ(textOf(cardOf(&screen, sale), "invoiceCardPaid"), "<none>");
     auto *search = screen.findChild<QLineEdit *>("invoiceHistorySearch");
     QTest::keyClicks(search, "mon");
-    ASSERT_EVENTUALLY(table->rowCount() == 1);
+    ASSERT_EVENTUALLY(screen.findChildren<QWidget *>("invoiceCardTap").size() == 1);
 
-    emit table->cellDoubleClicked(0, 0);
     InvoiceDetailSheet *sheet = nullptr;
-    ASSERT_EVENTUALLY((sheet = screen.findChild<InvoiceDetailSheet *>()) != nullptr);
+    ASSERT_EVENTUALLY([&] {
+        if ((sheet = screen.findChild<InvoiceDetailSheet *>()))
+            return true;
+        if (QWidget *c = cardOf(&screen, sale))
+            QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(30, 10));
+        return (sheet = screen.findChild<InvoiceDetailSheet *>()) != nullptr;
+    }());
     auto value = [sheet](const char *row) {
         QWidget *w = sheet->findChild<QWidget *>(QStringLiteral("invoiceDetail_") + row);
         return w ? w->findChild<QLabel *>("value")->text() : QStringLiteral("<none>");
     };
     EXPECT_EQ(value("number"), sale);
     EXPECT_EQ(value("customer"), "Mona");
-    EXPECT_TRUE(sheet->findChildren<QWidget *>("invoiceItemTile").isEmpty());
-    EXPECT_EQ(sheet->findChild<QWidget *>("invoiceDetailResell"), nullptr);
-    EXPECT_EQ(sheet->findChild<QWidget *>("invoiceDetailExport"), nullptr);
+    EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailResell"), nullptr); // a sale resells
+    EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailExport"), nullptr);
     QPointer<InvoiceDetailSheet> guard(sheet);
     ModalLayer::close(sheet, QVariant());
     ASSERT_EVENTUALLY(guard.isNull());
+}
+
+TEST(InvoiceHistoryHelpers, ShortIdsDayTotalsCountsAndEmployeeOptions)
+{
+    EXPECT_EQ(InvoiceHistoryScreen::_shortId("0123456789abcdef"), "0123456789abcdef");
+    EXPECT_EQ(InvoiceHistoryScreen::_shortId("0123456789abcdefg"), "0123456789abcdef...");
+    EXPECT_EQ(InvoiceHistoryScreen::_shortId("short"), "short");
+
+    auto r = [](const char *at, const QVariant &total, const char *type = "purchase", const char *status = "completed",
+                const QVariant &child = QVariant()) {
+        return QVariantMap{{"created_at", at}, {"total", total}, {"type", type}, {"status", status}, {"is_reversal_child", child}};
+    };
+    const QHash<QDate, double> totals = invoiceDayTotals({
+        r("2026-03-05T10:00:00.000", 100), r("2026-03-05T12:00:00.000", 30, "return"),
+        r("2026-03-04T09:00:00.000", 30, "return"), r("2026-03-04T09:30:00.000", 99, "purchase", "Cancelled"),
+        r("2026-03-04T10:00:00.000", 50, "purchase", "completed", 1), r("2026-03-04T10:00:00.000", 50, "purchase", "completed", true),
+        r("2026-03-04T10:00:00.000", 50, "purchase", "completed", "1"), r("2026-03-03T10:00:00.000", "12.5"),
+        r("2026-03-03T11:00:00.000", "abc"), r("2026-03-02T10:00:00.000", QVariant(), "purchase", "cancelled"),
+        r("yesterday", 70), r("", 70)});
+    EXPECT_DOUBLE_EQ(totals.value(QDate(2026, 3, 5)), 70);
+    EXPECT_DOUBLE_EQ(totals.value(QDate(2026, 3, 4)), -30);
+    EXPECT_DOUBLE_EQ(totals.value(QDate(2026, 3, 3)), 12.5);
+    EXPECT_FALSE(totals.contains(QDate(2026, 3, 2))); // every row skipped: no entry
+    EXPECT_EQ(totals.size(), 3);
+    EXPECT_EQ(InvoiceHistoryScreen::_formatDate(QStringLiteral("yesterday")), "yesterday");
+
+    struct Count {
+        std::optional<QString> bank, employee;
+        bool hide;
+        QStringList methods;
+        int expected;
+    };
+    const Count counts[] = {{std::nullopt, std::nullopt, false, {}, 0},
+                            {std::nullopt, QString(), false, {}, 1},
+                            {QStringLiteral("acc"), QString(), true, {"cash", "debt"}, 5},
+                            {std::nullopt, QStringLiteral("emp"), false, {"cash", "bank"}, 3}};
+    for (const Count &c : counts)
+        EXPECT_EQ(InvoiceFiltersSheet::activeCount(c.bank, c.employee, c.hide, c.methods), c.expected);
+
+    auto e = [](const char *id, const char *name) { return QVariantMap{{"employee_id", id}, {"employee_name", name}}; };
+    const QList<InvoiceEmployeeOption> options = InvoiceEmployeeFilter::optionsFrom(
+        {e("e3", "salma"), e("", "Nobody"), e("e2", "Ali"), e("e9", "  "), e("e1", "Salma"), e("e3", "Renamed"), e(" e4 ", "Zed ")},
+        "No employee");
+    const QList<InvoiceEmployeeOption> expected{{"e2", "Ali"}, {"e1", "Salma"}, {"e3", "salma"}, {"e4", "Zed"}, {"", "No employee"}};
+    EXPECT_EQ(options, expected);
+    EXPECT_EQ(expected.first().toString(), "InvoiceEmployeeOption(e2, Ali)");
+    EXPECT_TRUE(InvoiceEmployeeFilter::optionsFrom({e("e2", "Ali")}, "No employee").size() == 1);
+}
+
+TEST_F(InvoiceHistoryTest, TheReturnSourceMapOfASplitBankSaleAndAGuestSale)
+{
+    auto mapOf = [](const QString &id, bool hasReturn) {
+        const std::optional<QVariantMap> o = awaitTask(InvoiceActionQueries::returnOrder(id, kOrg));
+        const std::optional<QVariantMap> p = awaitTask(InvoiceActionQueries::firstPayment(id, kOrg));
+        const std::optional<QString> guest = awaitTask(PosOrderService::getGuestCustomerId(kOrg));
+        return InvoiceActionQueries::returnSourceMap(o, p, guest, id, hasReturn);
+    };
+    save(bankSale(100, 20));
+    const QString split = lastOrder().value("id").toString();
+    const QVariantMap m = mapOf(split, true);
+    EXPECT_EQ(QSet<QString>(m.keyBegin(), m.keyEnd()),
+              QSet<QString>(InvoiceActionQueries::returnSourceKeys().begin(), InvoiceActionQueries::returnSourceKeys().end()));
+    EXPECT_EQ(InvoiceActionQueries::returnSourceKeys().first(), "payment_method");
+    EXPECT_EQ(InvoiceActionQueries::returnSourceKeys().last(), "source_has_return");
+    EXPECT_DOUBLE_EQ(m.value("source_paid_cash").toDouble(), 20);
+    EXPECT_EQ(m.value("receiving_bank").toString(), "Arab Bank");
+    EXPECT_EQ(m.value("bank_name").toString(), "Quds Bank");
+    EXPECT_TRUE(m.value("is_guest_customer").toBool()); // a walk-in sale
+    EXPECT_DOUBLE_EQ(m.value("source_total").toDouble(), 100);
+    EXPECT_EQ(m.value("source_order_id").toString(), split);
+    EXPECT_TRUE(m.value("source_has_return").toBool());
+
+    save(bankSale(60, 0));
+    const QVariantMap pure = mapOf(lastOrder().value("id").toString(), false);
+    EXPECT_DOUBLE_EQ(pure.value("source_paid_cash").toDouble(), 0);
+    EXPECT_FALSE(pure.value("source_has_return").toBool());
+
+    save(customerSale(50, 10));
+    const QVariantMap named = mapOf(lastOrder().value("id").toString(), false);
+    EXPECT_FALSE(named.value("is_guest_customer").toBool());
+    EXPECT_EQ(named.value("customer_id").toString(), kCustomer);
+    EXPECT_TRUE(named.value("receiving_bank").isNull());
+
+    // An order that is not found still carries its id and the flag; bank data that is no object
+    // leaves the receiving bank empty.
+    const QVariantMap missing = InvoiceActionQueries::returnSourceMap(std::nullopt, std::nullopt, std::nullopt, "gone", false);
+    EXPECT_EQ(missing.keys(), QStringList({"source_has_return", "source_order_id"}));
+    for (const char *bad : {"not json", "[1, 2]", "\"text\"", "", "{\"other\": 1}"})
+        EXPECT_FALSE(InvoiceActionQueries::receivingBankOf(QString::fromUtf8(bad))) << bad;
+    EXPECT_EQ(InvoiceActionQueries::receivingBankOf(QStringLiteral("{\"receiving_bank\": 7}")).value_or(""), "7");
+}
+
+TEST_F(InvoiceHistoryTest, DetailLinesFallBackForTheirExpiryInFourSteps)
+{
+    exec("INSERT INTO products (id, name) VALUES ('prod-c', 'Cetal')");
+    exec("INSERT INTO organization_products (id, organization_id, product_id, reorder_limit, expire_date) VALUES "
+         "('op-c', ?, 'prod-c', 0, '2026-12-31')",
+         {kOrg});
+    exec("INSERT INTO product_batches (id, organization_product_id, organization_id, expire_date) VALUES "
+         "('C1', 'op-c', ?, '2026-02-02'), ('A0', ?, ?, '2025-01-01')",
+         {kOrg, kOpA, kOrg});
+    exec("UPDATE product_batches SET deleted_at = '2026-01-01' WHERE id = 'A0'");
+    const QString order = QStringLiteral("ord_1");
+    auto line = [&](const char *id, const QString &op, const QVariant &expiry, const char *at) {
+        exec("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, expire_date, "
+             "created_at) VALUES (?, ?, ?, ?, 1, ?, ?)",
+             {id, order, kOrg, op, expiry, at});
+    };
+    auto movement = [&](const QString &op, const char *description, const char *expiry, const QVariant &deleted = QVariant()) {
+        exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, quantity, "
+             "type, expire_date, description, deleted_at) VALUES (uuid(), ?, ?, ?, '-1', 'out', ?, ?, ?)",
+             {kOrg, op, kStorage, expiry, description, deleted});
+    };
+    line("l4", kOpA, QVariant(), "2026-03-01T10:00:04.000");
+    line("l1", kOpA, "2027-01-01", "2026-03-01T10:00:01.000");
+    line("l2", kOpB, "", "2026-03-01T10:00:02.000");
+    line("l3", "op-c", QVariant(), "2026-03-01T10:00:03.000");
+    movement(kOpB, "Sale ord_1", "2026-07-01");
+    movement(kOpB, "Sale ord_1", "2026-06-01");
+    movement(kOpB, "Sale ord_1", "2026-01-01", "2026-03-02");
+    movement(kOpB, "Sale ordX1", "2025-01-01"); // "_" is matched literally
+    movement(kOpB, "Sale ord_1", "");
+
+    const QList<QVariantMap> lines = awaitTask(InvoiceActionQueries::detailLines(order, kOrg));
+    ASSERT_EQ(lines.size(), 4);
+    QStringList ids, expiries;
+    for (const QVariantMap &l : lines) {
+        ids << l.value("id").toString();
+        expiries << l.value("item_expire_date").toString();
+    }
+    EXPECT_EQ(ids, QStringList({"l1", "l2", "l3", "l4"}));
+    EXPECT_EQ(expiries, QStringList({"2027-01-01", "2026-06-01", "2026-12-31", "2026-05-01"}));
+    EXPECT_EQ(lines[2].value("product_name").toString(), "Cetal");
+    EXPECT_TRUE(lines[0].contains("dosage_form_name"));
+}
+
+TEST_F(InvoiceHistoryTest, OnlyANamedCustomersInvoiceCarriesTheAgeing)
+{
+    save(cashSale(80, {item(kOpA, 1, 80)}));
+    const QVariantMap guestRow = lastOrder();
+    EXPECT_FALSE(awaitTask(InvoiceHistoryScreen::_customerDebtAgingFor(guestRow)).has_value());
+    save(customerSale(50, 10));
+    const QVariantMap namedRow = lastOrder();
+    EXPECT_TRUE(awaitTask(InvoiceHistoryScreen::_customerDebtAgingFor(namedRow)).has_value());
+    EXPECT_FALSE(awaitTask(InvoiceHistoryScreen::_customerDebtAgingFor(QVariantMap{{"customer_id", ""}})).has_value());
+}
+
+TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    order("s1", "purchase", 100, today + "T09:00:00.000");
+    payment("s1", 100, "cash");
+    order("r1", "return", 30, today + "T10:00:00.000", "s1");
+    payment("r1", 30, "cash", "return");
+    order("c1", "purchase", 40, today + "T11:00:00.000", QVariant(), kGuest, kEmployee, "cash", "cancelled");
+    exec("UPDATE orders SET status = 'cancelled' WHERE id = 'c1'");
+    order("d1", "purchase", 50, "2026-01-02T10:00:00.000", QVariant(), kCustomer, kEmployee, "customer", "partial");
+    payment("d1", 20, "cash");
+    InvoiceHistoryScreen screen;
+    screen.resize(1300, 900);
+    screen.show();
+    ASSERT_EVENTUALLY(screen.findChildren<QWidget *>("invoiceCardTap").size() == 4);
+
+    QWidget *sale = cardOf(&screen, "s1");
+    EXPECT_EQ(textOf(sale, "pill_returned"), "Returned 1");
+    EXPECT_NE(sale->findChild<QWidget *>("invoiceResell"), nullptr);
+    EXPECT_NE(sale->findChild<QWidget *>("invoiceReturn"), nullptr);
+    EXPECT_EQ(textOf(sale, "invoiceCardPaid"), "<none>"); // paid in full: no Paid/Debit line
+    EXPECT_EQ(textOf(sale, "invoiceCardTotal"), "100.0"); // the number's own text
+    EXPECT_EQ(textOf(sale, "invoiceCardEmployee"), "Salma");
+
+    QWidget *ret = cardOf(&screen, "r1");
+    EXPECT_EQ(textOf(ret, "pill_return"), "Return 1");
+    EXPECT_EQ(ret->findChild<QWidget *>("invoiceResell"), nullptr);
+    EXPECT_EQ(ret->findChild<QWidget *>("invoiceReturn"), nullptr);
+
+    QWidget *cancelled = cardOf(&screen, "c1");
+    EXPECT_EQ(textOf(cancelled, "pill_cancelled"), "Cancelled");
+    EXPECT_TRUE(cancelled->findChild<QLabel *>("invoiceCardId")->font().strikeOut());
+    EXPECT_EQ(cancelled->findChild<QWidget *>("invoiceReturn"), nullptr);
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(cancelled->findChild<QFrame *>("invoiceCard")->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_DOUBLE_EQ(fade->opacity(), 0.6);
+
+    QWidget *debt = cardOf(&screen, "d1");
+    EXPECT_EQ(textOf(debt, "invoiceCardPaid"), "Paid: 20.00");
+    EXPECT_EQ(textOf(debt, "invoiceCardDebit"), "Debit: 30.00");
+
+    // One header per day; today's nets the return against the sale and leaves the cancelled one out.
+    const QList<DailyDateHeader *> headers = screen.findChildren<DailyDateHeader *>("invoiceDayHeader");
+    ASSERT_EQ(headers.size(), 2);
+    EXPECT_EQ(headers.first()->amountText(), DailyDateHeader(QDateTime::currentDateTime(), 70).amountText());
+
+    QVariantMap unsent{{"id", "pending-order-with-a-long-id"}, {"type", "purchase"}, {"total", 12.5}, {"status", "completed"},
+                       {"created_at", today + "T12:00:00.000"}, {"__pending_upload__", true}};
+    std::unique_ptr<QWidget> card(screen._buildOrderCard(unsent));
+    EXPECT_EQ(textOf(card.get(), "pill_unsent").endsWith("Not uploaded yet"), true);
+    EXPECT_EQ(card->findChild<QWidget *>("invoiceResell"), nullptr);
+    EXPECT_EQ(textOf(card.get(), "invoiceCardId"), "pending-order-wi...");
+    EXPECT_EQ(textOf(card.get(), "invoiceCardCustomer"), "Pilot customer");
+    EXPECT_EQ(textOf(card.get(), "invoiceCardTotal"), "12.5");
+
+    // The filter button: grey without a badge; two methods and an employee give 3.
+    auto *badge = screen.findChild<QLabel *>("invoiceHistoryFilterBadge");
+    EXPECT_TRUE(badge->isHidden());
+    screen.controller()->applyFilters({"cash", "debt"}, std::nullopt, false, kEmployee);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->text(), "3");
+}
+
+TEST_F(InvoiceHistoryTest, FromTheCashboxTheHistoryStartsOnDebt)
+{
+    InvoiceHistoryScreen screen({"debt", "cheque"});
+    EXPECT_EQ(screen.selectedMethods(), QStringList({"debt"}));
+    EXPECT_EQ(screen._activeFilterCount(), 1);
+    EXPECT_EQ(screen.findChild<QLabel *>("invoiceHistoryFilterBadge")->text(), "1");
+}
+
+TEST(InvoiceFiltersSheetTest, EveryChangeIsReportedAtOnce)
+{
+    QList<InvoiceFilterSelection> reports;
+    InvoiceFiltersSheet::Args args;
+    BankModel account;
+    account.id = "bank-a";
+    account.title = "Arab Bank";
+    account.organizationBankId = QStringLiteral("acc-a1");
+    account.label = QStringLiteral("Main");
+    args.bankAccounts = {account};
+    args.employeeOptions = {{"e1", "سلمى"}, {"e2", "Ali"}, {"", "No employee"}};
+    args.onChanged = [&](InvoiceFilterSelection s) { reports << s; };
+    InvoiceFiltersSheet sheet(args);
+    sheet.resize(520, 700);
+    sheet.show();
+    auto tap = [&](const QString &name) {
+        QWidget *w = sheet.findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto *clear = sheet.findChild<QPushButton *>("invoiceFiltersClearAll");
+    EXPECT_TRUE(clear->isHidden());
+
+    tap("methodChip_debt");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.last().methods, QStringList({"debt"}));
+    EXPECT_FALSE(clear->isHidden());
+    EXPECT_EQ(sheet.findChild<QWidget *>("bankFilterChips"), nullptr);
+
+    tap("methodChip_bank");
+    ASSERT_NE(sheet.findChild<QWidget *>("bankFilterChips"), nullptr);
+    tap("bankChip_acc-a1");
+    EXPECT_EQ(reports.last().bankAccountId.value_or(""), "acc-a1");
+    tap("methodChip_bank"); // deselecting Bank drops the account
+    EXPECT_EQ(sheet.findChild<QWidget *>("bankFilterChips"), nullptr);
+    EXPECT_EQ(reports.last().methods, QStringList({"debt"}));
+    EXPECT_FALSE(reports.last().bankAccountId);
+
+    tap("invoiceFiltersHideReturned");
+    EXPECT_TRUE(reports.last().hideReturned);
+    tap("employeeRow_none");
+    EXPECT_EQ(reports.last().employeeKey.value_or("<all>"), "");
+    tap("employeeRow_none"); // tapped again: all employees
+    EXPECT_FALSE(reports.last().employeeKey);
+
+    // The search folds both sides: another alef form still finds the name; "All employees" stays.
+    auto *search = sheet.findChild<QLineEdit *>("invoiceFiltersEmployeeSearch");
+    search->setText(QStringLiteral("سلمي"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(sheet.findChild<QWidget *>("employeeRow_e1"), nullptr);
+    EXPECT_EQ(sheet.findChild<QWidget *>("employeeRow_e2"), nullptr);
+    EXPECT_NE(sheet.findChild<QWidget *>("employeeRow_all"), nullptr);
+    tap("employeeRow_e1");
+    EXPECT_EQ(reports.last().employeeKey.value_or(""), "e1");
+    EXPECT_EQ(InvoiceFiltersSheet::activeCount(reports.last()), 3);
+
+    const int before = int(reports.size());
+    clear->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(reports.size(), before + 1);
+    EXPECT_EQ(reports.last(), InvoiceFilterSelection());
+    EXPECT_TRUE(clear->isHidden());
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_NE(sheet.findChild<QWidget *>("employeeRow_e2"), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "core/cache/storage_box.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
+#include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
@@ -310,3 +311,155 @@ TEST(PurchaseDraftItemCardTest, ShowsQuantityCostAndTotal)
 }
 
 } // namespace
+
+// ---- The action row, the inbox flows and the storage picker ----
+
+namespace {
+
+QToolButton *tool(QWidget *root, const QString &name)
+{
+    QCoreApplication::processEvents();
+    return root->findChild<QToolButton *>(name);
+}
+
+void submitted(const QString &id, bool isReturn, const QString &createdAt = "2026-03-01T10:00:00.000")
+{
+    PurchaseDraftSlot slot;
+    slot.items << line("A", 1, 2);
+    LocalDbQueries::exec("INSERT INTO purchase_drafts (id, organization_id, is_return_mode, status, payload, "
+                         "summary_item_count, summary_total, created_at) VALUES (?, ?, ?, 'submitted', ?, 1, '2', ?)",
+                         {id, QStringLiteral("org-1"), isReturn ? 1 : 0, QString::fromStdString(slot.toMap().dump()), createdAt});
+}
+
+} // namespace
+
+TEST_F(ScreenTest, ClearingButtonsFollowTheTabsDataAndCarryTheTabNumber)
+{
+    openScreen();
+    EXPECT_EQ(tool(screen, "purchase_clear_current"), nullptr);
+    EXPECT_EQ(tool(screen, "purchase_clear_all"), nullptr);
+    // Data only in another tab: clearing all, not the current tab.
+    c().draftState.draftSlots[5].items << line("A", 1, 2);
+    emit c().refresh(PurchaseSection::tabs);
+    ASSERT_TRUE(eventually([&] { return tool(screen, "purchase_clear_all") != nullptr; }));
+    EXPECT_EQ(tool(screen, "purchase_clear_current"), nullptr);
+    EXPECT_EQ(tool(screen, "purchase_clear_all")->toolTip(), "Delete all data");
+
+    c().draftState.activeSlot = 2;
+    c()._restoreActiveSlot();
+    fill({line("B", 2, 3)});
+    ASSERT_TRUE(eventually([&] { return tool(screen, "purchase_clear_current") != nullptr; }));
+    tool(screen, "purchase_clear_current")->click();
+    ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+    EXPECT_TRUE(allText(openDialog()).contains("Do you want to delete tab 3 data?")) << allText(openDialog()).toStdString();
+    openDialog()->finish(true);
+    ASSERT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("Tab 3 data deleted"); }));
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+    EXPECT_FALSE(c().draftState.draftSlots[5].items.isEmpty());
+
+    ASSERT_TRUE(eventually([&] { return tool(screen, "purchase_clear_current") == nullptr; }));
+    tool(screen, "purchase_clear_all")->click();
+    ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+    EXPECT_TRUE(allText(openDialog()).contains("Do you want to delete all tabs data?\nThis action cannot be undone."));
+    openDialog()->finish(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c().draftState.draftSlots[5].items.isEmpty()); // declined: nothing changes
+    tool(screen, "purchase_clear_all")->click();
+    ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+    openDialog()->finish(true);
+    ASSERT_TRUE(eventually([&] { return !c().hasAnySlotData(); }));
+    EXPECT_EQ(c().draftState.activeSlot, 2);
+    EXPECT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("All tabs data deleted"); }));
+}
+
+TEST_F(ScreenTest, TheInboxBadgeCountsTheWorkspacesOwnKind)
+{
+    EXPECT_EQ(PurchasingItemsScreen::badgeText(0), "");
+    EXPECT_EQ(PurchasingItemsScreen::badgeText(99), "99");
+    EXPECT_EQ(PurchasingItemsScreen::badgeText(100), "99+");
+    submitted("d1", false);
+    submitted("d2", false, "2026-03-02T10:00:00.000");
+    submitted("d3", true);
+    openScreen();
+    auto badge = [&] { return screen->findChild<QLabel *>("purchase_inbox_badge"); };
+    ASSERT_TRUE(eventually([&] { return badge()->isVisibleTo(screen) && badge()->text() == "2"; }));
+    EXPECT_NE(tool(screen, "purchase_open_returns"), nullptr);
+    EXPECT_NE(screen->findChild<QWidget *>("purchase_open_history"), nullptr);
+    EXPECT_EQ(tool(screen, "purchase_back"), nullptr);
+    for (int i = 0; i < 98; ++i)
+        submitted(QStringLiteral("m%1").arg(i), false);
+    ASSERT_TRUE(eventually([&] { return badge()->text() == "99+"; }));
+    AppNavigator::pop();
+
+    openScreen(true);
+    ASSERT_TRUE(eventually([&] { return badge()->text() == "1"; }));
+    EXPECT_NE(tool(screen, "purchase_back"), nullptr);
+    EXPECT_EQ(tool(screen, "purchase_open_returns"), nullptr);
+    EXPECT_EQ(screen->findChild<QWidget *>("purchase_open_history"), nullptr);
+}
+
+TEST_F(ScreenTest, OpeningAndDiscardingSubmittedDrafts)
+{
+    submitted("d1", false);
+    openScreen();
+    SharedPurchaseDraft draft = SharedPurchaseDraft::fromRow(rows("SELECT * FROM purchase_drafts WHERE id = 'd1'").first());
+    // Into a free tab, then again: already open, without a question.
+    awaitTask(screen->_onOpenDraft(draft));
+    EXPECT_EQ(c().activeSlot().sourceSharedDraftId, "d1");
+    EXPECT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("Order opened in a tab"); }));
+    c().draftState.activeSlot = 4;
+    c()._restoreActiveSlot();
+    awaitTask(screen->_onOpenDraft(draft));
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(c().draftState.activeSlot, 0);
+    EXPECT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("Already open in a tab"); }));
+
+    // Every tab full: asked first; declining keeps the tabs, confirming replaces the active one.
+    for (PurchaseDraftSlot &slot : c().draftState.draftSlots)
+        slot = PurchaseDraftSlot{{}, {}, {line("B", 1, 1)}, std::nullopt};
+    c().draftState.activeSlot = 7;
+    c()._restoreActiveSlot();
+    startDetached(screen->_onOpenDraft(draft), screen);
+    ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+    EXPECT_TRUE(allText(openDialog()).contains("All tabs are full - opening this draft will erase the current tab content."));
+    openDialog()->finish(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c().draftState.draftSlots[7].sourceSharedDraftId);
+    startDetached(screen->_onOpenDraft(draft), screen);
+    ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+    openDialog()->finish(true);
+    ASSERT_TRUE(eventually([&] { return c().draftState.draftSlots[7].sourceSharedDraftId == "d1"; }));
+    EXPECT_EQ(c().draftState.activeSlot, 7);
+
+    startDetached(screen->_onDiscardDraft(draft), screen);
+    ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+    EXPECT_TRUE(allText(openDialog()).contains("This order will be permanently removed from the inbox. Continue?"));
+    openDialog()->finish(true);
+    EXPECT_TRUE(eventually([&] { return count("purchase_drafts", "id = 'd1' AND deleted_at IS NOT NULL") == 1; }));
+}
+
+TEST_F(ScreenTest, TheStoragePickerMarksTheDefaultAndTheMainStorage)
+{
+    exec("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) VALUES "
+         "('st-fridge', ?, 'Fridge', 0, 1)",
+         {kOrg});
+    openScreen();
+    ASSERT_TRUE(eventually([&] { return c().storages.size() == 2; }));
+    EXPECT_EQ(c().defaultStorageId(), "st-main"); // the main storage by default
+    auto *field = screen->findChild<QPushButton *>("purchase_storage_field");
+    ASSERT_TRUE(eventually([&] { return field->isVisibleTo(screen); }));
+    field->click();
+    ASSERT_TRUE(eventually([&] { return window.findChildren<QPushButton *>("storage_option").size() == 2; }));
+    QPushButton *main = nullptr, *fridge = nullptr;
+    for (QPushButton *b : window.findChildren<QPushButton *>("storage_option"))
+        (b->property("storageId") == "st-main" ? main : fridge) = b;
+    ASSERT_TRUE(main && fridge);
+    EXPECT_TRUE(main->property("isDefault").toBool());
+    EXPECT_TRUE(main->text().startsWith(QStringLiteral("★")));
+    EXPECT_FALSE(fridge->property("isDefault").toBool());
+    fridge->click();
+    ASSERT_TRUE(eventually([&] { return c().defaultStorageId() == "st-fridge"; }));
+    EXPECT_EQ(c().selectedStorageName, "Fridge");
+    c().selectDefaultStorage("gone");
+    EXPECT_FALSE(c().selectedStorageName);
+}

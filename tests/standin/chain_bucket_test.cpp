@@ -129,3 +129,21 @@ TEST_F(StandinTest, OnlyTheTwoBranchesOfATransferWriteItAndItsLines)
             200);
   EXPECT_EQ(upload(kOrgC, "chain_transfer_items", "cti-1", Json{{"qty_received", "1"}}), 200);
 }
+
+TEST_F(StandinTest, APharmacyWritesItsOwnOrganizationsRowOnly)
+{
+  const std::string a = login("a@test.kavelo");
+  auto update = [&](const char *org) {
+    const Json body{{"organization_id", kOrgA},
+                    {"operations", Json::array({Json{{"op", "PATCH"},
+                                                     {"table", "organizations"},
+                                                     {"id", org},
+                                                     {"data", {{"fast_sailing_products", R"({"1":["Panadol"]})"}}}}})}};
+    return request("POST", "/powersync/upload", body, a).status;
+  };
+  EXPECT_EQ(update(kOrgB), 403);
+  EXPECT_EQ(update(kOrgA), 200);
+  const Json row = server->row("organizations", kOrgA);
+  ASSERT_TRUE(row.is_object());
+  EXPECT_EQ(row.value("fast_sailing_products", std::string()), R"({"1":["Panadol"]})");
+}

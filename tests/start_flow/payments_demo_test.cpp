@@ -86,7 +86,8 @@ TEST_F(PaymentsDemo, DrawerPaymentScreenCustomerPaymentAndChequeLog)
     ASSERT_EVENTUALLY(listedBalance(customers, customerId) &&
                       std::fabs(*listedBalance(customers, customerId) - (before - 25)) < 0.005);
 
-    // The cheque log of the demo pharmacy: seven cheques and the refunds of two of them.
+    // The cheque log of the demo pharmacy: seven cheques and the refunds of two of them, and the
+    // thirty sales paid by cheque in its invoice history.
     startDetached(openRoute(paymentRoute));
     ASSERT_EVENTUALLY(find<PaymentBaseScreen>("PaymentBaseScreen") != nullptr);
     find<PaymentBaseScreen>("PaymentBaseScreen")->openCheckLog();
@@ -97,7 +98,7 @@ TEST_F(PaymentsDemo, DrawerPaymentScreenCustomerPaymentAndChequeLog)
     int refunds = 0;
     for (const Payment &p : log->filteredChecks())
         refunds += CheckHistoryScreen::_isRefund(p);
-    EXPECT_EQ(log->filteredChecks().size(), 9);
+    EXPECT_EQ(log->filteredChecks().size(), 39);
     EXPECT_EQ(refunds, 2);
     log->setDirectionFilter(QStringLiteral("outgoing"));
     EXPECT_EQ(log->filteredChecks().size(), 4);

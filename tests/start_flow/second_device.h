@@ -21,12 +21,12 @@ public:
     QString token;
 };
 
-// A sync token of the demo manager for the pharmacy, from the stand-in's REST port.
-inline std::string demoDeviceToken(int restPort, const QString &organizationId)
+// A sync token of the demo manager (or another seeded account) for the pharmacy, from the stand-in's REST port.
+inline std::string demoDeviceToken(int restPort, const QString &organizationId, const char *email = kDemoManager)
 {
     using Json = nlohmann::ordered_json;
     httplib::Client c("127.0.0.1", restPort);
-    Json login{{"email", kDemoManager}, {"password", kDemoPassword}, {"rememberMe", 1}};
+    Json login{{"email", email}, {"password", kDemoPassword}, {"rememberMe", 1}};
     auto r = c.Post("/auth/login", login.dump(), "application/json");
     EXPECT_TRUE(r && r->status == 200);
     if (!r || r->status != 200)
@@ -43,12 +43,13 @@ inline std::string demoDeviceToken(int restPort, const QString &organizationId)
 
 // Opens a second device's database and downloads the pharmacy into it.
 inline void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path,
-                             const std::string &syncUrl, int restPort, const QString &organizationId)
+                             const std::string &syncUrl, int restPort, const QString &organizationId,
+                             const char *email = kDemoManager)
 {
     awaitTask(device.open(path, QStringLiteral("00112233445566778899aabbccddeeff"), syncdb::kaveloSchema()));
     auto connector = std::make_shared<DeviceConnector>();
     connector->endpoint = QString::fromStdString(syncUrl);
-    connector->token = QString::fromStdString(demoDeviceToken(restPort, organizationId));
+    connector->token = QString::fromStdString(demoDeviceToken(restPort, organizationId, email));
     awaitTask(client.connect(connector, QVariantMap{{"organization_id", organizationId}}));
     ASSERT_EVENTUALLY_WITHIN(device.status().hasSynced.value_or(false) && !device.status().downloading, 30000);
 }

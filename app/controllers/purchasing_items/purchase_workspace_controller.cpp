@@ -10,6 +10,7 @@
 #include "core/utils/app_flags.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
+#include "core/utils/detach.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/supplier_picker_service/supplier_picker_service.h"
@@ -32,13 +33,40 @@ std::optional<QString> nonEmpty(const std::optional<QString> &value)
     return value;
 }
 
+// The product of a line or of a stored editor, with its price as the known cost.
+PurchaseSearchProductModel editedProduct(const QString &id, const QString &name, const std::optional<QString> &orgProductId,
+                                         double onHand, int strips, int pills, double cost, double sell,
+                                         std::optional<int> reorderLimit, const QString &expiry)
+{
+    PurchaseSearchProductModel product;
+    product.productId = id;
+    product.productName = name;
+    product.organizationProductId = orgProductId;
+    product.currentQuantity = onHand;
+    product.productStripsCount = strips;
+    product.productPillsCount = pills;
+    product.organizationCostPrice = cost;
+    product.latestOrderRequestCostPrice = cost;
+    product.organizationSellPrice = sell;
+    product.organizationReorderLimit = reorderLimit;
+    if (!expiry.isEmpty())
+        product.organizationExpireDate = expiry;
+    return product;
+}
+
 } // namespace
 
 PurchaseWorkspaceController::PurchaseWorkspaceController(Options options, QObject *parent)
     : QObject(parent), isReturnMode(options.isReturnMode), options_(std::move(options))
 {
     draftSaveTimer_.setSingleShot(true);
-    connect(&draftSaveTimer_, &QTimer::timeout, this, [this] { _persistDrafts(); });
+    connect(&draftSaveTimer_, &QTimer::timeout, this, [this] {
+        _persistCurrentSlot();
+        _persistDrafts();
+        emit refresh(PurchaseSection::tabs);
+    });
+    searchTimer_.setSingleShot(true);
+    connect(&searchTimer_, &QTimer::timeout, this, [this] { _runSearch(pendingSearchTerm_); });
 }
 
 PurchaseWorkspaceController::~PurchaseWorkspaceController()
@@ -120,9 +148,12 @@ std::optional<QString> PurchaseWorkspaceController::_userId() const
 
 QString PurchaseWorkspaceController::currencySymbol() const
 {
-    if (profileUser && profileUser->country)
-        return profileUser->country->currency.value_or(QString());
-    return QString();
+    if (!profileUser || !profileUser->country)
+        return QString();
+    const QString icon = profileUser->country->icon.value_or(QString()).trimmed();
+    if (!icon.isEmpty())
+        return icon;
+    return profileUser->country->currency.value_or(QString()).trimmed();
 }
 
 // ---- Totals and discount modes ----
@@ -218,17 +249,25 @@ void PurchaseWorkspaceController::_attachListeners()
     connect(&orderDiscountAmountField, &ObservableBase::changed, this, [this] { _onOrderDiscountAmountChanged(); });
     connect(&orderDiscountPercentField, &ObservableBase::changed, this, [this] { _onOrderDiscountPercentChanged(); });
     connect(&taxPercentField, &ObservableBase::changed, this, [this] { _onSummaryChanged(); });
+    for (Observable<QString> *figure : {&costPriceField, &packsField, &stripsField, &pillsField, &bonusField})
+        connect(figure, &ObservableBase::changed, this, [this] { _onLineFigureChanged(); });
+    connect(&discountPercentField, &ObservableBase::changed, this, [this] { _onLineFigureChanged(); });
+    connect(&discountAmountField, &ObservableBase::changed, this, [this] { _onLineDiscountAmountChanged(); });
+    for (Observable<QString> *text : {&expireDateField, &sellPriceField, &reorderLimitField, &lotNumberField})
+        connect(text, &ObservableBase::changed, this, [this] { _scheduleDraftSave(); });
 }
 
 void PurchaseWorkspaceController::_onSummaryChanged()
 {
+    if (_isRestoring)
+        return;
     _scheduleDraftSave();
     emit refresh(PurchaseSection::invoice);
 }
 
 void PurchaseWorkspaceController::_onOrderDiscountAmountChanged()
 {
-    if (orderDiscountGuard_ || isPerItemDiscountMode())
+    if (orderDiscountGuard_ || _isRestoring || isPerItemDiscountMode())
         return;
     percentLast_ = false;
     _syncOrderDiscountPercentFromAmount();
@@ -237,7 +276,7 @@ void PurchaseWorkspaceController::_onOrderDiscountAmountChanged()
 
 void PurchaseWorkspaceController::_onOrderDiscountPercentChanged()
 {
-    if (orderDiscountGuard_)
+    if (orderDiscountGuard_ || _isRestoring)
         return;
     percentLast_ = true;
     if (isPerItemDiscountMode()) {
@@ -278,12 +317,15 @@ void PurchaseWorkspaceController::_syncOrderDiscountAmountFromPercent()
 
 void PurchaseWorkspaceController::_syncOrderDiscountForSubtotalChange()
 {
-    if (isPerItemDiscountMode())
+    if (_isRestoring || orderDiscountGuard_)
         return;
-    if (percentLast_)
-        _syncOrderDiscountAmountFromPercent();
-    else
-        _syncOrderDiscountPercentFromAmount();
+    if (!isPerItemDiscountMode()) {
+        if (percentLast_)
+            _syncOrderDiscountAmountFromPercent();
+        else
+            _syncOrderDiscountPercentFromAmount();
+    }
+    emit refresh(PurchaseSection::invoice);
 }
 
 // ---- Lines ----
@@ -300,33 +342,17 @@ void PurchaseWorkspaceController::removeItem(const QString &localItemId)
 
 void PurchaseWorkspaceController::loadItemIntoEditor(const PurchaseDraftItem &line)
 {
-    PurchaseDraftSlot slot = activeSlot();
-    PurchaseDraftEditor e;
-    e.selectedProductId = line.productId;
-    e.selectedProductName = line.productName;
-    e.organizationProductId = line.organizationProductId;
-    e.searchText = line.productName;
-    e.costPrice = line.unitPrice;
-    e.unitPrice = line.unitPrice;
-    e.sellPrice = line.sellPrice;
-    e.reorderLimit = line.reorderLimit;
-    e.packsQuantity = line.packsQuantity;
-    e.stripsQuantity = line.stripsQuantity;
-    e.pillsQuantity = line.pillsQuantity;
-    e.bonus = line.bonus;
-    // In "per_item" mode the line's own percent, so that the invoice's share is not counted twice.
-    e.discountPercent = isPerItemDiscountMode() ? line.baseDiscountPercent : line.discountPercent;
-    e.totalQuantity = line.totalQuantity;
-    e.lineTotal = line.lineTotal;
-    e.expireDate = line.expireDate;
-    e.lotNumber = line.lotNumber;
-    e.gtin = line.gtin;
-    e.stripsPerBox = line.stripsPerBox;
-    e.pillsPerStrip = line.pillsPerStrip;
-    e.hasExistingOrganizationProduct = nonEmpty(line.organizationProductId).has_value();
-    e.editingLocalItemId = line.localItemId;
-    slot.editor = e;
-    _updateCurrentSlot(slot);
+    const PurchaseSearchProductModel product =
+        editedProduct(line.productId, line.productName, line.organizationProductId, 0, line.stripsPerBox,
+                      line.pillsPerStrip, line.unitPrice, line.sellPrice, line.reorderLimit, line.expireDate);
+    errorMessage.clear();
+    _dropSearchResults();
+    selectedProduct = product;
+    _refreshSellPriceSuggestionContext();
+    _isRestoring = true;
+    searchField.set(line.productName);
+    _isRestoring = false;
+    restoreExistingItemFields(line);
     _persistDrafts();
     emit refresh(PurchaseSection::editor | PurchaseSection::search | PurchaseSection::error | PurchaseSection::tabs);
 }
@@ -555,6 +581,7 @@ void PurchaseWorkspaceController::_persistCurrentSlot()
     h.taxPercentage = parseFlexibleDouble(taxPercentField.get());
     h.defaultStorageId = selectedStorageId;
     h.defaultStorageName = selectedStorageName;
+    slot.editor = _buildCurrentEditor();
     _updateCurrentSlot(slot);
 }
 
@@ -582,14 +609,17 @@ void PurchaseWorkspaceController::_persistDrafts()
 
 void PurchaseWorkspaceController::_scheduleDraftSave()
 {
-    if (closed_)
+    if (closed_ || _isRestoring)
         return;
     draftSaveTimer_.start(draftSaveDelayMs);
 }
 
 void PurchaseWorkspaceController::_restoreActiveSlot()
 {
-    const PurchaseDraftHeader &h = activeSlot().header;
+    _isRestoring = true;
+    percentLast_ = false;
+    const PurchaseDraftSlot &slot = activeSlot();
+    const PurchaseDraftHeader &h = slot.header;
     selectedSupplierId = h.supplierId;
     selectedSupplierName = h.supplierName;
     selectedStorageId = h.defaultStorageId;
@@ -597,7 +627,6 @@ void PurchaseWorkspaceController::_restoreActiveSlot()
     orderDiscountGuard_ = true;
     invoiceNumberField.set(h.invoiceNumber);
     noteField.set(h.note);
-    taxPercentField.set(formatEditableNumber(h.taxPercentage));
     if (h.discountMode == QLatin1String("per_item")) {
         orderDiscountAmountField.set(QString());
         orderDiscountPercentField.set(formatEditableNumber(h.perItemDiscountPercent));
@@ -606,9 +635,67 @@ void PurchaseWorkspaceController::_restoreActiveSlot()
         const double sub = subTotal();
         orderDiscountPercentField.set(formatEditableNumber(sub > 0 ? h.orderDiscount / sub * 100 : 0));
     }
+    _setControllerText(taxPercentField, formatEditableNumber(h.taxPercentage));
     orderDiscountGuard_ = false;
-    percentLast_ = false;
+
+    const PurchaseDraftEditor &e = slot.editor;
+    if (nonEmpty(e.selectedProductId)) {
+        selectedProduct = editedProduct(*e.selectedProductId, e.selectedProductName.value_or(QString()),
+                                        e.organizationProductId, e.systemQuantity, e.stripsPerBox, e.pillsPerStrip,
+                                        e.costPrice, e.sellPrice, e.reorderLimit, e.expireDate);
+    } else {
+        selectedProduct.reset();
+    }
+    _refreshSellPriceSuggestionContext();
+    searchField.set(!e.searchText.isEmpty() ? e.searchText : e.selectedProductName.value_or(QString()));
+    expireDateField.set(_expireDateToDisplay(e.expireDate));
+    lotNumberField.set(e.lotNumber);
+    capturedGtin = e.gtin;
+    costPriceField.set(formatEditableNumber(e.unitPrice));
+    sellPriceField.set(formatEditableNumber(e.sellPrice));
+    packsField.set(formatEditableNumber(e.packsQuantity));
+    stripsField.set(formatEditableNumber(e.stripsQuantity));
+    pillsField.set(formatEditableNumber(e.pillsQuantity));
+    bonusField.set(formatEditableNumber(e.bonus));
+    discountPercentField.set(formatEditableNumber(e.discountPercent));
+    reorderLimitField.set(_reorderLimitToText(e.reorderLimit));
+    _isRestoring = false;
+    _syncDiscountAmountFromPercent();
+    _dropSearchResults();
     draftSaveTimer_.stop();
+    _validateDefaultStorageAgainstOrg();
+    if (!nonEmpty(e.selectedProductId) && nonEmpty(e.editingLocalItemId)) {
+        PurchaseDraftSlot cleared = activeSlot();
+        cleared.editor = cleared.editor.copyWith(std::nullopt, true);
+        _updateCurrentSlot(cleared);
+    }
+}
+
+void PurchaseWorkspaceController::clearAllSlots()
+{
+    for (PurchaseDraftSlot &slot : draftState.draftSlots)
+        slot = PurchaseDraftSlot::empty();
+    clearActiveSlot();
+}
+
+void PurchaseWorkspaceController::discardSharedDraft(const QString &draftId)
+{
+    startDetached([](QString id) -> QCoro::Task<void> {
+        try {
+            auto deleting = PurchasingItemsService().deleteSharedDraft(id);
+            co_await std::move(deleting);
+        } catch (const std::exception &e) {
+            AppErrors::report(e, QStringLiteral("PurchaseWorkspaceController.discardSharedDraft"));
+        }
+    }(draftId));
+}
+
+bool PurchaseWorkspaceController::hasAnySlotData() const
+{
+    for (const PurchaseDraftSlot &slot : draftState.draftSlots)
+        if (slot.hasData())
+            return true;
+    return false;
 }
 
 void PurchaseWorkspaceController::clearActiveSlot()
@@ -622,9 +709,10 @@ void PurchaseWorkspaceController::clearActiveSlot()
     _restoreActiveSlot();
     selectedSupplierId.reset();
     selectedSupplierName.reset();
+    _dropSearchResults();
     errorMessage.clear();
     _persistDrafts();
-    emit refresh(PurchaseSection::all);
+    emit refresh(PurchaseSection::all & ~PurchaseSection::savingOverlay);
 }
 
 // ---- Start, restore and close ----
@@ -669,6 +757,8 @@ void PurchaseWorkspaceController::onClose()
     supplierCount_ = nullptr;
     // A draft save still waiting is dropped; a waiting per-item fill is applied and written.
     draftSaveTimer_.stop();
+    searchTimer_.stop();
+    ++_searchGeneration;
     _flushPendingDiscountFill();
     closed_ = true;
 }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "models/organization_storages/organization_storage_model.h"
+
 #include "bindings/lifecycle.h"
 #include "models/auth/user.h"
+#include "models/organization_products/organization_product_model.h"
+#include "models/organization_storages/organization_storage_model.h"
+#include "models/products/create_pending_product_input.h"
+#include "models/products/product_lookup_option.h"
+#include "models/purchasing_items/purchase_search_product_model.h"
 #include "models/purchasing_items/purchase_draft.h"
 #include "models/shared/party_option.h"
 #include "core/error/result.h"
@@ -50,6 +57,8 @@ public:
         std::optional<int> reorderTargetSlot;              // 0..19; none: the first empty tab
         // The cache the tabs are kept in; none: the registered one.
         CacheController *cache = nullptr;
+        // The product search (pharmacy, term); none: the purchasing service's. Tests hold answers back.
+        std::function<QCoro::Task<QList<PurchaseSearchProductModel>>(QString, QString)> searchProducts;
     };
     explicit PurchaseWorkspaceController(Options options, QObject *parent = nullptr);
     ~PurchaseWorkspaceController() override;
@@ -86,6 +95,31 @@ public:
     Observable<QString> orderDiscountPercentField;
     Observable<QString> taxPercentField;
 
+    // Text fields of the line editor and the product search.
+    Observable<QString> searchField;
+    Observable<QString> expireDateField;
+    Observable<QString> costPriceField;
+    Observable<QString> sellPriceField;
+    Observable<QString> reorderLimitField;
+    Observable<QString> packsField;
+    Observable<QString> stripsField;
+    Observable<QString> pillsField;
+    Observable<QString> bonusField;
+    Observable<QString> discountPercentField;
+    Observable<QString> discountAmountField;
+    Observable<QString> lotNumberField;
+
+    // ---- Line editor and product search state ----
+    QString capturedGtin;
+    std::optional<PurchaseSearchProductModel> selectedProduct;
+    QList<PurchaseSearchProductModel> searchResults;
+    bool isSearching = false;
+    QList<OrganizationStorageModel> storages;
+    std::optional<OrganizationProduct> sellPriceSuggestionContext;
+    bool _isRestoring = false;
+    bool _syncingLineDiscount = false;
+    int _searchGeneration = 0;
+
     const PurchaseDraftSlot &activeSlot() const { return draftState.draftSlots.at(draftState.activeSlot); }
     QString currencySymbol() const;
 
@@ -105,8 +139,65 @@ public:
 
     // ---- Lines ----
     void removeItem(const QString &localItemId);
-    // Puts the line into the tab's line form, to be replaced in place by the next add.
+    // Puts the line and its product into the line editor, to be replaced in place by the next add.
     void loadItemIntoEditor(const PurchaseDraftItem &line);
+
+    // ---- Line editor ----
+    double itemPricedQuantity() const;
+    double itemBonusQuantity() const;
+    double itemTotalQuantity() const;
+    double itemEnteredPrice() const;
+    double itemDiscountPercent() const;
+    double itemCostSubtotal() const;
+    double itemLineTotal() const;
+    double itemCostPrice() const;
+    double orderDiscount() const;
+    double taxPercentage() const;
+    double orderDiscountPercent() const;
+    bool isEditingExistingItem() const;
+    // Checks the editor and puts its line at the top of the tab (or in place of the line it edits).
+    bool addOrUpdateCurrentItem();
+    // Loads a line of the tab into the editor and binds the editor to it.
+    void restoreExistingItemFields(const PurchaseDraftItem &line);
+    void clearError();
+    void _resetEditor();
+    void _clearEditorFields(bool keepSearchText = false);
+    void _exitEditBinding();
+    void _syncDiscountAmountFromPercent();
+    double _discountAmountFromPercent(double percent) const;
+    double _editorDiscountSeedFor(const PurchaseDraftItem &line) const;
+    // Writes only when the text differs, so that no listener fires for an equal text.
+    static void _setControllerText(Observable<QString> &field, const QString &text);
+    static QString _expireDateToIso(const QString &text);
+    static QString _expireDateToDisplay(const std::optional<QString> &value);
+    static QString _reorderLimitToText(std::optional<int> limit);
+    void _refreshSellPriceSuggestionContext();
+    PurchaseDraftEditor _buildCurrentEditor() const;
+
+    // ---- Product search and choice ----
+    void onSearchChanged(const QString &text, bool runSearch = true);
+    QCoro::Task<void> searchNow(QString text);
+    QCoro::Task<void> _runSearch(QString term);
+    void _dropSearchResults();
+    QCoro::Task<bool> selectProduct(PurchaseSearchProductModel product);
+    // Chooses the product that carries the code, unless it already has a line in the tab.
+    QCoro::Task<bool> selectScannedCode(QString code);
+    std::optional<PurchaseDraftItem> findExistingItemByProductId(const QString &productId) const;
+    QCoro::Task<std::optional<QString>> _suggestedExpiryFor(PurchaseSearchProductModel product);
+    QCoro::Task<PurchaseSearchProductModel> createPendingProductForPurchase(CreatePendingProductInput input);
+    QCoro::Task<QList<ProductLookupOption>> loadUnits();
+    QCoro::Task<QList<ProductLookupOption>> loadActiveIngredients();
+    QCoro::Task<std::optional<ProductLookupOption>> createActiveIngredient(QString name);
+    QCoro::Task<QList<ProductLookupOption>> loadDosageForms();
+    QCoro::Task<QList<ProductLookupOption>> loadProductCategories();
+
+    // ---- Storages ----
+    void setStorages(const QList<OrganizationStorageModel> &list);
+    void _validateDefaultStorageAgainstOrg();
+    // The active tab's default storage: that id and its name among the storages (none when it is
+    // empty).
+    void selectDefaultStorage(const QString &id);
+    const std::optional<QString> &defaultStorageId() const { return selectedStorageId; }
 
     // ---- Shared drafts ----
     // The ids of the shared drafts loaded into the tabs.
@@ -116,6 +207,11 @@ public:
     // Shows the tab holding the draft, else loads it into the first empty tab, else into the active
     // one. Gives true when it was already open.
     bool openSharedDraft(const SharedPurchaseDraft &draft);
+    // Removes the shared draft from the inbox (soft deletion), without waiting.
+    void discardSharedDraft(const QString &draftId);
+    bool hasCurrentSlotData() const { return activeSlot().hasData(); }
+    bool hasAnySlotData() const;
+
 
     // ---- Invoice day ----
     std::optional<QDate> invoiceDate() const;
@@ -151,6 +247,8 @@ public:
     void _restoreActiveSlot();
     // Empties the active tab and the form, writes the cache and redraws the workspace.
     void clearActiveSlot();
+    // Empties every tab (their number and the active one stay), then cleans up as clearActiveSlot.
+    void clearAllSlots();
     // The cache write 140 ms after the last change.
     void _scheduleDraftSave();
     void _attachListeners();
@@ -166,12 +264,16 @@ public:
     // Durations, shortened by tests.
     int fillDelayMs = 300;
     int draftSaveDelayMs = 140;
+    int searchDelayMs = 280;
 
 signals:
     void refresh(quint32 sections);
 
 private:
     void setGuarded(Observable<QString> &field, const QString &text);
+    void _onLineFigureChanged();
+    void _onLineDiscountAmountChanged();
+    std::optional<QString> _openedOrganizationId() const { return openedOrganizationId_; }
     std::optional<QString> _organizationId() const;
     std::optional<QString> _userId() const;
     bool _mayWriteDrafts() const;
@@ -194,6 +296,8 @@ private:
     std::optional<QString> openedOrganizationId_;
     QPointer<QTimer> fillTimer_;
     QTimer draftSaveTimer_;
+    QTimer searchTimer_;
+    QString pendingSearchTerm_;
     QPointer<SupplierCountWatch> supplierCount_;
     bool supplierCountPrimed_ = false;
     bool orderDiscountGuard_ = false;

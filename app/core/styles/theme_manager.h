@@ -26,6 +26,8 @@ class ThemeManager {
 public:
     static ThemeData getThemeData();
     static ThemeData getDarkThemeData();
+    // The primary colour of the theme in use.
+    static QColor currentPrimary() { return (isDarkMode() ? getDarkThemeData() : getThemeData()).primary; }
     static const SystemOverlayStyle &lightContentOverlayStyle();
     static const SystemOverlayStyle &darkContentOverlayStyle();
     static const SystemOverlayStyle &overlayStyleFor(bool isDark);

@@ -44,7 +44,7 @@ std::pair<QString, QVariantList> BankMovementsService::conditions(const QString 
 QCoro::Task<bool> BankMovementsService::isSoleAccountAtBank(QString organizationId, QString bankId)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) AS c FROM organization_banks WHERE bank_id = ? AND deleted_at IS NULL "
-                                       "AND organization_id = ?");
+                                       "AND is_active = 1 AND organization_id = ?");
     const QVariantList params{bankId, organizationId};
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     co_return !rows.isEmpty() && RowValues::toDouble(rows.first().value(QStringLiteral("c"))) == 1;

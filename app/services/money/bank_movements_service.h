@@ -36,5 +36,7 @@ public:
                                                        bool todayOnly, const QDateTime &now);
     // Money in is the group of direction "in"; every other group is money out.
     static QCoro::Task<std::pair<double, double>> computeTotals(QString conditions, QVariantList params);
+    // Whether the pharmacy has exactly one live, active account at the bank (as the ledger mirror and
+    // the accounts list count them).
     static QCoro::Task<bool> isSoleAccountAtBank(QString organizationId, QString bankId);
 };

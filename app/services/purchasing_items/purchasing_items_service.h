@@ -7,6 +7,7 @@
 #include "models/purchasing_items/product_edit.h"
 #include "models/purchasing_items/purchase_draft.h"
 #include "models/purchasing_items/purchase_search_product_model.h"
+#include "models/purchasing_items/purchasing_order_request_model.h"
 #include "services/purchasing_items/sell_price_suggestion.h"
 #include "services/products/product_code_ownership.h"
 
@@ -121,6 +122,26 @@ public:
     class SharedDraftsWatch *watchSubmittedDrafts(const QString &organizationId, QObject *parent = nullptr);
     // Only a draft of the selected pharmacy is removed.
     QCoro::Task<void> deleteSharedDraft(QString draftId);
+
+    // ---- Purchase history ----
+    // Every live purchase invoice and return of the pharmacy, newest first, again after each change
+    // of the order requests, suppliers, users or employees. A row that cannot be read is skipped.
+    class PurchaseOrderRequestsWatch *watchOrganizationOrderRequests(const QString &organizationId, QObject *parent = nullptr);
+    // The feed's query; its one parameter is the pharmacy id.
+    static QString orderRequestsFeedSql();
+    // The live lines of an order request of the selected pharmacy in entry order; empty on any failure.
+    QCoro::Task<QList<QVariantMap>> getOrderRequestItems(QString orderRequestId);
+    // The live order request of the selected pharmacy with that id; none when absent or on failure.
+    QCoro::Task<std::optional<PurchasingOrderRequestModel>> getOrderRequestById(QString id);
+    // The invoice's lines as point-of-sale source rows (bonus added, current sell prices); empty on
+    // any failure.
+    QCoro::Task<QList<QVariantMap>> getPosItemsForOrder(QString orderRequestId);
+    // A new purchase tab, or a return tab referring to the invoice, holding the invoice's lines
+    // (last entered first); none without an id or without a line that names a product.
+    QCoro::Task<std::optional<PurchaseDraftSlot>> getReorderDraftForOrder(PurchasingOrderRequestModel order);
+    QCoro::Task<std::optional<PurchaseDraftSlot>> getReturnDraftForOrder(PurchasingOrderRequestModel order);
+    static std::optional<PurchaseDraftItem> _orderRequestItemToDraftItem(const QVariantMap &line);
+    static int _toIntValue(const QVariant &value);
 
     // ---- Saving a tab ----
     // Writes the tab as an approved order request (a purchase, or a purchase return) with its lines,

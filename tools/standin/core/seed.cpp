@@ -149,6 +149,12 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   o["customer_user_edit_enabled"] = 1;
   o["cash_opening_balance"] = 0.0;
   o["timezone"] = "Asia/Riyadh";
+  // Two quick-sale pages of the point of sale, by product name; the other eight pages are empty.
+  o["fast_sailing_products"] =
+      Json({{"1", Json::array({"Kavelo Demo Cold Relief 200/30 Tablets", "Kavelo Demo Sinus Ease 200/30 Tablets",
+                               "Kavelo Demo Cold Relief 200/30 Syrup", "Kavelo Demo Two Batches"})},
+            {"2", Json::array({"Kavelo Demo Shared Code Tablets (carried)", "Kavelo Demo Twin Code Tablets"})}})
+          .dump();
   o["logo"] = std::string(kMediaBase) + "logo-demo.png";
   Json organizations = Json::array({stamp(o)});
   // A demo chain: two sibling pharmacies of one manager with chain transfers on; the north branch
@@ -530,8 +536,13 @@ void applySeed(Server::State &state, const Json &seed)
     }
     if (seed.contains("manual_invoices_demo") && seed["manual_invoices_demo"].is_object())
       seedManualInvoices(state, seed["manual_invoices_demo"]);
-    for (const auto &o : state.store->query("SELECT id FROM organizations WHERE deleted_at IS NULL"))
-      refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), kSeedTime);
+    // The chain's snapshots differ in age: the north branch's are fresh, the others' from the seed day.
+    const long long applied = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
+    for (const auto &o : state.store->query("SELECT id, name FROM organizations WHERE deleted_at IS NULL")) {
+      const bool north = o.contains("name") && o["name"].is_string() && o["name"].get<std::string>() == "Kavelo Chain North";
+      const std::string at = north ? isoUtc(applied - 180) : std::string(kSeedTime);
+      refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), at);
+    }
     for (const char *key : {"release", "onboarding", "deletion_reasons"}) {
       if (seed.contains(key))
         state.store->exec("INSERT OR REPLACE INTO st_meta(key, value) VALUES (?, ?)", {key, seed[key].dump()});

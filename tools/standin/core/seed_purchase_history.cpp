@@ -177,11 +177,12 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
   std::vector<double> supplierBalance(3, 0);
 
   auto write = [&](int k, bool isReturn, const std::string &parent, const std::vector<Line> &lines, const QDate &day,
-                   int supplier, double orderDiscount, double taxPercent) {
+                   int supplier, double orderDiscount, double taxPercent, const std::string &ownNumber = std::string(),
+                   const std::string &notes = std::string()) {
     const std::string key = std::string(isReturn ? "return:" : "invoice:") + std::to_string(k);
     const std::string requestId = stableUuid("purchase_history:" + key);
     const std::string time = isoAt(day, 10 + k % 7, (k * 13) % 60);
-    const std::string number = (isReturn ? "RT-" : "SI-") + std::to_string(5001 + k);
+    const std::string number = !ownNumber.empty() ? ownNumber : (isReturn ? "RT-" : "SI-") + std::to_string(5001 + k);
     double subTotal = 0;
     int n = 0;
     for (const Line &l : lines) {
@@ -259,7 +260,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
     h["tax"] = tax;
     h["tax_percentage"] = taxPercent;
     h["total"] = total;
-    h["notes"] = nullptr;
+    h["notes"] = notes.empty() ? Json(nullptr) : Json(notes);
     h["parent_id"] = parent.empty() ? Json(nullptr) : Json(parent);
     h["status"] = "approved";
     h["type"] = isReturn ? "return" : "purchase";
@@ -309,6 +310,40 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
       back.push_back(l);
     }
     write(r, true, invoiceIds[size_t(of)], back, today.addDays(-(89 - of * 3) + 5), of % 3, 0, 0);
+  }
+  // Two older invoices of each of the first two suppliers (about 100 and 140 days back) and a part
+  // payment against the oldest one, so that their debt ageing fills every age bucket.
+  for (int s = 0; s < 2; ++s) {
+    for (int older = 0; older < 2; ++older) {
+      const int k = 30 + s * 2 + older;
+      std::vector<Line> lines;
+      for (int j = 0; j < 2; ++j) {
+        Line l;
+        l.product = pool[size_t((k + j * 5) % int(pool.size()))];
+        l.packs = 2 + j;
+        l.strips = 0;
+        l.bonus = 0;
+        l.discount = j == 0 ? 2.5 : 0;
+        l.unitPrice = 3 + (l.product % 5) * 0.5;
+        l.expiry = today.addDays(200 + j * 90).toString(Qt::ISODate).toStdString();
+        lines.push_back(l);
+      }
+      const std::string number = older == 1 ? (s == 0 ? "PO/2025 17" : "PO/2025 18") : "PO-" + std::to_string(k);
+      write(k, false, std::string(), lines, today.addDays(older == 1 ? -140 : -100), s, 0, 0, number,
+            older == 1 ? "فاتورة قديمة - دفعة جزئية" : "");
+    }
+    const double oldest = t["order_requests"].back().value("total", 0.0);
+    Json part = Json::object();
+    part["id"] = stableUuid("purchase_history:ledger:part_payment:" + std::to_string(s));
+    part["organization_id"] = org;
+    part["supplier_id"] = suppliers[size_t(s)];
+    part["amount"] = decimalText(std::round(oldest * 40) / 100);
+    part["discount"] = "0";
+    part["transaction_type"] = "debit";
+    part["description"] = "دفعة جزئية";
+    part["employee_id"] = manager;
+    t["supplier_transactions"].push_back(stamped(part, isoAt(today.addDays(-130), 12, 0)));
+    supplierBalance[size_t(s)] -= std::round(oldest * 40) / 100;
   }
   // The third supplier was paid more than its invoices: its balance stays negative.
   Json pay = Json::object();

@@ -1,8 +1,9 @@
-// The demo pharmacy's past sales: about 200 invoices over the 60 days up to the seeding day, with
-// every row a sale or return writes — the order, its lines, the stock issues from the earliest
-// batch, the customer's debit and credits, the payments and their money-ledger rows. Cash sales,
-// bank sales with a cash part, customer sales partly paid and unpaid, cash returns, a sale returned
-// twice, and several sales today.
+// The demo pharmacy's past sales: about 300 sales and 30 returns over the 90 days up to the seeding
+// day by its three employees, with every row a sale or return writes — the order, its lines, the
+// stock issues from the earliest batch, the customer's debit and credits, the payments and their
+// money-ledger rows. Cash sales, bank sales with and without a cash part, cheque sales, customer
+// sales partly paid and unpaid, cash returns, a sale returned twice, one cancelled sale, and several
+// sales today.
 #include "server_state.h"
 
 #include "catalogue_generator.h"
@@ -88,8 +89,10 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
   if (lines.empty())
     return;
 
-  const std::string cashierUser = stableUuid("user:employee");
-  const std::string cashier = stableUuid("employee:" + cashierUser);
+  // The three employees of the demo pharmacy take turns at the register.
+  const std::string employeeUsers[] = {stableUuid("user:employee"), stableUuid("user:manager"), stableUuid("user:terminal")};
+  std::string cashierUser = employeeUsers[0];
+  std::string cashier = stableUuid("employee:" + cashierUser);
   const std::string guest = stableUuid("customer:guest:" + org);
   const std::string bank = stableUuid("bank:Bank of Palestine");
   const std::string account = stableUuid("organization_bank:demo:palestine:main");
@@ -130,6 +133,16 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     p["amount"] = amount;
     p["bank_check_data"] = nullptr;
     p["bank_transfer_data"] = nullptr;
+    if (type == "check") {
+      Json data = Json::object();
+      data["check_number"] = std::to_string(700000 + serial);
+      data["check_holder_name"] = "Customer";
+      data["bank_name"] = "Bank of Palestine";
+      data["organization_bank_id"] = account;
+      data["check_date"] = at.substr(0, 10);
+      data["amount"] = amount;
+      p["bank_check_data"] = data.dump();
+    }
     if (type == "bank") {
       Json data = Json::object();
       data["bank_number"] = "0599" + std::to_string(100000 + serial);
@@ -165,9 +178,10 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     l["organization_id"] = org;
     l["occurred_at"] = at;
     l["kind"] = refund ? "sale_return" : "sale";
-    l["wallet_kind"] = type == "bank" ? "bank" : "cash";
-    l["bank_id"] = type == "bank" ? Json(bank) : Json(nullptr);
-    l["organization_bank_id"] = type == "bank" ? Json(account) : Json(nullptr);
+    const bool viaBank = type == "bank" || type == "check";
+    l["wallet_kind"] = viaBank ? "bank" : "cash";
+    l["bank_id"] = viaBank ? Json(bank) : Json(nullptr);
+    l["organization_bank_id"] = viaBank ? Json(account) : Json(nullptr);
     l["direction"] = refund ? "out" : "in";
     l["amount"] = amount;
     l["user_id"] = cashierUser;
@@ -180,9 +194,12 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     t["ledger_entries"].push_back(l);
     party(customer, orderId, !refund, amount, refund ? "استرداد مردود" : "دفع فاتورة", at);
   };
-  // One document: kind "cash", "bank" (a cash part on every other one), "partial", "unpaid" or "return".
+  // One document: kind "cash", "bank" (a cash part on every other one), "check", "partial", "unpaid"
+  // or "return".
   auto document = [&](int k, const std::string &kind, const QDate &day, const Saved *source) {
     const std::string id = stableUuid("demo_sale:order:" + std::to_string(k));
+    cashierUser = employeeUsers[k % 3];
+    cashier = stableUuid("employee:" + cashierUser);
     // Today's invoices are of the last hours before the seeding moment.
     const std::string at = day == today
         ? now.addSecs(-60LL * (7 * (k % 20) + 5)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()
@@ -215,9 +232,9 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     o["tax"] = 0.0;
     o["tax_percentage"] = 0.0;
     o["total"] = total;
-    o["payment_method"] = kind == "unpaid" ? Json(nullptr) : kind == "bank" ? Json("bank") : Json("cash");
+    o["payment_method"] = kind == "unpaid" ? Json(nullptr) : kind == "bank" ? Json("bank") : kind == "check" ? Json("check") : Json("cash");
     o["payment_status"] = paid >= total ? "completed" : paid > 0 ? "partial" : "pending";
-    o["status"] = "completed";
+    o["status"] = k == 15 ? "cancelled" : "completed";
     o["bank_name"] = kind == "bank" ? Json("Quds Bank") : Json(nullptr);
     o["bank_number"] = nullptr;
     o["bank_transfer_date"] = kind == "bank" ? Json(at.substr(0, 10)) : Json(nullptr);
@@ -268,20 +285,21 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       pay(customer, id, false, cents(total - 1), "bank", at);
       pay(customer, id, false, 1.0, "cash", at);
     } else if (paid > 0) {
-      pay(customer, id, isReturn, paid, kind == "bank" ? "bank" : "cash", at);
+      pay(customer, id, isReturn, paid, kind == "bank" || kind == "check" ? kind : std::string("cash"), at);
     }
     Saved s{id, customer, at, total, items};
     if (kind == "cash")
       cashSales.push_back(s);
   };
 
-  const int count = 200;
+  const int count = 330;
   for (int k = 0; k < count; ++k) {
-    // Spread over the 60 days before today; the last few fall on today.
-    const int back = k >= count - 6 ? 0 : 60 - (k * 60) / (count - 6);
+    // Spread over the 90 days before today; the last few fall on today.
+    const int back = k >= count - 6 ? 0 : 90 - (k * 90) / (count - 6);
     const QDate day = today.addDays(-back);
-    static const char *const kKinds[] = {"cash", "cash", "bank", "cash", "partial", "cash", "unpaid", "bank", "cash", "return"};
-    std::string kind = kKinds[k % 10];
+    static const char *const kKinds[] = {"cash", "cash", "bank", "cash", "partial", "check",
+                                         "unpaid", "bank", "cash", "cash", "return"};
+    std::string kind = kKinds[k % 11];
     if (kind == "return" && cashSales.empty())
       kind = "cash";
     if (kind == "return") {

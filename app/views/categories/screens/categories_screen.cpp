@@ -772,15 +772,8 @@ QCoro::Task<void> CategoriesScreen::_refresh()
 
 AddProductDialogParams CategoriesScreen::dialogParams(PurchasingItemsService &service) const
 {
-    AddProductDialogParams params;
-    PurchasingItemsService *s = &service;
+    AddProductDialogParams params = purchasingDialogParams(service);
     params.currencySuffix = QString();
-    params.keepOpenAfterSave = false;
-    params.loadCategories = [s] { return s->getProductCategories(); };
-    params.loadDosageForms = [s] { return s->getDosageForms(); };
-    params.loadActiveIngredients = [s] { return s->getActiveIngredients(); };
-    params.loadUnits = [s] { return s->getUnits(); };
-    params.createActiveIngredient = [s](QString name) { return s->createActiveIngredient(std::move(name)); };
     return params;
 }
 

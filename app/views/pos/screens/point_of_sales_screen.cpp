@@ -34,6 +34,7 @@
 #include "views/pos/widgets/pos_header_section.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_item_entry_sections.h"
+#include "views/pos/widgets/pos_product_tool_buttons.h"
 #include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/header.h"
 #include "views/sync/first_sync_gate.h"
@@ -1118,7 +1119,13 @@ void PointOfSalesScreen::buildItemEntry()
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
-    inputs->addWidget(title);
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    titleLine->addWidget(title);
+    productTools_ = new PosSelectedProductTools(inputsSlot_);
+    titleLine->addWidget(productTools_);
+    titleLine->addStretch(1);
+    inputs->addLayout(titleLine);
     auto *line = new QHBoxLayout;
     itemSearch_ = new CategoryDropdownManual({}, inputsSlot_);
     itemSearch_->setObjectName(QStringLiteral("pos_item_search"));
@@ -1128,6 +1135,11 @@ void PointOfSalesScreen::buildItemEntry()
     camera->setObjectName(QStringLiteral("pos_camera_button"));
     connect(camera, &QPushButton::clicked, this, [this] { emit cameraScanRequested(); });
     line->addWidget(camera);
+    auto *quickSale = new QPushButton(QStringLiteral("▦"), inputsSlot_);
+    quickSale->setToolTip(tx(u"بيع سريع", u"Quick Sale", u"Hızlı Satış"));
+    quickSale->setObjectName(QStringLiteral("pos_quick_sale_button"));
+    connect(quickSale, &QPushButton::clicked, this, [this] { _openQuickSale(); });
+    line->addWidget(quickSale);
     inputs->addLayout(line);
 
     auto *info = new QVBoxLayout(infoSlot_);
@@ -1201,7 +1213,10 @@ void PointOfSalesScreen::renderItemEntry()
     a.searchAliases = s.searchTexts;
     a.openSignal = &itemSearchOpenSignal;
     a.closeSignal = &itemSearchCloseSignal;
+    a.onAddNew = [this](const QString &typed) { startDetached(_openAddProductDialog(typed), this); };
     itemSearch_->setArgs(std::move(a));
+    productTools_->setProduct(s.selectedProduct ? s.selectedProduct->productId : QString(), selected,
+                              [this](const QString &id) { startDetached(_onEquivalentSelected(id), this); });
 
     PosItemInfoSection::Args info;
     info.currentQuantityField = s.entry.currentQty;

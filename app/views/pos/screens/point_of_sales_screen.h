@@ -85,6 +85,10 @@ public:
     bool _handlePosHotkeys(const QKeyEvent &event);
     void _requestLastLineFocus(const QString &field);
     void _autoOpenItemSearch();
+    // Side roads into the item entry: a new product, an equivalent, the quick-sale panel.
+    QCoro::Task<void> _openAddProductDialog(QString typedText);
+    QCoro::Task<void> _onEquivalentSelected(QString productId);
+    void _openQuickSale();
 
     // What the item entry, scanning, cart and checkout parts act on; observable by those sections.
     Observable<int> itemSearchOpenSignal{0};
@@ -153,6 +157,7 @@ private:
     QWidget *costRowSlot_ = nullptr;
     CategoryDropdownManual *itemSearch_ = nullptr;
     PosItemInfoSection *itemInfo_ = nullptr;
+    class PosSelectedProductTools *productTools_ = nullptr;
     PriceAndQuantityRow *costRow_ = nullptr;
     void buildItemEntry();
     void renderItemEntry();

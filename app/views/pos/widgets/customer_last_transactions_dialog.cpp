@@ -5,6 +5,10 @@
 #include "core/widgets/modal_layer.h"
 #include "services/pos/credit_limit_service.h"
 
+#include "core/widgets/custom_loading_widget.h"
+#include "views/reports/widgets/report_filter_chips.h"
+#include "views/sync/first_sync_gate.h"
+
 #include <QHBoxLayout>
 #include "core/utils/detach.h"
 
@@ -150,11 +154,11 @@ void CustomerLastTransactionsDialog::redraw()
         delete item;
     }
     if (loading) {
-        auto *spinner = new QLabel(QStringLiteral("…"), this);
+        auto *spinner = new CustomLoadingWidget(40, accent_, this);
         spinner->setObjectName(QStringLiteral("last_transactions_loading"));
-        spinner->setAlignment(Qt::AlignCenter);
-        spinner->setContentsMargins(0, 48, 0, 48);
-        body_->addWidget(spinner);
+        body_->addSpacing(48);
+        body_->addWidget(spinner, 0, Qt::AlignCenter);
+        body_->addSpacing(48);
         return;
     }
     auto section = [this](const QString &name, const QString &title, const QList<std::pair<QString, QString>> &rows,
@@ -171,7 +175,10 @@ void CustomerLastTransactionsDialog::redraw()
             e->setObjectName(name + QStringLiteral("_empty"));
             e->setAlignment(Qt::AlignCenter);
             e->setStyleSheet(QStringLiteral("color: #8A8A8A;"));
-            l->addWidget(e);
+            // Before the first download an empty card says so instead (the compact gate).
+            auto *gate = new FirstSyncGate(e, true, false, card);
+            gate->setObjectName(name + QStringLiteral("_gate"));
+            l->addWidget(gate);
         }
         for (const auto &[label, value] : rows) {
             auto *line = new QHBoxLayout;
@@ -228,22 +235,8 @@ void CustomerLastTransactionsDialog::redraw()
             inv << std::pair{tx(u"الخصم", u"Discount", u"İndirim %"), money(o.value(QStringLiteral("discount")))};
         inv << std::pair{tx(u"الإجمالي", u"Total", u"Toplam"), money(o.value(QStringLiteral("total")))};
         const QString buckets = text(o, "payment_buckets");
-        if (!buckets.isEmpty()) {
-            QStringList labels;
-            for (const QString &b : buckets.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString k = b.trimmed().toLower();
-                if (k == QLatin1String("cash"))
-                    labels << tx(u"نقداً", u"Cash", u"Nakit");
-                else if (k == QLatin1String("bank") || k == QLatin1String("bank_transfer"))
-                    labels << tx(u"بنكي", u"Bank", u"Banka");
-                else if (k == QLatin1String("check") || k == QLatin1String("bank_check"))
-                    labels << tx(u"شيك", u"Check", u"Çek");
-                else if (k == QLatin1String("debt") || k == QLatin1String("debit") || k == QLatin1String("customer"))
-                    labels << tx(u"آجل", u"Debit", u"Borç");
-            }
-            inv << std::pair{tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"),
-                             labels.isEmpty() ? QStringLiteral("-") : labels.join(QStringLiteral(" + "))};
-        }
+        if (!buckets.isEmpty())
+            inv << std::pair{tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"), paymentBucketsLabel(this, buckets)};
         if (!text(o, "status").isEmpty())
             inv << std::pair{tx(u"الحالة", u"Status", u"Durum"), text(o, "status")};
     }

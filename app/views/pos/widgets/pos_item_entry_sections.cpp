@@ -5,6 +5,7 @@
 #include "core/session/session_context.h"
 #include "models/pos/pos_cost_basis.h"
 #include "views/reports/item_movement_sheet.h"
+#include "views/pos/widgets/chain_stock_btn.h"
 #include "views/storages/widgets/product_stock_breakdown_sheet.h"
 
 #include <QHBoxLayout>
@@ -182,6 +183,13 @@ void PosItemInfoSection::setArgs(Args args)
     args_ = std::move(args);
     const bool storage = args_.multiStorage && !args_.organizationProductId.isEmpty();
     const bool movement = !args_.productId.isEmpty() && SessionContext::roleGrants(QStringLiteral("pos"));
+    if (!chainStock_ || chainStock_->productId() != args_.productId) {
+        if (chainStock_)
+            chainStock_->deleteLater();
+        chainStock_ = args_.productId.isEmpty() ? nullptr : new ChainStockBtn(args_.productId, tools_);
+        if (chainStock_)
+            static_cast<QHBoxLayout *>(tools_->layout())->insertWidget(0, chainStock_);
+    }
     storage_->setVisible(storage);
     storage_->setToolTip(tx(u"المخزن", u"Storage", u"Storage"));
     movement_->setVisible(movement);

@@ -75,6 +75,7 @@ private:
     QWidget *tools_;
     QPushButton *storage_;
     QPushButton *movement_;
+    class ChainStockBtn *chainStock_ = nullptr;
     QLabel *qtyLabel_;
     QLineEdit *qty_;
     QLabel *outOfStock_;

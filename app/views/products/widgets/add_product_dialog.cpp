@@ -15,6 +15,7 @@
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/modal_layer.h"
 #include "services/products/product_code_ownership.h"
+#include "services/purchasing_items/purchasing_items_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/organization_products/widgets/price_suggestion_row.h"
 #include "views/products/widgets/alternative_barcodes_section.h"
@@ -104,6 +105,19 @@ QString existingItemSelectedLabel()
 {
     return tx(u"هذا الصنف موجود مسبقًا. تم اختيار الصنف الموجود.", u"This item already exists. Existing item selected.",
               u"Bu ürün zaten mevcut. Mevcut ürün seçildi.");
+}
+
+AddProductDialogParams purchasingDialogParams(PurchasingItemsService &service)
+{
+    AddProductDialogParams params;
+    PurchasingItemsService *s = &service;
+    params.keepOpenAfterSave = false;
+    params.loadCategories = [s] { return s->getProductCategories(); };
+    params.loadDosageForms = [s] { return s->getDosageForms(); };
+    params.loadActiveIngredients = [s] { return s->getActiveIngredients(); };
+    params.loadUnits = [s] { return s->getUnits(); };
+    params.createActiveIngredient = [s](QString name) { return s->createActiveIngredient(std::move(name)); };
+    return params;
 }
 
 void showExistingItemNotice(QWidget *context)

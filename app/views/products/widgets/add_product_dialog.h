@@ -52,6 +52,10 @@ struct AddProductDialogParams {
     std::function<QCoro::Task<std::optional<ProductLookupOption>>(QString name)> createActiveIngredient;
 };
 
+class PurchasingItemsService;
+// The pick-list loaders and the ingredient creation of the purchasing service.
+AddProductDialogParams purchasingDialogParams(PurchasingItemsService &service);
+
 // One line of the active-ingredient block.
 struct _IngredientRow {
     QPointer<QWidget> widget;

@@ -1,6 +1,29 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 
+#include "bindings/registry.h"
+#include "controllers/drawer/drawer_screen_controller.h"
+#include "views/ads/screens/desktop_shell.h"
+#include "core/helper/product_creation_confirm.h"
 #include "core/localization/app_language.h"
+#include "core/utils/barcode_validator.h"
+#include "core/utils/keyboard_hub.h"
+#include "core/utils/quantity_formatter.h"
+#include "core/utils/responsive.h"
+#include "core/utils/row_values.h"
+#include "core/widgets/barcode_wedge_scope.h"
+#include "services/storages/storages_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/products/widgets/add_product_dialog.h"
+#include "views/storages/widgets/product_stock_breakdown_sheet.h"
+#include "views/sync/first_sync_gate.h"
+
+#include <syncdb/database.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolButton>
 #include "core/session/session_context.h"
 #include "core/routers/app_navigator.h"
 #include "core/routers/route_table.h"
@@ -9,12 +32,21 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "core/styles/dark_mode.h"
+#include "core/utils/detach.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/btn_widget.h"
+#include "services/storages/storages_service.h"
+#include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/purchasing_items/shared_drafts_watch.h"
 #include "views/purchasing_items/widgets/purchase_draft_item_card.h"
 #include "views/purchasing_items/widgets/purchase_drafts_inbox_sheet.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QIcon>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,38 +89,100 @@ QLabel *boldLabel(const QString &text, QWidget *parent, const QString &name = {}
 
 QString money(double amount) { return QString::number(amount, 'f', 2); }
 
+// One row of the search results: the whole row selects its product.
+class ResultRow : public QFrame {
+public:
+    ResultRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), onTap_(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+            onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+DrawerScreenController *drawerController()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<DrawerScreenController>())
+        return nullptr;
+    return &Registry::instance().get<DrawerScreenController>();
+}
+
+const QString kSectionRoute = QStringLiteral("/purchasing_items_screen");
+
+QString variantName(PurchasingItemsScreenType type)
+{
+    return type == PurchasingItemsScreenType::refund ? QStringLiteral("refund") : QStringLiteral("payment");
+}
+
 } // namespace
 
 PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PurchasingItemsScreen"));
+    _controllerTag = QStringLiteral("purchase_workspace_") + variantName(args.type) + QLatin1Char('_') +
+                     QString::number(quintptr(this), 16);
     PurchaseWorkspaceController::Options options;
     options.isReturnMode = args.type == PurchasingItemsScreenType::refund;
     options.initialDraftSlot = args.initialDraftSlot;
     options.reorderDraftSlot = args.reorderDraftSlot;
     options.reorderTargetSlot = args.reorderTargetSlot;
     options.cache = args.cache;
-    controller_ = std::make_unique<PurchaseWorkspaceController>(options);
-    connect(controller_.get(), &PurchaseWorkspaceController::refresh, this, &PurchasingItemsScreen::redraw);
+    options.searchProducts = args.searchProducts;
+    _autoFocusesItemSearch = !args.initialDraftSlot && !args.reorderDraftSlot;
+    auto built = std::make_unique<PurchaseWorkspaceController>(options);
+    controller_ = built.get();
+    if (Registry::hasInstance())
+        Registry::instance().putTagged<PurchaseWorkspaceController>(_controllerTag, std::move(built));
+    else
+        ownedController_ = std::move(built);
+    connect(controller_, &PurchaseWorkspaceController::refresh, this, &PurchasingItemsScreen::redraw);
 
-    auto *root = new QHBoxLayout(this);
-    auto *formHost = new QWidget(this);
+    // Registered before the scanner scope's filter, so a scan burst's closing Enter reaches the
+    // scope first and never adds a line.
+    QPointer<PurchasingItemsScreen> guard(this);
+    hotkeyHandler_ = KeyboardHub::add(this, [guard](const QKeyEvent &e) { return guard && guard->_handlePurchaseHotkeys(e); });
+
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("purchase_content"));
+    auto *root = new QHBoxLayout(content);
+    auto *formScroll = new QScrollArea(content);
+    formScroll->setObjectName(QStringLiteral("purchase_form_scroll"));
+    formScroll->setWidgetResizable(true);
+    auto *formHost = new QWidget(formScroll);
     formHost->setObjectName(QStringLiteral("purchase_form_column"));
     auto *form = new QVBoxLayout(formHost);
     buildFormColumn(form);
-    root->addWidget(formHost, 1);
+    formScroll->setWidget(formHost);
+    root->addWidget(formScroll, 5);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     invoiceHost_ = new QWidget(scroll);
     invoiceHost_->setObjectName(QStringLiteral("purchase_invoice_section"));
     invoice_ = new QVBoxLayout(invoiceHost_);
     scroll->setWidget(invoiceHost_);
-    root->addWidget(scroll, 1);
+    root->addWidget(scroll, 5);
 
-    overlay_ = new QLabel(tx(u"جاري الحفظ…", u"Saving…", u"Kaydediliyor…"), this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_buildActionRow());
+    scope_ = new BarcodeWedgeScope(content, [guard](const QString &code) {
+        if (guard)
+            guard->_handleScannedCode(code);
+    }, true, this);
+    outer->addWidget(scope_);
+
+    overlay_ = new QLabel(tx(u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet"), this);
     overlay_->setObjectName(QStringLiteral("purchase_saving_overlay"));
-    overlay_->setStyleSheet(QStringLiteral("background: #66000000; color: white;"));
+    overlay_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 56); color: white;"));
     static_cast<QLabel *>(overlay_)->setAlignment(Qt::AlignCenter);
     overlay_->hide();
 
@@ -96,19 +190,76 @@ PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidg
         if (const std::optional<QString> org = currentOrganizationIdFromCache())
             drafts_ = PurchasingItemsService().watchSubmittedDrafts(*org, this);
         if (drafts_)
-            connect(drafts_, &SharedDraftsWatch::results, this,
-                    [this](const QList<SharedPurchaseDraft> &drafts) { latestDrafts_ = drafts; });
+            connect(drafts_, &SharedDraftsWatch::results, this, [this](const QList<SharedPurchaseDraft> &drafts) {
+                latestDrafts_ = drafts;
+                updateInboxBadge();
+            });
+        if (const std::optional<QString> org = currentOrganizationIdFromCache()) {
+            OrganizationStoragesWatch *storages = StoragesService().watchStorages(*org, this);
+            connect(storages, &OrganizationStoragesWatch::results, this,
+                    [this](const QList<OrganizationStorageModel> &list) { controller_->setStorages(list); });
+        }
     } catch (const std::exception &) {
         drafts_ = nullptr; // no database yet: the inbox stays empty
     }
-    controller_->onInit();
+    if (ownedController_)
+        controller_->onInit();
+    _subscribeToMultiStorageState();
+    if (_autoFocusesItemSearch)
+        if (DrawerScreenController *drawer = drawerController())
+            connect(&drawer->activeSectionRoute, &ObservableBase::changed, this, [this] { _onShellSectionChanged(); });
     rebuildInvoiceSection();
+    _buildSearchResults();
+    _syncDisplayControllers();
+    _autoFocusItemSearch();
 }
 
 PurchasingItemsScreen::~PurchasingItemsScreen()
 {
+    if (hotkeyHandler_ >= 0)
+        KeyboardHub::remove(hotkeyHandler_);
+    if (organizationWatch_)
+        organizationWatch_->deleteLater();
+    if (storagesWatch_)
+        storagesWatch_->cancel();
     if (controller_)
+        disconnect(controller_, nullptr, this, nullptr);
+    if (ownedController_)
         controller_->onClose();
+    else if (Registry::hasInstance())
+        Registry::instance().deleteTagged<PurchaseWorkspaceController>(_controllerTag);
+    controller_ = nullptr;
+}
+
+void PurchasingItemsScreen::_subscribeToMultiStorageState()
+{
+    const std::optional<QString> org = currentOrganizationIdFromCache();
+    if (!org || org->isEmpty())
+        return;
+    try {
+        syncdb::WatchOptions options;
+        options.tables = {QStringLiteral("organizations")};
+        organizationWatch_ = PowerSyncManager::db().watch(
+            QStringLiteral("SELECT multi_storage_enabled FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"),
+            {*org}, options, this);
+        connect(organizationWatch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &rows) {
+            const bool enabled =
+                !rows.isEmpty() && RowValues::toInt(rows.first().value(QStringLiteral("multi_storage_enabled"))) == 1;
+            if (enabled == _multiStorageEnabled)
+                return;
+            _multiStorageEnabled = enabled;
+            _buildSearchResults();
+        });
+        storagesWatch_ = StoragesService().watchStorages(*org, this);
+        connect(storagesWatch_, &OrganizationStoragesWatch::results, this,
+                [this](const QList<OrganizationStorageModel> &list) {
+                    if (controller_)
+                        controller_->setStorages(list);
+                });
+    } catch (const std::exception &e) {
+        // No open database: a single-storage workspace without storages.
+        qWarning().noquote() << QStringLiteral("[Purchase] storages not watched: ") + QString::fromUtf8(e.what());
+    }
 }
 
 QColor PurchasingItemsScreen::accent() const { return controller_->isReturnMode ? kReturnGreen : kPurchaseBlue; }
@@ -116,6 +267,10 @@ QColor PurchasingItemsScreen::accent() const { return controller_->isReturnMode 
 void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
 {
     PurchaseWorkspaceController &c = *controller_;
+    auto *title = boldLabel(c.isReturnMode ? tx(u"مردود شراء", u"Purchase Return", u"Alış İadesi")
+                                           : tx(u"شراء الأصناف", u"Purchase Items", u"Satın Alınan Ürünler"),
+                            this, QStringLiteral("purchase_title"));
+    column->addWidget(title);
     supplier_ = new QComboBox(this);
     supplier_->setObjectName(QStringLiteral("purchase_supplier"));
     connect(supplier_, &QComboBox::activated, this, [this](int index) {
@@ -146,13 +301,453 @@ void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
     error_->setStyleSheet(QStringLiteral("color: #F75555;"));
     error_->setWordWrap(true);
     column->addWidget(error_);
-    auto *inbox = new QPushButton(tx(u"طلبيات بانتظار الحفظ", u"Orders awaiting save", u"Kaydedilmeyi bekleyen siparişler"),
-                                  this);
-    inbox->setObjectName(QStringLiteral("purchase_inbox_button"));
-    connect(inbox, &QPushButton::clicked, this, [this] { _openInbox(); });
-    column->addWidget(inbox);
+    // The storage field: shown when the pharmacy works with several storages.
+    storageButton_ = new QPushButton(this);
+    storageButton_->setObjectName(QStringLiteral("purchase_storage_field"));
+    storageButton_->hide();
+    connect(storageButton_, &QPushButton::clicked, this, [this] { startDetached(_openStoragePicker(), this); });
+    column->addWidget(storageButton_);
+    buildEditor(column);
     column->addStretch(1);
     rebuildSupplierChoices();
+}
+
+void PurchasingItemsScreen::buildEditor(QVBoxLayout *column)
+{
+    PurchaseWorkspaceController &c = *controller_;
+    // The search section: the field and the results box under it.
+    auto *searchSection = new QWidget(this);
+    searchSection->setObjectName(QStringLiteral("purchase_search_section"));
+    auto *searchColumn = new QVBoxLayout(searchSection);
+    searchColumn->setContentsMargins(0, 0, 0, 0);
+    search_ = new QLineEdit(searchSection);
+    search_->setObjectName(QStringLiteral("purchase_search_field"));
+    search_->setPlaceholderText(tx(u"ابحث عن صنف", u"Search for an item", u"Ürün ara"));
+    search_->setText(c.searchField.get());
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) { controller_->onSearchChanged(text); });
+    connect(&c.searchField, &ObservableBase::changed, search_, [this] {
+        if (search_->text() != controller_->searchField.get())
+            search_->setText(controller_->searchField.get());
+    });
+    searchColumn->addWidget(search_);
+    resultsHost_ = new QWidget(searchSection);
+    resultsHost_->setObjectName(QStringLiteral("purchase_search_results"));
+    results_ = new QVBoxLayout(resultsHost_);
+    results_->setContentsMargins(0, 0, 0, 0);
+    searchColumn->addWidget(resultsHost_);
+    column->addWidget(searchSection);
+
+    // The line editor.
+    auto *editor = new QWidget(this);
+    editor->setObjectName(QStringLiteral("purchase_editor_section"));
+    auto *grid = new QVBoxLayout(editor);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto row = [&](QWidget *host) {
+        auto *line = new QHBoxLayout();
+        grid->addLayout(line);
+        return line;
+        Q_UNUSED(host);
+    };
+    const auto display = [&](const QString &name, const QString &label) {
+        auto *box = new QWidget(editor);
+        auto *v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(new QLabel(label, box));
+        auto *value = boldLabel(QString(), box, name);
+        v->addWidget(value);
+        return std::pair<QWidget *, QLabel *>(box, value);
+    };
+    const auto field = [&](const QString &name, const QString &label, Observable<QString> &value, bool enterAdds) {
+        QLineEdit *edit = boundField(editor, name, label, value);
+        edit->setToolTip(label);
+        if (enterAdds)
+            lineEditorFields_ << edit;
+        return edit;
+    };
+
+    QHBoxLayout *r1 = row(editor);
+    auto [quantityBox, quantity] = display(QStringLiteral("purchase_current_quantity"),
+                                           tx(u"الكمية الحالية", u"Current Quantity", u"Mevcut Miktar"));
+    currentQuantity_ = quantity;
+    r1->addWidget(quantityBox);
+
+    QHBoxLayout *r2 = row(editor);
+    r2->addWidget(field(QStringLiteral("purchase_packs"), tx(u"عدد العلب", u"Number of Boxes", u"Kutu Sayısı"), c.packsField, true));
+    auto *bonusToggle = new QToolButton(editor);
+    bonusToggle->setObjectName(QStringLiteral("purchase_reveal_bonus"));
+    bonusToggle->setText(QStringLiteral("+"));
+    connect(bonusToggle, &QToolButton::clicked, this, [this] {
+        if (!controller_->selectedProduct)
+            return;
+        _bonusRevealedProductId = controller_->selectedProduct->productId;
+        _syncDisplayControllers();
+        if (QWidget *bonus = findChild<QLineEdit *>(QStringLiteral("purchase_bonus")))
+            QTimer::singleShot(0, bonus, [bonus] { bonus->setFocus(); });
+    });
+    r2->addWidget(bonusToggle);
+    r2->addWidget(field(QStringLiteral("purchase_cost_price"), tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı"), c.costPriceField, true));
+    auto *retailToggle = new QToolButton(editor);
+    retailToggle->setObjectName(QStringLiteral("purchase_retail_toggle"));
+    retailToggle->setToolTip(tx(u"شراء بالتجزئة", u"Retail purchase", u"Perakende satın alma"));
+    retailToggle->setText(QStringLiteral("⇕"));
+    connect(retailToggle, &QToolButton::clicked, this, [this] { _toggleRetailPurchase(); });
+    r2->addWidget(retailToggle);
+
+    retailRow_ = new QWidget(editor);
+    auto *r3 = new QHBoxLayout(retailRow_);
+    r3->setContentsMargins(0, 0, 0, 0);
+    r3->addWidget(field(QStringLiteral("purchase_strips"), tx(u"عدد الأشرطة", u"Number of Strips", u"Şerit Sayısı"), c.stripsField, true));
+    r3->addWidget(field(QStringLiteral("purchase_pills"), tx(u"عدد الحبوب", u"Number of Pills", u"Hap Sayısı"), c.pillsField, true));
+    grid->addWidget(retailRow_);
+
+    QHBoxLayout *r4 = row(editor);
+    bonusBox_ = field(QStringLiteral("purchase_bonus"), tx(u"الإضافي (بونص)", u"Bonus", u"Bonus"), c.bonusField, true);
+    r4->addWidget(bonusBox_);
+    r4->addWidget(field(QStringLiteral("purchase_discount_percent"), tx(u"نسبة الخصم%", u"Discount %", u"İndirim %"),
+                        c.discountPercentField, true));
+    r4->addWidget(field(QStringLiteral("purchase_discount_amount"), tx(u"مبلغ الخصم", u"Discount Amount", u"İndirim Tutarı"),
+                        c.discountAmountField, true));
+
+    QHBoxLayout *r5 = row(editor);
+    r5->addWidget(field(QStringLiteral("purchase_sell_price"), tx(u"السعر للجمهور", u"Public Price", u"Halka Açık Fiyat"),
+                        c.sellPriceField, false));
+    r5->addWidget(field(QStringLiteral("purchase_reorder_limit"), tx(u"حد الطلب", u"Order Limit", u"Sipariş Limiti"),
+                        c.reorderLimitField, false));
+
+    QHBoxLayout *r6 = row(editor);
+    QLineEdit *expiry = field(QStringLiteral("purchase_expire_date"),
+                              tx(u"تاريخ الإنتهاء", u"Expiration Date", u"Son Kullanma Tarihi"), c.expireDateField, false);
+    r6->addWidget(expiry, 6);
+    r6->addWidget(field(QStringLiteral("purchase_lot_number"), tx(u"التشغيلة", u"Batch", u"Parti"), c.lotNumberField, false), 5);
+
+    QHBoxLayout *r7 = row(editor);
+    auto [totalQuantityBox, totalQuantity] =
+        display(QStringLiteral("purchase_total_quantity"), tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"));
+    auto [totalBox, total] = display(QStringLiteral("purchase_item_total"), tx(u"المجموع", u"Total", u"Toplam"));
+    totalQuantity_ = totalQuantity;
+    itemTotal_ = total;
+    r7->addWidget(totalQuantityBox);
+    r7->addWidget(totalBox);
+
+    addItem_ = new QPushButton(editor);
+    addItem_->setObjectName(QStringLiteral("purchase_add_item"));
+    addItem_->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(accent().name()));
+    connect(addItem_, &QPushButton::clicked, this, [this] { _submitCurrentItem(); });
+    grid->addWidget(addItem_);
+    column->addWidget(editor);
+}
+
+void PurchasingItemsScreen::_syncDisplayControllers()
+{
+    const PurchaseWorkspaceController &c = *controller_;
+    const double onHand = c.selectedProduct ? c.selectedProduct->currentQuantity : 0;
+    currentQuantity_->setText(onHand == 0 ? QString() : formatQty(onHand));
+    const double total = c.itemTotalQuantity();
+    totalQuantity_->setText(total == 0 ? QString() : formatQty(total));
+    const double lineTotal = c.itemLineTotal();
+    itemTotal_->setText(lineTotal == 0 ? QString() : money(lineTotal));
+    retailRow_->setVisible(_shouldShowRetailFields());
+    const int strips = c.selectedProduct ? c.selectedProduct->productStripsCount : 0;
+    const int pills = c.selectedProduct ? c.selectedProduct->productPillsCount : 0;
+    if (auto *f = findChild<QLineEdit *>(QStringLiteral("purchase_strips")))
+        f->setReadOnly(strips < 1);
+    if (auto *f = findChild<QLineEdit *>(QStringLiteral("purchase_pills")))
+        f->setReadOnly(pills < 1);
+    const bool bonusShown = !c.bonusField.get().trimmed().isEmpty() ||
+                            (c.selectedProduct && _bonusRevealedProductId == c.selectedProduct->productId);
+    bonusBox_->setVisible(bonusShown);
+    addItem_->setText(c.isEditingExistingItem() ? tx(u"تعديل صنف", u"Edit Item", u"Ürünü Düzenle")
+                                                : tx(u"إضافة الصنف", u"Add Item", u"Ürün Ekle"));
+}
+
+bool PurchasingItemsScreen::_isPositiveEntry(const QString &text) { return parseFlexibleDouble(text.trimmed()) > 0; }
+
+bool PurchasingItemsScreen::_shouldShowRetailFields() const
+{
+    return _retailRevealed || _isPositiveEntry(controller_->stripsField.get()) ||
+           _isPositiveEntry(controller_->pillsField.get());
+}
+
+void PurchasingItemsScreen::_toggleRetailPurchase()
+{
+    if (_shouldShowRetailFields()) {
+        controller_->stripsField.set(QString());
+        controller_->pillsField.set(QString());
+        _retailRevealed = false;
+        _syncDisplayControllers();
+        return;
+    }
+    _retailRevealed = true;
+    _syncDisplayControllers();
+    QPointer<PurchasingItemsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            if (auto *strips = self->findChild<QLineEdit *>(QStringLiteral("purchase_strips")))
+                strips->setFocus();
+    });
+}
+
+bool PurchasingItemsScreen::_isDesktop() const { return Responsive::isDesktop(this); }
+
+bool PurchasingItemsScreen::_isLivePurchasingSurface() const
+{
+    if (!isVisible() || !isOnLiveRoute(this))
+        return false;
+    if (!DesktopShellScope::of(this))
+        return true;
+    DrawerScreenController *drawer = drawerController();
+    const std::optional<QString> section = drawer ? drawer->activeSectionRoute.get() : std::nullopt;
+    return section && *section == kSectionRoute;
+}
+
+void PurchasingItemsScreen::_onShellSectionChanged()
+{
+    if (!DesktopShellScope::of(this))
+        return;
+    DrawerScreenController *drawer = drawerController();
+    const std::optional<QString> section = drawer ? drawer->activeSectionRoute.get() : std::nullopt;
+    if (section && *section == kSectionRoute) {
+        _autoFocusItemSearch();
+        return;
+    }
+    // Typing in another section must not reach the hidden search field.
+    QPointer<PurchasingItemsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->search_->hasFocus())
+            self->search_->clearFocus();
+    });
+}
+
+void PurchasingItemsScreen::_autoFocusItemSearch()
+{
+    if (!_autoFocusesItemSearch)
+        return;
+    QPointer<PurchasingItemsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->controller_ || !self->_isLivePurchasingSurface())
+            return;
+        if (self->controller_->selectedProduct || !self->controller_->searchField.get().trimmed().isEmpty())
+            return;
+        if (!self->search_->hasFocus())
+            self->search_->setFocus();
+    });
+}
+
+bool PurchasingItemsScreen::_handlePurchaseHotkeys(const QKeyEvent &event)
+{
+    if (!controller_ || event.type() != QEvent::KeyPress || event.isAutoRepeat())
+        return false;
+    if (!_isDesktop() || !_isLivePurchasingSurface())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !lineEditorFields_.contains(qobject_cast<QLineEdit *>(focus)))
+        return false;
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    _submitCurrentItem();
+    return true;
+}
+
+void PurchasingItemsScreen::_submitCurrentItem()
+{
+    if (controller_->addOrUpdateCurrentItem()) {
+        _bonusRevealedProductId.reset();
+        _syncDisplayControllers();
+        AppSnackBar::info(tx(u"تمت إضافة الصنف للفاتورة", u"The item has been added to the invoice", u"Ürün faturaya eklendi"),
+                          std::nullopt, this);
+        return;
+    }
+    if (!controller_->errorMessage.trimmed().isEmpty())
+        AppSnackBar::danger(controller_->errorMessage, std::nullopt, this);
+}
+
+void PurchasingItemsScreen::_buildSearchResults()
+{
+    while (QLayoutItem *item = results_->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const PurchaseWorkspaceController &c = *controller_;
+    const QString term = c.searchField.get().trimmed();
+    const bool shown = c.isSearching || !c.searchResults.isEmpty() ||
+                       (!term.isEmpty() && (!c.selectedProduct || term != c.selectedProduct->productName));
+    resultsHost_->setVisible(shown);
+    if (!shown)
+        return;
+    if (c.isSearching) {
+        auto *bar = new QProgressBar(resultsHost_);
+        bar->setObjectName(QStringLiteral("purchase_search_progress"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(2);
+        results_->addWidget(bar);
+        return;
+    }
+    const QColor color = accent();
+    auto *box = new QFrame(resultsHost_);
+    box->setObjectName(QStringLiteral("purchase_results_box"));
+    box->setStyleSheet(QStringLiteral("#purchase_results_box { border: 1px solid #E0E0E0; border-radius: 10px; }"));
+    auto *scroll = new QScrollArea(box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    if (!c.searchResults.isEmpty()) {
+        for (int i = 0; i < c.searchResults.size(); ++i) {
+            const PurchaseSearchProductModel product = c.searchResults.at(i);
+            const bool existing = c.findExistingItemByProductId(product.productId).has_value();
+            auto *rowWidget = new ResultRow([this, product] { _onResultSelected(product); }, list);
+            rowWidget->setObjectName(QStringLiteral("purchase_result_%1").arg(i));
+            rowWidget->setProperty("existing", existing);
+            if (existing) {
+                QColor tint = color;
+                tint.setAlphaF(0.08);
+                rowWidget->setStyleSheet(QStringLiteral("background: %1;").arg(tint.name(QColor::HexArgb)));
+            }
+            auto *h = new QHBoxLayout(rowWidget);
+            if (existing) {
+                auto *check = new QLabel(QStringLiteral("✔"), rowWidget);
+                check->setObjectName(QStringLiteral("purchase_result_check"));
+                check->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+                h->addWidget(check);
+            }
+            auto *name = new QLabel(rowWidget);
+            name->setObjectName(QStringLiteral("purchase_result_name"));
+            QFont f = name->font();
+            f.setWeight(existing ? QFont::ExtraBold : QFont::DemiBold);
+            name->setFont(f);
+            name->setText(name->fontMetrics().elidedText(product.productName, Qt::ElideRight, 280));
+            name->setToolTip(product.productName);
+            h->addWidget(name, 1);
+            auto *qty = new QLabel(product.hasOrganizationProduct() ? formatQty(product.currentQuantity) : QStringLiteral("--"),
+                                   rowWidget);
+            qty->setObjectName(QStringLiteral("purchase_result_quantity"));
+            h->addWidget(qty);
+            if (_multiStorageEnabled && product.hasOrganizationProduct()) {
+                auto *layers = new QToolButton(rowWidget);
+                layers->setObjectName(QStringLiteral("purchase_result_layers"));
+                layers->setText(QStringLiteral("≡"));
+                layers->setStyleSheet(QStringLiteral("color: #0277BF;"));
+                connect(layers, &QToolButton::clicked, this, [this, product] {
+                    ProductStockBreakdownSheet::show(this, *product.organizationProductId, product.productName);
+                });
+                h->addWidget(layers);
+            }
+            rows->addWidget(rowWidget);
+            if (i + 1 < c.searchResults.size()) {
+                auto *divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                divider->setFixedHeight(1);
+                rows->addWidget(divider);
+            }
+        }
+    } else {
+        auto *empty = new QWidget();
+        auto *v = new QVBoxLayout(empty);
+        const bool english = activeLanguage() == AppLanguage::English;
+        auto *none = new QLabel(english ? QStringLiteral("No products found") : QStringLiteral("لم يتم العثور على منتجات"), empty);
+        none->setObjectName(QStringLiteral("purchase_no_results"));
+        v->addWidget(none);
+        if (!c.isReturnMode) {
+            auto *add = new QPushButton(QStringLiteral("+ ") + addNewItemLabel(), empty);
+            add->setObjectName(QStringLiteral("purchase_add_new_item"));
+            add->setStyleSheet(QStringLiteral("background: #0277BF; color: white;"));
+            connect(add, &QPushButton::clicked, this, [this, term] { _openAddProductDialog(term); });
+            v->addWidget(add);
+        }
+        rows->addWidget(new FirstSyncGate(empty, true, true, list));
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    boxLayout->addWidget(scroll);
+    box->setMaximumHeight(240);
+    results_->addWidget(box);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onResultSelected(PurchaseSearchProductModel product)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    co_await controller_->selectProduct(product);
+    if (!self || !controller_)
+        co_return;
+    if (const std::optional<PurchaseDraftItem> line = controller_->findExistingItemByProductId(product.productId)) {
+        controller_->restoreExistingItemFields(*line);
+        showExistingItemNotice(this);
+    }
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_openAddProductDialog(QString searchText)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const bool confirmed = co_await confirmCreateNewProduct(this);
+    if (!self || !confirmed || !controller_)
+        co_return;
+    QPointer<PurchaseWorkspaceController> c(controller_);
+    AddProductDialogParams params;
+    params.initialName = searchText;
+    params.currencySuffix = controller_->currencySymbol();
+    params.loadCategories = [c] { return c->loadProductCategories(); };
+    params.loadDosageForms = [c] { return c->loadDosageForms(); };
+    params.loadActiveIngredients = [c] { return c->loadActiveIngredients(); };
+    params.loadUnits = [c] { return c->loadUnits(); };
+    params.createActiveIngredient = [c](QString name) { return c->createActiveIngredient(std::move(name)); };
+    const AddProductDialog<PurchaseSearchProductModel>::OnSubmit submit = [c](CreatePendingProductInput input) {
+        return c->createPendingProductForPurchase(std::move(input));
+    };
+    const std::optional<PurchaseSearchProductModel> created =
+        co_await AddProductDialog<PurchaseSearchProductModel>::show(this, params, submit);
+    if (!self || !created || !controller_)
+        co_return;
+    const PurchaseSearchProductModel product = *created;
+    co_await controller_->selectProduct(product);
+    if (self && product.matchedExistingProduct)
+        showExistingItemNotice(this);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_handleScannedCode(QString code)
+{
+    code = code.trimmed();
+    if (code.isEmpty() || !controller_)
+        co_return;
+    QPointer<PurchasingItemsScreen> self(this);
+    search_->setText(code);
+    controller_->onSearchChanged(code, false);
+    const bool hit = co_await controller_->selectScannedCode(code);
+    if (!self || !controller_ || hit)
+        co_return;
+    co_await controller_->searchNow(code);
+    if (!self || !controller_)
+        co_return;
+    if (!controller_->searchResults.isEmpty()) {
+        search_->setText(code);
+        controller_->searchField.set(code);
+        search_->setFocus();
+        AppSnackBar::info(tx(u"الباركود ما طابق صنف بالضبط — هاي أقرب النتائج",
+                             u"No exact barcode match — showing the closest items",
+                             u"Tam barkod eşleşmesi yok — en yakın ürünler gösteriliyor"),
+                          std::nullopt, this);
+        co_return;
+    }
+    search_->clear();
+    controller_->onSearchChanged(QString());
+    bool digitsOnly = true;
+    for (const QChar ch : code)
+        digitsOnly = digitsOnly && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    if (!digitsOnly || BarcodeValidator::isPlausible(code)) {
+        search_->setFocus();
+        AppSnackBar::warning(tx(u"ما لقينا الباركود، ابحث بالاسم للتأكد", u"Barcode not found — search by name to confirm",
+                                u"Barkod bulunamadı — onaylamak için isimle arayın"),
+                             std::nullopt, this);
+    } else {
+        AppSnackBar::warning(tx(u"الباركود ما انقرأ صح، أعد المسح", u"Couldn't read the barcode, please re-scan",
+                                u"Barkod okunamadı, lütfen tekrar tarayın"),
+                             std::nullopt, this);
+    }
 }
 
 void PurchasingItemsScreen::rebuildSupplierChoices()
@@ -183,15 +778,31 @@ void PurchasingItemsScreen::redraw(quint32 sections)
             pending_ = 0;
             if (s & PurchaseSection::form)
                 rebuildSupplierChoices();
+            if (!controller_)
+                return;
+            if (s & (PurchaseSection::form | PurchaseSection::tabs)) {
+                const PurchaseWorkspaceController &c = *controller_;
+                storageButton_->setVisible(c.storages.size() > 1);
+                storageButton_->setText(tx(u"المخزن", u"Storage", u"Depo") + QStringLiteral(": ") +
+                                        c.selectedStorageName.value_or(QStringLiteral("--")));
+            }
+            if (s & PurchaseSection::tabs)
+                rebuildClearButtons();
             if (s & PurchaseSection::error)
                 error_->setText(controller_->errorMessage);
+            if (s & PurchaseSection::search)
+                _buildSearchResults();
+            if (s & (PurchaseSection::editor | PurchaseSection::search | PurchaseSection::tabs))
+                _syncDisplayControllers();
             if (s & PurchaseSection::savingOverlay) {
                 overlay_->setGeometry(rect());
                 overlay_->setVisible(controller_->isSaving);
                 overlay_->raise();
             }
-            if (s & (PurchaseSection::invoice | PurchaseSection::items | PurchaseSection::tabs))
+            if (s & PurchaseSection::invoice)
                 rebuildInvoiceSection();
+            else if (s & PurchaseSection::items)
+                rebuildItems();
         });
     pending_ |= sections;
 }
@@ -203,10 +814,68 @@ QString PurchasingItemsScreen::_formatTaxPercent(double percent)
            QLatin1Char('%');
 }
 
+void PurchasingItemsScreen::rebuildItems()
+{
+    const PurchaseWorkspaceController &c = *controller_;
+    const QList<PurchaseDraftItem> &lines = c.activeSlot().items;
+    if (!itemsHost_) {
+        itemsHost_ = new QWidget(invoiceHost_);
+        itemsHost_->setObjectName(QStringLiteral("purchase_items_section"));
+        items_ = new QVBoxLayout(itemsHost_);
+        items_->setContentsMargins(0, 0, 0, 0);
+    }
+    while (QLayoutItem *item = items_->takeAt(0))
+        delete item; // the cards stay; they are put back or deleted below
+    if (itemsEmpty_)
+        itemsEmpty_->hide();
+    if (lines.isEmpty()) {
+        if (!itemsEmpty_) {
+            itemsEmpty_ = new QLabel(QStringLiteral("🧾 ") + tx(u"لا توجد أصناف في هذه الفاتورة", u"There are no items in this invoice",
+                                                                u"Bu faturada hiçbir öğe yok"),
+                                     itemsHost_);
+            itemsEmpty_->setObjectName(QStringLiteral("purchase_items_empty"));
+            itemsEmpty_->setAlignment(Qt::AlignCenter);
+        }
+        items_->addWidget(itemsEmpty_);
+        itemsEmpty_->show();
+    }
+    // A card whose line, number, symbol and language are unchanged is kept: committing one line
+    // into a long tab builds one card, not all of them.
+    const QString symbol = c.currencySymbol();
+    const PurchaseDraftItemCard::Labels labels{tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"),
+                                               tx(u"المجموع", u"Total", u"Toplam"),
+                                               tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı")};
+    const QString look = symbol + QLatin1Char('|') + labels.quantity + QLatin1Char('|') + accent().name();
+    QHash<QString, PurchaseDraftItemCard *> kept;
+    const qsizetype n = lines.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const PurchaseDraftItem line = lines.at(k);
+        const int number = int(n - k);
+        PurchaseDraftItemCard *card = cards_.take(line.localItemId);
+        if (card && (card->line() != line || card->property("serial").toInt() != number ||
+                     card->property("look").toString() != look)) {
+            card->deleteLater();
+            card = nullptr;
+        }
+        if (!card) {
+            card = new PurchaseDraftItemCard(
+                line, number, accent(), labels, symbol, [this, line] { controller_->loadItemIntoEditor(line); },
+                [this, id = line.localItemId] { controller_->removeItem(id); }, itemsHost_);
+            card->setProperty("serial", number);
+            card->setProperty("look", look);
+        }
+        items_->addWidget(card);
+        kept.insert(line.localItemId, card);
+    }
+    for (PurchaseDraftItemCard *gone : std::as_const(cards_))
+        gone->deleteLater();
+    cards_ = kept;
+}
+
 void PurchasingItemsScreen::rebuildInvoiceSection()
 {
     while (QLayoutItem *item = invoice_->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget(); w && w != itemsHost_)
             w->deleteLater();
         delete item;
     }
@@ -258,27 +927,8 @@ void PurchasingItemsScreen::rebuildInvoiceSection()
         }
     }
 
-    if (lines.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("🧾 ") + tx(u"لا توجد أصناف في هذه الفاتورة",
-                                                             u"There are no items in this invoice",
-                                                             u"Bu faturada hiçbir öğe yok"),
-                                 invoiceHost_);
-        empty->setObjectName(QStringLiteral("purchase_items_empty"));
-        empty->setAlignment(Qt::AlignCenter);
-        invoice_->addWidget(empty);
-    } else {
-        const PurchaseDraftItemCard::Labels labels{tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"),
-                                                   tx(u"المجموع", u"Total", u"Toplam"),
-                                                   tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı")};
-        const qsizetype n = lines.size();
-        for (qsizetype k = 0; k < n; ++k) {
-            const PurchaseDraftItem line = lines.at(k);
-            auto *card = new PurchaseDraftItemCard(
-                line, int(n - k), color, labels, c.currencySymbol(), [this, line] { controller_->loadItemIntoEditor(line); },
-                [this, id = line.localItemId] { controller_->removeItem(id); }, invoiceHost_);
-            invoice_->addWidget(card);
-        }
-    }
+    rebuildItems();
+    invoice_->addWidget(itemsHost_);
 
     // Totals.
     const auto totalRow = [&](const QString &name, const QString &caption, const QString &value) {
@@ -399,17 +1049,226 @@ QCoro::Task<void> PurchasingItemsScreen::_onSubmitToManager()
         AppSnackBar::danger(tx(u"تنبيه", u"alert", u"uyarı"), controller_->errorMessage, this);
 }
 
-void PurchasingItemsScreen::_onCancel() { controller_->clearActiveSlot(); }
+void PurchasingItemsScreen::_onCancel()
+{
+    _bonusRevealedProductId.reset();
+    controller_->clearActiveSlot();
+}
 
-QCoro::Task<void> PurchasingItemsScreen::_openInbox()
+// ---- The action row ----
+
+QWidget *PurchasingItemsScreen::_buildActionRow()
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("purchase_action_row"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    if (!controller_->isReturnMode) {
+        h->addWidget(_buildIconActionButton(QStringLiteral(":/assets/icons/export.svg"), [] {
+            Args args;
+            args.type = PurchasingItemsScreenType::refund;
+            startDetached(open(args));
+        }, QStringLiteral("purchase_open_returns")));
+        h->addSpacing(8);
+        auto *history = new BtnWidget([this] {
+            BtnWidget::Args a;
+            a.icon = QStringLiteral("time");
+            a.iconWidth = 22;
+            a.iconHeight = 22;
+            a.onTap = [this] { startDetached(_openHistory(), this); };
+            return a;
+        }(), row);
+        history->setObjectName(QStringLiteral("purchase_open_history"));
+        h->addWidget(history);
+    } else {
+        h->addWidget(_buildIconActionButton(QStringLiteral(":/assets/icons/arrow-back.svg"), [] { AppNavigator::pop(); },
+                                            QStringLiteral("purchase_back")));
+    }
+    h->addSpacing(8);
+    h->addWidget(_buildInboxButton());
+    clearHost_ = new QWidget(row);
+    clearHost_->setObjectName(QStringLiteral("purchase_clear_buttons"));
+    auto *clear = new QHBoxLayout(clearHost_);
+    clear->setContentsMargins(0, 0, 0, 0);
+    clear->setSpacing(0);
+    h->addWidget(clearHost_);
+    h->addStretch(1);
+    rebuildClearButtons();
+    return row;
+}
+
+QWidget *PurchasingItemsScreen::_buildIconActionButton(const QString &icon, std::function<void()> onTap, const QString &name)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setFixedSize(36, 36);
+    // A resource path, or a glyph where the icon set has none.
+    if (icon.startsWith(QLatin1Char(':')))
+        button->setIcon(QIcon(icon));
+    else
+        button->setText(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:8px;color:%2;font-size:16px;}")
+                              .arg(accent().name(), isDarkMode() ? QStringLiteral("#181D25") : QStringLiteral("white")));
+    connect(button, &QToolButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    return button;
+}
+
+QWidget *PurchasingItemsScreen::_buildClearButton(const QString &icon, std::function<void()> onTap, const QString &label,
+                                                 bool isDestructive, const QString &name)
+{
+    const QColor color = QColor::fromRgba(isDestructive ? 0xFFF75555 : 0xFFF97316);
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setFixedSize(36, 36);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(%1,%2,%3,0.15);border:1px solid rgba(%1,%2,%3,0.3);"
+                                         "border-radius:8px;}")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue()));
+    connect(button, &QToolButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    return button;
+}
+
+QString PurchasingItemsScreen::badgeText(int count)
+{
+    if (count < 1)
+        return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QWidget *PurchasingItemsScreen::_buildInboxButton()
+{
+    auto *holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("purchase_inbox_holder"));
+    holder->setFixedSize(46, 46);
+    QWidget *button = _buildIconActionButton(QStringLiteral("📥"),
+                                             [this] { startDetached(_openSharedDraftsInbox(), this); },
+                                             QStringLiteral("purchase_inbox_button"));
+    button->setParent(holder);
+    button->move(0, 10);
+    badge_ = new QLabel(holder);
+    badge_->setObjectName(QStringLiteral("purchase_inbox_badge"));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setMinimumSize(18, 18);
+    badge_->setStyleSheet(QStringLiteral("QLabel{background:#F75555;color:white;font-weight:bold;font-size:9px;"
+                                         "border:1.5px solid %1;border-radius:9px;padding:0 3px;}")
+                              .arg(isDarkMode() ? QStringLiteral("#181D25") : QStringLiteral("white")));
+    badge_->hide();
+    updateInboxBadge();
+    return holder;
+}
+
+void PurchasingItemsScreen::updateInboxBadge()
+{
+    if (!badge_)
+        return;
+    int count = 0;
+    for (const SharedPurchaseDraft &d : latestDrafts_)
+        if (d.isReturnMode == controller_->isReturnMode)
+            ++count;
+    const QString text = badgeText(count);
+    badge_->setText(text);
+    badge_->setVisible(!text.isEmpty());
+    badge_->adjustSize();
+    // Over the button's top right corner, 5 outward on both axes.
+    badge_->move(36 + 5 - badge_->width(), 0);
+    badge_->raise();
+}
+
+void PurchasingItemsScreen::rebuildClearButtons()
+{
+    if (!clearHost_)
+        return;
+    auto *layout = static_cast<QHBoxLayout *>(clearHost_->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (controller_->hasCurrentSlotData()) {
+        layout->addSpacing(8);
+        layout->addWidget(_buildClearButton(QStringLiteral(":/assets/icons/backspace.svg"),
+                                            [this] { startDetached(_onClearCurrentSlot(), this); },
+                                            tx(u"حذف التاب الحالي", u"Delete current tab", u"Geçerli sekmeyi sil"), false,
+                                            QStringLiteral("purchase_clear_current")));
+    }
+    if (controller_->hasAnySlotData()) {
+        layout->addSpacing(8);
+        layout->addWidget(_buildClearButton(QStringLiteral(":/assets/icons/sweep.svg"),
+                                            [this] { startDetached(_onClearAllSlots(), this); },
+                                            tx(u"حذف كل البيانات", u"Delete all data", u"Tüm verileri sil"), true,
+                                            QStringLiteral("purchase_clear_all")));
+    }
+}
+
+// ---- Clearing ----
+
+QCoro::Task<bool> PurchasingItemsScreen::_showClearConfirmation(QString message, std::function<void()> action, QString title)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    ConfirmDialogArgs args;
+    args.message = message;
+    args.confirmText = tx(u"حذف", u"Delete", u"Sil");
+    auto asking = AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return false;
+    action();
+    co_return true;
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onClearCurrentSlot()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QString n = QString::number(controller_->draftState.activeSlot + 1);
+    const QString message = tx(u"هل تريد حذف بيانات التاب ", u"Do you want to delete tab ", u"") + n +
+                            tx(u"؟", u" data?", u". sekme verilerini silmek istiyor musunuz?");
+    auto asking = _showClearConfirmation(message, [this] { controller_->clearActiveSlot(); },
+                                         tx(u"حذف التاب الحالي", u"Delete current tab", u"Geçerli sekmeyi sil"));
+    const bool cleared = co_await std::move(asking);
+    if (!self || !cleared)
+        co_return;
+    startDetached(AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
+                                       tx(u"تم حذف بيانات التاب ", u"Tab ", u"") + n +
+                                           tx(u"", u" data deleted", u". sekme verileri silindi"),
+                                       this));
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onClearAllSlots()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QString message = tx(u"هل تريد حذف بيانات كل التابات؟", u"Do you want to delete all tabs data?",
+                               u"Tüm sekme verilerini silmek istiyor musunuz?") +
+                            QLatin1Char('\n') +
+                            tx(u"هذا الإجراء لا يمكن التراجع عنه.", u"This action cannot be undone.", u"Bu işlem geri alınamaz.");
+    auto asking = _showClearConfirmation(message, [this] { controller_->clearAllSlots(); },
+                                         tx(u"حذف كل البيانات", u"Delete all data", u"Tüm verileri sil"));
+    const bool cleared = co_await std::move(asking);
+    if (!self || !cleared)
+        co_return;
+    startDetached(AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
+                                       tx(u"تم حذف بيانات كل التابات", u"All tabs data deleted", u"Tüm sekme verileri silindi"),
+                                       this));
+}
+
+// ---- The drafts inbox ----
+
+QCoro::Task<void> PurchasingItemsScreen::_openSharedDraftsInbox()
 {
     PurchaseDraftsInboxSheet::Args args;
     args.isReturnMode = controller_->isReturnMode;
     args.currencySymbol = controller_->currencySymbol();
     args.accent = accent();
     args.openDraftIds = controller_->openSharedDraftIds();
-    args.onOpen = [this](const SharedPurchaseDraft &draft) { onOpenDraft(draft); };
-    args.onDiscard = [this](const SharedPurchaseDraft &draft) { onDiscardDraft(draft); };
+    args.onOpen = [this](const SharedPurchaseDraft &draft) { startDetached(_onOpenDraft(draft), this); };
+    args.onDiscard = [this](const SharedPurchaseDraft &draft) { startDetached(_onDiscardDraft(draft), this); };
     QPointer<SharedDraftsWatch> feed = drafts_;
     const QList<SharedPurchaseDraft> latest = latestDrafts_;
     const AppSheet::SheetBuilder builder = [feed, args, latest](bool inSheet) -> QWidget * {
@@ -419,49 +1278,130 @@ QCoro::Task<void> PurchasingItemsScreen::_openInbox()
         sheet->setDrafts(latest);
         return sheet;
     };
+    // A dialog of at most 520 wide and 80 % of the window high on desktop; a bottom sheet of at most
+    // 75 % below it.
     AppSheet::Options options;
-    co_await AppSheet::show(this, builder, options);
+    options.backgroundColor = QColor(Qt::white);
+    options.maxWidth = 520;
+    const int height = window() ? window()->height() : 720;
+    options.maxHeight = int(height * (Responsive::isDesktop(this) ? 0.8 : 0.75));
+    auto showing = AppSheet::show(this, builder, options);
+    co_await std::move(showing);
 }
 
-void PurchasingItemsScreen::onOpenDraft(const SharedPurchaseDraft &draft)
+QCoro::Task<void> PurchasingItemsScreen::_onOpenDraft(SharedPurchaseDraft draft)
 {
-    const auto open = [](QPointer<PurchasingItemsScreen> self, SharedPurchaseDraft d) -> QCoro::Task<void> {
-        if (self->controller_->sharedDraftNeedsOverwrite(d)) {
-            ConfirmDialogArgs args;
-            const bool ok = co_await AppConfirmDialog::show(
-                self, ConfirmKind::warning,
-                tx(u"سيتم استبدال التاب الحالي", u"The current tab will be replaced", u"Geçerli sekme değiştirilecek"),
-                args);
-            if (!self || !ok)
-                co_return;
-        }
-        const bool already = self->controller_->openSharedDraft(d);
-        for (PurchaseDraftsInboxSheet *sheet : self->window()->findChildren<PurchaseDraftsInboxSheet *>())
-            ModalLayer::close(sheet);
-        AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"),
-                             already ? tx(u"الطلبية مفتوحة في تاب مسبقاً", u"Already open in a tab", u"Zaten bir sekmede açık")
-                                     : tx(u"تم فتح الطلبية في تاب", u"Order opened in a tab", u"Sipariş bir sekmede açıldı"),
-                             self);
-    };
-    open(QPointer<PurchasingItemsScreen>(this), draft);
-}
-
-void PurchasingItemsScreen::onDiscardDraft(const SharedPurchaseDraft &draft)
-{
-    const auto discard = [](QPointer<PurchasingItemsScreen> self, QString id) -> QCoro::Task<void> {
+    QPointer<PurchasingItemsScreen> self(this);
+    if (controller_->sharedDraftNeedsOverwrite(draft)) {
         ConfirmDialogArgs args;
-        const bool ok = co_await AppConfirmDialog::show(self, ConfirmKind::danger, tx(u"تجاهل", u"Discard", u"Discard"), args);
+        args.warningNote = tx(u"كل التابات ممتلئة — فتح المسودة سيمسح محتوى التاب الحالي.",
+                              u"All tabs are full - opening this draft will erase the current tab content.",
+                              u"Tüm sekmeler dolu — bu taslağı açmak mevcut sekmenin içeriğini silecek.");
+        auto asking = AppConfirmDialog::show(this, ConfirmKind::warning, tx(u"تأكيد", u"Confirm", u"Onayla"), args);
+        const bool ok = co_await std::move(asking);
         if (!self || !ok)
             co_return;
-        try {
-            co_await PurchasingItemsService().deleteSharedDraft(id);
-        } catch (const std::exception &) {
-            co_return;
+    }
+    const bool already = controller_->openSharedDraft(draft);
+    for (PurchaseDraftsInboxSheet *sheet : window()->findChildren<PurchaseDraftsInboxSheet *>())
+        ModalLayer::close(sheet);
+    startDetached(AppSnackBar::success(already ? tx(u"الطلبية مفتوحة في تاب مسبقاً", u"Already open in a tab", u"Zaten bir sekmede açık")
+                                               : tx(u"تم فتح الطلبية في تاب", u"Order opened in a tab", u"Sipariş bir sekmede açıldı"),
+                                       std::nullopt, this));
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_onDiscardDraft(SharedPurchaseDraft draft)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QString id = draft.id;
+    auto asking = _showClearConfirmation(
+        tx(u"سيتم حذف هذه الطلبية من صندوق الوارد نهائياً. متابعة؟",
+           u"This order will be permanently removed from the inbox. Continue?",
+           u"Bu sipariş gelen kutusundan kalıcı olarak silinecek. Devam edilsin mi?"),
+        [this, id] { controller_->discardSharedDraft(id); },
+        tx(u"حذف الطلبية المُرسلة", u"Delete submitted order", u"Gönderilen siparişi sil"));
+    const bool discarded = co_await std::move(asking);
+    if (self && discarded)
+        startDetached(AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"), std::nullopt, this));
+}
+
+// ---- The storage picker ----
+
+QCoro::Task<void> PurchasingItemsScreen::_openStoragePicker()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    const QList<OrganizationStorageModel> storages = controller_->storages;
+    if (storages.isEmpty())
+        co_return;
+    const QString current = controller_->defaultStorageId().value_or(QString());
+    const AppSheet::SheetBuilder builder = [storages, current](bool inSheet) -> QWidget * {
+        auto *panel = new QWidget;
+        panel->setObjectName(QStringLiteral("storage_picker"));
+        QVBoxLayout *column = AppSheet::panelColumn(panel, inSheet);
+        QHBoxLayout *header = AppSheet::headerRow();
+        auto *title = boldLabel(tx(u"اختر المخزن", u"Select storage", u"Select storage"), panel, QStringLiteral("storage_picker_title"));
+        header->addWidget(title, 1);
+        header->addWidget(AppSheet::closeButton(tx(u"إغلاق", u"Close", u"Close"), panel));
+        column->addLayout(header);
+        auto *rule = new QFrame(panel);
+        rule->setFrameShape(QFrame::HLine);
+        column->addWidget(rule);
+        for (const OrganizationStorageModel &s : storages) {
+            auto *row = new QPushButton(panel);
+            row->setObjectName(QStringLiteral("storage_option"));
+            row->setProperty("storageId", s.id);
+            row->setProperty("isDefault", s.id == current);
+            row->setProperty("isMain", s.isMain);
+            row->setText((s.isMain ? QStringLiteral("★  ") : QStringLiteral("▣  ")) + s.name +
+                         (s.id == current ? QStringLiteral("  ✓") : QString()));
+            row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;font-weight:bold;padding:8px;border:none;}"));
+            const QString id = s.id;
+            QObject::connect(row, &QPushButton::clicked, row, [row, id] { ModalLayer::close(row, id); });
+            column->addWidget(row);
+            column->addSpacing(2);
         }
-        if (self)
-            AppSnackBar::success(tx(u"تم", u"Done", u"Tamam"), std::nullopt, self);
+        column->addStretch(1);
+        return panel;
     };
-    discard(QPointer<PurchasingItemsScreen>(this), draft.id);
+    AppSheet::Options options;
+    auto showing = AppSheet::show(this, builder, options);
+    const QVariant chosen = co_await std::move(showing);
+    if (!self || !chosen.isValid() || chosen.isNull())
+        co_return;
+    controller_->selectDefaultStorage(chosen.toString());
+}
+
+// ---- Opening pages ----
+
+QCoro::Task<void> PurchasingItemsScreen::open(Args args)
+{
+    const QString route = args.type == PurchasingItemsScreenType::refund ? QStringLiteral("/purchasing_items_refund")
+                                                                         : QStringLiteral("/purchasing_items_payment");
+    auto *screen = new PurchasingItemsScreen(std::move(args));
+    auto pushing = AppNavigator::pushForResult(route, screen);
+    co_await std::move(pushing);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_openHistory()
+{
+    PurchasingInvoicementHistoryScreen::Args args;
+    args.onOpenReturnDraft = [](PurchaseDraftSlot slot) -> QCoro::Task<void> {
+        Args workspace;
+        workspace.type = PurchasingItemsScreenType::refund;
+        workspace.initialDraftSlot = std::move(slot);
+        auto opening = open(std::move(workspace));
+        co_await std::move(opening);
+    };
+    args.onOpenReorderDraft = [](PurchaseDraftSlot slot) -> QCoro::Task<void> {
+        Args workspace;
+        workspace.type = PurchasingItemsScreenType::payment;
+        workspace.reorderDraftSlot = std::move(slot);
+        auto opening = open(std::move(workspace));
+        co_await std::move(opening);
+    };
+    auto *history = new PurchasingInvoicementHistoryScreen(args);
+    auto pushing = AppNavigator::pushForResult(QStringLiteral("PurchasingInvoicementHistoryScreen"), history);
+    co_await std::move(pushing);
 }
 
 // ---- The Share dialog ----

@@ -7,16 +7,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class BarcodeWedgeScope;
+class OrganizationStoragesWatch;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class SharedDraftsWatch;
+namespace syncdb {
+class Watch;
+}
 
 // The purchase workspace: the form column (supplier, invoice number, note) beside the invoice
 // section (discount mode, lines, totals, Cancel, Share and Save), and the inbox of drafts sent to
@@ -30,6 +37,8 @@ public:
         std::optional<PurchaseDraftSlot> reorderDraftSlot;
         std::optional<int> reorderTargetSlot;
         CacheController *cache = nullptr; // none: the registered one
+        // The product search; none: the purchasing service's (tests hold answers back).
+        std::function<QCoro::Task<QList<PurchaseSearchProductModel>>(QString, QString)> searchProducts;
     };
     explicit PurchasingItemsScreen(Args args, QWidget *parent = nullptr);
     ~PurchasingItemsScreen() override;
@@ -40,6 +49,25 @@ public:
 
     PurchaseWorkspaceController &controller() { return *controller_; }
     QColor accent() const;
+    const QString &controllerTag() const { return _controllerTag; }
+    bool multiStorageEnabled() const { return _multiStorageEnabled; }
+    BarcodeWedgeScope *wedgeScope() const { return scope_; }
+
+    // Keys and line entry.
+    bool _handlePurchaseHotkeys(const QKeyEvent &event);
+    bool _isDesktop() const;
+    void _submitCurrentItem();
+    static bool _isPositiveEntry(const QString &text);
+    bool _shouldShowRetailFields() const;
+    void _toggleRetailPurchase();
+    bool _isLivePurchasingSurface() const;
+    void _autoFocusItemSearch();
+    void _onShellSectionChanged();
+
+    // Search results and adding products.
+    QCoro::Task<void> _handleScannedCode(QString code);
+    QCoro::Task<void> _onResultSelected(PurchaseSearchProductModel product);
+    QCoro::Task<void> _openAddProductDialog(QString searchText);
 
     // Handlers of the invoice section.
     QCoro::Task<void> _onSaveInvoice();
@@ -47,7 +75,27 @@ public:
     QCoro::Task<bool> _confirmSaveInvoice();
     QCoro::Task<void> _onSubmitToManager();
     void _onCancel();
-    QCoro::Task<void> _openInbox();
+    QCoro::Task<void> _openSharedDraftsInbox();
+
+    // The action row of the title: return (or back), history, inbox and the clearing buttons.
+    QWidget *_buildActionRow();
+    QWidget *_buildIconActionButton(const QString &icon, std::function<void()> onTap, const QString &name);
+    QWidget *_buildClearButton(const QString &icon, std::function<void()> onTap, const QString &label,
+                               bool isDestructive = false, const QString &name = {});
+    QWidget *_buildInboxButton();
+    QCoro::Task<void> _onClearCurrentSlot();
+    QCoro::Task<void> _onClearAllSlots();
+    // A danger confirmation with the confirm label "Delete"; runs the action when confirmed.
+    QCoro::Task<bool> _showClearConfirmation(QString message, std::function<void()> action, QString title);
+    QCoro::Task<void> _openStoragePicker();
+    // Opens the purchase history; its re-orders and returns open workspaces of their own.
+    QCoro::Task<void> _openHistory();
+    // Opens a workspace as a page of its own and completes when that page closes.
+    static QCoro::Task<void> open(Args args);
+    // The number the inbox badge shows ("99+" above 99; empty for none).
+    static QString badgeText(int count);
+    QCoro::Task<void> _onOpenDraft(SharedPurchaseDraft draft);
+    QCoro::Task<void> _onDiscardDraft(SharedPurchaseDraft draft);
     static QString _formatTaxPercent(double percent);
     // The confirmation's total: two decimals, then a space and the symbol when there is one.
     QString confirmTotalText() const;
@@ -55,12 +103,37 @@ public:
 private:
     void redraw(quint32 sections);
     void buildFormColumn(QVBoxLayout *column);
+    void buildEditor(QVBoxLayout *column);
+    void _buildSearchResults();
+    void _syncDisplayControllers();
+    void _subscribeToMultiStorageState();
     void rebuildInvoiceSection();
+    void rebuildItems();
     void rebuildSupplierChoices();
-    void onOpenDraft(const SharedPurchaseDraft &draft);
-    void onDiscardDraft(const SharedPurchaseDraft &draft);
+    void rebuildClearButtons();
+    void updateInboxBadge();
 
-    std::unique_ptr<PurchaseWorkspaceController> controller_;
+    QString _controllerTag;
+    std::unique_ptr<PurchaseWorkspaceController> ownedController_; // without a registry (tests)
+    PurchaseWorkspaceController *controller_ = nullptr;
+    bool _autoFocusesItemSearch = false;
+    bool _multiStorageEnabled = false;
+    bool _retailRevealed = false;
+    std::optional<QString> _bonusRevealedProductId;
+    QPointer<syncdb::Watch> organizationWatch_;
+    QPointer<OrganizationStoragesWatch> storagesWatch_;
+    int hotkeyHandler_ = -1;
+    BarcodeWedgeScope *scope_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    QWidget *resultsHost_ = nullptr;
+    QVBoxLayout *results_ = nullptr;
+    QWidget *retailRow_ = nullptr;
+    QWidget *bonusBox_ = nullptr;
+    QLabel *currentQuantity_ = nullptr;
+    QLabel *totalQuantity_ = nullptr;
+    QLabel *itemTotal_ = nullptr;
+    QPushButton *addItem_ = nullptr;
+    QList<QLineEdit *> lineEditorFields_; // where Enter adds the line
     QPointer<SharedDraftsWatch> drafts_;
     QList<SharedPurchaseDraft> latestDrafts_;
     quint32 pending_ = 0;
@@ -68,7 +141,14 @@ private:
     QLabel *error_ = nullptr;
     QWidget *invoiceHost_ = nullptr;
     QVBoxLayout *invoice_ = nullptr;
+    QWidget *itemsHost_ = nullptr;
+    QVBoxLayout *items_ = nullptr;
+    QLabel *itemsEmpty_ = nullptr;
+    QHash<QString, class PurchaseDraftItemCard *> cards_;
     QWidget *overlay_ = nullptr;
+    QWidget *clearHost_ = nullptr;
+    QLabel *badge_ = nullptr;
+    QPushButton *storageButton_ = nullptr;
 };
 
 // The dialog of the Share button: a note for the manager; completes with the note on Send and with

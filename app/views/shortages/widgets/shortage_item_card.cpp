@@ -58,14 +58,6 @@ void ReorderLimitBadge::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
 }
 
-ChainStockBtn::ChainStockBtn(QString productId, QWidget *parent) : QToolButton(parent), productId_(std::move(productId))
-{
-    setObjectName(QStringLiteral("chain_stock_btn"));
-    setText(QStringLiteral("⇄"));
-    setToolTip(tx(u"مخزون الفروع", u"Branch stock", u"Şube stoğu"));
-    setAutoRaise(true);
-}
-
 QString ShortageItemCard::numberText(double value)
 {
     if (std::abs(value - std::round(value)) < 1e-9)

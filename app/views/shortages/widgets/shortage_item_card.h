@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/shortages/shortage_item_model.h"
+#include "views/pos/widgets/chain_stock_btn.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -20,17 +21,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-};
-
-// The stock of the chain's other branches for one product (least form: a button that names it).
-class ChainStockBtn : public QToolButton {
-    Q_OBJECT
-public:
-    explicit ChainStockBtn(QString productId, QWidget *parent = nullptr);
-    QString productId() const { return productId_; }
-
-private:
-    QString productId_;
 };
 
 // One row of the shortage list: the product, the requested quantity, the stock with its colour,

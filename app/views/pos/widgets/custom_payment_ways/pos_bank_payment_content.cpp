@@ -1,4 +1,5 @@
 #include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
+#include "core/utils/money.h"
 
 #include "bindings/registry.h"
 #include "controllers/money/banks_controller.h"
@@ -35,11 +36,14 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
 
 std::optional<CashPartIssue> PosBankPaymentContent::cashPartIssue(const QString &text, double total)
 {
+    // Both sides rounded to 1e-9 first, so that exactly 0.005 and total − 0.005 fall on the bound
+    // whatever binary noise the subtraction leaves.
+    const auto clean = [](double x) { return std::round(x * 1e9) / 1e9; };
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v <= 0.005)
+    if (!ok || !std::isfinite(v) || clean(v) <= Money::kTolerance)
         return CashPartIssue::missing;
-    if (v >= total - 0.005)
+    if (clean(v) >= clean(total - Money::kTolerance))
         return CashPartIssue::tooHigh;
     return std::nullopt;
 }

@@ -1,0 +1,215 @@
+// The purchase history on a large pharmacy: 20,000 purchase invoices and returns with 1,000,000
+// lines over 5,000 products. Times the feed's query on the reader connection, the filter pass with
+// the first page on the UI thread, the item search, the details of a 300-line invoice, and the PDF
+// of a 300-line invoice built off the UI thread with the longest UI stall meanwhile.
+#include "core/cache/cache_controller.h"
+#include "core/utils/invoice_item_search.h"
+#include "services/purchasing_items/purchase_invoice_pdf.h"
+#include "services/purchasing_items/purchase_order_requests_watch.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
+#include "bench_database.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+constexpr int kOrders = 20000, kLines = 1000000, kProducts = 5000;
+
+void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+
+const QString kFeedSql = PurchasingItemsService::orderRequestsFeedSql();
+
+void seed()
+{
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO products (id, name, product_strips_count, product_pills_count) "
+                              "SELECT 'p' || i, 'Product ' || i, 1 + i % 10, 10 FROM n"),
+               {kProducts});
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
+                              "SELECT 'op' || i, ?, 'p' || i, 5 + i % 7 FROM n"),
+               {kProducts, kOrg});
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+                              "INSERT INTO users (id, name) SELECT 'u' || i, 'Supplier ' || i FROM n"));
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+                              "INSERT INTO suppliers (id, user_id, organization_id) SELECT 'sup' || i, 'u' || i, ? FROM n"),
+               {kOrg});
+        // Every tenth a return of the invoice before it.
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO order_requests (id, organization_id, supplier_id, type, parent_id, status, "
+                              "invoice_number, sub_total, discount, tax, tax_percentage, total, created_at) "
+                              "SELECT 'r' || i, ?, 'sup' || (i % 200), CASE WHEN i % 10 = 9 THEN 'return' ELSE 'purchase' END, "
+                              "CASE WHEN i % 10 = 9 THEN 'r' || (i - 1) END, 'approved', 'INV-' || i, '100', '0', '0', '0', "
+                              "printf('%d.%02d', 50 + i % 900, i % 100), "
+                              "printf('2025-%02d-%02dT%02d:%02d:00.000', 1 + i % 12, 1 + i % 28, i % 24, i % 60) FROM n"),
+               {kOrders, kOrg});
+        // 50 lines per invoice; invoice r0 gets 300.
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
+                              "product_id, quantity, packs_quantity, strips_quantity, pills_quantity, unit_price, cost_price, "
+                              "bonus, discount, created_at) SELECT 'l' || i, ?, "
+                              "CASE WHEN i < 300 THEN 'r0' ELSE 'r' || (1 + (i - 300) % (? - 1)) END, "
+                              "'op' || (i % ?), 'p' || (i % ?), 2, 2, 0, 0, '10', '9', i % 3, '12.5', "
+                              "printf('2025-01-01T10:%02d:%02d.000', (i / 60) % 60, i % 60) FROM n"),
+               {kLines, kOrg, kOrders, kProducts, kProducts});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+void BM_FeedQueryOnTheReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(kFeedSql, {kOrg}));
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_FeedQueryOnTheReader)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A delivery of the live feed: the query on the reader, the records made in a worker; the longest
+// stall of the UI thread until the list arrives.
+void BM_FeedDeliveryUiStall(benchmark::State &state)
+{
+    PurchasingItemsService service;
+    double worst = 0;
+    for (auto _ : state) {
+        PurchaseOrderRequestsWatch *watch = service.watchOrganizationOrderRequests(kOrg);
+        const double stall = longestStallMs([watch]() -> QCoro::Task<void> {
+            co_await qCoro(watch, &PurchaseOrderRequestsWatch::results);
+        });
+        worst = std::max(worst, stall);
+        delete watch;
+    }
+    state.counters["ui_stall_ms"] = worst;
+}
+BENCHMARK(BM_FeedDeliveryUiStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QList<PurchasingOrderRequestModel> &orders()
+{
+    static QList<PurchasingOrderRequestModel> list = [] {
+        QList<PurchasingOrderRequestModel> out;
+        for (const syncdb::Row &row : wait(PowerSyncManager::db().getAll(kFeedSql, {kOrg})))
+            out << PurchasingOrderRequestModel::fromMap(row);
+        return out;
+    }();
+    return list;
+}
+
+void BM_RowConversion(benchmark::State &state)
+{
+    const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(kFeedSql, {kOrg}));
+    for (auto _ : state) {
+        QList<PurchasingOrderRequestModel> out;
+        out.reserve(rows.size());
+        for (const syncdb::Row &row : rows)
+            out << PurchasingOrderRequestModel::fromMap(row);
+        benchmark::DoNotOptimize(out.size());
+    }
+}
+BENCHMARK(BM_RowConversion)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The pass on a search change: hidden ids, the query and the first page of 30 (the keys are made
+// once per delivery, timed below with the return counts).
+void BM_FilterPassWithPaging(benchmark::State &state)
+{
+    const QList<PurchasingOrderRequestModel> &list = orders();
+    const QString query = state.range(0) ? QStringLiteral("5.5") : QString();
+    const PurchaseHistoryFilter::SearchKeys keys = PurchaseHistoryFilter::searchKeys(list);
+    const QHash<QString, int> counts = PurchaseHistoryFilter::returnCounts(list);
+    for (auto _ : state) {
+        const QSet<QString> hidden = PurchaseHistoryFilter::hiddenIds(list);
+        const QList<PurchasingOrderRequestModel> visible = PurchaseHistoryFilter::apply(list, query, hidden, {}, {}, &keys);
+        const QList<PurchasingOrderRequestModel> page = visible.mid(0, 30);
+        benchmark::DoNotOptimize(page.size() + counts.size());
+    }
+}
+BENCHMARK(BM_FilterPassWithPaging)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_DeliveryKeysAndCounts(benchmark::State &state)
+{
+    const QList<PurchasingOrderRequestModel> &list = orders();
+    for (auto _ : state) {
+        const PurchaseHistoryFilter::SearchKeys keys = PurchaseHistoryFilter::searchKeys(list);
+        const QHash<QString, int> counts = PurchaseHistoryFilter::returnCounts(list);
+        benchmark::DoNotOptimize(keys.totals.size() + counts.size());
+    }
+}
+BENCHMARK(BM_DeliveryKeysAndCounts)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ItemSearch(benchmark::State &state)
+{
+    const InvoiceItemSearch::ReadRows read = [](QString sql, QVariantList args) -> QCoro::Task<QList<QVariantMap>> {
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, args);
+        co_return QList<QVariantMap>(rows.begin(), rows.end());
+    };
+    for (auto _ : state) {
+        const QSet<QString> ids = wait(InvoiceItemSearch::purchaseOrderIds(read, kOrg, QStringLiteral("Product 4242")));
+        benchmark::DoNotOptimize(ids.size());
+    }
+}
+BENCHMARK(BM_ItemSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_DetailsOf300Lines(benchmark::State &state)
+{
+    PurchasingItemsService service;
+    for (auto _ : state) {
+        const QList<QVariantMap> lines = wait(service.getOrderRequestItems(QStringLiteral("r0")));
+        if (lines.size() != 300)
+            state.SkipWithError("not 300 lines");
+        benchmark::DoNotOptimize(lines.size());
+    }
+}
+BENCHMARK(BM_DetailsOf300Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PdfOf300Lines(benchmark::State &state)
+{
+    PurchasingItemsService service;
+    const QList<QVariantMap> lines = wait(service.getOrderRequestItems(QStringLiteral("r0")));
+    PurchaseInvoicePdfJob job;
+    job.order = orders().last();
+    job.lines = lines;
+    job.language = AppLanguage::Arabic;
+    job.dateText = QStringLiteral("2025-01-01 10:00");
+    double worst = 0;
+    for (auto _ : state) {
+        QByteArray bytes;
+        const double stall = longestStallMs([&]() -> QCoro::Task<void> { bytes = co_await PurchaseInvoicePdf::build(job); });
+        worst = std::max(worst, stall);
+        benchmark::DoNotOptimize(bytes.size());
+    }
+    state.counters["ui_stall_ms"] = worst;
+}
+BENCHMARK(BM_PdfOf300Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
+    run(CacheController().setter(CacheKeys::selectedRole, role, true));
+    QElapsedTimer seeding;
+    seeding.start();
+    seed();
+    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    run(PowerSyncManager::resetForTests());
+    return 0;
+}

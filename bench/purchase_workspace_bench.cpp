@@ -1,0 +1,203 @@
+// The purchase workspace with a tab of 200 lines beside 19 full tabs, on a pharmacy of 20,000
+// products and 1,000,000 stock movements: committing a line from the editor (checks, arithmetic and
+// the whole drafts document written), the invoice lines redrawn, and a 200-line invoice saved until
+// the tab is empty, with the longest stall of the UI thread meanwhile.
+#include "bench_home.h"
+#include "ui_stall.h"
+
+#include "core/cache/cache_controller.h"
+#include "core/session/session_context.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/purchasing_items/screens/purchasing_items_screen.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+constexpr int kProducts = 20000, kMovements = 1000000, kLines = 200;
+
+void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+
+void seed()
+{
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        for (int i = 0; i < kProducts; ++i) {
+            c.exec(QStringLiteral("INSERT INTO products (id, name) VALUES (?, ?)"),
+                   {QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i)});
+            c.exec(QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id) VALUES (?, ?, ?)"),
+                   {QStringLiteral("op%1").arg(i), kOrg, QStringLiteral("p%1").arg(i)});
+        }
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                              "type, quantity, cost_price, created_at) SELECT 'm' || i, ?, 'op' || (i % ?), "
+                              "CASE WHEN i % 5 THEN 'in' ELSE 'out' END, '3', '4', "
+                              "printf('2025-%02d-%02dT10:%02d:00.000', 1 + i % 12, 1 + i % 28, i % 60) FROM n"),
+               {kMovements, kOrg, kProducts});
+        c.exec(QStringLiteral("INSERT INTO users (id, name) VALUES ('su', 'Supplier')"));
+        c.exec(QStringLiteral("INSERT INTO suppliers (id, user_id, organization_id) VALUES ('sup', 'su', ?)"), {kOrg});
+        c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, is_main) VALUES ('main', ?, 1)"), {kOrg});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+PurchaseDraftItem line(int product)
+{
+    PurchaseDraftItem l;
+    l.localItemId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    l.productId = QStringLiteral("p%1").arg(product);
+    l.organizationProductId = QStringLiteral("op%1").arg(product);
+    l.productName = QStringLiteral("Product %1").arg(product);
+    l.packsQuantity = l.quantity = l.totalQuantity = 2;
+    l.unitPrice = l.costPrice = 5;
+    l.lineTotal = 10;
+    l.expireDate = QStringLiteral("2030-01-01");
+    return l;
+}
+
+PurchaseDraftSlot fullTab(int offset)
+{
+    PurchaseDraftSlot slot;
+    slot.header.supplierId = QStringLiteral("sup");
+    slot.header.supplierName = QStringLiteral("Supplier");
+    for (int i = 0; i < kLines; ++i)
+        slot.items << line((offset + i * 13) % kProducts);
+    return slot;
+}
+
+struct Rig {
+    QWidget window;
+    PurchasingItemsScreen *screen = nullptr;
+    Rig()
+    {
+        window.resize(1280, 720);
+        PurchasingItemsScreen::Args args;
+        screen = new PurchasingItemsScreen(args, &window);
+        screen->resize(1280, 720);
+        window.show();
+        while (!screen->controller().isLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        PurchaseWorkspaceController &c = screen->controller();
+        for (int t = 0; t < PurchaseDraftState::kSlotCount; ++t)
+            c.draftState.draftSlots[t] = fullTab(t * kLines);
+        c.draftState.activeSlot = 0;
+        c._restoreActiveSlot();
+        emit c.refresh(PurchaseSection::all);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_CommitLine(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    PurchaseSearchProductModel product;
+    product.productId = QStringLiteral("p19999");
+    product.productName = QStringLiteral("Product 19999");
+    product.latestOrderRequestCostPrice = 5;
+    for (auto _ : state) {
+        run([&]() -> QCoro::Task<void> { co_await c.selectProduct(product); }());
+        c.packsField.set(QStringLiteral("2"));
+        c.costPriceField.set(QStringLiteral("5"));
+        c.bonusField.set(QStringLiteral("1"));
+        c.discountPercentField.set(QStringLiteral("10"));
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = c.addOrUpdateCurrentItem();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!ok)
+            state.SkipWithError(qPrintable(c.errorMessage));
+        c.removeItem(c.activeSlot().items.first().localItemId);
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_LinesSectionRedraw(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        emit c.refresh(PurchaseSection::items);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_TypingInTheEditor(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        c.packsField.set(QString::number(++i % 50 + 1));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_SaveInvoice(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    int round = 0;
+    for (auto _ : state) {
+        c.draftState.draftSlots[0] = fullTab(++round * 977);
+        c._restoreActiveSlot();
+        UiStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        bool saved = false;
+        run([&]() -> QCoro::Task<void> { saved = co_await c.saveInvoice(); }());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QElapsedTimer screenPart;
+        screenPart.start();
+        QCoreApplication::processEvents();
+        state.counters["screen_redraw_ms"] = screenPart.nsecsElapsed() / 1e6;
+        state.counters["longest_stall_ms"] = double(probe.longestStallMs());
+        if (!saved || c.activeSlot().hasData())
+            state.SkipWithError(qPrintable(c.errorMessage));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CommitLine)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesSectionRedraw)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingInTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInvoice)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
+    run(CacheController().setter(CacheKeys::selectedRole, role, true));
+    SessionState session;
+    session.userId = QStringLiteral("bench-user");
+    session.organizationId = kOrg;
+    session.roleType = QStringLiteral("manager");
+    SessionContext::publish(session);
+    seed();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    run(PowerSyncManager::resetForTests());
+    return 0;
+}

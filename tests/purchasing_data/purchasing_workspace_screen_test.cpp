@@ -1,0 +1,269 @@
+#include "purchasing_fixture.h"
+
+#include "core/cache/storage_box.h"
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/serial_badge.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "services/storages/storages_service.h"
+#include "support/eventually.h"
+#include "support/page_stack_window.h"
+#include "views/purchasing_items/screens/purchasing_items_screen.h"
+#include "views/purchasing_items/widgets/purchase_draft_item_card.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+struct English {
+    English() : before(activeLanguage()) { activeLanguageObs().set(AppLanguage::English); }
+    ~English() { activeLanguageObs().set(before); }
+    AppLanguage before;
+};
+
+// Keys as a USB scanner sends them to the window, ended by Enter.
+void sendBurst(QWindow *window, const QString &code)
+{
+    for (QChar ch : code)
+        QTest::keyClick(window, ch.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
+class WorkspaceScreenTest : public PurchasingDbTest {
+protected:
+    English english;
+    QWidget window;
+    CacheController cache;
+    PurchasingItemsScreen *screen = nullptr;
+    QList<PurchaseSearchProductModel> searchAnswer;
+
+    void SetUp() override
+    {
+        PurchasingDbTest::SetUp();
+        StoragesService::invalidate(kOrg);
+        ModalLayer::slideDurationMs() = 0;
+        AppSnackBar::setTiming({50, 1, 60});
+        showPageStackWindow(window);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        product("P1", "Panadol");
+        product("P2", "Brufen");
+        exec("INSERT INTO organization_products (id, organization_id, product_id, cost_price) VALUES "
+             "('op-1', ?, 'P1', '5'), ('op-2', ?, 'P2', '7')",
+             {kOrg, kOrg});
+        SessionState s;
+        s.userId = "user-1";
+        s.organizationId = kOrg;
+        s.roleType = "manager";
+        SessionContext::publish(s);
+        StorageBox box = cache.box();
+        for (const QString &k : box.keys())
+            if (k.startsWith("purchase"))
+                box.remove(k);
+    }
+    void TearDown() override
+    {
+        AppNavigator::pop();
+        QCoreApplication::processEvents();
+        SessionContext::clear();
+        AppSnackBar::setTiming({});
+        StoragesService::invalidate(kOrg);
+        PurchasingDbTest::TearDown();
+    }
+    PurchaseWorkspaceController &c() { return screen->controller(); }
+    void openScreen(bool isReturn = false)
+    {
+        PurchasingItemsScreen::Args args;
+        args.type = isReturn ? PurchasingItemsScreenType::refund : PurchasingItemsScreenType::payment;
+        args.cache = &cache;
+        args.searchProducts = [this](QString, QString) -> QCoro::Task<QList<PurchaseSearchProductModel>> {
+            co_return searchAnswer;
+        };
+        screen = new PurchasingItemsScreen(args);
+        AppNavigator::push(isReturn ? "/purchasing_items_refund" : "/purchasing_items_payment", screen);
+        ASSERT_TRUE(eventually([&] { return c().isLoaded(); }));
+        QCoreApplication::processEvents();
+    }
+    QLineEdit *field(const QString &name) { return screen->findChild<QLineEdit *>(name); }
+    // Chooses Panadol with one box at 5 in the editor.
+    void readyLine()
+    {
+        std::optional<PurchaseSearchProductModel> p = awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P1"));
+        ASSERT_TRUE(p);
+        awaitTask(c().selectProduct(*p));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(field("purchase_packs"), "1");
+        field("purchase_cost_price")->clear();
+        QTest::keyClicks(field("purchase_cost_price"), "5");
+    }
+    void enterIn(const QString &name)
+    {
+        field(name)->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static QString snack() { return AppSnackBar::currentKey().value_or(QString()); }
+};
+
+TEST_F(WorkspaceScreenTest, EnterAddsTheLineOnlyFromTheLineEditorOnADesktopWindow)
+{
+    openScreen();
+    readyLine();
+    enterIn("purchase_search_field");
+    enterIn("purchase_invoice_number");
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+
+    window.resize(1199, 720);
+    enterIn("purchase_cost_price");
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+
+    window.resize(1200, 720);
+    ConfirmDialogArgs args;
+    AppConfirmDialog::show(screen, ConfirmKind::danger, "Over the workspace", args);
+    QCoreApplication::processEvents();
+    field("purchase_cost_price")->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+    for (ConfirmDialogBody *d : window.findChildren<ConfirmDialogBody *>())
+        ModalLayer::close(d);
+    ASSERT_EVENTUALLY(window.findChildren<ModalLayer *>().isEmpty());
+
+    AppSnackBar::setTiming({5000, 1, 5100}); // long enough to be read back
+    enterIn("purchase_cost_price");
+    ASSERT_EQ(c().activeSlot().items.size(), 1);
+    EXPECT_EQ(c().activeSlot().items.first().productId, "P1");
+    ASSERT_EVENTUALLY(snack().contains("The item has been added to the invoice"));
+    EXPECT_EQ(screen->findChild<QPushButton *>("purchase_add_item")->text(), "Add Item");
+}
+
+TEST_F(WorkspaceScreenTest, AScanSelectsItsProductAndItsEnterAddsNoLine)
+{
+    openScreen();
+    readyLine();
+    field("purchase_cost_price")->setFocus();
+    QCoreApplication::processEvents();
+    sendBurst(window.windowHandle(), "P2-code");
+    ASSERT_EVENTUALLY(c().selectedProduct && c().selectedProduct->productId == "P2");
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+    EXPECT_EQ(field("purchase_search_field")->text(), "Brufen");
+    EXPECT_EQ(field("purchase_cost_price")->text(), "7.00");
+    EXPECT_TRUE(field("purchase_packs")->text().isEmpty());
+}
+
+TEST_F(WorkspaceScreenTest, UnmatchedScansTellWhatToDo)
+{
+    openScreen();
+    struct Case {
+        QString code;
+        bool closest;
+        QString message;
+        QString left; // the search text afterwards
+    };
+    PurchaseSearchProductModel near;
+    near.productId = "P1";
+    near.productName = "Panadol";
+    const QList<Case> cases = {
+        {"4006381333932", false, "Couldn't read the barcode, please re-scan", ""},
+        {"ABC-123", false, "Barcode not found — search by name to confirm", ""},
+        {"4006381333931", false, "Barcode not found — search by name to confirm", ""},
+        {"PAN", true, "No exact barcode match — showing the closest items", "PAN"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.code.toStdString());
+        searchAnswer = k.closest ? QList<PurchaseSearchProductModel>{near} : QList<PurchaseSearchProductModel>{};
+        AppSnackBar::setTiming({5000, 1, 5100});
+        awaitTask(screen->_handleScannedCode(k.code));
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(snack().contains(k.message));
+        EXPECT_EQ(field("purchase_search_field")->text(), k.left);
+        EXPECT_FALSE(c().selectedProduct);
+        AppSnackBar::setTiming({1, 1, 2});
+        ASSERT_EVENTUALLY(!AppSnackBar::isShowing());
+    }
+}
+
+TEST_F(WorkspaceScreenTest, ResultsMarkLinesOfTheTabAndOnlyPurchasesOfferANewProduct)
+{
+    for (const bool isReturn : {false, true}) {
+        SCOPED_TRACE(isReturn ? "return" : "purchase");
+        openScreen(isReturn);
+        searchAnswer.clear();
+        QTest::keyClicks(field("purchase_search_field"), "zzz");
+        ASSERT_EVENTUALLY(!c().isSearching && screen->findChild<QLabel *>("purchase_no_results"));
+        EXPECT_EQ(screen->findChild<QLabel *>("purchase_no_results")->text(), "No products found");
+        EXPECT_EQ(screen->findChild<QPushButton *>("purchase_add_new_item") != nullptr, !isReturn);
+        AppNavigator::pop();
+        QCoreApplication::processEvents();
+    }
+    openScreen();
+    readyLine();
+    enterIn("purchase_cost_price");
+    ASSERT_EQ(c().activeSlot().items.size(), 1);
+    searchAnswer = {*awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P1")),
+                    *awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P2"))};
+    QTest::keyClicks(field("purchase_search_field"), "a");
+    ASSERT_EVENTUALLY(!c().isSearching && screen->findChild<QWidget *>("purchase_result_1"));
+    QWidget *marked = screen->findChild<QWidget *>("purchase_result_0");
+    EXPECT_TRUE(marked->property("existing").toBool());
+    EXPECT_NE(marked->findChild<QLabel *>("purchase_result_check"), nullptr);
+    EXPECT_FALSE(screen->findChild<QWidget *>("purchase_result_1")->property("existing").toBool());
+    // Choosing the marked row edits its line.
+    QTest::mouseClick(marked, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EVENTUALLY(c().isEditingExistingItem());
+    EXPECT_EQ(field("purchase_packs")->text(), "1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->findChild<QPushButton *>("purchase_add_item")->text(), "Edit Item");
+}
+
+TEST_F(WorkspaceScreenTest, CardsCountFromTheOldestAndTheTaxRowShowsItsPercent)
+{
+    openScreen();
+    for (int i = 0; i < 3; ++i) {
+        readyLine();
+        ASSERT_TRUE(c().addOrUpdateCurrentItem());
+    }
+    QTest::keyClicks(field("purchase_tax_percent"), "7.5");
+    // Re-read at each try, in the list's order from the top: a redraw may replace the cards.
+    const auto numbers = [&] {
+        QList<int> out;
+        QLayout *list = screen->findChild<QWidget *>("purchase_items_section")->layout();
+        for (int i = 0; i < list->count(); ++i)
+            if (auto *card = qobject_cast<PurchaseDraftItemCard *>(list->itemAt(i)->widget()))
+                out << card->findChild<SerialBadge *>()->number();
+        return out;
+    };
+    ASSERT_EVENTUALLY(numbers() == (QList<int>{3, 2, 1}));
+    const auto captions = [&] {
+        QStringList out;
+        for (QLabel *l : screen->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    };
+    ASSERT_EVENTUALLY(captions().contains("Tax (7.5%)"));
+
+    // Typing in the line editor redraws the editor, not the invoice column.
+    QSignalSpy spy(&c(), &PurchaseWorkspaceController::refresh);
+    QTest::keyClicks(field("purchase_packs"), "4");
+    QTest::keyClicks(field("purchase_cost_price"), "9");
+    for (const QList<QVariant> &args : spy)
+        EXPECT_EQ(args.at(0).toUInt() & (PurchaseSection::invoice | PurchaseSection::items), 0u);
+    ASSERT_EVENTUALLY(screen->findChild<QLabel *>("purchase_total_quantity")->text() == "4");
+    EXPECT_EQ(screen->findChild<QLabel *>("purchase_item_total")->text(), "36.00");
+
+    // Cancel empties the tab at once.
+    screen->findChild<QPushButton *>("purchase_cancel")->click();
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+}
+
+} // namespace
