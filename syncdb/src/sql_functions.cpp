@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
+#include <unordered_set>
 
 namespace syncdb {
 
@@ -330,6 +332,42 @@ void lowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+using ListEntries = std::unordered_set<std::string>;
+
+ListEntries *listEntries(const std::string &list)
+{
+    auto *out = new ListEntries;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\x1f', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            out->emplace(list, start, end - start);
+        start = end + 1;
+    }
+    return out;
+}
+
+// ks_in_list(list, value): 1 when value is one of the entries of list, a text that holds each entry
+// between two unit separators (char 31), else 0. The list is split into a set once per statement
+// (kept as the argument's auxiliary data), so a test per row costs a look-up, not a scan of the list.
+void inListFn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto deleter = [](void *p) { delete static_cast<ListEntries *>(p); };
+    auto *entries = static_cast<ListEntries *>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<ListEntries> once; // when SQLite cannot keep the set, this call's own
+    if (!entries) {
+        sqlite3_set_auxdata(ctx, 0, listEntries(text(argv[0])), deleter);
+        entries = static_cast<ListEntries *>(sqlite3_get_auxdata(ctx, 0));
+        if (!entries) {
+            once.reset(listEntries(text(argv[0])));
+            entries = once.get();
+        }
+    }
+    sqlite3_result_int(ctx, sqlite3_value_type(argv[1]) != SQLITE_NULL && entries->count(text(argv[1])) ? 1 : 0);
+}
+
 } // namespace
 
 void registerSqlFunctions(sqlite3 *db, Connection *owner)
@@ -346,6 +384,7 @@ void registerSqlFunctions(sqlite3 *db, Connection *owner)
     sqlite3_create_function(db, "ks_changed_members", -1, det, nullptr, changedMembersFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_object", -1, det, nullptr, objectFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_entry", -1, det, nullptr, entryFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_in_list", 2, det, nullptr, inListFn, nullptr, nullptr);
 }
 
 } // namespace syncdb

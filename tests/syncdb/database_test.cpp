@@ -155,6 +155,27 @@ TEST_F(DatabaseTest, ReadsGetOptionalAndParameters)
     EXPECT_EQ(fn.value("u").toInt(), 36);
 }
 
+// An id list bound as one text: each entry between two unit separators, tested per row.
+TEST_F(DatabaseTest, InListMatchesWholeEntriesOnly)
+{
+    for (const char *id : {"a", "ab", "b", "c"})
+        await(db->execute("INSERT INTO items(id, name, qty, price) VALUES (?, 'x', 1, 1)", {QString(id)}));
+    const QChar sep(0x1F);
+    struct Case {
+        QString list;
+        QStringList ids;
+    };
+    for (const Case &c : {Case{sep + QStringLiteral("ab") + sep + QStringLiteral("c") + sep, {"ab", "c"}},
+                          Case{sep + QStringLiteral("a") + sep + sep, {"a"}}, Case{QString(), {}},
+                          Case{QStringLiteral("b"), {"b"}}}) {
+        QStringList got;
+        for (const auto &r : await(db->getAll("SELECT id FROM items WHERE ks_in_list(?, id) ORDER BY id", {c.list})))
+            got << r.value("id").toString();
+        EXPECT_EQ(got, c.ids) << c.list.toStdString();
+    }
+    EXPECT_EQ(await(db->get("SELECT ks_in_list('x', NULL) AS n")).value("n").toInt(), 0);
+}
+
 TEST_F(DatabaseTest, FileIsEncryptedAndWrongKeyFails)
 {
     await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'secret-name')"));

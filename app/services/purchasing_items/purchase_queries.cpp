@@ -36,29 +36,33 @@ QString PurchaseQueries::idList(const QStringList &ids)
 
 QString PurchaseQueries::inIdList(const QString &column)
 {
-    return QStringLiteral("instr(?, char(31) || %1 || char(31)) > 0").arg(column);
+    return QStringLiteral("ks_in_list(?, %1)").arg(column);
 }
 
 // The ranking keys are, in order: the name begins with the term (k1: 1, 0, or -1 for a product the
 // search index has not reached yet), the pharmacy stocks the product, it is on hand, the catalogue
-// considers it live, then the name. Stock on hand is the costly key (a sum over the product's
-// movements), so it is summed only where it can still matter: a stocked candidate of a prefix
-// group with fewer than 30 candidates ranked above the group. Any other candidate is ranked below
-// at least 30 rows whatever its stock, so the 30 rows are those of summing every candidate. The
-// counts of those groups are uncorrelated sub-selects, run at most once each. Parameters are
-// numbered because the match is written out more than once.
-QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount)
+// considers it live, then the name. With `prefixOnly` (30 or more candidates begin with the term, as
+// `countPrefixCandidates` tells), the first 30 are all among those, so only they are read. Stock on
+// hand, the costly key (a sum over the product's movements), is summed only for stocked candidates
+// that can still reach the first 30: every one when the prefix group is short, and of the products
+// the index has not reached only while fewer than 30 indexed candidates rank above them. Parameters
+// are numbered because the match is written out more than once.
+QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount, bool prefixOnly)
 {
     int next = 5;
     const int ingredientsAt = ingredientMatchedCount > 0 ? next++ : 0;
     const int excludedAt = excludedCount > 0 ? next++ : 0;
     const int prefixAt = next;
     const auto inList = [](const QString &column, int at) {
-        return QStringLiteral("instr(?%1, char(31) || %2 || char(31)) > 0").arg(at).arg(column);
+        return QStringLiteral("ks_in_list(?%1, %2)").arg(at).arg(column);
     };
     // One id list (index matches, code matches, ingredient matches), so that the products are read
     // by their key for each listed id instead of the whole table being walked.
     const auto match = [&](const QString &p) {
+        if (prefixOnly)
+            return QStringLiteral("%1.id IN (SELECT id FROM product_search_index WHERE folded LIKE ?%2 ESCAPE '\\')")
+                .arg(p)
+                .arg(prefixAt);
         QString ids = QStringLiteral("SELECT id FROM product_search_index WHERE folded LIKE ?2 ESCAPE '\\' "
                                      "UNION SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL "
                                      "AND (LOWER(value) LIKE ?3 ESCAPE '\\' OR value = ?4)");
@@ -66,43 +70,42 @@ QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingr
             ids += QStringLiteral(" UNION SELECT id FROM products WHERE ") + inList(QStringLiteral("id"), ingredientsAt);
         return QStringLiteral("%1.id IN (%2)").arg(p, ids);
     };
-    const auto notExcluded = [&](const QString &p) {
-        return excludedAt > 0 ? QStringLiteral(" AND NOT ") + inList(p + QStringLiteral(".id"), excludedAt) : QString();
-    };
-    const QString prefixCount =
-        QStringLiteral("(SELECT COUNT(*) FROM product_search_index s2 CROSS JOIN products p2 ON p2.id = s2.id "
-                       "WHERE +p2.deleted_at IS NULL AND s2.folded LIKE ?%1 ESCAPE '\\'%2)")
-            .arg(prefixAt)
-            .arg(notExcluded(QStringLiteral("p2")));
-    const QString indexedCount = QStringLiteral("(SELECT COUNT(*) FROM products p3 JOIN product_search_index s3 ON s3.id = p3.id "
-                                                "WHERE +p3.deleted_at IS NULL AND %1%2)")
-                                     .arg(match(QStringLiteral("p3")), notExcluded(QStringLiteral("p3")));
+    const QString notExcluded = excludedAt > 0 ? QStringLiteral(" AND NOT ") + inList(QStringLiteral("p.id"), excludedAt)
+                                               : QString();
+    const QString indexedCount = QStringLiteral("(SELECT COUNT(*) FROM products p JOIN product_search_index s3 ON s3.id = p.id "
+                                                "WHERE +p.deleted_at IS NULL AND %1%2)")
+                                     .arg(match(QStringLiteral("p")), notExcluded);
     return QStringLiteral(
                "SELECT * FROM (SELECT product_id, product_name, bar_code, qr_code, alternative_barcodes, "
                "product_strips_count, product_pills_count, organization_product_id, organization_cost_price, "
                "organization_sell_price, organization_reorder_limit, organization_expire_date, "
-               "CASE WHEN organization_product_id IS NULL THEN 0 "
-               "WHEN k1 = 1 OR (k1 = 0 AND %1 < 30) OR (k1 = -1 AND %2 < 30) THEN "
+               "CASE WHEN organization_product_id IS NULL OR (k1 = -1 AND %1 >= 30) THEN 0 ELSE "
                "COALESCE((SELECT SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
                "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) FROM organization_product_transactions "
                "WHERE organization_product_id = c.organization_product_id AND deleted_at IS NULL), 0) "
-               "ELSE 0 END AS current_quantity, NULL AS latest_order_request_cost_price, k1, live "
+               "END AS current_quantity, NULL AS latest_order_request_cost_price, k1, live "
                "FROM (SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
                "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
                "CAST(op.cost_price AS REAL) AS organization_cost_price, "
                "CAST(op.sell_price AS REAL) AS organization_sell_price, "
                "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, "
-               "COALESCE(psi.folded LIKE ?%3 ESCAPE '\\', -1) AS k1, "
+               "COALESCE(psi.folded LIKE ?%2 ESCAPE '\\', -1) AS k1, "
                "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
                "FROM products p "
                "LEFT JOIN organization_products op ON op.product_id = p.id AND op.organization_id = ?1 "
                "AND op.deleted_at IS NULL "
                "LEFT JOIN product_search_index psi ON psi.id = p.id "
-               "WHERE +p.deleted_at IS NULL AND %4%5) c LIMIT -1) "
+               "WHERE +p.deleted_at IS NULL AND %3%4) c LIMIT -1) "
                "ORDER BY k1 DESC, (organization_product_id IS NOT NULL) DESC, (current_quantity > 0) DESC, live DESC, "
                "product_name ASC LIMIT 30")
-        .arg(prefixCount, indexedCount, QString::number(prefixAt), match(QStringLiteral("p")),
-             notExcluded(QStringLiteral("p")));
+        .arg(indexedCount, QString::number(prefixAt), match(QStringLiteral("p")), notExcluded);
+}
+
+QString PurchaseQueries::countPrefixCandidates(int excludedCount)
+{
+    return QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM product_search_index s CROSS JOIN products p ON p.id = s.id "
+                          "WHERE +p.deleted_at IS NULL AND s.folded LIKE ? ESCAPE '\\'%1 LIMIT 30)")
+        .arg(excludedCount > 0 ? QStringLiteral(" AND NOT ") + inIdList(QStringLiteral("p.id")) : QString());
 }
 
 QString PurchaseQueries::buildGetPurchaseProductByCodeByIds(int idCount)

@@ -11,7 +11,11 @@ public:
 
     // Parameters: organization id, pattern, pattern, GTIN-14 (or empty), [ingredient id list],
     // [excluded id list], prefix pattern. A list parameter is present only when its count is above 0.
-    static QString buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount);
+    // With prefixOnly, only the products whose name begins with the term are read (see the .cpp).
+    static QString buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount, bool prefixOnly = false);
+    // The number of live products whose index text begins with the term, counted up to 30.
+    // Parameters: prefix pattern, [excluded id list].
+    static QString countPrefixCandidates(int excludedCount);
     // Parameters: organization id, organization id, the id list.
     static QString buildGetPurchaseProductByCodeByIds(int idCount);
     // Parameters: organization id, organization id, product id.

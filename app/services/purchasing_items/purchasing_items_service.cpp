@@ -103,8 +103,13 @@ QCoro::Task<QList<PurchaseSearchProductModel>> PurchasingItemsService::searchPur
         parameters << pattern->mid(1);
 
         syncdb::Database &db = PowerSyncManager::db();
-        const syncdb::Rows rows = co_await db.getAll(
-            PurchaseQueries::buildSearchPurchaseProducts(excluded.size(), ingredientIds.size()), parameters);
+        QVariantList countParameters{pattern->mid(1)};
+        if (!excluded.isEmpty())
+            countParameters << PurchaseQueries::idList(excluded);
+        const syncdb::Rows counted = co_await db.getAll(PurchaseQueries::countPrefixCandidates(excluded.size()), countParameters);
+        const bool prefixOnly = !counted.isEmpty() && RowValues::toDouble(counted.first().value(QStringLiteral("n"))) >= 30;
+        const QString sql = PurchaseQueries::buildSearchPurchaseProducts(excluded.size(), ingredientIds.size(), prefixOnly);
+        const syncdb::Rows rows = co_await db.getAll(sql, parameters);
         QList<PurchaseSearchProductModel> out;
         out.reserve(rows.size());
         for (const syncdb::Row &row : rows)
