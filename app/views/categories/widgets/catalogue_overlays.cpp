@@ -349,21 +349,21 @@ CatalogPanelLayer *PrintOverlayWidget::show(QWidget *button, QWidget *, std::fun
 _ActiveFilterChips::_ActiveFilterChips(OrganizationProductsController *controller, int sidePadding, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("catalog_active_chips"));
-    struct _ChipSpec {
+    struct _ActiveFilter {
         QString objectName, label;
         quint32 color;
         QString key;
     };
-    QList<_ChipSpec> specs;
+    QList<_ActiveFilter> filters;
     if (controller && controller->lowStockFilter)
-        specs << _ChipSpec{QStringLiteral("chip_low_stock"), catalogArEn(u"مخزون منخفض", u"Low Stock"), kOrange, QStringLiteral("lowStock")};
+        filters << _ActiveFilter{QStringLiteral("chip_low_stock"), catalogArEn(u"مخزون منخفض", u"Low Stock"), kOrange, QStringLiteral("lowStock")};
     if (controller && controller->expiringSoonFilter)
-        specs << _ChipSpec{QStringLiteral("chip_expiring_soon"), catalogArEn(u"تنتهي قريباً", u"Expiring Soon"), kViolet,
+        filters << _ActiveFilter{QStringLiteral("chip_expiring_soon"), catalogArEn(u"تنتهي قريباً", u"Expiring Soon"), kViolet,
                            QStringLiteral("expiringSoon")};
     if (controller && controller->outOfStockFilter)
-        specs << _ChipSpec{QStringLiteral("chip_out_of_stock"), catalogArEn(u"نفذ من المخزون", u"Out of Stock"), kRed, QStringLiteral("outOfStock")};
+        filters << _ActiveFilter{QStringLiteral("chip_out_of_stock"), catalogArEn(u"نفذ من المخزون", u"Out of Stock"), kRed, QStringLiteral("outOfStock")};
     auto *row = new QHBoxLayout(this);
-    if (specs.isEmpty()) {
+    if (filters.isEmpty()) {
         row->setContentsMargins(0, 0, 0, 0);
         setFixedHeight(0);
         hide();
@@ -372,23 +372,23 @@ _ActiveFilterChips::_ActiveFilterChips(OrganizationProductsController *controlle
     row->setContentsMargins(sidePadding, 10, sidePadding, 0);
     row->setSpacing(8);
     QPointer<OrganizationProductsController> ctl(controller);
-    for (const _ChipSpec &spec : specs) {
-        const QColor color = QColor::fromRgba(spec.color);
+    for (const _ActiveFilter &filter : filters) {
+        const QColor color = QColor::fromRgba(filter.color);
         auto *chip = new QToolButton(this);
-        chip->setObjectName(spec.objectName);
-        chip->setText(spec.label + QStringLiteral("  ✕"));
+        chip->setObjectName(filter.objectName);
+        chip->setText(filter.label + QStringLiteral("  ✕"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 12px; padding: 4px 10px; "
                                            "font-size: 12px; font-weight: bold; }")
                                 .arg(catalogTint(color), catalogTint(color, 0.12)));
-        const QString key = spec.key;
+        const QString key = filter.key;
         connect(chip, &QToolButton::clicked, this, [ctl, key] {
             if (ctl)
                 ctl->toggleFilter(key);
         });
         row->addWidget(chip);
     }
-    if (specs.size() >= 2) {
+    if (filters.size() >= 2) {
         auto *clear = new QToolButton(this);
         clear->setObjectName(QStringLiteral("chip_clear_all"));
         clear->setText(tx(u"مسح الكل", u"Clear All", u"Tümünü temizle"));
