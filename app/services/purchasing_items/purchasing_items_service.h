@@ -130,6 +130,10 @@ public:
     // The feed's query; its one parameter is the pharmacy id.
     static QString orderRequestsFeedSql();
     // The live lines of an order request of the selected pharmacy in entry order; empty on any failure.
+    // Every earlier purchase line of the product in the pharmacy (returns and deleted rows left
+    // out), cheapest cost first and, at one cost, the newest invoice first; empty when an id is
+    // empty or the query fails.
+    QCoro::Task<QList<QVariantMap>> getProductPurchaseHistory(QString organizationId, QString productId);
     QCoro::Task<QList<QVariantMap>> getOrderRequestItems(QString orderRequestId);
     // The live order request of the selected pharmacy with that id; none when absent or on failure.
     QCoro::Task<std::optional<PurchasingOrderRequestModel>> getOrderRequestById(QString id);
