@@ -444,13 +444,7 @@ QList<PurchasingOrderRequestModel> PurchasingInvoicementHistoryScreen::_fetchPag
 
 QString PurchasingInvoicementHistoryScreen::_formatDate(const std::optional<QDateTime> &value)
 {
-    if (!value || !value->isValid())
-        return QStringLiteral("--");
-    const QDateTime local = value->toLocalTime();
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return QString::number(local.date().year()) + QLatin1Char('-') + two(local.date().month()) + QLatin1Char('-') +
-           two(local.date().day()) + QLatin1Char(' ') + two(local.time().hour()) + QLatin1Char(':') +
-           two(local.time().minute());
+    return _formatPurchasingDate(value);
 }
 
 QWidget *PurchasingInvoicementHistoryScreen::_infoChip(const QString &icon, const QString &text, QWidget *parent)
@@ -576,24 +570,6 @@ QCoro::Task<void> PurchasingInvoicementHistoryScreen::_showInvoiceDetails(Purcha
         _detailsBusy = false;
 }
 
-namespace {
-
-// For a return with a parent, the creation time of the invoice it returns; nothing otherwise.
-QCoro::Task<std::optional<QDateTime>> _parentInvoiceDateOf(PurchasingItemsService *service, PurchasingOrderRequestModel order)
-{
-    if (!order.isReturn() || order.parentId.value_or(QString()).isEmpty())
-        co_return std::nullopt;
-    try {
-        auto reading = service->getOrderRequestById(*order.parentId);
-        const std::optional<PurchasingOrderRequestModel> parent = co_await std::move(reading);
-        if (parent)
-            co_return parent->createdAt;
-    } catch (...) {
-    }
-    co_return std::nullopt;
-}
-
-} // namespace
 
 QCoro::Task<void> PurchasingInvoicementHistoryScreen::_presentInvoiceDetailSheet(PurchasingOrderRequestModel order,
                                                                                  QList<QVariantMap> lines)

@@ -10,7 +10,12 @@
 #include "core/utils/row_values.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
+#include "bindings/registry.h"
 #include "services/purchasing_items/purchase_invoice_pdf.h"
+#include "services/purchasing_items/purchasing_items_service.h"
+#include "views/sync/first_sync_gate.h"
+
+#include <QPointer>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -135,9 +140,9 @@ _PurchasingInvoiceDetailSheet::_PurchasingInvoiceDetailSheet(Args args, bool inS
     TextStyle{ColorsManager::blackText(), 15, 700}.applyTo(itemsHeading);
     column->addWidget(itemsHeading);
     if (args_.lines.isEmpty()) {
-        auto *none = new QLabel(tx(u"لم يتم العثور على أصناف", u"No items found", u"Ürün bulunamadı"), content);
+        auto *none = new QLabel(tx(u"لم يتم العثور على أصناف", u"No items found", u"Ürün bulunamadı"));
         none->setObjectName(QStringLiteral("detailNoItems"));
-        column->addWidget(none);
+        column->addWidget(new FirstSyncGate(none, true, true, content));
     }
     for (int i = 0; i < args_.lines.size(); ++i)
         column->addWidget(_itemTile(args_.lines[i], i));
@@ -273,4 +278,55 @@ QCoro::Task<void> _presentPurchasingDetailSheet(QWidget *context, _PurchasingInv
     };
     auto showing = AppSheet::show(context, builder, options);
     co_await std::move(showing);
+}
+
+QString _formatPurchasingDate(const std::optional<QDateTime> &value)
+{
+    if (!value || !value->isValid())
+        return QStringLiteral("--");
+    const QDateTime local = value->toLocalTime();
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QString::number(local.date().year()) + QLatin1Char('-') + two(local.date().month()) + QLatin1Char('-') +
+           two(local.date().day()) + QLatin1Char(' ') + two(local.time().hour()) + QLatin1Char(':') +
+           two(local.time().minute());
+}
+
+QCoro::Task<std::optional<QDateTime>> _parentInvoiceDateOf(PurchasingItemsService *service, PurchasingOrderRequestModel order)
+{
+    if (!order.isReturn() || order.parentId.value_or(QString()).isEmpty())
+        co_return std::nullopt;
+    try {
+        auto reading = service->getOrderRequestById(*order.parentId);
+        const std::optional<PurchasingOrderRequestModel> parent = co_await std::move(reading);
+        if (parent)
+            co_return parent->createdAt;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> showPurchasingInvoiceDetailsForOrderRequestId(QWidget *context, QString orderRequestId)
+{
+    static PurchasingItemsService fallback;
+    PurchasingItemsService *service = Registry::hasInstance() && Registry::instance().isRegistered<PurchasingItemsService>()
+                                          ? &Registry::instance().get<PurchasingItemsService>()
+                                          : &fallback;
+    QPointer<QWidget> guard(context);
+    auto reading = service->getOrderRequestById(orderRequestId);
+    const std::optional<PurchasingOrderRequestModel> order = co_await std::move(reading);
+    if (!order || !guard)
+        co_return;
+    auto lining = service->getOrderRequestItems(orderRequestId);
+    QList<QVariantMap> lines = co_await std::move(lining);
+    auto dating = _parentInvoiceDateOf(service, *order);
+    const std::optional<QDateTime> parentDate = co_await std::move(dating);
+    if (!guard)
+        co_return;
+    _PurchasingInvoiceDetailSheet::Args args;
+    args.order = *order;
+    args.lines = std::move(lines);
+    args.formatDate = &_formatPurchasingDate;
+    args.parentInvoiceDate = parentDate;
+    auto presenting = _presentPurchasingDetailSheet(guard, args);
+    co_await std::move(presenting);
 }

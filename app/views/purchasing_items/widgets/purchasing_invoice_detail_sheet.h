@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class PurchasingItemsService;
 #include <optional>
 
 // The details of one purchase invoice or return: its header facts, its lines, the totals and up to
@@ -43,3 +45,13 @@ private:
 // Presents the sheet: a dialog of at most 700 × 700 with corners of 20 on desktop windows, a bottom
 // sheet otherwise; completes when it is closed.
 QCoro::Task<void> _presentPurchasingDetailSheet(QWidget *context, _PurchasingInvoiceDetailSheet::Args args);
+
+// "--" for none; else the local time as year-month-day hour:minute, parts padded to two digits.
+QString _formatPurchasingDate(const std::optional<QDateTime> &value);
+
+// For a return with a parent, the creation time of the invoice it returns; none otherwise or on error.
+QCoro::Task<std::optional<QDateTime>> _parentInvoiceDateOf(PurchasingItemsService *service, PurchasingOrderRequestModel order);
+
+// Opens the sheet of one saved invoice or return, without actions; completes once it is closed,
+// at once when the order request does not exist or the context went away meanwhile.
+QCoro::Task<void> showPurchasingInvoiceDetailsForOrderRequestId(QWidget *context, QString orderRequestId);

@@ -1,4 +1,5 @@
 #include "views/financial_department/screens/general_log/ledger_movement_detail.h"
+#include "views/purchasing_items/widgets/purchasing_invoice_detail_sheet.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/helper/ledger_kind_helper.h"
@@ -132,10 +133,13 @@ QCoro::Task<std::optional<_SourceInfo>> _paymentSource(QString id)
     const QString paymentId = _text(r.value(QStringLiteral("id"))).value_or(id);
     info.actions << _SourceAction{QStringLiteral("عرض الدفعة"), QStringLiteral("🧾"),
                                   [paymentId](QWidget *context) { return showPaymentDetailsForPaymentId(context, paymentId); }};
-    // The purchase invoice viewer is offered once it is part of the application.
     if (const std::optional<QString> orderId = _text(r.value(QStringLiteral("order_id"))))
         info.actions << _SourceAction{QStringLiteral("عرض الفاتورة"), QStringLiteral("📄"), [order = *orderId](QWidget *context) {
                                           return showInvoiceDetailsForOrderId(context, order);
+                                      }};
+    else if (const std::optional<QString> requestId = _text(r.value(QStringLiteral("order_request_id"))))
+        info.actions << _SourceAction{QStringLiteral("عرض الفاتورة"), QStringLiteral("📄"), [request = *requestId](QWidget *context) {
+                                          return showPurchasingInvoiceDetailsForOrderRequestId(context, request);
                                       }};
     co_return info;
 }
