@@ -1,4 +1,5 @@
 #include "views/inventory/screens/add_category_to_inventory.h"
+#include "views/products/widgets/gtin_link_feedback.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -952,11 +953,8 @@ QCoro::Task<void> AddCategoryToInventory::_runGs1Capture()
         if (_selectedProduct && !_selectedProduct->productId.isEmpty()) {
             const QString name = _selectedProduct->name;
             ConfirmDialogArgs confirm;
-            confirm.message = tx(u"سيُربط الباركود الممسوح بـ«", u"The scanned barcode will be linked to \"", u"Taranan barkod, ortak katalogdaki \"") +
-                              name +
-                              tx(u"» في الكتالوج المشترك.", u"\" in the shared catalog.", u"\" ürününe bağlanacak.");
-            const bool yes = co_await AppConfirmDialog::show(this, ConfirmKind::info,
-                                                             tx(u"ربط باركود بالصنف", u"Link barcode to product", u"Barkodu ürüne bağla"), confirm);
+            confirm.message = GtinLinkFeedback::confirmMessage(name);
+            const bool yes = co_await AppConfirmDialog::show(this, ConfirmKind::info, GtinLinkFeedback::confirmTitle(), confirm);
             if (!yes || !self)
                 co_return;
             GtinLink link;
@@ -982,28 +980,12 @@ QCoro::Task<void> AddCategoryToInventory::_runGs1Capture()
             if (link.status == QStringLiteral("created") || link.status == QStringLiteral("alreadyLinked")) {
                 if (same)
                     _lineGtin = GtinHelper::canonicalCode(gtin);
-                if (link.status == QStringLiteral("created"))
-                    startDetached(AppSnackBar::success(tx(u"تم ربط الباركود (GTIN) بهذا الصنف", u"GTIN linked to this item", u"GTIN bu ürüne bağlandı"),
-                                                       std::nullopt, this),
-                                  this);
-                else
-                    startDetached(AppSnackBar::info(tx(u"الباركود مربوط بهذا الصنف مسبقاً", u"GTIN already linked to this item",
-                                                       u"GTIN bu ürüne zaten bağlı"),
-                                                    std::nullopt, this),
-                                  this);
-            } else if (link.status == QStringLiteral("conflict")) {
-                const QString owner = link.ownerName.value_or(QStringLiteral("—"));
-                startDetached(AppSnackBar::danger(tx(u"هذا الباركود مربوط بالصنف ", u"This GTIN is already linked to ", u"Bu GTIN zaten ") + owner +
-                                                      tx(u". لا يمكن إعادة ربطه إلا بواسطة مدير.", u". Only a manager can re-link it.",
-                                                         u" ürününe bağlı. Yalnızca bir yönetici yeniden bağlayabilir."),
-                                                  std::nullopt, this),
-                              this);
-            } else {
-                startDetached(AppSnackBar::warning(tx(u"باركود GTIN غير صالح (فشل التحقق) — أعد المسح", u"Invalid GTIN (failed checksum) — re-scan",
-                                                      u"Geçersiz GTIN (sağlama hatası) — yeniden tarayın"),
-                                                   std::nullopt, this),
-                              this);
             }
+            const GtinAttachStatus status = link.status == QStringLiteral("created")         ? GtinAttachStatus::created
+                                            : link.status == QStringLiteral("alreadyLinked") ? GtinAttachStatus::alreadyLinked
+                                            : link.status == QStringLiteral("conflict")      ? GtinAttachStatus::conflict
+                                                                                             : GtinAttachStatus::invalid;
+            GtinLinkFeedback::showOutcome(this, status, link.ownerName);
         } else if (_isStocktakingMode()) {
             const QString code = GtinHelper::normalizeGtin(gtin).value_or(gtin);
             const Result<std::optional<QVariantMap>> found = co_await service().getStocktakingProductContextByBarcode(code, organizationId());
