@@ -14,7 +14,7 @@
 
 #include "services/purchasing_items/purchasing_items_service.h"
 
-#include <QComboBox>
+#include <QListWidget>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,11 +54,14 @@ TEST_F(PurchaseWorkspaceStandinTest, TheManagerEntersTwoLinesAndSavesThroughTheW
     // Start from an empty tab whatever the demo left in the settings store.
     c.clearActiveSlot();
 
-    auto *supplier = screen->findChild<QComboBox *>("purchase_supplier");
-    ASSERT_EVENTUALLY_WITHIN(supplier->count() > 1, 5000);
-    supplier->setCurrentIndex(1);
-    emit supplier->activated(1);
-    ASSERT_TRUE(c.selectedSupplierId.has_value());
+    // A seeded supplier, found in the picker by part of its Arabic name.
+    screen->findChild<QPushButton *>("purchase_supplier")->click();
+    QListWidget *suppliers = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((suppliers = window.findChild<QListWidget *>("supplier_picker_list")) != nullptr, 5000);
+    window.findChild<QLineEdit *>("supplier_picker_search")->setText(QStringLiteral("الحياة"));
+    ASSERT_EQ(suppliers->count(), 1);
+    emit suppliers->itemClicked(suppliers->item(0));
+    ASSERT_EVENTUALLY(c.selectedSupplierName == QStringLiteral("مستودع الحياة الطبي"));
 
     const syncdb::Rows products = rowsOf(
         "SELECT p.id, p.name FROM products p JOIN organization_products op ON op.product_id = p.id "
@@ -87,7 +90,8 @@ TEST_F(PurchaseWorkspaceStandinTest, TheManagerEntersTwoLinesAndSavesThroughTheW
     QWidget *result = screen->findChild<QWidget *>(QStringLiteral("purchase_result_%1").arg(row));
     ASSERT_NE(result, nullptr);
     QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_EVENTUALLY_WITHIN(c.selectedProduct && c.selectedProduct->productId == productId, 5000);
+    // The choice is over once its results are dropped (the product is set before its expiry is read).
+    ASSERT_EVENTUALLY_WITHIN(c.selectedProduct && c.selectedProduct->productId == productId && c.searchResults.isEmpty(), 5000);
     typeInto("purchase_packs", "2");
     typeInto("purchase_cost_price", "10");
     screen->findChild<QToolButton *>("purchase_reveal_bonus")->click();

@@ -443,6 +443,7 @@ TEST_F(ScreenTest, TheStoragePickerMarksTheDefaultAndTheMainStorage)
     exec("INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) VALUES "
          "('st-fridge', ?, 'Fridge', 0, 1)",
          {kOrg});
+    exec("INSERT INTO organizations (id, multi_storage_enabled) VALUES (?, 1)", {kOrg});
     openScreen();
     ASSERT_TRUE(eventually([&] { return c().storages.size() == 2; }));
     EXPECT_EQ(c().defaultStorageId(), "st-main"); // the main storage by default

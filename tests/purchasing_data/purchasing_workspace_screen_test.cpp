@@ -258,8 +258,8 @@ TEST_F(WorkspaceScreenTest, CardsCountFromTheOldestAndTheTaxRowShowsItsPercent)
     QTest::keyClicks(field("purchase_cost_price"), "9");
     for (const QList<QVariant> &args : spy)
         EXPECT_EQ(args.at(0).toUInt() & (PurchaseSection::invoice | PurchaseSection::items), 0u);
-    ASSERT_EVENTUALLY(screen->findChild<QLabel *>("purchase_total_quantity")->text() == "4");
-    EXPECT_EQ(screen->findChild<QLabel *>("purchase_item_total")->text(), "36.00");
+    ASSERT_EVENTUALLY(screen->findChild<QLineEdit *>("purchase_total_quantity")->text() == "4");
+    EXPECT_EQ(screen->findChild<QLineEdit *>("purchase_item_total")->text(), "36.00");
 
     // Cancel empties the tab at once.
     screen->findChild<QPushButton *>("purchase_cancel")->click();

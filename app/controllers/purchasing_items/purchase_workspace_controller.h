@@ -11,6 +11,7 @@
 #include "models/purchasing_items/purchase_search_product_model.h"
 #include "models/purchasing_items/purchase_draft.h"
 #include "models/shared/party_option.h"
+#include "services/purchasing_items/sell_price_suggestion.h"
 #include "core/error/result.h"
 #include "core/utils/observable.h"
 
@@ -260,6 +261,29 @@ public:
     void _syncOrderDiscountAmountFromPercent();
     void _syncOrderDiscountForSubtotalChange();
     bool percentLast() const { return percentLast_; }
+
+    // ---- Form column: header fields, search, tabs ----
+    // The supplier of the form (none for an empty id), its name from the supplier options.
+    void selectSupplier(const QString &id);
+    // Today stores the empty text; another day its year-month-day. Written to the cache at once.
+    void setInvoiceDate(const QDate &date);
+    // Drops the selected product and empties the line editor and the search.
+    void clearSelectedProduct();
+    // "Search for products" in the active language.
+    QString searchHint() const;
+    // One flag per tab: false for the active one, else whether the tab holds data.
+    QList<bool> tabsWithData() const;
+    // Adds a tab after the `currentCount` shown ones and makes it active; refused at 20.
+    void addTab(int currentCount);
+    // Writes the form into the tab being left and loads the tab of the index.
+    void switchSlot(int index);
+    QString _tabCountCacheKey() const;
+    // The GTIN captured for the line being entered, trimmed.
+    void setCapturedGtin(const QString &code);
+    std::optional<SellPriceSuggestion> sellPriceSuggestion() const;
+    static std::optional<SellPriceSuggestion> sellPriceSuggestionFrom(const std::optional<OrganizationProduct> &context,
+                                                                     double liveCost);
+    void useSellPriceSuggestion(double value);
 
     // Durations, shortened by tests.
     int fillDelayMs = 300;

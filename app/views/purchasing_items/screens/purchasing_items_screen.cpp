@@ -61,21 +61,6 @@ namespace {
 const QColor kPurchaseBlue = QColor::fromRgba(0xFF0277BF);
 const QColor kReturnGreen = QColor::fromRgba(0xFF07BD74);
 
-// Keeps a line edit and a text field of the controller equal, both ways.
-QLineEdit *boundField(QWidget *parent, const QString &name, const QString &label, Observable<QString> &field)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setPlaceholderText(label);
-    edit->setText(field.get());
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [&field](const QString &text) { field.set(text); });
-    QObject::connect(&field, &ObservableBase::changed, edit, [edit, &field] {
-        if (edit->text() != field.get())
-            edit->setText(field.get());
-    });
-    return edit;
-}
-
 QLabel *boldLabel(const QString &text, QWidget *parent, const QString &name = {})
 {
     auto *label = new QLabel(text, parent);
@@ -127,6 +112,9 @@ QString variantName(PurchasingItemsScreenType type)
 PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PurchasingItemsScreen"));
+    hooks_.cameraScanner = args.cameraScanner;
+    hooks_.attachGtin = args.attachGtin;
+    hooks_.findProductIdByGtin = args.findProductIdByGtin;
     _controllerTag = QStringLiteral("purchase_workspace_") + variantName(args.type) + QLatin1Char('_') +
                      QString::number(quintptr(this), 16);
     PurchaseWorkspaceController::Options options;
@@ -249,6 +237,7 @@ void PurchasingItemsScreen::_subscribeToMultiStorageState()
                 return;
             _multiStorageEnabled = enabled;
             _buildSearchResults();
+            rebuildHeaderFields();
         });
         storagesWatch_ = StoragesService().watchStorages(*org, this);
         connect(storagesWatch_, &OrganizationStoragesWatch::results, this,
@@ -263,202 +252,6 @@ void PurchasingItemsScreen::_subscribeToMultiStorageState()
 }
 
 QColor PurchasingItemsScreen::accent() const { return controller_->isReturnMode ? kReturnGreen : kPurchaseBlue; }
-
-void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
-{
-    PurchaseWorkspaceController &c = *controller_;
-    auto *title = boldLabel(c.isReturnMode ? tx(u"مردود شراء", u"Purchase Return", u"Alış İadesi")
-                                           : tx(u"شراء الأصناف", u"Purchase Items", u"Satın Alınan Ürünler"),
-                            this, QStringLiteral("purchase_title"));
-    column->addWidget(title);
-    supplier_ = new QComboBox(this);
-    supplier_->setObjectName(QStringLiteral("purchase_supplier"));
-    connect(supplier_, &QComboBox::activated, this, [this](int index) {
-        PurchaseWorkspaceController &c = *controller_;
-        if (index <= 0 || index > c.supplierOptions.size()) {
-            c.selectedSupplierId.reset();
-            c.selectedSupplierName.reset();
-        } else {
-            c.selectedSupplierId = c.supplierOptions.at(index - 1).id;
-            c.selectedSupplierName = c.supplierOptions.at(index - 1).label;
-        }
-        c._persistCurrentSlot();
-        c._scheduleDraftSave();
-    });
-    column->addWidget(supplier_);
-    column->addWidget(boundField(this, QStringLiteral("purchase_invoice_number"),
-                                 tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), c.invoiceNumberField));
-    column->addWidget(boundField(this, QStringLiteral("purchase_order_discount_amount"), tx(u"الخصم", u"Discount", u"İndirim %"),
-                                 c.orderDiscountAmountField));
-    column->addWidget(boundField(this, QStringLiteral("purchase_order_discount_percent"), QStringLiteral("%"),
-                                 c.orderDiscountPercentField));
-    column->addWidget(boundField(this, QStringLiteral("purchase_tax_percent"), tx(u"الضريبة", u"Tax", u"Vergi"),
-                                 c.taxPercentField));
-    const QString noteLabel = tx(u"ملاحظة (اختياري)", u"Note (Optional)", u"Not (İsteğe Bağlı)");
-    column->addWidget(boundField(this, QStringLiteral("purchase_note"), noteLabel, c.noteField));
-    error_ = new QLabel(this);
-    error_->setObjectName(QStringLiteral("purchase_error_section"));
-    error_->setStyleSheet(QStringLiteral("color: #F75555;"));
-    error_->setWordWrap(true);
-    column->addWidget(error_);
-    // The storage field: shown when the pharmacy works with several storages.
-    storageButton_ = new QPushButton(this);
-    storageButton_->setObjectName(QStringLiteral("purchase_storage_field"));
-    storageButton_->hide();
-    connect(storageButton_, &QPushButton::clicked, this, [this] { startDetached(_openStoragePicker(), this); });
-    column->addWidget(storageButton_);
-    buildEditor(column);
-    column->addStretch(1);
-    rebuildSupplierChoices();
-}
-
-void PurchasingItemsScreen::buildEditor(QVBoxLayout *column)
-{
-    PurchaseWorkspaceController &c = *controller_;
-    // The search section: the field and the results box under it.
-    auto *searchSection = new QWidget(this);
-    searchSection->setObjectName(QStringLiteral("purchase_search_section"));
-    auto *searchColumn = new QVBoxLayout(searchSection);
-    searchColumn->setContentsMargins(0, 0, 0, 0);
-    search_ = new QLineEdit(searchSection);
-    search_->setObjectName(QStringLiteral("purchase_search_field"));
-    search_->setPlaceholderText(tx(u"ابحث عن صنف", u"Search for an item", u"Ürün ara"));
-    search_->setText(c.searchField.get());
-    connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) { controller_->onSearchChanged(text); });
-    connect(&c.searchField, &ObservableBase::changed, search_, [this] {
-        if (search_->text() != controller_->searchField.get())
-            search_->setText(controller_->searchField.get());
-    });
-    searchColumn->addWidget(search_);
-    resultsHost_ = new QWidget(searchSection);
-    resultsHost_->setObjectName(QStringLiteral("purchase_search_results"));
-    results_ = new QVBoxLayout(resultsHost_);
-    results_->setContentsMargins(0, 0, 0, 0);
-    searchColumn->addWidget(resultsHost_);
-    column->addWidget(searchSection);
-
-    // The line editor.
-    auto *editor = new QWidget(this);
-    editor->setObjectName(QStringLiteral("purchase_editor_section"));
-    auto *grid = new QVBoxLayout(editor);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const auto row = [&](QWidget *host) {
-        auto *line = new QHBoxLayout();
-        grid->addLayout(line);
-        return line;
-        Q_UNUSED(host);
-    };
-    const auto display = [&](const QString &name, const QString &label) {
-        auto *box = new QWidget(editor);
-        auto *v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(new QLabel(label, box));
-        auto *value = boldLabel(QString(), box, name);
-        v->addWidget(value);
-        return std::pair<QWidget *, QLabel *>(box, value);
-    };
-    const auto field = [&](const QString &name, const QString &label, Observable<QString> &value, bool enterAdds) {
-        QLineEdit *edit = boundField(editor, name, label, value);
-        edit->setToolTip(label);
-        if (enterAdds)
-            lineEditorFields_ << edit;
-        return edit;
-    };
-
-    QHBoxLayout *r1 = row(editor);
-    auto [quantityBox, quantity] = display(QStringLiteral("purchase_current_quantity"),
-                                           tx(u"الكمية الحالية", u"Current Quantity", u"Mevcut Miktar"));
-    currentQuantity_ = quantity;
-    r1->addWidget(quantityBox);
-
-    QHBoxLayout *r2 = row(editor);
-    r2->addWidget(field(QStringLiteral("purchase_packs"), tx(u"عدد العلب", u"Number of Boxes", u"Kutu Sayısı"), c.packsField, true));
-    auto *bonusToggle = new QToolButton(editor);
-    bonusToggle->setObjectName(QStringLiteral("purchase_reveal_bonus"));
-    bonusToggle->setText(QStringLiteral("+"));
-    connect(bonusToggle, &QToolButton::clicked, this, [this] {
-        if (!controller_->selectedProduct)
-            return;
-        _bonusRevealedProductId = controller_->selectedProduct->productId;
-        _syncDisplayControllers();
-        if (QWidget *bonus = findChild<QLineEdit *>(QStringLiteral("purchase_bonus")))
-            QTimer::singleShot(0, bonus, [bonus] { bonus->setFocus(); });
-    });
-    r2->addWidget(bonusToggle);
-    r2->addWidget(field(QStringLiteral("purchase_cost_price"), tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı"), c.costPriceField, true));
-    auto *retailToggle = new QToolButton(editor);
-    retailToggle->setObjectName(QStringLiteral("purchase_retail_toggle"));
-    retailToggle->setToolTip(tx(u"شراء بالتجزئة", u"Retail purchase", u"Perakende satın alma"));
-    retailToggle->setText(QStringLiteral("⇕"));
-    connect(retailToggle, &QToolButton::clicked, this, [this] { _toggleRetailPurchase(); });
-    r2->addWidget(retailToggle);
-
-    retailRow_ = new QWidget(editor);
-    auto *r3 = new QHBoxLayout(retailRow_);
-    r3->setContentsMargins(0, 0, 0, 0);
-    r3->addWidget(field(QStringLiteral("purchase_strips"), tx(u"عدد الأشرطة", u"Number of Strips", u"Şerit Sayısı"), c.stripsField, true));
-    r3->addWidget(field(QStringLiteral("purchase_pills"), tx(u"عدد الحبوب", u"Number of Pills", u"Hap Sayısı"), c.pillsField, true));
-    grid->addWidget(retailRow_);
-
-    QHBoxLayout *r4 = row(editor);
-    bonusBox_ = field(QStringLiteral("purchase_bonus"), tx(u"الإضافي (بونص)", u"Bonus", u"Bonus"), c.bonusField, true);
-    r4->addWidget(bonusBox_);
-    r4->addWidget(field(QStringLiteral("purchase_discount_percent"), tx(u"نسبة الخصم%", u"Discount %", u"İndirim %"),
-                        c.discountPercentField, true));
-    r4->addWidget(field(QStringLiteral("purchase_discount_amount"), tx(u"مبلغ الخصم", u"Discount Amount", u"İndirim Tutarı"),
-                        c.discountAmountField, true));
-
-    QHBoxLayout *r5 = row(editor);
-    r5->addWidget(field(QStringLiteral("purchase_sell_price"), tx(u"السعر للجمهور", u"Public Price", u"Halka Açık Fiyat"),
-                        c.sellPriceField, false));
-    r5->addWidget(field(QStringLiteral("purchase_reorder_limit"), tx(u"حد الطلب", u"Order Limit", u"Sipariş Limiti"),
-                        c.reorderLimitField, false));
-
-    QHBoxLayout *r6 = row(editor);
-    QLineEdit *expiry = field(QStringLiteral("purchase_expire_date"),
-                              tx(u"تاريخ الإنتهاء", u"Expiration Date", u"Son Kullanma Tarihi"), c.expireDateField, false);
-    r6->addWidget(expiry, 6);
-    r6->addWidget(field(QStringLiteral("purchase_lot_number"), tx(u"التشغيلة", u"Batch", u"Parti"), c.lotNumberField, false), 5);
-
-    QHBoxLayout *r7 = row(editor);
-    auto [totalQuantityBox, totalQuantity] =
-        display(QStringLiteral("purchase_total_quantity"), tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"));
-    auto [totalBox, total] = display(QStringLiteral("purchase_item_total"), tx(u"المجموع", u"Total", u"Toplam"));
-    totalQuantity_ = totalQuantity;
-    itemTotal_ = total;
-    r7->addWidget(totalQuantityBox);
-    r7->addWidget(totalBox);
-
-    addItem_ = new QPushButton(editor);
-    addItem_->setObjectName(QStringLiteral("purchase_add_item"));
-    addItem_->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(accent().name()));
-    connect(addItem_, &QPushButton::clicked, this, [this] { _submitCurrentItem(); });
-    grid->addWidget(addItem_);
-    column->addWidget(editor);
-}
-
-void PurchasingItemsScreen::_syncDisplayControllers()
-{
-    const PurchaseWorkspaceController &c = *controller_;
-    const double onHand = c.selectedProduct ? c.selectedProduct->currentQuantity : 0;
-    currentQuantity_->setText(onHand == 0 ? QString() : formatQty(onHand));
-    const double total = c.itemTotalQuantity();
-    totalQuantity_->setText(total == 0 ? QString() : formatQty(total));
-    const double lineTotal = c.itemLineTotal();
-    itemTotal_->setText(lineTotal == 0 ? QString() : money(lineTotal));
-    retailRow_->setVisible(_shouldShowRetailFields());
-    const int strips = c.selectedProduct ? c.selectedProduct->productStripsCount : 0;
-    const int pills = c.selectedProduct ? c.selectedProduct->productPillsCount : 0;
-    if (auto *f = findChild<QLineEdit *>(QStringLiteral("purchase_strips")))
-        f->setReadOnly(strips < 1);
-    if (auto *f = findChild<QLineEdit *>(QStringLiteral("purchase_pills")))
-        f->setReadOnly(pills < 1);
-    const bool bonusShown = !c.bonusField.get().trimmed().isEmpty() ||
-                            (c.selectedProduct && _bonusRevealedProductId == c.selectedProduct->productId);
-    bonusBox_->setVisible(bonusShown);
-    addItem_->setText(c.isEditingExistingItem() ? tx(u"تعديل صنف", u"Edit Item", u"Ürünü Düzenle")
-                                                : tx(u"إضافة الصنف", u"Add Item", u"Ürün Ekle"));
-}
 
 bool PurchasingItemsScreen::_isPositiveEntry(const QString &text) { return parseFlexibleDouble(text.trimmed()) > 0; }
 
@@ -750,25 +543,6 @@ QCoro::Task<void> PurchasingItemsScreen::_handleScannedCode(QString code)
     }
 }
 
-void PurchasingItemsScreen::rebuildSupplierChoices()
-{
-    const PurchaseWorkspaceController &c = *controller_;
-    const QSignalBlocker block(supplier_);
-    supplier_->clear();
-    supplier_->addItem(tx(u"اختر المورد", u"Select Supplier", u"Tedarikçi Seç"));
-    int selected = 0;
-    for (int i = 0; i < c.supplierOptions.size(); ++i) {
-        supplier_->addItem(c.supplierOptions.at(i).label, c.supplierOptions.at(i).id);
-        if (c.selectedSupplierId && *c.selectedSupplierId == c.supplierOptions.at(i).id)
-            selected = i + 1;
-    }
-    if (selected == 0 && c.selectedSupplierId) {
-        supplier_->addItem(c.selectedSupplierName.value_or(*c.selectedSupplierId), *c.selectedSupplierId);
-        selected = supplier_->count() - 1;
-    }
-    supplier_->setCurrentIndex(selected);
-}
-
 void PurchasingItemsScreen::redraw(quint32 sections)
 {
     // Sections asked for in one turn of the event loop are drawn once.
@@ -776,18 +550,14 @@ void PurchasingItemsScreen::redraw(quint32 sections)
         QTimer::singleShot(0, this, [this] {
             const quint32 s = pending_;
             pending_ = 0;
-            if (s & PurchaseSection::form)
-                rebuildSupplierChoices();
             if (!controller_)
                 return;
-            if (s & (PurchaseSection::form | PurchaseSection::tabs)) {
-                const PurchaseWorkspaceController &c = *controller_;
-                storageButton_->setVisible(c.storages.size() > 1);
-                storageButton_->setText(tx(u"المخزن", u"Storage", u"Depo") + QStringLiteral(": ") +
-                                        c.selectedStorageName.value_or(QStringLiteral("--")));
-            }
-            if (s & PurchaseSection::tabs)
+            if (s & (PurchaseSection::form | PurchaseSection::tabs))
+                rebuildHeaderFields();
+            if (s & PurchaseSection::tabs) {
                 rebuildClearButtons();
+                rebuildTabStrip();
+            }
             if (s & PurchaseSection::error)
                 error_->setText(controller_->errorMessage);
             if (s & PurchaseSection::search)

@@ -2,8 +2,11 @@
 
 #include "controllers/purchasing_items/purchase_workspace_controller.h"
 #include "core/widgets/shared_enums.h"
+#include "services/products/products_service.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QVariantMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +15,9 @@
 #include <optional>
 
 class BarcodeWedgeScope;
+class ListViewNumbers;
+class QAction;
+class QToolButton;
 class OrganizationStoragesWatch;
 class QComboBox;
 class QKeyEvent;
@@ -39,6 +45,11 @@ public:
         CacheController *cache = nullptr; // none: the registered one
         // The product search; none: the purchasing service's (tests hold answers back).
         std::function<QCoro::Task<QList<PurchaseSearchProductModel>>(QString, QString)> searchProducts;
+        // The camera scanner, the link of a GTIN and its owner; none: the scanner screen and the
+        // products service (tests script them).
+        std::function<QCoro::Task<std::optional<QVariantMap>>()> cameraScanner;
+        std::function<QCoro::Task<GtinAttachOutcome>(QString, QString)> attachGtin;
+        std::function<QCoro::Task<std::optional<QString>>(QString)> findProductIdByGtin;
     };
     explicit PurchasingItemsScreen(Args args, QWidget *parent = nullptr);
     ~PurchasingItemsScreen() override;
@@ -63,6 +74,19 @@ public:
     bool _isLivePurchasingSurface() const;
     void _autoFocusItemSearch();
     void _onShellSectionChanged();
+
+    // The form column: header fields, tabs, search, the item form and its pickers.
+    std::optional<QDateTime> _returnSourceDate() const;
+    QString supplierFieldText() const;
+    QCoro::Task<void> _openSupplierPicker();
+    QCoro::Task<void> _pickInvoiceDate();
+    QCoro::Task<void> openExpiryDatePicker();
+    QCoro::Task<void> _runGs1Capture();
+    QCoro::Task<void> _openCameraSearch();
+    void _revealBonusField();
+    bool _shouldShowBonusField() const;
+    int visibleTabCount() const;
+    QWidget *_buildFieldIconAction(const QString &icon, std::function<void()> onTap, const QString &tooltip, bool filled = false);
 
     // Search results and adding products.
     QCoro::Task<void> _handleScannedCode(QString code);
@@ -103,13 +127,23 @@ public:
 private:
     void redraw(quint32 sections);
     void buildFormColumn(QVBoxLayout *column);
-    void buildEditor(QVBoxLayout *column);
+    QWidget *_buildSupplierField();
+    QWidget *_buildStorageField();
+    QWidget *_buildInvoiceDateRow();
+    QWidget *_buildSearchSection();
+    QWidget *_buildSearchField(QWidget *parent);
+    QWidget *_buildInventoryForm();
+    QWidget *_buildAddItemButton();
+    QWidget *_buildPriceHistoryAction();
+    void _styleFieldIconAction(QToolButton *button, bool filled);
+    QCoro::Task<std::optional<QVariantMap>> _scanWithCamera();
+    void rebuildHeaderFields();
+    void rebuildTabStrip();
     void _buildSearchResults();
     void _syncDisplayControllers();
     void _subscribeToMultiStorageState();
     void rebuildInvoiceSection();
     void rebuildItems();
-    void rebuildSupplierChoices();
     void rebuildClearButtons();
     void updateInboxBadge();
 
@@ -129,15 +163,32 @@ private:
     QVBoxLayout *results_ = nullptr;
     QWidget *retailRow_ = nullptr;
     QWidget *bonusBox_ = nullptr;
-    QLabel *currentQuantity_ = nullptr;
-    QLabel *totalQuantity_ = nullptr;
-    QLabel *itemTotal_ = nullptr;
+    QLineEdit *currentQuantity_ = nullptr;
+    QLineEdit *totalQuantity_ = nullptr;
+    QLineEdit *itemTotal_ = nullptr;
+    Args hooks_; // the scanner and GTIN hooks only
+    ListViewNumbers *tabs_ = nullptr;
+    QWidget *headerHost_ = nullptr;
+    QWidget *returnNoteHost_ = nullptr;
+    QWidget *storageBox_ = nullptr;
+    QWidget *dateBox_ = nullptr;
+    QPushButton *dateRow_ = nullptr;
+    QLabel *backdateNotice_ = nullptr;
+    QAction *searchClear_ = nullptr;
+    QWidget *productTools_ = nullptr;
+    QString toolsProductId_;
+    QToolButton *retailToggle_ = nullptr;
+    QLabel *stripsHint_ = nullptr;
+    QLabel *pillsHint_ = nullptr;
+    QWidget *suggestionHost_ = nullptr;
+    std::optional<SellPriceSuggestion> shownSuggestion_;
+    QList<QLabel *> currencySuffixes_;
     QPushButton *addItem_ = nullptr;
     QList<QLineEdit *> lineEditorFields_; // where Enter adds the line
     QPointer<SharedDraftsWatch> drafts_;
     QList<SharedPurchaseDraft> latestDrafts_;
     quint32 pending_ = 0;
-    QComboBox *supplier_ = nullptr;
+    QPushButton *supplier_ = nullptr;
     QLabel *error_ = nullptr;
     QWidget *invoiceHost_ = nullptr;
     QVBoxLayout *invoice_ = nullptr;
