@@ -9,11 +9,13 @@
 #include "support/await_task.h"
 #include "support/page_stack_window.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
+#include "views/purchasing_items/widgets/purchasing_invoice_detail_sheet.h"
 
 #include <syncdb/database.h>
 
 #include "services/purchasing_items/purchasing_items_service.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
 #include <QLineEdit>
@@ -105,7 +107,20 @@ TEST_F(PurchaseWorkspaceStandinTest, TheManagerEntersTwoLinesAndSavesThroughTheW
     ASSERT_TRUE(awaitTask(c.selectProduct(again)));
     typeInto("purchase_packs", "3");
     typeInto("purchase_cost_price", "12");
-    typeInto("purchase_expire_date", "01/12/2031");
+    // Its expiry and batch come from a GS1 code typed into the scanner's manual field.
+    screen->findChild<QToolButton *>("purchase_gs1_capture")->click();
+    QLineEdit *manual = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((manual = window.findChild<QLineEdit *>("scanner_manual_field")) != nullptr, 5000);
+    manual->setText("17311201" "10B-2031");
+    QTest::mouseClick(window.findChild<QToolButton *>("scanner_manual_submit"), Qt::LeftButton);
+    ASSERT_EVENTUALLY_WITHIN(field("purchase_lot_number")->text() == "B-2031", 5000);
+    EXPECT_EQ(field("purchase_expire_date")->text(), "01/12/2031");
+    // The price history of the product opens beside its stock.
+    screen->findChild<QToolButton *>("purchase_price_history")->click();
+    QWidget *history = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((history = window.findChild<QWidget *>("purchase_price_history_sheet")) != nullptr, 5000);
+    ModalLayer::close(history);
+    ASSERT_EVENTUALLY(window.findChild<QWidget *>("purchase_price_history_sheet") == nullptr);
     screen->findChild<QPushButton *>("purchase_add_item")->click();
     ASSERT_EQ(c.activeSlot().items.size(), 2) << c.errorMessage.toStdString();
 
@@ -149,5 +164,14 @@ TEST_F(PurchaseWorkspaceStandinTest, TheManagerEntersTwoLinesAndSavesThroughTheW
     // 2 boxes at 10 with one free: 20 / 3 a box; 3 boxes at 12: 12 a box.
     EXPECT_TRUE(costs.contains(QString::number(20.0 / 3, 'f', 4))) << QStringList(costs.values()).join(',').toStdString();
     EXPECT_TRUE(costs.contains("12.0000"));
+
+    // The saved invoice opens by its id in the detail sheet.
+    QCoro::connect(showPurchasingInvoiceDetailsForOrderRequestId(&window, orderId), &window, [] {});
+    _PurchasingInvoiceDetailSheet *sheet = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((sheet = window.findChild<_PurchasingInvoiceDetailSheet *>()) != nullptr, 5000);
+    EXPECT_EQ(sheet->findChildren<QWidget *>("detailItemTile").size(), 2);
+    EXPECT_EQ(sheet->findChild<QLabel *>("detailSupplier")->text(), QStringLiteral("مستودع الحياة الطبي"));
+    ModalLayer::close(sheet);
+    ASSERT_EVENTUALLY(window.findChild<_PurchasingInvoiceDetailSheet *>() == nullptr);
     AppNavigator::pop();
 }
