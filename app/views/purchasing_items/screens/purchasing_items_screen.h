@@ -179,6 +179,8 @@ private:
     QString toolsProductId_;
     QToolButton *retailToggle_ = nullptr;
     QLabel *stripsHint_ = nullptr;
+    QLineEdit *stripsField_ = nullptr;
+    QLineEdit *pillsField_ = nullptr;
     QLabel *pillsHint_ = nullptr;
     QWidget *suggestionHost_ = nullptr;
     std::optional<SellPriceSuggestion> shownSuggestion_;

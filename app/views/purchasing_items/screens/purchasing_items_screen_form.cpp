@@ -49,6 +49,13 @@ const QColor kOrange = QColor::fromRgba(0xFFF57C00);
 const QString kMuted = QStringLiteral("#8A8A8A");
 const QString kDanger = QStringLiteral("#F75555");
 
+// Style sheets are set only when they change: setting one restyles the widget.
+void restyle(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -396,14 +403,19 @@ QWidget *PurchasingItemsScreen::_buildInvoiceDateRow()
 void PurchasingItemsScreen::rebuildHeaderFields()
 {
     const PurchaseWorkspaceController &c = *controller_;
-    // The return note.
-    while (QLayoutItem *item = returnNoteHost_->layout()->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    // The return note, made again only when its date changes.
     const std::optional<QDateTime> source = _returnSourceDate();
-    if (source) {
+    const QVariant shownSource = source ? QVariant(*source) : QVariant();
+    if (returnNoteHost_->property("source") != shownSource || !returnNoteHost_->property("built").toBool()) {
+        returnNoteHost_->setProperty("source", shownSource);
+        returnNoteHost_->setProperty("built", true);
+        while (QLayoutItem *item = returnNoteHost_->layout()->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+    }
+    if (source && returnNoteHost_->layout()->count() == 0) {
         auto *note = new ReturnSourceNote(*source, accent(), returnNoteHost_);
         note->setObjectName(QStringLiteral("purchase_return_source_note"));
         returnNoteHost_->layout()->addWidget(note);
@@ -416,13 +428,13 @@ void PurchasingItemsScreen::rebuildHeaderFields()
     supplier_->setText(supplier_->fontMetrics().elidedText(shown, Qt::ElideRight, std::max(120, supplier_->width() - 40)));
     supplier_->setToolTip(supplier);
     supplier_->setProperty("placeholder", supplier.isEmpty());
-    supplier_->setStyleSheet(supplier.isEmpty() ? QStringLiteral("color: %1;").arg(kMuted) : QString());
+    restyle(supplier_, supplier.isEmpty() ? QStringLiteral("color: %1;").arg(kMuted) : QString());
 
     // The storage, for pharmacies with several storages.
     storageBox_->setVisible(_multiStorageEnabled && !c.storages.isEmpty());
     const QString storage = c.selectedStorageName.value_or(QString());
     storageButton_->setText(QStringLiteral("▣  ") + (storage.isEmpty() ? tx(u"اختر المخزن", u"Select storage", u"Select storage") : storage));
-    storageButton_->setStyleSheet(storage.isEmpty() ? QStringLiteral("color: %1;").arg(kMuted) : QString());
+    restyle(storageButton_, storage.isEmpty() ? QStringLiteral("color: %1;").arg(kMuted) : QString());
 
     // The invoice day, for users who may back-date.
     dateBox_->setVisible(c.canBackdateInvoice());
@@ -431,7 +443,7 @@ void PurchasingItemsScreen::rebuildHeaderFields()
     dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": ") +
                       PointOfSalesScreenState::_fmtInvoiceDay(day));
     dateRow_->setProperty("backdated", backdated);
-    dateRow_->setStyleSheet(backdated ? QStringLiteral("QPushButton { background: rgba(245,124,0,30); border: 1.5px solid %1; color: %1;"
+    restyle(dateRow_, backdated ? QStringLiteral("QPushButton { background: rgba(245,124,0,30); border: 1.5px solid %1; color: %1;"
                                                        " font-weight: bold; border-radius: 8px; padding: 8px; text-align: left; }")
                                             .arg(kOrange.name())
                                       : QStringLiteral("QPushButton { border: 1.5px solid #E0E0E0; font-weight: bold;"
@@ -726,8 +738,8 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     r7->addWidget(labelled(editor, tx(u"المجموع", u"Total", u"Toplam"), itemTotal_, itemTotal_), 1);
 
     // The explicit focus links; the other fields move on in on-screen order.
-    QLineEdit *strips = findChild<QLineEdit *>(QStringLiteral("purchase_strips"));
-    QLineEdit *pills = findChild<QLineEdit *>(QStringLiteral("purchase_pills"));
+    QLineEdit *strips = stripsField_ = retailRow_->findChild<QLineEdit *>(QStringLiteral("purchase_strips"));
+    QLineEdit *pills = pillsField_ = retailRow_->findChild<QLineEdit *>(QStringLiteral("purchase_pills"));
     const auto link = [this](QLineEdit *from, std::function<QWidget *()> to) {
         connect(from, &QLineEdit::returnPressed, this, [to] {
             if (QWidget *next = to())
@@ -821,8 +833,10 @@ void PurchasingItemsScreen::_syncDisplayControllers()
     // The retail row and its per-box hints.
     const bool retail = _shouldShowRetailFields();
     retailRow_->setVisible(retail);
-    _styleFieldIconAction(retailToggle_, retail);
-    retailToggle_->setText(retail ? QStringLiteral("⇡") : QStringLiteral("⇕"));
+    if (retailToggle_->property("filled").toBool() != retail || retailToggle_->text().isEmpty()) {
+        _styleFieldIconAction(retailToggle_, retail);
+        retailToggle_->setText(retail ? QStringLiteral("⇡") : QStringLiteral("⇕"));
+    }
     const int strips = product && product->productStripsCount >= 1 ? product->productStripsCount : 0;
     const int pills = product && product->productPillsCount >= 1 ? product->productPillsCount : 0;
     const QString box = tx(u"علبة", u"Box", u"Kutu");
@@ -830,12 +844,14 @@ void PurchasingItemsScreen::_syncDisplayControllers()
         field->setReadOnly(count == 0);
         label->setVisible(selected);
         label->setText(count > 0 ? QStringLiteral("(%1 / %2)").arg(count).arg(box) : missing);
-        label->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(count > 0 ? kMuted : kDanger));
+        const QString style = QStringLiteral("font-size: 11px; color: %1;").arg(count > 0 ? kMuted : kDanger);
+        if (label->styleSheet() != style)
+            label->setStyleSheet(style);
     };
-    hint(stripsHint_, findChild<QLineEdit *>(QStringLiteral("purchase_strips")), strips,
+    hint(stripsHint_, stripsField_, strips,
          tx(u"لم يُحدَّد عدد الأشرطة في العلبة لهذا الصنف", u"Strips per box is not defined for this item",
             u"Bu ürün için kutudaki şerit sayısı tanımlanmamış"));
-    hint(pillsHint_, findChild<QLineEdit *>(QStringLiteral("purchase_pills")), pills,
+    hint(pillsHint_, pillsField_, pills,
          tx(u"لم يُحدَّد عدد الحبوب في العلبة لهذا الصنف", u"Pills per box is not defined for this item",
             u"Bu ürün için kutudaki tablet sayısı tanımlanmamış"));
 
