@@ -221,6 +221,7 @@ AdditionInventory::AdditionInventory(std::optional<StocktakingModel> stocktaking
     dateError_->setStyleSheet(QStringLiteral("color:#F75555;font-size:12px;"));
     dateError_->hide();
     dateLayout->addWidget(dateError_);
+    dateLayout->addStretch(1);
     connect(fromDateController, &QLineEdit::textChanged, this, [this] {
         if (!dateError_->isHidden() && !fromDateController->text().trimmed().isEmpty())
             dateError_->hide();
@@ -252,6 +253,7 @@ AdditionInventory::AdditionInventory(std::optional<StocktakingModel> stocktaking
     notesController->setFixedHeight(notesController->fontMetrics().lineSpacing() * 4 + 12);
     column->addWidget(notesController);
 
+    column->addStretch(1);
     const auto save = [this] { startDetached(_onSave(), this); };
     const auto cancel = [this] {
         if (!isSaving)
