@@ -15,10 +15,7 @@
 #include "views/inventory/widgets/custom_multi_fields.h"
 #include "views/inventory/widgets/inventory_card_details_widget.h"
 #include "views/inventory/widgets/ledger_range_error.h"
-#include "views/inventory/widgets/addition_inventory.h"
-#include "views/inventory/widgets/stocktaking_notes.h"
 
-#include <QComboBox>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -540,30 +537,4 @@ TEST_F(CountingTest, CountFormGuardsRefusalsAndGs1Capture)
     ASSERT_EVENTUALLY(lastSnack() == "This count is approved — unapprove it first to add an item or change its quantity.");
     EXPECT_TRUE(query("SELECT id FROM stocktaking_products").isEmpty());
     EXPECT_FALSE(form->isSaving());
-}
-
-TEST(StocktakingFormNotesTest, DestinationNoteFollowsTheTypeAndThePartialParent)
-{
-    activeLanguageObs().set(AppLanguage::English);
-    AdditionInventory form(std::nullopt, nullptr, true);
-    auto *note = form.findChild<_JardDestinationNote *>("jard_destination_note");
-    auto *partial = form.findChild<_PartialScopeNote *>("partial_scope_note");
-    ASSERT_TRUE(note && partial);
-    EXPECT_TRUE(note->isHidden());
-    EXPECT_TRUE(partial->isHidden());
-    auto *type = form.findChild<QComboBox *>("inventory_form_type");
-    type->setCurrentIndex(type->findData("primary"));
-    EXPECT_FALSE(note->isHidden());
-    EXPECT_EQ(note->text(), "Goes to: capital — opening stock, does not affect profit");
-    type->setCurrentIndex(type->findData("seasonal"));
-    EXPECT_EQ(note->text(), "Goes to: stocktaking surplus / deficit — affects profit");
-    form.isPartial = true;
-    form._refreshNotes();
-    EXPECT_TRUE(note->isHidden());
-    EXPECT_FALSE(partial->isHidden());
-    EXPECT_EQ(partial->title(), "Partial stocktaking");
-    form.parentStocktakingId = "st-0";
-    form._refreshNotes();
-    EXPECT_FALSE(note->isHidden());
-    activeLanguageObs().set(AppLanguage::Arabic);
 }

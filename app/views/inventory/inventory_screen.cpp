@@ -469,7 +469,7 @@ QCoro::Task<void> InventoryScreen::_showAddStocktakingDialog(std::optional<int> 
             co_return;
         editing = controller_->stocktakings.at(*index);
     }
-    auto *form = new AdditionInventory(editing, controller_, desktop());
+    auto *form = new AdditionInventory(editing, controller_, desktop(), storages_);
     co_await CustomAlertMixin::showAlert(this, form, 0.5);
 }
 

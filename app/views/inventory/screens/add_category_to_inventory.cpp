@@ -18,6 +18,12 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/barcode_wedge_scope.h"
+#include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/overlay_text_field.h"
+#include "core/helper/image_helper.h"
+#include "core/helper/picker_helper.h"
+#include "core/utils/responsive.h"
 #include "core/widgets/my_text_field.h"
 #include "models/stocktaking/stocktaking_type_helper.h"
 #include "services/products/products_service.h"
@@ -199,6 +205,8 @@ AddCategoryToInventory::AddCategoryToInventory(Args args, QWidget *parent)
 AddCategoryToInventory::~AddCategoryToInventory()
 {
     _hideProductSuggestionsOverlay();
+    if (expiryOverlay_)
+        delete expiryOverlay_.data();
     _searchDebounce->stop();
 }
 
@@ -339,6 +347,11 @@ void AddCategoryToInventory::buildUi()
     row4->setSpacing(8);
     auto *expiryBox = labelled(fromDateController, [] { return tx(u"تاريخ الانتهاء", u"Expiry Date", u"Son Kullanma Tarihi"); });
     row4->addWidget(expiryBox, 6);
+    auto *calendar = new QToolButton(itemFields_);
+    calendar->setObjectName(QStringLiteral("count_expiry_calendar"));
+    calendar->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("calendar"), ColorsManager::brandBlue(), 20, 20)));
+    connect(calendar, &QToolButton::clicked, this, &AddCategoryToInventory::_openExpiryCalendar);
+    row4->addWidget(calendar, 0, Qt::AlignBottom);
     auto *gs1 = new QToolButton(itemFields_);
     gs1->setObjectName(QStringLiteral("count_gs1_camera"));
     gs1->setText(QStringLiteral("▦"));
@@ -512,6 +525,54 @@ bool AddCategoryToInventory::_canSaveItem() const
 bool AddCategoryToInventory::_searchTextIsSelectedProduct() const
 {
     return _selectedProduct && productSearchController->text().trimmed() == _selectedProduct->name.trimmed();
+}
+
+void AddCategoryToInventory::_openExpiryCalendar()
+{
+    QPointer<AddCategoryToInventory> self(this);
+    const auto picked = [self](QDate day) {
+        if (!self)
+            return;
+        self->fromDateController->setText(dateText(day));
+        self->_preferredExpiryDate = day;
+    };
+    if (!Responsive::isDesktop(this)) {
+        startDetached(PickerHelper::showCustomCalendarDialog(this, _preferredExpiryDate, picked), this);
+        return;
+    }
+    if (expiryOverlay_) {
+        expiryOverlay_->deleteLater();
+        expiryOverlay_ = nullptr;
+        return;
+    }
+    CustomCalenderWidget::Args a;
+    a.selectedDate = _preferredExpiryDate;
+    a.focusedDate = _preferredExpiryDate;
+    a.isEmbedded = true;
+    const auto close = [self] {
+        if (self && self->expiryOverlay_) {
+            self->expiryOverlay_->hide();
+            self->expiryOverlay_->deleteLater();
+            self->expiryOverlay_ = nullptr;
+        }
+    };
+    a.onSave = [picked, close](QDate day, QDate) {
+        picked(day);
+        close();
+    };
+    a.onClose = close;
+    auto *panel = new CustomCalenderWidget(a);
+    panel->setObjectName(QStringLiteral("count_expiry_calendar_panel"));
+    panel->setAutoFillBackground(true);
+    expiryOverlay_ = new DropdownOverlay(fromDateController, panel);
+    connect(expiryOverlay_, &DropdownOverlay::dismissed, this, close);
+    panel->setGeometry(OverlayTextField::panelGeometry(expiryOverlay_->rectOf(fromDateController), expiryOverlay_->size(), QSize(400, 460)));
+    panel->show();
+}
+
+QWidget *AddCategoryToInventory::expiryCalendarPanel() const
+{
+    return expiryOverlay_ ? expiryOverlay_->card() : nullptr;
 }
 
 std::optional<QString> AddCategoryToInventory::_expiryDateError() const

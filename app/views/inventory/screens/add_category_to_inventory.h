@@ -26,6 +26,7 @@ class QToolButton;
 class StocktakingService;
 class StoragesService;
 class _ProductSuggestionsLayer;
+class DropdownOverlay;
 
 enum class _InventoryTypeMode { primary, seasonal, custom, unknown };
 
@@ -131,6 +132,10 @@ public:
     std::optional<QString> lineGtin() const { return _lineGtin; }
     std::optional<QString> pendingScanCode() const { return _pendingScanCode; }
     QDate preferredExpiryDate() const { return _preferredExpiryDate; }
+    // The expiry calendar: a panel under the field on desktop windows, a dialog elsewhere; both
+    // open on the preferred expiry date.
+    void _openExpiryCalendar();
+    QWidget *expiryCalendarPanel() const;
     int searchRuns() const { return searchRuns_; }
     bool isLoadingContext() const { return _isLoadingContext; }
     bool isSaving() const { return _isSaving; }
@@ -190,5 +195,6 @@ private:
     QPushButton *saveButton_ = nullptr;
     QPushButton *cancelButton_ = nullptr;
     QLabel *expiryError_ = nullptr;
+    QPointer<DropdownOverlay> expiryOverlay_;
     QList<QPair<QLabel *, std::function<QString()>>> labels_;
 };
