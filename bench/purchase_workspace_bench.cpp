@@ -3,10 +3,9 @@
 // the whole drafts document written), the invoice lines redrawn, and a 200-line invoice saved until
 // the tab is empty, with the longest stall of the UI thread meanwhile.
 #include "bench_home.h"
+#include "bench_purchasing.h"
 #include "ui_stall.h"
 
-#include "core/cache/cache_controller.h"
-#include "core/session/session_context.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
@@ -33,21 +32,7 @@ void seed()
     run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        for (int i = 0; i < kProducts; ++i) {
-            c.exec(QStringLiteral("INSERT INTO products (id, name) VALUES (?, ?)"),
-                   {QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i)});
-            c.exec(QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id) VALUES (?, ?, ?)"),
-                   {QStringLiteral("op%1").arg(i), kOrg, QStringLiteral("p%1").arg(i)});
-        }
-        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
-                              "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
-                              "type, quantity, cost_price, created_at) SELECT 'm' || i, ?, 'op' || (i % ?), "
-                              "CASE WHEN i % 5 THEN 'in' ELSE 'out' END, '3', '4', "
-                              "printf('2025-%02d-%02dT10:%02d:00.000', 1 + i % 12, 1 + i % 28, i % 60) FROM n"),
-               {kMovements, kOrg, kProducts});
-        c.exec(QStringLiteral("INSERT INTO users (id, name) VALUES ('su', 'Supplier')"));
-        c.exec(QStringLiteral("INSERT INTO suppliers (id, user_id, organization_id) VALUES ('sup', 'su', ?)"), {kOrg});
-        c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, is_main) VALUES ('main', ?, 1)"), {kOrg});
+        seedPurchasingPharmacy(c, kOrg, kProducts, kMovements);
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
     }));
@@ -188,13 +173,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
-    run(CacheController().setter(CacheKeys::selectedRole, role, true));
-    SessionState session;
-    session.userId = QStringLiteral("bench-user");
-    session.organizationId = kOrg;
-    session.roleType = QStringLiteral("manager");
-    SessionContext::publish(session);
+    signInBenchManager(kOrg);
     seed();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

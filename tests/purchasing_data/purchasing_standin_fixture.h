@@ -27,9 +27,11 @@ protected:
         ASSERT_EVENTUALLY_WITHIN(!server->row(table, id.toStdString()).is_null() && !server->row(table, id.toStdString()).empty(),
                                  10000);
     }
-    // Opens a second device's database and downloads the demo pharmacy into it.
-    void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path)
+    // Opens a second device's database (signed in as the account) and downloads the demo pharmacy into it.
+    void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path,
+                          const char *email = kDemoManager, std::shared_ptr<DeviceConnector> connector = nullptr)
     {
-        ::syncSecondDevice(device, client, path, server->syncUrl(), server->restPort(), demoOrganizationId);
+        ::syncSecondDevice(device, client, path, server->syncUrl(), server->restPort(), demoOrganizationId, email,
+                           std::move(connector));
     }
 };

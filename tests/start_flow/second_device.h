@@ -3,6 +3,9 @@
 // A second device of the demo pharmacy against the stand-in: its sync credentials, as the demo
 // manager signing in there would get them.
 
+#include "core/api_helper/http_client.h"
+#include "core/config/api_config.h"
+#include "services/upload/headless_upload_core.h"
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
 
@@ -21,8 +24,24 @@ public:
     QString token;
 };
 
-// A sync token of the demo manager (or another seeded account) for the pharmacy, from the stand-in's REST port.
-inline std::string demoDeviceToken(int restPort, const QString &organizationId, const char *email = kDemoManager)
+// A second device that also uploads its queue to the stand-in as the application does, signed in
+// with its own REST token on its own HTTP client.
+class UploadingDeviceConnector : public DeviceConnector {
+public:
+    QCoro::Task<void> uploadData(syncdb::Database &db) override
+    {
+        const QString url = ApiConfig::uploadToPowerSync();
+        const QString organization = organizationId;
+        const QString bearer = apiToken;
+        co_await drainCrudQueue(&db, &http, url, {}, {}, organization, true, bearer);
+    }
+    HttpClient http;
+    QString organizationId;
+    QString apiToken;
+};
+
+// The REST token of the demo manager (or another seeded account), from the stand-in's REST port.
+inline std::string demoApiToken(int restPort, const char *email = kDemoManager)
 {
     using Json = nlohmann::ordered_json;
     httplib::Client c("127.0.0.1", restPort);
@@ -31,7 +50,17 @@ inline std::string demoDeviceToken(int restPort, const QString &organizationId, 
     EXPECT_TRUE(r && r->status == 200);
     if (!r || r->status != 200)
         return {};
-    const std::string api = Json::parse(r->body)["data"]["token"].get<std::string>();
+    return Json::parse(r->body)["data"]["token"].get<std::string>();
+}
+
+// A sync token of the demo manager (or another seeded account) for the pharmacy, from the stand-in's REST port.
+inline std::string demoDeviceToken(int restPort, const QString &organizationId, const char *email = kDemoManager)
+{
+    using Json = nlohmann::ordered_json;
+    const std::string api = demoApiToken(restPort, email);
+    if (api.empty())
+        return {};
+    httplib::Client c("127.0.0.1", restPort);
     httplib::Headers headers{{"Authorization", "Bearer " + api}};
     Json body{{"organization_id", organizationId.toStdString()}};
     auto t = c.Post("/powersync/token", headers, body.dump(), "application/json");
@@ -41,13 +70,15 @@ inline std::string demoDeviceToken(int restPort, const QString &organizationId, 
     return Json::parse(t->body)["powersync_token"].get<std::string>();
 }
 
-// Opens a second device's database and downloads the pharmacy into it.
+// Opens a second device's database and downloads the pharmacy into it (through the given connector,
+// else one that uploads nothing).
 inline void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path,
                              const std::string &syncUrl, int restPort, const QString &organizationId,
-                             const char *email = kDemoManager)
+                             const char *email = kDemoManager, std::shared_ptr<DeviceConnector> connector = nullptr)
 {
     awaitTask(device.open(path, QStringLiteral("00112233445566778899aabbccddeeff"), syncdb::kaveloSchema()));
-    auto connector = std::make_shared<DeviceConnector>();
+    if (!connector)
+        connector = std::make_shared<DeviceConnector>();
     connector->endpoint = QString::fromStdString(syncUrl);
     connector->token = QString::fromStdString(demoDeviceToken(restPort, organizationId, email));
     awaitTask(client.connect(connector, QVariantMap{{"organization_id", organizationId}}));

@@ -389,6 +389,14 @@ QCoro::Task<Result<Unit>> PurchasingItemsService::submitDraftForApproval(QString
                                                                          std::optional<QString> note,
                                                                          QString organizationId, PurchaseDraftSlot slot)
 {
+    co_return co_await _submitDraftForApproval(PowerSyncManager::db(), std::move(employeeId), isReturn, std::move(note),
+                                               std::move(organizationId), std::move(slot));
+}
+
+QCoro::Task<Result<Unit>> PurchasingItemsService::_submitDraftForApproval(syncdb::Database &db, QString employeeId,
+                                                                          bool isReturn, std::optional<QString> note,
+                                                                          QString organizationId, PurchaseDraftSlot slot)
+{
     if (!hasRequiredData(slot))
         co_return UnexpectedFailure(QStringLiteral("purchase_draft_missing_required_data"));
     try {
@@ -399,7 +407,6 @@ QCoro::Task<Result<Unit>> PurchasingItemsService::submitDraftForApproval(QString
         const QString payload = QString::fromStdString(slot.toMap().dump());
         const QString trimmedNote = note.value_or(QString()).trimmed();
         const QString now = LocalIso::now();
-        syncdb::Database &db = PowerSyncManager::db();
         const QVariantList parameters{newId(),
                                       organizationId,
                                       textOrNull(employeeId),

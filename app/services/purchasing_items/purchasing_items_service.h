@@ -22,6 +22,7 @@
 #include <optional>
 
 namespace syncdb {
+class Database;
 class WriteContext;
 }
 
@@ -159,6 +160,10 @@ public:
     // throws: every error is an UnexpectedFailure.
     QCoro::Task<Result<Unit>> submitDraftForApproval(QString employeeId, bool isReturn, std::optional<QString> note,
                                                      QString organizationId, PurchaseDraftSlot slot);
+    // The same on the given database (another terminal's).
+    static QCoro::Task<Result<Unit>> _submitDraftForApproval(syncdb::Database &db, QString employeeId, bool isReturn,
+                                                             std::optional<QString> note, QString organizationId,
+                                                             PurchaseDraftSlot slot);
     // Marks the shared draft "finalized" and removes it. Throws when the database is not open.
     QCoro::Task<void> finalizeSharedDraft(QString draftId);
 
