@@ -151,14 +151,15 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::countUncountedByStor
             " ON st.organization_product_id = op.id "
             "LEFT JOIN products p ON p.id = op.product_id "
             "LEFT JOIN organization_storages os ON os.id = st.storage_id "
-            // The counted (product, storage) pairs are read once, not probed per stocked product.
-            "LEFT JOIN (SELECT DISTINCT product_id, COALESCE(storage_id, ?) AS storage_id FROM stocktaking_products "
-            " WHERE stocktaking_id = ? AND deleted_at IS NULL AND product_id IS NOT NULL) counted "
-            " ON counted.product_id = op.product_id AND counted.storage_id = st.storage_id "
             "WHERE op.organization_id = ? AND op.deleted_at IS NULL AND p.deleted_at IS NULL "
-            "AND ABS(st.stock) > 0.000001 AND counted.product_id IS NULL "
+            "AND ABS(st.stock) > 0.000001 "
+            // The counted (product, storage) pairs are read once into a list, not probed per stocked
+            // product; a pair with no product or storage never matches, as in a comparison.
+            "AND COALESCE(op.product_id || char(31) || st.storage_id, '') NOT IN (SELECT sp.product_id || char(31) || "
+            " COALESCE(sp.storage_id, ?) FROM stocktaking_products sp WHERE sp.stocktaking_id = ? AND sp.deleted_at IS NULL "
+            " AND sp.product_id IS NOT NULL AND COALESCE(sp.storage_id, ?) IS NOT NULL) "
             "GROUP BY st.storage_id, os.name, os.is_main ORDER BY is_main DESC, storage_name ASC");
-        const QVariantList params{main, organizationId, main, main, stocktakingId, organizationId};
+        const QVariantList params{main, organizationId, main, organizationId, main, stocktakingId, main};
         const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
         co_return R(QList<QVariantMap>(rows));
     } catch (const std::exception &e) {
