@@ -3,7 +3,7 @@
 // The benchmark catalogue written straight into the open local database, as a download would (capture
 // off, one transaction, multi-row statements): 100,000 products with about 300,000 codes, 5,000
 // ingredients with 150,000 links, 20,000 products carried by the pharmacy with 1,000,000 movements
-// over its 3 storages "st-main", "st-2" and "st-3".
+// over its 3 storages "st-main", "st-2" and "st-3" (fewer carried products and movements when asked).
 
 #include "services/sync/power_sync_manager.h"
 
@@ -35,7 +35,7 @@ inline QVariant benchToVariant(const BenchJson &v)
 
 // Writes every generated row with capture off, as a download would, in one transaction, on the
 // batched statement path.
-inline void writeBenchCatalogue(const QString &organizationId)
+inline void writeBenchCatalogue(const QString &organizationId, int carried = 20000, int movements = 1000000)
 {
     standin::CatalogueShape shape;
     shape.products = 100000;
@@ -43,13 +43,13 @@ inline void writeBenchCatalogue(const QString &organizationId)
     shape.ingredientLinks = 150000;
     shape.identifiers = 60000;
     shape.organizationId = organizationId.toStdString();
-    shape.carried = 20000;
+    shape.carried = carried;
     std::vector<std::pair<std::string, BenchJson>> rows;
     rows.reserve(1600000);
     const standin::RowSink sink = [&rows](const std::string &table, BenchJson row) { rows.emplace_back(table, std::move(row)); };
     standin::generateCatalogue(shape, sink);
     const std::vector<std::string> storages{"st-main", "st-2", "st-3"};
-    standin::generateMovements(shape, storages, 1000000, sink);
+    standin::generateMovements(shape, storages, movements, sink);
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&rows, &storages, &organizationId](syncdb::Connection &c) {
         c.setCapture(false);
         // The whole catalogue is one transaction of some 600 MB: a page cache that holds it spares

@@ -536,6 +536,11 @@ QCoro::Task<void> SyncClient::upload()
             if (!next || !self)
                 break;
             sent = true;
+            // Owed from the start: once the connector completes the transaction the queue is empty,
+            // and a checkpoint older than this upload must not apply (nor open a direct download)
+            // before the write checkpoint after it is known, or the uploaded rows would vanish
+            // locally until the next checkpoint.
+            writeCheckpointOwed_ = true;
             co_await connector_->uploadData(*db_);
             if (!self)
                 co_return;
@@ -621,7 +626,8 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
             c.exec(QStringLiteral("UPDATE ks_local SET target_op = max(coalesce(target_op, 0), ?) WHERE id = 1"), {target});
         };
         co_await db_->writeRaw(work);
-        if (self)
+        // Read during an upload, the write checkpoint may precede what that upload still sends.
+        if (self && !uploading_)
             writeCheckpointOwed_ = false;
     } catch (const std::exception &) {
         // Asked again at the next checkpoint.

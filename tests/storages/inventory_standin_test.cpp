@@ -4,9 +4,11 @@
 #include "start_flow/start_fixture.h"
 
 #include "bindings/registry.h"
+#include "controllers/network/network_controller.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/session/session_context.h"
+#include "services/stocktaking/stocktaking_approval_api.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "crypto.h"
 #include "support/await_task.h"
@@ -26,6 +28,7 @@
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -38,8 +41,32 @@ namespace {
 class InventoryStandinTest : public StartFlowTest {
 protected:
     void signInAs(const char *email) { org = signInPublishAndSync(email); }
+    // The demo manager signed in, English texts, no slide animation, short snack bars, and the window
+    // the screens open in.
+    void managerWithWindow(QWidget &window)
+    {
+        signInAs(kDemoManager);
+        activeLanguageObs().set(AppLanguage::English);
+        ModalLayer::slideDurationMs() = 0;
+        AppSnackBar::setTiming({50, 1, 60});
+        window.resize(1280, 720);
+        window.show();
+    }
+    // The counting screen of a stocktaking, shown at desktop size.
+    std::unique_ptr<TransitionInventoryScreen> countingScreen(const QString &id, QWidget *parent = nullptr)
+    {
+        TransitionInventoryScreen::Services services;
+        services.auth = &registry->get<AuthController>();
+        services.stocktakings = &registry->get<StocktakingService>();
+        services.storages = &registry->get<StoragesService>();
+        auto screen = std::make_unique<TransitionInventoryScreen>(InventoryViewType::all, id, std::nullopt, services, parent);
+        screen->resize(1280, 720);
+        screen->show();
+        return screen;
+    }
     void TearDown() override
     {
+        stocktakingRequestTimeoutCapMs().reset();
         SessionContext::clear();
         StartFlowTest::TearDown();
     }
@@ -117,13 +144,7 @@ TEST_F(InventoryStandinTest, TheCashierCountsAScannedProductOnThePendingStocktak
         form.reset(opened);
         co_return;
     };
-    TransitionInventoryScreen::Services services;
-    services.auth = &registry->get<AuthController>();
-    services.stocktakings = &registry->get<StocktakingService>();
-    services.storages = &registry->get<StoragesService>();
-    auto screen = std::make_unique<TransitionInventoryScreen>(InventoryViewType::all, id, std::nullopt, services);
-    screen->resize(1280, 720);
-    screen->show();
+    auto screen = countingScreen(id);
     ASSERT_EVENTUALLY(!screen->detailsController()->isLoading && screen->detailsController()->products.size() >= 35);
     const int before = int(screen->detailsController()->products.size());
 
@@ -181,6 +202,12 @@ T *shown(const char *name)
     return nullptr;
 }
 
+// True while the snack bar shows that text (without a second line) in that colour.
+bool snackShows(AppSnackBarType type, const QString &text)
+{
+    return AppSnackBar::currentKey() == AppSnackBar::keyFor(type, text, std::nullopt);
+}
+
 void confirmTicked()
 {
     ConfirmDialogBody *dialog = nullptr;
@@ -192,19 +219,11 @@ void confirmTicked()
 
 } // namespace
 
-// Disabled: the approval's confirmation sometimes never shows (a pre-check refuses first) and the
-// server sometimes answers "lines_changed"; neither is explained yet. Run it with
-// --gtest_also_run_disabled_tests while that is looked into.
-TEST_F(InventoryStandinTest, DISABLED_TheManagerZeroesApprovesWithdrawsApprovesAgainAndAmendsALine)
+TEST_F(InventoryStandinTest, TheManagerZeroesApprovesWithdrawsApprovesAgainAndAmendsALine)
 {
-    signInAs(kDemoManager);
-    const QString id = QString::fromStdString(kPending);
-    activeLanguageObs().set(AppLanguage::English);
-    ModalLayer::slideDurationMs() = 0;
-    AppSnackBar::setTiming({50, 1, 60});
     QWidget window;
-    window.resize(1280, 720);
-    window.show();
+    managerWithWindow(window);
+    const QString id = QString::fromStdString(kPending);
 
     // The cashier finished counting on his device: the server's row says ready.
     const syncdb::Rows waiting = awaitTask(PowerSyncManager::db().getAll(
@@ -265,9 +284,7 @@ TEST_F(InventoryStandinTest, DISABLED_TheManagerZeroesApprovesWithdrawsApprovesA
     ASSERT_EVENTUALLY_WITHIN(queued() == 0 && serverHoldsLines(), 30000);
     startDetached(screen->_onApprove(index()), screen.get());
     confirmTicked();
-    ASSERT_EVENTUALLY_WITHIN(AppSnackBar::currentKey() ==
-                                 AppSnackBar::keyFor(AppSnackBarType::success, "Stocktaking approved successfully", std::nullopt),
-                             60000);
+    ASSERT_EVENTUALLY_WITHIN(snackShows(AppSnackBarType::success, "Stocktaking approved successfully"), 60000);
     EXPECT_EQ(localStatus(id).toLower(), "approved");
     const syncdb::Rows movements = awaitTask(PowerSyncManager::db().getAll(
         "SELECT count(*) AS c FROM organization_product_transactions WHERE stocktaking_id = ?", {id}));
@@ -291,13 +308,7 @@ TEST_F(InventoryStandinTest, DISABLED_TheManagerZeroesApprovesWithdrawsApprovesA
         {id}));
     ASSERT_EQ(lines.size(), 1);
     const QString lineId = lines.first().value("id").toString();
-    TransitionInventoryScreen::Services services;
-    services.auth = &registry->get<AuthController>();
-    services.stocktakings = &service;
-    services.storages = &registry->get<StoragesService>();
-    auto counting = std::make_unique<TransitionInventoryScreen>(InventoryViewType::all, id, std::nullopt, services, &window);
-    counting->resize(1280, 720);
-    counting->show();
+    auto counting = countingScreen(id, &window);
     ASSERT_EVENTUALLY(!counting->detailsController()->isLoading && !counting->detailsController()->products.isEmpty());
     StocktakingProductModel line;
     for (const StocktakingProductModel &l : counting->detailsController()->products)
@@ -317,9 +328,7 @@ TEST_F(InventoryStandinTest, DISABLED_TheManagerZeroesApprovesWithdrawsApprovesA
     ASSERT_EVENTUALLY_WITHIN((apply = window.findChild<QPushButton *>("amend_apply")) != nullptr, 30000);
     ASSERT_TRUE(apply->isEnabled());
     QTest::mouseClick(apply, Qt::LeftButton);
-    ASSERT_EVENTUALLY_WITHIN(AppSnackBar::currentKey() ==
-                                 AppSnackBar::keyFor(AppSnackBarType::success, "The item's count was corrected.", std::nullopt),
-                             30000);
+    ASSERT_EVENTUALLY_WITHIN(snackShows(AppSnackBarType::success, "The item's count was corrected."), 30000);
     const auto synced = [&lineId, corrected] {
         const syncdb::Rows rows = awaitTask(PowerSyncManager::db().getAll(
             "SELECT products_count_in_stock FROM stocktaking_products WHERE id = ?", {lineId}));
@@ -328,5 +337,81 @@ TEST_F(InventoryStandinTest, DISABLED_TheManagerZeroesApprovesWithdrawsApprovesA
     ASSERT_EVENTUALLY_WITHIN(synced(), 30000);
     counting.reset();
     screen.reset();
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST_F(InventoryStandinTest, OfflineTheApprovalAndTheWithdrawalSendNothing)
+{
+    QWidget window;
+    managerWithWindow(window);
+    StocktakingController &list = registry->get<StocktakingController>();
+    auto screen = std::make_unique<InventoryScreen>(&list, &registry->get<StoragesService>(), nullptr, &window);
+    screen->show();
+    const std::string opening = standin::stableUuid("stocktaking:demo:opening");
+    const auto index = [&screen](const std::string &id) {
+        for (int i = 0; i < screen->cards().size(); ++i)
+            if (screen->cards()[i]->stocktaking().id == std::optional<QString>(QString::fromStdString(id)))
+                return i;
+        return -1;
+    };
+    ASSERT_EVENTUALLY(index(kPending) >= 0 && index(opening) >= 0);
+    ASSERT_EVENTUALLY_WITHIN(queued() == 0, 30000);
+
+    registry->get<NetworkController>().isOnline.set(false);
+    startDetached(screen->_onApprove(index(kPending)), screen.get());
+    ASSERT_EVENTUALLY(snackShows(AppSnackBarType::warning, "Stocktaking approval requires an internet connection — it "
+                                                           "must reach the server immediately."));
+    ASSERT_EVENTUALLY(screen->approvalsInFlight.isEmpty());
+    startDetached(screen->_onUnapprove(index(opening)), screen.get());
+    ASSERT_EVENTUALLY(snackShows(AppSnackBarType::warning, "A stocktaking cannot be unapproved offline — the request "
+                                                           "must reach the server immediately"));
+    ASSERT_EVENTUALLY(screen->withdrawalsInFlight.isEmpty());
+    EXPECT_FALSE(shown<ConfirmDialogBody>("confirm_dialog"));
+    EXPECT_EQ(server->requestCount("POST", "v1/stocktakings/" + kPending + "/approve"), 0);
+    EXPECT_EQ(server->requestCount("GET", "v1/stocktakings/" + opening + "/unapprove-preview"), 0);
+    EXPECT_EQ(localStatus(QString::fromStdString(opening)).toLower(), "approved");
+    registry->get<NetworkController>().isOnline.set(true);
+    screen.reset();
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST_F(InventoryStandinTest, AnAmendmentWithoutAnswerIsReportedInterruptedAndNotSentAgain)
+{
+    QWidget window;
+    managerWithWindow(window);
+    const QString opening = QString::fromStdString(standin::stableUuid("stocktaking:demo:opening"));
+    auto counting = countingScreen(opening, &window);
+    ASSERT_EVENTUALLY(!counting->detailsController()->isLoading && !counting->detailsController()->products.isEmpty());
+    const StocktakingProductModel line = counting->detailsController()->products.first();
+    const std::string lineId = line.id.value_or(QString()).toStdString();
+    const nlohmann::ordered_json before = server->row("stocktaking_products", lineId);
+    const std::string amendPath = "v1/stocktakings/" + opening.toStdString() + "/products/" + lineId + "/amend";
+    server->scriptNext("POST", amendPath, standin::ScriptedAnswer{200, R"({"status":"success","data":{}})", 1500});
+
+    startDetached(counting->_openAmendLine(line), counting.get());
+    MyTextField *packs = nullptr;
+    ASSERT_EVENTUALLY((packs = window.findChild<MyTextField *>("amend_packs")) != nullptr);
+    for (const char *name : {"amend_strips", "amend_pills"})
+        window.findChild<MyTextField *>(name)->clear();
+    packs->setText(QString::number(int(line.productPacksCount) + 1));
+    QTest::mouseClick(window.findChild<QPushButton *>("amend_review"), Qt::LeftButton);
+    QPushButton *apply = nullptr;
+    ASSERT_EVENTUALLY_WITHIN((apply = window.findChild<QPushButton *>("amend_apply")) != nullptr && apply->isVisible(), 30000);
+    if (auto *ack = window.findChild<QAbstractButton *>("amend_ack"))
+        ack->click();
+    ASSERT_TRUE(apply->isEnabled());
+    // The preview was answered; the correction itself waits less than the server takes.
+    stocktakingRequestTimeoutCapMs() = 300;
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_EVENTUALLY(snackShows(AppSnackBarType::danger, "The request was interrupted. Check the item's movements "
+                                                          "before trying again — the correction may already have been "
+                                                          "applied."));
+    EXPECT_EQ(server->requestCount("POST", amendPath), 1);
+    // The late answer changes nothing and no second request follows.
+    QTest::qWait(1800);
+    EXPECT_EQ(server->requestCount("POST", amendPath), 1);
+    EXPECT_EQ(server->row("stocktaking_products", lineId).value("products_count_in_stock", nlohmann::ordered_json()),
+              before.value("products_count_in_stock", nlohmann::ordered_json()));
+    counting.reset();
     activeLanguageObs().set(AppLanguage::Arabic);
 }

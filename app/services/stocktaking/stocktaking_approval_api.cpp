@@ -21,6 +21,22 @@ StocktakingApprovalResult StocktakingApprovalResult::_fromBody(const nlohmann::o
     return result;
 }
 
+std::optional<int> &stocktakingRequestTimeoutCapMs()
+{
+    static std::optional<int> cap;
+    return cap;
+}
+
+void capStocktakingRequestTimeouts(RequestOptions &options)
+{
+    const std::optional<int> cap = stocktakingRequestTimeoutCapMs();
+    if (!cap)
+        return;
+    options.connectTimeoutMs = std::min(options.connectTimeoutMs, *cap);
+    options.sendTimeoutMs = std::min(options.sendTimeoutMs, *cap);
+    options.receiveTimeoutMs = std::min(options.receiveTimeoutMs, *cap);
+}
+
 QString StocktakingApprovalApi::_endpoint(const QString &stocktakingId)
 {
     return EndPoints::stocktakingApprove(stocktakingId);
@@ -44,6 +60,7 @@ RequestOptions StocktakingApprovalApi::_options(const QStringList &lineIds, cons
     options.connectTimeoutMs = 15000;
     options.sendTimeoutMs = seconds * 1000;
     options.receiveTimeoutMs = seconds * 1000;
+    capStocktakingRequestTimeouts(options);
     return options;
 }
 

@@ -20,6 +20,12 @@ struct StocktakingApprovalResult {
     static StocktakingApprovalResult _fromBody(const nlohmann::ordered_json &body, int statusCode);
 };
 
+// The longest time-out a request to the server's stocktaking endpoints waits, when set (tests shorten
+// them with it); unset, every request keeps its own.
+std::optional<int> &stocktakingRequestTimeoutCapMs();
+// Applies that cap to the request's connect, send and receive time-outs.
+void capStocktakingRequestTimeouts(RequestOptions &options);
+
 // POST "v1/stocktakings/<id>/approve" with the live line ids: the server posts the stock adjustments
 // and sets the stocktaking approved; the device receives the rows through sync.
 class StocktakingApprovalApi {

@@ -2,6 +2,7 @@
 
 #include "core/api_helper/end_points.h"
 #include "core/error/app_errors.h"
+#include "services/stocktaking/stocktaking_approval_api.h"
 #include "services/stocktaking/stocktaking_json.h"
 
 #include <cmath>
@@ -155,6 +156,7 @@ RequestOptions StocktakingLineAmendmentApi::_options(const QString &stocktakingI
     options.connectTimeoutMs = 15000;
     options.sendTimeoutMs = 60000;
     options.receiveTimeoutMs = 60000;
+    capStocktakingRequestTimeouts(options);
     return options;
 }
 
@@ -183,6 +185,7 @@ QCoro::Task<StocktakingLineAmendmentPreview> StocktakingLineAmendmentApi::previe
     try {
         RequestOptions options = client_.prepare(QStringLiteral("POST"), _previewEndpoint(stocktakingId, lineId));
         options.data = body;
+        capStocktakingRequestTimeouts(options);
         const HttpResponse response = co_await client_.fetch(options);
         co_return StocktakingLineAmendmentPreview::_fromBody(response.data,
                                                              response.statusCode == 0 ? 200 : response.statusCode);

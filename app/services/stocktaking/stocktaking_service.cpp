@@ -428,8 +428,9 @@ QString StocktakingService::_createdItemsFrom()
         "AND NOT EXISTS (SELECT 1 FROM organization_product_transactions t WHERE t.organization_product_id = op.id) "
         "AND NOT EXISTS (SELECT 1 FROM order_request_items ori WHERE ori.organization_product_id = op.id) "
         "AND NOT EXISTS (SELECT 1 FROM order_items oi WHERE oi.organization_product_id = op.id) "
-        "AND NOT EXISTS (SELECT 1 FROM stocktaking_products other WHERE other.product_id = op.product_id "
-        " AND other.deleted_at IS NULL AND other.stocktaking_id <> ?)");
+        // The products other stocktakings hold, read once rather than looked for per item.
+        "AND op.product_id NOT IN (SELECT other.product_id FROM stocktaking_products other WHERE "
+        " other.deleted_at IS NULL AND other.stocktaking_id <> ? AND other.product_id IS NOT NULL)");
 }
 
 QCoro::Task<int> StocktakingService::_cleanupItemsCreatedByStocktaking(QString now, QString stocktakingId,

@@ -153,10 +153,13 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::countUncountedByStor
             "LEFT JOIN organization_storages os ON os.id = st.storage_id "
             "WHERE op.organization_id = ? AND op.deleted_at IS NULL AND p.deleted_at IS NULL "
             "AND ABS(st.stock) > 0.000001 "
-            "AND NOT EXISTS (SELECT 1 FROM stocktaking_products sp WHERE sp.stocktaking_id = ? "
-            " AND sp.deleted_at IS NULL AND sp.product_id = op.product_id AND COALESCE(sp.storage_id, ?) = st.storage_id) "
+            // The counted (product, storage) pairs are read once into a list, not probed per stocked
+            // product; a pair with no product or storage never matches, as in a comparison.
+            "AND COALESCE(op.product_id || char(31) || st.storage_id, '') NOT IN (SELECT sp.product_id || char(31) || "
+            " COALESCE(sp.storage_id, ?) FROM stocktaking_products sp WHERE sp.stocktaking_id = ? AND sp.deleted_at IS NULL "
+            " AND sp.product_id IS NOT NULL AND COALESCE(sp.storage_id, ?) IS NOT NULL) "
             "GROUP BY st.storage_id, os.name, os.is_main ORDER BY is_main DESC, storage_name ASC");
-        const QVariantList params{main, organizationId, main, organizationId, stocktakingId, main};
+        const QVariantList params{main, organizationId, main, organizationId, main, stocktakingId, main};
         const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
         co_return R(QList<QVariantMap>(rows));
     } catch (const std::exception &e) {

@@ -42,6 +42,7 @@ RequestOptions StocktakingUnapprovalApi::_options(int lines, const QString &stoc
     options.connectTimeoutMs = 15000;
     options.sendTimeoutMs = seconds * 1000;
     options.receiveTimeoutMs = seconds * 1000;
+    capStocktakingRequestTimeouts(options);
     return options;
 }
 
@@ -146,6 +147,7 @@ QCoro::Task<StocktakingUnapprovalPreview> StocktakingUnapprovalApi::preview(QStr
         RequestOptions options = client_.prepare(QStringLiteral("GET"), _previewEndpoint(stocktakingId));
         options.connectTimeoutMs = 15000;
         options.receiveTimeoutMs = 60000;
+        capStocktakingRequestTimeouts(options);
         const HttpResponse response = co_await client_.fetch(options);
         co_return StocktakingUnapprovalPreview::_fromBody(response.data,
                                                           response.statusCode == 0 ? 200 : response.statusCode);

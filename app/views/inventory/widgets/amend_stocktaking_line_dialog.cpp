@@ -231,10 +231,9 @@ _AmendLineForm::_AmendLineForm(StocktakingProductModel line, _PackagingRatios ra
 
     // The product's pricing for the live suggestion, once, while the form is shown.
     if (!line_.productId.isEmpty() && !line_.organizationId.isEmpty()) {
-        QPointer<_AmendLineForm> self(this);
-        const QString org = line_.organizationId;
-        const QString product = line_.productId;
-        const auto load = [self, org, product]() -> QCoro::Task<void> {
+        // The values go in as parameters, so that they live in the coroutine's frame: captures would
+        // stay in the lambda, which is gone once this constructor returns.
+        const auto load = [](QPointer<_AmendLineForm> self, QString org, QString product) -> QCoro::Task<void> {
             static PurchasingItemsService fallback;
             PurchasingItemsService *purchasing =
                 Registry::hasInstance() && Registry::instance().isRegistered<PurchasingItemsService>()
@@ -244,7 +243,7 @@ _AmendLineForm::_AmendLineForm(StocktakingProductModel line, _PackagingRatios ra
             if (self && context)
                 self->setSuggestionContext(context);
         };
-        startDetached(load(), this);
+        startDetached(load(QPointer<_AmendLineForm>(this), line_.organizationId, line_.productId), this);
     }
 }
 

@@ -1,0 +1,221 @@
+// Ending a stocktaking on a pharmacy of 5,000 products in 3 storages with 500,000 movements: the
+// uncounted products per storage and the uncounted list of one storage (reader connection), zeroing
+// 2,000 uncounted products in one transaction with the longest UI-thread stall meanwhile, and
+// finding and deleting the items of a 3,000-line stocktaking. Medians (and the worst run).
+#include "bench_catalogue.h"
+#include "bench_database.h"
+#include "services/stocktaking/stocktaking_service.h"
+#include "services/storages/storages_service.h"
+#include "ui_stall.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/database.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kOrg = QStringLiteral("org-bench");
+const QString kCounting = QStringLiteral("stk-counting");
+constexpr int kCarried = 5000;
+constexpr int kMovements = 500000;
+constexpr int kCountedInMain = 3000; // the other 2,000 of the main storage are zeroed
+constexpr int kDeletionRuns = 5;
+constexpr int kDeletionLines = 3000;
+constexpr int kCreatedPerDeletion = 200; // lines whose product the stocktaking itself added
+
+syncdb::Rows rowsOf(const QString &sql, const QVariantList &params = {})
+{
+    return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+// Rows written as a download would (capture off, one transaction).
+void writeQuietly(const std::function<void(syncdb::Connection &)> &body)
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&body](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        body(c);
+        c.exec(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+
+QVariantList lineValues(const QString &id, const QString &stocktaking, const syncdb::Row &product, const QString &storage)
+{
+    return {id, stocktaking, kOrg, product.value(QStringLiteral("product_id")), product.value(QStringLiteral("id")), storage};
+}
+
+const QString kLineSql = QStringLiteral(
+    "INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, organization_product_id, "
+    "storage_id, cost_price, products_count, products_count_in_stock, difference, difference_cost, created_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, 2.5, 10, 9, -1, -2.5, '2026-03-01T10:00:00')");
+
+// The pending stocktaking being counted (3,000 products of the main storage counted, every product of
+// the other two), and the stocktakings to delete: 2,800 lines of carried products and 200 of products
+// carried since the stocktaking began, with no movement yet.
+void writeStocktakings()
+{
+    const syncdb::Rows carried = rowsOf(
+        QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id"), {kOrg});
+    const syncdb::Rows uncarried = rowsOf(
+        QStringLiteral("SELECT id FROM products WHERE id NOT IN (SELECT product_id FROM organization_products) ORDER BY id LIMIT ?"),
+        {kDeletionRuns * kCreatedPerDeletion});
+    writeQuietly([&](syncdb::Connection &c) {
+        QList<QVariantList> stocktakings{{kCounting, kOrg, QStringLiteral("Annual count"), QStringLiteral("pending"),
+                                          QStringLiteral("2026-03-01T08:00:00")}};
+        for (int r = 0; r < kDeletionRuns; ++r)
+            stocktakings.append({QStringLiteral("stk-del-%1").arg(r), kOrg, QStringLiteral("Count %1").arg(r),
+                                 QStringLiteral("pending"), QStringLiteral("2026-03-01T08:00:00")});
+        c.executeMany(QStringLiteral("INSERT INTO stocktakings (id, organization_id, title, status, created_at) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      stocktakings);
+        QList<QVariantList> lines;
+        int n = 0;
+        for (int p = 0; p < carried.size(); ++p) {
+            if (p < kCountedInMain)
+                lines.append(lineValues(QStringLiteral("c-%1").arg(n++), kCounting, carried[p], QStringLiteral("st-main")));
+            for (const char *storage : {"st-2", "st-3"})
+                lines.append(lineValues(QStringLiteral("c-%1").arg(n++), kCounting, carried[p], QString::fromLatin1(storage)));
+        }
+        QList<QVariantList> created;
+        for (int r = 0; r < kDeletionRuns; ++r) {
+            const QString id = QStringLiteral("stk-del-%1").arg(r);
+            for (int k = 0; k < kDeletionLines - kCreatedPerDeletion; ++k)
+                lines.append(lineValues(QStringLiteral("d-%1-%2").arg(r).arg(k), id, carried[(r * 500 + k) % carried.size()],
+                                        QStringLiteral("st-main")));
+            for (int k = 0; k < kCreatedPerDeletion; ++k) {
+                const QString product = uncarried[r * kCreatedPerDeletion + k].value(QStringLiteral("id")).toString();
+                const QString op = QStringLiteral("op-new-%1-%2").arg(r).arg(k);
+                created.append({op, kOrg, product, QStringLiteral("2026-03-02T09:00:00")});
+                syncdb::Row row;
+                row.insert(QStringLiteral("id"), op);
+                row.insert(QStringLiteral("product_id"), product);
+                lines.append(lineValues(QStringLiteral("n-%1-%2").arg(r).arg(k), id, row, QStringLiteral("st-main")));
+            }
+        }
+        c.executeMany(QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, created_at) "
+                                     "VALUES (?, ?, ?, ?)"),
+                      created);
+        for (qsizetype from = 0; from < lines.size(); from += 10000)
+            c.executeMany(kLineSql, lines.mid(from, 10000));
+    });
+}
+
+struct Figures {
+    std::vector<double> ms;
+    double median() const
+    {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+void report(const char *what, const Figures &f, double limit)
+{
+    std::fprintf(stderr, "%-66s median %8.2f ms  max %8.2f ms  (limit %g ms)\n", what, f.median(), f.worst(), limit);
+}
+
+template <typename Op>
+Figures timed(int runs, Op op)
+{
+    Figures f;
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        op(k);
+        f.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (k == 0)
+            std::fprintf(stderr, "  first run %.2f ms\n", f.ms.back());
+    }
+    return f;
+}
+
+void uncounted(StocktakingService &service)
+{
+    QList<QVariantMap> perStorage;
+    report("uncounted products per storage (5,000 products, 500,000 movements)", timed(9, [&](int) {
+               perStorage = wait(service.countUncountedByStorage(kOrg, kCounting)).value();
+           }),
+           300);
+    for (const QVariantMap &row : perStorage)
+        std::fprintf(stderr, "  %s: %d uncounted\n", qPrintable(row.value(QStringLiteral("storage_id")).toString()),
+                     row.value(QStringLiteral("uncounted_count")).toInt());
+    int listed = 0;
+    report("uncounted list of the main storage", timed(9, [&](int) {
+               listed = int(wait(service.getUncountedProductsForStorage(kOrg, kCounting, QStringLiteral("st-main"))).value().size());
+           }),
+           300);
+    std::fprintf(stderr, "  %d products listed\n", listed);
+}
+
+void zeroing(StocktakingService &service)
+{
+    Figures took, stalls;
+    int written = 0;
+    for (int k = 0; k < 5; ++k) {
+        QElapsedTimer t;
+        t.start();
+        stalls.ms.push_back(longestStallMs([&]() -> QCoro::Task<void> {
+            const Result<int> r = co_await service.addAllNonStocktakenWithZeroQuantity(kOrg, kCounting, QStringLiteral("st-main"),
+                                                                                       QStringLiteral("bench-user"));
+            written = r.isRight() ? r.value() : -1;
+        }));
+        took.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        // Back to the uncounted state for the next run.
+        writeQuietly([](syncdb::Connection &c) {
+            c.exec(QStringLiteral("DELETE FROM stocktaking_products WHERE stocktaking_id = ? AND id NOT LIKE 'c-%'"), {kCounting});
+            c.exec(QStringLiteral("DELETE FROM ps_crud"));
+        });
+    }
+    std::fprintf(stderr, "zeroing: %d lines written per run\n", written);
+    report("zeroing the uncounted products of a storage (one transaction)", took, 2000);
+    report("zeroing: longest UI-thread stall", stalls, 50);
+}
+
+void deletion(StocktakingService &service)
+{
+    int found = 0, removed = 0;
+    report("finding the items created by a 3,000-line stocktaking", timed(kDeletionRuns, [&](int k) {
+               found = int(wait(service.findItemsCreatedByStocktaking(QStringLiteral("stk-del-%1").arg(k))).size());
+           }),
+           300);
+    report("deleting a 3,000-line stocktaking with its created items", timed(kDeletionRuns, [&](int k) {
+               const Result<int> r = wait(service.deactivateStocktaking(QStringLiteral("stk-del-%1").arg(k)));
+               removed = r.isRight() ? r.value() : -1;
+           }),
+           300);
+    std::fprintf(stderr, "deletion: %d created items found, %d removed (last run)\n", found, removed);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QCoreApplication app(argc, argv);
+    openBenchDatabase(home);
+    QElapsedTimer t;
+    t.start();
+    writeBenchCatalogue(kOrg, kCarried, kMovements);
+    writeStocktakings();
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    StocktakingService service;
+    uncounted(service);
+    zeroing(service);
+    deletion(service);
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
