@@ -4,6 +4,8 @@ namespace {
 
 const QChar kSeparator(0x1F);
 
+// The products are read by their key: the deleted test is kept off the index of live names, which
+// would otherwise be walked in name order with every product tested against the id list.
 QString lookupColumns(bool withAlternativeBarcodes)
 {
     return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, ") +
@@ -24,7 +26,7 @@ QString lookupColumns(bool withAlternativeBarcodes)
                "ORDER BY COALESCE(ori.created_at, '') DESC, COALESCE(ori.id, '') DESC LIMIT 1) "
                "AS latest_order_request_cost_price "
                "FROM products p LEFT JOIN organization_products op ON op.product_id = p.id "
-               "AND op.organization_id = ? AND op.deleted_at IS NULL WHERE p.deleted_at IS NULL ");
+               "AND op.organization_id = ? AND op.deleted_at IS NULL WHERE +p.deleted_at IS NULL ");
 }
 
 // The ids whose index text begins with the folded term bound at `at`: a range over the index on the
