@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <memory>
 #include <unordered_set>
 
@@ -368,6 +369,68 @@ void inListFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, sqlite3_value_type(argv[1]) != SQLITE_NULL && entries->count(text(argv[1])) ? 1 : 0);
 }
 
+// The searches match a folded term (already lower case) against folded index text, where
+// LIKE '%term%' would walk its pattern character by character with case folding on every row.
+// These test the bytes instead; both sides are UTF-8, so a byte match is a character match. A NULL
+// text gives NULL, as LIKE does.
+std::string_view textView(sqlite3_value *v)
+{
+    const unsigned char *p = sqlite3_value_text(v);
+    return p ? std::string_view(reinterpret_cast<const char *>(p), size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// ks_contains(text, term): 1 when term occurs in text.
+void containsFn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view term = textView(argv[1]);
+    sqlite3_result_int(ctx, textView(argv[0]).find(term) != std::string_view::npos ? 1 : 0);
+}
+
+// ks_starts_with(text, term): 1 when text begins with term.
+void startsWithFn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view text = textView(argv[0]);
+    const std::string_view term = textView(argv[1]);
+    sqlite3_result_int(ctx, text.substr(0, term.size()) == term ? 1 : 0);
+}
+
+// ks_contains_lower(text, term): ks_contains(lower(text), term), with lower() as above. Codes are
+// nearly always ASCII, which is lowered in place without the Unicode round trip.
+void containsLowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view raw = textView(argv[0]);
+    const std::string_view term = textView(argv[1]);
+    thread_local std::string lowered;
+    lowered.assign(raw.data(), raw.size());
+    bool ascii = true;
+    for (char &c : lowered) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (u >= 'A' && u <= 'Z')
+            c = char(u + ('a' - 'A'));
+    }
+    if (!ascii) {
+        const QByteArray folded = QString::fromUtf8(raw.data(), qsizetype(raw.size())).toLower().toUtf8();
+        lowered.assign(folded.constData(), size_t(folded.size()));
+    }
+    sqlite3_result_int(ctx, std::string_view(lowered).find(term) != std::string_view::npos ? 1 : 0);
+}
+
 } // namespace
 
 void registerSqlFunctions(sqlite3 *db, Connection *owner)
@@ -385,6 +448,9 @@ void registerSqlFunctions(sqlite3 *db, Connection *owner)
     sqlite3_create_function(db, "ks_object", -1, det, nullptr, objectFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_entry", -1, det, nullptr, entryFn, nullptr, nullptr);
     sqlite3_create_function(db, "ks_in_list", 2, det, nullptr, inListFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_contains", 2, det, nullptr, containsFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_starts_with", 2, det, nullptr, startsWithFn, nullptr, nullptr);
+    sqlite3_create_function(db, "ks_contains_lower", 2, det, nullptr, containsLowerFn, nullptr, nullptr);
 }
 
 } // namespace syncdb

@@ -51,7 +51,7 @@ const Expected kTables[] = {
     {"stocktaking_products", 25, 3, false},
     {"stocktaking_employees", 7, 1, false},
     {"products", 26, 5, false},
-    {"product_search_index", 2, 0, true},
+    {"product_search_index", 2, 1, true},
     {"product_code_index", 4, 2, true},
     {"product_code_index_meta", 1, 0, true},
     {"terminal_pins", 5, 1, false},
@@ -111,13 +111,12 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 585);
     EXPECT_EQ(real, 73);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 107);
+    EXPECT_EQ(indexes, 108);
     EXPECT_EQ(localOnly, 4);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
     EXPECT_STREQ(meta->columns[0].name, "value");
-    EXPECT_TRUE(syncdb::findTable("product_search_index")->indexes.empty());
 }
 
 // Opens the whole schema on a real encrypted file: one insert into every table queues exactly one
@@ -141,6 +140,6 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              107);
+              108);
     awaitTask(db.close());
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class PurchaseSearchTest : public PurchasingDbTest {
@@ -121,6 +123,42 @@ TEST_F(PurchaseSearchTest, MoreThanThirtyMatchesKeepTheFullOrderAndTheirStock)
         const double want = m.productName.startsWith("Co-") ? 4.0 : m.productName.contains("stocked") && n % 2 ? n : 0.0;
         EXPECT_DOUBLE_EQ(m.currentQuantity, want) << m.productName.toStdString();
     }
+}
+
+// Thirty or more stocked products that begin with the term and have stock on hand fill the first 30
+// by themselves; one excluded leaves 29, and the best of the rest completes the list as the full
+// order says.
+TEST_F(PurchaseSearchTest, ThirtyStockedOnHandThatBeginWithTheTermFillTheListInTheFullOrder)
+{
+    QStringList onHand;
+    for (int i = 0; i < 36; ++i) {
+        const QString id = QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("Amox %1").arg(i, 2, 10, QLatin1Char('0'));
+        catalogue(id, name, i % 4 ? "accepted" : "pending");
+        stock(id, i % 6 ? QStringLiteral("%1").arg(i) : QString());
+        if (i % 6)
+            onHand << name;
+    }
+    catalogue("gone", "Amox 00 gone");
+    stock("gone", "50");
+    exec("UPDATE products SET deleted_at = '2026-02-01T00:00:00.000' WHERE id = 'gone'");
+    catalogue("inner", "Xamox");
+    stock("inner", "70");
+    const auto live = [](const QString &name) { return name.right(2).toInt() % 4 != 0; };
+    std::stable_sort(onHand.begin(), onHand.end(), [&](const QString &a, const QString &b) { return live(a) && !live(b); });
+
+    const QList<PurchaseSearchProductModel> rows = awaitTask(service.searchPurchaseProducts(kOrg, "amox"));
+    QStringList got;
+    for (const PurchaseSearchProductModel &m : rows) {
+        got << m.productName;
+        EXPECT_DOUBLE_EQ(m.currentQuantity, m.productName.right(2).toInt()) << m.productName.toStdString();
+    }
+    EXPECT_EQ(got, onHand);
+
+    QStringList expected = onHand;
+    expected.removeAll("Amox 01");
+    expected << "Amox 06"; // the first live one of those without stock
+    EXPECT_EQ(names("amox", {"a01"}), expected);
 }
 
 TEST_F(PurchaseSearchTest, WildcardsMatchThemselvesAndExclusionsAreDropped)

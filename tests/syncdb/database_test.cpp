@@ -176,6 +176,36 @@ TEST_F(DatabaseTest, InListMatchesWholeEntriesOnly)
     EXPECT_EQ(await(db->get("SELECT ks_in_list('x', NULL) AS n")).value("n").toInt(), 0);
 }
 
+// The byte matches the searches use in place of LIKE agree with LIKE on folded text, and
+// ks_contains_lower with lower() over mixed-case and non-ASCII codes; '%' and '_' are plain bytes.
+TEST_F(DatabaseTest, ContainsAndStartsWithMatchBytesAsLikeDoes)
+{
+    struct Case {
+        QString text;
+        QString term;
+        int contains;
+        int startsWith;
+        int containsLower;
+    };
+    for (const Case &c : {Case{"بانادول اكسترا", "اكس", 1, 0, 1}, Case{"بانادول", "بان", 1, 1, 1},
+                          Case{"panadol 50%", "50%", 1, 0, 1}, Case{"panadol 500", "5_0", 0, 0, 0},
+                          Case{"ABC-12", "abc", 0, 0, 1}, Case{"ÖZEL-7", "özel", 0, 0, 1},
+                          Case{"x", "", 1, 1, 1}, Case{"", "a", 0, 0, 0}}) {
+        const auto r = await(db->get("SELECT ks_contains(?1, ?2) AS c, ks_starts_with(?1, ?2) AS s, "
+                                     "ks_contains_lower(?1, ?2) AS l, (lower(?1) LIKE '%' || ?2 || '%') AS k",
+                                     {c.text, c.term}));
+        EXPECT_EQ(r.value("c").toInt(), c.contains) << c.text.toStdString() << " / " << c.term.toStdString();
+        EXPECT_EQ(r.value("s").toInt(), c.startsWith) << c.text.toStdString() << " / " << c.term.toStdString();
+        EXPECT_EQ(r.value("l").toInt(), c.containsLower) << c.text.toStdString() << " / " << c.term.toStdString();
+        if (!c.term.contains('%') && !c.term.contains('_')) {
+            EXPECT_EQ(r.value("k").toInt(), c.containsLower) << c.text.toStdString();
+        }
+    }
+    const auto nulls = await(db->get("SELECT ks_contains(NULL, 'a') IS NULL AS c, ks_starts_with(NULL, 'a') IS NULL AS s, "
+                                     "ks_contains_lower(NULL, 'a') IS NULL AS l"));
+    EXPECT_EQ(nulls.value("c").toInt() + nulls.value("s").toInt() + nulls.value("l").toInt(), 3);
+}
+
 TEST_F(DatabaseTest, FileIsEncryptedAndWrongKeyFails)
 {
     await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'secret-name')"));

@@ -4,6 +4,8 @@ namespace {
 
 const QChar kSeparator(0x1F);
 
+// The products are read by their key: the deleted test is kept off the index of live names, which
+// would otherwise be walked in name order with every product tested against the id list.
 QString lookupColumns(bool withAlternativeBarcodes)
 {
     return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, ") +
@@ -24,19 +26,39 @@ QString lookupColumns(bool withAlternativeBarcodes)
                "ORDER BY COALESCE(ori.created_at, '') DESC, COALESCE(ori.id, '') DESC LIMIT 1) "
                "AS latest_order_request_cost_price "
                "FROM products p LEFT JOIN organization_products op ON op.product_id = p.id "
-               "AND op.organization_id = ? AND op.deleted_at IS NULL WHERE p.deleted_at IS NULL ");
+               "AND op.organization_id = ? AND op.deleted_at IS NULL WHERE +p.deleted_at IS NULL ");
 }
+
+// The ids whose index text begins with the folded term bound at `at`: a range over the index on the
+// folded text (every text that begins with the term sorts from the term up to the term followed by the
+// byte 0xF5, which no UTF-8 text holds), then the exact test.
+QString beginsWith(int at)
+{
+    return QStringLiteral("SELECT id FROM product_search_index WHERE folded >= ?%1 AND folded < (?%1 || x'F5') "
+                          "AND ks_starts_with(folded, ?%1)")
+        .arg(at);
+}
+
+// The entries of an id list bound at `at` as rows of one column `id`, so that the products are read by
+// their key rather than every product tested against the list.
+QString listEntries(int at)
+{
+    return QStringLiteral("SELECT id FROM (WITH RECURSIVE entry(id, rest) AS (SELECT '', substr(?%1, 2) UNION ALL "
+                          "SELECT substr(rest, 1, instr(rest, char(31)) - 1), substr(rest, instr(rest, char(31)) + 1) "
+                          "FROM entry WHERE instr(rest, char(31)) > 0) SELECT id FROM entry WHERE id <> '')")
+        .arg(at);
+}
+
+const QString kStockSum = QStringLiteral(
+    "COALESCE((SELECT SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
+    "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) FROM organization_product_transactions "
+    "WHERE organization_product_id = %1 AND deleted_at IS NULL), 0)");
 
 } // namespace
 
 QString PurchaseQueries::idList(const QStringList &ids)
 {
     return kSeparator + ids.join(kSeparator) + kSeparator;
-}
-
-QString PurchaseQueries::inIdList(const QString &column)
-{
-    return QStringLiteral("ks_in_list(?, %1)").arg(column);
 }
 
 // The ranking keys are, in order: the name begins with the term (k1: 1, 0, or -1 for a product the
@@ -60,14 +82,12 @@ QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingr
     // by their key for each listed id instead of the whole table being walked.
     const auto match = [&](const QString &p) {
         if (prefixOnly)
-            return QStringLiteral("%1.id IN (SELECT id FROM product_search_index WHERE folded LIKE ?%2 ESCAPE '\\')")
-                .arg(p)
-                .arg(prefixAt);
-        QString ids = QStringLiteral("SELECT id FROM product_search_index WHERE folded LIKE ?2 ESCAPE '\\' "
+            return QStringLiteral("%1.id IN (%2)").arg(p, beginsWith(prefixAt));
+        QString ids = QStringLiteral("SELECT id FROM product_search_index WHERE ks_contains(folded, ?2) "
                                      "UNION SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL "
-                                     "AND (LOWER(value) LIKE ?3 ESCAPE '\\' OR value = ?4)");
+                                     "AND (ks_contains_lower(value, ?3) OR value = ?4)");
         if (ingredientsAt > 0)
-            ids += QStringLiteral(" UNION SELECT id FROM products WHERE ") + inList(QStringLiteral("id"), ingredientsAt);
+            ids += QStringLiteral(" UNION ") + listEntries(ingredientsAt);
         return QStringLiteral("%1.id IN (%2)").arg(p, ids);
     };
     const QString notExcluded = excludedAt > 0 ? QStringLiteral(" AND NOT ") + inList(QStringLiteral("p.id"), excludedAt)
@@ -80,16 +100,13 @@ QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingr
                "product_strips_count, product_pills_count, organization_product_id, organization_cost_price, "
                "organization_sell_price, organization_reorder_limit, organization_expire_date, "
                "CASE WHEN organization_product_id IS NULL OR (k1 = -1 AND %1 >= 30) THEN 0 ELSE "
-               "COALESCE((SELECT SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
-               "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) FROM organization_product_transactions "
-               "WHERE organization_product_id = c.organization_product_id AND deleted_at IS NULL), 0) "
-               "END AS current_quantity, NULL AS latest_order_request_cost_price, k1, live "
+               "%5 END AS current_quantity, NULL AS latest_order_request_cost_price, k1, live "
                "FROM (SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
                "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
                "CAST(op.cost_price AS REAL) AS organization_cost_price, "
                "CAST(op.sell_price AS REAL) AS organization_sell_price, "
                "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, "
-               "COALESCE(psi.folded LIKE ?%2 ESCAPE '\\', -1) AS k1, "
+               "COALESCE(ks_starts_with(psi.folded, ?%2), -1) AS k1, "
                "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
                "FROM products p "
                "LEFT JOIN organization_products op ON op.product_id = p.id AND op.organization_id = ?1 "
@@ -98,22 +115,45 @@ QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingr
                "WHERE +p.deleted_at IS NULL AND %3%4) c LIMIT -1) "
                "ORDER BY k1 DESC, (organization_product_id IS NOT NULL) DESC, (current_quantity > 0) DESC, live DESC, "
                "product_name ASC LIMIT 30")
-        .arg(indexedCount, QString::number(prefixAt), match(QStringLiteral("p")), notExcluded);
+        .arg(indexedCount, QString::number(prefixAt), match(QStringLiteral("p")), notExcluded,
+             kStockSum.arg(QStringLiteral("c.organization_product_id")));
+}
+
+// Read from the pharmacy's products whose name begins with the term, in (live, name) order, summing
+// the stock of each in turn only until 30 with stock on hand are found: the sorted candidates and the
+// sums are each a subquery with a LIMIT, so that they are streamed in order and not merged into the
+// outer filter.
+QString PurchaseQueries::buildSearchStockedByPrefix(int excludedCount)
+{
+    const QString notExcluded = excludedCount > 0 ? QStringLiteral(" AND NOT ks_in_list(?3, p.id)") : QString();
+    return QStringLiteral(
+               "SELECT * FROM (SELECT s.*, %1 AS current_quantity, NULL AS latest_order_request_cost_price FROM ("
+               "SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
+               "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
+               "CAST(op.cost_price AS REAL) AS organization_cost_price, "
+               "CAST(op.sell_price AS REAL) AS organization_sell_price, "
+               "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, 1 AS k1, "
+               "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
+               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND op.product_id IN (%2) "
+               "AND +p.deleted_at IS NULL%3 ORDER BY live DESC, p.name ASC LIMIT -1) s LIMIT -1) "
+               "WHERE current_quantity > 0 LIMIT 30")
+        .arg(kStockSum.arg(QStringLiteral("s.organization_product_id")), beginsWith(2), notExcluded);
 }
 
 QString PurchaseQueries::countPrefixCandidates(int excludedCount)
 {
     return QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM product_search_index s CROSS JOIN products p ON p.id = s.id "
-                          "WHERE +p.deleted_at IS NULL AND s.folded LIKE ? ESCAPE '\\'%1 LIMIT 30)")
-        .arg(excludedCount > 0 ? QStringLiteral(" AND NOT ") + inIdList(QStringLiteral("p.id")) : QString());
+                          "WHERE s.folded >= ?1 AND s.folded < (?1 || x'F5') AND ks_starts_with(s.folded, ?1) "
+                          "AND +p.deleted_at IS NULL%1 LIMIT 30)")
+        .arg(excludedCount > 0 ? QStringLiteral(" AND NOT ks_in_list(?2, p.id)") : QString());
 }
 
 QString PurchaseQueries::buildGetPurchaseProductByCodeByIds(int idCount)
 {
     if (idCount <= 0)
         return lookupColumns(true) + QStringLiteral("AND 0 ORDER BY p.name ASC");
-    return lookupColumns(true) + QStringLiteral("AND ") + inIdList(QStringLiteral("p.id")) +
-           QStringLiteral(" ORDER BY p.name ASC");
+    return lookupColumns(true) + QStringLiteral("AND p.id IN (") + listEntries(3) + QStringLiteral(") ORDER BY p.name ASC");
 }
 
 QString PurchaseQueries::getPurchaseProductById()

@@ -9,12 +9,17 @@ class PurchaseQueries {
 public:
     PurchaseQueries() = delete;
 
-    // Parameters: organization id, pattern, pattern, GTIN-14 (or empty), [ingredient id list],
-    // [excluded id list], prefix pattern. A list parameter is present only when its count is above 0.
+    // Parameters: organization id, folded term, folded term, GTIN-14 (or empty), [ingredient id list],
+    // [excluded id list], folded term. A list parameter is present only when its count is above 0.
     // With prefixOnly, only the products whose name begins with the term are read (see the .cpp).
     static QString buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount, bool prefixOnly = false);
+    // The first 30 of the search when 30 or more products begin with the term and at least 30 of them
+    // are stocked with stock on hand: those rank above every other candidate, in (live, name) order.
+    // Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
+    // [excluded id list].
+    static QString buildSearchStockedByPrefix(int excludedCount);
     // The number of live products whose index text begins with the term, counted up to 30.
-    // Parameters: prefix pattern, [excluded id list].
+    // Parameters: folded term, [excluded id list].
     static QString countPrefixCandidates(int excludedCount);
     // Parameters: organization id, organization id, the id list.
     static QString buildGetPurchaseProductByCodeByIds(int idCount);
@@ -23,6 +28,4 @@ public:
 
     // The one text an id list is bound as: each id between two unit separators.
     static QString idList(const QStringList &ids);
-    // The SQL test that `column` is in a list bound as idList at this place.
-    static QString inIdList(const QString &column);
 };

@@ -1,5 +1,7 @@
 #include "services/purchasing_items/purchasing_items_service.h"
 
+#include "core/utils/arabic_search.h"
+
 #include "core/error/app_errors.h"
 #include "core/utils/date_input_formatter.h"
 #include "core/utils/gtin_helper.h"
@@ -94,22 +96,32 @@ QCoro::Task<QList<PurchaseSearchProductModel>> PurchasingItemsService::searchPur
         co_await ProductSearchIndexService::ensureUsable();
         const QStringList ingredientIds = co_await ActiveIngredientSearchCache::productIdsFor(*pattern);
 
-        QVariantList parameters{organizationId, *pattern, *pattern,
-                                GtinHelper::normalizeGtin(query).value_or(QString())};
+        // The index text is folded as the term is, so the match is on the folded term's bytes.
+        const QString folded = ArabicSearch::normalizeTerm(term);
+        QVariantList parameters{organizationId, folded, folded, GtinHelper::normalizeGtin(query).value_or(QString())};
         if (!ingredientIds.isEmpty())
             parameters << PurchaseQueries::idList(ingredientIds);
         if (!excluded.isEmpty())
             parameters << PurchaseQueries::idList(excluded);
-        parameters << pattern->mid(1);
+        parameters << folded;
 
         syncdb::Database &db = PowerSyncManager::db();
-        QVariantList countParameters{pattern->mid(1)};
+        QVariantList countParameters{folded};
         if (!excluded.isEmpty())
             countParameters << PurchaseQueries::idList(excluded);
         const syncdb::Rows counted = co_await db.getAll(PurchaseQueries::countPrefixCandidates(excluded.size()), countParameters);
         const bool prefixOnly = !counted.isEmpty() && RowValues::toDouble(counted.first().value(QStringLiteral("n"))) >= 30;
-        const QString sql = PurchaseQueries::buildSearchPurchaseProducts(excluded.size(), ingredientIds.size(), prefixOnly);
-        const syncdb::Rows rows = co_await db.getAll(sql, parameters);
+        syncdb::Rows rows;
+        if (prefixOnly) {
+            QVariantList stockedParameters{organizationId, folded};
+            if (!excluded.isEmpty())
+                stockedParameters << PurchaseQueries::idList(excluded);
+            rows = co_await db.getAll(PurchaseQueries::buildSearchStockedByPrefix(excluded.size()), stockedParameters);
+        }
+        if (rows.size() < 30) {
+            const QString sql = PurchaseQueries::buildSearchPurchaseProducts(excluded.size(), ingredientIds.size(), prefixOnly);
+            rows = co_await db.getAll(sql, parameters);
+        }
         QList<PurchaseSearchProductModel> out;
         out.reserve(rows.size());
         for (const syncdb::Row &row : rows)
