@@ -202,19 +202,22 @@ PreparedTransaction prepareTransaction(syncdb::CrudTransaction &tx, const QList<
 }
 
 // Sends the chunks in order; the first failing request throws.
-QCoro::Task<void> sendChunks(HttpClient *client, QString uploadUrl, QString organizationId, qint64 transactionId,
+QCoro::Task<void> sendChunks(HttpClient *client, QString uploadUrl, QString organizationId, QString token, qint64 transactionId,
                              std::vector<Json> operations, std::shared_ptr<CancelToken> cancelToken)
 {
+    // The answer is a few bytes: asking for it uncompressed spares the server a compressor set-up
+    // per request (brotli's costs about half a millisecond each), which the drain waits for. The
+    // drain's token goes with its own requests only, never into the client's defaults: those belong
+    // to the session, which may have ended (or changed user) by the time a drain runs.
+    const HttpHeaders headers{{QStringLiteral("Accept-Encoding"), QStringLiteral("identity")},
+                              {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}};
     const std::function<qint64(const Json &)> sizeOf = [](const Json &op) { return uploadOperationSize(op); };
     std::vector<std::vector<Json>> chunks = chunkOperations<Json>(std::move(operations), sizeOf);
     const int count = static_cast<int>(chunks.size());
     for (int i = 0; i < count; ++i) {
         const qint64 size = static_cast<qint64>(chunks[static_cast<size_t>(i)].size());
         Json ops(std::move(chunks[static_cast<size_t>(i)]));
-        // The answer is a few bytes: asking for it uncompressed spares the server a compressor set-up
-        // per request (brotli's costs about half a millisecond each), which the drain waits for.
-        RequestOptions request =
-            client->prepare(QStringLiteral("POST"), uploadUrl, {{QStringLiteral("Accept-Encoding"), QStringLiteral("identity")}});
+        RequestOptions request = client->prepare(QStringLiteral("POST"), uploadUrl, headers);
         request.data = uploadRequestBody(organizationId, std::move(ops), transactionId, i + 1, count);
         const int seconds = uploadTimeoutSeconds(size);
         request.connectTimeoutMs = UploadWire::kConnectTimeoutSeconds * 1000;
@@ -292,7 +295,6 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
                                         UploadFailureCallback onFailure, PermanentParkCallback onPermanentPark,
                                         QString organizationId, bool rethrow, QString token, DrainOptions options)
 {
-    client->options().headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     AcceptedTransactions accepted;
     // The queue is read several transactions at a time, their operator windows with them.
     std::deque<syncdb::CrudTransaction> ahead;
@@ -329,7 +331,7 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
         const QString ledgerKey = QStringLiteral("tx:") + QString::number(tx.transactionId);
         std::exception_ptr failure;
         try {
-            co_await sendChunks(client, uploadUrl, target, tx.transactionId, std::move(prepared.operations), options.cancelToken);
+            co_await sendChunks(client, uploadUrl, target, token, tx.transactionId, std::move(prepared.operations), options.cancelToken);
             accepted.add(tx);
             co_await TransactionFailureLedger::clear(ledgerKey);
         } catch (...) {
