@@ -163,13 +163,13 @@ TEST_F(DatabaseTest, AnAbortWhileALineOpensTheDownloadLeavesNothingOpen)
         QByteArray::fromStdString(json{{"data", dataLine("org:1", {put(1, "a", {{"name", "A"}}, 3)})}}.dump());
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "close" : "abort");
-        bool ended = false, failed = false, closed = false;
-        QCoro::Task<void> opening = downloadLine(db.get(), line, &ended, &failed);
-        ASSERT_FALSE(ended); // waits for the writer
+        bool ended = false, failed = false, closed = false; // failed: depends on the timing
+        QCoro::Task<void> opening = downloadLine(db.get(), line, &ended, &failed); // (usually waits for the writer)
         QCoro::Task<void> closeTask = closing ? closeDatabase(db.get(), &closed) : db->abortDownload();
         ASSERT_EVENTUALLY_WITHIN(ended && (!closing || closed), 5000);
-        EXPECT_TRUE(failed);
-        ASSERT_FALSE(db->downloadOpen()); // (a transaction left open would hold every later write)
+        // Either the line fails, or (when its first hop ended before the abort came) the abort rolls
+        // back what it opened; a transaction left open would hold every later write.
+        ASSERT_FALSE(db->downloadOpen());
         if (closing)
             break;
         EXPECT_EQ(count("items"), 0);
