@@ -552,15 +552,15 @@ CrudEntry crudEntryOf(const Row &r, qint64 transactionId)
     CrudEntry e;
     e.clientId = r.value(QStringLiteral("id")).toLongLong();
     e.transactionId = transactionId;
-    const nlohmann::ordered_json data = parseJson(r.value(QStringLiteral("data")).toString().toUtf8()).value_or(nlohmann::ordered_json());
+    nlohmann::ordered_json data = parseJson(r.value(QStringLiteral("data")).toString().toUtf8()).value_or(nlohmann::ordered_json());
     if (data.is_object()) {
         e.op = QString::fromStdString(data.value("op", std::string()));
         e.table = QString::fromStdString(data.value("type", std::string()));
         if (data.contains("id"))
             e.id = data["id"].is_string() ? QString::fromStdString(data["id"].get<std::string>())
                                            : QString::fromStdString(data["id"].dump());
-        if (data.contains("data"))
-            e.opData = data["data"];
+        if (const auto it = data.find("data"); it != data.end())
+            e.opData = std::move(*it);
     }
     return e;
 }

@@ -11,6 +11,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -352,6 +353,22 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
            {maxPriority.value_or(2147483647), now});
 }
 
+// The abortDownload calls of each database so far. A data line compares the count before and after
+// it opens the download transaction: an abort meanwhile (the stream's client gone, the database
+// closing) applies to that transaction too.
+quint64 &abortCount(const Database *db)
+{
+    static std::unordered_map<const Database *, quint64> counts;
+    return counts[db];
+}
+std::mutex abortCountMutex;
+
+quint64 abortsSoFar(const Database *db)
+{
+    std::lock_guard lock(abortCountMutex);
+    return abortCount(db);
+}
+
 void rollbackQuietly(Connection &c)
 {
     try {
@@ -560,12 +577,19 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
 {
     const QByteArray raw = lineArg;
     const QFuture<ParsedLine> parsed = parsedArg;
+    // An abort while the transaction is being opened applies to it too: otherwise it would stay
+    // open, holding the write lock, with nobody left to complete or roll it back.
+    const quint64 abortsBefore = abortsSoFar(this);
     if (!direct_ && covered) {
         ensureOpen();
         co_await writeLock_.lock();
         if (!open_) {
             writeLock_.unlock();
             ensureOpen();
+        }
+        if (abortsSoFar(this) != abortsBefore) {
+            writeLock_.unlock();
+            throw SqliteException(QStringLiteral("The download was aborted"));
         }
         const qint64 upTo = *covered;
         auto direct = std::make_shared<bool>(false);
@@ -601,6 +625,15 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
         if (failure) {
             writeLock_.unlock();
             std::rethrow_exception(failure);
+        }
+        if (*direct && abortsSoFar(this) != abortsBefore) {
+            const std::function<void(Connection &)> rollback = [](Connection &c) { rollbackQuietly(c); };
+            try {
+                co_await writerHop(rollback);
+            } catch (...) {
+            }
+            writeLock_.unlock();
+            throw SqliteException(QStringLiteral("The download was aborted"));
         }
         if (*direct) {
             direct_ = std::make_shared<DirectDownload>();
@@ -695,6 +728,10 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
 
 QCoro::Task<void> Database::abortDownload()
 {
+    {
+        std::lock_guard lock(abortCountMutex);
+        ++abortCount(this);
+    }
     if (!direct_)
         co_return;
     const std::shared_ptr<DirectDownload> state = std::exchange(direct_, nullptr);

@@ -1,4 +1,5 @@
 #include "syncdb_fixture.h"
+#include "support/eventually.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,23 @@ syncdb::Checkpoint checkpoint(quint32 checksum, qint64 count)
     cp.lastOpId = 10;
     cp.buckets.push_back({"org:1", 2, checksum, count});
     return cp;
+}
+
+// Runs one data line of a checkpoint that may be applied straight into the tables; notes its end.
+QCoro::Task<void> downloadLine(syncdb::Database *db, QByteArray line, bool *ended, bool *failed)
+{
+    try {
+        co_await db->downloadDataLine(line, 10);
+    } catch (const std::exception &) {
+        *failed = true;
+    }
+    *ended = true;
+}
+
+QCoro::Task<void> closeDatabase(syncdb::Database *db, bool *closed)
+{
+    co_await db->close();
+    *closed = true;
 }
 
 } // namespace
@@ -134,4 +152,36 @@ TEST_F(DatabaseTest, BucketsNoLongerStreamedGoWithTheirRowsAtAFullCheckpoint)
     EXPECT_EQ(ids, QStringList({"b", "g", "shared"}));
     EXPECT_EQ(count("ks_buckets WHERE name = 'org:1'"), 0);
     EXPECT_EQ(count("ks_rows WHERE bucket = 'org:1'"), 0);
+}
+
+// The stream's client goes away, or the database closes, while a data line is still opening the
+// download transaction: the transaction is rolled back and the write lock freed, not left open for
+// nobody to finish.
+TEST_F(DatabaseTest, AnAbortWhileALineOpensTheDownloadLeavesNothingOpen)
+{
+    const QByteArray line =
+        QByteArray::fromStdString(json{{"data", dataLine("org:1", {put(1, "a", {{"name", "A"}}, 3)})}}.dump());
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close" : "abort");
+        bool ended = false, failed = false, closed = false; // failed: depends on the timing
+        QCoro::Task<void> opening = downloadLine(db.get(), line, &ended, &failed); // (usually waits for the writer)
+        QCoro::Task<void> closeTask = closing ? closeDatabase(db.get(), &closed) : db->abortDownload();
+        ASSERT_EVENTUALLY_WITHIN(ended && (!closing || closed), 5000);
+        // Either the line fails, or (when its first hop ended before the abort came) the abort rolls
+        // back what it opened; a transaction left open would hold every later write.
+        ASSERT_FALSE(db->downloadOpen());
+        if (closing)
+            break;
+        EXPECT_EQ(count("items"), 0);
+        // The write lock is free and capture is on again.
+        await(db->execute("INSERT INTO items (id, name) VALUES ('x', 'X')"));
+        EXPECT_EQ(count("ps_crud"), 1);
+        // Without an abort the same line opens the transaction, which the checkpoint commits.
+        await(db->execute("DELETE FROM ps_crud"));
+        bool plainEnded = false, plainFailed = false;
+        await(downloadLine(db.get(), line, &plainEnded, &plainFailed));
+        EXPECT_FALSE(plainFailed);
+        EXPECT_TRUE(db->downloadOpen());
+        await(db->abortDownload());
+    }
 }

@@ -82,7 +82,10 @@ TEST_F(UploadDrainTest, FiveHundredGoInOneRequestAndFiveHundredOneInTwo)
     EXPECT_EQ(third["chunk_index"], 2);
     EXPECT_EQ(third["chunk_count"], 2);
     EXPECT_EQ(second["upload_group"], third["upload_group"]);
-    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + token.toStdString());
+    for (const auto &request : requests)
+        EXPECT_EQ(request.header("Authorization"), "Bearer " + token.toStdString());
+    // The token went with the drain's requests only: the client's defaults are the session's.
+    EXPECT_FALSE(client.options().headers.contains("Authorization"));
     const Json op = first["operations"][0];
     EXPECT_EQ(keysOf(op), (std::vector<std::string>{"op", "table", "id", "data"}));
     EXPECT_EQ(op["op"], "INSERT");

@@ -133,6 +133,7 @@ TEST_F(SidelinedTest, RetrySendsWholeBatchRemovesOnSuccessAndCountsFailures)
     EXPECT_EQ(keysOf(body(0)), (std::vector<std::string>{"organization_id", "operations"}));
     EXPECT_EQ(body(0)["operations"][0]["op"], "PATCH");
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer tok");
+    EXPECT_FALSE(client.options().headers.contains("Authorization")); // the session's defaults are left alone
     const QList<SidelinedBatch> left = service->getAll();
     ASSERT_EQ(left.size(), 2);
     EXPECT_EQ(left[0].id, "batch|bad");

@@ -94,6 +94,12 @@ TEST(UploadWireFormat, SizeCountsUtf16UnitsNotBytes)
     const Json arabic = uploadOperationJson(std::nullopt, std::nullopt, Json{{"n", "مرحب"}}, "1", "INSERT", "t");
     EXPECT_EQ(uploadOperationSize(latin), uploadOperationSize(arabic));
     EXPECT_EQ(uploadOperationSize(latin), static_cast<qint64>(latin.dump().size()));
+    // Four-byte sequences count two units; an invalid byte is sent as one replacement character.
+    for (const std::string text : {std::string("\xF0\x9F\x98\x80 x"), std::string("a\xFF\xC3b"), std::string("\xE2\x82\xAC")}) {
+        const Json op = uploadOperationJson(std::nullopt, std::nullopt, Json{{"n", text}}, "1", "INSERT", "t");
+        const std::string sent = op.dump(-1, ' ', false, Json::error_handler_t::replace);
+        EXPECT_EQ(uploadOperationSize(op), QString::fromUtf8(sent.data(), qsizetype(sent.size())).size()) << text;
+    }
 }
 
 TEST(UploadWireFormat, TimeLimitTable)

@@ -184,7 +184,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
     throw *error;
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::send(const RequestOptions &options)
 {
     const QUrl url(options.url());
     if (!url.isValid() || url.scheme().isEmpty())

@@ -125,7 +125,8 @@ public:
     static QString joinUrl(const QString &base, const QString &path, const nlohmann::ordered_json &query = {});
 
 private:
-    QCoro::Task<HttpResponse> send(RequestOptions options);
+    // The options are the caller's, who awaits the answer: not copied (a body may be large).
+    QCoro::Task<HttpResponse> send(const RequestOptions &options);
 
     BaseOptions options_;
     std::vector<std::shared_ptr<Interceptor>> interceptors_;

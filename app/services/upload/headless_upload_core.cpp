@@ -177,13 +177,17 @@ struct PreparedTransaction {
 };
 
 // Turns the queued entries into operations; skipped entries (no data) are never sent.
-PreparedTransaction prepareTransaction(const syncdb::CrudTransaction &tx, const QList<OperatorWindow> &windows)
+// The operations' data is moved out of the transaction: what follows needs only its entries' ids.
+PreparedTransaction prepareTransaction(syncdb::CrudTransaction &tx, const QList<OperatorWindow> &windows)
 {
     PreparedTransaction out;
-    for (const syncdb::CrudEntry &entry : tx.crud) {
+    out.operations.reserve(tx.crud.size());
+    out.prepared.reserve(tx.crud.size());
+    for (syncdb::CrudEntry &entry : tx.crud) {
         if (!entry.opData || entry.opData->is_null())
             continue;
-        Json data = *entry.opData;
+        Json data = std::move(*entry.opData);
+        entry.opData.reset();
         if (entry.table == QLatin1String("expenses"))
             normalizeExpenseUpload(data);
         const QString kind = entry.op.toUpper();
@@ -198,19 +202,24 @@ PreparedTransaction prepareTransaction(const syncdb::CrudTransaction &tx, const 
 }
 
 // Sends the chunks in order; the first failing request throws.
-QCoro::Task<void> sendChunks(HttpClient *client, QString uploadUrl, QString organizationId, qint64 transactionId,
+QCoro::Task<void> sendChunks(HttpClient *client, QString uploadUrl, QString organizationId, QString token, qint64 transactionId,
                              std::vector<Json> operations, std::shared_ptr<CancelToken> cancelToken)
 {
+    // The answer is a few bytes: asking for it uncompressed spares the server a compressor set-up
+    // per request (brotli's costs about half a millisecond each), which the drain waits for. The
+    // drain's token goes with its own requests only, never into the client's defaults: those belong
+    // to the session, which may have ended (or changed user) by the time a drain runs.
+    const HttpHeaders headers{{QStringLiteral("Accept-Encoding"), QStringLiteral("identity")},
+                              {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}};
     const std::function<qint64(const Json &)> sizeOf = [](const Json &op) { return uploadOperationSize(op); };
-    const std::vector<std::vector<Json>> chunks = chunkOperations<Json>(operations, sizeOf);
+    std::vector<std::vector<Json>> chunks = chunkOperations<Json>(std::move(operations), sizeOf);
     const int count = static_cast<int>(chunks.size());
     for (int i = 0; i < count; ++i) {
-        Json ops = Json::array();
-        for (const Json &op : chunks[static_cast<size_t>(i)])
-            ops.push_back(op);
-        RequestOptions request = client->prepare(QStringLiteral("POST"), uploadUrl);
+        const qint64 size = static_cast<qint64>(chunks[static_cast<size_t>(i)].size());
+        Json ops(std::move(chunks[static_cast<size_t>(i)]));
+        RequestOptions request = client->prepare(QStringLiteral("POST"), uploadUrl, headers);
         request.data = uploadRequestBody(organizationId, std::move(ops), transactionId, i + 1, count);
-        const int seconds = uploadTimeoutSeconds(static_cast<qint64>(chunks[static_cast<size_t>(i)].size()));
+        const int seconds = uploadTimeoutSeconds(size);
         request.connectTimeoutMs = UploadWire::kConnectTimeoutSeconds * 1000;
         request.sendTimeoutMs = seconds * 1000;
         request.receiveTimeoutMs = seconds * 1000;
@@ -286,7 +295,6 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
                                         UploadFailureCallback onFailure, PermanentParkCallback onPermanentPark,
                                         QString organizationId, bool rethrow, QString token, DrainOptions options)
 {
-    client->options().headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     AcceptedTransactions accepted;
     // The queue is read several transactions at a time, their operator windows with them.
     std::deque<syncdb::CrudTransaction> ahead;
@@ -302,7 +310,7 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
             ahead.assign(std::make_move_iterator(next.begin()), std::make_move_iterator(next.end()));
             windows = co_await loadOperatorWindows(db);
         }
-        const syncdb::CrudTransaction tx = std::move(ahead.front());
+        syncdb::CrudTransaction tx = std::move(ahead.front());
         ahead.pop_front();
         PreparedTransaction prepared = prepareTransaction(tx, windows);
         if (prepared.operations.empty()) {
@@ -323,7 +331,7 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
         const QString ledgerKey = QStringLiteral("tx:") + QString::number(tx.transactionId);
         std::exception_ptr failure;
         try {
-            co_await sendChunks(client, uploadUrl, target, tx.transactionId, prepared.operations, options.cancelToken);
+            co_await sendChunks(client, uploadUrl, target, token, tx.transactionId, std::move(prepared.operations), options.cancelToken);
             accepted.add(tx);
             co_await TransactionFailureLedger::clear(ledgerKey);
         } catch (...) {

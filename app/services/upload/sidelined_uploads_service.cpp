@@ -198,7 +198,8 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
         co_return;
     }
     HttpClient *http = client ? client : &HttpClient::shared();
-    http->options().headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
+    // The token goes with these requests only, not into the client's defaults (the session's).
+    const HttpHeaders authorization{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
 
     for (const SidelinedBatch &batch : batches) {
         if (batch.permanentReason && !ignoreSlowLane && firstPassDone_ &&
@@ -212,7 +213,7 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
         std::optional<int> status;
         std::optional<Json> body;
         try {
-            RequestOptions request = http->prepare(QStringLiteral("POST"), ApiConfig::uploadToPowerSync());
+            RequestOptions request = http->prepare(QStringLiteral("POST"), ApiConfig::uploadToPowerSync(), authorization);
             request.data = retryBody(batch);
             const int seconds = uploadTimeoutSeconds(batch.opCount());
             request.connectTimeoutMs = UploadWire::kConnectTimeoutSeconds * 1000;

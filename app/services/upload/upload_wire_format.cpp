@@ -23,8 +23,16 @@ nlohmann::ordered_json uploadOperationJson(const std::optional<QString> &actorUs
 
 qint64 uploadOperationSize(const nlohmann::ordered_json &operation)
 {
+    // The text is valid UTF-8 (invalid bytes are replaced): one unit per sequence, two for the
+    // four-byte ones, counted without converting the text.
     const std::string text = operation.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
+    qint64 units = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
 }
 
 int uploadTimeoutSeconds(qint64 operationCount)

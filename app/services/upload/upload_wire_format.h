@@ -28,7 +28,7 @@ qint64 uploadOperationSize(const nlohmann::ordered_json &operation);
 // Cuts items into chunks of at most 500 items and 524 288 size units, in order; an item larger than
 // the limit by itself forms its own chunk. An empty list gives one empty chunk.
 template <typename T>
-std::vector<std::vector<T>> chunkOperations(const std::vector<T> &items, const std::function<qint64(const T &)> &sizeOf)
+std::vector<std::vector<T>> chunkOperations(std::vector<T> items, const std::function<qint64(const T &)> &sizeOf)
 {
     std::vector<qint64> sizes;
     sizes.reserve(items.size());
@@ -38,7 +38,11 @@ std::vector<std::vector<T>> chunkOperations(const std::vector<T> &items, const s
         total += sizes.back();
     }
     if (items.size() <= static_cast<size_t>(UploadWire::kMaxOpsPerChunk) && total <= UploadWire::kMaxChunkUnits)
-        return {items};
+    {
+        std::vector<std::vector<T>> one;
+        one.push_back(std::move(items));
+        return one;
+    }
     std::vector<std::vector<T>> chunks;
     std::vector<T> open;
     qint64 running = 0;
@@ -49,7 +53,7 @@ std::vector<std::vector<T>> chunkOperations(const std::vector<T> &items, const s
             open = {};
             running = 0;
         }
-        open.push_back(items[i]);
+        open.push_back(std::move(items[i]));
         running += sizes[i];
     }
     if (!open.empty())

@@ -138,8 +138,14 @@ static void installCommon(Server::State &state, httplib::Server &server)
   server.set_payload_max_length(64u * 1024u * 1024u);
   server.set_read_timeout(30, 0);
   server.set_tcp_nodelay(true); // answers go out at once, as from a production server
+  // A client keeps its connection for many requests, as with a production server (the library's
+  // default closes it after 5, so a client of many small requests reconnected every fifth one).
+  server.set_keep_alive_max_count(1000);
   server.set_write_timeout(30, 0);
-  server.new_task_queue = [] { return new httplib::ThreadPool(24); };
+  // A kept-alive connection holds its thread while it waits for the next request (up to the
+  // library's keep-alive timeout of 5 s), and a sync stream for its whole life: enough threads that
+  // the idle connections of several clients never leave a new one waiting.
+  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
   server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
     std::string what = "unknown error";
     try {
