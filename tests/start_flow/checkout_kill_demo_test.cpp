@@ -8,8 +8,6 @@
 
 #include "core/helper/financial_summary_bus.h"
 #include "core/utils/clock.h"
-#include "core/utils/detach.h"
-#include "services/pos/pos_draft_service.h"
 #include "views/pos/screens/point_of_sales_screen.h"
 #include "views/pos/screens/refund_pos_screen.h"
 #include "views/pos/widgets/custom_payment_way.h"
@@ -88,9 +86,9 @@ TEST(CheckoutKillChild, DISABLED_SavesAndDiesAtTheCommit)
     session.roleType = QStringLiteral("manager");
     SessionContext::publish(session);
     // A stepping clock: scanner keys come 5 ms apart, a cashier's keys 300 ms apart, whatever the load.
-    qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    qint64 stepMs = 300;
-    Clock::setNowForTesting([&nowMs, &stepMs] {
+    static qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    static qint64 stepMs = 300;
+    Clock::setNowForTesting([] {
         nowMs += stepMs;
         return QDateTime::fromMSecsSinceEpoch(nowMs);
     });
