@@ -797,3 +797,54 @@ TEST_F(PosCheckoutTest, SaleAndPrefilledReturnWithTheKeyboardOnly)
     delete refund;
     screen.clear();
 }
+
+namespace {
+
+// A process that died between the commit and the emptied tab: the tab read back under the order id
+// of a written sale is emptied; one whose sale was never written keeps its cart, without the id.
+TEST_F(PosCheckoutTest, TabsOfInterruptedSavesSettleOnOpening)
+{
+    exec("INSERT INTO orders (id, organization_id, type) VALUES ('written', ?, 'purchase')", {kOrg});
+    InvoiceTabData committed = tabWith("2");
+    committed.invoiceItems = {line("Panadol", "10")};
+    committed.savingOrderId = QStringLiteral("written");
+    InvoiceTabData lost = committed;
+    lost.savingOrderId = QStringLiteral("never-written");
+    storeDraft(false, {committed, lost});
+    openPos();
+    ASSERT_EVENTUALLY(!screen->state().tabs[0].hasData() && !screen->state().tabs[1].savingOrderId);
+    EXPECT_TRUE(screen->state().cart.isEmpty());
+    EXPECT_EQ(screen->state().tabs[1].invoiceItems.size(), 1);
+    EXPECT_FALSE(storedDraft()->tabs[0].hasData());
+    EXPECT_FALSE(storedDraft()->tabs[1].savingOrderId);
+    EXPECT_EQ(storedDraft()->tabs[1].invoiceItems.size(), 1);
+}
+
+// The hand-off stores the order id in the draft before the write, and the save uses that id.
+TEST_F(PosCheckoutTest, TheDraftNamesTheOrderBeingWritten)
+{
+    std::optional<QString> storedId;
+    auto &c = CustomPaymentWay::calls();
+    c.saveInvoice = [this, &storedId](PosInvoiceSave s) -> QCoro::Task<void> {
+        storedId = storedDraft()->tabs[0].savingOrderId;
+        saves << s;
+        co_return;
+    };
+    stubCostSources();
+    openPos();
+    CartRow cartLine{{"Item", "Amoxil"}, {"Number of Boxes", "1"}, {"Actual Total", "1"}, {"Price", "10"},
+                     {"Amount", "10"},   {PosCartRow::kOrgProductId, "op-a"}};
+    screen->state().cart = {cartLine};
+    screen->state().tabs[0].invoiceItems = {cartLine};
+    emit screen->checkoutRequested();
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    tap("pos_payment_save");
+    ASSERT_EVENTUALLY(saves.size() == 1 && dialog() == nullptr);
+    ASSERT_TRUE(storedId && saves.first().orderId);
+    EXPECT_EQ(*storedId, *saves.first().orderId);
+    ASSERT_EVENTUALLY(!screen->state().busy);
+    EXPECT_FALSE(storedDraft()->tabs[0].hasData());
+    EXPECT_FALSE(storedDraft()->tabs[0].savingOrderId);
+}
+
+} // namespace

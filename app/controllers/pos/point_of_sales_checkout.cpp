@@ -9,6 +9,8 @@
 #include "models/pos/pos_cost_basis.h"
 #include "services/organization_products/organization_products_service.h"
 #include "services/pos/pos_draft_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "core/cache/app_storage.h"
 
 #include <QPointer>
 
@@ -157,6 +159,56 @@ void PointOfSalesScreenState::_clearStoredTab(bool refund, const QString &organi
     if (!draft)
         return;
     PosDraftService::clearTab(refund, organizationId, draft->selectedTabIndex, tabIndex, draft->tabs);
+}
+
+void PointOfSalesScreenState::_markTabWriting(QPointer<PointOfSalesScreenState> state, bool refund,
+                                             const QString &organizationId, int tabIndex, const QString &orderId)
+{
+    if (organizationId.isEmpty())
+        return;
+    if (state && !state->isClosed() && tabIndex >= 0 && tabIndex < state->tabs.size()) {
+        state->tabs[tabIndex].savingOrderId = orderId;
+        state->_saveDraft();
+    } else {
+        std::optional<PosDraftData> draft = PosDraftService::loadDraft(refund, organizationId);
+        if (!draft || tabIndex < 0 || tabIndex >= draft->tabs.size())
+            return;
+        draft->tabs[tabIndex].savingOrderId = orderId;
+        PosDraftService::saveDraft(refund, organizationId, draft->selectedTabIndex, draft->tabs);
+    }
+    AppStorage::box().flush();
+}
+
+QCoro::Task<void> PointOfSalesScreenState::_settleInterruptedSaves()
+{
+    QPointer<PointOfSalesScreenState> self(this);
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (!tabs[i].savingOrderId)
+            continue;
+        const QVariantList params{*tabs[i].savingOrderId, openedOrgId_};
+        bool written = false;
+        try {
+            const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+                QStringLiteral("SELECT id FROM orders WHERE id = ? AND organization_id = ?"), params);
+            written = !rows.isEmpty();
+        } catch (...) {
+            co_return; // no database: the id stays for the next opening
+        }
+        if (!self || self->closed_)
+            co_return;
+        if (i >= tabs.size())
+            break;
+        if (!written) {
+            tabs[i].savingOrderId.reset();
+        } else if (i == selectedTabIndex) {
+            _clearCurrentTab();
+            continue;
+        } else {
+            tabs[i].clear();
+        }
+        _saveDraft();
+        emit refresh(Tabs | Cart | Entry);
+    }
 }
 
 // --- Prefill ---

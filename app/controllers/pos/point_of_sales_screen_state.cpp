@@ -5,6 +5,7 @@
 #include "core/utils/quantity_formatter.h"
 #include "core/utils/clock.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/detach.h"
 #include "models/pos/pos_cost_basis.h"
 #include "services/pos/pos_draft_service.h"
 #include "services/stocktaking/stocktaking_service.h"
@@ -86,8 +87,14 @@ void PointOfSalesScreenState::open()
     _readRoleGates();
     costBasis = PosCostBasis::read();
     savedTabCount = PosDraftService::loadTabCount(_isRefund(), openedOrgId_);
-    if (args_.returnSourceRows.isEmpty())
+    if (args_.returnSourceRows.isEmpty()) {
         _loadDraft();
+        for (const InvoiceTabData &tab : std::as_const(tabs))
+            if (tab.savingOrderId) {
+                startDetached(_settleInterruptedSaves(), this);
+                break;
+            }
+    }
     if (!args_.resaleSourceRows.isEmpty()) {
         selectedTabIndex = _firstEmptyTabIndex();
         _loadTabData(selectedTabIndex);

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -284,6 +285,13 @@ public:
     void _onCheckoutSaved(int tabIndex);
     // The same when the screen is gone: the stored draft's tab is emptied.
     static void _clearStoredTab(bool refund, const QString &organizationId, int tabIndex);
+    // Stores, before the write, the order id a tab's sale or return is being written under (in this
+    // state when it is still open, else in the stored draft), and writes the settings file at once.
+    static void _markTabWriting(QPointer<PointOfSalesScreenState> state, bool refund, const QString &organizationId,
+                                int tabIndex, const QString &orderId);
+    // Tabs read back with an order id under way: emptied when that order was written, else kept
+    // without the id.
+    QCoro::Task<void> _settleInterruptedSaves();
 
     // --- Prefill from an invoice ---
     // Takes the return or resale source once: the pins, the rows and the discount and tax texts.

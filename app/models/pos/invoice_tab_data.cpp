@@ -112,6 +112,8 @@ Json InvoiceTabData::toJson() const
     out["selectedProductId"] = selectedProduct ? Json(selectedProduct->id.toStdString()) : Json(nullptr);
     out["selectedProductGlobalId"] =
         selectedProduct ? Json(selectedProduct->productId.toStdString()) : optionalText(selectedProductGlobalId);
+    if (savingOrderId)
+        out["savingOrderId"] = savingOrderId->toStdString();
     out["invoiceItems"] = std::move(rows);
     return out;
 }
@@ -145,6 +147,9 @@ InvoiceTabData InvoiceTabData::fromJson(const Json &json)
             throw std::invalid_argument("draft selectedProductGlobalId is not a string");
         tab.selectedProductGlobalId = QString::fromStdString(global->get<std::string>());
     }
+    const auto saving = json.find("savingOrderId");
+    if (saving != json.end() && saving->is_string() && !saving->get<std::string>().empty())
+        tab.savingOrderId = QString::fromStdString(saving->get<std::string>());
     tab.invoiceItems = readRows(json);
     return tab;
 }

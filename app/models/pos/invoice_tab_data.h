@@ -35,6 +35,9 @@ struct InvoiceTabData {
     bool isOutOfStock = false;
     bool noCostRecorded = false;
     std::optional<QString> selectedProductGlobalId; // read back from a draft only
+    // The id of the order being written from this tab: stored before the write, so that a tab whose
+    // sale was committed by a process that died before emptying it is emptied when read back.
+    std::optional<QString> savingOrderId;
 
     // The tab holds an item, typed counts or cart lines; prices, discount, tax, date and flags alone
     // do not count.

@@ -69,4 +69,6 @@ struct PosInvoiceSave {
     std::optional<QString> receivingOrganizationBankId;
     double total = 0;
     std::optional<QString> transferOrganizationBankId;
+    // The order id fixed by the caller before the write (a random UUID); a new one when absent.
+    std::optional<QString> orderId;
 };

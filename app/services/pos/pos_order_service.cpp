@@ -208,7 +208,8 @@ QCoro::Task<PosOrderService::_Prepared> PosOrderService::_prepare(PosInvoiceSave
     p.customerRowsAt = stamp.time;
     if (save.invoiceDate)
         p.timestamp = stamp.time;
-    p.orderId = newId();
+    const QString fixedId = save.orderId.value_or(QString()).trimmed();
+    p.orderId = fixedId.isEmpty() ? newId() : fixedId;
 
     // 6: the main storage (its failure stops the save).
     p.mainStorageId = co_await StoragesService::getMainStorageId(save.organizationId);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -583,6 +584,10 @@ QCoro::Task<void> CustomPaymentWay::_onSave()
         }
         // 8. The write.
         PosInvoiceSave save = _saveArguments(party);
+        if (args_.onWriting) {
+            save.orderId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            args_.onWriting(*save.orderId);
+        }
         if (refund) {
             QCoro::Task<void> write = calls().saveRefundInvoice(std::move(save), sourceOrderId);
             co_await std::move(write);
