@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include <syncdb/connection.h>
@@ -36,6 +39,16 @@ void seed()
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
     }));
+}
+
+// The median and the longest of the samples, as counters.
+void setMedianAndMax(benchmark::State &state, const std::string &name, std::vector<double> samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters[name + "_median_ms"] = samples[samples.size() / 2];
+    state.counters[name + "_max_ms"] = samples.back();
 }
 
 PurchaseDraftItem line(int product)
@@ -80,7 +93,16 @@ struct Rig {
         c.draftState.activeSlot = 0;
         c._restoreActiveSlot();
         emit c.refresh(PurchaseSection::all);
-        QCoreApplication::processEvents();
+        settle();
+    }
+    // Runs the event loop until the shows and layouts the first drawing of the tabs queued are done.
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+        window.repaint();
     }
 };
 
@@ -92,6 +114,7 @@ void BM_CommitLine(benchmark::State &state)
     product.productId = QStringLiteral("p19999");
     product.productName = QStringLiteral("Product 19999");
     product.latestOrderRequestCostPrice = 5;
+    std::vector<double> redrawMs;
     for (auto _ : state) {
         run([&]() -> QCoro::Task<void> { co_await c.selectProduct(product); }());
         c.packsField.set(QStringLiteral("2"));
@@ -104,8 +127,35 @@ void BM_CommitLine(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!ok)
             state.SkipWithError(qPrintable(c.errorMessage));
+        // The screen's part: the sections the commit asked for, drawn in the next turn.
+        clock.restart();
+        QCoreApplication::processEvents();
+        rig.window.repaint();
+        redrawMs.push_back(clock.nsecsElapsed() / 1e6);
         c.removeItem(c.activeSlot().items.first().localItemId);
         QCoreApplication::processEvents();
+    }
+    setMedianAndMax(state, "redraw", redrawMs);
+}
+
+// A switch to another tab of 200 lines: its form restored and the invoice column drawn for it.
+void BM_SwitchTab(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    int next = 0;
+    for (auto _ : state) {
+        next = (next + 7) % PurchaseDraftState::kSlotCount;
+        QElapsedTimer clock;
+        clock.start();
+        c._persistCurrentSlot();
+        c.draftState.activeSlot = next;
+        c._restoreActiveSlot();
+        c._persistDrafts();
+        emit c.refresh(PurchaseSection::all & ~PurchaseSection::savingOverlay);
+        QCoreApplication::processEvents();
+        rig.window.repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
 
@@ -113,13 +163,17 @@ void BM_LinesSectionRedraw(benchmark::State &state)
 {
     Rig rig;
     PurchaseWorkspaceController &c = rig.screen->controller();
+    std::vector<double> events;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         emit c.refresh(PurchaseSection::items);
         QCoreApplication::processEvents();
+        events.push_back(clock.nsecsElapsed() / 1e6);
+        rig.window.repaint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
+    setMedianAndMax(state, "layout", events);
 }
 
 void BM_TypingInTheEditor(benchmark::State &state)
@@ -132,6 +186,7 @@ void BM_TypingInTheEditor(benchmark::State &state)
         clock.start();
         c.packsField.set(QString::number(++i % 50 + 1));
         QCoreApplication::processEvents();
+        rig.window.repaint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
@@ -145,6 +200,7 @@ void BM_SaveInvoice(benchmark::State &state)
         c.draftState.draftSlots[0] = fullTab(++round * 977);
         c._restoreActiveSlot();
         UiStallProbe probe;
+        probe.start();
         QElapsedTimer clock;
         clock.start();
         bool saved = false;
@@ -153,7 +209,9 @@ void BM_SaveInvoice(benchmark::State &state)
         QElapsedTimer screenPart;
         screenPart.start();
         QCoreApplication::processEvents();
+        rig.window.repaint();
         state.counters["screen_redraw_ms"] = screenPart.nsecsElapsed() / 1e6;
+        probe.stop();
         state.counters["longest_stall_ms"] = double(probe.longestStallMs());
         if (!saved || c.activeSlot().hasData())
             state.SkipWithError(qPrintable(c.errorMessage));
@@ -163,6 +221,7 @@ void BM_SaveInvoice(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CommitLine)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchTab)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesSectionRedraw)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypingInTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInvoice)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -283,6 +283,31 @@ TEST_F(WorkspaceTest, DraftsAreNeverWrittenForAnotherPharmacyOrDuringSignOut)
     EXPECT_TRUE(stored(key()).is_null() || stored(key())["slots"][0]["items"].empty());
 }
 
+TEST_F(WorkspaceTest, TheStoredDocumentFollowsEveryTabItKeepsTheTextOf)
+{
+    auto c = open();
+    const auto storedText = [&] {
+        return cache.getterRaw(key()).value_or(PurchaseDraftJson()).get<std::string>();
+    };
+    const auto whole = [&] {
+        return c->draftState.toMap().dump(-1, ' ', false, PurchaseDraftJson::error_handler_t::replace);
+    };
+    ready(*c, {item("A", 1, 1), item("B", 2, 3.5, 10)});
+    c->_persistDrafts();
+    EXPECT_EQ(storedText(), whole());
+    // Another tab changed and shown, then a line of the first tab changed in place: each write
+    // carries the tabs as they are, none as they were at an earlier write.
+    c->draftState.draftSlots[4].items = {item("سيتامول", 1, 2)};
+    c->draftState.activeSlot = 4;
+    c->_persistDrafts();
+    EXPECT_EQ(storedText(), whole());
+    c->draftState.draftSlots[0].items[1].bonus = 1;
+    c->draftState.draftSlots[4] = PurchaseDraftSlot::empty();
+    c->_persistDrafts();
+    EXPECT_EQ(storedText(), whole());
+    EXPECT_EQ(PurchaseDraftState::fromMap(stored(key())), c->draftState);
+}
+
 TEST_F(WorkspaceTest, TheProfileIsRefreshedAtMostEveryFifteenMinutes)
 {
     Registry registry;

@@ -266,4 +266,37 @@ TEST_F(WorkspaceScreenTest, CardsCountFromTheOldestAndTheTaxRowShowsItsPercent)
     EXPECT_TRUE(c().activeSlot().items.isEmpty());
 }
 
+TEST_F(WorkspaceScreenTest, ACommittedLineAddsOneCardAndTheOthersStayInPlace)
+{
+    openScreen();
+    const auto cards = [&] {
+        QList<PurchaseDraftItemCard *> out;
+        QLayout *list = screen->findChild<QWidget *>("purchase_items_section")->layout();
+        for (int i = 0; i < list->count(); ++i)
+            if (auto *card = qobject_cast<PurchaseDraftItemCard *>(list->itemAt(i)->widget()))
+                out << card;
+        return out;
+    };
+    for (int i = 0; i < 2; ++i) {
+        readyLine();
+        ASSERT_TRUE(c().addOrUpdateCurrentItem());
+    }
+    ASSERT_EVENTUALLY(cards().size() == 2);
+    const QList<PurchaseDraftItemCard *> before = cards();
+    readyLine();
+    ASSERT_TRUE(c().addOrUpdateCurrentItem());
+    ASSERT_EVENTUALLY(cards().size() == 3);
+    EXPECT_EQ(cards().mid(1), before);
+    // Laid out one under the other, each as tall as its texts.
+    ASSERT_EVENTUALLY(cards().at(0)->height() > 40 && cards().at(0)->geometry().bottom() < cards().at(1)->y() &&
+                      cards().at(1)->geometry().bottom() < cards().at(2)->y());
+    EXPECT_GE(cards().at(0)->height(), cards().at(0)->findChild<QLabel *>("line_product_name")->sizeHint().height());
+
+    // Removing the middle line renumbers the newest and keeps the oldest card.
+    c().removeItem(c().activeSlot().items.at(1).localItemId);
+    ASSERT_EVENTUALLY(cards().size() == 2);
+    EXPECT_EQ(cards().last(), before.last());
+    EXPECT_EQ(cards().first()->findChild<SerialBadge *>()->number(), 2);
+}
+
 } // namespace

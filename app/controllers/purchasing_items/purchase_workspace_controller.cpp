@@ -599,12 +599,38 @@ void PurchaseWorkspaceController::_persistDrafts()
     draftSaveTimer_.stop();
     if (!_mayWriteDrafts())
         return;
-    const PurchaseDraftJson state = draftState.toMap();
     try {
-        cache().setterRaw(_draftsKey(), state, true);
+        cache().writeJsonText(_draftsKey(), _draftsDocumentText());
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("PurchaseWorkspaceController._persistDrafts"));
     }
+}
+
+std::string PurchaseWorkspaceController::_draftsDocumentText()
+{
+    const auto compact = [](const PurchaseDraftJson &value) {
+        return value.dump(-1, ' ', false, PurchaseDraftJson::error_handler_t::replace);
+    };
+    const QList<PurchaseDraftSlot> &tabs = draftState.draftSlots;
+    slotTexts_.resize(size_t(tabs.size()));
+    // The same members in the same order as PurchaseDraftState::toMap.
+    PurchaseDraftJson head = PurchaseDraftJson::object();
+    head["activeSlot"] = draftState.activeSlot;
+    std::string text = compact(head);
+    text.pop_back(); // the closing brace
+    text += ",\"slots\":[";
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        auto &[kept, slotText] = slotTexts_[size_t(i)];
+        if (slotText.empty() || !(kept == tabs.at(i))) {
+            kept = tabs.at(i);
+            slotText = compact(kept.toMap());
+        }
+        if (i > 0)
+            text += ',';
+        text += slotText;
+    }
+    text += "]}";
+    return text;
 }
 
 void PurchaseWorkspaceController::_scheduleDraftSave()

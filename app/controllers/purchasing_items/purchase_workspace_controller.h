@@ -26,6 +26,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CacheController;
 class SupplierCountWatch;
@@ -244,6 +247,9 @@ public:
     // Writes the tabs under the key of the pharmacy the workspace opened for; never while a
     // sign-out or switch runs, nor once another pharmacy is selected.
     void _persistDrafts();
+    // The tabs as the compact JSON text of draftState.toMap(); a tab's text is made again only
+    // once the tab changed, so a line committed into one tab does not serialize all twenty.
+    std::string _draftsDocumentText();
     // Loads the active tab's header into the form fields.
     void _restoreActiveSlot();
     // Empties the active tab and the form, writes the cache and redraws the workspace.
@@ -317,6 +323,8 @@ private:
     static void closeSharedDraft(QString draftId, bool finalized);
 
     Options options_;
+    // Each tab as last serialized, with its text.
+    std::vector<std::pair<PurchaseDraftSlot, std::string>> slotTexts_;
     std::optional<QString> openedOrganizationId_;
     QPointer<QTimer> fillTimer_;
     QTimer draftSaveTimer_;

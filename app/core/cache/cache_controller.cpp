@@ -51,6 +51,11 @@ void CacheController::write(const QString &key, std::optional<Json> value, bool 
         box_.write(key, std::move(*value));
 }
 
+void CacheController::writeJsonText(const QString &key, std::string text)
+{
+    box_.write(key, Json(std::move(text)));
+}
+
 std::optional<QString> CacheController::getString(CacheKeys key) const
 {
     auto v = getter(key);

@@ -40,6 +40,9 @@ public:
 
     // The same write done at once, for callers that are not coroutines.
     void write(const QString &key, std::optional<Json> value, bool json = false);
+    // Stores text that already is a value's JSON form (compact, as write with json makes it), for
+    // callers that keep the text of a large document's unchanged parts.
+    void writeJsonText(const QString &key, std::string text);
 
     StorageBox box() const { return box_; }
 

@@ -53,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -594,10 +595,7 @@ void PurchasingItemsScreen::rebuildItems()
         items_ = new QVBoxLayout(itemsHost_);
         items_->setContentsMargins(0, 0, 0, 0);
     }
-    while (QLayoutItem *item = items_->takeAt(0))
-        delete item; // the cards stay; they are put back or deleted below
-    if (itemsEmpty_)
-        itemsEmpty_->hide();
+    QList<QWidget *> shown;
     if (lines.isEmpty()) {
         if (!itemsEmpty_) {
             itemsEmpty_ = new QLabel(QStringLiteral("🧾 ") + tx(u"لا توجد أصناف في هذه الفاتورة", u"There are no items in this invoice",
@@ -606,8 +604,7 @@ void PurchasingItemsScreen::rebuildItems()
             itemsEmpty_->setObjectName(QStringLiteral("purchase_items_empty"));
             itemsEmpty_->setAlignment(Qt::AlignCenter);
         }
-        items_->addWidget(itemsEmpty_);
-        itemsEmpty_->show();
+        shown << itemsEmpty_;
     }
     // A card whose line, number, symbol and language are unchanged is kept: committing one line
     // into a long tab builds one card, not all of them.
@@ -619,11 +616,12 @@ void PurchasingItemsScreen::rebuildItems()
     QHash<QString, PurchaseDraftItemCard *> kept;
     const qsizetype n = lines.size();
     for (qsizetype k = 0; k < n; ++k) {
-        const PurchaseDraftItem line = lines.at(k);
+        const PurchaseDraftItem &line = lines.at(k);
         const int number = int(n - k);
         PurchaseDraftItemCard *card = cards_.take(line.localItemId);
         if (card && (card->line() != line || card->property("serial").toInt() != number ||
                      card->property("look").toString() != look)) {
+            card->hide();
             card->deleteLater();
             card = nullptr;
         }
@@ -634,109 +632,157 @@ void PurchasingItemsScreen::rebuildItems()
             card->setProperty("serial", number);
             card->setProperty("look", look);
         }
-        items_->addWidget(card);
+        shown << card;
         kept.insert(line.localItemId, card);
     }
-    for (PurchaseDraftItemCard *gone : std::as_const(cards_))
+    for (PurchaseDraftItemCard *gone : std::as_const(cards_)) {
+        gone->hide();
         gone->deleteLater();
+    }
     cards_ = kept;
+    _placeInOrder(items_, shown);
+    if (itemsEmpty_)
+        itemsEmpty_->setVisible(lines.isEmpty());
 }
 
-void PurchasingItemsScreen::rebuildInvoiceSection()
+void PurchasingItemsScreen::_placeInOrder(QBoxLayout *layout, const QList<QWidget *> &widgets)
 {
-    while (QLayoutItem *item = invoice_->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != itemsHost_)
-            w->deleteLater();
-        delete item;
+    // Only what changed is taken out or put in: the layout keeps the measures of the widgets that
+    // stay, so one card more in a long list is laid out without measuring every other card again.
+    const QSet<QWidget *> wanted(widgets.cbegin(), widgets.cend());
+    for (int i = layout->count() - 1; i >= 0; --i)
+        if (!wanted.contains(layout->itemAt(i)->widget()))
+            delete layout->takeAt(i);
+    for (int i = 0; i < widgets.size(); ++i) {
+        QWidget *w = widgets.at(i);
+        if (QLayoutItem *at = layout->itemAt(i); at && at->widget() == w)
+            continue;
+        if (const int from = layout->indexOf(w); from >= 0)
+            delete layout->takeAt(from);
+        layout->insertWidget(i, w);
     }
-    PurchaseWorkspaceController &c = *controller_;
-    const QList<PurchaseDraftItem> &lines = c.activeSlot().items;
-    const QColor color = accent();
+}
 
-    if (!lines.isEmpty()) {
-        // The discount mode toggle; its texts are Arabic in every language.
-        auto *toggle = new QWidget(invoiceHost_);
-        toggle->setObjectName(QStringLiteral("discount_mode_toggle"));
-        auto *row = new QHBoxLayout(toggle);
-        const auto pill = [&](const QString &name, const QString &title, const QString &subtitle, const QString &mode) {
-            auto *button = new QPushButton(title + QLatin1Char('\n') + subtitle, toggle);
-            button->setObjectName(name);
-            button->setCheckable(true);
-            button->setChecked(c.discountMode() == mode);
-            button->setStyleSheet(button->isChecked()
-                                      ? QStringLiteral("border: 1.5px solid %1; background: white;").arg(color.name())
-                                      : QStringLiteral("border: none; color: #8A8A8A;"));
-            connect(button, &QPushButton::clicked, this, [this, mode] { controller_->setDiscountMode(mode); });
-            row->addWidget(button, 1);
-        };
-        pill(QStringLiteral("discount_mode_total"), QStringLiteral("خصم عالمجموع"), QStringLiteral("يرحل الى الربحية مباشرة"),
-             QStringLiteral("total"));
-        pill(QStringLiteral("discount_mode_per_item"), QStringLiteral("خصم عالاصناف"),
-             QStringLiteral("خصم على سعر تكلفة الاصناف"), QStringLiteral("per_item"));
-        invoice_->addWidget(toggle);
+void PurchasingItemsScreen::_buildInvoiceSection()
+{
+    // The discount mode toggle; its texts are Arabic in every language.
+    invoiceParts_.toggle = new QWidget(invoiceHost_);
+    invoiceParts_.toggle->setObjectName(QStringLiteral("discount_mode_toggle"));
+    auto *modes = new QHBoxLayout(invoiceParts_.toggle);
+    const auto pill = [&](const QString &name, const QString &title, const QString &subtitle, const QString &mode) {
+        auto *button = new QPushButton(title + QLatin1Char('\n') + subtitle, invoiceParts_.toggle);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [this, mode] { controller_->setDiscountMode(mode); });
+        modes->addWidget(button, 1);
+        return button;
+    };
+    invoiceParts_.totalMode = pill(QStringLiteral("discount_mode_total"), QStringLiteral("خصم عالمجموع"),
+                                   QStringLiteral("يرحل الى الربحية مباشرة"), QStringLiteral("total"));
+    invoiceParts_.perItemMode = pill(QStringLiteral("discount_mode_per_item"), QStringLiteral("خصم عالاصناف"),
+                                     QStringLiteral("خصم على سعر تكلفة الاصناف"), QStringLiteral("per_item"));
+    invoice_->addWidget(invoiceParts_.toggle);
 
-        const QList<PurchaseDraftItem> over = c.linesOverHundredPercent();
-        if (!over.isEmpty()) {
-            QStringList names;
-            for (int i = 0; i < over.size() && i < 3; ++i)
-                names << over.at(i).productName;
-            QString namesText = names.join(QStringLiteral("، "));
-            if (over.size() > 3)
-                namesText += QStringLiteral(" … و ") + QString::number(over.size() - 3) + QStringLiteral(" غيرها");
-            auto *warning = new QLabel(
-                QStringLiteral("⚠ ") +
-                    tx(u"بعض الأصناف تجاوز خصمها الفعلي 100% — سعر التكلفة سيصبح بالسالب.",
-                       u"Some items have an effective discount greater than 100% — their cost will go negative.",
-                       u"Bazı ürünlerin efektif indirimi %100'ü aştı — maliyet fiyatı negatif olacak.") +
-                    QLatin1Char('\n') + namesText,
-                invoiceHost_);
-            warning->setObjectName(QStringLiteral("discount_overflow_warning"));
-            warning->setWordWrap(true);
-            warning->setStyleSheet(QStringLiteral("background: #FFF3E0; color: #E65100; padding: 8px;"));
-            invoice_->addWidget(warning);
-        }
-    }
+    invoiceParts_.warning = new QLabel(invoiceHost_);
+    invoiceParts_.warning->setObjectName(QStringLiteral("discount_overflow_warning"));
+    invoiceParts_.warning->setWordWrap(true);
+    invoiceParts_.warning->setStyleSheet(QStringLiteral("background: #FFF3E0; color: #E65100; padding: 8px;"));
+    invoice_->addWidget(invoiceParts_.warning);
 
     rebuildItems();
     invoice_->addWidget(itemsHost_);
 
-    // Totals.
-    const auto totalRow = [&](const QString &name, const QString &caption, const QString &value) {
+    for (const QString &name : {QStringLiteral("total_subtotal"), QStringLiteral("total_discount"),
+                                QStringLiteral("total_after_discount"), QStringLiteral("total_tax"),
+                                QStringLiteral("total_invoice")}) {
         auto *row = new QWidget(invoiceHost_);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new QLabel(caption, row), 1);
-        auto *figure = boldLabel(value, row, name);
+        auto *caption = new QLabel(row);
+        layout->addWidget(caption, 1);
+        auto *figure = boldLabel(QString(), row, name);
         layout->addWidget(figure);
         invoice_->addWidget(row);
-    };
-    totalRow(QStringLiteral("total_subtotal"), tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(c.subTotal()));
-    totalRow(QStringLiteral("total_discount"), tx(u"الخصم", u"Discount", u"İndirim %"),
-             money(parseFlexibleDouble(c.orderDiscountAmountField.get())));
-    totalRow(QStringLiteral("total_after_discount"),
-             tx(u"مجموع الفاتورة بعد الخصم", u"Total after discount", u"İndirim sonrası toplam"), money(c.afterDiscount()));
-    totalRow(QStringLiteral("total_tax"),
-             tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
-                 _formatTaxPercent(parseFlexibleDouble(c.taxPercentField.get())) + QLatin1Char(')'),
-             money(c.taxAmount()));
-    totalRow(QStringLiteral("total_invoice"), tx(u"إجمالي الفاتورة", u"Total invoice", u"Toplam Fatura"),
-             money(c.finalTotal()));
+        invoiceParts_.totals << qMakePair(caption, figure);
+    }
 
     auto *buttons = new QWidget(invoiceHost_);
     auto *row = new QHBoxLayout(buttons);
-    const auto button = [&](const QString &name, const QString &text, auto handler) {
-        auto *b = new QPushButton(text, buttons);
+    const auto button = [&](const QString &name, auto handler) {
+        auto *b = new QPushButton(buttons);
         b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, handler);
         row->addWidget(b);
         return b;
     };
-    button(QStringLiteral("purchase_cancel"), tx(u"إلغاء", u"Cancel", u"İptal"), [this] { _onCancel(); });
-    button(QStringLiteral("purchase_share"), tx(u"مشاركة", u"Share", u"Paylaş"), [this] { _onSubmitToManager(); });
-    QPushButton *save = button(QStringLiteral("purchase_save"), tx(u"حفظ", u"Save", u"Kaydet"), [this] { _onSaveInvoice(); });
-    save->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(color.name()));
+    invoiceParts_.cancel = button(QStringLiteral("purchase_cancel"), [this] { _onCancel(); });
+    invoiceParts_.share = button(QStringLiteral("purchase_share"), [this] { _onSubmitToManager(); });
+    invoiceParts_.save = button(QStringLiteral("purchase_save"), [this] { _onSaveInvoice(); });
     invoice_->addWidget(buttons);
     invoice_->addStretch(1);
+}
+
+void PurchasingItemsScreen::rebuildInvoiceSection()
+{
+    // The column is built once; a redraw sets its texts and what shows, so the list of lines
+    // between them is not laid out anew for a changed figure.
+    if (!invoiceParts_.toggle)
+        _buildInvoiceSection();
+    PurchaseWorkspaceController &c = *controller_;
+    const QList<PurchaseDraftItem> &lines = c.activeSlot().items;
+    const QColor color = accent();
+    const auto setStyle = [](QWidget *w, const QString &style) {
+        if (w->styleSheet() != style)
+            w->setStyleSheet(style);
+    };
+
+    invoiceParts_.toggle->setVisible(!lines.isEmpty());
+    for (QPushButton *button : {invoiceParts_.totalMode, invoiceParts_.perItemMode}) {
+        const QString mode = button == invoiceParts_.totalMode ? QStringLiteral("total") : QStringLiteral("per_item");
+        button->setChecked(c.discountMode() == mode);
+        setStyle(button, button->isChecked() ? QStringLiteral("border: 1.5px solid %1; background: white;").arg(color.name())
+                                             : QStringLiteral("border: none; color: #8A8A8A;"));
+    }
+
+    const QList<PurchaseDraftItem> over = lines.isEmpty() ? QList<PurchaseDraftItem>() : c.linesOverHundredPercent();
+    if (!over.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < over.size() && i < 3; ++i)
+            names << over.at(i).productName;
+        QString namesText = names.join(QStringLiteral("، "));
+        if (over.size() > 3)
+            namesText += QStringLiteral(" … و ") + QString::number(over.size() - 3) + QStringLiteral(" غيرها");
+        invoiceParts_.warning->setText(
+            QStringLiteral("⚠ ") +
+            tx(u"بعض الأصناف تجاوز خصمها الفعلي 100% — سعر التكلفة سيصبح بالسالب.",
+               u"Some items have an effective discount greater than 100% — their cost will go negative.",
+               u"Bazı ürünlerin efektif indirimi %100'ü aştı — maliyet fiyatı negatif olacak.") +
+            QLatin1Char('\n') + namesText);
+    }
+    invoiceParts_.warning->setVisible(!over.isEmpty());
+
+    rebuildItems();
+
+    // Totals.
+    const double discount = parseFlexibleDouble(c.orderDiscountAmountField.get());
+    const QList<QPair<QString, QString>> totals = {
+        {tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(c.subTotal())},
+        {tx(u"الخصم", u"Discount", u"İndirim %"), money(discount)},
+        {tx(u"مجموع الفاتورة بعد الخصم", u"Total after discount", u"İndirim sonrası toplam"), money(c.afterDiscount())},
+        {tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
+             _formatTaxPercent(parseFlexibleDouble(c.taxPercentField.get())) + QLatin1Char(')'),
+         money(c.taxAmount())},
+        {tx(u"إجمالي الفاتورة", u"Total invoice", u"Toplam Fatura"), money(c.finalTotal())},
+    };
+    for (int i = 0; i < totals.size(); ++i) {
+        invoiceParts_.totals.at(i).first->setText(totals.at(i).first);
+        invoiceParts_.totals.at(i).second->setText(totals.at(i).second);
+    }
+
+    invoiceParts_.cancel->setText(tx(u"إلغاء", u"Cancel", u"İptal"));
+    invoiceParts_.share->setText(tx(u"مشاركة", u"Share", u"Paylaş"));
+    invoiceParts_.save->setText(tx(u"حفظ", u"Save", u"Kaydet"));
+    setStyle(invoiceParts_.save, QStringLiteral("background: %1; color: white;").arg(color.name()));
 }
 
 QString PurchasingItemsScreen::confirmTotalText() const
@@ -956,6 +1002,13 @@ void PurchasingItemsScreen::rebuildClearButtons()
 {
     if (!clearHost_)
         return;
+    // Rebuilt only when which buttons show, or their language, changes: not on every commit.
+    const QString shown = QString::number(int(controller_->hasCurrentSlotData())) +
+                          QString::number(int(controller_->hasAnySlotData())) +
+                          tx(u"حذف كل البيانات", u"Delete all data", u"Tüm verileri sil");
+    if (shown == clearButtonsShown_)
+        return;
+    clearButtonsShown_ = shown;
     auto *layout = static_cast<QHBoxLayout *>(clearHost_->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())

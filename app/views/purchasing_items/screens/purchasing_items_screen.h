@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QBoxLayout;
 class QVBoxLayout;
 class SharedDraftsWatch;
 namespace syncdb {
@@ -144,6 +145,9 @@ private:
     void _subscribeToMultiStorageState();
     void rebuildInvoiceSection();
     void rebuildItems();
+    void _buildInvoiceSection();
+    // Puts the widgets into the layout in this order, moving only those out of place.
+    static void _placeInOrder(QBoxLayout *layout, const QList<QWidget *> &widgets);
     void rebuildClearButtons();
     void updateInboxBadge();
 
@@ -195,6 +199,18 @@ private:
     QWidget *invoiceHost_ = nullptr;
     QVBoxLayout *invoice_ = nullptr;
     QWidget *itemsHost_ = nullptr;
+    // The invoice column's parts around the lines, built once.
+    struct InvoiceParts {
+        QWidget *toggle = nullptr;
+        QPushButton *totalMode = nullptr;
+        QPushButton *perItemMode = nullptr;
+        QLabel *warning = nullptr;
+        QList<QPair<QLabel *, QLabel *>> totals; // caption and figure of each row
+        QPushButton *cancel = nullptr;
+        QPushButton *share = nullptr;
+        QPushButton *save = nullptr;
+    } invoiceParts_;
+    QString clearButtonsShown_; // which clearing buttons show, in which language
     QVBoxLayout *items_ = nullptr;
     QLabel *itemsEmpty_ = nullptr;
     QHash<QString, class PurchaseDraftItemCard *> cards_;

@@ -6,6 +6,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,13 +28,21 @@ PurchaseDraftItemCard::PurchaseDraftItemCard(PurchaseDraftItem line, int serialN
     shadow->setColor(QColor(0, 0, 0, 20));
     setGraphicsEffect(shadow);
 
-    auto *column = new QVBoxLayout(this);
+    // The card has no layout of its own: its height for a width is measured once from the body and
+    // kept, so a long list laid out again does not measure every wrapped text again.
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("purchase_draft_item_body"));
+    body_->installEventFilter(this);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    auto *column = new QVBoxLayout(body_);
     column->setContentsMargins(12, 10, 12, 10);
     auto *top = new QHBoxLayout();
-    auto *badge = new SerialBadge(serialNumber, accent, 30, this);
+    auto *badge = new SerialBadge(serialNumber, accent, 30, body_);
     badge->setObjectName(QStringLiteral("line_serial"));
     top->addWidget(badge);
-    auto *name = new QLabel(line_.productName, this);
+    auto *name = new QLabel(line_.productName, body_);
     name->setObjectName(QStringLiteral("line_product_name"));
     name->setWordWrap(true);
     QFont bold = name->font();
@@ -44,7 +53,7 @@ PurchaseDraftItemCard::PurchaseDraftItemCard(PurchaseDraftItem line, int serialN
     top->addWidget(_actionButton(kRemoveRed, QStringLiteral("🗑"), QStringLiteral("line_remove"), onRemove));
     column->addLayout(top);
 
-    auto *divider = new QFrame(this);
+    auto *divider = new QFrame(body_);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #1F000000;"));
     column->addWidget(divider);
@@ -57,6 +66,46 @@ PurchaseDraftItemCard::PurchaseDraftItemCard(PurchaseDraftItem line, int serialN
     column->addLayout(figures);
 }
 
+bool PurchaseDraftItemCard::hasHeightForWidth() const { return true; }
+
+int PurchaseDraftItemCard::heightForWidth(int width) const
+{
+    body_->ensurePolished(); // measured with the fonts of the style sheets
+    if (const auto kept = heights_.constFind(width); kept != heights_.cend())
+        return *kept;
+    const int height = body_->layout()->totalHeightForWidth(width);
+    heights_.insert(width, height);
+    return height;
+}
+
+QSize PurchaseDraftItemCard::sizeHint() const
+{
+    body_->ensurePolished();
+    return body_->layout()->totalSizeHint();
+}
+
+QSize PurchaseDraftItemCard::minimumSizeHint() const
+{
+    body_->ensurePolished();
+    return body_->layout()->totalMinimumSize();
+}
+
+void PurchaseDraftItemCard::resizeEvent(QResizeEvent *event)
+{
+    body_->setGeometry(rect());
+    QFrame::resizeEvent(event);
+}
+
+bool PurchaseDraftItemCard::eventFilter(QObject *watched, QEvent *event)
+{
+    // The body's measures changed (a font, a style): measure again.
+    if (watched == body_ && event->type() == QEvent::LayoutRequest) {
+        heights_.clear();
+        updateGeometry();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 QString PurchaseDraftItemCard::_price(double amount, const QString &currencySymbol)
 {
     const QString text = QString::number(amount, 'f', 2);
@@ -67,7 +116,7 @@ QString PurchaseDraftItemCard::_price(double amount, const QString &currencySymb
 QWidget *PurchaseDraftItemCard::_statColumn(const QString &caption, const QString &value, const QString &name,
                                             std::optional<QColor> valueColor)
 {
-    auto *box = new QWidget(this);
+    auto *box = new QWidget(body_);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -95,7 +144,7 @@ QWidget *PurchaseDraftItemCard::_statColumn(const QString &caption, const QStrin
 QWidget *PurchaseDraftItemCard::_actionButton(const QColor &color, const QString &icon, const QString &name,
                                               const std::function<void()> &action)
 {
-    auto *button = new QToolButton(this);
+    auto *button = new QToolButton(body_);
     button->setObjectName(name);
     button->setText(icon);
     button->setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 
 #include <functional>
 
@@ -25,6 +26,15 @@ public:
     // The amount with two decimals, then a space and the symbol when it is not blank.
     static QString _price(double amount, const QString &currencySymbol);
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *_statColumn(const QString &caption, const QString &value, const QString &name,
                          std::optional<QColor> valueColor = std::nullopt);
@@ -32,4 +42,6 @@ private:
                            const std::function<void()> &action);
 
     PurchaseDraftItem line_;
+    QWidget *body_ = nullptr;
+    mutable QHash<int, int> heights_;
 };
