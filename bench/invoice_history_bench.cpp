@@ -3,6 +3,7 @@
 // movements over 5,000 products; 200,000 money-ledger rows. Times a keystroke's filtered first page
 // with its day totals (median and p95 over varied terms and filters, with the longest UI stall), the
 // history screen's first page, the details of a 30-line invoice, and one bank's movements and totals.
+#include "bindings/registry.h"
 #include "controllers/invoices/invoice_history_controller.h"
 #include "core/cache/cache_controller.h"
 #include "core/utils/row_values.h"
@@ -10,11 +11,12 @@
 #include "services/pos/invoice_actions_queries.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/invoices/invoice_history_screen.h"
+#include "views/shell/desktop_layout.h"
 #include "bench_database.h"
 #include "ui_stall.h"
 
 #include <QApplication>
-#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,6 +54,7 @@ void seed()
         c.exec(series(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (200 + i) "
                                           "FROM n"),
                {kOrg});
+        c.exec(series(3) + QStringLiteral("INSERT INTO banks (id, title) SELECT 'bank' || i, 'Bank ' || i FROM n"));
         c.exec(series(3) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active) "
                                           "SELECT 'acc' || i, ?, 'bank' || i, 1 FROM n"),
                {kOrg});
@@ -167,8 +170,10 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     h.itemSearchDelayMs = 3600 * 1000; // the item search is its own read, after a pause
     h.open();
     settle(h);
-    while (h.loading() || h.bankAccounts().isEmpty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QDeadlineTimer deadline(20000);
+    while ((h.loading() || h.bankAccounts().isEmpty()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    state.counters["bank_accounts"] = double(h.bankAccounts().size());
     std::vector<double> ms;
     UiStallProbe probe;
     probe.start();
@@ -281,8 +286,13 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     useBenchHome(home);
     QApplication app(argc, argv);
+    Registry registry;
+    Registry::install(&registry);
+    DesktopPageScaffold::desktopForTests() = false; // the screen alone, without the shell's header
     openBenchDatabase(home);
     nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
     run(CacheController().setter(CacheKeys::selectedRole, role, true));
-    return runSeededBenchmarks(argc, argv, seed);
+    const int code = runSeededBenchmarks(argc, argv, seed);
+    Registry::install(nullptr);
+    return code;
 }

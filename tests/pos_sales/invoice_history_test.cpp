@@ -207,6 +207,13 @@ TEST_F(InvoiceHistoryTest, SearchByTextTotalNameAndLineProduct)
     h.setSearchText("c");
     settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"ab12cd"}));
+    order("XY_%9", "purchase", 3, "2026-02-01T10:00:00.000", QVariant(), kCustomer);
+    h.setSearchText("xy_%"); // the id is matched whatever its case, and "_" and "%" as themselves
+    ASSERT_EVENTUALLY(idsOf(h.shownRows()) == QStringList({"XY_%9"}));
+    h.setSearchText("MONA");
+    settle();
+    EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-2", "XY_%9"}));
+    exec("DELETE FROM orders WHERE id = 'XY_%9'");
     EXPECT_TRUE(h.itemMatchesTerm().isEmpty());
     h.setSearchText("Amox");
     ASSERT_EVENTUALLY(idsOf(h.shownRows()) == QStringList({"o-3"}));

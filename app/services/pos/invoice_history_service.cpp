@@ -1,6 +1,7 @@
 #include "services/pos/invoice_history_service.h"
 
 #include "core/utils/invoice_bank_filter.h"
+#include "core/utils/invoice_item_search.h"
 #include "core/utils/payment_method_match.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
@@ -132,9 +133,23 @@ QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVarian
         *params << *f.employeeKey;
     }
     if (!f.term.isEmpty()) {
-        sql += QStringLiteral(" AND (instr(lower(o.id), ?) > 0 OR instr(COALESCE(CAST(o.total AS TEXT), ''), ?) > 0 "
-                              "OR instr(lower(COALESCE(u.name, '')), ?) > 0");
-        *params << f.term << f.term << f.term;
+        // Folding every row's texts would dominate the read: an ASCII term is matched in the id by
+        // LIKE (its own ASCII case folding gives the same answer), and the customer names are folded
+        // once each, in a list the rows are looked up in.
+        bool ascii = true;
+        for (const QChar ch : f.term)
+            ascii = ascii && ch.unicode() < 0x80;
+        if (ascii) {
+            sql += QStringLiteral(" AND (o.id LIKE ? ESCAPE '\\'");
+            *params << InvoiceItemSearch::likePattern(f.term);
+        } else {
+            sql += QStringLiteral(" AND (instr(lower(o.id), ?) > 0");
+            *params << f.term;
+        }
+        sql += QStringLiteral(" OR instr(COALESCE(CAST(o.total AS TEXT), ''), ?) > 0 "
+                              "OR o.customer_id IN (SELECT __mc.id FROM customers __mc JOIN users __mu ON __mu.id = __mc.user_id "
+                              "WHERE instr(lower(__mu.name), ?) > 0)");
+        *params << f.term << f.term;
         if (f.itemMatchIds && !f.itemMatchIds->isEmpty()) {
             sql += QStringLiteral(" OR ks_in_list(?, o.id)");
             *params << sqlIdList(QStringList(f.itemMatchIds->begin(), f.itemMatchIds->end()));
