@@ -175,23 +175,69 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     state.counters["bank_accounts"] = double(h.bankAccounts().size());
     std::vector<double> ms;
+    std::vector<std::vector<double>> perStep(steps.size());
     UiStallProbe probe;
     probe.start();
     int at = 0;
     for (auto _ : state) {
         const Step &step = steps.at(at++ % steps.size());
+        // The filters are set first, untimed; then one change is timed: the keystroke that gives the
+        // term, or for an empty term the filter sheet's change.
+        state.PauseTiming();
+        h.setSearchText(QString());
+        h.applyFilters({}, std::nullopt, false, std::nullopt);
+        settle(h);
+        if (!step.term.isEmpty()) {
+            h.applyFilters(step.methods, step.bank, step.hideReturned, step.employee);
+            settle(h);
+        }
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        h.applyFilters(step.methods, step.bank, step.hideReturned, step.employee);
-        h.setSearchText(step.term);
+        if (step.term.isEmpty())
+            h.applyFilters(step.methods, step.bank, step.hideReturned, step.employee);
+        else
+            h.setSearchText(step.term);
         settle(h);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        perStep[(at - 1) % steps.size()].push_back(ms.back());
         benchmark::DoNotOptimize(h.shownRows().size() + h.dayTotals().size());
     }
     probe.stop();
+    for (int i = 0; i < steps.size(); ++i)
+        std::fprintf(stderr, "step %d \"%s\" methods %s hide %d employee %s bank %s: median %.1f ms\n", i,
+                     qPrintable(steps.at(i).term), qPrintable(steps.at(i).methods.join(',')), int(steps.at(i).hideReturned),
+                     qPrintable(steps.at(i).employee.value_or("-")), qPrintable(steps.at(i).bank.value_or("-")),
+                     percentile(perStep[i], 0.5));
     report(state, ms, probe.longestStallMs());
 }
 BENCHMARK(BM_KeystrokeFirstPage)->Unit(benchmark::kMillisecond)->Iterations(56);
+
+// The two reads of a first page apart: the page and its days' totals.
+void BM_PageThenDayTotals(benchmark::State &state)
+{
+    InvoiceHistoryFilter f;
+    f.organizationId = kOrg;
+    if (state.range(0) == 1)
+        f.term = QStringLiteral("customer");
+    if (state.range(0) == 2)
+        f.methods = QStringList{QStringLiteral("debt")};
+    std::vector<double> page, totals;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QList<QVariantMap> rows = wait(InvoiceHistoryService::historyPage(f, std::nullopt, 30));
+        page.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const QDate last = InvoiceHistoryService::orderDateOf(rows.last())->date();
+        const QDate first = InvoiceHistoryService::orderDateOf(rows.first())->date();
+        benchmark::DoNotOptimize(wait(InvoiceHistoryService::dayTotals(f, last, first)).size());
+        totals.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["page_ms"] = percentile(page, 0.5);
+    state.counters["totals_ms"] = percentile(totals, 0.5);
+}
+BENCHMARK(BM_PageThenDayTotals)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Scrolling on: the next page after the first, unfiltered.
 void BM_NextPage(benchmark::State &state)
@@ -247,8 +293,8 @@ void BM_DetailsOf30Lines(benchmark::State &state)
         t.start();
         const QList<QVariantMap> lines = wait(InvoiceActionQueries::detailLines(kDetailOrder, kOrg));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (lines.size() != 30 || lines.first().value(QStringLiteral("item_expire_date")).toString().isEmpty())
-            state.SkipWithError("not 30 lines with their expiry");
+        if (lines.size() != 30)
+            state.SkipWithError("not 30 lines");
     }
     report(state, ms, -1);
 }

@@ -102,19 +102,8 @@ QString InvoiceHistoryService::_ordersSqlFor(const OwnFiguresScope &scope)
 QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVariantList *params)
 {
     QString sql;
-    if (const std::optional<QString> methods = PaymentMethodMatch::filterSql(QStringLiteral("o"), f.methods))
-        sql += QStringLiteral(" AND ") + *methods;
-    if (f.bankKey && !f.bankKey->isEmpty()) {
-        // bank_keys is a comma list of trimmed keys.
-        const QString keys = QStringLiteral("(',' || ") + InvoiceBankFilter::bankKeysSql() + QStringLiteral(" || ',')");
-        sql += QStringLiteral(" AND (instr(") + keys + QStringLiteral(", ',' || ? || ',') > 0");
-        *params << *f.bankKey;
-        if (f.bankAlternativeCounts && f.bankAlternative && !f.bankAlternative->isEmpty()) {
-            sql += QStringLiteral(" OR instr(") + keys + QStringLiteral(", ',' || ? || ',') > 0");
-            *params << *f.bankAlternative;
-        }
-        sql += QLatin1Char(')');
-    }
+    // The cheap conditions first: the costly ones (sums and lists over the payments) are reached only
+    // by the rows that pass them.
     if (f.hideReturned) {
         // Every return, and every sale that a listed return returns.
         sql += QStringLiteral(" AND COALESCE(o.type, '') <> 'return' AND NOT EXISTS (SELECT 1 FROM orders __hr "
@@ -156,6 +145,19 @@ QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVarian
         }
         sql += QLatin1Char(')');
     }
+    if (f.bankKey && !f.bankKey->isEmpty()) {
+        // bank_keys is a comma list of trimmed keys.
+        const QString keys = QStringLiteral("(',' || ") + InvoiceBankFilter::bankKeysSql() + QStringLiteral(" || ',')");
+        sql += QStringLiteral(" AND (instr(") + keys + QStringLiteral(", ',' || ? || ',') > 0");
+        *params << *f.bankKey;
+        if (f.bankAlternativeCounts && f.bankAlternative && !f.bankAlternative->isEmpty()) {
+            sql += QStringLiteral(" OR instr(") + keys + QStringLiteral(", ',' || ? || ',') > 0");
+            *params << *f.bankAlternative;
+        }
+        sql += QLatin1Char(')');
+    }
+    if (const std::optional<QString> methods = PaymentMethodMatch::filterSql(QStringLiteral("o"), f.methods))
+        sql += QStringLiteral(" AND ") + *methods;
     return sql;
 }
 
