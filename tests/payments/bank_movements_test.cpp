@@ -87,3 +87,22 @@ TEST_F(BankMovementsTest, TodayIsFromMidnightToMidnightAsLocalText)
     EXPECT_DOUBLE_EQ(today.totalIn, 2);
     EXPECT_DOUBLE_EQ(today.totalOut, 0);
 }
+
+// The sole account's two parts (its rows and the bank's rows without an account) are read apart
+// and interleave newest first, cut together at the limit and one more.
+TEST_F(BankMovementsTest, TheWidenedWalletInterleavesItsTwoPartsByDate)
+{
+    ledgerRow("bank", "bank-a", "acc-a1", "in", 1, "2025-03-01T10:00:00.000");
+    ledgerRow("bank", "bank-a", QVariant(), "in", 2, "2025-03-01T11:00:00.000");
+    ledgerRow("bank", "bank-a", "acc-a1", "out", 4, "2025-03-01T12:00:00.000");
+    BankMovementsService::Query q;
+    q.bankId = QStringLiteral("bank-a");
+    q.organizationBankId = QStringLiteral("acc-a1");
+    q.limit = 1;
+    const BankMovementsService::Page page = awaitTask(BankMovementsService::load(q));
+    ASSERT_EQ(page.entries.size(), 2);
+    EXPECT_DOUBLE_EQ(page.entries[0].amount, 4);
+    EXPECT_DOUBLE_EQ(page.entries[1].amount, 2);
+    EXPECT_DOUBLE_EQ(page.totalIn, 3); // the totals count every row
+    EXPECT_DOUBLE_EQ(page.totalOut, 4);
+}

@@ -14,6 +14,7 @@
 #include "views/invoices/invoice_detail_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
 #include "services/pos/invoice_actions_queries.h"
+#include "core/widgets/infinite_paginated_list_view.h"
 #include "core/widgets/period_date_field.h"
 #include "views/pos/widgets/invoice_filters_sheet.h"
 
@@ -83,6 +84,25 @@ protected:
              "bank_transfer_data) VALUES (uuid(), ?, ?, ?, 0, ?, ?, ?, ?)",
              {kOrg, orderId, amount, type, direction, createdAt, bankData});
     }
+    // A sale of 30 in cash parked in an upload batch.
+    static SidelinedBatch parked(const QString &id, const QString &employee, const QString &at)
+    {
+        SidelinedBatch b;
+        b.id = QStringLiteral("batch|") + id;
+        b.organizationId = kOrg;
+        b.ops << SidelinedOperation{"orders", "INSERT", id,
+                                    {{"organization_id", kOrg}, {"type", "purchase"}, {"total", 30.0},
+                                     {"customer_id", kCustomer}, {"employee_id", employee}, {"created_at", at}}};
+        b.ops << SidelinedOperation{"payments", "INSERT", id + "-p",
+                                    {{"order_id", id}, {"amount", 30.0}, {"payment_type", "cash"}, {"direction", "payment"}}};
+        return b;
+    }
+    void startSidelined()
+    {
+        sidelined = std::make_unique<SidelinedUploadsService>();
+        sidelined->retryIntervalMs = 3600 * 1000;
+        awaitTask(sidelined->init());
+    }
     InvoiceHistoryController &open(const QStringList &preset = {})
     {
         history = std::make_unique<InvoiceHistoryController>();
@@ -96,7 +116,17 @@ protected:
         while (history->loading() && !deadline.hasExpired())
             QTest::qWait(5);
         EXPECT_FALSE(history->loading());
+        settle();
         return *history;
+    }
+    // Waits for the first page of the last filtering.
+    void settle(InvoiceHistoryController *h = nullptr)
+    {
+        h = h ? h : history.get();
+        QDeadlineTimer deadline(15000);
+        while (h->busy() && !deadline.hasExpired())
+            QTest::qWait(2);
+        EXPECT_FALSE(h->busy());
     }
     std::unique_ptr<InvoiceHistoryController> history;
     std::unique_ptr<SidelinedUploadsService> sidelined;
@@ -133,10 +163,14 @@ TEST_F(InvoiceHistoryTest, ComputedColumnsAndReturnNumbers)
     EXPECT_EQ(rowOf(h.shownRows(), "s2").value("customer_name").toString(), "Mona");
 
     h.applyFilters({}, std::nullopt, true, std::nullopt);
+
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"s2"})); // every return, and the sales they return
     h.applyFilters({"debt"}, std::nullopt, false, std::nullopt);
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"s2"})); // r0: settled in cash without payment rows
     h.applyFilters({"bank"}, std::nullopt, false, std::nullopt);
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"s1"}));
 }
 
@@ -148,7 +182,11 @@ TEST_F(InvoiceHistoryTest, TheListFollowsSavesAndTheBusTick)
     save(cashSale(80, {item(kOpA, 1, 80)}));
     ASSERT_EVENTUALLY(h.shownRows().size() == 1);
     save(customerSale(50, 0));
-    ASSERT_EVENTUALLY(h.allRows().size() == 2);
+    h.applyFilters({}, std::nullopt, false, std::nullopt);
+    settle();
+    EXPECT_EQ(h.shownRows().size(), 2);
+    h.applyFilters({"cash"}, std::nullopt, false, std::nullopt);
+    settle();
     EXPECT_EQ(h.shownRows().size(), 1); // the unpaid one is not "cash"
 }
 
@@ -161,21 +199,32 @@ TEST_F(InvoiceHistoryTest, SearchByTextTotalNameAndLineProduct)
          {kOrg, kOpA});
     InvoiceHistoryController &h = open();
     h.setSearchText("12");
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-2", "ab12cd"})); // the total reads 120.0
     h.setSearchText("mon");
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-2"}));
     h.setSearchText("c");
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"ab12cd"}));
+    order("XY_%9", "purchase", 3, "2026-02-01T10:00:00.000", QVariant(), kCustomer);
+    h.setSearchText("xy_%"); // the id is matched whatever its case, and "_" and "%" as themselves
+    ASSERT_EVENTUALLY(idsOf(h.shownRows()) == QStringList({"XY_%9"}));
+    h.setSearchText("MONA");
+    settle();
+    EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-2", "XY_%9"}));
+    exec("DELETE FROM orders WHERE id = 'XY_%9'");
     EXPECT_TRUE(h.itemMatchesTerm().isEmpty());
     h.setSearchText("Amox");
-    EXPECT_TRUE(h.shownRows().isEmpty()); // until the line search has answered
-    ASSERT_EVENTUALLY(h.shownRows().size() == 1);
+    ASSERT_EVENTUALLY(idsOf(h.shownRows()) == QStringList({"o-3"}));
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-3"}));
     EXPECT_EQ(h.itemMatchesTerm(), "amox");
 
     // A search overtaken by typing leaves no trace.
     h.setSearchText("Pana");
+    settle();
     h.setSearchText("Panx");
+    settle();
     QTest::qWait(100);
     EXPECT_TRUE(h.shownRows().isEmpty());
     EXPECT_EQ(h.itemMatchesTerm(), "panx");
@@ -205,12 +254,16 @@ TEST_F(InvoiceHistoryTest, BankFilterWithTheSoleAccountRuleAndItsStaleDrop)
     EXPECT_EQ(h.accountsPerBank().value("bank-q"), 2);
 
     h.applyFilters({}, QStringLiteral("acc-a1"), false, std::nullopt);
+
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"by-a-bank", "by-a1"})); // the bank's only account
     h.applyFilters({}, QStringLiteral("acc-q1"), false, std::nullopt);
+    settle();
     EXPECT_TRUE(h.shownRows().isEmpty()); // two accounts at the bank: the bank alone names neither
 
     exec("UPDATE organization_banks SET is_active = 0 WHERE id = 'acc-q1'");
     ASSERT_EVENTUALLY(!h.bankAccount().has_value());
+    settle();
     EXPECT_EQ(h.shownRows().size(), 3);
 }
 
@@ -221,38 +274,27 @@ TEST_F(InvoiceHistoryTest, EmployeeFilterAndItsStaleDrop)
     order("e2", "purchase", 10, "2026-03-02T10:00:00.000", QVariant(), kGuest, "emp-2");
     InvoiceHistoryController &h = open();
     h.applyFilters({}, std::nullopt, false, QStringLiteral("emp-2"));
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"e2"}));
     exec("UPDATE orders SET deleted_at = '2026-03-05' WHERE id = 'e2'");
     ASSERT_EVENTUALLY(!h.employeeKey().has_value());
+    settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"e1"}));
 }
 
 TEST_F(InvoiceHistoryTest, ParkedSalesAreListedOnceWithTheirNamesAndScope)
 {
-    sidelined = std::make_unique<SidelinedUploadsService>();
-    sidelined->retryIntervalMs = 3600 * 1000;
-    awaitTask(sidelined->init());
+    startSidelined();
     exec("INSERT INTO employees (id, organization_id, user_id) VALUES ('emp-2', ?, 'user-c')", {kOrg});
     order("listed", "purchase", 10, "2026-03-02T10:00:00.000");
-    const auto parked = [](const QString &id, const QString &employee, const QString &at) {
-        SidelinedBatch b;
-        b.id = QStringLiteral("batch|") + id;
-        b.organizationId = kOrg;
-        b.ops << SidelinedOperation{"orders", "INSERT", id,
-                                    {{"organization_id", kOrg}, {"type", "purchase"}, {"total", 30.0},
-                                     {"customer_id", kCustomer}, {"employee_id", employee}, {"created_at", at}}};
-        b.ops << SidelinedOperation{"payments", "INSERT", id + "-p",
-                                    {{"order_id", id}, {"amount", 30.0}, {"payment_type", "cash"}, {"direction", "payment"}}};
-        return b;
-    };
     awaitTask(sidelined->addBatch(parked("parked-own", kEmployee, "2026-03-03T10:00:00.000")));
     awaitTask(sidelined->addBatch(parked("parked-other", "emp-2", "2026-03-01T10:00:00.000")));
 
     ASSERT_EQ(sidelined->getAll().size(), 2);
     InvoiceHistoryController &h = open();
-    ASSERT_EVENTUALLY(h.allRows().size() == 3);
-    EXPECT_EQ(idsOf(h.allRows()), QStringList({"parked-own", "listed", "parked-other"}));
-    const QVariantMap own = rowOf(h.allRows(), "parked-own");
+    ASSERT_EVENTUALLY(h.shownRows().size() == 3);
+    EXPECT_EQ(idsOf(h.shownRows()), QStringList({"parked-own", "listed", "parked-other"}));
+    const QVariantMap own = rowOf(h.shownRows(), "parked-own");
     EXPECT_TRUE(own.value("__pending_upload__").toBool());
     EXPECT_EQ(own.value("customer_name").toString(), "Mona");
     EXPECT_EQ(own.value("employee_name").toString(), "Salma");
@@ -261,20 +303,101 @@ TEST_F(InvoiceHistoryTest, ParkedSalesAreListedOnceWithTheirNamesAndScope)
     // A bank account selected: parked rows have no bank keys.
     ASSERT_EVENTUALLY(h.bankAccounts().size() == 1);
     h.applyFilters({}, QStringLiteral("acc-a1"), false, std::nullopt);
+    settle();
     EXPECT_TRUE(h.shownRows().isEmpty());
     h.applyFilters({}, std::nullopt, false, std::nullopt);
+    settle();
 
     // Once the list returns it, it is listed once.
     order("parked-own", "purchase", 30, "2026-03-03T10:00:00.000");
-    ASSERT_EVENTUALLY(h.listedRows().size() == 2);
-    EXPECT_EQ(idsOf(h.allRows()).count("parked-own"), 1);
+    ASSERT_EVENTUALLY(!rowOf(h.shownRows(), "parked-own").isEmpty() &&
+                      !rowOf(h.shownRows(), "parked-own").value("__pending_upload__").toBool());
+    EXPECT_EQ(idsOf(h.shownRows()).count("parked-own"), 1);
 
     // A user who may not see the whole pharmacy sees only their own invoices and parked sale.
     history.reset();
     scope = OwnFiguresScope::current(false, kUser);
     InvoiceHistoryController &restricted = open();
-    ASSERT_EVENTUALLY(restricted.allRows().size() == 2);
-    EXPECT_EQ(idsOf(restricted.allRows()), QStringList({"parked-own", "listed"}));
+    ASSERT_EVENTUALLY(restricted.shownRows().size() == 2);
+    EXPECT_EQ(idsOf(restricted.shownRows()), QStringList({"parked-own", "listed"}));
+    history.reset();
+    awaitTask(sidelined->clearAll());
+}
+
+// 64 sales over three days, newest first o00 … o63, with six of one moment across the first page's
+// end, a return, a cancelled sale and a child order; two parked sales fall inside the second page.
+TEST_F(InvoiceHistoryTest, PagesFollowTheDatabaseOrderAcrossTheirBoundariesAndResets)
+{
+    startSidelined();
+    QStringList expected;
+    for (int k = 0; k < 64; ++k) {
+        const int minutes = 3 * 24 * 60 - 40 * (k < 28 ? k : k < 34 ? 28 : k - 5);
+        const QDateTime at = QDateTime(QDate(2026, 3, 1), QTime(0, 0)).addSecs(qint64(minutes) * 60);
+        const QString id = QStringLiteral("o%1").arg(k, 2, 10, QLatin1Char('0'));
+        order(id, k == 5 ? "return" : "purchase", 10 + k, at.toString("yyyy-MM-ddTHH:mm:ss.zzz"), QVariant(), kGuest,
+              kEmployee, "cash", "completed");
+        expected << id;
+        if (k == 40)
+            expected << "p1";
+        if (k == 50)
+            expected << "p2"; // after the listed row of its own moment
+    }
+    exec("UPDATE orders SET status = 'cancelled' WHERE id = 'o07'");
+    exec("UPDATE orders SET parent_id = 'o01' WHERE id = 'o09'");
+    const auto atOf = [](const QString &id) {
+        return value("SELECT created_at FROM orders WHERE id = ?", {id}).toString();
+    };
+    QString p1At = atOf("o41");
+    p1At[p1At.size() - 5] = QLatin1Char('9'); // seconds after o41, before o40
+    awaitTask(sidelined->addBatch(parked("p1", kEmployee, QString(p1At).replace(QLatin1Char('T'), QLatin1Char(' ')))));
+    awaitTask(sidelined->addBatch(parked("p2", kEmployee, atOf("o50"))));
+
+    InvoiceHistoryController &h = open();
+    ASSERT_EVENTUALLY(h.pendingRows().size() == 2 && h.shownRows().size() == 30);
+    settle();
+    QStringList all = idsOf(h.shownRows());
+    EXPECT_EQ(all, expected.mid(0, 30));
+    EXPECT_EQ(idsOf(awaitTask(h.page(0, 30))), expected.mid(0, 30)); // a reset of the list reads nothing again
+    EXPECT_FALSE(h.atEnd());
+    all << idsOf(awaitTask(h.page(30, 30)));
+    all << idsOf(awaitTask(h.page(60, 30)));
+    EXPECT_EQ(all, expected);
+    EXPECT_TRUE(h.atEnd());
+    EXPECT_TRUE(awaitTask(h.page(66, 30)).isEmpty());
+    EXPECT_TRUE(rowOf(h.shownRows(), "p1").value("__pending_upload__").toBool());
+
+    // The day totals read from the database agree with the rows' own sums.
+    const QHash<QDate, double> own = invoiceDayTotals(h.shownRows());
+    EXPECT_EQ(h.dayTotals().size(), 3);
+    for (auto it = own.begin(); it != own.end(); ++it)
+        EXPECT_NEAR(h.dayTotals().value(it.key()), it.value(), 1e-9) << it.key().toString().toStdString();
+
+    // A filter change starts over at its own first page.
+    const int resets = h.pagingResets();
+    h.setSearchText("o1");
+    settle();
+    EXPECT_EQ(h.pagingResets(), resets + 1);
+    EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o10", "o11", "o12", "o13", "o14", "o15", "o16", "o17", "o18", "o19"}));
+    EXPECT_TRUE(h.atEnd());
+    EXPECT_TRUE(awaitTask(h.page(10, 30)).isEmpty());
+    h.setSearchText("");
+    h.applyFilters({}, std::nullopt, true, std::nullopt); // o05 is a return without a source
+    settle();
+    EXPECT_EQ(h.shownRows().size(), 30);
+    EXPECT_FALSE(idsOf(h.shownRows()).contains("o05"));
+    EXPECT_EQ(idsOf(awaitTask(h.page(30, 30))).size(), 30);
+    EXPECT_EQ(idsOf(awaitTask(h.page(60, 30))).size(), 5);
+
+    // A sale arriving live comes first, on a new first page.
+    h.applyFilters({}, std::nullopt, false, std::nullopt);
+    settle();
+    awaitTask(h.page(30, 30));
+    const int before = h.pagingResets();
+    order("o-new", "purchase", 5, "2026-03-05T08:00:00.000");
+    ASSERT_EVENTUALLY(h.pagingResets() > before && !h.busy() && !h.shownRows().isEmpty() &&
+                      h.shownRows().first().value("id") == "o-new");
+    EXPECT_EQ(h.shownRows().size(), 30);
+    EXPECT_DOUBLE_EQ(h.dayTotals().value(QDate(2026, 3, 5)), 5);
     history.reset();
     awaitTask(sidelined->clearAll());
 }
@@ -598,6 +721,33 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     screen.controller()->applyFilters({"cash", "debt"}, std::nullopt, false, kEmployee);
     EXPECT_FALSE(badge->isHidden());
     EXPECT_EQ(badge->text(), "3");
+}
+
+TEST_F(InvoiceHistoryTest, TheListReadsItsNextPageAndKeepsOneHeaderADay)
+{
+    // 15 sales today-like on 2026-03-02, then 25 on 2026-03-01: the older day runs across the page end.
+    for (int k = 0; k < 40; ++k) {
+        const QDate day = k < 15 ? QDate(2026, 3, 2) : QDate(2026, 3, 1);
+        const QString at = day.toString("yyyy-MM-dd") + QStringLiteral("T%1:00:00.000").arg(23 - (k % 15), 2, 10, QLatin1Char('0'));
+        order(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0')), "purchase", 2, at);
+    }
+    InvoiceHistoryScreen screen;
+    screen.resize(1300, 900);
+    screen.show();
+    ASSERT_EVENTUALLY(screen.findChildren<QWidget *>("invoiceCardTap").size() == 30);
+    QList<DailyDateHeader *> headers = screen.findChildren<DailyDateHeader *>("invoiceDayHeader");
+    ASSERT_EQ(headers.size(), 2);
+    // The older day's total counts its rows not read yet.
+    EXPECT_EQ(headers.last()->amountText(), DailyDateHeader(QDateTime(QDate(2026, 3, 1), QTime(12, 0)), 50).amountText());
+    screen.list()->_loadNext();
+    ASSERT_EVENTUALLY(screen.findChildren<QWidget *>("invoiceCardTap").size() == 40);
+    EXPECT_EQ(screen.findChildren<DailyDateHeader *>("invoiceDayHeader").size(), 2);
+    EXPECT_FALSE(screen.list()->hasMore());
+
+    // A sale arriving live shows on the new first page.
+    order("live-one", "purchase", 9, "2026-03-03T09:00:00.000");
+    ASSERT_EVENTUALLY(cardOf(&screen, "live-one") != nullptr &&
+                      screen.findChildren<QWidget *>("invoiceCardTap").size() == 30);
 }
 
 TEST_F(InvoiceHistoryTest, FromTheCashboxTheHistoryStartsOnDebt)

@@ -23,11 +23,6 @@
 
 namespace {
 
-QList<QVariantMap> mapsOf(const syncdb::Rows &rows)
-{
-    return QList<QVariantMap>(rows.begin(), rows.end());
-}
-
 // The total as it reads in the list (120.0, 99.5).
 QString totalText(const QVariant &total)
 {
@@ -80,9 +75,9 @@ void InvoiceHistoryController::open(const QStringList &presetMethods)
     _startWatchingBanks();
     if (sidelined)
         listeners_ << connect(&sidelined->opCountNotifier, &ObservableBase::changed, this,
-                              [this] { startDetached(_refreshPendingRows(), this); });
+                              [this] { startDetached(_onTablesChanged(), this); });
     listeners_ << connect(&FinancialSummaryBus::tick(), &ObservableBase::changed, this,
-                          [this] { startDetached(_loadOrders(), this); });
+                          [this] { startDetached(_onTablesChanged(), this); });
 }
 
 void InvoiceHistoryController::close()
@@ -106,18 +101,13 @@ void InvoiceHistoryController::_startWatching()
         listWatch_->deleteLater();
     listWatch_ = nullptr;
     syncdb::Database &db = PowerSyncManager::db();
-    const OwnFiguresScope &scope = _scope();
+    // Only the moments of change are watched; the rows are read by pages.
     syncdb::WatchOptions options;
     options.tables = {QStringLiteral("orders"), QStringLiteral("payments"), QStringLiteral("ledger_entries")};
-    listWatch_ = db.watch(InvoiceHistoryService::_ordersSqlFor(scope),
-                          InvoiceHistoryService::_ordersParams(organizationId(), scope), options, this);
-    connect(listWatch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &rows) {
-        if (!open_)
-            return;
-        applyListed(mapsOf(rows));
-        if (!searchText_.trimmed().isEmpty())
-            _scheduleItemSearch();
-        startDetached(_refreshPendingRows(), this);
+    listWatch_ = db.watch(QStringLiteral("SELECT 1 AS changed"), {}, options, this);
+    connect(listWatch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &) {
+        if (open_)
+            startDetached(_onTablesChanged(), this);
     });
     connect(listWatch_, &syncdb::Watch::error, this, [this](const QString &message) {
         qWarning().noquote() << "[InvoiceHistory] list query failed:" << message;
@@ -126,32 +116,18 @@ void InvoiceHistoryController::_startWatching()
     });
 }
 
-void InvoiceHistoryController::applyListed(const QList<QVariantMap> &rows)
-{
-    listed_ = rows;
-    all_ = _mergedOrders();
-    loading_ = false;
-    _dropStaleEmployeeFilter();
-    _filterOrders();
-}
-
-QCoro::Task<void> InvoiceHistoryController::_loadOrders()
+QCoro::Task<void> InvoiceHistoryController::_onTablesChanged()
 {
     QPointer<InvoiceHistoryController> self(this);
-    try {
-        const OwnFiguresScope scope = _scope();
-        const QString sql = InvoiceHistoryService::_ordersSqlFor(scope);
-        const QVariantList params = InvoiceHistoryService::_ordersParams(organizationId(), scope);
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
-        if (!self || !open_)
-            co_return;
-        applyListed(mapsOf(rows));
-    } catch (...) {
-        if (!self)
-            co_return;
-        loading_ = false;
-        emit changed();
-    }
+    co_await _refreshPendingRows();
+    if (!self || !open_)
+        co_return;
+    co_await _dropStaleEmployeeFilter();
+    if (!self || !open_)
+        co_return;
+    if (!searchText_.trimmed().isEmpty())
+        _scheduleItemSearch();
+    _filterOrders();
 }
 
 QCoro::Task<void> InvoiceHistoryController::_refreshPendingRows()
@@ -160,11 +136,26 @@ QCoro::Task<void> InvoiceHistoryController::_refreshPendingRows()
     const QString org = organizationId();
     if (!sidelined || org.isEmpty())
         co_return;
-    QSet<QString> listedIds;
-    for (const QVariantMap &row : std::as_const(listed_))
-        listedIds.insert(RowValues::toText(row.value(QStringLiteral("id"))));
-    QList<QVariantMap> pending = pendingUploadInvoiceRows(sidelined->getAll(), listedIds, org);
     const OwnFiguresScope scope = _scope();
+    QList<QVariantMap> pending = pendingUploadInvoiceRows(sidelined->getAll(), {}, org);
+    if (pending.isEmpty() && pending_.isEmpty())
+        co_return;
+    try {
+        // A parked order that the database lists already is shown once, as listed.
+        QStringList ids;
+        for (const QVariantMap &row : std::as_const(pending))
+            ids << RowValues::toText(row.value(QStringLiteral("id")));
+        const QSet<QString> listed = co_await InvoiceHistoryService::listedIdsAmong(org, scope, ids);
+        if (!self)
+            co_return;
+        QList<QVariantMap> kept;
+        for (const QVariantMap &row : std::as_const(pending))
+            if (!listed.contains(RowValues::toText(row.value(QStringLiteral("id")))))
+                kept << row;
+        pending = kept;
+    } catch (...) {
+        pending.clear();
+    }
     if (scope.isRestricted() && !pending.isEmpty()) {
         try {
             const QString user = scope.userId().value_or(QString());
@@ -181,41 +172,46 @@ QCoro::Task<void> InvoiceHistoryController::_refreshPendingRows()
             pending.clear();
         }
     }
-    if (!self || (pending.isEmpty() && pending_.isEmpty()))
-        co_return;
     try {
         co_await InvoiceHistoryService::_resolvePendingNames(&pending, org);
     } catch (...) {
     }
     if (!self || !open_)
         co_return;
-    pending_ = pending;
-    all_ = _mergedOrders();
-    _filterOrders();
+    pending_ = mergePendingUploadRows({}, pending); // newest first
 }
 
-QList<QVariantMap> InvoiceHistoryController::_mergedOrders() const
+QCoro::Task<void> InvoiceHistoryController::_dropStaleEmployeeFilter()
 {
-    // A parked order that the list returns again is shown once, also before the pending rows are
-    // refreshed.
-    QSet<QString> listedIds;
-    for (const QVariantMap &row : listed_)
-        listedIds.insert(RowValues::toText(row.value(QStringLiteral("id"))));
-    QList<QVariantMap> pending;
-    for (const QVariantMap &row : pending_)
-        if (!listedIds.contains(RowValues::toText(row.value(QStringLiteral("id")))))
-            pending << row;
-    return mergePendingUploadRows(listed_, pending);
-}
-
-void InvoiceHistoryController::_dropStaleEmployeeFilter()
-{
+    QPointer<InvoiceHistoryController> self(this);
     if (!employeeKey_)
-        return;
-    for (const QVariantMap &row : std::as_const(all_))
-        if (InvoiceEmployeeFilter::keyOf(row) == *employeeKey_)
-            return;
-    employeeKey_.reset();
+        co_return;
+    const QString key = *employeeKey_;
+    for (const QVariantMap &row : std::as_const(pending_))
+        if (InvoiceEmployeeFilter::keyOf(row) == key)
+            co_return;
+    bool listed = true;
+    try {
+        listed = co_await InvoiceHistoryService::hasEmployeeKey(organizationId(), _scope(), key);
+    } catch (...) {
+        listed = true;
+    }
+    if (self && !listed && employeeKey_ == key)
+        employeeKey_.reset();
+}
+
+QCoro::Task<QList<QVariantMap>> InvoiceHistoryController::employeeOptionRows()
+{
+    QPointer<InvoiceHistoryController> self(this);
+    QList<QVariantMap> rows;
+    try {
+        rows = co_await InvoiceHistoryService::employeeRows(organizationId(), _scope());
+    } catch (...) {
+        rows.clear();
+    }
+    if (self)
+        rows << pending_;
+    co_return rows;
 }
 
 std::optional<BankModel> InvoiceHistoryController::_selectedBankAccount() const
@@ -241,30 +237,172 @@ bool InvoiceHistoryController::_matchesBank(const QVariantMap &row) const
     return InvoiceBankFilter::matchesRow(row, account->organizationBankId, account->id, _isSoleAccountAtBank(*account));
 }
 
-void InvoiceHistoryController::_filterOrders()
+bool InvoiceHistoryController::_passesFilters(const QVariantMap &row) const
 {
     const QString term = searchText_.trimmed().toLower();
-    const QSet<QString> hidden = hideReturned_ ? ReturnedMovementFilter::hiddenOrderIds(all_) : QSet<QString>();
-    if (term.isEmpty() && methods_.isEmpty() && !_selectedBankAccount() && !employeeKey_ && hidden.isEmpty()) {
-        shown_ = all_;
-    } else {
-        const bool useMatches = itemMatchesTerm_ == term;
-        shown_.clear();
-        for (const QVariantMap &row : std::as_const(all_)) {
-            const QString id = RowValues::toText(row.value(QStringLiteral("id")));
-            if (hidden.contains(id) || !PaymentMethodMatch::matchesRow(row, methods_) || !_matchesBank(row) ||
-                !InvoiceEmployeeFilter::matchesRow(row, employeeKey_))
-                continue;
-            if (!term.isEmpty() && !id.toLower().contains(term) &&
-                !totalText(row.value(QStringLiteral("total"))).contains(term) &&
-                !RowValues::toText(row.value(QStringLiteral("customer_name"))).toLower().contains(term) &&
-                !(useMatches && itemMatches_.contains(id)))
-                continue;
-            shown_ << row;
-        }
+    const QString id = RowValues::toText(row.value(QStringLiteral("id")));
+    if (hideReturned_ && ReturnedMovementFilter::hiddenOrderIds(pending_).contains(id))
+        return false;
+    if (!PaymentMethodMatch::matchesRow(row, methods_) || !_matchesBank(row) ||
+        !InvoiceEmployeeFilter::matchesRow(row, employeeKey_))
+        return false;
+    if (term.isEmpty())
+        return true;
+    return id.toLower().contains(term) || totalText(row.value(QStringLiteral("total"))).contains(term) ||
+        RowValues::toText(row.value(QStringLiteral("customer_name"))).toLower().contains(term) ||
+        (itemMatchesTerm_ == term && itemMatches_.contains(id));
+}
+
+InvoiceHistoryFilter InvoiceHistoryController::_filter()
+{
+    InvoiceHistoryFilter f;
+    f.organizationId = organizationId();
+    f.scope = _scope();
+    f.methods = methods_;
+    if (const std::optional<BankModel> account = _selectedBankAccount()) {
+        f.bankKey = account->organizationBankId;
+        f.bankAlternative = account->id;
+        f.bankAlternativeCounts = _isSoleAccountAtBank(*account);
     }
+    f.hideReturned = hideReturned_;
+    if (hideReturned_) {
+        const QSet<QString> hidden = ReturnedMovementFilter::hiddenOrderIds(pending_);
+        f.hiddenIds = QStringList(hidden.begin(), hidden.end());
+    }
+    f.employeeKey = employeeKey_;
+    f.term = searchText_.trimmed().toLower();
+    if (!f.term.isEmpty() && itemMatchesTerm_ == f.term)
+        f.itemMatchIds = itemMatches_;
+    return f;
+}
+
+void InvoiceHistoryController::_filterOrders()
+{
+    const int generation = ++pageGeneration_;
+    shownPending_.clear();
+    for (const QVariantMap &row : std::as_const(pending_))
+        if (_passesFilters(row))
+            shownPending_ << row;
+    busy_ = true;
+    startDetached(_loadFirstPage(generation), this);
+}
+
+QCoro::Task<InvoiceHistoryController::Page> InvoiceHistoryController::_readPage(InvoiceHistoryFilter filter,
+                                                                                std::optional<InvoiceHistoryCursor> cursor,
+                                                                                int pendingUsed, int limit)
+{
+    QPointer<InvoiceHistoryController> self(this);
+    const QList<QVariantMap> listed = co_await InvoiceHistoryService::historyPage(filter, cursor, limit);
+    Page out;
+    out.cursor = cursor;
+    if (!self)
+        co_return out;
+    // Parked rows go between the listed ones by date, after a listed row of the same moment.
+    const auto keyOf = [](const QVariantMap &row) {
+        return RowValues::toText(row.value(QStringLiteral("created_at"))).replace(QLatin1Char('T'), QLatin1Char(' '));
+    };
+    QSet<QString> listedIds;
+    for (const QVariantMap &row : listed)
+        listedIds.insert(RowValues::toText(row.value(QStringLiteral("id"))));
+    const QList<QVariantMap> &pending = shownPending_;
+    qsizetype i = 0, j = pendingUsed;
+    while (out.rows.size() < limit && (i < listed.size() || j < pending.size())) {
+        if (j < pending.size() && (i >= listed.size() || keyOf(pending.at(j)) > keyOf(listed.at(i)))) {
+            if (!listedIds.contains(RowValues::toText(pending.at(j).value(QStringLiteral("id")))))
+                out.rows << pending.at(j);
+            ++j;
+            continue;
+        }
+        const QVariantMap &row = listed.at(i++);
+        out.rows << row;
+        out.cursor = InvoiceHistoryCursor{RowValues::toText(row.value(QStringLiteral("created_at"))),
+                                          RowValues::toText(row.value(QStringLiteral("id")))};
+    }
+    out.pendingUsed = int(j);
+    out.atEnd = listed.size() < limit && i >= listed.size() && j >= pending.size();
+    co_return out;
+}
+
+QCoro::Task<QHash<QDate, double>> InvoiceHistoryController::_newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows)
+{
+    QHash<QDate, double> totals;
+    QDate from, to;
+    QSet<QDate> days;
+    for (const QVariantMap &row : std::as_const(rows)) {
+        const std::optional<QDateTime> at = InvoiceHistoryService::orderDateOf(row);
+        if (!at || daysAsked_.contains(at->date()))
+            continue;
+        const QDate day = at->date();
+        days.insert(day);
+        from = from.isValid() ? std::min(from, day) : day;
+        to = to.isValid() ? std::max(to, day) : day;
+    }
+    if (days.isEmpty())
+        co_return totals;
+    daysAsked_.unite(days);
+    const QHash<QDate, double> listed = co_await InvoiceHistoryService::dayTotals(filter, from, to);
+    const QHash<QDate, double> parked = InvoiceHistoryService::dayTotalsOf(shownPending_);
+    for (const QDate &day : std::as_const(days)) {
+        const auto a = listed.constFind(day);
+        const auto b = parked.constFind(day);
+        if (a != listed.constEnd() || b != parked.constEnd())
+            totals.insert(day, (a != listed.constEnd() ? *a : 0.0) + (b != parked.constEnd() ? *b : 0.0));
+    }
+    co_return totals;
+}
+
+QCoro::Task<void> InvoiceHistoryController::_loadFirstPage(int generation)
+{
+    QPointer<InvoiceHistoryController> self(this);
+    const InvoiceHistoryFilter filter = _filter();
+    try {
+        Page first = co_await _readPage(filter, std::nullopt, 0, kPageSize);
+        if (!self || generation != pageGeneration_)
+            co_return;
+        daysAsked_.clear();
+        const QHash<QDate, double> totals = co_await _newDayTotals(filter, first.rows);
+        if (!self || generation != pageGeneration_)
+            co_return;
+        dayTotals_ = totals;
+        shown_ = first.rows;
+        cursor_ = first.cursor;
+        pendingUsed_ = first.pendingUsed;
+        atEnd_ = first.atEnd;
+    } catch (const std::exception &e) {
+        if (!self || generation != pageGeneration_)
+            co_return;
+        qWarning().noquote() << "[InvoiceHistory] page query failed:" << e.what();
+        shown_.clear();
+        dayTotals_.clear();
+        atEnd_ = true;
+    }
+    busy_ = false;
+    loading_ = false;
     ++pagingResets_;
     emit changed();
+}
+
+QCoro::Task<QList<QVariantMap>> InvoiceHistoryController::page(int offset, int limit)
+{
+    QPointer<InvoiceHistoryController> self(this);
+    if (offset < shown_.size())
+        co_return shown_.mid(offset, limit);
+    if (offset > shown_.size() || atEnd_ || busy_ || limit <= 0)
+        co_return QList<QVariantMap>{};
+    const int generation = pageGeneration_;
+    const InvoiceHistoryFilter filter = _filter();
+    const Page next = co_await _readPage(filter, cursor_, pendingUsed_, limit);
+    if (!self || generation != pageGeneration_)
+        co_return QList<QVariantMap>{};
+    const QHash<QDate, double> totals = co_await _newDayTotals(filter, next.rows);
+    if (!self || generation != pageGeneration_)
+        co_return QList<QVariantMap>{};
+    dayTotals_.insert(totals);
+    shown_ << next.rows;
+    cursor_ = next.cursor;
+    pendingUsed_ = next.pendingUsed;
+    atEnd_ = next.atEnd;
+    co_return next.rows;
 }
 
 void InvoiceHistoryController::setSearchText(const QString &text)
@@ -365,4 +503,5 @@ void InvoiceHistoryController::applyFilters(QStringList methods, std::optional<Q
     hideReturned_ = hideReturned;
     employeeKey_ = std::move(employeeKey);
     _filterOrders();
+    emit changed(); // the filter count, before the first page has been read
 }

@@ -4,8 +4,10 @@
 #include "core/utils/own_figures_scope.h"
 #include "core/utils/observable.h"
 #include "models/money/bank_model.h"
+#include "services/pos/invoice_history_service.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,8 +25,11 @@ class Watch;
 }
 
 // The data of the invoice history: the pharmacy's live sales and returns, those still waiting in
-// parked uploads, the search (text and line products) and the filters. The screen binds to it and
-// starts it with open(); it is dropped at sign-out and pharmacy switch.
+// parked uploads, the search (text and line products) and the filters. The rows are read from the
+// database a page at a time, filtered and ordered there; the parked rows (few) are kept here and
+// merged into the pages in date order. Every filtering and every change of the tables loads the
+// first page again and raises pagingResets. The screen binds to it and starts it with open(); it is
+// dropped at sign-out and pharmacy switch.
 class InvoiceHistoryController : public QObject, public Lifecycle {
     Q_OBJECT
 public:
@@ -43,17 +48,31 @@ public:
     void close();
     void onClose() override { close(); }
 
+    static constexpr int kPageSize = 30;
+
     void setSearchText(const QString &text);
+    // The rows from offset on: those already read, else the next page after the last one read
+    // (offsets are asked in order, as a paged list does); empty past the end or after a reset.
+    QCoro::Task<QList<QVariantMap>> page(int offset, int limit);
+    // Loads the first page again.
+    void refresh() { _filterOrders(); }
+    // One row (employee_id, employee_name) per employee of the listed and parked rows.
+    QCoro::Task<QList<QVariantMap>> employeeOptionRows();
     // The filters sheet's choice, the four values together.
     void applyFilters(QStringList methods, std::optional<QString> bankAccount, bool hideReturned,
                       std::optional<QString> employeeKey);
 
     const QString &searchText() const { return searchText_; }
-    const QList<QVariantMap> &listedRows() const { return listed_; }
     const QList<QVariantMap> &pendingRows() const { return pending_; }
-    const QList<QVariantMap> &allRows() const { return all_; }
+    // The rows read so far since the last reset, in list order (the first page at least).
     const QList<QVariantMap> &shownRows() const { return shown_; }
+    // The net of each day of the rows read so far, over every row of that day that passes the filters.
+    const QHash<QDate, double> &dayTotals() const { return dayTotals_; }
     bool loading() const { return loading_; }
+    // A first page is being read.
+    bool busy() const { return busy_; }
+    // There is no row after the ones read.
+    bool atEnd() const { return atEnd_; }
     const QStringList &methods() const { return methods_; }
     const std::optional<QString> &bankAccount() const { return bankAccount_; }
     bool hideReturned() const { return hideReturned_; }
@@ -71,7 +90,9 @@ public:
     std::optional<BankModel> _selectedBankAccount() const;
     bool _isSoleAccountAtBank(const BankModel &account) const;
     bool _matchesBank(const QVariantMap &row) const;
+    // Reads the first page under the current search and filters.
     void _filterOrders();
+    InvoiceHistoryFilter _filter();
 
 signals:
     // The shown rows, the loading flag or the bank accounts changed.
@@ -81,18 +102,36 @@ private:
     QString organizationId() const;
     void _startWatching();
     void _startWatchingBanks();
-    void applyListed(const QList<QVariantMap> &rows);
-    QCoro::Task<void> _loadOrders();
+    QCoro::Task<void> _onTablesChanged();
     QCoro::Task<void> _refreshPendingRows();
     QCoro::Task<void> onBanks(QList<BankModel> banks);
-    void _dropStaleEmployeeFilter();
-    QList<QVariantMap> _mergedOrders() const;
+    QCoro::Task<void> _dropStaleEmployeeFilter();
+    bool _passesFilters(const QVariantMap &pendingRow) const;
+    struct Page {
+        QList<QVariantMap> rows;
+        std::optional<InvoiceHistoryCursor> cursor;
+        int pendingUsed = 0;
+        bool atEnd = false;
+    };
+    // The next rows after (cursor, pendingUsed): database rows and parked rows by date.
+    QCoro::Task<Page> _readPage(InvoiceHistoryFilter filter, std::optional<InvoiceHistoryCursor> cursor, int pendingUsed,
+                                int limit);
+    QCoro::Task<void> _loadFirstPage(int generation);
+    // The totals of the rows' days not asked before (marked asked).
+    QCoro::Task<QHash<QDate, double>> _newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows);
     void _onSearchChanged();
     void _scheduleItemSearch();
     QCoro::Task<void> _runItemSearch(QString term);
 
     QString searchText_;
-    QList<QVariantMap> listed_, pending_, all_, shown_;
+    QList<QVariantMap> pending_, shownPending_, shown_;
+    std::optional<InvoiceHistoryCursor> cursor_;
+    int pendingUsed_ = 0;
+    bool atEnd_ = false;
+    bool busy_ = false;
+    int pageGeneration_ = 0;
+    QHash<QDate, double> dayTotals_;
+    QSet<QDate> daysAsked_;
     bool loading_ = true;
     QSet<QString> itemMatches_;
     QString itemMatchesTerm_;

@@ -5,6 +5,8 @@
 #include "core/utils/row_values.h"
 #include "services/money/money_db.h"
 
+#include <algorithm>
+
 namespace {
 bool blank(const std::optional<QString> &v)
 {
@@ -74,19 +76,43 @@ QCoro::Task<BankMovementsService::Page> BankMovementsService::load(Query query)
     bool sole = false;
     if (!blank(query.bankId) && !blank(query.organizationBankId))
         sole = co_await isSoleAccountAtBank(*org, *query.bankId);
-    auto [where, params] = conditions(*org, query.bankId, query.organizationBankId, sole, query.todayOnly, Clock::now());
-    QVariantList listParams = params;
-    listParams << query.limit + 1;
-    const QString sql = QStringLiteral("SELECT id, organization_id, occurred_at, kind, wallet_kind, bank_id, direction, amount, user_id, "
-                       "source_type, source_id, description, is_reversal, reverses_id, cheque_cleared_at, created_at, "
-                       "updated_at FROM ledger_entries WHERE %1 ORDER BY occurred_at DESC, created_at DESC LIMIT ?")
-                            .arg(where);
-    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, listParams);
+    const QDateTime now = Clock::now();
+    // The widened wallet of a sole account is read as its two disjoint parts, the account's rows and
+    // the bank's rows without an account: each part is read newest first along its index, where one
+    // condition joined by OR would sort every row of both.
+    QList<std::pair<QString, QVariantList>> parts;
+    if (sole) {
+        parts << conditions(*org, query.bankId, query.organizationBankId, false, query.todayOnly, now)
+              << conditions(*org, query.bankId, std::nullopt, false, query.todayOnly, now);
+    } else {
+        parts << conditions(*org, query.bankId, query.organizationBankId, false, query.todayOnly, now);
+    }
+    QList<syncdb::Row> rows;
+    for (const auto &[where, params] : std::as_const(parts)) {
+        QVariantList listParams = params;
+        listParams << query.limit + 1;
+        const QString sql = QStringLiteral("SELECT id, organization_id, occurred_at, kind, wallet_kind, bank_id, direction, amount, "
+                                           "user_id, source_type, source_id, description, is_reversal, reverses_id, "
+                                           "cheque_cleared_at, created_at, updated_at FROM ledger_entries WHERE %1 "
+                                           "ORDER BY occurred_at DESC, created_at DESC LIMIT ?")
+                                .arg(where);
+        const syncdb::Rows partRows = co_await MoneyDb::getAll(nullptr, sql, listParams);
+        rows << partRows;
+        const std::pair<double, double> totals = co_await computeTotals(where, params);
+        page.totalIn += totals.first;
+        page.totalOut += totals.second;
+    }
+    if (parts.size() > 1) {
+        const auto key = [](const syncdb::Row &r) {
+            return std::pair{RowValues::toText(r.value(QStringLiteral("occurred_at"))),
+                             RowValues::toText(r.value(QStringLiteral("created_at")))};
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&key](const syncdb::Row &a, const syncdb::Row &b) { return key(a) > key(b); });
+        if (rows.size() > query.limit + 1)
+            rows.resize(query.limit + 1);
+    }
     page.entries.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
+    for (const syncdb::Row &row : std::as_const(rows))
         page.entries << LedgerEntryModel::fromMap(row);
-    const std::pair<double, double> totals = co_await computeTotals(where, params);
-    page.totalIn = totals.first;
-    page.totalOut = totals.second;
     co_return page;
 }

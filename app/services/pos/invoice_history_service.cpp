@@ -1,6 +1,7 @@
 #include "services/pos/invoice_history_service.h"
 
 #include "core/utils/invoice_bank_filter.h"
+#include "core/utils/invoice_item_search.h"
 #include "core/utils/payment_method_match.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
@@ -27,6 +28,29 @@ QString orderJoins()
                           "LEFT JOIN users u ON u.id = c.user_id "
                           "LEFT JOIN employees e ON e.id = o.employee_id "
                           "LEFT JOIN users eu ON eu.id = e.user_id ");
+}
+
+// The list query's columns and joins, up to its WHERE.
+QString listHead()
+{
+    return selectOrderColumns() + QStringLiteral(", ") + InvoiceBankFilter::bankKeysSql() +
+        QStringLiteral(" AS bank_keys, "
+                       "EXISTS (SELECT 1 FROM orders __po WHERE __po.id = o.parent_id) AS is_reversal_child, "
+                       "(SELECT COUNT(*) FROM orders __r WHERE __r.source_order_id = o.id AND __r.type = 'return' "
+                       " AND __r.deleted_at IS NULL) AS return_count, "
+                       "(CASE WHEN o.type = 'return' AND COALESCE(o.source_order_id, '') <> '' THEN "
+                       " (SELECT COUNT(*) FROM orders __s WHERE __s.source_order_id = o.source_order_id "
+                       "  AND __s.type = 'return' AND __s.deleted_at IS NULL "
+                       "  AND (__s.created_at < o.created_at OR (__s.created_at = o.created_at AND __s.id <= o.id))) "
+                       " ELSE 0 END) AS return_seq") +
+        orderJoins();
+}
+
+// Ids bound as one text for ks_in_list.
+QString sqlIdList(const QStringList &ids)
+{
+    const QChar sep(0x1F);
+    return sep + ids.join(sep) + sep;
 }
 
 QCoro::Task<QHash<QString, QString>> namesOf(QString sqlHead, QStringList ids, QString organizationId)
@@ -71,18 +95,191 @@ const QString &InvoiceHistoryService::_paidColumnsSql()
 
 QString InvoiceHistoryService::_ordersSqlFor(const OwnFiguresScope &scope)
 {
-    return selectOrderColumns() + QStringLiteral(", ") + InvoiceBankFilter::bankKeysSql() +
-        QStringLiteral(" AS bank_keys, "
-                       "EXISTS (SELECT 1 FROM orders __po WHERE __po.id = o.parent_id) AS is_reversal_child, "
-                       "(SELECT COUNT(*) FROM orders __r WHERE __r.source_order_id = o.id AND __r.type = 'return' "
-                       " AND __r.deleted_at IS NULL) AS return_count, "
-                       "(CASE WHEN o.type = 'return' AND COALESCE(o.source_order_id, '') <> '' THEN "
-                       " (SELECT COUNT(*) FROM orders __s WHERE __s.source_order_id = o.source_order_id "
-                       "  AND __s.type = 'return' AND __s.deleted_at IS NULL "
-                       "  AND (__s.created_at < o.created_at OR (__s.created_at = o.created_at AND __s.id <= o.id))) "
-                       " ELSE 0 END) AS return_seq") +
-        orderJoins() + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
+    return listHead() + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
         scope.employeeSql(QStringLiteral("o")) + QStringLiteral(" ORDER BY o.created_at DESC");
+}
+
+QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVariantList *params)
+{
+    QString sql;
+    // The cheap conditions first: the costly ones (sums and lists over the payments) are reached only
+    // by the rows that pass them.
+    if (f.hideReturned) {
+        // Every return, and every sale that a listed return returns.
+        sql += QStringLiteral(" AND COALESCE(o.type, '') <> 'return' AND NOT EXISTS (SELECT 1 FROM orders __hr "
+                              "WHERE __hr.source_order_id = o.id AND __hr.type = 'return' AND __hr.deleted_at IS NULL "
+                              "AND __hr.organization_id = o.organization_id") +
+            f.scope.employeeSql(QStringLiteral("__hr")) + QLatin1Char(')');
+        *params << f.scope.employeeArgs();
+    }
+    if (!f.hiddenIds.isEmpty()) {
+        sql += QStringLiteral(" AND NOT ks_in_list(?, o.id)");
+        *params << sqlIdList(f.hiddenIds);
+    }
+    if (f.employeeKey) {
+        sql += QStringLiteral(" AND (CASE WHEN TRIM(COALESCE(eu.name, '')) = '' THEN '' "
+                              "ELSE TRIM(COALESCE(o.employee_id, '')) END) = ?");
+        *params << *f.employeeKey;
+    }
+    if (!f.term.isEmpty()) {
+        // Folding every row's texts would dominate the read: an ASCII term is matched in the id by
+        // LIKE (its own ASCII case folding gives the same answer), and the customer names are folded
+        // once each, in a list the rows are looked up in.
+        bool ascii = true;
+        for (const QChar ch : f.term)
+            ascii = ascii && ch.unicode() < 0x80;
+        if (ascii) {
+            sql += QStringLiteral(" AND (o.id LIKE ? ESCAPE '\\'");
+            *params << InvoiceItemSearch::likePattern(f.term);
+        } else {
+            sql += QStringLiteral(" AND (instr(lower(o.id), ?) > 0");
+            *params << f.term;
+        }
+        sql += QStringLiteral(" OR instr(COALESCE(CAST(o.total AS TEXT), ''), ?) > 0 "
+                              "OR o.customer_id IN (SELECT __mc.id FROM customers __mc JOIN users __mu ON __mu.id = __mc.user_id "
+                              "WHERE instr(lower(__mu.name), ?) > 0)");
+        *params << f.term << f.term;
+        if (f.itemMatchIds && !f.itemMatchIds->isEmpty()) {
+            sql += QStringLiteral(" OR ks_in_list(?, o.id)");
+            *params << sqlIdList(QStringList(f.itemMatchIds->begin(), f.itemMatchIds->end()));
+        }
+        sql += QLatin1Char(')');
+    }
+    if (f.bankKey && !f.bankKey->isEmpty()) {
+        // bank_keys is a comma list of trimmed keys.
+        const QString keys = QStringLiteral("(',' || ") + InvoiceBankFilter::bankKeysSql() + QStringLiteral(" || ',')");
+        sql += QStringLiteral(" AND (instr(") + keys + QStringLiteral(", ',' || ? || ',') > 0");
+        *params << *f.bankKey;
+        if (f.bankAlternativeCounts && f.bankAlternative && !f.bankAlternative->isEmpty()) {
+            sql += QStringLiteral(" OR instr(") + keys + QStringLiteral(", ',' || ? || ',') > 0");
+            *params << *f.bankAlternative;
+        }
+        sql += QLatin1Char(')');
+    }
+    if (const std::optional<QString> methods = PaymentMethodMatch::filterSql(QStringLiteral("o"), f.methods))
+        sql += QStringLiteral(" AND ") + *methods;
+    return sql;
+}
+
+QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::historyPage(InvoiceHistoryFilter filter,
+                                                                    std::optional<InvoiceHistoryCursor> after, int limit)
+{
+    QVariantList params = _ordersParams(filter.organizationId, filter.scope);
+    QString sql = listHead() + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
+        filter.scope.employeeSql(QStringLiteral("o")) + _filterSql(filter, &params);
+    if (after) {
+        // Written so that the created_at index bounds the walk.
+        sql += QStringLiteral(" AND o.created_at <= ? AND (o.created_at < ? OR o.id > ?)");
+        params << after->createdAt << after->createdAt << after->id;
+    }
+    sql += QStringLiteral(" ORDER BY o.created_at DESC, o.id ASC LIMIT ?");
+    params << limit;
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    co_return QList<QVariantMap>(rows.begin(), rows.end());
+}
+
+QCoro::Task<QHash<QDate, double>> InvoiceHistoryService::dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to)
+{
+    QHash<QDate, double> totals;
+    if (!from.isValid() || !to.isValid() || filter.organizationId.isEmpty())
+        co_return totals;
+    QVariantList params = _ordersParams(filter.organizationId, filter.scope);
+    QString sql = QStringLiteral("SELECT substr(o.created_at, 1, 10) AS day, "
+                                 "SUM(CASE WHEN o.type = 'return' THEN -1 ELSE 1 END * COALESCE(CAST(o.total AS REAL), 0)) "
+                                 "AS net") +
+        orderJoins() + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
+        filter.scope.employeeSql(QStringLiteral("o")) + _filterSql(filter, &params) +
+        QStringLiteral(" AND o.created_at >= ? AND o.created_at < ? AND LOWER(COALESCE(o.status, '')) <> 'cancelled' "
+                       "AND NOT EXISTS (SELECT 1 FROM orders __po WHERE __po.id = o.parent_id) GROUP BY day");
+    params << from.toString(Qt::ISODate) << to.addDays(1).toString(Qt::ISODate);
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    for (const syncdb::Row &r : rows) {
+        const QDate day = QDate::fromString(RowValues::toText(r.value(QStringLiteral("day"))), Qt::ISODate);
+        if (day.isValid())
+            totals.insert(day, RowValues::toDouble(r.value(QStringLiteral("net"))));
+    }
+    co_return totals;
+}
+
+QCoro::Task<bool> InvoiceHistoryService::hasEmployeeKey(QString organizationId, OwnFiguresScope scope, QString key)
+{
+    InvoiceHistoryFilter filter;
+    filter.organizationId = organizationId;
+    filter.scope = scope;
+    filter.employeeKey = key;
+    const QList<QVariantMap> rows = co_await historyPage(filter, std::nullopt, 1);
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::employeeRows(QString organizationId, OwnFiguresScope scope)
+{
+    QVariantList params = _ordersParams(organizationId, scope);
+    const QString sql = QStringLiteral("SELECT o.employee_id AS employee_id, MAX(eu.name) AS employee_name") + orderJoins() +
+        QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") + scope.employeeSql(QStringLiteral("o")) +
+        QStringLiteral(" GROUP BY o.employee_id");
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    co_return QList<QVariantMap>(rows.begin(), rows.end());
+}
+
+QCoro::Task<QSet<QString>> InvoiceHistoryService::listedIdsAmong(QString organizationId, OwnFiguresScope scope, QStringList ids)
+{
+    QSet<QString> listed;
+    if (ids.isEmpty())
+        co_return listed;
+    QVariantList params{sqlIdList(ids), organizationId};
+    params << scope.employeeArgs();
+    const QString sql = QStringLiteral("SELECT o.id AS id FROM orders o WHERE ks_in_list(?, o.id) AND o.deleted_at IS NULL "
+                                       "AND o.organization_id = ?") +
+        scope.employeeSql(QStringLiteral("o"));
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    for (const syncdb::Row &r : rows)
+        listed.insert(RowValues::toText(r.value(QStringLiteral("id"))));
+    co_return listed;
+}
+
+std::optional<QDateTime> InvoiceHistoryService::orderDateOf(const QVariantMap &row)
+{
+    const QString text = RowValues::toText(row.value(QStringLiteral("created_at"))).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(text, Qt::ISODate);
+    if (!d.isValid())
+        d = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QHash<QDate, double> InvoiceHistoryService::dayTotalsOf(const QList<QVariantMap> &rows)
+{
+    QHash<QDate, double> totals;
+    for (const QVariantMap &row : rows) {
+        const std::optional<QDateTime> date = orderDateOf(row);
+        if (!date)
+            continue;
+        if (RowValues::toText(row.value(QStringLiteral("status"))).toLower() == QLatin1String("cancelled"))
+            continue;
+        const QVariant child = row.value(QStringLiteral("is_reversal_child"));
+        if ((child.typeId() == QMetaType::Bool && child.toBool()) ||
+            (RowValues::isNumber(child) && child.toDouble() == 1) ||
+            (child.typeId() == QMetaType::QString && child.toString() == QLatin1String("1")))
+            continue;
+        const QVariant total = row.value(QStringLiteral("total"));
+        double amount = 0;
+        if (RowValues::isNumber(total)) {
+            amount = total.toDouble();
+        } else if (!RowValues::isNull(total)) {
+            bool ok = false;
+            amount = total.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                amount = 0;
+        }
+        const bool isReturn = RowValues::toText(row.value(QStringLiteral("type"))) == QLatin1String("return");
+        totals[date->date()] += isReturn ? -amount : amount;
+    }
+    return totals;
 }
 
 QVariantList InvoiceHistoryService::_ordersParams(const QString &organizationId, const OwnFiguresScope &scope)

@@ -5,12 +5,37 @@
 #include <syncdb/connection.h>
 
 #include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
+
+// What the invoice history lists: the pharmacy, the user's scope and the filters of the screen.
+struct InvoiceHistoryFilter {
+    QString organizationId;
+    OwnFiguresScope scope = OwnFiguresScope::unrestricted();
+    QStringList methods;                    // payment buckets; empty: every invoice
+    std::optional<QString> bankKey;         // an organisation bank account id
+    std::optional<QString> bankAlternative; // its master bank id, counted when bankAlternativeCounts
+    bool bankAlternativeCounts = false;
+    bool hideReturned = false;
+    QStringList hiddenIds;                  // hidden besides (the sales that unsent returns return)
+    std::optional<QString> employeeKey;     // the empty key: invoices without an employee
+    QString term;                           // trimmed and lower-cased
+    std::optional<QSet<QString>> itemMatchIds; // sales whose lines matched the term
+};
+
+// The position after the last listed row of a page, in the list's order (newest first, then by id).
+struct InvoiceHistoryCursor {
+    QString createdAt;
+    QString id;
+};
 
 // The reads of the invoice history and of one invoice's details, on the local database. Static
 // operations; every query keeps to the pharmacy.
@@ -21,9 +46,29 @@ public:
     // The paid columns (paid_amount, paid_cash, paid_bank, paid_check, payment_rows) over orders "o".
     static const QString &_paidColumnsSql();
     // The list query: every live order of the pharmacy with its names, paid and computed columns,
-    // newest first. Its arguments: _ordersParams.
+    // newest first. Its arguments: _ordersParams. (The history reads it by pages: historyPage.)
     static QString _ordersSqlFor(const OwnFiguresScope &scope);
     static QVariantList _ordersParams(const QString &organizationId, const OwnFiguresScope &scope);
+
+    // One page of the listed rows (the columns of _ordersSqlFor) after the cursor.
+    static QCoro::Task<QList<QVariantMap>> historyPage(InvoiceHistoryFilter filter, std::optional<InvoiceHistoryCursor> after,
+                                                       int limit);
+    // The net of each day from `from` to `to` over the rows the filter lists, by invoiceDayTotals' rules.
+    static QCoro::Task<QHash<QDate, double>> dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to);
+    // The conditions of the filter (" AND …"), their arguments appended to params.
+    static QString _filterSql(const InvoiceHistoryFilter &filter, QVariantList *params);
+    // Whether some listed row of the scope has this employee key.
+    static QCoro::Task<bool> hasEmployeeKey(QString organizationId, OwnFiguresScope scope, QString key);
+    // One row (employee_id, employee_name) per employee of the listed rows of the scope.
+    static QCoro::Task<QList<QVariantMap>> employeeRows(QString organizationId, OwnFiguresScope scope);
+    // Which of the ids are listed rows of the scope.
+    static QCoro::Task<QSet<QString>> listedIdsAmong(QString organizationId, OwnFiguresScope scope, QStringList ids);
+
+    // The net of each calendar day over rows: sales add, returns subtract; cancelled rows, rows with
+    // a parent order and rows without a readable date count nowhere.
+    static QHash<QDate, double> dayTotalsOf(const QList<QVariantMap> &rows);
+    // "created_at" parsed leniently; none when missing or unreadable.
+    static std::optional<QDateTime> orderDateOf(const QVariantMap &row);
 
     // master bank id → number of the pharmacy's live account rows at it (inactive ones too); an
     // empty map on any failure.

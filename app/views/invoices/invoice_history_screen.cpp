@@ -33,7 +33,6 @@
 #include "services/sync/power_sync_manager.h"
 #include "views/invoices/invoice_detail_sheet.h"
 #include "views/payment/widgets/bank_balances_dialog.h"
-#include "views/payment/widgets/in_memory_pages.h"
 #include "views/pos/screens/point_of_sales_screen.h"
 #include "views/pos/screens/refund_pos_screen.h"
 #include "views/pos/widgets/invoice_filters_sheet.h"
@@ -167,32 +166,7 @@ void showDownloadFailure(const QString &error)
 
 QHash<QDate, double> invoiceDayTotals(const QList<QVariantMap> &rows)
 {
-    QHash<QDate, double> totals;
-    for (const QVariantMap &row : rows) {
-        const std::optional<QDateTime> date = InvoiceHistoryScreen::_orderDate(row);
-        if (!date)
-            continue;
-        if (RowValues::toText(row.value(QStringLiteral("status"))).toLower() == QLatin1String("cancelled"))
-            continue;
-        const QVariant child = row.value(QStringLiteral("is_reversal_child"));
-        if ((child.typeId() == QMetaType::Bool && child.toBool()) ||
-            (RowValues::isNumber(child) && child.toDouble() == 1) ||
-            (child.typeId() == QMetaType::QString && child.toString() == QLatin1String("1")))
-            continue;
-        const QVariant total = row.value(QStringLiteral("total"));
-        double amount = 0;
-        if (RowValues::isNumber(total)) {
-            amount = total.toDouble();
-        } else if (!RowValues::isNull(total)) {
-            bool ok = false;
-            amount = total.toString().trimmed().toDouble(&ok);
-            if (!ok)
-                amount = 0;
-        }
-        const bool isReturn = RowValues::toText(row.value(QStringLiteral("type"))) == QLatin1String("return");
-        totals[date->date()] += isReturn ? -amount : amount;
-    }
-    return totals;
+    return InvoiceHistoryService::dayTotalsOf(rows);
 }
 
 QString InvoiceHistoryScreen::_shortId(const QString &id)
@@ -207,17 +181,7 @@ QString InvoiceHistoryScreen::_formatDate(const std::optional<QString> &text)
 
 std::optional<QDateTime> InvoiceHistoryScreen::_orderDate(const QVariantMap &row)
 {
-    const QString text = RowValues::toText(row.value(QStringLiteral("created_at"))).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!d.isValid())
-        d = QDateTime::fromString(text, Qt::ISODate);
-    if (!d.isValid())
-        d = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
+    return InvoiceHistoryService::orderDateOf(row);
 }
 
 InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *parent)
@@ -255,7 +219,10 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *
     refresh->setObjectName(QStringLiteral("invoiceHistoryRefresh"));
     refresh->setText(QStringLiteral("⟳"));
     refresh->setFixedSize(40, 40);
-    connect(refresh, &QToolButton::clicked, this, [this] { startDetached(pages_->reset(), this); });
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        if (controller_)
+            controller_->refresh();
+    });
     searchRow->addWidget(refresh);
     column->addLayout(searchRow);
 
@@ -373,8 +340,6 @@ void InvoiceHistoryScreen::_onControllerChanged()
         return;
     }
     if (controller_->shownRows().isEmpty()) {
-        rows_.clear();
-        dayTotals_.clear();
         seenResets_ = controller_->pagingResets();
         body_->setCurrentWidget(emptyView_);
         return;
@@ -383,20 +348,34 @@ void InvoiceHistoryScreen::_onControllerChanged()
     if (seenResets_ == controller_->pagingResets())
         return;
     seenResets_ = controller_->pagingResets();
-    rows_ = controller_->shownRows();
-    dayTotals_ = invoiceDayTotals(rows_);
     startDetached(pages_->reset(), this);
 }
 
 QWidget *InvoiceHistoryScreen::_buildOrdersList()
 {
     InfinitePaginatedListView::Args a;
-    a.pageSize = kPageSize;
+    a.pageSize = InvoiceHistoryController::kPageSize;
     a.loadAheadDistance = 200;
     a.controller = pages_;
     QPointer<InvoiceHistoryScreen> self(this);
-    // Pages slice the rows already filtered in memory; scrolling never waits for the database.
-    a.fetchPage = [self](int offset, int limit) { return inMemoryPage(offset, limit, self ? int(self->rows_.size()) : 0); };
+    // The controller reads the pages from the database, filtered and ordered there; the first page
+    // is read before the list resets, so a reset shows it without waiting.
+    a.fetchPage = [self](int offset, int limit) -> QCoro::Task<Result<QVariantList>> {
+        QPointer<InvoiceHistoryController> controller;
+        if (self)
+            controller = self->controller_;
+        if (!controller)
+            co_return QVariantList{};
+        try {
+            const QList<QVariantMap> rows = co_await controller->page(offset, limit);
+            QVariantList items;
+            for (const QVariantMap &row : rows)
+                items << QVariant(row);
+            co_return items;
+        } catch (const std::exception &e) {
+            co_return DatabaseFailure(QString::fromUtf8(e.what()));
+        }
+    };
     a.itemBuilder = [self](const QVariant &item, int index) -> QWidget * { return self ? self->_buildItem(item, index) : nullptr; };
     list_ = new InfinitePaginatedListView(a);
     list_->setObjectName(QStringLiteral("invoiceHistoryList"));
@@ -405,10 +384,9 @@ QWidget *InvoiceHistoryScreen::_buildOrdersList()
 
 QWidget *InvoiceHistoryScreen::_buildItem(const QVariant &item, int index)
 {
-    const int at = item.toInt();
-    if (at < 0 || at >= rows_.size())
+    const QVariantMap row = item.toMap();
+    if (row.isEmpty())
         return nullptr;
-    const QVariantMap &row = rows_.at(at);
     auto *w = new QWidget;
     auto *column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 10);
@@ -416,14 +394,12 @@ QWidget *InvoiceHistoryScreen::_buildItem(const QVariant &item, int index)
     const std::optional<QDateTime> date = _orderDate(row);
     if (date) {
         std::optional<QDateTime> previous;
-        if (index > 0 && list_ && index - 1 < list_->items().size()) {
-            const int before = list_->items().at(index - 1).toInt();
-            if (before >= 0 && before < rows_.size())
-                previous = _orderDate(rows_.at(before));
-        }
+        if (index > 0 && list_ && index - 1 < list_->items().size())
+            previous = _orderDate(list_->items().at(index - 1).toMap());
         if (!previous || !DailyDateHeader::sameDay(*previous, *date)) {
-            const auto total = dayTotals_.constFind(date->date());
-            auto *header = new DailyDateHeader(*date, total == dayTotals_.constEnd() ? std::nullopt : std::optional<double>(*total), w);
+            const QHash<QDate, double> &totals = controller_ ? controller_->dayTotals() : QHash<QDate, double>();
+            const auto total = totals.constFind(date->date());
+            auto *header = new DailyDateHeader(*date, total == totals.constEnd() ? std::nullopt : std::optional<double>(*total), w);
             header->setObjectName(QStringLiteral("invoiceDayHeader"));
             column->addWidget(header);
         }
@@ -578,7 +554,10 @@ QCoro::Task<void> InvoiceHistoryScreen::_openFilters()
     args.bankAccounts = controller_->bankAccounts();
     args.initialBankAccountId = controller_->bankAccount();
     args.initialHideReturned = controller_->hideReturned();
-    args.employeeOptions = InvoiceEmployeeFilter::optionsFrom(controller_->allRows(), tx(u"بدون موظف", u"No employee", u"Çalışan yok"));
+    const QList<QVariantMap> employeeRows = co_await controller_->employeeOptionRows();
+    if (!self || !controller_)
+        co_return;
+    args.employeeOptions = InvoiceEmployeeFilter::optionsFrom(employeeRows, tx(u"بدون موظف", u"No employee", u"Çalışan yok"));
     args.initialEmployeeKey = controller_->employeeKey();
     args.onChanged = [self](InvoiceFilterSelection s) {
         if (self && self->controller_)

@@ -29,7 +29,7 @@ QHash<QDate, double> invoiceDayTotals(const QList<QVariantMap> &rows);
 
 // The pharmacy's sales and returns, newest first, under one header per day with its net; a card
 // per invoice with its state, and the details, resell and return actions. The rows, the search and
-// the filters are kept by the history controller; this screen shows them 30 at a time.
+// the filters are kept by the history controller, which reads them from the database 30 at a time.
 class InvoiceHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
     ~InvoiceHistoryScreen() override;
 
     static inline const QString kRoute = QStringLiteral("/invoice_history_screen");
-    static constexpr int kPageSize = 30;
+    static constexpr int kPageSize = 30; // InvoiceHistoryController::kPageSize
 
     const QStringList &selectedMethods() const;
     int _activeFilterCount() const;
@@ -81,7 +81,5 @@ private:
     QWidget *loadingView_ = nullptr;
     QWidget *emptyView_ = nullptr;
     InfinitePaginatedListView *list_ = nullptr;
-    QList<QVariantMap> rows_;               // the filtered rows the list pages through
-    QHash<QDate, double> dayTotals_;
     int seenResets_ = -1;
 };
