@@ -148,6 +148,8 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
             // Every page read is decrypted and checked: a larger cache spares the writer most of
             // that during downloads (32 MB).
             execScript(QStringLiteral("PRAGMA cache_size = -32768"));
+            // This hook takes the place of SQLite's own checkpoint at commit (see checkpointIfDue).
+            sqlite3_wal_hook(db_, &Connection::walHook, this);
             sqlite3_update_hook(db_, &Connection::updateHook, this);
             sqlite3_set_authorizer(db_, &Connection::authorizer, this);
         }
@@ -155,6 +157,24 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
         close();
         throw;
     }
+}
+
+int Connection::walHook(void *self, sqlite3 *, const char *, int pages)
+{
+    static_cast<Connection *>(self)->walPages_ = pages;
+    return SQLITE_OK;
+}
+
+void Connection::checkpointIfDue()
+{
+    if (!db_ || walPages_ < kCheckpointPages || !sqlite3_get_autocommit(db_))
+        return;
+    int logPages = 0;
+    int moved = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &moved);
+    // A log a reader still holds is tried again after the next write.
+    if (rc == SQLITE_OK && moved >= logPages)
+        walPages_ = 0;
 }
 
 void Connection::openPlain(const QString &path, bool create)

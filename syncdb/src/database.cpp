@@ -124,7 +124,11 @@ Database::~Database()
 template <typename F>
 auto Database::onWriter(F fn)
 {
-    return runOn(writerPool_, writer_.get(), std::move(fn));
+    auto hop = runOn(writerPool_, writer_.get(), std::move(fn));
+    // Queued behind the work, so the caller has its answer before the log is moved.
+    Connection *conn = writer_.get();
+    writerPool_.start([conn] { conn->checkpointIfDue(); });
+    return hop;
 }
 
 template <typename F>
@@ -147,6 +151,8 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
     validateSchema(schema);
     if (open_)
         co_await close();
+    // The checkpoint queued behind the last write may still hold the old connection.
+    writerPool_.waitForDone();
     writer_ = std::make_unique<Connection>();
     reader_ = std::make_unique<Connection>();
     auto openWriter = [path, key, schema](Connection &c) {

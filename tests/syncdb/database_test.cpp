@@ -1,5 +1,6 @@
 #include "support/eventually.h"
 #include "syncdb_fixture.h"
+#include <QFileInfo>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -204,6 +205,25 @@ TEST_F(DatabaseTest, ContainsAndStartsWithMatchBytesAsLikeDoes)
     const auto nulls = await(db->get("SELECT ks_contains(NULL, 'a') IS NULL AS c, ks_starts_with(NULL, 'a') IS NULL AS s, "
                                      "ks_contains_lower(NULL, 'a') IS NULL AS l"));
     EXPECT_EQ(nulls.value("c").toInt() + nulls.value("s").toInt() + nulls.value("l").toInt(), 3);
+}
+
+// A write that fills the log past the checkpoint size returns before the log is moved; the pages
+// reach the database file right after it, off the commit.
+TEST_F(DatabaseTest, AWriteThatFillsTheLogIsMovedIntoTheFileAfterItsCommit)
+{
+    const qint64 before = QFileInfo(path).size();
+    await(db->writeRaw([](syncdb::Connection &c) {
+        c.exec(QStringLiteral("BEGIN"));
+        QList<QVariantList> rows;
+        for (int i = 0; i < 6000; ++i)
+            rows.append({QStringLiteral("row-%1").arg(i), QString(600, QChar('x' + i % 3)), i, 1.0});
+        c.executeMany(QStringLiteral("INSERT INTO items(id, name, qty, price) VALUES (?, ?, ?, ?)"), rows);
+        c.exec(QStringLiteral("COMMIT"));
+    }));
+    const qint64 logged = QFileInfo(path + QStringLiteral("-wal")).size();
+    EXPECT_GT(logged, qint64(syncdb::Connection::kCheckpointPages) * 1024);
+    ASSERT_EVENTUALLY(QFileInfo(path).size() >= before + 3 * 1024 * 1024);
+    EXPECT_EQ(count(QStringLiteral("items")), 6000);
 }
 
 TEST_F(DatabaseTest, FileIsEncryptedAndWrongKeyFails)

@@ -89,11 +89,18 @@ public:
 
     sqlite3 *handle() const { return db_; }
 
+    // The writer moves its log into the database file between writes, not inside the commit that
+    // fills it: after a write, when the log holds kCheckpointPages or more and no transaction is
+    // open, a passive checkpoint (readers are never waited for; what they still need stays).
+    void checkpointIfDue();
+    static constexpr int kCheckpointPages = 1000;
+
     static QString quoteKey(const QString &key);
 
 private:
     void check(int rc, const char *what = nullptr);
     static void updateHook(void *self, int op, const char *dbName, const char *table, qint64 rowid);
+    static int walHook(void *self, sqlite3 *db, const char *dbName, int pages);
     static int authorizer(void *self, int action, const char *a, const char *b, const char *c, const char *d);
 
     struct CachedStatement {
@@ -113,6 +120,7 @@ private:
     bool capture_ = true;
     qint64 txId_ = 0;
     QSet<QString> changed_;
+    int walPages_ = 0;
 };
 
 } // namespace syncdb
