@@ -138,6 +138,8 @@ QCoro::Task<> InfinitePaginatedListView::_reset()
     loadedOnce_ = false;
     error_.reset();
     clearItemWidgets();
+    // The first page is shown from the top: a bar left at the end would load the next page at once.
+    scroll_->verticalScrollBar()->setValue(0);
     render();
     const int generation = generation_;
     _loadNext();
