@@ -199,6 +199,39 @@ void deletion(StocktakingService &service)
     std::fprintf(stderr, "deletion: %d created items found, %d removed (last run)\n", found, removed);
 }
 
+// What the movement indexes cost a download or a write: 20,000 movements of the carried products
+// written with capture off in one transaction (then removed again).
+void movementWrites()
+{
+    const syncdb::Rows carried = rowsOf(
+        QStringLiteral("SELECT id FROM organization_products WHERE organization_id = ? ORDER BY id LIMIT 5000"), {kOrg});
+    const QString org = QStringLiteral("00000000-0000-4000-8000-00000000b0a1");
+    QList<QVariantList> rows;
+    for (int k = 0; k < 20000; ++k)
+        rows.append({QStringLiteral("00000000-0000-4000-9000-%1").arg(k, 12, 10, QLatin1Char('0')), org,
+                     carried[k % carried.size()].value(QStringLiteral("id")),
+                     QStringLiteral("st-%1").arg(k % 3 == 0 ? QStringLiteral("main") : QString::number(k % 3 + 1)),
+                     k % 3 == 2 ? QStringLiteral("out") : QStringLiteral("in"), k % 3 == 2 ? QStringLiteral("1") : QStringLiteral("2"),
+                     QStringLiteral("2027-01-%1").arg(k % 28 + 1, 2, 10, QLatin1Char('0')), QStringLiteral("2026-03-01T10:00:00")});
+    Figures took;
+    for (int k = 0; k < 5; ++k) {
+        QElapsedTimer t;
+        t.start();
+        writeQuietly([&rows](syncdb::Connection &c) {
+            for (qsizetype from = 0; from < rows.size(); from += 1000)
+                c.executeMany(QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+                                             "organization_product_id, storage_id, type, quantity, cost_price, "
+                                             "expire_date, created_at) VALUES (?, ?, ?, ?, ?, ?, '4.50', ?, ?)"),
+                              rows.mid(from, 1000));
+        });
+        took.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        writeQuietly([&org](syncdb::Connection &c) {
+            c.exec(QStringLiteral("DELETE FROM organization_product_transactions WHERE organization_id = ?"), {org});
+        });
+    }
+    report("writing 20,000 movements as a download would (no target)", took, 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,6 +249,7 @@ int main(int argc, char **argv)
     uncounted(service);
     zeroing(service);
     deletion(service);
+    movementWrites();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return 0;
 }

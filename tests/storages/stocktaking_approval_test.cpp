@@ -253,6 +253,29 @@ TEST_F(StocktakingEndingTest, UncountedProductsAreCountedPerStorage)
     EXPECT_EQ(rows[0].value("storage_id").toString(), "fridge");
 }
 
+// The stock is summed per movement storage first: the sums of movements without a storage join
+// the main storage's before the zero test, and deleted movements stay out.
+TEST_F(StocktakingEndingTest, MovementsWithoutStorageJoinTheMainStorageSums)
+{
+    product("op-a", "p-a", "Aspirin", 2);
+    product("op-b", "p-b", "Brufen", 3);
+    movement("op-a", QVariant(), "in", "3");
+    movement("op-a", "main", "out", "3"); // nets to zero only with the movement without storage
+    movement("op-b", QVariant(), "in", "2");
+    movement("op-b", "main", "in", "1.5");
+    sql("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, "
+        "type, quantity, deleted_at) VALUES ('mv-gone', 'org-1', 'op-a', 'main', 'in', '9', '2026-02-01')");
+    const QList<QVariantMap> rows = uncounted();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("storage_id").toString(), "main");
+    EXPECT_EQ(rows[0].value("uncounted_count").toInt(), 1);
+    const auto listed = awaitTask(service.getUncountedProductsForStorage("org-1", "st-1", std::nullopt));
+    ASSERT_TRUE(listed.isRight());
+    ASSERT_EQ(listed.value().size(), 1);
+    EXPECT_EQ(listed.value()[0].value("op_id").toString(), "op-b");
+    EXPECT_DOUBLE_EQ(listed.value()[0].value("product_quantity").toDouble(), 3.5);
+}
+
 TEST_F(StocktakingEndingTest, ReadinessIgnoresTheManagerAndRemovedEmployees)
 {
     sql("INSERT INTO employees (id, organization_id, user_id) VALUES ('e-m', 'org-1', 'u-manager'), "

@@ -373,17 +373,14 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::getUncountedProducts
             "COALESCE(st.stock, 0) * -1 * COALESCE(op.avg_cost_price, op.cost_price, 0) AS difference_cost, "
             "p.id AS id, p.name AS product_name, p.product_strips_count, p.product_pills_count, p.bar_code "
             "FROM organization_products op LEFT JOIN products p ON op.product_id = p.id "
-            "LEFT JOIN (SELECT organization_product_id, SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
-            " WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS stock "
-            " FROM organization_product_transactions WHERE deleted_at IS NULL AND organization_id = ? "
-            " AND COALESCE(storage_id, ?) = ? GROUP BY organization_product_id) st "
-            " ON st.organization_product_id = op.id "
+            "LEFT JOIN (") + _stockByProductAndStorageSql() + QStringLiteral(") st "
+            " ON st.organization_product_id = op.id AND st.storage_id = ? "
             "WHERE op.organization_id = ? AND op.deleted_at IS NULL AND p.deleted_at IS NULL "
             "AND ABS(COALESCE(st.stock, 0)) > 0.000001 "
             "AND op.product_id NOT IN (SELECT sp.product_id FROM stocktaking_products sp WHERE sp.stocktaking_id = ? "
             " AND sp.deleted_at IS NULL AND sp.product_id IS NOT NULL AND COALESCE(sp.storage_id, ?) = ?) "
             "ORDER BY p.name ASC");
-        const QVariantList params{organizationId, mainId, storage, organizationId, stocktakingId, mainId, storage};
+        const QVariantList params{mainId, organizationId, mainId, storage, organizationId, stocktakingId, mainId, storage};
         const syncdb::Rows rows = co_await db.getAll(sql, params);
         co_return Result<QList<QVariantMap>>(QList<QVariantMap>(rows));
     } catch (const std::exception &e) {
@@ -415,6 +412,21 @@ QCoro::Task<void> StocktakingService::logLocalStocktakingOrgBreakdown(QString se
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("StocktakingService.logLocalStocktakingOrgBreakdown"));
     }
+}
+
+QString StocktakingService::_stockByProductAndStorageSql()
+{
+    // Summed per movement storage first, in the order of the movement index that holds every column
+    // read here, so that the 100,000s of movements are read from that index alone and never sorted;
+    // the unary plus keeps the planner from reaching the rows through the pharmacy's index instead.
+    // Movements without a storage then join the main storage's sums.
+    return QStringLiteral(
+        "SELECT organization_product_id, COALESCE(movement_storage_id, ?) AS storage_id, SUM(stock) AS stock FROM ("
+        "SELECT organization_product_id, storage_id AS movement_storage_id, SUM(CASE WHEN type = 'in' THEN "
+        "CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS stock "
+        "FROM organization_product_transactions WHERE deleted_at IS NULL AND +organization_id = ? "
+        "GROUP BY organization_product_id, storage_id) "
+        "GROUP BY organization_product_id, COALESCE(movement_storage_id, ?)");
 }
 
 QString StocktakingService::_createdItemsFrom()

@@ -230,6 +230,10 @@ public:
     // The selection of created items after SELECT; parameters: organisation id, creation time,
     // stocktaking id, stocktaking id.
     static QString _createdItemsFrom();
+    // The stock of each (pharmacy item, storage) pair of a pharmacy's live movements, movements
+    // without a storage counted in the main storage: columns organization_product_id, storage_id
+    // and stock; parameters: main storage id, organisation id, main storage id.
+    static QString _stockByProductAndStorageSql();
 };
 
 // The context statement and the builder of its by-ids form.

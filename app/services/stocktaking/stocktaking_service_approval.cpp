@@ -139,16 +139,10 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::countUncountedByStor
     using R = Result<QList<QVariantMap>>;
     try {
         const QString main = co_await StoragesService::getMainStorageId(organizationId);
-        // The movements are read for this pharmacy only, so that other pharmacies' stock never
-        // enters the sums.
         const QString sql = QStringLiteral(
             "SELECT st.storage_id AS storage_id, os.name AS storage_name, COALESCE(os.is_main, 0) AS is_main, "
-            "COUNT(*) AS uncounted_count FROM organization_products op "
-            "JOIN (SELECT organization_product_id, COALESCE(storage_id, ?) AS storage_id, "
-            " SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) "
-            " ELSE 0 END) AS stock FROM organization_product_transactions WHERE deleted_at IS NULL "
-            " AND organization_id = ? GROUP BY organization_product_id, COALESCE(storage_id, ?)) st "
-            " ON st.organization_product_id = op.id "
+            "COUNT(*) AS uncounted_count FROM organization_products op JOIN (") +
+            _stockByProductAndStorageSql() + QStringLiteral(") st ON st.organization_product_id = op.id "
             "LEFT JOIN products p ON p.id = op.product_id "
             "LEFT JOIN organization_storages os ON os.id = st.storage_id "
             "WHERE op.organization_id = ? AND op.deleted_at IS NULL AND p.deleted_at IS NULL "
