@@ -95,9 +95,11 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_product_id", T::Text}, {"organization_id", T::Text}, {"expire_date", T::Text}, {"lot_number", T::Text}, {"gtin", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"product_batches_op_expiry", {{"organization_product_id", false}, {"expire_date", false}}}, {"product_batches_org", {{"organization_id", false}}}, {"product_batches_gtin", {{"gtin", false}}}},
      false},
+    // ct_org_created_sums holds every column of the day's receivables sum: the sum walks the
+    // window in the index alone.
     {"customer_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"customer_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"ct_org", {{"organization_id", false}}}},
+     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
      false},
     {"supplier_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"supplier_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
@@ -198,9 +200,11 @@ const std::vector<Table> &kaveloSchema()
      {{"cashbox_count_id", T::Text}, {"organization_id", T::Text}, {"wallet_kind", T::Text}, {"bank_id", T::Text}, {"organization_bank_id", T::Text}, {"expected_amount", T::Real}, {"counted_amount", T::Real}, {"variance", T::Real}, {"ledger_entry_id", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}},
      {{"cashbox_count_lines_session_box_idx", {{"cashbox_count_id", false}, {"wallet_kind", false}, {"organization_bank_id", false}}}, {"cashbox_count_lines_org_box_time_idx", {{"organization_id", false}, {"wallet_kind", false}, {"organization_bank_id", false}, {"created_at", false}}}},
      false},
+    // ledger_org_wallet_at_sums holds every column of the day's figures per wallet: each wallet's
+    // window is one index range, read without the table.
     {"ledger_entries",
      {{"organization_id", T::Text}, {"occurred_at", T::Text}, {"kind", T::Text}, {"wallet_kind", T::Text}, {"bank_id", T::Text}, {"organization_bank_id", T::Text}, {"direction", T::Text}, {"amount", T::Real}, {"user_id", T::Text}, {"source_type", T::Text}, {"source_id", T::Text}, {"description", T::Text}, {"is_reversal", T::Integer}, {"reverses_id", T::Text}, {"cheque_cleared_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"ledger_org_wallet_bank_at", {{"organization_id", false}, {"wallet_kind", false}, {"bank_id", false}, {"occurred_at", true}}}, {"ledger_org_wallet_acct_at", {{"organization_id", false}, {"wallet_kind", false}, {"organization_bank_id", false}, {"occurred_at", true}}}, {"ledger_org_at", {{"organization_id", false}, {"occurred_at", true}}}, {"ledger_org_source", {{"organization_id", false}, {"source_type", false}, {"source_id", false}}}, {"ledger_org_kind_at", {{"organization_id", false}, {"kind", false}, {"occurred_at", true}}}, {"ledger_org_wallet_sums", {{"organization_id", false}, {"wallet_kind", false}, {"bank_id", false}, {"organization_bank_id", false}, {"deleted_at", false}, {"direction", false}, {"amount", false}}}},
+     {{"ledger_org_wallet_bank_at", {{"organization_id", false}, {"wallet_kind", false}, {"bank_id", false}, {"occurred_at", true}}}, {"ledger_org_wallet_acct_at", {{"organization_id", false}, {"wallet_kind", false}, {"organization_bank_id", false}, {"occurred_at", true}}}, {"ledger_org_at", {{"organization_id", false}, {"occurred_at", true}}}, {"ledger_org_source", {{"organization_id", false}, {"source_type", false}, {"source_id", false}}}, {"ledger_org_kind_at", {{"organization_id", false}, {"kind", false}, {"occurred_at", true}}}, {"ledger_org_wallet_sums", {{"organization_id", false}, {"wallet_kind", false}, {"bank_id", false}, {"organization_bank_id", false}, {"deleted_at", false}, {"direction", false}, {"amount", false}}}, {"ledger_org_wallet_at_sums", {{"organization_id", false}, {"wallet_kind", false}, {"occurred_at", false}, {"deleted_at", false}, {"user_id", false}, {"kind", false}, {"direction", false}, {"amount", false}}}},
      false},
     {"organization_partners",
      {{"organization_id", T::Text}, {"name", T::Text}, {"type", T::Text}, {"profit_share", T::Real}, {"loss_share", T::Real}, {"profit_share_custom", T::Integer}, {"opening_capital_share", T::Real}, {"notes", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},

@@ -44,7 +44,7 @@ const Expected kTables[] = {
     {"organization_product_transactions", 19, 5, false},
     {"product_identifiers", 8, 2, false},
     {"product_batches", 8, 3, false},
-    {"customer_transactions", 11, 2, false},
+    {"customer_transactions", 11, 3, false},
     {"supplier_transactions", 11, 2, false},
     {"employee_transactions", 9, 1, false},
     {"stocktakings", 19, 2, false},
@@ -69,7 +69,7 @@ const Expected kTables[] = {
     {"organization_banks", 12, 1, false},
     {"cashbox_counts", 10, 1, false},
     {"cashbox_count_lines", 11, 2, false},
-    {"ledger_entries", 18, 6, false},
+    {"ledger_entries", 18, 7, false},
     {"organization_partners", 11, 1, false},
     {"organization_partner_contributions", 9, 1, false},
     {"fixed_assets", 9, 1, false},
@@ -111,7 +111,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 585);
     EXPECT_EQ(real, 73);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 108);
+    EXPECT_EQ(indexes, 110);
     EXPECT_EQ(localOnly, 4);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -140,6 +140,6 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              108);
+              110);
     awaitTask(db.close());
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -183,6 +185,45 @@ TEST_F(PosDraftTest, SavedDraftReadsBackAsTwentyTabs)
     EXPECT_FALSE(PosDraftService::loadDraft(false, "org-2"));
     PosDraftService::saveDraft(false, "", 0, tabs); // no pharmacy: nothing stored
     EXPECT_FALSE(stored(PosDraftService::_key(false, "")));
+}
+
+// The document is put together from each tab's kept text: every change to a tab's stored form, made
+// in place on the same rows or on a copy, shows in the next document.
+TEST(PosDraftEncodeTest, EveryChangedTabIsWrittenAgain)
+{
+    const auto fresh = [](int selected, const QList<InvoiceTabData> &tabs) {
+        Json list = Json::array();
+        for (const InvoiceTabData &tab : tabs)
+            list.push_back(tab.toJson());
+        Json document = Json::object();
+        document["selectedTabIndex"] = selected;
+        document["tabs"] = std::move(list);
+        return document.dump();
+    };
+    QList<InvoiceTabData> tabs{sampleTab(), InvoiceTabData{}, sampleTab()};
+    EXPECT_EQ(PosDraftService::encode(2, tabs), fresh(2, tabs));
+    const std::vector<std::function<void(InvoiceTabData &)>> changes = {
+        [](InvoiceTabData &t) { t.invoiceItems[0][0].value = "Brufen"; },
+        [](InvoiceTabData &t) { t.invoiceItems << CartRow{{"Item", "Zinc"}}; },
+        [](InvoiceTabData &t) { t.invoiceDate.clear(); },
+        [](InvoiceTabData &t) { t.tax = "3"; },
+        [](InvoiceTabData &t) { t.isOutOfStock = true; },
+        [](InvoiceTabData &t) { t.selectedProductGlobalId = "p-9"; },
+        [](InvoiceTabData &t) {
+            OrganizationProductModel product;
+            product.id = "op-9";
+            t.selectedProduct = product;
+        },
+        [](InvoiceTabData &t) { t.clear(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i](tabs[2]);
+        EXPECT_EQ(PosDraftService::encode(1, tabs), fresh(1, tabs));
+    }
+    tabs.removeLast();
+    EXPECT_EQ(PosDraftService::encode(0, tabs), fresh(0, tabs));
+    EXPECT_EQ(PosDraftService::encode(0, {}), fresh(0, {}));
 }
 
 TEST_F(PosDraftTest, ReadingRules)

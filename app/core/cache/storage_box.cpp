@@ -43,8 +43,15 @@ void reportFailed(const QStringList &targets)
         AppErrors::report(QStringLiteral("Settings file could not be written: ") + target, QStringLiteral("StorageBox.save"));
 }
 
+// The text of a settings file.
+QByteArray settingsText(const StorageBox::Json &values)
+{
+    return QByteArray::fromStdString(values.dump(-1, ' ', false, StorageBox::Json::error_handler_t::replace));
+}
+
 // Writes settings files off the UI thread, one file set at a time in the order they were handed
-// over; a newer content for a container replaces one still waiting (the latest content wins).
+// over; a newer content for a container replaces one still waiting (the latest content wins). The
+// content is turned into text on the writer thread too: a large draft takes milliseconds.
 // Never destroyed: containers still save while the program ends.
 class SettingsWriter {
 public:
@@ -53,13 +60,13 @@ public:
         static SettingsWriter *writer = new SettingsWriter;
         return *writer;
     }
-    void post(const QString &path, QByteArray text)
+    void post(const QString &path, StorageBox::Json values)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!pending_.count(path))
                 order_.push_back(path);
-            pending_[path] = std::move(text);
+            pending_[path] = std::move(values);
             if (!thread_.joinable())
                 thread_ = std::thread([this] { run(); });
         }
@@ -80,17 +87,17 @@ private:
     {
         for (;;) {
             QString path;
-            QByteArray text;
+            StorageBox::Json values;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return !order_.empty(); });
                 path = order_.front();
                 order_.pop_front();
-                text = std::move(pending_[path]);
+                values = std::move(pending_[path]);
                 pending_.erase(path);
                 writing_ = true;
             }
-            const QStringList failed = writeSettingsFiles(path, text);
+            const QStringList failed = writeSettingsFiles(path, settingsText(values));
             if (!failed.isEmpty() && QCoreApplication::instance())
                 QMetaObject::invokeMethod(QCoreApplication::instance(), [failed] { reportFailed(failed); }, Qt::QueuedConnection);
             {
@@ -102,7 +109,7 @@ private:
     }
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::map<QString, QByteArray> pending_;
+    std::map<QString, StorageBox::Json> pending_;
     std::deque<QString> order_;
     bool writing_ = false;
     std::thread thread_;
@@ -141,13 +148,12 @@ struct StorageBox::Data {
             return;
         }
         dirty = false;
-        QByteArray text = QByteArray::fromStdString(persistedForm().dump(-1, ' ', false, Json::error_handler_t::replace));
         if (inBackground) {
-            SettingsWriter::instance().post(path, std::move(text));
+            SettingsWriter::instance().post(path, persistedForm());
             return;
         }
         SettingsWriter::instance().drain(path);
-        reportFailed(writeSettingsFiles(path, text));
+        reportFailed(writeSettingsFiles(path, settingsText(persistedForm())));
     }
 };
 

@@ -118,6 +118,22 @@ Json InvoiceTabData::toJson() const
     return out;
 }
 
+bool InvoiceTabData::sameStoredForm(const InvoiceTabData &o) const
+{
+    const auto productIds = [](const InvoiceTabData &t) {
+        return t.selectedProduct ? std::pair{std::optional<QString>(t.selectedProduct->id), std::optional<QString>(t.selectedProduct->productId)}
+                                 : std::pair{std::optional<QString>(), t.selectedProductGlobalId};
+    };
+    // The cart first: a switch shares its rows, so equal carts compare by their shared data.
+    return invoiceItems == o.invoiceItems && selectedItem == o.selectedItem && currentQty == o.currentQty
+           && expireDate == o.expireDate && publicPrice == o.publicPrice && costPrice == o.costPrice
+           && boxCount == o.boxCount && stripCount == o.stripCount && pillCount == o.pillCount && totalQty == o.totalQty
+           && unitPrice == o.unitPrice && total == o.total && discount == o.discount
+           && discountPercent == o.discountPercent && tax == o.tax && invoiceDate == o.invoiceDate
+           && isNearExpiry == o.isNearExpiry && isExpired == o.isExpired && isOutOfStock == o.isOutOfStock
+           && productIds(*this) == productIds(o);
+}
+
 InvoiceTabData InvoiceTabData::fromJson(const Json &json)
 {
     if (!json.is_object())

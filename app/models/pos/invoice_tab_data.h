@@ -47,6 +47,8 @@ struct InvoiceTabData {
     InvoiceTabData cloneContent() const;
 
     nlohmann::ordered_json toJson() const;
+    // Whether toJson gives the same document for both tabs (keep in step with toJson).
+    bool sameStoredForm(const InvoiceTabData &other) const;
     // Strict: a value of the wrong type anywhere throws std::invalid_argument.
     static InvoiceTabData fromJson(const nlohmann::ordered_json &json);
 };

@@ -25,13 +25,29 @@ QString PosDraftService::_legacyKey(bool isRefund)
 
 std::string PosDraftService::encode(int selectedTabIndex, const QList<InvoiceTabData> &tabs)
 {
-    Json list = Json::array();
-    for (const InvoiceTabData &tab : tabs)
-        list.push_back(tab.toJson());
-    Json document = Json::object();
-    document["selectedTabIndex"] = selectedTabIndex;
-    document["tabs"] = std::move(list);
-    return document.dump();
+    // Every tab switch rewrites the draft while most tabs stay as they were: each tab's text is kept
+    // with the tab it came from and made again only when the tab's stored form changed. The document
+    // is the compact dump of {"selectedTabIndex": n, "tabs": [...]}, put together from those texts.
+    struct EncodedTab {
+        InvoiceTabData tab;
+        std::string text;
+    };
+    static std::vector<EncodedTab> encoded;
+    if (encoded.size() < size_t(tabs.size()))
+        encoded.resize(tabs.size());
+    std::string out = "{\"selectedTabIndex\":" + std::to_string(selectedTabIndex) + ",\"tabs\":[";
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        EncodedTab &slot = encoded[size_t(i)];
+        if (slot.text.empty() || !slot.tab.sameStoredForm(tabs[i])) {
+            slot.tab = tabs[i];
+            slot.text = tabs[i].toJson().dump();
+        }
+        if (i > 0)
+            out += ',';
+        out += slot.text;
+    }
+    out += "]}";
+    return out;
 }
 
 void PosDraftService::saveDraft(bool isRefund, const QString &organizationId, int selectedTabIndex,

@@ -59,7 +59,7 @@ PosFinancialSummaryService::loadMatrix(QString organizationId, OwnFiguresScope s
             "AS supplier_payments, "
             "COALESCE(SUM(CASE WHEN kind = 'expense' THEN amount ELSE 0 END), 0) AS expenses "
             "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL "
-            "AND occurred_at >= ? AND occurred_at < ?%1 GROUP BY wallet_kind")
+            "AND wallet_kind IN ('bank', 'cash') AND occurred_at >= ? AND occurred_at < ?%1 GROUP BY wallet_kind")
             .arg(scope.ledgerSql()),
         walletParams);
     Matrix out;

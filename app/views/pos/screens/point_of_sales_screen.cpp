@@ -694,14 +694,20 @@ void PointOfSalesScreen::renderDateRow()
     // The day keeps its left-to-right digit order inside an Arabic line.
     dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": \u2066")
                       + PointOfSalesScreenState::_fmtInvoiceDay(shown) + QStringLiteral("\u2069"));
-    dateRow_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("calendar"),
-                                                     back ? QColor::fromRgba(0xFFF97316) : ColorsManager::blackText(), 18, 18)));
+    // The icon and the style are made again only when their colour changes (a past day, the theme):
+    // every repaint of the cart passes here.
+    const QColor iconColor = back ? QColor::fromRgba(0xFFF97316) : ColorsManager::blackText();
+    const QString look = iconColor.name() + ColorsManager::grayLight300().name();
     dateRow_->setProperty("backdated", back);
-    dateRow_->setStyleSheet(back ? QStringLiteral("QPushButton { color: #F97316; font-weight: bold; background: #FFF2E8; "
-                                                  "border: 1px solid #F97316; border-radius: 10px; padding: 8px; }")
-                                 : QStringLiteral("QPushButton { font-weight: bold; border: 1px solid %1; border-radius: 10px; "
-                                                  "padding: 8px; }")
-                                       .arg(ColorsManager::grayLight300().name()));
+    if (dateRow_->property("dateRowLook").toString() != look) {
+        dateRow_->setProperty("dateRowLook", look);
+        dateRow_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("calendar"), iconColor, 18, 18)));
+        dateRow_->setStyleSheet(back ? QStringLiteral("QPushButton { color: #F97316; font-weight: bold; background: #FFF2E8; "
+                                                      "border: 1px solid #F97316; border-radius: 10px; padding: 8px; }")
+                                     : QStringLiteral("QPushButton { font-weight: bold; border: 1px solid %1; border-radius: 10px; "
+                                                      "padding: 8px; }")
+                                           .arg(ColorsManager::grayLight300().name()));
+    }
     dateNote_->setVisible(back);
     dateNote_->setText(tx(u"ستُسجَّل الفاتورة وكل حركاتها المالية والمخزنية بهذا التاريخ",
                           u"The invoice and all its financial and stock movements will be recorded on this date",

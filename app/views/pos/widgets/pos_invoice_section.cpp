@@ -52,6 +52,20 @@ QString twoDecimals(double value)
 }
 
 const QStringList kBoxNames = {QStringLiteral("box"), QStringLiteral("strip"), QStringLiteral("pill"), QStringLiteral("price")};
+
+// Texts and style sheets are set only when they change: a new style sheet restyles the widget and a
+// new text lays it out again, and a tab switch re-renders every line card.
+void restyle(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
+void putLabel(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
 } // namespace
 
 // --- PosCellLabel ---
@@ -298,13 +312,13 @@ void PosInvoiceItemCard::setArgs(Args args)
 void PosInvoiceItemCard::render()
 {
     const CartRow &row = args_.row;
-    name_->setText(PosCartRow::text(row, C::item));
+    putLabel(name_, PosCartRow::text(row, C::item));
     const auto show = [this](const QString &name, const QString &value, const QColor &color = QColor()) {
         QLabel *label = figures_.value(name);
         if (!label)
             return;
-        label->setText(value.isEmpty() || value == QLatin1String("--") ? QStringLiteral("--") : value);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg((color.isValid() ? color : ColorsManager::blackLight900()).name()));
+        putLabel(label, value.isEmpty() || value == QLatin1String("--") ? QStringLiteral("--") : value);
+        restyle(label, QStringLiteral("color: %1;").arg((color.isValid() ? color : ColorsManager::blackLight900()).name()));
     };
     const QColor accent = args_.accentColor.value_or(kGreen);
     const QString current = PosCartRow::text(row, C::currentQty);
@@ -674,8 +688,8 @@ void POSInvoiceSection::changeEvent(QEvent *event)
 
 void POSInvoiceSection::render()
 {
-    title_->setText(args_.title);
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(args_.titleColor.value_or(ColorsManager::brandBlue()).name()));
+    putLabel(title_, args_.title);
+    restyle(title_, QStringLiteral("color: %1;").arg(args_.titleColor.value_or(ColorsManager::brandBlue()).name()));
     const bool firstHasCells = !args_.rows.isEmpty() && !args_.rows.first().isEmpty();
     const bool showProfit = args_.showTotals && firstHasCells && args_.canViewCost;
     profit_->setVisible(showProfit);
@@ -771,6 +785,6 @@ void POSInvoiceSection::render()
     save_->setEnabled(!args_.isSaving);
     const QColor saveColor = args_.saveColor.value_or(ColorsManager::brandBlue());
     const QColor saveText = args_.saveTextColor.value_or(QColor(Qt::white));
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 10px; font-weight: bold; }")
-                             .arg(saveColor.name(), saveText.name()));
+    restyle(save_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 10px; font-weight: bold; }")
+                       .arg(saveColor.name(), saveText.name()));
 }
