@@ -208,6 +208,7 @@ TEST(PosDraftEncodeTest, EveryChangedTabIsWrittenAgain)
         [](InvoiceTabData &t) { t.invoiceDate.clear(); },
         [](InvoiceTabData &t) { t.tax = "3"; },
         [](InvoiceTabData &t) { t.isOutOfStock = true; },
+        [](InvoiceTabData &t) { t.savingOrderId = QStringLiteral("order-9"); },
         [](InvoiceTabData &t) { t.selectedProductGlobalId = "p-9"; },
         [](InvoiceTabData &t) {
             OrganizationProductModel product;

@@ -131,7 +131,7 @@ bool InvoiceTabData::sameStoredForm(const InvoiceTabData &o) const
            && unitPrice == o.unitPrice && total == o.total && discount == o.discount
            && discountPercent == o.discountPercent && tax == o.tax && invoiceDate == o.invoiceDate
            && isNearExpiry == o.isNearExpiry && isExpired == o.isExpired && isOutOfStock == o.isOutOfStock
-           && productIds(*this) == productIds(o);
+           && savingOrderId == o.savingOrderId && productIds(*this) == productIds(o);
 }
 
 InvoiceTabData InvoiceTabData::fromJson(const Json &json)
