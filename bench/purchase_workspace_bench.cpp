@@ -1,7 +1,8 @@
 // The purchase workspace with a tab of 200 lines beside 19 full tabs, on a pharmacy of 20,000
 // products and 1,000,000 stock movements: committing a line from the editor (checks, arithmetic and
-// the whole drafts document written), the invoice lines redrawn, and a 200-line invoice saved until
-// the tab is empty, with the longest stall of the UI thread meanwhile.
+// the whole drafts document written), the invoice lines redrawn, a per-item discount fill over the
+// tab, the stored drafts read back, and a 200-line invoice saved until the tab is empty, with the
+// longest stall of the UI thread meanwhile.
 #include "bench_home.h"
 #include "bench_purchasing.h"
 #include "ui_stall.h"
@@ -220,7 +221,44 @@ void BM_SaveInvoice(benchmark::State &state)
 
 } // namespace
 
+// A per-item discount spread over the 200 lines of the open tab, with the drafts document of all
+// twenty tabs written, as the fill's timer runs it on the UI thread.
+void BM_PerItemFill(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    int k = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        c._applyPerItemDiscountFill(double(5 + k++ % 3));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The stored drafts read back into the workspace: 20 tabs of 100 lines each.
+void BM_LoadDrafts(benchmark::State &state)
+{
+    Rig rig;
+    PurchaseWorkspaceController &c = rig.screen->controller();
+    for (PurchaseDraftSlot &slot : c.draftState.draftSlots)
+        slot.items = slot.items.mid(0, 100);
+    c._persistDrafts();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        run(c._loadDrafts());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (c.draftState.draftSlots.first().items.size() != 100)
+            state.SkipWithError("the drafts did not come back");
+        QCoreApplication::processEvents();
+    }
+}
+
 BENCHMARK(BM_CommitLine)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerItemFill)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDrafts)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchTab)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesSectionRedraw)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypingInTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
