@@ -321,6 +321,18 @@ void entryFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+std::string_view textView(sqlite3_value *v)
+{
+    const unsigned char *p = sqlite3_value_text(v);
+    return p ? std::string_view(reinterpret_cast<const char *>(p), size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// The Unicode lower case of UTF-8 text, as UTF-8.
+QByteArray unicodeLower(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toLower().toUtf8();
+}
+
 // lower(text): Unicode-aware lower case (SQLite's own folds ASCII only), so that "ÖZEL" and "özel"
 // compare equal. Non-text values behave as in SQLite: NULL stays NULL, numbers become their text.
 void lowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -329,7 +341,7 @@ void lowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QByteArray folded = QString::fromStdString(text(argv[0])).toLower().toUtf8();
+    const QByteArray folded = unicodeLower(textView(argv[0]));
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -373,12 +385,7 @@ void inListFn(sqlite3_context *ctx, int, sqlite3_value **argv)
 // LIKE '%term%' would walk its pattern character by character with case folding on every row.
 // These test the bytes instead; both sides are UTF-8, so a byte match is a character match. A NULL
 // text gives NULL, as LIKE does.
-std::string_view textView(sqlite3_value *v)
-{
-    const unsigned char *p = sqlite3_value_text(v);
-    return p ? std::string_view(reinterpret_cast<const char *>(p), size_t(sqlite3_value_bytes(v))) : std::string_view();
-}
-
+//
 // ks_contains(text, term): 1 when term occurs in text.
 void containsFn(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -425,7 +432,7 @@ void containsLowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
             c = char(u + ('a' - 'A'));
     }
     if (!ascii) {
-        const QByteArray folded = QString::fromUtf8(raw.data(), qsizetype(raw.size())).toLower().toUtf8();
+        const QByteArray folded = unicodeLower(raw);
         lowered.assign(folded.constData(), size_t(folded.size()));
     }
     sqlite3_result_int(ctx, std::string_view(lowered).find(term) != std::string_view::npos ? 1 : 0);
