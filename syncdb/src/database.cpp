@@ -760,6 +760,9 @@ QCoro::Task<void> Watch::run()
             co_return;
         emit error(QString::fromUtf8(e.what()));
     }
+    // A slot may have deleted this watch.
+    if (!self)
+        co_return;
     running_ = false;
     if (dirty_)
         schedule();

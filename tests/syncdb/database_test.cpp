@@ -325,6 +325,19 @@ TEST_F(DatabaseTest, WatchWithGivenTablesAndErrors)
     ASSERT_EVENTUALLY((errors.count()) == (1));
 }
 
+TEST_F(DatabaseTest, AWatchDeletedByItsOwnSlotEndsQuietly)
+{
+    syncdb::WatchOptions opts;
+    opts.throttleMs = 0;
+    QPointer<syncdb::Watch> w = db->watch("SELECT count(*) AS n FROM items", {}, opts);
+    QObject::connect(w, &syncdb::Watch::results, w, [&w](const Rows &) { delete w.data(); });
+    auto *other = db->watch("SELECT count(*) AS n FROM items", {}, opts);
+    QSignalSpy spy(other, &syncdb::Watch::results);
+    ASSERT_EVENTUALLY(w.isNull());
+    await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'x')"));
+    ASSERT_EVENTUALLY(spy.count() == 2);
+}
+
 TEST_F(DatabaseTest, AnIndexKeptWithOtherColumnsIsRebuiltAtOpen)
 {
     await(db->close());
