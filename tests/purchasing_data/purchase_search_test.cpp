@@ -328,8 +328,14 @@ TEST_F(PurchaseSearchTest, TheInMemoryMatchFollowsEveryChange)
     exec("DELETE FROM product_identifiers WHERE id = 'i1'");
     EXPECT_EQ(names("777123"), QStringList());
 
+    // The index's own page of changed rows is taken in place, without reading the index again.
+    const int beforeRename = ProductSearchMirror::_loadCount();
     exec("UPDATE products SET name = 'Brufen Fizz', updated_at = '2026-03-01T00:00:00.000' WHERE id = 'p1'");
     awaitTask(ProductSearchIndexService::ensureFresh(true));
+    EXPECT_EQ(names("fizz"), QStringList{"Brufen Fizz"});
+    EXPECT_EQ(names("brufen"), QStringList{"Brufen Fizz"});
+    EXPECT_EQ(ProductSearchMirror::_loadCount(), beforeRename);
+    awaitTask(ProductSearchIndexService::ensureFresh(true)); // nothing new: the same copy serves
     EXPECT_EQ(names("fizz"), QStringList{"Brufen Fizz"});
     exec("UPDATE products SET deleted_at = '2026-03-02T00:00:00.000', updated_at = '2026-03-02T00:00:00.000' "
          "WHERE id = 'p1'");

@@ -197,6 +197,31 @@ QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedT
     co_return out;
 }
 
+void ProductSearchMirror::indexPageWritten(const QStringList &deletedIds, const QList<QStringList> &rows)
+{
+    State &s = state();
+    // The write's own notice has been counted; any other change since the copy was read, or a
+    // copy still being read, leaves it to be read again.
+    if (!s.index.read || !s.index.texts || s.index.readAt + 1 != s.indexChanges)
+        return;
+    // Every id written is dropped first, so that taking the same rows twice changes nothing.
+    QSet<QString> dropped(deletedIds.cbegin(), deletedIds.cend());
+    for (const QStringList &r : rows)
+        dropped.insert(r.value(0));
+    const Texts &old = *s.index.texts;
+    auto texts = std::make_shared<Texts>();
+    texts->bytes.reserve(old.bytes.size());
+    for (qsizetype i = 0; i < old.size(); ++i)
+        if (!dropped.contains(old.keys.at(i)))
+            texts->append(old.keys.at(i), old.bytes.data() + old.begin(i), old.ends[size_t(i)] - old.begin(i));
+    for (const QStringList &r : rows) {
+        const QByteArray folded = r.value(1).toUtf8();
+        texts->append(r.value(0), folded.constData(), size_t(folded.size()));
+    }
+    s.index.texts = std::move(texts);
+    s.index.readAt = s.indexChanges;
+}
+
 int ProductSearchMirror::_loadCount() { return state().loads; }
 
 void ProductSearchMirror::resetForTests()

@@ -25,6 +25,11 @@ public:
     // gives, in no particular order; the term is not empty.
     static QCoro::Task<QStringList> matchingProductIds(QString foldedTerm, QString code);
 
+    // The index rows one write of ProductSearchIndexService put in (ids deleted, then rows of id,
+    // folded text, update time inserted), called once it has committed: a copy that was up to date
+    // before that write takes them in place of reading the table again.
+    static void indexPageWritten(const QStringList &deletedIds, const QList<QStringList> &rows);
+
     // Texts one after another, each with its key: entry i is bytes[ends[i-1], ends[i]).
     struct Texts {
         std::string bytes;
