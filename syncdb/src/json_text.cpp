@@ -102,8 +102,14 @@ void appendJsonString(std::string &out, const char *text, size_t n)
         return;
     }
     out += '"';
+    // Runs of bytes that need no escape are copied whole.
+    size_t plain = 0;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = p[i];
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -112,18 +118,15 @@ void appendJsonString(std::string &out, const char *text, size_t n)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-                out += buf;
-            } else {
-                out += char(c);
-            }
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+            out += buf;
+        }
         }
     }
+    out.append(text + plain, n - plain);
     out += '"';
 }
-
 
 } // namespace syncdb

@@ -6,6 +6,7 @@
 #include <syncdb/json_text.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -154,9 +155,16 @@ void appendNumber(std::string &out, double value)
         out += "null";
         return;
     }
-    std::array<char, 64> buffer{};
+    std::array<char, 64> buffer;
     const char *end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     out.append(buffer.data(), size_t(end - buffer.data()));
+}
+
+void appendInteger(std::string &out, int value)
+{
+    std::array<char, 16> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), size_t(result.ptr - buffer.data()));
 }
 
 class TextWriter {
@@ -175,10 +183,13 @@ public:
             keyed(key) += "null";
     }
     void operator()(const char *key, double value) { appendNumber(keyed(key), value); }
-    void operator()(const char *key, int value) { keyed(key) += std::to_string(value); }
+    void operator()(const char *key, int value) { appendInteger(keyed(key), value); }
     void operator()(const char *key, const std::optional<int> &value)
     {
-        keyed(key) += value ? std::to_string(*value) : std::string("null");
+        if (value)
+            appendInteger(keyed(key), *value);
+        else
+            keyed(key) += "null";
     }
     void operator()(const char *key, bool value) { keyed(key) += value ? "true" : "false"; }
     template <typename Part>
