@@ -9,6 +9,7 @@
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +90,28 @@ void percentiles(const char *what, int runs, const std::function<void(int)> &op)
                  ms[size_t(runs * 95 / 100)], ms.back());
 }
 
+// Two ways of one operation timed in turn, run by run, so that both see the same load.
+void sideBySide(const char *what, const char *before, const char *after, int runs, const std::function<void(int)> &opBefore,
+                const std::function<void(int)> &opAfter)
+{
+    std::vector<double> ms[2];
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        for (int way = 0; way < 2; ++way) {
+            t.restart();
+            (way == 0 ? opBefore : opAfter)(k);
+            ms[way].push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    for (int way = 0; way < 2; ++way) {
+        std::vector<double> &m = ms[way];
+        std::sort(m.begin(), m.end());
+        const std::string label = std::string(what) + ", " + (way == 0 ? before : after);
+        std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", label.c_str(), m[size_t(runs / 2)],
+                     m[size_t(runs * 95 / 100)], m.back());
+    }
+}
+
 void figures()
 {
     PurchasingItemsService service;
@@ -112,8 +136,19 @@ void figures()
                              Term{"search, GTIN", gtin}, Term{"search, common word", word},
                              Term{"search, ingredient of many products", ingredient}}) {
         wait(service.searchPurchaseProducts(kOrg, term.text));
-        percentiles(term.what, 60, [&](int) { benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, term.text))); });
+        const int listed = PurchasingItemsService::listedCandidatesUpTo;
+        const auto search = [&](int upTo) {
+            PurchasingItemsService::listedCandidatesUpTo = upTo;
+            benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, term.text)));
+            PurchasingItemsService::listedCandidatesUpTo = listed;
+        };
+        sideBySide(term.what, "matched by the database", "matched in memory", 60, [&](int) { search(0); },
+                   [&](int) { search(listed); });
     }
+    percentiles("search, GTIN, after the in-memory match is read again", 10, [&](int) {
+        ProductSearchMirror::resetForTests();
+        benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, gtin)));
+    });
     const QStringList products = column(QStringLiteral(
         "SELECT product_id FROM organization_products WHERE organization_id = 'bench-org' LIMIT 200"));
     const QStringList codes = column(QStringLiteral(
@@ -144,8 +179,9 @@ void figures()
             slot.items << line;
         }
     }
-    percentiles("encode 20 tabs x 200 lines (toMap + dump)", 40,
-                [&](int) { benchmark::DoNotOptimize(state.toMap().dump()); });
+    sideBySide("encode 20 tabs x 200 lines", "toMap + dump", "written as text", 40,
+               [&](int) { benchmark::DoNotOptimize(state.toMap().dump()); },
+               [&](int) { benchmark::DoNotOptimize(state.toJsonText()); });
 }
 
 } // namespace

@@ -125,76 +125,6 @@ void crudOpFn(sqlite3_context *ctx, int, sqlite3_value **argv)
 // The triggers call these once or twice per row; they write the same text as building the entry
 // with json_object and ks_crud_op would (the queue's form is fixed), without building JSON values.
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool validUtf8(const unsigned char *p, size_t n)
-{
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        i += len;
-    }
-    return true;
-}
-
-void appendString(std::string &out, const unsigned char *p, size_t n)
-{
-    if (!validUtf8(p, n)) {
-        // Broken text is written as the JSON library writes it (invalid bytes replaced).
-        out += json(std::string(reinterpret_cast<const char *>(p), n)).dump(-1, ' ', false, json::error_handler_t::replace);
-        return;
-    }
-    out += '"';
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-                out += buf;
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    out += '"';
-}
-
 // The JSON form of a column value (no JSON subtype on column values).
 void appendValue(std::string &out, sqlite3_value *v)
 {
@@ -213,13 +143,13 @@ void appendValue(std::string &out, sqlite3_value *v)
             out += toJson(v).dump(-1, ' ', false, json::error_handler_t::replace);
             return;
         }
-        appendString(out, sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)));
+        appendJsonString(out, reinterpret_cast<const char *>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
     }
 }
 
 void appendName(std::string &out, sqlite3_value *name)
 {
-    appendString(out, sqlite3_value_text(name), size_t(sqlite3_value_bytes(name)));
+    appendJsonString(out, reinterpret_cast<const char *>(sqlite3_value_text(name)), size_t(sqlite3_value_bytes(name)));
     out += ':';
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Json = PurchaseDraftJson;
@@ -85,6 +87,48 @@ TEST(PurchaseDraftTest, TheStoredFormKeepsKeyOrderIntegersAndNullsAndReadsBackEq
     EXPECT_EQ(PurchaseDraftState::fromMap(Json::parse(doc.dump())), state);
     EXPECT_TRUE(state.draftSlots[3].hasData());
     EXPECT_FALSE(state.draftSlots[0].hasData());
+}
+
+// The text written straight is the ordered_json value's compact dump, byte for byte: escapes, the
+// text Qt makes of a lone surrogate, whole and odd numbers, what is not finite, nulls and integers.
+TEST(PurchaseDraftTest, TheWrittenTextIsTheDumpOfTheStoredForm)
+{
+    PurchaseDraftState state = PurchaseDraftState::empty();
+    state.activeSlot = 7;
+    state.draftSlots[0] = filledSlot();
+    PurchaseDraftSlot &odd = state.draftSlots[7];
+    odd = filledSlot();
+    odd.header.note = QStringLiteral("quote \" back \\ slash / tab\t nl\n cr\r ff\f bs\b bell\x07 us\x1f del\x7f");
+    odd.header.supplierName = QString(QChar(0)) + QStringLiteral("nul");
+    odd.header.invoiceNumber = QStringLiteral("💊 ") + QChar(0xD83D) + QStringLiteral(" lone ") + QChar(0xDC8A);
+    odd.header.orderDiscount = -0.0;
+    odd.header.taxPercentage = 0.1 + 0.2;
+    odd.header.perItemDiscountPercent = 1e21;
+    odd.editor.costPrice = 1e-7;
+    odd.editor.unitPrice = std::numeric_limits<double>::quiet_NaN();
+    odd.editor.sellPrice = -std::numeric_limits<double>::infinity();
+    odd.editor.systemQuantity = 123456789012345678.0;
+    odd.editor.lineTotal = -2.5e-300;
+    odd.editor.reorderLimit = -2147483647 - 1;
+    odd.editor.stripsPerBox = 2147483647;
+    odd.editor.searchText = QStringLiteral("بانادول Extra");
+    odd.items[0].pillsPerStrip = -3;
+    odd.items[0].bonus = 1.0 / 3;
+    odd.items[0].reorderLimit = 0;
+    odd.items << PurchaseDraftItem();
+
+    const Json doc = state.toMap();
+    EXPECT_EQ(state.toJsonText(), doc.dump());
+    EXPECT_EQ(state.toJsonText(), doc.dump(-1, ' ', false, Json::error_handler_t::replace));
+    EXPECT_EQ(PurchaseDraftState::empty().toJsonText(), PurchaseDraftState::empty().toMap().dump());
+    EXPECT_EQ(odd.toJsonText(), odd.toMap().dump());
+    EXPECT_EQ(odd.items[0].toJsonText(), odd.items[0].toMap().dump());
+
+    std::vector<std::string> texts;
+    for (const PurchaseDraftSlot &slot : state.draftSlots)
+        texts.push_back(slot.toJsonText());
+    EXPECT_EQ(PurchaseDraftState::documentText(state.activeSlot, texts), doc.dump());
+    EXPECT_EQ(PurchaseDraftState::fromMap(Json::parse(state.toJsonText())).draftSlots[0], filledSlot());
 }
 
 TEST(PurchaseDraftTest, TheReadingRules)

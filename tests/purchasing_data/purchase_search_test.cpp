@@ -3,6 +3,9 @@
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/purchase_queries.h"
+#include "core/utils/arabic_search.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,7 @@ protected:
         ProductSearchIndexService::_freshness().resetForTests();
         ProductCodeIndexService::_freshness().resetForTests();
         ActiveIngredientSearchCache::resetForTests();
+        ProductSearchMirror::resetForTests();
     }
     static void catalogue(const QString &id, const QString &name, const QVariant &status = QStringLiteral("accepted"),
                           const QVariant &barcode = QVariant())
@@ -246,6 +250,163 @@ TEST_F(PurchaseSearchTest, LatestPurchaseCostIgnoresOtherPharmaciesAndBlankCosts
     EXPECT_FALSE(unstocked->hasOrganizationProduct());
     EXPECT_EQ(unstocked->currentQuantity, 0.0);
     EXPECT_EQ(unstocked->latestOrderRequestCostPrice, std::nullopt);
+}
+
+namespace {
+
+// What the database's own match gives: the union the in-memory match replaces.
+QStringList databaseMatch(const QString &folded, const QString &code)
+{
+    QStringList ids;
+    for (const syncdb::Row &r : LocalDbQueries::rows(
+             "SELECT id FROM product_search_index WHERE ks_contains(folded, ?1) UNION SELECT product_id FROM "
+             "product_identifiers WHERE deleted_at IS NULL AND (ks_contains_lower(value, ?1) OR value = ?2)",
+             {folded, code}))
+        ids << r.value("id").toString();
+    ids.sort();
+    return ids;
+}
+
+QStringList memoryMatch(const QString &folded, const QString &code)
+{
+    QStringList ids = awaitTask(ProductSearchMirror::matchingProductIds(folded, code));
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+// The in-memory match against the database's, term by term: a term across two texts, the wildcards
+// as bytes, folded Arabic, codes lowered (non-ASCII too), deleted and valueless codes, the GTIN
+// equality, and an empty code that matches a code left empty, as the database's equality does.
+TEST_F(PurchaseSearchTest, TheInMemoryMatchIsTheDatabaseMatch)
+{
+    catalogue("p1", "Xaw");
+    catalogue("p2", "Wyx 50%");
+    catalogue("p3", "Vit_D أقراص", "accepted", "ÉCLAIR-9");
+    catalogue("p4", "Plain");
+    catalogue("p5", "Other");
+    exec("INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i1', 'p4', 'gtin', '06001234567892'), "
+         "('i2', 'p4', 'code', 'ABC-Ünï'), ('i3', 'p5', 'code', 'GONE-77'), ('i4', 'p5', 'code', NULL), "
+         "('i5', 'p1', 'code', '')");
+    exec("UPDATE product_identifiers SET deleted_at = '2026-02-01T00:00:00.000' WHERE id = 'i3'");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    struct Case {
+        const char *term;
+        const char *code;
+    };
+    for (const Case &c : QList<Case>{{"ww", "x"}, {"aww", "x"}, {"50%", "x"}, {"t_d", "x"}, {"%", "x"}, {"_", "x"},
+                                     {"اقراص", "x"}, {"éclair", "x"}, {"ünï", "x"}, {"abc-", "x"}, {"gone", "x"},
+                                     {"6001234567892", "06001234567892"}, {"0600", "x"}, {"x", ""}, {"a", "x"},
+                                     {"wyx 50% ", "x"}, {"nothing", "x"}}) {
+        const QString folded = ArabicSearch::normalizeTerm(QString::fromUtf8(c.term));
+        SCOPED_TRACE(c.term);
+        EXPECT_EQ(memoryMatch(folded, QString::fromUtf8(c.code)), databaseMatch(folded, QString::fromUtf8(c.code)));
+    }
+    EXPECT_EQ(memoryMatch("ww", "x"), QStringList());
+    EXPECT_EQ(memoryMatch("ünï", "x"), QStringList{"p4"});
+    EXPECT_EQ(memoryMatch("zzz", ""), QStringList{"p1"});
+}
+
+// Each committed change of the index or of the codes is seen by the next search: codes written,
+// changed and deleted here, a product renamed (the index refreshed), and codes downloaded.
+TEST_F(PurchaseSearchTest, TheInMemoryMatchFollowsEveryChange)
+{
+    catalogue("p1", "Brufen");
+    catalogue("p2", "Nurofen");
+    EXPECT_EQ(names("777123"), QStringList());
+    const int loads = ProductSearchMirror::_loadCount();
+    EXPECT_EQ(names("777123"), QStringList());
+    EXPECT_EQ(ProductSearchMirror::_loadCount(), loads); // nothing changed, nothing read again
+
+    exec("INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i1', 'p1', 'code', 'K-777123')");
+    EXPECT_EQ(names("777123"), QStringList{"Brufen"});
+    exec("UPDATE product_identifiers SET product_id = 'p2' WHERE id = 'i1'");
+    EXPECT_EQ(names("777123"), QStringList{"Nurofen"});
+    exec("UPDATE product_identifiers SET deleted_at = '2026-02-01T00:00:00.000' WHERE id = 'i1'");
+    EXPECT_EQ(names("777123"), QStringList());
+    exec("DELETE FROM product_identifiers WHERE id = 'i1'");
+    EXPECT_EQ(names("777123"), QStringList());
+
+    // The index's own page of changed rows is taken in place, without reading the index again.
+    const int beforeRename = ProductSearchMirror::_loadCount();
+    exec("UPDATE products SET name = 'Brufen Fizz', updated_at = '2026-03-01T00:00:00.000' WHERE id = 'p1'");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    EXPECT_EQ(names("fizz"), QStringList{"Brufen Fizz"});
+    EXPECT_EQ(names("brufen"), QStringList{"Brufen Fizz"});
+    EXPECT_EQ(ProductSearchMirror::_loadCount(), beforeRename);
+    awaitTask(ProductSearchIndexService::ensureFresh(true)); // nothing new: the same copy serves
+    EXPECT_EQ(names("fizz"), QStringList{"Brufen Fizz"});
+    exec("UPDATE products SET deleted_at = '2026-03-02T00:00:00.000', updated_at = '2026-03-02T00:00:00.000' "
+         "WHERE id = 'p1'");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    EXPECT_EQ(names("fizz"), QStringList());
+
+    // A download: the queue was sent, then a checkpoint brings a code, applied with capture off.
+    awaitTask(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.exec(QStringLiteral("DELETE FROM ps_crud"));
+        c.exec(QStringLiteral("DELETE FROM ks_updated_rows"));
+    }));
+    const nlohmann::ordered_json put = {
+        {"op_id", "1"}, {"op", "PUT"}, {"object_type", "product_identifiers"}, {"object_id", "i9"},
+        {"data", {{"product_id", "p2"}, {"type", "gtin"}, {"value", "06290000000009"}}}, {"checksum", 7}};
+    awaitTask(PowerSyncManager::db().stageData(
+        {{"bucket", "org:1"}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", {put}}}));
+    syncdb::Checkpoint checkpoint;
+    checkpoint.lastOpId = 10;
+    checkpoint.buckets.push_back({"org:1", 2, 7, 1});
+    ASSERT_EQ(awaitTask(PowerSyncManager::db().applyCheckpoint(checkpoint)), syncdb::ApplyResult::Applied);
+    EXPECT_EQ(names("6290000000009"), QStringList{"Nurofen"});
+}
+
+// The ranking over candidates matched in memory is the ranking the database's match gives: more
+// than 30 over every group (a product the index has not reached, matched by its code alone; an
+// ingredient; exclusions), one-letter and short terms, and ids of several lengths, Arabic among
+// them, or one the bound list cannot carry.
+TEST_F(PurchaseSearchTest, CandidatesMatchedInMemoryRankAsTheDatabaseMatchRanks)
+{
+    for (int i = 0; i < 14; ++i) {
+        const QString id = i % 3 ? QStringLiteral("q%1").arg(i) : QStringLiteral("منتج-%1").arg(i);
+        catalogue(id, QStringLiteral("Qz brand %1").arg(i, 2, 10, QLatin1Char('0')), i % 4 ? "accepted" : "pending");
+        if (i % 2)
+            stock(id, i % 5 ? QStringLiteral("%1").arg(i) : QString());
+    }
+    for (int i = 0; i < 25; ++i) {
+        const QString id = QStringLiteral("inner-product-%1").arg(i);
+        catalogue(id, QStringLiteral("Extra qz %1").arg(i, 2, 10, QLatin1Char('0')));
+        if (i % 3 == 0)
+            stock(id, "2");
+    }
+    exec("INSERT INTO active_ingredients (id, name) VALUES ('a1', 'Qzolam')");
+    catalogue("ing", "Calmer");
+    exec("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id) VALUES ('l1', 'ing', 'a1')");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    catalogue("late", "Late arrival"); // not in the index yet
+    exec("INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i1', 'late', 'code', 'QZ-1')");
+    stock("late", "1");
+
+    const int listed = PurchasingItemsService::listedCandidatesUpTo;
+    const auto both = [&](const QString &term, const QStringList &excluded) {
+        PurchasingItemsService::listedCandidatesUpTo = 0;
+        const QStringList database = names(term, excluded);
+        PurchasingItemsService::listedCandidatesUpTo = listed;
+        return std::make_pair(database, names(term, excluded));
+    };
+    for (const char *term : {"qz", "q", "z", "qz brand 0", "extra", "qzol", "1", "ar", "-"}) {
+        for (const QStringList &excluded : {QStringList(), QStringList{"q1", "inner-product-3", "late"}}) {
+            SCOPED_TRACE(std::string(term) + (excluded.isEmpty() ? "" : ", with exclusions"));
+            const auto [database, memory] = both(QString::fromUtf8(term), excluded);
+            EXPECT_EQ(memory, database);
+        }
+    }
+    EXPECT_EQ(both("qz", {}).second.size(), 30);
+
+    catalogue(QStringLiteral("odd\x1f"), "Qz odd");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    EXPECT_EQ(PurchaseQueries::fixedWidthIdList({"a", QStringLiteral("odd\x1f")}), std::nullopt);
+    const auto [database, memory] = both("qz odd", {});
+    EXPECT_EQ(memory, QStringList{"Qz odd"});
+    EXPECT_EQ(memory, database);
 }
 
 TEST(PurchaseSearchProductModelTest, RowsReadTheirFieldsAndACountThatIsNoNumberFailsTheRow)

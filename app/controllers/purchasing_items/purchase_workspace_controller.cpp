@@ -608,29 +608,17 @@ void PurchaseWorkspaceController::_persistDrafts()
 
 std::string PurchaseWorkspaceController::_draftsDocumentText()
 {
-    const auto compact = [](const PurchaseDraftJson &value) {
-        return value.dump(-1, ' ', false, PurchaseDraftJson::error_handler_t::replace);
-    };
     const QList<PurchaseDraftSlot> &tabs = draftState.draftSlots;
+    keptSlots_.resize(size_t(tabs.size()));
     slotTexts_.resize(size_t(tabs.size()));
-    // The same members in the same order as PurchaseDraftState::toMap.
-    PurchaseDraftJson head = PurchaseDraftJson::object();
-    head["activeSlot"] = draftState.activeSlot;
-    std::string text = compact(head);
-    text.pop_back(); // the closing brace
-    text += ",\"slots\":[";
     for (qsizetype i = 0; i < tabs.size(); ++i) {
-        auto &[kept, slotText] = slotTexts_[size_t(i)];
-        if (slotText.empty() || !(kept == tabs.at(i))) {
-            kept = tabs.at(i);
-            slotText = compact(kept.toMap());
+        std::string &slotText = slotTexts_[size_t(i)];
+        if (slotText.empty() || !(keptSlots_[size_t(i)] == tabs.at(i))) {
+            keptSlots_[size_t(i)] = tabs.at(i);
+            slotText = tabs.at(i).toJsonText();
         }
-        if (i > 0)
-            text += ',';
-        text += slotText;
     }
-    text += "]}";
-    return text;
+    return PurchaseDraftState::documentText(draftState.activeSlot, slotTexts_);
 }
 
 void PurchaseWorkspaceController::_scheduleDraftSave()

@@ -323,8 +323,9 @@ private:
     static void closeSharedDraft(QString draftId, bool finalized);
 
     Options options_;
-    // Each tab as last serialized, with its text.
-    std::vector<std::pair<PurchaseDraftSlot, std::string>> slotTexts_;
+    // Each tab as last serialized, and its text.
+    std::vector<PurchaseDraftSlot> keptSlots_;
+    std::vector<std::string> slotTexts_;
     std::optional<QString> openedOrganizationId_;
     QPointer<QTimer> fillTimer_;
     QTimer draftSaveTimer_;

@@ -3,6 +3,10 @@
 #include "core/utils/json_qt.h"
 #include "core/utils/row_values.h"
 
+#include <syncdb/json_text.h>
+
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -97,6 +101,259 @@ std::string str(const QString &value) { return value.toStdString(); }
 bool nonBlank(const QString &value) { return !value.trimmed().isEmpty(); }
 bool nonEmpty(const std::optional<QString> &value) { return value && !value->isEmpty(); }
 
+// The stored form is written through one list of members per part (the *Fields templates below),
+// by either of two writers: into an ordered_json value (toMap), or straight into the compact text
+// that value dumps to (toJsonText), byte for byte, without building the value.
+struct MapWriter {
+    Json m = Json::object();
+    void operator()(const char *key, const QString &value) { m[key] = str(value); }
+    void operator()(const char *key, const std::optional<QString> &value) { m[key] = orNull(value); }
+    void operator()(const char *key, double value) { m[key] = value; }
+    void operator()(const char *key, int value) { m[key] = value; }
+    void operator()(const char *key, const std::optional<int> &value) { m[key] = orNull(value); }
+    void operator()(const char *key, bool value) { m[key] = value; }
+    template <typename Part>
+    void object(const char *key, const Part &part)
+    {
+        m[key] = part.toMap();
+    }
+    template <typename Part>
+    void list(const char *key, const QList<Part> &parts)
+    {
+        Json items = Json::array();
+        for (const Part &part : parts)
+            items.push_back(part.toMap());
+        m[key] = std::move(items);
+    }
+};
+
+void appendString(std::string &out, const QString &value)
+{
+    // Plain ASCII, the usual case, is copied as it is; any other text goes through Qt's own UTF-8
+    // conversion, the one toMap's values are made with.
+    const QChar *chars = value.constData();
+    const qsizetype size = value.size();
+    thread_local std::string ascii;
+    ascii.clear();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray utf8 = value.toUtf8();
+            syncdb::appendJsonString(out, utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        ascii += char(c);
+    }
+    syncdb::appendJsonString(out, ascii.data(), ascii.size());
+}
+
+// A number as ordered_json dumps it: the shortest text that reads back the same, with ".0" on whole
+// numbers, and null for what is not finite.
+void appendNumber(std::string &out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> buffer;
+    const char *end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), size_t(end - buffer.data()));
+}
+
+void appendInteger(std::string &out, int value)
+{
+    std::array<char, 16> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), size_t(result.ptr - buffer.data()));
+}
+
+class TextWriter {
+public:
+    explicit TextWriter(std::string &out) : out_(out) { out_ += '{'; }
+    ~TextWriter() { out_ += '}'; }
+    TextWriter(const TextWriter &) = delete;
+    TextWriter &operator=(const TextWriter &) = delete;
+
+    void operator()(const char *key, const QString &value) { appendString(keyed(key), value); }
+    void operator()(const char *key, const std::optional<QString> &value)
+    {
+        if (value)
+            appendString(keyed(key), *value);
+        else
+            keyed(key) += "null";
+    }
+    void operator()(const char *key, double value) { appendNumber(keyed(key), value); }
+    void operator()(const char *key, int value) { appendInteger(keyed(key), value); }
+    void operator()(const char *key, const std::optional<int> &value)
+    {
+        if (value)
+            appendInteger(keyed(key), *value);
+        else
+            keyed(key) += "null";
+    }
+    void operator()(const char *key, bool value) { keyed(key) += value ? "true" : "false"; }
+    template <typename Part>
+    void object(const char *key, const Part &part)
+    {
+        part.appendJsonText(keyed(key));
+    }
+    // Parts, or their texts written before.
+    template <typename Parts>
+    void list(const char *key, const Parts &parts)
+    {
+        keyed(key) += '[';
+        bool first = true;
+        for (const auto &part : parts) {
+            if (!first)
+                out_ += ',';
+            first = false;
+            append(part);
+        }
+        out_ += ']';
+    }
+
+private:
+    template <typename Part>
+    void append(const Part &part)
+    {
+        part.appendJsonText(out_);
+    }
+    void append(const std::string &text) { out_ += text; }
+    std::string &keyed(const char *key)
+    {
+        if (!first_)
+            out_ += ',';
+        first_ = false;
+        out_ += '"';
+        out_ += key;
+        out_ += "\":";
+        return out_;
+    }
+    std::string &out_;
+    bool first_ = true;
+};
+
+template <typename W>
+void headerFields(const PurchaseDraftHeader &h, W &w)
+{
+    w("supplierId", h.supplierId);
+    w("supplierName", h.supplierName);
+    w("parentOrderRequestId", h.parentOrderRequestId);
+    w("invoiceNumber", h.invoiceNumber);
+    w("orderDiscount", h.orderDiscount);
+    w("taxPercentage", h.taxPercentage);
+    w("note", h.note);
+    w("defaultStorageId", h.defaultStorageId);
+    w("defaultStorageName", h.defaultStorageName);
+    w("discountMode", h.discountMode);
+    w("perItemDiscountPercent", h.perItemDiscountPercent);
+    w("invoiceDate", h.invoiceDate);
+    w("parentInvoiceDate", h.parentInvoiceDate);
+}
+
+template <typename W>
+void editorFields(const PurchaseDraftEditor &e, W &w)
+{
+    w("selectedProductId", e.selectedProductId);
+    w("selectedProductName", e.selectedProductName);
+    w("organizationProductId", e.organizationProductId);
+    w("searchText", e.searchText);
+    w("systemQuantity", e.systemQuantity);
+    w("costPrice", e.costPrice);
+    w("unitPrice", e.unitPrice);
+    w("sellPrice", e.sellPrice);
+    w("reorderLimit", e.reorderLimit);
+    w("packsQuantity", e.packsQuantity);
+    w("stripsQuantity", e.stripsQuantity);
+    w("pillsQuantity", e.pillsQuantity);
+    w("bonus", e.bonus);
+    w("discountPercent", e.discountPercent);
+    w("totalQuantity", e.totalQuantity);
+    w("lineTotal", e.lineTotal);
+    w("expireDate", e.expireDate);
+    w("lotNumber", e.lotNumber);
+    w("gtin", e.gtin);
+    w("stripsPerBox", e.stripsPerBox);
+    w("pillsPerStrip", e.pillsPerStrip);
+    w("hasExistingOrganizationProduct", e.hasExistingOrganizationProduct);
+    w("editingLocalItemId", e.editingLocalItemId);
+}
+
+template <typename W>
+void itemFields(const PurchaseDraftItem &i, W &w)
+{
+    w("localItemId", i.localItemId);
+    w("productId", i.productId);
+    w("organizationProductId", i.organizationProductId);
+    w("productName", i.productName);
+    w("packsQuantity", i.packsQuantity);
+    w("stripsQuantity", i.stripsQuantity);
+    w("pillsQuantity", i.pillsQuantity);
+    w("bonus", i.bonus);
+    w("quantity", i.quantity);
+    w("totalQuantity", i.totalQuantity);
+    w("costPrice", i.costPrice);
+    w("unitPrice", i.unitPrice);
+    w("sellPrice", i.sellPrice);
+    w("reorderLimit", i.reorderLimit);
+    w("discountPercent", i.discountPercent);
+    w("baseDiscountPercent", i.baseDiscountPercent);
+    w("expireDate", i.expireDate);
+    w("lotNumber", i.lotNumber);
+    w("gtin", i.gtin);
+    w("lineTotal", i.lineTotal);
+    w("stripsPerBox", i.stripsPerBox);
+    w("pillsPerStrip", i.pillsPerStrip);
+    w("note", i.note);
+    w("storageId", i.storageId);
+    w("storageName", i.storageName);
+}
+
+template <typename W>
+void slotFields(const PurchaseDraftSlot &s, W &w)
+{
+    w.object("header", s.header);
+    w.object("editor", s.editor);
+    w.list("items", s.items);
+    w("sourceSharedDraftId", s.sourceSharedDraftId);
+}
+
+template <typename W, typename Slots>
+void documentFields(int activeSlot, const Slots &tabs, W &w)
+{
+    w("activeSlot", activeSlot);
+    w.list("slots", tabs);
+}
+
+template <typename W>
+void stateFields(const PurchaseDraftState &s, W &w)
+{
+    documentFields(s.activeSlot, s.draftSlots, w);
+}
+
+template <typename Part, typename Fields>
+Json mapOf(const Part &part, Fields fields)
+{
+    MapWriter w;
+    fields(part, w);
+    return std::move(w.m);
+}
+
+template <typename Part>
+std::string textOf(const Part &part)
+{
+    std::string out;
+    part.appendJsonText(out);
+    return out;
+}
+
+template <typename Part, typename Fields>
+void appendTextOf(const Part &part, std::string &out, Fields fields)
+{
+    TextWriter w(out);
+    fields(part, w);
+}
+
 } // namespace
 
 // ---- Header ----
@@ -122,24 +379,11 @@ PurchaseDraftHeader PurchaseDraftHeader::fromMap(const Json &map)
     return h;
 }
 
-Json PurchaseDraftHeader::toMap() const
-{
-    Json m = Json::object();
-    m["supplierId"] = orNull(supplierId);
-    m["supplierName"] = orNull(supplierName);
-    m["parentOrderRequestId"] = orNull(parentOrderRequestId);
-    m["invoiceNumber"] = str(invoiceNumber);
-    m["orderDiscount"] = orderDiscount;
-    m["taxPercentage"] = taxPercentage;
-    m["note"] = str(note);
-    m["defaultStorageId"] = orNull(defaultStorageId);
-    m["defaultStorageName"] = orNull(defaultStorageName);
-    m["discountMode"] = str(discountMode);
-    m["perItemDiscountPercent"] = perItemDiscountPercent;
-    m["invoiceDate"] = str(invoiceDate);
-    m["parentInvoiceDate"] = str(parentInvoiceDate);
-    return m;
-}
+Json PurchaseDraftHeader::toMap() const { return mapOf(*this, headerFields<MapWriter>); }
+
+void PurchaseDraftHeader::appendJsonText(std::string &out) const { appendTextOf(*this, out, headerFields<TextWriter>); }
+
+std::string PurchaseDraftHeader::toJsonText() const { return textOf(*this); }
 
 bool PurchaseDraftHeader::hasData() const
 {
@@ -194,34 +438,11 @@ PurchaseDraftEditor PurchaseDraftEditor::fromMap(const Json &map)
     return e;
 }
 
-Json PurchaseDraftEditor::toMap() const
-{
-    Json m = Json::object();
-    m["selectedProductId"] = orNull(selectedProductId);
-    m["selectedProductName"] = orNull(selectedProductName);
-    m["organizationProductId"] = orNull(organizationProductId);
-    m["searchText"] = str(searchText);
-    m["systemQuantity"] = systemQuantity;
-    m["costPrice"] = costPrice;
-    m["unitPrice"] = unitPrice;
-    m["sellPrice"] = sellPrice;
-    m["reorderLimit"] = orNull(reorderLimit);
-    m["packsQuantity"] = packsQuantity;
-    m["stripsQuantity"] = stripsQuantity;
-    m["pillsQuantity"] = pillsQuantity;
-    m["bonus"] = bonus;
-    m["discountPercent"] = discountPercent;
-    m["totalQuantity"] = totalQuantity;
-    m["lineTotal"] = lineTotal;
-    m["expireDate"] = str(expireDate);
-    m["lotNumber"] = str(lotNumber);
-    m["gtin"] = str(gtin);
-    m["stripsPerBox"] = stripsPerBox;
-    m["pillsPerStrip"] = pillsPerStrip;
-    m["hasExistingOrganizationProduct"] = hasExistingOrganizationProduct;
-    m["editingLocalItemId"] = orNull(editingLocalItemId);
-    return m;
-}
+Json PurchaseDraftEditor::toMap() const { return mapOf(*this, editorFields<MapWriter>); }
+
+void PurchaseDraftEditor::appendJsonText(std::string &out) const { appendTextOf(*this, out, editorFields<TextWriter>); }
+
+std::string PurchaseDraftEditor::toJsonText() const { return textOf(*this); }
 
 bool PurchaseDraftEditor::hasData() const
 {
@@ -271,36 +492,11 @@ PurchaseDraftItem PurchaseDraftItem::fromMap(const Json &map)
     return i;
 }
 
-Json PurchaseDraftItem::toMap() const
-{
-    Json m = Json::object();
-    m["localItemId"] = str(localItemId);
-    m["productId"] = str(productId);
-    m["organizationProductId"] = orNull(organizationProductId);
-    m["productName"] = str(productName);
-    m["packsQuantity"] = packsQuantity;
-    m["stripsQuantity"] = stripsQuantity;
-    m["pillsQuantity"] = pillsQuantity;
-    m["bonus"] = bonus;
-    m["quantity"] = quantity;
-    m["totalQuantity"] = totalQuantity;
-    m["costPrice"] = costPrice;
-    m["unitPrice"] = unitPrice;
-    m["sellPrice"] = sellPrice;
-    m["reorderLimit"] = orNull(reorderLimit);
-    m["discountPercent"] = discountPercent;
-    m["baseDiscountPercent"] = baseDiscountPercent;
-    m["expireDate"] = str(expireDate);
-    m["lotNumber"] = str(lotNumber);
-    m["gtin"] = str(gtin);
-    m["lineTotal"] = lineTotal;
-    m["stripsPerBox"] = stripsPerBox;
-    m["pillsPerStrip"] = pillsPerStrip;
-    m["note"] = str(note);
-    m["storageId"] = orNull(storageId);
-    m["storageName"] = orNull(storageName);
-    return m;
-}
+Json PurchaseDraftItem::toMap() const { return mapOf(*this, itemFields<MapWriter>); }
+
+void PurchaseDraftItem::appendJsonText(std::string &out) const { appendTextOf(*this, out, itemFields<TextWriter>); }
+
+std::string PurchaseDraftItem::toJsonText() const { return textOf(*this); }
 
 PurchaseDraftItem PurchaseDraftItem::copyWith(double newCostPrice, double newDiscountPercent, double newLineTotal) const
 {
@@ -330,18 +526,11 @@ PurchaseDraftSlot PurchaseDraftSlot::fromMap(const Json &map)
     return s;
 }
 
-Json PurchaseDraftSlot::toMap() const
-{
-    Json lines = Json::array();
-    for (const PurchaseDraftItem &item : items)
-        lines.push_back(item.toMap());
-    Json m = Json::object();
-    m["header"] = header.toMap();
-    m["editor"] = editor.toMap();
-    m["items"] = std::move(lines);
-    m["sourceSharedDraftId"] = orNull(sourceSharedDraftId);
-    return m;
-}
+Json PurchaseDraftSlot::toMap() const { return mapOf(*this, slotFields<MapWriter>); }
+
+void PurchaseDraftSlot::appendJsonText(std::string &out) const { appendTextOf(*this, out, slotFields<TextWriter>); }
+
+std::string PurchaseDraftSlot::toJsonText() const { return textOf(*this); }
 
 bool PurchaseDraftSlot::hasData() const { return header.hasData() || editor.hasData() || !items.isEmpty(); }
 
@@ -381,16 +570,21 @@ PurchaseDraftState PurchaseDraftState::fromMap(const Json &map)
     return state;
 }
 
-Json PurchaseDraftState::toMap() const
+Json PurchaseDraftState::toMap() const { return mapOf(*this, stateFields<MapWriter>); }
+
+void PurchaseDraftState::appendJsonText(std::string &out) const { appendTextOf(*this, out, stateFields<TextWriter>); }
+
+std::string PurchaseDraftState::documentText(int activeSlot, const std::vector<std::string> &slotTexts)
 {
-    Json list = Json::array();
-    for (const PurchaseDraftSlot &slot : draftSlots)
-        list.push_back(slot.toMap());
-    Json m = Json::object();
-    m["activeSlot"] = activeSlot;
-    m["slots"] = std::move(list);
-    return m;
+    std::string out;
+    {
+        TextWriter w(out);
+        documentFields(activeSlot, slotTexts, w);
+    }
+    return out;
 }
+
+std::string PurchaseDraftState::toJsonText() const { return textOf(*this); }
 
 PurchaseDraftState PurchaseDraftState::copyWith(std::optional<int> newActiveSlot,
                                                 std::optional<QList<PurchaseDraftSlot>> newSlots) const

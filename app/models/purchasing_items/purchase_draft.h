@@ -8,6 +8,8 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // The tabs of the purchase workspace and their stored JSON form. One reader serves every caller
 // (the workspace's load, the peek of the shortage list, the payload of a draft sent to the
@@ -31,6 +33,9 @@ struct PurchaseDraftHeader {
 
     static PurchaseDraftHeader fromMap(const PurchaseDraftJson &map);
     PurchaseDraftJson toMap() const;
+    // toMap().dump(), written straight into text (appended to out).
+    std::string toJsonText() const;
+    void appendJsonText(std::string &out) const;
     bool hasData() const;
 
     struct Changes {
@@ -71,6 +76,9 @@ struct PurchaseDraftEditor {
 
     static PurchaseDraftEditor fromMap(const PurchaseDraftJson &map);
     PurchaseDraftJson toMap() const;
+    // toMap().dump(), written straight into text (appended to out).
+    std::string toJsonText() const;
+    void appendJsonText(std::string &out) const;
     bool hasData() const;
     // Every field copied; the edited line's id set to the given one, or cleared.
     PurchaseDraftEditor copyWith(std::optional<QString> editingLocalItemId, bool clearEditingLocalItemId = false) const;
@@ -107,6 +115,9 @@ struct PurchaseDraftItem {
 
     static PurchaseDraftItem fromMap(const PurchaseDraftJson &map);
     PurchaseDraftJson toMap() const;
+    // toMap().dump(), written straight into text (appended to out).
+    std::string toJsonText() const;
+    void appendJsonText(std::string &out) const;
     PurchaseDraftItem copyWith(double costPrice, double discountPercent, double lineTotal) const;
 
     bool operator==(const PurchaseDraftItem &) const = default;
@@ -121,6 +132,9 @@ struct PurchaseDraftSlot {
     static PurchaseDraftSlot empty() { return {}; }
     static PurchaseDraftSlot fromMap(const PurchaseDraftJson &map);
     PurchaseDraftJson toMap() const;
+    // toMap().dump(), written straight into text (appended to out).
+    std::string toJsonText() const;
+    void appendJsonText(std::string &out) const;
     bool hasData() const;
 
     struct Changes {
@@ -145,6 +159,11 @@ struct PurchaseDraftState {
     // The first 20 tabs, padded with empty ones; activeSlot clamped to 0..19.
     static PurchaseDraftState fromMap(const PurchaseDraftJson &map);
     PurchaseDraftJson toMap() const;
+    // toMap().dump(), written straight into text (appended to out).
+    std::string toJsonText() const;
+    void appendJsonText(std::string &out) const;
+    // The document toJsonText gives, around tab texts written before (each a tab's toJsonText).
+    static std::string documentText(int activeSlot, const std::vector<std::string> &slotTexts);
     PurchaseDraftState copyWith(std::optional<int> activeSlot, std::optional<QList<PurchaseDraftSlot>> slots) const;
 
     bool operator==(const PurchaseDraftState &) const = default;

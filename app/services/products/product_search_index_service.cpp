@@ -1,5 +1,7 @@
 #include "services/products/product_search_index_service.h"
 
+#include "services/products/product_search_mirror.h"
+
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/row_values.h"
@@ -84,8 +86,10 @@ QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, Q
     for (const QStringList &r : rows)
         values.append(QVariantList{r[0], r[1], r[2].isNull() ? QVariant() : QVariant(r[2])});
     QStringList columns{QStringLiteral("id"), QStringLiteral("folded"), QStringLiteral("updated_at")};
+    const QStringList deleted = deleteIds;
     co_await IndexSql::writePage(QStringLiteral("product_search_index"), QStringLiteral("id"), std::move(deleteIds), std::move(columns),
                                  std::move(values));
+    ProductSearchMirror::indexPageWritten(deleted, rows);
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool replace)

@@ -1,5 +1,7 @@
 #include "services/purchasing_items/purchase_queries.h"
 
+#include <algorithm>
+
 namespace {
 
 const QChar kSeparator(0x1F);
@@ -49,6 +51,17 @@ QString listEntries(int at)
         .arg(at);
 }
 
+// The entries of a list of ids bound at `at` as one blob of entries `width` bytes wide (bound at
+// widthAt), each padded with unit separators: entry i is read at its place, so reading all of them
+// takes time in proportion to their number, whatever their count.
+QString fixedWidthEntries(int at, int widthAt)
+{
+    return QStringLiteral("SELECT rtrim(CAST(substr(?%1, i * ?%2 + 1, ?%2) AS TEXT), char(31)) FROM (WITH RECURSIVE "
+                          "k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < length(?%1) / ?%2) SELECT i FROM k)")
+        .arg(at)
+        .arg(widthAt);
+}
+
 const QString kStockSum = QStringLiteral(
     "COALESCE((SELECT SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
     "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) FROM organization_product_transactions "
@@ -61,6 +74,31 @@ QString PurchaseQueries::idList(const QStringList &ids)
     return kSeparator + ids.join(kSeparator) + kSeparator;
 }
 
+std::optional<std::pair<QByteArray, int>> PurchaseQueries::fixedWidthIdList(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return std::nullopt;
+    QList<QByteArray> bytes;
+    bytes.reserve(ids.size());
+    qsizetype width = 0;
+    for (const QString &id : ids) {
+        QByteArray b = id.toUtf8();
+        // Padding is trimmed off the end of each entry: an id ending in the pad, or empty, would not
+        // read back as it is.
+        if (b.isEmpty() || b.endsWith(char(0x1F)))
+            return std::nullopt;
+        width = std::max(width, b.size());
+        bytes << std::move(b);
+    }
+    QByteArray out;
+    out.reserve(width * bytes.size());
+    for (const QByteArray &b : bytes) {
+        out += b;
+        out.append(width - b.size(), char(0x1F));
+    }
+    return std::make_pair(out, int(width));
+}
+
 // The ranking keys are, in order: the name begins with the term (k1: 1, 0, or -1 for a product the
 // search index has not reached yet), the pharmacy stocks the product, it is on hand, the catalogue
 // considers it live, then the name. With `prefixOnly` (30 or more candidates begin with the term, as
@@ -71,6 +109,17 @@ QString PurchaseQueries::idList(const QStringList &ids)
 // are numbered because the match is written out more than once.
 QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount, bool prefixOnly)
 {
+    return buildSearch(excludedCount, ingredientMatchedCount, prefixOnly ? Candidates::BeginWithTheTerm : Candidates::Match);
+}
+
+QString PurchaseQueries::buildSearchListedCandidates(int excludedCount)
+{
+    return buildSearch(excludedCount, 1, Candidates::Listed);
+}
+
+QString PurchaseQueries::buildSearch(int excludedCount, int ingredientMatchedCount, Candidates candidates)
+{
+    const bool prefixOnly = candidates == Candidates::BeginWithTheTerm;
     int next = 5;
     const int ingredientsAt = ingredientMatchedCount > 0 ? next++ : 0;
     const int excludedAt = excludedCount > 0 ? next++ : 0;
@@ -83,6 +132,8 @@ QString PurchaseQueries::buildSearchPurchaseProducts(int excludedCount, int ingr
     const auto match = [&](const QString &p) {
         if (prefixOnly)
             return QStringLiteral("%1.id IN (%2)").arg(p, beginsWith(prefixAt));
+        if (candidates == Candidates::Listed)
+            return QStringLiteral("%1.id IN (%2)").arg(p, fixedWidthEntries(ingredientsAt, prefixAt + 1));
         QString ids = QStringLiteral("SELECT id FROM product_search_index WHERE ks_contains(folded, ?2) "
                                      "UNION SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL "
                                      "AND (ks_contains_lower(value, ?3) OR value = ?4)");

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
+
+#include <optional>
+#include <utility>
 
 // The SQL of the purchase product search and of the lookup of several products by id. Id lists are
 // bound as one delimited text (idList), so that any number of ids fits in one statement.
@@ -13,6 +17,11 @@ public:
     // [excluded id list], folded term. A list parameter is present only when its count is above 0.
     // With prefixOnly, only the products whose name begins with the term are read (see the .cpp).
     static QString buildSearchPurchaseProducts(int excludedCount, int ingredientMatchedCount, bool prefixOnly = false);
+    // The same ranking over candidates found beforehand (all the products the match gives), bound
+    // as a fixed-width list (fixedWidthIdList) where the ingredient list goes, and its width after
+    // the last folded term. Parameters: organization id, folded term, folded term, GTIN-14 (or
+    // empty), the candidates, [excluded id list], folded term, the width.
+    static QString buildSearchListedCandidates(int excludedCount);
     // The first 30 of the search when 30 or more products begin with the term and at least 30 of them
     // are stocked with stock on hand: those rank above every other candidate, in (live, name) order.
     // Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
@@ -28,4 +37,11 @@ public:
 
     // The one text an id list is bound as: each id between two unit separators.
     static QString idList(const QStringList &ids);
+    // Ids as one blob of entries equally wide, padded with unit separators, and that width; none
+    // for no ids, or for an id that is empty or ends in the pad.
+    static std::optional<std::pair<QByteArray, int>> fixedWidthIdList(const QStringList &ids);
+
+private:
+    enum class Candidates { Match, BeginWithTheTerm, Listed };
+    static QString buildSearch(int excludedCount, int ingredientMatchedCount, Candidates candidates);
 };

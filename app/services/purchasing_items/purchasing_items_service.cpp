@@ -9,6 +9,7 @@
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/employees/acting_employee_lookup.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/purchasing_items/purchase_queries.h"
 #include "services/sync/power_sync_manager.h"
@@ -94,31 +95,57 @@ QCoro::Task<QList<PurchaseSearchProductModel>> PurchasingItemsService::searchPur
         if (!pattern)
             co_return {};
         co_await ProductSearchIndexService::ensureUsable();
-        const QStringList ingredientIds = co_await ActiveIngredientSearchCache::productIdsFor(*pattern);
 
         // The index text is folded as the term is, so the match is on the folded term's bytes.
         const QString folded = ArabicSearch::normalizeTerm(term);
-        QVariantList parameters{organizationId, folded, folded, GtinHelper::normalizeGtin(query).value_or(QString())};
-        if (!ingredientIds.isEmpty())
-            parameters << PurchaseQueries::idList(ingredientIds);
-        if (!excluded.isEmpty())
-            parameters << PurchaseQueries::idList(excluded);
-        parameters << folded;
-
         syncdb::Database &db = PowerSyncManager::db();
         QVariantList countParameters{folded};
         if (!excluded.isEmpty())
             countParameters << PurchaseQueries::idList(excluded);
         const syncdb::Rows counted = co_await db.getAll(PurchaseQueries::countPrefixCandidates(excluded.size()), countParameters);
         const bool prefixOnly = !counted.isEmpty() && RowValues::toDouble(counted.first().value(QStringLiteral("n"))) >= 30;
+        // Only the full match takes the products of matching ingredients.
+        QStringList ingredientIds;
+        if (!prefixOnly)
+            ingredientIds = co_await ActiveIngredientSearchCache::productIdsFor(*pattern);
+
+        QVariantList parameters{organizationId, folded, folded, GtinHelper::normalizeGtin(query).value_or(QString())};
+        if (!ingredientIds.isEmpty())
+            parameters << PurchaseQueries::idList(ingredientIds);
+        if (!excluded.isEmpty())
+            parameters << PurchaseQueries::idList(excluded);
+        parameters << folded;
         syncdb::Rows rows;
+        bool ranked = false;
         if (prefixOnly) {
             QVariantList stockedParameters{organizationId, folded};
             if (!excluded.isEmpty())
                 stockedParameters << PurchaseQueries::idList(excluded);
             rows = co_await db.getAll(PurchaseQueries::buildSearchStockedByPrefix(excluded.size()), stockedParameters);
+            ranked = rows.size() >= 30;
+        } else if (listedCandidatesUpTo > 0) {
+            // The match is found in memory; the ranking then reads only the candidates. Too many of
+            // them, or ids the list cannot carry, leave the match to the database as below.
+            const QString code = parameters[3].toString();
+            QStringList candidates = co_await ProductSearchMirror::matchingProductIds(folded, code);
+            const QSet<QString> found(candidates.cbegin(), candidates.cend());
+            for (const QString &id : ingredientIds)
+                if (!found.contains(id))
+                    candidates << id;
+            const std::optional<std::pair<QByteArray, int>> listed =
+                candidates.size() <= listedCandidatesUpTo ? PurchaseQueries::fixedWidthIdList(candidates) : std::nullopt;
+            if (candidates.isEmpty()) {
+                ranked = true;
+            } else if (listed) {
+                QVariantList listedParameters{organizationId, folded, folded, code, listed->first};
+                if (!excluded.isEmpty())
+                    listedParameters << PurchaseQueries::idList(excluded);
+                listedParameters << folded << listed->second;
+                rows = co_await db.getAll(PurchaseQueries::buildSearchListedCandidates(excluded.size()), listedParameters);
+                ranked = true;
+            }
         }
-        if (rows.size() < 30) {
+        if (!ranked) {
             const QString sql = PurchaseQueries::buildSearchPurchaseProducts(excluded.size(), ingredientIds.size(), prefixOnly);
             rows = co_await db.getAll(sql, parameters);
         }

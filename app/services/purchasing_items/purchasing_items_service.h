@@ -39,6 +39,9 @@ public:
 
     // ---- Search and lookup ----
     static constexpr int kSearchLimit = 30;
+    // The most candidates the search ranks as a bound list after matching in memory; more are
+    // matched by the database. 0 leaves every match to the database (for comparisons).
+    static inline int listedCandidatesUpTo = 20000;
 
     QCoro::Task<QList<PurchaseSearchProductModel>> searchPurchaseProducts(QString organizationId, QString query,
                                                                           QStringList excludedProductIds = {});

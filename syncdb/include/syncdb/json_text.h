@@ -19,4 +19,9 @@ std::optional<nlohmann::ordered_json> parseJson(const char *begin, const char *e
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray &text);
 std::optional<nlohmann::ordered_json> parseJson(const std::string &text);
 
+// Appends the text as a JSON string, byte for byte as ordered_json's compact dump writes it
+// (ensure_ascii off: the quotation mark, the reverse solidus and control characters escaped; bytes
+// that are not UTF-8 replaced).
+void appendJsonString(std::string &out, const char *text, size_t size);
+
 } // namespace syncdb

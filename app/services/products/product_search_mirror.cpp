@@ -1,0 +1,231 @@
+#include "services/products/product_search_mirror.h"
+
+#include "services/sync/power_sync_manager.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <syncdb/database.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using Texts = ProductSearchMirror::Texts;
+
+// Every table's rows cross as one blob: stepping 100,000 rows into row maps costs more than the
+// match itself. Each entry is "<key bytes> <text bytes> <key><text>", lengths in bytes.
+const QString kIndexSql = QStringLiteral(
+    "SELECT CAST(group_concat(length(CAST(id AS BLOB)) || ' ' || length(CAST(COALESCE(folded, '') AS BLOB)) || ' ' "
+    "|| id || COALESCE(folded, ''), '') AS BLOB) AS b FROM product_search_index WHERE id IS NOT NULL");
+// The codes lowered by the database's own lower() (the one ks_contains_lower applies), and as they
+// are (for the equality). A row without a value or a product matches nothing.
+const QString kCodesSql = QStringLiteral(
+    "SELECT CAST(group_concat(length(CAST(product_id AS BLOB)) || ' ' || length(CAST(lower(value) AS BLOB)) || ' ' "
+    "|| length(CAST(value AS BLOB)) || ' ' || product_id || lower(value) || value, '') AS BLOB) AS b "
+    "FROM product_identifiers WHERE deleted_at IS NULL AND product_id IS NOT NULL AND value IS NOT NULL");
+
+struct Copy {
+    std::shared_ptr<const Texts> texts;
+    std::shared_ptr<const Texts> values; // the codes as they are
+    quint64 readAt = 0;                  // the change count it was read at
+    bool read = false;
+};
+
+struct State {
+    QPointer<syncdb::Database> db;
+    QMetaObject::Connection notices;
+    QMetaObject::Connection openings;
+    quint64 indexChanges = 0;
+    quint64 codeChanges = 0;
+    Copy index;
+    Copy codes;
+    int loads = 0;
+
+    void forget()
+    {
+        QObject::disconnect(notices);
+        db.clear();
+        index = Copy();
+        codes = Copy();
+    }
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+// Follows the changes of this database; another one, or an opening, drops what was copied.
+void follow(syncdb::Database &db)
+{
+    State &s = state();
+    if (!s.openings) {
+        Observable<bool> &opened = PowerSyncManager::isInitializedNotifier();
+        s.openings = QObject::connect(&opened, &ObservableBase::changed, &opened, [] { state().forget(); });
+    }
+    if (s.db == &db)
+        return;
+    s.forget();
+    s.db = &db;
+    s.notices = QObject::connect(&db, &syncdb::Database::tablesChanged, &db, [](const QSet<QString> &tables) {
+        State &st = state();
+        if (tables.contains(QStringLiteral("product_search_index")))
+            ++st.indexChanges;
+        if (tables.contains(QStringLiteral("product_identifiers")))
+            ++st.codeChanges;
+    });
+}
+
+bool fresh(const Copy &copy, quint64 changes) { return copy.read && copy.readAt == changes; }
+
+// Reads one table again. A change committed while it is read leaves the copy stale for the next
+// match; the copy still serves the match that read it (it is at least as new as that match).
+QCoro::Task<void> load(bool codes)
+{
+    State &s = state();
+    const QPointer<syncdb::Database> db = s.db;
+    const quint64 at = codes ? s.codeChanges : s.indexChanges;
+    const QString sql = codes ? kCodesSql : kIndexSql;
+    ++s.loads;
+    const syncdb::Rows rows = co_await db->getAll(sql);
+    if (s.db != db)
+        co_return;
+    auto texts = std::make_shared<Texts>();
+    auto values = codes ? std::make_shared<Texts>() : nullptr;
+    const QVariant blob = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("b"));
+    ProductSearchMirror::_parseEntries(blob.toByteArray(), *texts, values.get());
+    Copy &copy = codes ? s.codes : s.index;
+    copy.texts = std::move(texts);
+    copy.values = std::move(values);
+    copy.readAt = at;
+    copy.read = true;
+}
+
+} // namespace
+
+void ProductSearchMirror::Texts::append(const QString &key, const char *text, size_t size)
+{
+    bytes.append(text, size);
+    ends.push_back(bytes.size());
+    keys << key;
+}
+
+template <typename Found>
+void ProductSearchMirror::Texts::forEachContaining(const std::string &term, Found found) const
+{
+    const char *base = bytes.data();
+    size_t from = 0;
+    while (from + term.size() <= bytes.size()) {
+        const void *hit = memmem(base + from, bytes.size() - from, term.data(), term.size());
+        if (!hit)
+            return;
+        const size_t at = size_t(static_cast<const char *>(hit) - base);
+        // The entry the hit begins in; a hit that runs past its end spans two texts.
+        const qsizetype i = qsizetype(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+        if (at + term.size() <= ends[size_t(i)]) {
+            found(i);
+            from = ends[size_t(i)];
+        } else {
+            from = at + 1;
+        }
+    }
+}
+
+void ProductSearchMirror::_parseEntries(const QByteArray &blob, Texts &texts, Texts *second)
+{
+    const char *p = blob.constData();
+    const char *end = p + blob.size();
+    const auto number = [&p, end]() -> size_t {
+        size_t n = 0;
+        while (p < end && *p >= '0' && *p <= '9')
+            n = n * 10 + size_t(*p++ - '0');
+        if (p < end)
+            ++p; // the space
+        return n;
+    };
+    while (p < end) {
+        const size_t keySize = number();
+        const size_t textSize = number();
+        const size_t secondSize = second ? number() : 0;
+        if (size_t(end - p) < keySize + textSize + secondSize)
+            break;
+        const QString key = QString::fromUtf8(p, qsizetype(keySize));
+        p += keySize;
+        texts.append(key, p, textSize);
+        p += textSize;
+        if (second) {
+            second->append(key, p, secondSize);
+            p += secondSize;
+        }
+    }
+}
+
+QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    follow(db);
+    if (!fresh(state().index, state().indexChanges))
+        co_await load(false);
+    if (!fresh(state().codes, state().codeChanges))
+        co_await load(true);
+    const std::shared_ptr<const Texts> index = state().index.texts;
+    const std::shared_ptr<const Texts> codes = state().codes.texts;
+    const std::shared_ptr<const Texts> values = state().codes.values;
+    QStringList out;
+    if (!index || !codes || !values)
+        co_return out; // the database went away meanwhile
+    QSet<QString> seen;
+    const auto take = [&out, &seen](const QString &id) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    };
+    const std::string term = foldedTerm.toStdString();
+    index->forEachContaining(term, [&](qsizetype i) { take(index->keys.at(i)); });
+    codes->forEachContaining(term, [&](qsizetype i) { take(codes->keys.at(i)); });
+    const std::string exact = code.toStdString();
+    for (qsizetype i = 0; i < values->size(); ++i) {
+        const size_t from = values->begin(i);
+        if (values->ends[size_t(i)] - from == exact.size() &&
+            std::memcmp(values->bytes.data() + from, exact.data(), exact.size()) == 0)
+            take(values->keys.at(i));
+    }
+    co_return out;
+}
+
+void ProductSearchMirror::indexPageWritten(const QStringList &deletedIds, const QList<QStringList> &rows)
+{
+    State &s = state();
+    // The write's own notice has been counted; any other change since the copy was read, or a
+    // copy still being read, leaves it to be read again.
+    if (!s.index.read || !s.index.texts || s.index.readAt + 1 != s.indexChanges)
+        return;
+    // Every id written is dropped first, so that taking the same rows twice changes nothing.
+    QSet<QString> dropped(deletedIds.cbegin(), deletedIds.cend());
+    for (const QStringList &r : rows)
+        dropped.insert(r.value(0));
+    const Texts &old = *s.index.texts;
+    auto texts = std::make_shared<Texts>();
+    texts->bytes.reserve(old.bytes.size());
+    for (qsizetype i = 0; i < old.size(); ++i)
+        if (!dropped.contains(old.keys.at(i)))
+            texts->append(old.keys.at(i), old.bytes.data() + old.begin(i), old.ends[size_t(i)] - old.begin(i));
+    for (const QStringList &r : rows) {
+        const QByteArray folded = r.value(1).toUtf8();
+        texts->append(r.value(0), folded.constData(), size_t(folded.size()));
+    }
+    s.index.texts = std::move(texts);
+    s.index.readAt = s.indexChanges;
+}
+
+int ProductSearchMirror::_loadCount() { return state().loads; }
+
+void ProductSearchMirror::resetForTests()
+{
+    state().forget();
+    state().loads = 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// An in-memory copy of the folded texts of product_search_index and of the live product codes
+// (product_identifiers), matched by byte searches over contiguous text instead of stepping every row
+// in SQLite. Kept in step with the two tables by the database's notices of committed changes: a
+// change of either table makes its copy stale, and the next match reads that table again. One copy
+// per open database (another database object, or the same one reopened, starts afresh). Static
+// state, on the UI thread.
+class ProductSearchMirror {
+public:
+    ProductSearchMirror() = delete;
+
+    // The products that
+    //   SELECT id FROM product_search_index WHERE ks_contains(folded, foldedTerm)
+    //   UNION SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL
+    //         AND (ks_contains_lower(value, foldedTerm) OR value = code)
+    // gives, in no particular order; the term is not empty.
+    static QCoro::Task<QStringList> matchingProductIds(QString foldedTerm, QString code);
+
+    // The index rows one write of ProductSearchIndexService put in (ids deleted, then rows of id,
+    // folded text, update time inserted), called once it has committed: a copy that was up to date
+    // before that write takes them in place of reading the table again.
+    static void indexPageWritten(const QStringList &deletedIds, const QList<QStringList> &rows);
+
+    // Texts one after another, each with its key: entry i is bytes[ends[i-1], ends[i]).
+    struct Texts {
+        std::string bytes;
+        std::vector<size_t> ends;
+        QStringList keys;
+        void append(const QString &key, const char *text, size_t size);
+        qsizetype size() const { return keys.size(); }
+        size_t begin(qsizetype i) const { return i == 0 ? 0 : ends[size_t(i - 1)]; }
+        // Calls found(i) once for each entry that contains the term (not empty), in order.
+        template <typename Found>
+        void forEachContaining(const std::string &term, Found found) const;
+    };
+
+    // Reads the blob of entries "<key bytes> <text bytes>[ <second text bytes>] <key><text>[<second
+    // text>]" the load queries give; with a second text (the codes' own value beside their lowered
+    // one), it goes into `second` under the same keys.
+    static void _parseEntries(const QByteArray &blob, Texts &texts, Texts *second = nullptr);
+    static int _loadCount();
+    static void resetForTests();
+};
