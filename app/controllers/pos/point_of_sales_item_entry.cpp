@@ -378,8 +378,8 @@ bool keyBefore(const PointOfSalesScreenState::DropdownOrder::Key &a, const Point
 {
     if (a.tier != b.tier)
         return a.tier < b.tier;
-    if (a.lower != b.lower)
-        return a.lower < b.lower;
+    if (const int order = a.lower.compare(b.lower))
+        return order < 0;
     return a.index < b.index;
 }
 } // namespace
@@ -436,7 +436,7 @@ void PointOfSalesScreenState::_buildDropdownOrder(const QList<OrganizationProduc
         o.firstOfName[i] = true;
         o.allStock.insert(p.name, _fmtStockQty(p.quantity));
     }
-    std::sort(o.keys.begin(), o.keys.end(), keyBefore);
+    std::stable_sort(o.keys.begin(), o.keys.end(), keyBefore);
     _orderDropdownNames();
     o.set = true;
 }
@@ -452,7 +452,8 @@ void PointOfSalesScreenState::_updateDropdownOrder(const QList<OrganizationProdu
         return _buildDropdownOrder(products);
     std::vector<int> changed;
     for (int i = 0; i < n; ++i) {
-        if (products[i].name != o.names[i])
+        const QString &name = products[i].name;
+        if (name.constData() != o.names[i].constData() && name != o.names[i])
             return _buildDropdownOrder(products);
         if (products[i].quantity != o.quantities[i])
             changed.push_back(i);
@@ -487,12 +488,12 @@ void PointOfSalesScreenState::_updateDropdownOrder(const QList<OrganizationProdu
     }
     o.keys.resize(kept);
     std::sort(movers.begin(), movers.end(), keyBefore);
-    std::vector<DropdownOrder::Key> merged;
-    merged.reserve(n);
+    o.spare.clear();
+    o.spare.reserve(n);
     std::merge(std::make_move_iterator(o.keys.begin()), std::make_move_iterator(o.keys.end()),
-               std::make_move_iterator(movers.begin()), std::make_move_iterator(movers.end()), std::back_inserter(merged),
+               std::make_move_iterator(movers.begin()), std::make_move_iterator(movers.end()), std::back_inserter(o.spare),
                keyBefore);
-    o.keys.swap(merged);
+    o.keys.swap(o.spare);
     _orderDropdownNames();
 }
 
@@ -516,12 +517,26 @@ void PointOfSalesScreenState::_refreshDropdownData(const std::shared_ptr<const Q
         names.prepend(selectedName);
     };
     static const QList<OrganizationProductModel> none;
-    // Dropped first, so that the kept texts and names change in place rather than as copies.
-    localNames.clear();
-    stockTexts.clear();
+    // Released first, so that the kept texts and names change in place rather than as copies.
+    localNames = QStringList();
+    stockTexts = QHash<QString, QString>();
     _updateDropdownOrder(all ? *all : none);
-    localNames = dropdownOrder_.baseNames;
-    selectedFirst(localNames);
+    const QStringList &base = dropdownOrder_.baseNames;
+    if (selectedName.isEmpty()) {
+        localNames = base;
+    } else {
+        // The selected name first, then the others (what selectedFirst gives, without a copy).
+        localNames.reserve(base.size() + 1);
+        localNames.append(selectedName);
+        bool skipped = false;
+        for (const QString &name : base) {
+            if (!skipped && name == selectedName) {
+                skipped = true;
+                continue;
+            }
+            localNames.append(name);
+        }
+    }
 
     searchTexts.clear();
     if (!searchActive) {

@@ -217,6 +217,7 @@ public:
             int index;
         };
         std::vector<Key> keys;
+        std::vector<Key> spare; // the next order is merged here
         QList<QString> names;                    // per list position
         QList<std::optional<double>> quantities; // per list position
         std::vector<bool> repeated;              // a name more than one product has
