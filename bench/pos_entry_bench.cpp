@@ -133,12 +133,30 @@ void BM_DropdownDataAfterListChange(benchmark::State &state)
 {
     PointOfSalesScreenState s({});
     // Two lists of the same products, both kept alive: each call sees a list of another identity,
-    // as a live update gives.
+    // as a live update gives, in which the stock of 20 products moved (10 of them to none).
+    QList<OrganizationProductModel> moved = *products();
+    for (int k = 0; k < 20; ++k)
+        moved[k * 4999].quantity = k % 2 ? 0.0 : moved[k * 4999].quantity.value_or(0) + 3;
     const std::shared_ptr<const QList<OrganizationProductModel>> lists[] = {
-        products(), std::make_shared<const QList<OrganizationProductModel>>(*products())};
+        products(), std::make_shared<const QList<OrganizationProductModel>>(std::move(moved))};
     int i = 0;
     for (auto _ : state) {
         s._refreshDropdownData(lists[i++ % 2], nullptr, {}, QStringLiteral("منتج 42 Product"));
+        benchmark::DoNotOptimize(s.localNames.size());
+    }
+}
+
+// A list with one product more: the names are ordered again from the start.
+void BM_DropdownDataAfterProductAdded(benchmark::State &state)
+{
+    PointOfSalesScreenState s({});
+    QList<OrganizationProductModel> more = *products();
+    more << productAt(kProducts);
+    const std::shared_ptr<const QList<OrganizationProductModel>> lists[] = {
+        products(), std::make_shared<const QList<OrganizationProductModel>>(std::move(more))};
+    int i = 0;
+    for (auto _ : state) {
+        s._refreshDropdownData(lists[i++ % 2], nullptr, {}, QString());
         benchmark::DoNotOptimize(s.localNames.size());
     }
 }
@@ -243,6 +261,7 @@ void BM_FifoQuote5000Movements(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DropdownDataAfterListChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropdownDataAfterProductAdded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropdownDataMemoHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChosenProductToFilledFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FifoQuote5000Movements)->Unit(benchmark::kMillisecond);

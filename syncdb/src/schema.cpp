@@ -1,4 +1,4 @@
-// The schema of the local database: 58 tables, their columns and indexes, shared by the
+// The schema of the local database: 60 tables, their columns and indexes, shared by the
 // sync client and the stand-in sync service. Every table also has the text column `id`,
 // added by the sync layer itself.
 #include "syncdb/schema.h"
@@ -251,6 +251,16 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_id", T::Text}, {"created_by", T::Text}, {"calendar", T::Text}, {"hawl_date", T::Text}, {"next_hawl_date", T::Text}, {"lines", T::Text}, {"branch_amount", T::Real}, {"gold_price", T::Real}, {"nisab", T::Real}, {"owner_total", T::Real}, {"zakat_amount", T::Real}, {"partner_split", T::Text}, {"expense_id", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"zakat_calculations_org_created", {{"organization_id", false}, {"created_at", false}}}},
      false},
+    // Kept by triggers on ledger_entries and customer_transactions: the day's figures of the point of
+    // sale per pharmacy, day and wallet and user (or employee).
+    {"ledger_day_totals",
+     {{"organization_id", T::Text}, {"day", T::Text}, {"wallet_kind", T::Text}, {"user_id", T::Text}, {"signed", T::Real}, {"sales", T::Real}, {"collections", T::Real}, {"supplier_payments", T::Real}, {"expenses", T::Real}},
+     {{"ledger_day_totals_org_day", {{"organization_id", false}, {"day", false}, {"wallet_kind", false}}}},
+     true},
+    {"customer_transaction_day_totals",
+     {{"organization_id", T::Text}, {"day", T::Text}, {"employee_id", T::Text}, {"debit", T::Real}, {"credit", T::Real}},
+     {{"customer_transaction_day_totals_org_day", {{"organization_id", false}, {"day", false}}}},
+     true},
   };
   return schema;
 }

@@ -1,7 +1,10 @@
 #include "schema_ddl.h"
 
+#include "kept_tables.h"
+
 #include "syncdb/connection.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace syncdb {
@@ -96,6 +99,30 @@ QString triggersSql(const Table &t)
     return sql;
 }
 
+// A table kept by triggers on other tables: its triggers are (re)made and the table filled again
+// from the rows already there when it is new or when any of its triggers was missing or
+// different, since rows written meanwhile were not counted.
+void keepTable(Connection &c, const Table &t, const KeptTable &kept, bool created)
+{
+    const QString name = QString::fromUtf8(t.name);
+    QHash<QString, QString> present;
+    for (const Row &r : c.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?"),
+                                {name.size() + 1, name + QLatin1Char('_')}))
+        present.insert(r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("sql")).toString() + QLatin1Char(';'));
+    const QStringList statements = QString::fromStdString(kept.triggers).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    bool same = !created && present.size() == statements.size();
+    for (const QString &statement : statements)
+        same = same && present.values().contains(statement);
+    if (same)
+        return;
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        c.execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + q(it.key()));
+    for (const QString &statement : statements)
+        c.execScript(statement);
+    c.execScript(QStringLiteral("DELETE FROM ") + q(t.name));
+    c.execScript(QString::fromStdString(kept.fill));
+}
+
 } // namespace
 
 void validateSchema(const Schema &schema)
@@ -178,6 +205,8 @@ void migrateSchema(Connection &c, const Schema &schema)
         }
         if (!t.localOnly)
             c.execScript(triggersSql(t));
+        if (const KeptTable *kept = keptTable(t.name))
+            keepTable(c, t, *kept, info.isEmpty());
     }
     if (changedSynced)
         c.execScript(QStringLiteral("UPDATE ks_local SET full_download = 1 WHERE id = 1"));

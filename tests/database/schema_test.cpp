@@ -80,7 +80,9 @@ const Expected kTables[] = {
     {"storage_transfer_items", 9, 2, false},
     {"chain_transfers", 16, 3, false},
     {"chain_transfer_items", 11, 2, false},
-    {"zakat_calculations", 16, 1, false},};
+    {"zakat_calculations", 16, 1, false},
+    {"ledger_day_totals", 9, 1, true},
+    {"customer_transaction_day_totals", 5, 1, true},};
 
 } // namespace
 
@@ -106,13 +108,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 58u);
-    EXPECT_EQ(columns, 698);
-    EXPECT_EQ(text, 585);
-    EXPECT_EQ(real, 73);
+    EXPECT_EQ(schema.size(), 60u);
+    EXPECT_EQ(columns, 712);
+    EXPECT_EQ(text, 592);
+    EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 110);
-    EXPECT_EQ(localOnly, 4);
+    EXPECT_EQ(indexes, 112);
+    EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -140,6 +142,47 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              110);
+              112);
+    awaitTask(db.close());
+}
+
+// The day totals are filled from the rows already there when the table is new or when one of the
+// triggers that keep it was missing (rows written meanwhile went uncounted); otherwise an opening
+// leaves them as they are.
+TEST(LocalSchema, KeptDayTotalsAreFilledAgainWhenTheirTriggersWereMissing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.db");
+    const QString key = QStringLiteral("00112233445566778899aabbccddeeff");
+    const auto cash = [](syncdb::Database &db) {
+        return awaitTask(db.get("SELECT TOTAL(signed) AS s FROM ledger_day_totals WHERE wallet_kind = 'cash'")).value("s").toDouble();
+    };
+    const auto insert = [](syncdb::Database &db, const QString &id, double amount) {
+        awaitTask(db.execute("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount) "
+                             "VALUES (?, 'org', '2026-03-05T10:00:00.000', 'sale', 'cash', 'in', ?)",
+                             {id, amount}));
+    };
+    {
+        syncdb::Database db;
+        awaitTask(db.open(path, key, syncdb::kaveloSchema()));
+        insert(db, "a", 10);
+        EXPECT_DOUBLE_EQ(cash(db), 10);
+        awaitTask(db.execute("DROP TRIGGER ledger_day_totals_insert"));
+        insert(db, "b", 5);
+        EXPECT_DOUBLE_EQ(cash(db), 10);
+        awaitTask(db.close());
+    }
+    {
+        syncdb::Database db;
+        awaitTask(db.open(path, key, syncdb::kaveloSchema()));
+        EXPECT_DOUBLE_EQ(cash(db), 15);
+        insert(db, "c", 1);
+        EXPECT_DOUBLE_EQ(cash(db), 16);
+        awaitTask(db.execute("UPDATE ledger_day_totals SET signed = signed + 100"));
+        awaitTask(db.close());
+    }
+    syncdb::Database db;
+    awaitTask(db.open(path, key, syncdb::kaveloSchema()));
+    EXPECT_DOUBLE_EQ(cash(db), 116); // kept as it was: nothing was missing
     awaitTask(db.close());
 }

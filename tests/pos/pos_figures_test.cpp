@@ -5,6 +5,8 @@
 #include "views/pos/widgets/daily_financial_matrix.h"
 #include "views/pos/widgets/pos_header_section.h"
 
+#include <syncdb/database.h>
+
 namespace {
 
 const QString kToday = QStringLiteral("2026-03-05T");
@@ -106,6 +108,118 @@ TEST_F(PosFiguresTest, MatrixSumsByWalletAndCredit)
     const auto own = matrix(OwnFiguresScope::current(false, kUser));
     EXPECT_MONEY(own.bank.sales, 0);
     EXPECT_MONEY(own.creditSale, 105);
+}
+
+namespace {
+
+nlohmann::ordered_json downloadedOp(int opId, const char *op, const char *type, const QString &id, nlohmann::ordered_json data)
+{
+    nlohmann::ordered_json line{{"op_id", std::to_string(opId)}, {"op", op}, {"object_type", type}, {"object_id", id.toStdString()},
+                                {"checksum", 1}};
+    if (!data.is_null())
+        line["data"] = std::move(data);
+    return line;
+}
+
+QCoro::Task<syncdb::ApplyResult> download(int lastOpId, std::vector<nlohmann::ordered_json> ops, int total)
+{
+    nlohmann::ordered_json line{{"bucket", "org"}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", ops}};
+    co_await PowerSyncManager::db().stageData(line);
+    syncdb::Checkpoint checkpoint;
+    checkpoint.lastOpId = lastOpId;
+    checkpoint.buckets.push_back({QStringLiteral("org"), 3, quint32(total), total});
+    co_return co_await PowerSyncManager::db().applyCheckpoint(checkpoint);
+}
+
+} // namespace
+
+// Today's figures read from the day totals the database keeps equal the sums over the rows, for all
+// staff and for restricted staff (by user and by employee record), after inserts, edits of every
+// figure's column, soft deletes and their undoing, deletes and a downloaded batch.
+TEST_F(PosFiguresTest, KeptDayTotalsEqualTheSumsOverTheRows)
+{
+    PosFinancialSummaryService service;
+    ASSERT_EQ(PosFinancialSummaryService::_keptDay(today()), std::optional<QString>("2026-03-05"));
+    EXPECT_FALSE(PosFinancialSummaryService::_keptDay({"2026-03-05T01:00:00.000", "2026-03-06T00:00:00.000"}));
+    EXPECT_FALSE(PosFinancialSummaryService::_keptDay({"2026-03-05T00:00:00.000", "2026-03-07T00:00:00.000"}));
+    exec("INSERT INTO employees (id, organization_id, user_id) VALUES ('emp-1', ?, ?)", {kOrg, kUser});
+    const auto check = [&](const char *step) {
+        const OwnFiguresScope scopes[] = {OwnFiguresScope::unrestricted(), OwnFiguresScope::current(false, kUser),
+                                          OwnFiguresScope::current(false, QStringLiteral("user-2"))};
+        for (const OwnFiguresScope &scope : scopes) {
+            const auto kept = awaitTask(service.loadSummary(kOrg, scope, today()));
+            const auto rows = awaitTask(service._loadSummaryFromRows(kOrg, scope, today()));
+            EXPECT_EQ(kept.bank, rows.bank) << step;
+            EXPECT_EQ(kept.cash, rows.cash) << step;
+            EXPECT_EQ(kept.receivables, rows.receivables) << step;
+            const auto keptMatrix = awaitTask(service.loadMatrix(kOrg, scope, today()));
+            const auto rowsMatrix = awaitTask(service._loadMatrixFromRows(kOrg, scope, today()));
+            EXPECT_TRUE(keptMatrix.bank == rowsMatrix.bank) << step;
+            EXPECT_TRUE(keptMatrix.cash == rowsMatrix.cash) << step;
+        }
+    };
+    const char *kinds[] = {"sale", "sale_return", "debt_collection", "supplier_payment", "supplier_return", "expense"};
+    const QString times[] = {kToday + "00:00:00.000", kToday + "10:15:00.000", kToday + "23:59:59.999",
+                             "2026-03-06 05:00:00",          // before the next day's "T": still 5 March
+                             "2026-03-05",                   // before today's midnight: 4 March
+                             kToday + "12:00:00.000Z", "2026-03-04T23:59:59.999", "2026-03-06T00:00:00.000"};
+    for (int i = 0; i < 48; ++i)
+        ledger(i % 5 ? (i % 2 ? "cash" : "bank") : "wallet", kinds[i % 6], i % 3 ? "in" : "out", 10.1 + i * 1.37,
+               times[i % 8], i % 4 ? kUser : QStringLiteral("user-2"));
+    ledger("cash", "sale", "in", 5, kToday + "10:00:00.000", kUser, kOtherOrg);
+    const QStringList employees{kUser, "emp-1", "user-2", QString()};
+    for (int i = 0; i < 24; ++i)
+        exec("INSERT INTO customer_transactions (id, organization_id, transaction_type, amount, discount, created_at, employee_id) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?)",
+             {QStringLiteral("ctx-%1").arg(i), kOrg, i % 3 ? "debit" : "credit", QString::number(3.3 + i * 2.05, 'f', 2),
+              i % 4 ? QVariant(QStringLiteral("0.25")) : QVariant(), times[i % 8],
+              employees[i % 4].isEmpty() ? QVariant() : QVariant(employees[i % 4])});
+    check("inserted");
+    EXPECT_GT(count("ledger_day_totals"), 0);
+    EXPECT_GT(count("customer_transaction_day_totals"), 0);
+    EXPECT_NE(awaitTask(service.loadSummary(kOrg, OwnFiguresScope::unrestricted(), today())).cash, 0);
+
+    exec("UPDATE ledger_entries SET amount = amount * 3 WHERE id IN ('le-2', 'le-7')");
+    exec("UPDATE ledger_entries SET occurred_at = '2026-03-04T10:00:00.000' WHERE id = 'le-3'");
+    exec("UPDATE ledger_entries SET occurred_at = ? WHERE id = 'le-5'", {kToday + "09:00:00.000"});
+    exec("UPDATE ledger_entries SET wallet_kind = 'cash', kind = 'expense', direction = 'out' WHERE id = 'le-10'");
+    exec("UPDATE ledger_entries SET user_id = 'user-2' WHERE id = 'le-11'");
+    exec("UPDATE ledger_entries SET description = 'noted' WHERE id = 'le-12'");
+    exec("UPDATE customer_transactions SET amount = '99.95', discount = NULL WHERE id = 'ctx-1'");
+    exec("UPDATE customer_transactions SET transaction_type = 'credit', employee_id = 'emp-1' WHERE id = 'ctx-2'");
+    check("edited");
+
+    exec("UPDATE ledger_entries SET deleted_at = ? WHERE id IN ('le-2', 'le-9', 'le-17')", {kToday + "13:00:00.000"});
+    exec("UPDATE customer_transactions SET deleted_at = ? WHERE id IN ('ctx-1', 'ctx-4')", {kToday + "13:00:00.000"});
+    check("soft deleted");
+    exec("UPDATE ledger_entries SET deleted_at = NULL WHERE id = 'le-9'");
+    exec("UPDATE customer_transactions SET deleted_at = NULL WHERE id = 'ctx-4'");
+    check("restored");
+    exec("DELETE FROM ledger_entries WHERE id IN ('le-7', 'le-18')");
+    exec("DELETE FROM customer_transactions WHERE id = 'ctx-5'");
+    check("deleted");
+
+    exec("DELETE FROM ps_crud");
+    const auto ledgerRow = [&](double amount, const char *wallet) {
+        return nlohmann::ordered_json{{"organization_id", kOrg.toStdString()}, {"occurred_at", (kToday + "14:00:00.000").toStdString()},
+                                      {"kind", "sale"}, {"wallet_kind", wallet}, {"direction", "in"}, {"amount", amount},
+                                      {"user_id", kUser.toStdString()}};
+    };
+    nlohmann::ordered_json customer{{"organization_id", kOrg.toStdString()}, {"transaction_type", "debit"}, {"amount", "40.10"},
+                                    {"discount", "1.05"}, {"created_at", (kToday + "14:00:00.000").toStdString()},
+                                    {"employee_id", "emp-1"}};
+    ASSERT_EQ(awaitTask(download(3, {downloadedOp(1, "PUT", "ledger_entries", "dl-1", ledgerRow(250.25, "cash")),
+                                     downloadedOp(2, "PUT", "ledger_entries", "dl-2", ledgerRow(80.8, "bank")),
+                                     downloadedOp(3, "PUT", "customer_transactions", "dl-3", customer)},
+                                    3)),
+              syncdb::ApplyResult::Applied);
+    check("downloaded");
+    ASSERT_EQ(awaitTask(download(5, {downloadedOp(4, "PUT", "ledger_entries", "dl-1", ledgerRow(12.5, "bank")),
+                                     downloadedOp(5, "REMOVE", "ledger_entries", "dl-2", nullptr)},
+                                    5)),
+              syncdb::ApplyResult::Applied);
+    EXPECT_EQ(count("ledger_entries", "id = 'dl-2'"), 0);
+    check("downloaded again");
 }
 
 TEST_F(PosFiguresTest, NumberFormat)

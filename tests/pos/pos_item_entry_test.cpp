@@ -11,6 +11,9 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 std::optional<double> none = std::nullopt;
@@ -99,6 +102,64 @@ TEST(PointOfSalesItemSearch, OrderRepeatsSelectedFirstAndSearchTexts)
     EXPECT_EQ(state.searchNames, QStringList({"c", "z"}));
     EXPECT_EQ(state.searchTexts.value("z"), ArabicSearch::normalizeTerm("Paracetamol 123 QR A1 A2"));
     EXPECT_EQ(state.stockTexts.value("z"), "1");
+}
+
+// Lists whose stock moved (the kept order is updated) give the data a fresh order gives: through
+// changes of tier, repeated names in any case, blank names, a selected name, search results, and a
+// product added or renamed.
+TEST(PointOfSalesItemSearch, ChangedListsGiveTheDataOfAFreshOrder)
+{
+    std::mt19937 random(41);
+    QList<OrganizationProductModel> list;
+    for (int i = 0; i < 400; ++i)
+        list << product(i % 23 == 0 ? QString() : QStringLiteral("%1%2").arg(i % 13 ? "N" : "n").arg(i % 170),
+                        i % 17 ? std::optional<double>(double(i * 7 % 5) - 2) : std::nullopt, QStringLiteral("p%1").arg(i));
+    // The order as a stable sort of the whole list gives it.
+    const auto reference = [](const QList<OrganizationProductModel> &products, const QString &selected) {
+        QList<int> order;
+        for (int i = 0; i < products.size(); ++i)
+            order << i;
+        const auto tier = [&](int i) {
+            const double q = products[i].quantity.value_or(0);
+            return q > 0 ? 0 : (q < 0 ? 1 : 2);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return tier(a) != tier(b) ? tier(a) < tier(b) : products[a].name.toLower() < products[b].name.toLower();
+        });
+        QStringList names;
+        for (int i : order)
+            if (!products[i].name.isEmpty() && !names.contains(products[i].name))
+                names << products[i].name;
+        if (!selected.isEmpty()) {
+            names.removeOne(selected);
+            names.prepend(selected);
+        }
+        return names;
+    };
+    PointOfSalesScreenState kept({});
+    std::optional<QList<OrganizationProductModel>> results = QList<OrganizationProductModel>{product("zz", 4, "pz"), list[5]};
+    for (int round = 0; round < 40; ++round) {
+        const int changes = round % 5 == 0 ? 0 : int(random() % 60);
+        for (int c = 0; c < changes; ++c) {
+            auto &p = list[int(random() % list.size())];
+            const int pick = int(random() % 4);
+            p.quantity = pick == 3 ? std::nullopt : std::optional<double>(double(pick) - 1 + (random() % 2 ? 0.5 : 0));
+        }
+        if (round == 25)
+            list << product("N3", 6, "added");
+        if (round == 30)
+            list[7].name = QStringLiteral("renamed");
+        const auto shared = std::make_shared<const QList<OrganizationProductModel>>(list);
+        const QString selected = round % 3 ? QString() : QStringLiteral("N%1").arg(round);
+        const std::optional<QList<OrganizationProductModel>> *search = round % 4 == 1 ? &results : nullptr;
+        kept._refreshDropdownData(shared, search, {}, selected);
+        PointOfSalesScreenState fresh({});
+        fresh._refreshDropdownData(shared, search, {}, selected);
+        ASSERT_EQ(kept.localNames, reference(list, selected)) << round;
+        ASSERT_EQ(kept.localNames, fresh.localNames) << round;
+        ASSERT_EQ(kept.stockTexts, fresh.stockTexts) << round;
+        ASSERT_EQ(kept.searchNames, fresh.searchNames) << round;
+    }
 }
 
 TEST(FifoCogsRows, RowsBecomeEvents)

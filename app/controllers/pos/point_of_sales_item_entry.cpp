@@ -367,6 +367,136 @@ void PointOfSalesScreenState::_calculateTotals()
 
 // --- The item search's data ---
 
+namespace {
+int stockTier(const std::optional<double> &quantity)
+{
+    const double q = quantity.value_or(0);
+    return q > 0 ? 0 : (q < 0 ? 1 : 2);
+}
+
+bool keyBefore(const PointOfSalesScreenState::DropdownOrder::Key &a, const PointOfSalesScreenState::DropdownOrder::Key &b)
+{
+    if (a.tier != b.tier)
+        return a.tier < b.tier;
+    if (const int order = a.lower.compare(b.lower))
+        return order < 0;
+    return a.index < b.index;
+}
+} // namespace
+
+// The names in order, each once: in stock first, then below zero, then none, each by lowered name
+// and then by list position.
+void PointOfSalesScreenState::_orderDropdownNames()
+{
+    DropdownOrder &o = dropdownOrder_;
+    QSet<QString> seen;
+    o.baseNames.clear();
+    o.baseNames.reserve(o.keys.size());
+    for (const DropdownOrder::Key &k : o.keys) {
+        const QString &name = o.names[k.index];
+        if (name.isEmpty())
+            continue;
+        if (o.repeated[k.index]) {
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+        }
+        o.baseNames.append(name);
+    }
+}
+
+void PointOfSalesScreenState::_buildDropdownOrder(const QList<OrganizationProductModel> &products)
+{
+    DropdownOrder &o = dropdownOrder_;
+    const int n = int(products.size());
+    o.keys.clear();
+    o.keys.reserve(n);
+    o.names.resize(n);
+    o.quantities.resize(n);
+    o.repeated.assign(n, false);
+    o.firstOfName.assign(n, false);
+    o.allStock.clear();
+    o.allStock.reserve(n);
+    QHash<QString, int> first;
+    first.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const OrganizationProductModel &p = products[i];
+        o.names[i] = p.name;
+        o.quantities[i] = p.quantity;
+        o.keys.push_back({stockTier(p.quantity), p.name.toLower(), i});
+        if (p.name.isEmpty())
+            continue;
+        const auto it = first.constFind(p.name);
+        if (it != first.constEnd()) {
+            o.repeated[i] = true;
+            o.repeated[*it] = true;
+            continue;
+        }
+        first.insert(p.name, i);
+        o.firstOfName[i] = true;
+        o.allStock.insert(p.name, _fmtStockQty(p.quantity));
+    }
+    std::stable_sort(o.keys.begin(), o.keys.end(), keyBefore);
+    _orderDropdownNames();
+    o.set = true;
+}
+
+// A list of the same products in the same places (the usual live change: stock moved) updates the
+// kept order: only products whose stock changed are looked at, and those that changed tier move.
+// Any other list is ordered from the start.
+void PointOfSalesScreenState::_updateDropdownOrder(const QList<OrganizationProductModel> &products)
+{
+    DropdownOrder &o = dropdownOrder_;
+    const int n = int(products.size());
+    if (!o.set || o.names.size() != n)
+        return _buildDropdownOrder(products);
+    std::vector<int> changed;
+    for (int i = 0; i < n; ++i) {
+        const QString &name = products[i].name;
+        if (name.constData() != o.names[i].constData() && name != o.names[i])
+            return _buildDropdownOrder(products);
+        if (products[i].quantity != o.quantities[i])
+            changed.push_back(i);
+    }
+    std::vector<bool> moves(n, false);
+    int moving = 0;
+    for (int i : changed) {
+        const OrganizationProductModel &p = products[i];
+        if (stockTier(p.quantity) != stockTier(o.quantities[i])) {
+            moves[i] = true;
+            ++moving;
+        }
+        o.quantities[i] = p.quantity;
+        if (o.firstOfName[i])
+            o.allStock.insert(p.name, _fmtStockQty(p.quantity));
+    }
+    if (moving == 0)
+        return;
+    std::vector<DropdownOrder::Key> movers;
+    movers.reserve(moving);
+    size_t kept = 0;
+    for (size_t r = 0; r < o.keys.size(); ++r) {
+        DropdownOrder::Key &k = o.keys[r];
+        if (moves[k.index]) {
+            k.tier = stockTier(o.quantities[k.index]);
+            movers.push_back(std::move(k));
+        } else {
+            if (kept != r)
+                o.keys[kept] = std::move(k);
+            ++kept;
+        }
+    }
+    o.keys.resize(kept);
+    std::sort(movers.begin(), movers.end(), keyBefore);
+    o.spare.clear();
+    o.spare.reserve(n);
+    std::merge(std::make_move_iterator(o.keys.begin()), std::make_move_iterator(o.keys.end()),
+               std::make_move_iterator(movers.begin()), std::make_move_iterator(movers.end()), std::back_inserter(o.spare),
+               keyBefore);
+    o.keys.swap(o.spare);
+    _orderDropdownNames();
+}
+
 void PointOfSalesScreenState::_refreshDropdownData(const std::shared_ptr<const QList<OrganizationProductModel>> &all,
                                                    const std::optional<QList<OrganizationProductModel>> *searchResults,
                                                    const QHash<QString, QString> &ingredientMatches,
@@ -387,37 +517,26 @@ void PointOfSalesScreenState::_refreshDropdownData(const std::shared_ptr<const Q
         names.prepend(selectedName);
     };
     static const QList<OrganizationProductModel> none;
-    const QList<OrganizationProductModel> &products = all ? *all : none;
-    const auto tier = [](const OrganizationProductModel &p) {
-        const double q = p.quantity.value_or(0);
-        return q > 0 ? 0 : (q < 0 ? 1 : 2);
-    };
-    struct Key {
-        int tier;
-        QString lower;
-        int index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(products.size());
-    for (int i = 0; i < products.size(); ++i)
-        keys.push_back({tier(products[i]), products[i].name.toLower(), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.tier != b.tier)
-            return a.tier < b.tier;
-        return a.lower < b.lower;
-    });
-    QSet<QString> seen;
-    seen.reserve(products.size());
-    localNames.clear();
-    localNames.reserve(products.size());
-    for (const Key &k : keys) {
-        const QString &name = products[k.index].name;
-        if (name.isEmpty() || seen.contains(name))
-            continue;
-        seen.insert(name);
-        localNames.append(name);
+    // Released first, so that the kept texts and names change in place rather than as copies.
+    localNames = QStringList();
+    stockTexts = QHash<QString, QString>();
+    _updateDropdownOrder(all ? *all : none);
+    const QStringList &base = dropdownOrder_.baseNames;
+    if (selectedName.isEmpty()) {
+        localNames = base;
+    } else {
+        // The selected name first, then the others (what selectedFirst gives, without a copy).
+        localNames.reserve(base.size() + 1);
+        localNames.append(selectedName);
+        bool skipped = false;
+        for (const QString &name : base) {
+            if (!skipped && name == selectedName) {
+                skipped = true;
+                continue;
+            }
+            localNames.append(name);
+        }
     }
-    selectedFirst(localNames);
 
     searchTexts.clear();
     if (!searchActive) {
@@ -453,11 +572,7 @@ void PointOfSalesScreenState::_refreshDropdownData(const std::shared_ptr<const Q
         searchNames = names;
     }
 
-    stockTexts.clear();
-    stockTexts.reserve(products.size());
-    for (const OrganizationProductModel &p : products)
-        if (!p.name.isEmpty() && !stockTexts.contains(p.name))
-            stockTexts.insert(p.name, _fmtStockQty(p.quantity));
+    stockTexts = dropdownOrder_.allStock;
     if (searchActive)
         for (const OrganizationProductModel &p : **searchResults)
             if (!p.name.isEmpty() && !stockTexts.contains(p.name))

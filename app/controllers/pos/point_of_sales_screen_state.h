@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OrganizationProductsController;
 
@@ -207,6 +208,27 @@ public:
     void _refreshDropdownData(const std::shared_ptr<const QList<OrganizationProductModel>> &all,
                               const std::optional<QList<OrganizationProductModel>> *searchResults,
                               const QHash<QString, QString> &ingredientMatches, const QString &selectedName);
+    // The pharmacy list's part of the item search's data, kept across list changes: the products'
+    // sort keys in order, the names each once, and the stock texts.
+    struct DropdownOrder {
+        struct Key {
+            int tier;
+            QString lower;
+            int index;
+        };
+        std::vector<Key> keys;
+        std::vector<Key> spare; // the next order is merged here
+        QList<QString> names;                    // per list position
+        QList<std::optional<double>> quantities; // per list position
+        std::vector<bool> repeated;              // a name more than one product has
+        std::vector<bool> firstOfName;           // the first product of its name in list order
+        QStringList baseNames;
+        QHash<QString, QString> allStock;
+        bool set = false;
+    };
+    void _updateDropdownOrder(const QList<OrganizationProductModel> &products);
+    void _buildDropdownOrder(const QList<OrganizationProductModel> &products);
+    void _orderDropdownNames();
 
     // --- Cost ---
     QCoro::Task<void> _loadAvgCostForProduct(OrganizationProductModel product);
@@ -353,6 +375,7 @@ private:
         QString selected;
         bool set = false;
     } memo_;
+    DropdownOrder dropdownOrder_;
     bool mirrorScheduled_ = false;
     bool closed_ = false;
     int costLoadSerial_ = 0;

@@ -30,11 +30,11 @@ QVariantList OwnFiguresScope::employeeArgs() const
     return {*userId_, *userId_};
 }
 
-QString OwnFiguresScope::ledgerSql() const
+QString OwnFiguresScope::ledgerSql(const QString &table) const
 {
     if (!userId_)
         return {};
-    return QStringLiteral(" AND ledger_entries.user_id = ?");
+    return QStringLiteral(" AND %1.user_id = ?").arg(table);
 }
 
 QVariantList OwnFiguresScope::args() const

@@ -22,8 +22,8 @@ public:
     // " AND (…employee_id…)" for rows of the user's employee records, or the empty text.
     QString employeeSql(const QString &alias) const;
     QVariantList employeeArgs() const;
-    // " AND ledger_entries.user_id = ?", or the empty text.
-    QString ledgerSql() const;
+    // " AND ledger_entries.user_id = ?" (or the given table's user_id), or the empty text.
+    QString ledgerSql(const QString &table = QStringLiteral("ledger_entries")) const;
     QVariantList args() const;
 
 private:

@@ -80,8 +80,9 @@ QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organi
     QVariantList params;
     for (int i = 0; i < 4; ++i)
         params.append(organizationProductId);
-    QString sql = FifoCogsQueries::buildStockEvents(QString::fromLatin1(" AND opt.organization_product_id = ?"));
-    const syncdb::Rows rows = co_await PowerSyncManager::execute(std::move(sql), std::move(params));
+    // A read: on the reader connection, beside any write under way.
+    const QString sql = FifoCogsQueries::buildStockEvents(QString::fromLatin1(" AND opt.organization_product_id = ?"));
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
     QList<StockEvent> events;
     events.reserve(rows.size());
     for (const auto &row : rows)

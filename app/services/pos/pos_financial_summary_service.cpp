@@ -1,6 +1,7 @@
 #include "services/pos/pos_financial_summary_service.h"
 
 #include "core/utils/local_iso.h"
+#include "core/utils/money.h"
 #include "core/utils/payment_method_match.h"
 #include "core/utils/row_values.h"
 #include "services/money/ledger_service.h"
@@ -8,14 +9,86 @@
 
 #include <syncdb/database.h>
 
+namespace {
+const QString kMidnight = QStringLiteral("T00:00:00.000");
+
+double cents(const QVariant &value)
+{
+    return Money::roundCents(RowValues::toDouble(value));
+}
+
+PosFinancialSummaryService::WalletFigures walletFigures(const syncdb::Row &row)
+{
+    PosFinancialSummaryService::WalletFigures figures;
+    figures.sales = cents(row.value(QStringLiteral("sales")));
+    figures.collections = cents(row.value(QStringLiteral("collections")));
+    figures.supplierPayments = cents(row.value(QStringLiteral("supplier_payments")));
+    figures.expenses = cents(row.value(QStringLiteral("expenses")));
+    return figures;
+}
+
+// The kept totals of the day's bank and cash rows, one row per wallet.
+QCoro::Task<syncdb::Rows> keptWallets(QString organizationId, OwnFiguresScope scope, QString day)
+{
+    QVariantList params{organizationId, day};
+    params << scope.args();
+    co_return co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT wallet_kind, TOTAL(signed) AS signed, TOTAL(sales) AS sales, TOTAL(collections) AS collections, "
+                       "TOTAL(supplier_payments) AS supplier_payments, TOTAL(expenses) AS expenses FROM ledger_day_totals "
+                       "WHERE organization_id = ? AND day = ? AND wallet_kind IN ('bank', 'cash')%1 GROUP BY wallet_kind")
+            .arg(scope.ledgerSql(QStringLiteral("ledger_day_totals"))),
+        params);
+}
+// Today's net change of customer debt: the sql's %1 takes the employee filter over the table.
+QCoro::Task<double> receivables(QString sql, QString table, QVariantList params, OwnFiguresScope scope)
+{
+    params << scope.employeeArgs();
+    const QString statement = sql.arg(scope.employeeSql(table));
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, statement, params);
+    co_return rows.isEmpty() ? 0.0 : cents(rows.first().value(QStringLiteral("total")));
+}
+} // namespace
+
 PosFinancialSummaryService::Window PosFinancialSummaryService::todayWindow(const QDateTime &now)
 {
     const QDate today = now.date();
     return {LocalIso::dayStart(today), LocalIso::dayStart(today.addDays(1))};
 }
 
+std::optional<QString> PosFinancialSummaryService::_keptDay(const Window &window)
+{
+    const QDate day = QDate::fromString(window.start.left(10), Qt::ISODate);
+    if (!day.isValid() || window.start != day.toString(Qt::ISODate) + kMidnight
+        || window.end != day.addDays(1).toString(Qt::ISODate) + kMidnight)
+        return std::nullopt;
+    return day.toString(Qt::ISODate);
+}
+
 QCoro::Task<PosFinancialSummaryService::Summary>
 PosFinancialSummaryService::loadSummary(QString organizationId, OwnFiguresScope scope, Window window)
+{
+    const std::optional<QString> day = _keptDay(window);
+    if (!day) {
+        Summary fromRows = co_await _loadSummaryFromRows(organizationId, scope, window);
+        co_return fromRows;
+    }
+    Summary out;
+    const syncdb::Rows wallets = co_await keptWallets(organizationId, scope, *day);
+    for (const syncdb::Row &row : wallets) {
+        const QString kind = row.value(QStringLiteral("wallet_kind")).toString();
+        (kind == QLatin1String("bank") ? out.bank : out.cash) = cents(row.value(QStringLiteral("signed")));
+    }
+    const QString sql = QStringLiteral("SELECT TOTAL(debit) - TOTAL(credit) AS total FROM customer_transaction_day_totals "
+                                       "WHERE organization_id = ? AND day = ?%1");
+    const QString table = QStringLiteral("customer_transaction_day_totals");
+    const QVariantList params{organizationId, *day};
+    out.receivables = co_await receivables(sql, table, params, scope);
+    co_return out;
+}
+
+QCoro::Task<PosFinancialSummaryService::Summary>
+PosFinancialSummaryService::_loadSummaryFromRows(QString organizationId, OwnFiguresScope scope, Window window)
 {
     LedgerService ledger;
     LedgerService::SumFilter filter;
@@ -24,27 +97,41 @@ PosFinancialSummaryService::loadSummary(QString organizationId, OwnFiguresScope 
     filter.userId = scope.userId();
     Summary out;
     filter.walletKind = QStringLiteral("bank");
-    out.bank = co_await ledger.signedSum(organizationId, filter);
+    const double bank = co_await ledger.signedSum(organizationId, filter);
     filter.walletKind = QStringLiteral("cash");
-    out.cash = co_await ledger.signedSum(organizationId, filter);
+    const double cash = co_await ledger.signedSum(organizationId, filter);
+    out.bank = Money::roundCents(bank);
+    out.cash = Money::roundCents(cash);
 
-    QVariantList params{organizationId, window.start, window.end};
-    params << scope.employeeArgs();
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral(
-            "SELECT COALESCE(SUM(CASE WHEN transaction_type = 'debit' THEN amount - COALESCE(discount, 0) ELSE 0 END), 0) "
-            "- COALESCE(SUM(CASE WHEN transaction_type = 'credit' THEN amount + COALESCE(discount, 0) ELSE 0 END), 0) AS total "
-            "FROM customer_transactions WHERE organization_id = ? AND deleted_at IS NULL "
-            "AND created_at >= ? AND created_at < ?%1")
-            .arg(scope.employeeSql(QStringLiteral("customer_transactions"))),
-        params);
-    out.receivables = rows.isEmpty() ? 0.0 : RowValues::toDouble(rows.first().value(QStringLiteral("total")));
+    const QString sql = QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN transaction_type = 'debit' THEN amount - COALESCE(discount, 0) ELSE 0 END), 0) "
+        "- COALESCE(SUM(CASE WHEN transaction_type = 'credit' THEN amount + COALESCE(discount, 0) ELSE 0 END), 0) AS total "
+        "FROM customer_transactions WHERE organization_id = ? AND deleted_at IS NULL "
+        "AND created_at >= ? AND created_at < ?%1");
+    const QString table = QStringLiteral("customer_transactions");
+    const QVariantList params{organizationId, window.start, window.end};
+    out.receivables = co_await receivables(sql, table, params, scope);
     co_return out;
 }
 
 QCoro::Task<PosFinancialSummaryService::Matrix>
 PosFinancialSummaryService::loadMatrix(QString organizationId, OwnFiguresScope scope, Window window)
+{
+    const std::optional<QString> day = _keptDay(window);
+    if (!day) {
+        Matrix fromRows = co_await _loadMatrixFromRows(organizationId, scope, window);
+        co_return fromRows;
+    }
+    Matrix out;
+    const syncdb::Rows wallets = co_await keptWallets(organizationId, scope, *day);
+    for (const syncdb::Row &row : wallets)
+        (row.value(QStringLiteral("wallet_kind")).toString() == QLatin1String("bank") ? out.bank : out.cash) = walletFigures(row);
+    co_await _loadCredit(out, organizationId, scope, window);
+    co_return out;
+}
+
+QCoro::Task<PosFinancialSummaryService::Matrix>
+PosFinancialSummaryService::_loadMatrixFromRows(QString organizationId, OwnFiguresScope scope, Window window)
 {
     QVariantList walletParams{organizationId, window.start, window.end};
     walletParams << scope.args();
@@ -66,14 +153,15 @@ PosFinancialSummaryService::loadMatrix(QString organizationId, OwnFiguresScope s
     for (const syncdb::Row &row : wallets) {
         const QString kind = row.value(QStringLiteral("wallet_kind")).toString();
         WalletFigures *target = kind == QLatin1String("bank") ? &out.bank : kind == QLatin1String("cash") ? &out.cash : nullptr;
-        if (!target)
-            continue;
-        target->sales = RowValues::toDouble(row.value(QStringLiteral("sales")));
-        target->collections = RowValues::toDouble(row.value(QStringLiteral("collections")));
-        target->supplierPayments = RowValues::toDouble(row.value(QStringLiteral("supplier_payments")));
-        target->expenses = RowValues::toDouble(row.value(QStringLiteral("expenses")));
+        if (target)
+            *target = walletFigures(row);
     }
+    co_await _loadCredit(out, organizationId, scope, window);
+    co_return out;
+}
 
+QCoro::Task<void> PosFinancialSummaryService::_loadCredit(Matrix &out, QString organizationId, OwnFiguresScope scope, Window window)
+{
     QVariantList creditParams{organizationId, window.start, window.end};
     creditParams << scope.employeeArgs();
     const syncdb::Rows credit = co_await MoneyDb::getAll(
@@ -93,7 +181,6 @@ PosFinancialSummaryService::loadMatrix(QString organizationId, OwnFiguresScope s
         out.creditSale = RowValues::toDouble(credit.first().value(QStringLiteral("credit_sale")));
         out.creditReturn = RowValues::toDouble(credit.first().value(QStringLiteral("credit_return")));
     }
-    co_return out;
 }
 
 syncdb::Watch *PosFinancialSummaryService::watchMoneyRows(QObject *parent)

@@ -1,0 +1,153 @@
+#include "kept_tables.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace syncdb {
+
+namespace {
+
+// Today's money figures of the point of sale, kept per pharmacy, day, wallet (or employee) and user
+// by triggers, so that a day's figures read a handful of rows instead of the day's movements. A
+// row counts in the day whose window [day T00:00:00.000, next day T00:00:00.000) holds its time
+// text, exactly as the text range of the direct sums: "2026-03-06 05:00" (before the next day's
+// "T") belongs to 5 March. Rows of the window are summed with the direct sums' own expressions.
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string dayOf(const std::string &column)
+{
+  return replaced("(CASE WHEN substr(@, 11) >= 'T00:00:00.000' THEN substr(@, 1, 10) "
+                  "ELSE date(substr(@, 1, 10), '-1 day') END)",
+                  "@", column);
+}
+
+struct DayTotals {
+  std::string table;
+  std::string source;
+  std::string timeColumn;
+  std::vector<std::string> keys;                             // besides organization_id and the day
+  std::string counted;                                       // the rows that count, over R
+  std::vector<std::pair<std::string, std::string>> figures; // column, the value of row R
+  std::vector<std::string> read;                             // every column of R the above read
+};
+
+// The key of row R's totals row: its id text and its key columns.
+struct RowKey {
+  std::string id;
+  std::string columns = "id, organization_id, day";
+  std::string values;
+};
+
+RowKey rowKey(const DayTotals &d)
+{
+  RowKey key;
+  const std::string day = dayOf("R." + d.timeColumn);
+  key.id = "quote(R.organization_id) || '|' || " + day;
+  key.values = "R.organization_id, " + day;
+  for (const std::string &k : d.keys) {
+    key.id += " || '|' || quote(R." + k + ")";
+    key.columns += ", " + k;
+    key.values += ", R." + k;
+  }
+  return key;
+}
+
+std::string counted(const DayTotals &d)
+{
+  return "(" + d.counted + ") AND R.organization_id IS NOT NULL AND " + dayOf("R." + d.timeColumn) + " IS NOT NULL";
+}
+
+// For row R (NEW or OLD): the statements adding (sign "+") or taking away (sign "-") its figures.
+std::string applyRow(const DayTotals &d, const std::string &row, const char *sign)
+{
+  const RowKey key = rowKey(d);
+  std::string columns = key.columns, zeros, sets;
+  for (const auto &[column, value] : d.figures) {
+    columns += ", " + column;
+    zeros += ", 0";
+    sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
+  }
+  const std::string sql = "INSERT OR IGNORE INTO " + d.table + "(" + columns + ") SELECT " + key.id + ", " + key.values + zeros +
+                          " WHERE " + counted(d) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " +
+                          counted(d) + ";";
+  return replaced(sql, "R.", row + ".");
+}
+
+std::string triggers(const DayTotals &d)
+{
+  const std::string on = " ON " + d.source + " FOR EACH ROW ";
+  // An update moves the figures only when a column they read changes.
+  std::string changed;
+  for (const std::string &column : d.read)
+    changed += std::string(changed.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
+  return "CREATE TRIGGER " + d.table + "_insert AFTER INSERT" + on + "BEGIN " + applyRow(d, "NEW", "+") + " END;\n" +
+         "CREATE TRIGGER " + d.table + "_update AFTER UPDATE" + on + "WHEN " + changed + " BEGIN " + applyRow(d, "OLD", "-") +
+         " " + applyRow(d, "NEW", "+") + " END;\n" + "CREATE TRIGGER " + d.table + "_delete AFTER DELETE" + on + "BEGIN " +
+         applyRow(d, "OLD", "-") + " END;\n";
+}
+
+std::string fill(const DayTotals &d)
+{
+  const RowKey key = rowKey(d);
+  std::string columns = key.columns, sums;
+  for (const auto &[column, value] : d.figures) {
+    columns += ", " + column;
+    sums += ", TOTAL(COALESCE(" + value + ", 0))";
+  }
+  return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.id + ", " + key.values + sums + " FROM " + d.source +
+         " AS R WHERE " + counted(d) + " GROUP BY 1";
+}
+
+const DayTotals &ledgerDayTotals()
+{
+  static const DayTotals d{
+      "ledger_day_totals",
+      "ledger_entries",
+      "occurred_at",
+      {"wallet_kind", "user_id"},
+      "R.deleted_at IS NULL AND R.wallet_kind IN ('bank', 'cash')",
+      {{"signed", "CASE WHEN R.direction = 'in' THEN R.amount ELSE -R.amount END"},
+       {"sales", "CASE WHEN R.kind = 'sale' THEN R.amount WHEN R.kind = 'sale_return' THEN -R.amount ELSE 0 END"},
+       {"collections", "CASE WHEN R.kind = 'debt_collection' THEN (CASE WHEN R.direction = 'in' THEN R.amount ELSE -R.amount END) "
+                       "ELSE 0 END"},
+       {"supplier_payments", "CASE WHEN R.kind = 'supplier_payment' THEN R.amount WHEN R.kind = 'supplier_return' THEN -R.amount "
+                             "ELSE 0 END"},
+       {"expenses", "CASE WHEN R.kind = 'expense' THEN R.amount ELSE 0 END"}},
+      {"organization_id", "occurred_at", "wallet_kind", "user_id", "deleted_at", "direction", "kind", "amount"}};
+  return d;
+}
+
+const DayTotals &customerDayTotals()
+{
+  static const DayTotals d{
+      "customer_transaction_day_totals",
+      "customer_transactions",
+      "created_at",
+      {"employee_id"},
+      "R.deleted_at IS NULL AND R.transaction_type IN ('debit', 'credit')",
+      {{"debit", "CASE WHEN R.transaction_type = 'debit' THEN R.amount - COALESCE(R.discount, 0) ELSE 0 END"},
+       {"credit", "CASE WHEN R.transaction_type = 'credit' THEN R.amount + COALESCE(R.discount, 0) ELSE 0 END"}},
+      {"organization_id", "created_at", "employee_id", "deleted_at", "transaction_type", "amount", "discount"}};
+  return d;
+}
+
+} // namespace
+
+const KeptTable *keptTable(std::string_view name)
+{
+  static const KeptTable ledger{triggers(ledgerDayTotals()), fill(ledgerDayTotals())};
+  static const KeptTable customer{triggers(customerDayTotals()), fill(customerDayTotals())};
+  if (name == ledgerDayTotals().table)
+    return &ledger;
+  if (name == customerDayTotals().table)
+    return &customer;
+  return nullptr;
+}
+
+} // namespace syncdb
