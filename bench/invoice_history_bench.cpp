@@ -135,6 +135,26 @@ void report(benchmark::State &state, const std::vector<double> &ms, qint64 stall
         state.counters["ui_stall_ms"] = double(stall);
 }
 
+// Times one read an iteration, with the longest UI stall meanwhile; the read names what is wrong
+// with its result, or gives null.
+template <typename Read>
+void timeReads(benchmark::State &state, Read read)
+{
+    std::vector<double> ms;
+    UiStallProbe probe;
+    probe.start();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const char *error = read();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (error)
+            state.SkipWithError(error);
+    }
+    probe.stop();
+    report(state, ms, probe.longestStallMs());
+}
+
 void settle(InvoiceHistoryController &h)
 {
     while (h.busy())
@@ -171,9 +191,11 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     h.open();
     settle(h);
     QDeadlineTimer deadline(20000);
-    while ((h.loading() || h.bankAccounts().isEmpty()) && !deadline.hasExpired())
+    // Opened: the first page, the bank accounts and the search snapshot read.
+    while ((h.loading() || h.bankAccounts().isEmpty() || !h.searchReady()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     state.counters["bank_accounts"] = double(h.bankAccounts().size());
+    state.counters["search_ready"] = h.searchReady() ? 1 : 0;
     std::vector<double> ms;
     std::vector<std::vector<double>> perStep(steps.size());
     UiStallProbe probe;
@@ -212,6 +234,17 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     report(state, ms, probe.longestStallMs());
 }
 BENCHMARK(BM_KeystrokeFirstPage)->Unit(benchmark::kMillisecond)->Iterations(56);
+
+// The search snapshot read again, as after every change of the orders while the history is open
+// (on the reader and a worker thread; the UI thread only waits).
+void BM_SearchSnapshot(benchmark::State &state)
+{
+    timeReads(state, [] {
+        const std::optional<InvoiceSearchSnapshot> snapshot = wait(InvoiceHistoryService::searchSnapshot(kOrg));
+        return !snapshot || snapshot->entries.size() != size_t(kOrders) ? "not every order" : nullptr;
+    });
+}
+BENCHMARK(BM_SearchSnapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The two reads of a first page apart: the page and its days' totals.
 void BM_PageThenDayTotals(benchmark::State &state)
@@ -280,6 +313,11 @@ void BM_ScreenFirstPage(benchmark::State &state)
         worst = std::max(worst, probe.longestStallMs());
         delete screen;
         QCoreApplication::processEvents();
+        // The next opening starts from a quiet reader: the reads the screen left in its queue (the
+        // search snapshot read after the first page) are done first, untimed.
+        state.PauseTiming();
+        wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT 1")));
+        state.ResumeTiming();
     }
     report(state, ms, worst);
 }
@@ -308,20 +346,11 @@ void BM_BankMovements(benchmark::State &state)
     q.bankId = QStringLiteral("bank1");
     q.organizationBankId = QStringLiteral("acc1");
     q.limit = 1000;
-    std::vector<double> ms;
-    UiStallProbe probe;
-    probe.start();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    timeReads(state, [q] {
         const BankMovementsService::Page page = wait(BankMovementsService::load(q));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (page.entries.size() != 1001)
-            state.SkipWithError("not 1,001 rows");
         benchmark::DoNotOptimize(page.totalIn + page.totalOut);
-    }
-    probe.stop();
-    report(state, ms, probe.longestStallMs());
+        return page.entries.size() != 1001 ? "not 1,001 rows" : nullptr;
+    });
 }
 BENCHMARK(BM_BankMovements)->Unit(benchmark::kMillisecond)->Iterations(10);
 

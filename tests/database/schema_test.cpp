@@ -31,7 +31,7 @@ const Expected kTables[] = {
     {"customers", 19, 2, false},
     {"suppliers", 21, 2, false},
     {"organization_products", 11, 2, false},
-    {"orders", 21, 6, false},
+    {"orders", 21, 7, false},
     {"order_items", 19, 2, false},
     {"order_requests", 18, 3, false},
     {"order_request_items", 18, 3, false},
@@ -113,7 +113,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 592);
     EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 112);
+    EXPECT_EQ(indexes, 113);
     EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -142,7 +142,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              112);
+              113);
     awaitTask(db.close());
 }
 

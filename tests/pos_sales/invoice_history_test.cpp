@@ -8,6 +8,7 @@
 #include "controllers/invoices/invoice_history_controller.h"
 #include "services/customer_picker_service/customer_picker_service.h"
 #include "services/pos/invoice_history_service.h"
+#include "core/utils/invoice_item_search.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "support/eventually.h"
 #include "core/widgets/modal_layer.h"
@@ -326,6 +327,72 @@ TEST_F(InvoiceHistoryTest, ParkedSalesAreListedOnceWithTheirNamesAndScope)
 
 // 64 sales over three days, newest first o00 … o63, with six of one moment across the first page's
 // end, a return, a cancelled sale and a child order; two parked sales fall inside the second page.
+TEST_F(InvoiceHistoryTest, ASearchStartedFromTheSnapshotListsWhatTheWalkLists)
+{
+    order("AB-Q7", "purchase", 120, "2026-03-05T10:00:00.000");
+    order("ÉCLAIR-1", "purchase", 7.25, "2026-03-04T10:00:00.000", QVariant(), kCustomer);
+    order("m-1", "purchase", 5, "2026-03-04T10:00:00.000"); // one moment, by id
+    order("m-0", "purchase", 6, "2026-03-04T10:00:00.000", QVariant(), kCustomer);
+    order("txt", "purchase", 0, "2026-03-03T10:00:00.000");
+    exec("UPDATE orders SET total = 'n/a 12' WHERE id = 'txt'"); // a total kept as text
+    order("big", "purchase", 1e20, "2026-03-03T09:00:00.000");
+    order("none", "purchase", 0, "2026-03-03T08:00:00.000");
+    exec("UPDATE orders SET total = NULL WHERE id = 'none'");
+    order("nodate", "return", 99, "2026-03-02T10:00:00.000");
+    exec("UPDATE orders SET created_at = NULL WHERE id = 'nodate'"); // listed last, never after a cursor
+    order("gone", "purchase", 12, "2026-03-02T09:00:00.000");
+    exec("UPDATE orders SET deleted_at = '2026-03-02T09:30:00.000' WHERE id = 'gone'");
+    for (int k = 0; k < 12; ++k)
+        order(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0')), "purchase", 10 + k,
+              QStringLiteral("2026-03-01T%1:00:00.000").arg(20 - k, 2, 10, QLatin1Char('0')));
+    exec("INSERT INTO order_items (id, order_id, organization_id, organization_product_id) VALUES ('l1', 's03', ?, ?)",
+         {kOrg, kOpA});
+    InvoiceHistoryController &h = open();
+    ASSERT_EVENTUALLY(h.searchReady());
+
+    // Each term, page by page of two, from every position: the rows the bounded read lists are those
+    // of the plain walk, and a term matching nothing reads nothing.
+    const QStringList terms{"12",  "n/a", "a 1",   "/",   "mon",  "ab-q", "AB-Q", "éclair", "ÉCLAIR", "zzz", "1",
+                            "0.0", "e+20", "99",   "s0",  "amox", "m-",   "-",    "walk",   "7.25",   "nf",  " q7"};
+    for (const QString &term : terms) {
+        SCOPED_TRACE(term.toStdString());
+        h.setSearchText(term);
+        const QString lowered = term.trimmed().toLower();
+        ASSERT_EVENTUALLY(!h.busy() && (!InvoiceItemSearch::isSearchable(lowered) || h.itemMatchesTerm() == lowered));
+        settle();
+        const InvoiceHistoryFilter plain = h._filter();
+        std::optional<InvoiceHistoryCursor> cursor;
+        QStringList walked, bounded;
+        for (int guard = 0; guard < 20; ++guard) {
+            const QList<QVariantMap> a = awaitTask(InvoiceHistoryService::historyPage(plain, cursor, 2));
+            const InvoiceHistoryFilter start = awaitTask(h._withTermStart(plain, cursor));
+            const QList<QVariantMap> b = awaitTask(InvoiceHistoryService::historyPage(start, cursor, 2));
+            EXPECT_EQ(idsOf(b), idsOf(a));
+            if (start.termMatchesNothing)
+                EXPECT_TRUE(a.isEmpty());
+            walked << idsOf(a);
+            bounded << idsOf(b);
+            if (a.size() < 2 || a.last().value("created_at").isNull())
+                break;
+            cursor = InvoiceHistoryCursor{a.last().value("created_at").toString(), a.last().value("id").toString()};
+        }
+        EXPECT_EQ(bounded, walked);
+        EXPECT_EQ(idsOf(h.shownRows()), walked.mid(0, 30));
+    }
+    h.setSearchText("s0");
+    settle();
+    EXPECT_EQ(idsOf(h.shownRows()), QStringList({"s00", "s01", "s02", "s03", "s04", "s05", "s06", "s07", "s08", "s09"}));
+    h.setSearchText("zzz");
+    settle();
+    EXPECT_TRUE(awaitTask(h._withTermStart(h._filter(), std::nullopt)).termMatchesNothing);
+
+    // A new row is found at once: the snapshot is read again after every change of the orders.
+    order("zzz-new", "purchase", 3, "2026-03-06T10:00:00.000");
+    ASSERT_EVENTUALLY(idsOf(h.shownRows()) == QStringList({"zzz-new"}));
+    ASSERT_EVENTUALLY(h.searchReady());
+    EXPECT_FALSE(awaitTask(h._withTermStart(h._filter(), std::nullopt)).termMatchesNothing);
+}
+
 TEST_F(InvoiceHistoryTest, PagesFollowTheDatabaseOrderAcrossTheirBoundariesAndResets)
 {
     startSidelined();

@@ -93,6 +93,52 @@ void InvoiceHistoryController::close()
         bankWatch_->deleteLater();
     listWatch_ = nullptr;
     bankWatch_ = nullptr;
+    ++snapshotGeneration_;
+    snapshot_.reset();
+}
+
+void InvoiceHistoryController::_reloadSearchSnapshot()
+{
+    ++snapshotGeneration_;
+    snapshot_.reset();
+    snapshotStale_ = true;
+}
+
+QCoro::Task<void> InvoiceHistoryController::_readSearchSnapshot(int generation)
+{
+    QPointer<InvoiceHistoryController> self(this);
+    const QString org = organizationId();
+    std::optional<InvoiceSearchSnapshot> read;
+    try {
+        read = co_await InvoiceHistoryService::searchSnapshot(org);
+    } catch (...) {
+        read.reset();
+    }
+    if (!self || !open_ || generation != snapshotGeneration_ || !read)
+        co_return;
+    snapshot_ = std::make_shared<const InvoiceSearchSnapshot>(std::move(*read));
+}
+
+QCoro::Task<InvoiceHistoryFilter> InvoiceHistoryController::_withTermStart(InvoiceHistoryFilter filter,
+                                                                           std::optional<InvoiceHistoryCursor> cursor)
+{
+    const std::shared_ptr<const InvoiceSearchSnapshot> snapshot = snapshot_;
+    if (filter.term.isEmpty() || !snapshot)
+        co_return filter;
+    QSet<QByteArray> customers;
+    try {
+        customers = co_await InvoiceHistoryService::customerIdsNamed(filter.term);
+    } catch (...) {
+        co_return filter;
+    }
+    const std::optional<qsizetype> at = snapshot->firstMatch(filter.term, customers, filter.itemMatchIds, cursor);
+    if (!at) {
+        filter.termMatchesNothing = true;
+    } else if (*at >= 0) {
+        const InvoiceSearchSnapshot::Entry &e = snapshot->entries[size_t(*at)];
+        filter.termFrom = InvoiceHistoryCursor{QString::fromUtf8(e.createdAt), QString::fromUtf8(e.id)};
+    }
+    co_return filter;
 }
 
 void InvoiceHistoryController::_startWatching()
@@ -106,8 +152,10 @@ void InvoiceHistoryController::_startWatching()
     options.tables = {QStringLiteral("orders"), QStringLiteral("payments"), QStringLiteral("ledger_entries")};
     listWatch_ = db.watch(QStringLiteral("SELECT 1 AS changed"), {}, options, this);
     connect(listWatch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &) {
-        if (open_)
-            startDetached(_onTablesChanged(), this);
+        if (!open_)
+            return;
+        _reloadSearchSnapshot();
+        startDetached(_onTablesChanged(), this);
     });
     connect(listWatch_, &syncdb::Watch::error, this, [this](const QString &message) {
         qWarning().noquote() << "[InvoiceHistory] list query failed:" << message;
@@ -292,7 +340,12 @@ QCoro::Task<InvoiceHistoryController::Page> InvoiceHistoryController::_readPage(
                                                                                 int pendingUsed, int limit)
 {
     QPointer<InvoiceHistoryController> self(this);
-    const QList<QVariantMap> listed = co_await InvoiceHistoryService::historyPage(filter, cursor, limit);
+    const int generation = pageGeneration_;
+    const InvoiceHistoryFilter bounded = co_await _withTermStart(filter, cursor);
+    // A read overtaken meanwhile (typing on) asks nothing more of the reader.
+    if (!self || generation != pageGeneration_)
+        co_return Page{};
+    const QList<QVariantMap> listed = co_await InvoiceHistoryService::historyPage(bounded, cursor, limit);
     Page out;
     out.cursor = cursor;
     if (!self)
@@ -380,6 +433,11 @@ QCoro::Task<void> InvoiceHistoryController::_loadFirstPage(int generation)
     loading_ = false;
     ++pagingResets_;
     emit changed();
+    // The search snapshot is read after the page it would have delayed.
+    if (snapshotStale_ && open_) {
+        snapshotStale_ = false;
+        startDetached(_readSearchSnapshot(snapshotGeneration_), this);
+    }
 }
 
 QCoro::Task<QList<QVariantMap>> InvoiceHistoryController::page(int offset, int limit)

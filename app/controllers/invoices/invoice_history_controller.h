@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class SidelinedUploadsService;
@@ -81,6 +82,8 @@ public:
     const QHash<QString, int> &accountsPerBank() const { return accountsPerBank_; }
     const QSet<QString> &itemMatches() const { return itemMatches_; }
     const QString &itemMatchesTerm() const { return itemMatchesTerm_; }
+    // The search snapshot is read (a search then finds where its matches start without a walk).
+    bool searchReady() const { return bool(snapshot_); }
     // Raised when the list moves back to its start (every filtering).
     int pagingResets() const { return pagingResets_; }
 
@@ -93,6 +96,9 @@ public:
     // Reads the first page under the current search and filters.
     void _filterOrders();
     InvoiceHistoryFilter _filter();
+    // The filter for the page after the cursor, with where the term's matches start (when the
+    // search snapshot is read).
+    QCoro::Task<InvoiceHistoryFilter> _withTermStart(InvoiceHistoryFilter filter, std::optional<InvoiceHistoryCursor> cursor);
 
 signals:
     // The shown rows, the loading flag or the bank accounts changed.
@@ -117,6 +123,11 @@ private:
     QCoro::Task<Page> _readPage(InvoiceHistoryFilter filter, std::optional<InvoiceHistoryCursor> cursor, int pendingUsed,
                                 int limit);
     QCoro::Task<void> _loadFirstPage(int generation);
+    // Drops the search snapshot, to be read again after the next first page (until it is read,
+    // searches walk the list as before).
+    void _reloadSearchSnapshot();
+    QCoro::Task<void> _readSearchSnapshot(int generation);
+
     // The totals of the rows' days not asked before (marked asked).
     QCoro::Task<QHash<QDate, double>> _newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows);
     void _onSearchChanged();
@@ -148,6 +159,9 @@ private:
     QPointer<syncdb::Watch> listWatch_, bankWatch_;
     QList<QMetaObject::Connection> listeners_;
     std::function<void()> busUnsubscribe_;
+    std::shared_ptr<const InvoiceSearchSnapshot> snapshot_;
+    int snapshotGeneration_ = 0;
+    bool snapshotStale_ = false;
     int pagingResets_ = 0;
     bool open_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -224,7 +225,9 @@ void InfinitePaginatedListView::render()
         return;
     }
     // Append the rows built since the last render; earlier rows stay as they are.
-    for (int i = builtItems_; i < items_.size(); ++i) {
+    const int total = int(items_.size());
+    const int end = args_.buildPerTurn > 0 ? std::min(total, builtItems_ + args_.buildPerTurn) : total;
+    for (int i = builtItems_; i < end; ++i) {
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("infinite_list_item_%1").arg(i));
         auto *l = new QVBoxLayout(entry);
@@ -238,14 +241,22 @@ void InfinitePaginatedListView::render()
     }
     // Separators sit after every item but the last: the previous last item gets one now.
     if (args_.separatorBuilder) {
-        for (int i = std::max(0, builtItems_ - 1); i + 1 < items_.size(); ++i) {
+        for (int i = std::max(0, builtItems_ - 1); i + 1 < end; ++i) {
             auto *l = static_cast<QVBoxLayout *>(itemWidgets_.at(i)->layout());
             if (l->count() < 2)
                 if (QWidget *s = args_.separatorBuilder(i))
                     l->addWidget(s);
         }
     }
-    builtItems_ = int(items_.size());
+    builtItems_ = end;
+    if (end < total && !buildQueued_) {
+        buildQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            buildQueued_ = false;
+            if (!stateView_ && builtItems_ < items_.size())
+                render();
+        });
+    }
     if (loading_) {
         auto *spinner = new QWidget;
         auto *l = new QVBoxLayout(spinner);
@@ -253,6 +264,6 @@ void InfinitePaginatedListView::render()
         l->addWidget(new CustomLoadingWidget(22), 0, Qt::AlignCenter);
         spinner->setObjectName(QStringLiteral("infinite_list_loading_more"));
         moreLoading_ = spinner;
-        column_->insertWidget(headerSlots + int(items_.size()), spinner);
+        column_->insertWidget(headerSlots + builtItems_, spinner);
     }
 }

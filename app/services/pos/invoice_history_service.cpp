@@ -10,6 +10,12 @@
 #include <syncdb/database.h>
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -75,7 +81,163 @@ QCoro::Task<QHash<QString, QString>> namesOf(QString sqlHead, QStringList ids, Q
     co_return names;
 }
 
+// Whether hay holds needle, ASCII letters folded on both sides (LIKE's own case folding).
+bool containsAsciiFolded(std::string_view hay, std::string_view needle)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const size_t n = needle.size();
+    for (size_t at = 0; at + n <= hay.size(); ++at) {
+        size_t k = 0;
+        while (k < n && fold(hay[at + k]) == fold(needle[k]))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QByteArray rawBytes(std::string_view v)
+{
+    return QByteArray::fromRawData(v.data(), qsizetype(v.size()));
+}
+
+// The snapshot's rows: one text, rows apart by char 30, fields by char 31 (date, id, total,
+// customer). A field that holds either separator (no id or date does) makes the snapshot
+// unreadable rather than wrong.
+std::optional<InvoiceSearchSnapshot> parseSnapshot(QByteArray text, qint64 expected)
+{
+    InvoiceSearchSnapshot out;
+    out.text = std::move(text);
+    out.entries.reserve(size_t(std::max<qint64>(expected, 0)));
+    const std::string_view all(out.text.constData(), size_t(out.text.size()));
+    size_t at = 0;
+    while (expected > 0 && at <= all.size()) {
+        size_t end = all.find(char(30), at);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view line = all.substr(at, end - at);
+        std::string_view f[4];
+        size_t from = 0;
+        int n = 0;
+        for (; n < 4; ++n) {
+            const size_t stop = line.find(char(31), from);
+            f[n] = line.substr(from, stop == std::string_view::npos ? std::string_view::npos : stop - from);
+            if (stop == std::string_view::npos)
+                break;
+            from = stop + 1;
+        }
+        if (n != 3 || f[0].empty() || f[3].empty() || (f[0][0] != 't' && f[0][0] != 'n'))
+            return std::nullopt;
+        InvoiceSearchSnapshot::Entry e;
+        e.hasDate = f[0][0] == 't';
+        e.createdAt = f[0].substr(1);
+        e.id = f[1];
+        e.totalText = f[2];
+        e.hasCustomer = f[3][0] == '0';
+        e.customerId = f[3].substr(1);
+        out.entries.push_back(e);
+        at = end + 1;
+    }
+    if (qint64(out.entries.size()) != expected)
+        return std::nullopt;
+    // The list's order: dated rows newest first (rows without a date last), then by id.
+    const auto before = [](const InvoiceSearchSnapshot::Entry &a, const InvoiceSearchSnapshot::Entry &b) {
+        if (a.hasDate != b.hasDate)
+            return a.hasDate;
+        if (a.createdAt != b.createdAt)
+            return a.createdAt > b.createdAt;
+        return a.id < b.id;
+    };
+    std::sort(out.entries.begin(), out.entries.end(), before);
+    return out;
+}
+
 } // namespace
+
+std::optional<qsizetype> InvoiceSearchSnapshot::firstMatch(const QString &term, const QSet<QByteArray> &customerIds,
+                                                            const std::optional<QSet<QString>> &itemIds,
+                                                            const std::optional<InvoiceHistoryCursor> &after) const
+{
+    const QByteArray needleBytes = term.toUtf8();
+    const std::string_view needle(needleBytes.constData(), size_t(needleBytes.size()));
+    const bool ascii = isAscii(needle);
+    const QByteArray idNeedleBytes = term.trimmed().toUtf8(); // LIKE's pattern is trimmed
+    const std::string_view idNeedle(idNeedleBytes.constData(), size_t(idNeedleBytes.size()));
+    QSet<QByteArray> items;
+    if (itemIds)
+        for (const QString &id : *itemIds)
+            items.insert(id.toUtf8());
+    const QByteArray afterAtBytes = after ? after->createdAt.toUtf8() : QByteArray();
+    const QByteArray afterIdBytes = after ? after->id.toUtf8() : QByteArray();
+    const std::string_view afterAt(afterAtBytes.constData(), size_t(afterAtBytes.size()));
+    const std::string_view afterId(afterIdBytes.constData(), size_t(afterIdBytes.size()));
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+        const Entry &e = entries[size_t(i)];
+        if (after) {
+            // The page after a cursor holds dated rows only, older than it or of its moment with a
+            // greater id.
+            if (!e.hasDate)
+                break;
+            if (e.createdAt > afterAt || (e.createdAt == afterAt && e.id <= afterId))
+                continue;
+        }
+        bool hit;
+        if (ascii) {
+            hit = containsAsciiFolded(e.id, idNeedle);
+        } else {
+            // lower() of an ASCII id is ASCII, which holds no other character.
+            hit = !isAscii(e.id) &&
+                QString::fromUtf8(e.id.data(), qsizetype(e.id.size())).toLower().toUtf8().contains(needleBytes);
+        }
+        hit = hit || e.totalText.find(needle) != std::string_view::npos ||
+            (e.hasCustomer && customerIds.contains(rawBytes(e.customerId))) || (!items.isEmpty() && items.contains(rawBytes(e.id)));
+        if (hit)
+            return e.hasDate ? i : -1;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<InvoiceSearchSnapshot>> InvoiceHistoryService::searchSnapshot(QString organizationId)
+{
+    // One text for every row (a row apiece would cost a map of values each), one printf a row. "%s"
+    // writes a number as CAST does. The marks: the first letter of the date's type ("t" for text,
+    // "n" for none; any other the list orders apart) and 1 for a missing customer.
+    const QVariantList params{QStringLiteral("%.1s%s\x1f%s\x1f%s\x1f%d%s"), organizationId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT COUNT(*) AS n, group_concat(printf(?, typeof(o.created_at), o.created_at, o.id, o.total, "
+                       "o.customer_id IS NULL, o.customer_id), char(30)) AS rows "
+                       "FROM orders o WHERE o.deleted_at IS NULL AND o.organization_id = ?"),
+        params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    const qint64 expected = rows.first().value(QStringLiteral("n")).toLongLong();
+    const QString text = rows.first().value(QStringLiteral("rows")).toString();
+    QFuture<std::optional<InvoiceSearchSnapshot>> parsed =
+        QtConcurrent::run([text, expected] { return parseSnapshot(text.toUtf8(), expected); });
+    std::optional<InvoiceSearchSnapshot> snapshot = co_await parsed;
+    co_return snapshot;
+}
+
+QCoro::Task<QSet<QByteArray>> InvoiceHistoryService::customerIdsNamed(QString term)
+{
+    const QVariantList params{term};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT __mc.id AS id FROM customers __mc JOIN users __mu ON __mu.id = __mc.user_id "
+                       "WHERE instr(lower(__mu.name), ?) > 0"),
+        params);
+    QSet<QByteArray> ids;
+    for (const syncdb::Row &r : rows)
+        ids.insert(r.value(QStringLiteral("id")).toString().toUtf8());
+    co_return ids;
+}
 
 const QString &InvoiceHistoryService::_paidColumnsSql()
 {
@@ -135,8 +297,16 @@ QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVarian
             sql += QStringLiteral(" AND (instr(lower(o.id), ?) > 0");
             *params << f.term;
         }
-        sql += QStringLiteral(" OR instr(COALESCE(CAST(o.total AS TEXT), ''), ?) > 0 "
-                              "OR o.customer_id IN (SELECT __mc.id FROM customers __mc JOIN users __mu ON __mu.id = __mc.user_id "
+        // A number reads as digits, point, sign and exponent ("Inf" at the extremes): a term of
+        // other characters can only be found in a total kept as text, and the walk spares itself
+        // writing out every number.
+        const QString numberChars = QStringLiteral("0123456789.+-eEInf");
+        bool numeric = true;
+        for (const QChar ch : f.term)
+            numeric = numeric && numberChars.contains(ch);
+        sql += numeric ? QStringLiteral(" OR instr(COALESCE(CAST(o.total AS TEXT), ''), ?) > 0 ")
+                       : QStringLiteral(" OR (typeof(o.total) IN ('text', 'blob') AND instr(CAST(o.total AS TEXT), ?) > 0) ");
+        sql += QStringLiteral("OR o.customer_id IN (SELECT __mc.id FROM customers __mc JOIN users __mu ON __mu.id = __mc.user_id "
                               "WHERE instr(lower(__mu.name), ?) > 0)");
         *params << f.term << f.term;
         if (f.itemMatchIds && !f.itemMatchIds->isEmpty()) {
@@ -164,16 +334,29 @@ QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVarian
 QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::historyPage(InvoiceHistoryFilter filter,
                                                                     std::optional<InvoiceHistoryCursor> after, int limit)
 {
+    // The page's ids are picked first, over the narrow list index (organization, newest first, and
+    // the columns the search and the scope test) without reading the table rows; a search that
+    // matches few rows walks that index to its end. Only the picked rows are read whole.
+    if (filter.termMatchesNothing)
+        co_return QList<QVariantMap>{};
     QVariantList params = _ordersParams(filter.organizationId, filter.scope);
-    QString sql = listHead() + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
+    QString pick = QStringLiteral("SELECT o.id") +
+        (filter.employeeKey ? orderJoins() : QStringLiteral(" FROM orders o ")) + QStringLiteral("WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
         filter.scope.employeeSql(QStringLiteral("o")) + _filterSql(filter, &params);
     if (after) {
-        // Written so that the created_at index bounds the walk.
-        sql += QStringLiteral(" AND o.created_at <= ? AND (o.created_at < ? OR o.id > ?)");
+        // Written so that the index bounds the walk.
+        pick += QStringLiteral(" AND o.created_at <= ? AND (o.created_at < ? OR o.id > ?)");
         params << after->createdAt << after->createdAt << after->id;
     }
-    sql += QStringLiteral(" ORDER BY o.created_at DESC, o.id ASC LIMIT ?");
+    if (filter.termFrom) {
+        // No row before the term's first match matches it.
+        pick += QStringLiteral(" AND o.created_at <= ? AND (o.created_at < ? OR o.id >= ?)");
+        params << filter.termFrom->createdAt << filter.termFrom->createdAt << filter.termFrom->id;
+    }
+    pick += QStringLiteral(" ORDER BY o.created_at DESC, o.id ASC LIMIT ?");
     params << limit;
+    const QString sql = listHead() + QStringLiteral("WHERE o.id IN (") + pick +
+        QStringLiteral(") ORDER BY o.created_at DESC, o.id ASC");
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
     co_return QList<QVariantMap>(rows.begin(), rows.end());
 }

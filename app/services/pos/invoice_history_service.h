@@ -15,6 +15,14 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string_view>
+#include <vector>
+
+// The position after the last listed row of a page, in the list's order (newest first, then by id).
+struct InvoiceHistoryCursor {
+    QString createdAt;
+    QString id;
+};
 
 // What the invoice history lists: the pharmacy, the user's scope and the filters of the screen.
 struct InvoiceHistoryFilter {
@@ -29,12 +37,29 @@ struct InvoiceHistoryFilter {
     std::optional<QString> employeeKey;     // the empty key: invoices without an employee
     QString term;                           // trimmed and lower-cased
     std::optional<QSet<QString>> itemMatchIds; // sales whose lines matched the term
+    // From the search snapshot, for the page read next: the term's first matching row after the
+    // page's start (the walk begins there), or termMatchesNothing when no row after it matches.
+    std::optional<InvoiceHistoryCursor> termFrom;
+    bool termMatchesNothing = false;
 };
 
-// The position after the last listed row of a page, in the list's order (newest first, then by id).
-struct InvoiceHistoryCursor {
-    QString createdAt;
-    QString id;
+// What the search tests of every live order of a pharmacy (id, total as text, customer), in the
+// list's order: a search finds where its first match lies without a walk over the table. The
+// fields are views into one UTF-8 text (nothing to free a row), compared as SQLite compares text.
+struct InvoiceSearchSnapshot {
+    struct Entry {
+        std::string_view createdAt, id, totalText, customerId;
+        bool hasDate = true;     // created_at is not missing
+        bool hasCustomer = true; // customer_id is not missing
+    };
+    QByteArray text;
+    std::vector<Entry> entries; // newest first, then by id
+    // The first entry after `after` (or the first of all) that the term matches, as the list
+    // query's search condition would: its position; none when there is none; -1 when its place
+    // in the list cannot be told here (a row without a date), the caller reading as before.
+    std::optional<qsizetype> firstMatch(const QString &term, const QSet<QByteArray> &customerIds,
+                                        const std::optional<QSet<QString>> &itemIds,
+                                        const std::optional<InvoiceHistoryCursor> &after) const;
 };
 
 // The reads of the invoice history and of one invoice's details, on the local database. Static
@@ -55,6 +80,10 @@ public:
                                                        int limit);
     // The net of each day from `from` to `to` over the rows the filter lists, by invoiceDayTotals' rules.
     static QCoro::Task<QHash<QDate, double>> dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to);
+    // The search snapshot of the pharmacy; none when it cannot be read whole.
+    static QCoro::Task<std::optional<InvoiceSearchSnapshot>> searchSnapshot(QString organizationId);
+    // The customers whose name holds the (lower-cased) term, as the list query's search finds them.
+    static QCoro::Task<QSet<QByteArray>> customerIdsNamed(QString term);
     // The conditions of the filter (" AND …"), their arguments appended to params.
     static QString _filterSql(const InvoiceHistoryFilter &filter, QVariantList *params);
     // Whether some listed row of the scope has this employee key.

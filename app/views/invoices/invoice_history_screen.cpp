@@ -44,6 +44,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -60,9 +61,14 @@ QColor primaryColor()
     return (isDarkMode() ? ThemeManager::getDarkThemeData() : ThemeManager::getThemeData()).primary;
 }
 
-QString rgba(const QColor &c, double alpha)
+// The cards take their colours from palettes and paint their own frames: a style sheet per label,
+// pill and button would cost a parse and a polish each, for thirty cards at a time.
+void setTextColor(QWidget *w, const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::ButtonText, color);
+    w->setPalette(p);
 }
 
 QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidget *parent, const QString &name = {})
@@ -73,19 +79,96 @@ QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidg
     f.setBold(bold);
     l->setFont(f);
     if (color.isValid())
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        setTextColor(l, color);
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
 }
 
+// A label on a rounded tint of its own colour.
+class PillLabel : public QLabel {
+public:
+    PillLabel(const QString &text, const QColor &color, QWidget *parent) : QLabel(text, parent), tint_(color)
+    {
+        tint_.setAlphaF(0.12);
+        setContentsMargins(8, 2, 8, 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint_);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor tint_;
+};
+
 QWidget *pill(const QString &text, const QColor &color, QWidget *parent, const QString &name)
 {
-    auto *l = label(text, 11, true, color, parent, name);
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                         .arg(color.name(), rgba(color, 0.12)));
+    auto *l = new PillLabel(text, color, parent);
+    QFont f = l->font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    l->setFont(f);
+    setTextColor(l, color);
+    l->setObjectName(name);
     return l;
 }
+
+// The card's rounded frame: a 1.5-pixel border over its background.
+class CardFrame : public QFrame {
+public:
+    CardFrame(const QColor &border, const QColor &background) : border_(border), background_(background) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(border_, 1.5));
+        p.setBrush(background_.isValid() ? QBrush(background_) : QBrush(Qt::NoBrush));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    }
+
+private:
+    QColor border_, background_;
+};
+
+// A flat button outlined in its text colour.
+class OutlineButton : public QPushButton {
+public:
+    OutlineButton(const QString &text, const QColor &color, QWidget *parent) : QPushButton(text, parent), color_(color)
+    {
+        setTextColor(this, color);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return QSize(fm.horizontalAdvance(text()) + 22, fm.height() + 8);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color_, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor color_;
+};
 
 // _infoChip: a 14-pixel icon and a 12-pixel text in the secondary text colour.
 QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, const QString &name)
@@ -357,6 +440,7 @@ QWidget *InvoiceHistoryScreen::_buildOrdersList()
     a.pageSize = InvoiceHistoryController::kPageSize;
     a.loadAheadDistance = 200;
     a.controller = pages_;
+    a.buildPerTurn = 6; // about a screenful of cards
     QPointer<InvoiceHistoryScreen> self(this);
     // The controller reads the pages from the database, filtered and ordered there; the first page
     // is read before the list resets, so a reset shows it without waiting.
@@ -420,13 +504,16 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     const bool unsent = isPendingUploadRow(row);
     const QString customerName = RowValues::toText(row.value(QStringLiteral("customer_name")));
 
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("invoiceCard"));
-    card->setProperty("orderId", id);
     const QColor border = cancelled ? kRed : unsent ? kOrange : isReturn ? QColor(kGreen.red(), kGreen.green(), kGreen.blue(), 128)
                                                                          : ColorsManager::grayLight300();
-    card->setStyleSheet(QStringLiteral("QFrame#invoiceCard { border: 1.5px solid %1; border-radius: 12px; background: %2; }")
-                            .arg(rgba(border, border.alphaF()), isReturn ? rgba(kGreen, 0.05) : QStringLiteral("transparent")));
+    QColor background;
+    if (isReturn) {
+        background = kGreen;
+        background.setAlphaF(0.05);
+    }
+    auto *card = new CardFrame(border, background);
+    card->setObjectName(QStringLiteral("invoiceCard"));
+    card->setProperty("orderId", id);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
@@ -488,11 +575,8 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     footer->addStretch(1);
     if (!isReturn && !cancelled && !unsent) {
         auto button = [card](const QString &text, const QColor &color, const QString &name) {
-            auto *b = new QPushButton(text, card);
+            auto *b = new OutlineButton(text, color, card);
             b->setObjectName(name);
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 3px 10px; "
-                                            "background: transparent; }")
-                                 .arg(color.name()));
             return b;
         };
         auto *resell = button(QStringLiteral("⟳ ") + tx(u"إعادة البيع", u"Resell", u"Yeniden sat"), primaryColor(),
