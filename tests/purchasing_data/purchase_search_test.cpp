@@ -261,7 +261,7 @@ QStringList databaseMatch(const QString &folded, const QString &code)
     for (const syncdb::Row &r : LocalDbQueries::rows(
              "SELECT id FROM product_search_index WHERE ks_contains(folded, ?1) UNION SELECT product_id FROM "
              "product_identifiers WHERE deleted_at IS NULL AND (ks_contains_lower(value, ?1) OR value = ?2)",
-             {folded, code}))
+             {folded, code.isEmpty() ? QVariant() : QVariant(code)}))
         ids << r.value("id").toString();
     ids.sort();
     return ids;
@@ -278,7 +278,7 @@ QStringList memoryMatch(const QString &folded, const QString &code)
 
 // The in-memory match against the database's, term by term: a term across two texts, the wildcards
 // as bytes, folded Arabic, codes lowered (non-ASCII too), deleted and valueless codes, the GTIN
-// equality, and an empty code that matches a code left empty, as the database's equality does.
+// equality, and a code left empty, which no term matches.
 TEST_F(PurchaseSearchTest, TheInMemoryMatchIsTheDatabaseMatch)
 {
     catalogue("p1", "Xaw");
@@ -305,7 +305,8 @@ TEST_F(PurchaseSearchTest, TheInMemoryMatchIsTheDatabaseMatch)
     }
     EXPECT_EQ(memoryMatch("ww", "x"), QStringList());
     EXPECT_EQ(memoryMatch("ünï", "x"), QStringList{"p4"});
-    EXPECT_EQ(memoryMatch("zzz", ""), QStringList{"p1"});
+    EXPECT_EQ(memoryMatch("zzz", ""), QStringList());
+    EXPECT_EQ(names("zzz"), QStringList());
 }
 
 // Each committed change of the index or of the codes is seen by the next search: codes written,

@@ -188,7 +188,7 @@ QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedT
     index->forEachContaining(term, [&](qsizetype i) { take(index->keys.at(i)); });
     codes->forEachContaining(term, [&](qsizetype i) { take(codes->keys.at(i)); });
     const std::string exact = code.toStdString();
-    for (qsizetype i = 0; i < values->size(); ++i) {
+    for (qsizetype i = 0; !exact.empty() && i < values->size(); ++i) {
         const size_t from = values->begin(i);
         if (values->ends[size_t(i)] - from == exact.size() &&
             std::memcmp(values->bytes.data() + from, exact.data(), exact.size()) == 0)

@@ -109,7 +109,9 @@ QCoro::Task<QList<PurchaseSearchProductModel>> PurchasingItemsService::searchPur
         if (!prefixOnly)
             ingredientIds = co_await ActiveIngredientSearchCache::productIdsFor(*pattern);
 
-        QVariantList parameters{organizationId, folded, folded, GtinHelper::normalizeGtin(query).value_or(QString())};
+        // Without a GTIN the code equality binds NULL, so a code left empty matches nothing.
+        const std::optional<QString> gtin = GtinHelper::normalizeGtin(query);
+        QVariantList parameters{organizationId, folded, folded, gtin ? QVariant(*gtin) : QVariant()};
         if (!ingredientIds.isEmpty())
             parameters << PurchaseQueries::idList(ingredientIds);
         if (!excluded.isEmpty())
