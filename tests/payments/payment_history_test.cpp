@@ -675,5 +675,6 @@ TEST_F(PaymentHistoryTest, ASavedRefundReturnsToTheFirstPageAndOpensTheHistory)
     dialog()->finish(true);
     ASSERT_EVENTUALLY(window.findChild<PaymentHistoryScreen *>() != nullptr && window.findChild<RefundScreen *>() == nullptr);
     EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM payments WHERE parent_id = 'paid'").first().value("n").toInt(), 1);
-    EXPECT_TRUE(snack().contains("The return has been created successfully")) << snack().toStdString();
+    // The snack bar is shown once the jump to the history is done.
+    ASSERT_EVENTUALLY(snack().contains("The return has been created successfully"));
 }
