@@ -81,6 +81,11 @@ PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent) : 
     setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight400().name()));
 }
 
+bool PosCellLabel::hasHeightForWidth() const
+{
+    return false;
+}
+
 int PosCellLabel::heightForWidth(int) const
 {
     return maximumHeight();
@@ -91,16 +96,22 @@ int PosCellLabel::heightForWidth(int) const
 WrappedLabel::WrappedLabel(QWidget *parent) : QLabel(parent)
 {
     setWordWrap(true);
+    cached_.fill({kNone, 0});
 }
 
 int WrappedLabel::heightForWidth(int width) const
 {
-    if (width != cachedWidth_ || text() != cachedText_) {
-        cachedHeight_ = QLabel::heightForWidth(width);
-        cachedWidth_ = width;
+    if (text() != cachedText_) {
+        cached_.fill({kNone, 0});
         cachedText_ = text();
     }
-    return cachedHeight_;
+    for (const auto &[w, h] : cached_)
+        if (w == width)
+            return h;
+    const int height = QLabel::heightForWidth(width);
+    cached_[size_t(nextSlot_)] = {width, height};
+    nextSlot_ = (nextSlot_ + 1) % kKept;
+    return height;
 }
 
 void WrappedLabel::changeEvent(QEvent *event)
@@ -112,7 +123,7 @@ void WrappedLabel::changeEvent(QEvent *event)
     case QEvent::LayoutDirectionChange:
     case QEvent::ContentsRectChange:
     case QEvent::LanguageChange:
-        cachedWidth_ = -1;
+        cached_.fill({kNone, 0});
         break;
     default:
         break;

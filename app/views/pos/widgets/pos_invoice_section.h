@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+#include <limits>
 #include <functional>
 #include <optional>
 
@@ -34,7 +36,8 @@ class PosCellLabel : public QLabel {
     Q_OBJECT
 public:
     PosCellLabel(const QString &text, double size, QWidget *parent = nullptr);
-    // Its height is fixed: the layout asks for no text layout.
+    // Its height is fixed: the layouts around it need not ask it for a height per width.
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 };
 
@@ -50,9 +53,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The last widths asked and their heights, for cachedText_.
+    static constexpr int kKept = 4;
+    static constexpr int kNone = std::numeric_limits<int>::min();
     mutable QString cachedText_;
-    mutable int cachedWidth_ = -1;
-    mutable int cachedHeight_ = -1;
+    mutable std::array<std::pair<int, int>, kKept> cached_;
+    mutable int nextSlot_ = 0;
 };
 
 // The details of one cart line: its visible cells (never the "__" ones) and the column chooser.
