@@ -835,6 +835,11 @@ void POSInvoiceSection::render()
             card->setObjectName(QStringLiteral("pos_line_card_spare"));
             spare_.append(card);
         }
+        // A long cart left behind keeps no more than a cart's worth of hidden cards (the last in the
+        // column go first).
+        constexpr int kMaxSpare = 40;
+        while (spare_.size() > kMaxSpare)
+            delete spare_.takeFirst();
     } else {
         while (!cards_.isEmpty())
             delete cards_.takeLast();
