@@ -165,8 +165,18 @@ void seedMoney()
     }));
 }
 
+// Seeded on the first figures benchmark: the tab benchmarks run without waiting for it.
+void ensureMoneySeeded()
+{
+    static bool seeded = false;
+    if (!seeded)
+        seedMoney();
+    seeded = true;
+}
+
 void BM_HeaderSummary(benchmark::State &state)
 {
+    ensureMoneySeeded();
     const OwnFiguresScope scope = state.range(0) ? OwnFiguresScope::current(false, kUser) : OwnFiguresScope::unrestricted();
     PosFinancialSummaryService service;
     for (auto _ : state)
@@ -175,6 +185,7 @@ void BM_HeaderSummary(benchmark::State &state)
 
 void BM_MatrixLoad(benchmark::State &state)
 {
+    ensureMoneySeeded();
     const OwnFiguresScope scope = state.range(0) ? OwnFiguresScope::current(false, kUser) : OwnFiguresScope::unrestricted();
     PosFinancialSummaryService service;
     for (auto _ : state)
@@ -183,6 +194,7 @@ void BM_MatrixLoad(benchmark::State &state)
 
 void BM_UiStallDuringFigures(benchmark::State &state)
 {
+    ensureMoneySeeded();
     PosFinancialSummaryService service;
     for (auto _ : state) {
         const double stall = longestStallMs([&]() -> QCoro::Task<void> {
@@ -215,7 +227,6 @@ int main(int argc, char **argv)
     session.organizationId = kOrg;
     session.roleType = QStringLiteral("manager");
     SessionContext::publish(session);
-    seedMoney();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_host.reset();

@@ -385,6 +385,61 @@ TEST_F(PosCartTest, CardBoxesCommitFollowRepaintsAndFocusRequests)
     EXPECT_TRUE(section->cards().at(0)->box("price")->hasFocus());
 }
 
+TEST_F(PosCartTest, ACardPutAsideShowsTheNextLineAndARefusedEditPutsTheFigureBack)
+{
+    English en;
+    openPos();
+    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    addLine(product("Panadol", 50, "op-1"), "1", "10");
+    addLine(product("Aspirin", 50, "op-3"), "4", "2");
+    QCoreApplication::processEvents();
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    ASSERT_EQ(section->cards().size(), 2);
+    st()._deleteItemFromInvoice(1);
+    st()._deleteItemFromInvoice(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(section->cards().isEmpty());
+    for (auto *card : section->findChildren<PosInvoiceItemCard *>())
+        EXPECT_FALSE(card->isVisible());
+
+    addLine(product("Brufen", 50, "op-2"), "2", "5");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(section->cards().size(), 1);
+    PosInvoiceItemCard *card = section->cards().at(0);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->objectName(), "pos_line_card_0");
+    EXPECT_EQ(card->findChild<QLabel *>("pos_line_name")->text(), "Brufen");
+    EXPECT_EQ(card->figureText("amount"), "10.00");
+    EXPECT_EQ(card->box("box")->text(), "2");
+    EXPECT_EQ(card->box("price")->text(), "5");
+    EXPECT_EQ(section->totals()->grandTotal()->amountText(), "10.00");
+
+    // Its boxes commit to the new line, and focus requests reach it as the last card.
+    QLineEdit *boxes = card->box("box");
+    boxes->setFocus();
+    boxes->selectAll();
+    QTest::keyClicks(boxes, "3");
+    QTest::keyClick(boxes, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_EQ(PosCartRow::text(st().cart.at(0), C::boxes), "3");
+    EXPECT_EQ(card->figureText("amount"), "15.00");
+    screen->setFocus();
+    screen->_requestLastLineFocus("price");
+    EXPECT_TRUE(card->box("price")->hasFocus());
+
+    // A refused price leaves the line as it was, and its box shows the line's price again.
+    QLineEdit *price = card->box("price");
+    price->selectAll();
+    QTest::keyClicks(price, "0");
+    QTest::keyClick(price, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_EQ(PosCartRow::text(st().cart.at(0), C::price), "5");
+    screen->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(price->text(), "5");
+}
+
 TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)
 {
     English en;

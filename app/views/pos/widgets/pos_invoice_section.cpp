@@ -81,6 +81,56 @@ PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent) : 
     setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight400().name()));
 }
 
+bool PosCellLabel::hasHeightForWidth() const
+{
+    return false;
+}
+
+int PosCellLabel::heightForWidth(int) const
+{
+    return maximumHeight();
+}
+
+// --- WrappedLabel ---
+
+WrappedLabel::WrappedLabel(QWidget *parent) : QLabel(parent)
+{
+    setWordWrap(true);
+    cached_.fill({kNone, 0});
+}
+
+int WrappedLabel::heightForWidth(int width) const
+{
+    if (text() != cachedText_) {
+        cached_.fill({kNone, 0});
+        cachedText_ = text();
+    }
+    for (const auto &[w, h] : cached_)
+        if (w == width)
+            return h;
+    const int height = QLabel::heightForWidth(width);
+    cached_[size_t(nextSlot_)] = {width, height};
+    nextSlot_ = (nextSlot_ + 1) % kKept;
+    return height;
+}
+
+void WrappedLabel::changeEvent(QEvent *event)
+{
+    // Anything else that moves the text's lines comes with one of these.
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LanguageChange:
+        cached_.fill({kNone, 0});
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
+}
+
 // --- PosInvoiceItemCard ---
 
 PosInvoiceItemCard::PosInvoiceItemCard(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
@@ -173,9 +223,8 @@ void PosInvoiceItemCard::build()
     badge_ = new SerialBadge(args_.serial, accent, desktop ? 28 : 32, this);
     badge_->setObjectName(QStringLiteral("pos_line_serial"));
     top->addWidget(badge_);
-    name_ = new QLabel(this);
+    name_ = new WrappedLabel(this);
     name_->setObjectName(QStringLiteral("pos_line_name"));
-    name_->setWordWrap(true);
     QFont nf = name_->font();
     nf.setBold(true);
     nf.setPointSizeF(desktop ? 12.5 : 14);
@@ -303,15 +352,35 @@ PosInvoiceItemCard::Commit PosInvoiceItemCard::commitFor(QLineEdit *box) const
 void PosInvoiceItemCard::setArgs(Args args)
 {
     LastLineFocusSource *source = args.focusRequest;
+    // What the card shows: when none of it changed, the card stays as it is drawn (one line changing
+    // repaints the cart, and each card would otherwise compare and restyle all its figures).
+    const bool sameLook = args.row == args_.row && args.accentColor == args_.accentColor && args.isReturn == args_.isReturn
+                          && args.canViewCost == args_.canViewCost && bool(args.onEdit) == bool(args_.onEdit)
+                          && bool(args.onDelete) == bool(args_.onDelete) && drawnInk_ == ColorsManager::blackLight900();
     args_ = std::move(args);
-    render();
+    if (sameLook)
+        _reseedBoxes(); // a refused edit puts the line's own figure back in its box
+    else
+        render();
     if (source != listening_.data())
         _listenTo(source);
+}
+
+void PosInvoiceItemCard::park()
+{
+    // As a card's end would: the last line's focus report is let go of.
+    _listenTo(nullptr);
+    if (args_.onFocusChanged)
+        args_.onFocusChanged(std::nullopt);
+    args_.onFocusChanged = {};
+    args_.focusRequest = nullptr;
+    hide();
 }
 
 void PosInvoiceItemCard::render()
 {
     const CartRow &row = args_.row;
+    drawnInk_ = ColorsManager::blackLight900(); // a theme change draws the card again
     putLabel(name_, PosCartRow::text(row, C::item));
     const auto show = [this](const QString &name, const QString &value, const QColor &color = QColor()) {
         QLabel *label = figures_.value(name);
@@ -338,6 +407,12 @@ void PosInvoiceItemCard::render()
     profitColumn_->setVisible(args_.canViewCost);
     edit_->setVisible(bool(args_.onEdit));
     delete_->setVisible(bool(args_.onDelete));
+    _reseedBoxes();
+}
+
+void PosInvoiceItemCard::_reseedBoxes()
+{
+    const CartRow &row = args_.row;
     _reseed(boxCtrl_, PosCartRow::text(row, C::boxes));
     _reseed(stripCtrl_, PosCartRow::text(row, C::strips));
     _reseed(pillCtrl_, PosCartRow::text(row, C::pills));
@@ -739,6 +814,12 @@ void POSInvoiceSection::render()
             }
             if (used < cards_.size()) {
                 cards_[used]->setArgs(std::move(a));
+            } else if (!spare_.isEmpty()) {
+                // A card put aside when the cart had fewer lines: cheaper than building one.
+                PosInvoiceItemCard *card = spare_.takeLast();
+                card->setArgs(std::move(a));
+                card->show();
+                cards_.append(card);
             } else {
                 auto *card = new PosInvoiceItemCard(std::move(a), this);
                 lines_->addWidget(card);
@@ -747,11 +828,23 @@ void POSInvoiceSection::render()
             cards_[used]->setObjectName(QStringLiteral("pos_line_card_%1").arg(i));
             ++used;
         }
-        while (cards_.size() > used)
-            delete cards_.takeLast();
+        // The surplus is hidden and kept in its place in the column, for the lines that come next.
+        while (cards_.size() > used) {
+            PosInvoiceItemCard *card = cards_.takeLast();
+            card->park();
+            card->setObjectName(QStringLiteral("pos_line_card_spare"));
+            spare_.append(card);
+        }
+        // A long cart left behind keeps no more than a cart's worth of hidden cards (the last in the
+        // column go first).
+        constexpr int kMaxSpare = 40;
+        while (spare_.size() > kMaxSpare)
+            delete spare_.takeFirst();
     } else {
         while (!cards_.isEmpty())
             delete cards_.takeLast();
+        qDeleteAll(spare_);
+        spare_.clear();
         TableRows rows;
         for (const CartRow &row : args_.rows) {
             TableRow cells;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+#include <limits>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,29 @@ class PosCellLabel : public QLabel {
     Q_OBJECT
 public:
     PosCellLabel(const QString &text, double size, QWidget *parent = nullptr);
+    // Its height is fixed: the layouts around it need not ask it for a height per width.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+};
+
+// A word-wrapped label that remembers its height for the last width asked while its text and font
+// stay: the nested layouts of a cart ask it several times per pass, and each answer lays the text out.
+class WrappedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappedLabel(QWidget *parent = nullptr);
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The last widths asked and their heights, for cachedText_.
+    static constexpr int kKept = 4;
+    static constexpr int kNone = std::numeric_limits<int>::min();
+    mutable QString cachedText_;
+    mutable std::array<std::pair<int, int>, kKept> cached_;
+    mutable int nextSlot_ = 0;
 };
 
 // The details of one cart line: its visible cells (never the "__" ones) and the column chooser.
@@ -84,6 +109,8 @@ public:
     explicit PosInvoiceItemCard(Args args, QWidget *parent = nullptr);
     ~PosInvoiceItemCard() override;
     void setArgs(Args args);
+    // Hidden and kept for a later line: it no longer listens to focus requests nor reports its focus.
+    void park();
 
     // The figures of a row as the card shows them.
     static PosProfitLine profitLine(const CartRow &row);
@@ -103,6 +130,7 @@ private:
     void build();
     void render();
     void _reseed(QLineEdit *box, const QString &value);
+    void _reseedBoxes();
     void _reportFocus();
     void _onFocusRequest();
     void _listenTo(LastLineFocusSource *source);
@@ -120,6 +148,7 @@ private:
     QPointer<LastLineFocusSource> listening_;
     QMetaObject::Connection listenConnection_;
     std::optional<QString> reportedFocus_;
+    QColor drawnInk_;
 };
 
 // The invoice panel of the point of sale: its title and profit, the numbered line cards (or a table
@@ -187,6 +216,7 @@ private:
     QVBoxLayout *lines_;
     QWidget *table_ = nullptr;
     QList<PosInvoiceItemCard *> cards_;
+    QList<PosInvoiceItemCard *> spare_; // hidden, after the shown cards in the column
     InvoiceStatusSection *totals_;
     QVBoxLayout *dateSlot_;
     QPushButton *cancel_;

@@ -198,7 +198,12 @@ void PosItemInfoSection::setArgs(Args args)
     qtyLabel_->setText(tx(u"الكمية الحالية", u"Current Quantity", u"Mevcut Miktar"));
     if (qty_->text() != args_.currentQuantityField)
         qty_->setText(args_.currentQuantityField);
-    qty_->setStyleSheet(args_.isOutOfStock ? QStringLiteral("color: #F75555; background: rgba(247, 85, 85, 20);") : QString());
+    // A style sheet set again restyles the field even when it is the same: each chosen product passes here.
+    const auto restyle = [](QWidget *widget, const QString &style) {
+        if (widget->styleSheet() != style)
+            widget->setStyleSheet(style);
+    };
+    restyle(qty_, args_.isOutOfStock ? QStringLiteral("color: #F75555; background: rgba(247, 85, 85, 20);") : QString());
     outOfStock_->setVisible(args_.isOutOfStock);
     outOfStock_->setText(QStringLiteral("⊖ ") + tx(u"المخزون نفد", u"Out of stock", u"Stoklar tükendi") + QStringLiteral(" — ")
                          + tx(u"البيع يُسجَّل بكمية سالبة", u"The sale is recorded as a negative amount",
@@ -208,7 +213,7 @@ void PosItemInfoSection::setArgs(Args args)
         expiry_->setText(args_.expiryField);
     expiry_->setPlaceholderText(tx(u"يوم / شهر / سنة", u"dd/mm/yyyy", u"gg/aa/yyyy"));
     const bool warn = args_.isExpired || args_.isNearExpiry;
-    expiry_->setStyleSheet(warn ? QStringLiteral("border: 1px solid #F75555;") : QString());
+    restyle(expiry_, warn ? QStringLiteral("border: 1px solid #F75555;") : QString());
     expiryWarning_->setVisible(warn);
     expiryWarning_->setText(QStringLiteral("! ") + (args_.isExpired ? tx(u"هذا المنتج منتهي الصلاحية!", u"This product has expired!",
                                                                          u"Bu ürünün son kullanma tarihi geçmiş!")
