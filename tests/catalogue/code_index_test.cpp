@@ -210,6 +210,18 @@ TEST_F(CodeIndexTest, PagesOf199And200GiveTheSameRowsOnTheCallingThreadOrAWorker
 
 TEST_F(CodeIndexTest, UsableWaitsOnlyForAnEmptyIndex)
 {
+    // The warm-up at opening ran before the first download brought any product.
+    refresh(false);
+    EXPECT_EQ(rows(), QStringList());
+    codes("p0", "100");
+    ProductCodeIndexService::_freshness()._onPowerSyncInit();
+    awaitTask(ProductCodeIndexService::ensureUsable());
+    EXPECT_EQ(rows(), QStringList{"p0|100=2"});
+    sql("DELETE FROM products");
+    refresh();
+    ProductCodeIndexService::_freshness().resetForTests();
+
+
     codes("p1", "111");
     awaitTask(ProductCodeIndexService::ensureUsable());
     EXPECT_EQ(rows(), QStringList{"p1|111=2"});

@@ -68,7 +68,9 @@ QCoro::Task<void> IndexFreshness::ensureUsable()
         const bool hasRows = co_await hooks_.hasRows();
         usableChecked_ = true;
         if (!hasRows) {
-            co_await ensureFresh();
+            // An empty index is built now even if a refresh ran moments ago: the warm-up at opening
+            // may have seen no products, just before the first download brought them.
+            co_await ensureFresh(true);
             co_return;
         }
     }
