@@ -72,6 +72,12 @@ InfinitePaginatedListView::InfinitePaginatedListView(Args args, QWidget *parent)
         args_.emptyView->setParent(content_);
         args_.emptyView->hide();
     }
+    buildTimer_.setSingleShot(true);
+    buildTimer_.setInterval(0);
+    connect(&buildTimer_, &QTimer::timeout, this, [this] {
+        if (!stateView_ && builtItems_ < items_.size())
+            render();
+    });
     scroll_->viewport()->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &InfinitePaginatedListView::_onScroll);
     controller_ = args_.controller;
@@ -249,14 +255,9 @@ void InfinitePaginatedListView::render()
         }
     }
     builtItems_ = end;
-    if (end < total && !buildQueued_) {
-        buildQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            buildQueued_ = false;
-            if (!stateView_ && builtItems_ < items_.size())
-                render();
-        });
-    }
+    // A timer, not a queued call: the rest waits for the events (input, painting) that came first.
+    if (end < total && !buildTimer_.isActive())
+        buildTimer_.start();
     if (loading_) {
         auto *spinner = new QWidget;
         auto *l = new QVBoxLayout(spinner);

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QMargins>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -113,5 +114,5 @@ private:
     QWidget *moreLoading_ = nullptr;
     QList<QWidget *> itemWidgets_;
     int builtItems_ = 0;
-    bool buildQueued_ = false;
+    QTimer buildTimer_; // the next rows of a page built a turn at a time
 };
