@@ -191,9 +191,12 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     h.open();
     settle(h);
     QDeadlineTimer deadline(20000);
-    // Opened: the first page, the bank accounts and the search snapshot read.
+    // Opened, with a search typed once: the first page, the bank accounts and the search snapshot read.
+    h.setSearchText(QStringLiteral("o1"));
     while ((h.loading() || h.bankAccounts().isEmpty() || !h.searchReady()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    h.setSearchText(QString());
+    settle(h);
     state.counters["bank_accounts"] = double(h.bankAccounts().size());
     state.counters["search_ready"] = h.searchReady() ? 1 : 0;
     std::vector<double> ms;
@@ -240,7 +243,7 @@ BENCHMARK(BM_KeystrokeFirstPage)->Unit(benchmark::kMillisecond)->Iterations(56);
 void BM_SearchSnapshot(benchmark::State &state)
 {
     timeReads(state, [] {
-        const std::optional<InvoiceSearchSnapshot> snapshot = wait(InvoiceHistoryService::searchSnapshot(kOrg));
+        const std::shared_ptr<const InvoiceSearchSnapshot> snapshot = wait(InvoiceHistoryService::searchSnapshot(kOrg));
         return !snapshot || snapshot->entries.size() != size_t(kOrders) ? "not every order" : nullptr;
     });
 }

@@ -348,6 +348,8 @@ TEST_F(InvoiceHistoryTest, ASearchStartedFromTheSnapshotListsWhatTheWalkLists)
     exec("INSERT INTO order_items (id, order_id, organization_id, organization_product_id) VALUES ('l1', 's03', ?, ?)",
          {kOrg, kOpA});
     InvoiceHistoryController &h = open();
+    EXPECT_FALSE(h.searchReady()); // browsing reads no snapshot
+    h.setSearchText("12");
     ASSERT_EVENTUALLY(h.searchReady());
 
     // Each term, page by page of two, from every position: the rows the bounded read lists are those

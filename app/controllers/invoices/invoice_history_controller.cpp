@@ -108,7 +108,7 @@ QCoro::Task<void> InvoiceHistoryController::_readSearchSnapshot(int generation)
 {
     QPointer<InvoiceHistoryController> self(this);
     const QString org = organizationId();
-    std::optional<InvoiceSearchSnapshot> read;
+    std::shared_ptr<const InvoiceSearchSnapshot> read;
     try {
         read = co_await InvoiceHistoryService::searchSnapshot(org);
     } catch (...) {
@@ -116,7 +116,7 @@ QCoro::Task<void> InvoiceHistoryController::_readSearchSnapshot(int generation)
     }
     if (!self || !open_ || generation != snapshotGeneration_ || !read)
         co_return;
-    snapshot_ = std::make_shared<const InvoiceSearchSnapshot>(std::move(*read));
+    snapshot_ = read;
 }
 
 QCoro::Task<InvoiceHistoryFilter> InvoiceHistoryController::_withTermStart(InvoiceHistoryFilter filter,
@@ -433,8 +433,9 @@ QCoro::Task<void> InvoiceHistoryController::_loadFirstPage(int generation)
     loading_ = false;
     ++pagingResets_;
     emit changed();
-    // The search snapshot is read after the page it would have delayed.
-    if (snapshotStale_ && open_) {
+    // The search snapshot is read once a search is typed (browsing costs the reader nothing), after
+    // the page it would have delayed.
+    if (snapshotStale_ && open_ && !searchText_.trimmed().isEmpty()) {
         snapshotStale_ = false;
         startDetached(_readSearchSnapshot(snapshotGeneration_), this);
     }

@@ -123,8 +123,8 @@ private:
     QCoro::Task<Page> _readPage(InvoiceHistoryFilter filter, std::optional<InvoiceHistoryCursor> cursor, int pendingUsed,
                                 int limit);
     QCoro::Task<void> _loadFirstPage(int generation);
-    // Drops the search snapshot, to be read again after the next first page (until it is read,
-    // searches walk the list as before).
+    // Drops the search snapshot, to be read again after the next first page of a search (until it
+    // is read, searches walk the list as before).
     void _reloadSearchSnapshot();
     QCoro::Task<void> _readSearchSnapshot(int generation);
 

@@ -10,7 +10,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -225,9 +224,7 @@ void InfinitePaginatedListView::render()
         return;
     }
     // Append the rows built since the last render; earlier rows stay as they are.
-    const int total = int(items_.size());
-    const int end = args_.buildPerTurn > 0 ? std::min(total, builtItems_ + args_.buildPerTurn) : total;
-    for (int i = builtItems_; i < end; ++i) {
+    for (int i = builtItems_; i < items_.size(); ++i) {
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("infinite_list_item_%1").arg(i));
         auto *l = new QVBoxLayout(entry);
@@ -241,22 +238,14 @@ void InfinitePaginatedListView::render()
     }
     // Separators sit after every item but the last: the previous last item gets one now.
     if (args_.separatorBuilder) {
-        for (int i = std::max(0, builtItems_ - 1); i + 1 < end; ++i) {
+        for (int i = std::max(0, builtItems_ - 1); i + 1 < items_.size(); ++i) {
             auto *l = static_cast<QVBoxLayout *>(itemWidgets_.at(i)->layout());
             if (l->count() < 2)
                 if (QWidget *s = args_.separatorBuilder(i))
                     l->addWidget(s);
         }
     }
-    builtItems_ = end;
-    if (end < total && !buildQueued_) {
-        buildQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            buildQueued_ = false;
-            if (!stateView_ && builtItems_ < items_.size())
-                render();
-        });
-    }
+    builtItems_ = int(items_.size());
     if (loading_) {
         auto *spinner = new QWidget;
         auto *l = new QVBoxLayout(spinner);
@@ -264,6 +253,6 @@ void InfinitePaginatedListView::render()
         l->addWidget(new CustomLoadingWidget(22), 0, Qt::AlignCenter);
         spinner->setObjectName(QStringLiteral("infinite_list_loading_more"));
         moreLoading_ = spinner;
-        column_->insertWidget(headerSlots + builtItems_, spinner);
+        column_->insertWidget(headerSlots + int(items_.size()), spinner);
     }
 }

@@ -56,9 +56,6 @@ public:
         double loadAheadDistance = 200;
         QMargins padding;
         InfinitePaginatedListController *controller = nullptr;
-        // Rows built per turn of the event loop (0: a page at once): the first screenful shows
-        // and paints before the rest of the page is built.
-        int buildPerTurn = 0;
     };
 
     explicit InfinitePaginatedListView(Args args, QWidget *parent = nullptr);
@@ -113,5 +110,4 @@ private:
     QWidget *moreLoading_ = nullptr;
     QList<QWidget *> itemWidgets_;
     int builtItems_ = 0;
-    bool buildQueued_ = false;
 };

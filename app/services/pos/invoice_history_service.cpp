@@ -205,7 +205,7 @@ std::optional<qsizetype> InvoiceSearchSnapshot::firstMatch(const QString &term, 
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<InvoiceSearchSnapshot>> InvoiceHistoryService::searchSnapshot(QString organizationId)
+QCoro::Task<std::shared_ptr<const InvoiceSearchSnapshot>> InvoiceHistoryService::searchSnapshot(QString organizationId)
 {
     // One text for every row (a row apiece would cost a map of values each), one printf a row. "%s"
     // writes a number as CAST does. The marks: the first letter of the date's type ("t" for text,
@@ -217,12 +217,15 @@ QCoro::Task<std::optional<InvoiceSearchSnapshot>> InvoiceHistoryService::searchS
                        "FROM orders o WHERE o.deleted_at IS NULL AND o.organization_id = ?"),
         params);
     if (rows.isEmpty())
-        co_return std::nullopt;
+        co_return std::shared_ptr<const InvoiceSearchSnapshot>();
     const qint64 expected = rows.first().value(QStringLiteral("n")).toLongLong();
     const QString text = rows.first().value(QStringLiteral("rows")).toString();
-    QFuture<std::optional<InvoiceSearchSnapshot>> parsed =
-        QtConcurrent::run([text, expected] { return parseSnapshot(text.toUtf8(), expected); });
-    std::optional<InvoiceSearchSnapshot> snapshot = co_await parsed;
+    // Handed back as a pointer: a copy of the entries would be made on the UI thread.
+    QFuture<std::shared_ptr<const InvoiceSearchSnapshot>> parsed = QtConcurrent::run([text, expected] {
+        std::optional<InvoiceSearchSnapshot> read = parseSnapshot(text.toUtf8(), expected);
+        return read ? std::make_shared<const InvoiceSearchSnapshot>(std::move(*read)) : std::shared_ptr<const InvoiceSearchSnapshot>();
+    });
+    std::shared_ptr<const InvoiceSearchSnapshot> snapshot = co_await parsed;
     co_return snapshot;
 }
 

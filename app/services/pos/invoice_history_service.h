@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -80,8 +81,9 @@ public:
                                                        int limit);
     // The net of each day from `from` to `to` over the rows the filter lists, by invoiceDayTotals' rules.
     static QCoro::Task<QHash<QDate, double>> dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to);
-    // The search snapshot of the pharmacy; none when it cannot be read whole.
-    static QCoro::Task<std::optional<InvoiceSearchSnapshot>> searchSnapshot(QString organizationId);
+    // The search snapshot of the pharmacy, read and sorted off the UI thread; null when it cannot be
+    // read whole.
+    static QCoro::Task<std::shared_ptr<const InvoiceSearchSnapshot>> searchSnapshot(QString organizationId);
     // The customers whose name holds the (lower-cased) term, as the list query's search finds them.
     static QCoro::Task<QSet<QByteArray>> customerIdsNamed(QString term);
     // The conditions of the filter (" AND …"), their arguments appended to params.

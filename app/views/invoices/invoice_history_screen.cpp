@@ -440,7 +440,6 @@ QWidget *InvoiceHistoryScreen::_buildOrdersList()
     a.pageSize = InvoiceHistoryController::kPageSize;
     a.loadAheadDistance = 200;
     a.controller = pages_;
-    a.buildPerTurn = 6; // about a screenful of cards
     QPointer<InvoiceHistoryScreen> self(this);
     // The controller reads the pages from the database, filtered and ordered there; the first page
     // is read before the list resets, so a reset shows it without waiting.
