@@ -673,8 +673,12 @@ TEST_F(PaymentHistoryTest, ASavedRefundReturnsToTheFirstPageAndOpensTheHistory)
         return dialog() != nullptr;
     }());
     dialog()->finish(true);
-    ASSERT_EVENTUALLY(window.findChild<PaymentHistoryScreen *>() != nullptr && window.findChild<RefundScreen *>() == nullptr);
+    // The snack bar is shown as the jump starts and may be gone before a loaded machine shows the
+    // history: it is looked for at every turn.
+    bool snackShown = false;
+    ASSERT_EVENTUALLY([&] {
+        snackShown = snackShown || snack().contains("The return has been created successfully");
+        return snackShown && window.findChild<PaymentHistoryScreen *>() != nullptr && window.findChild<RefundScreen *>() == nullptr;
+    }());
     EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM payments WHERE parent_id = 'paid'").first().value("n").toInt(), 1);
-    // The snack bar is shown once the jump to the history is done.
-    ASSERT_EVENTUALLY(snack().contains("The return has been created successfully"));
 }
