@@ -184,6 +184,30 @@ TEST_F(CatalogueQueriesTest, EnsureResolveAndReceiptWriters)
     EXPECT_FALSE(awaitTask(service.firstStockedProductId({"p1"}, "")));
 }
 
+TEST_F(CatalogueQueriesTest, RowsOfOrganizationAgreeWithBelongsToOrganization)
+{
+    product("p1", "Alpha");
+    orgProduct("op-1", "p1");
+    orgProduct("op-2", "p1");
+    orgProduct("op-gone", "p1");
+    sql("UPDATE organization_products SET deleted_at = '2026-02-01T00:00:00' WHERE id = 'op-gone'");
+    orgProduct("op-x", "p1", QVariant(), QVariant(), QVariant(), "org-2");
+    const QStringList asked{"op-1", "op-x", "", "op-gone", "op-2", "op-1", "missing"};
+    const QSet<QString> owned = awaitTask(service.rowsOfOrganization("org-1", asked));
+    EXPECT_EQ(owned, (QSet<QString>{"op-1", "op-2"}));
+    for (const QString &id : asked)
+        EXPECT_EQ(owned.contains(id), awaitTask(service.belongsToOrganization("org-1", id))) << qPrintable(id);
+    EXPECT_TRUE(awaitTask(service.rowsOfOrganization("", asked)).isEmpty());
+    EXPECT_TRUE(awaitTask(service.rowsOfOrganization("org-1", {})).isEmpty());
+
+    // More ids than one statement binds.
+    QStringList many;
+    for (int i = 0; i < 1500; ++i)
+        many << QStringLiteral("none-%1").arg(i);
+    many << "op-2";
+    EXPECT_EQ(awaitTask(service.rowsOfOrganization("org-1", many)), (QSet<QString>{"op-2"}));
+}
+
 TEST_F(CatalogueQueriesTest, IngredientCacheCapsAndOneSharedLoad)
 {
     for (int i = 0; i < 100; ++i)

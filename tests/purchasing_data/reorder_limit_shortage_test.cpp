@@ -35,7 +35,7 @@ protected:
 TEST(ShortageQueriesTest, LookupStatementBindsThePharmacyAndEveryId)
 {
     EXPECT_EQ(ShortageQueries::productIdsForOrgProducts(3),
-              "SELECT id, product_id FROM organization_products WHERE organization_id = ? AND id IN (?, ?, ?)");
+              "SELECT id, product_id FROM organization_products WHERE +organization_id = ? AND id IN (?, ?, ?)");
     QList<QStringList> chunks;
     QStringList ids;
     for (int i = 0; i < 2000; ++i)
@@ -118,6 +118,22 @@ TEST_F(ReorderLimitTest, NothingIsReadWithoutPharmacyOrEntriesAndOtherPharmacies
     EXPECT_TRUE(sell({{"op1", 2}}, "").isEmpty());
     EXPECT_TRUE(sell({}).isEmpty());
     EXPECT_EQ(count("shortage_items"), 0);
+}
+
+TEST_F(ReorderLimitTest, TheLookupOfASaleSizedListGoesByTheIdKey)
+{
+    // A sale's 20 rows are looked up by their ids, never by walking the pharmacy's rows.
+    QVariantList params{kOrg};
+    for (int i = 0; i < 20; ++i)
+        params << QStringLiteral("op%1").arg(i);
+    const syncdb::Rows plan = awaitTask(PowerSyncManager::db().getAll(
+        QStringLiteral("EXPLAIN QUERY PLAN ") + ShortageQueries::productIdsForOrgProducts(20), params));
+    QStringList steps;
+    for (const syncdb::Row &row : plan)
+        steps << row.value(QStringLiteral("detail")).toString();
+    const QString text = steps.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QLatin1String("(id=?)"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QLatin1String("organization_id=?"))) << qPrintable(text);
 }
 
 TEST_F(ReorderLimitTest, ThousandsOfRowsInOneCallResolveAcrossChunks)

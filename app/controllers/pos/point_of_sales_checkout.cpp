@@ -12,7 +12,9 @@
 #include "services/sync/power_sync_manager.h"
 #include "core/cache/app_storage.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QSet>
 
 #include <cmath>
 
@@ -109,14 +111,27 @@ QCoro::Task<std::optional<PointOfSalesScreenState::CheckoutArgs>> PointOfSalesSc
     // The rows are taken as they are now; the busy flag keeps the cart still meanwhile.
     const QList<CartRow> rows = cart;
     OrganizationProductsService products;
+    // The rows already of this pharmacy are found in one read; only the others are linked one by one.
+    QStringList rowIds;
+    for (const CartRow &row : rows)
+        rowIds << idCell(row, PosCartRow::kOrgProductId);
+    const QString org = args.organizationId;
+    const QSet<QString> owned = co_await products.rowsOfOrganization(org, rowIds);
+    if (!self || self->closed_)
+        co_return std::nullopt;
     for (const CartRow &row : rows) {
         const QString rowId = idCell(row, PosCartRow::kOrgProductId);
         const QString productId = idCell(row, PosCartRow::kProductId);
         const PosInvoiceItem draft = _invoiceItemFor(row, rowId);
-        const std::optional<QString> linked = co_await products.resolveOrganizationProductForOrg(
-            args.organizationId, rowId, productId, draft.costPrice, draft.unitPrice);
-        if (!self || self->closed_)
-            co_return std::nullopt;
+        std::optional<QString> linked;
+        if (owned.contains(rowId)) {
+            linked = rowId;
+        } else {
+            linked = co_await products.resolveOrganizationProductForOrg(args.organizationId, rowId, productId,
+                                                                         draft.costPrice, draft.unitPrice);
+            if (!self || self->closed_)
+                co_return std::nullopt;
+        }
         if (!linked || linked->trimmed().isEmpty()) {
             emit snackRequested(QStringLiteral("danger"),
                                 tx(u"تعذّر ربط أحد أصناف الفاتورة بصيدليتك الحالية. احذف السطر وأعد إضافته من قائمة الأصناف.",
@@ -161,22 +176,24 @@ void PointOfSalesScreenState::_clearStoredTab(bool refund, const QString &organi
     PosDraftService::clearTab(refund, organizationId, draft->selectedTabIndex, tabIndex, draft->tabs);
 }
 
-void PointOfSalesScreenState::_markTabWriting(QPointer<PointOfSalesScreenState> state, bool refund,
-                                             const QString &organizationId, int tabIndex, const QString &orderId)
+QCoro::Task<void> PointOfSalesScreenState::_markTabWriting(QPointer<PointOfSalesScreenState> state, bool refund,
+                                                          QString organizationId, int tabIndex, QString orderId)
 {
     if (organizationId.isEmpty())
-        return;
+        co_return;
     if (state && !state->isClosed() && tabIndex >= 0 && tabIndex < state->tabs.size()) {
         state->tabs[tabIndex].savingOrderId = orderId;
         state->_saveDraft();
     } else {
         std::optional<PosDraftData> draft = PosDraftService::loadDraft(refund, organizationId);
         if (!draft || tabIndex < 0 || tabIndex >= draft->tabs.size())
-            return;
+            co_return;
         draft->tabs[tabIndex].savingOrderId = orderId;
         PosDraftService::saveDraft(refund, organizationId, draft->selectedTabIndex, draft->tabs);
     }
-    AppStorage::box().flush();
+    // On disk before the write starts, written off the UI thread.
+    QFuture<void> flushed = AppStorage::box().flushInBackground();
+    co_await flushed;
 }
 
 QCoro::Task<void> PointOfSalesScreenState::_settleInterruptedSaves()

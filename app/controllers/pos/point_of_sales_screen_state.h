@@ -308,9 +308,10 @@ public:
     // The same when the screen is gone: the stored draft's tab is emptied.
     static void _clearStoredTab(bool refund, const QString &organizationId, int tabIndex);
     // Stores, before the write, the order id a tab's sale or return is being written under (in this
-    // state when it is still open, else in the stored draft), and writes the settings file at once.
-    static void _markTabWriting(QPointer<PointOfSalesScreenState> state, bool refund, const QString &organizationId,
-                                int tabIndex, const QString &orderId);
+    // state when it is still open, else in the stored draft), and completes once the settings file
+    // holds it (written off the UI thread).
+    static QCoro::Task<void> _markTabWriting(QPointer<PointOfSalesScreenState> state, bool refund, QString organizationId,
+                                             int tabIndex, QString orderId);
     // Tabs read back with an order id under way: emptied when that order was written, else kept
     // without the id.
     QCoro::Task<void> _settleInterruptedSaves();

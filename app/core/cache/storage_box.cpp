@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <condition_variable>
@@ -298,6 +299,12 @@ QStringList StorageBox::keys() const
 void StorageBox::flush()
 {
     d_->save();
+}
+
+QFuture<void> StorageBox::flushInBackground()
+{
+    d_->save(true);
+    return QtConcurrent::run([] { SettingsWriter::instance().drain(); });
 }
 
 QString StorageBox::filePath() const

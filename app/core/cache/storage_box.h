@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ public:
     void remove(const QString &key);
     QStringList keys() const;
     void flush();
+    // The same as flush, with the files written off the UI thread: finishes once they are.
+    QFuture<void> flushInBackground();
 
     QString filePath() const;
     QString backupPath() const;

@@ -13,6 +13,7 @@
 #include "services/organization_products/query_builders/organization_products_query_builder.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/shortages/shortage_queries.h"
 #include "services/products/product_search_index_service.h"
 #include "services/storages/storages_service.h"
 
@@ -241,6 +242,43 @@ QCoro::Task<bool> OrganizationProductsService::belongsToOrganization(QString org
     }
     logFailure("belongsToOrganization", errorText(error));
     co_return false;
+}
+
+QCoro::Task<QSet<QString>> OrganizationProductsService::rowsOfOrganization(QString organizationId, QStringList rowIds)
+{
+    QSet<QString> found;
+    QStringList ids;
+    QSet<QString> listed;
+    for (const QString &id : std::as_const(rowIds))
+        if (!id.isEmpty() && !listed.contains(id)) {
+            listed.insert(id);
+            ids << id;
+        }
+    if (organizationId.isEmpty() || ids.isEmpty())
+        co_return found;
+    QList<QStringList> chunks;
+    ShortageQueries::forEachChunk(ids, 1, [&chunks](const QStringList &chunk) { chunks << chunk; });
+    std::exception_ptr error;
+    try {
+        for (const QStringList &chunk : std::as_const(chunks)) {
+            // "+organization_id" keeps SQLite on the id key (see ShortageQueries).
+            const QString sql = QStringLiteral("SELECT id FROM organization_products WHERE +organization_id = ? AND "
+                                               "deleted_at IS NULL AND id IN (")
+                                + QStringList(QList<QString>(chunk.size(), QStringLiteral("?"))).join(QStringLiteral(", "))
+                                + QLatin1Char(')');
+            QVariantList params{organizationId};
+            for (const QString &id : chunk)
+                params << id;
+            const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+            for (const syncdb::Row &row : rows)
+                found.insert(RowValues::toText(row.value(QStringLiteral("id"))));
+        }
+        co_return found;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logFailure("rowsOfOrganization", errorText(error));
+    co_return QSet<QString>();
 }
 
 QCoro::Task<Result<QString>> OrganizationProductsService::ensureOrganizationProductWithoutQuantity(

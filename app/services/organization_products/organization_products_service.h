@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,9 @@ public:
         std::optional<double> sellPrice = std::nullopt, syncdb::WriteContext *tx = nullptr);
     // Never fails.
     QCoro::Task<bool> belongsToOrganization(QString organizationId, QString rowId);
+    // The ids among rowIds that belongToOrganization (live rows of that pharmacy), in one read per
+    // 998 ids. Never fails: none on a failure.
+    QCoro::Task<QSet<QString>> rowsOfOrganization(QString organizationId, QStringList rowIds);
     QCoro::Task<Result<Unit>> addOrganizationProductTransaction(QString description, std::optional<QDateTime> expireDate,
                                                                 QString organizationId, QString organizationProductId,
                                                                 qint64 quantity, double costPrice,

@@ -8,7 +8,9 @@ QString ShortageQueries::productIdsForOrgProducts(int n)
     marks.reserve(n);
     for (int i = 0; i < n; ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? AND id IN (") +
+    // "+organization_id" keeps SQLite 3.15 on the id key: from about five ids on, it would otherwise
+    // walk the pharmacy's whole organization_id index (some 60 ms at 100,000 products).
+    return QStringLiteral("SELECT id, product_id FROM organization_products WHERE +organization_id = ? AND id IN (") +
            marks.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 

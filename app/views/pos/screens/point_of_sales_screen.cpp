@@ -365,7 +365,7 @@ QCoro::Task<void> PointOfSalesScreen::_prepareAndShowPaymentDialog()
         PointOfSalesScreenState::_clearStoredTab(refund, org, tab);
     };
     a.onWriting = [state, refund, org, tab](const QString &orderId) {
-        PointOfSalesScreenState::_markTabWriting(state, refund, org, tab, orderId);
+        return PointOfSalesScreenState::_markTabWriting(state, refund, org, tab, orderId);
     };
     QCoro::Task<void> checkout = CustomPaymentWay::show(this, std::move(a));
     co_await std::move(checkout);

@@ -586,7 +586,9 @@ QCoro::Task<void> CustomPaymentWay::_onSave()
         PosInvoiceSave save = _saveArguments(party);
         if (args_.onWriting) {
             save.orderId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            args_.onWriting(*save.orderId);
+            const QString orderId = *save.orderId;
+            QCoro::Task<void> marked = args_.onWriting(orderId);
+            co_await std::move(marked);
         }
         if (refund) {
             QCoro::Task<void> write = calls().saveRefundInvoice(std::move(save), sourceOrderId);

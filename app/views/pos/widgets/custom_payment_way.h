@@ -42,8 +42,9 @@ public:
         QString organizationId;
         std::optional<QString> employeeId;
         std::function<void()> onSaved;
-        // Told the order id just before the write starts (the id the save then uses).
-        std::function<void(const QString &orderId)> onWriting;
+        // Told the order id just before the write starts (the id the save then uses); the write
+        // waits for the task.
+        std::function<QCoro::Task<void>(const QString &orderId)> onWriting;
         bool refund = false;
         std::optional<QVariantMap> sourceInvoice;
         std::optional<QDateTime> invoiceDate;
