@@ -120,11 +120,11 @@ void Connection::check(int rc, const char *what)
     throw SqliteException(what ? QString::fromUtf8(what) + QLatin1String(": ") + msg : msg, rc);
 }
 
-void Connection::open(const QString &path, const QString &key, bool readOnly)
+void Connection::openKeyed(const QString &path, const QString &key, bool create)
 {
     close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    restrictToOwner(path, !readOnly);
+    restrictToOwner(path, create);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -136,6 +136,29 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
         execScript(QStringLiteral("PRAGMA key = ") + quoteKey(key));
         // The first read fails here with "file is encrypted or is not a database" on a wrong key.
         query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::openForCheckpoints(const QString &path, const QString &key)
+{
+    openKeyed(path, key, false);
+    try {
+        // A checkpoint syncs the log before it copies it and the database file after.
+        execScript(QStringLiteral("PRAGMA synchronous = FULL"));
+        execScript(QStringLiteral("PRAGMA query_only = 1"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::open(const QString &path, const QString &key, bool readOnly)
+{
+    openKeyed(path, key, !readOnly);
+    try {
         registerSqlFunctions(db_, this);
         if (readOnly) {
             execScript(QStringLiteral("PRAGMA query_only = 1"));
@@ -169,12 +192,19 @@ void Connection::checkpointIfDue()
 {
     if (!db_ || walPages_ < kCheckpointPages || !sqlite3_get_autocommit(db_))
         return;
+    // A log a reader still holds is tried again after the next write.
+    if (checkpointPassive())
+        walPages_ = 0;
+}
+
+bool Connection::checkpointPassive()
+{
+    if (!db_)
+        return false;
     int logPages = 0;
     int moved = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &moved);
-    // A log a reader still holds is tried again after the next write.
-    if (rc == SQLITE_OK && moved >= logPages)
-        walPages_ = 0;
+    return rc == SQLITE_OK && moved >= logPages;
 }
 
 void Connection::openPlain(const QString &path, bool create)

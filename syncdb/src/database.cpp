@@ -111,14 +111,18 @@ Database::Database(QObject *parent) : QObject(parent)
     writerPool_.setExpiryTimeout(-1);
     readerPool_.setMaxThreadCount(1);
     readerPool_.setExpiryTimeout(-1);
+    checkpointPool_.setMaxThreadCount(1);
+    checkpointPool_.setExpiryTimeout(-1);
 }
 
 Database::~Database()
 {
     writerPool_.waitForDone();
     readerPool_.waitForDone();
+    checkpointPool_.waitForDone();
     writer_.reset();
     reader_.reset();
+    checkpointer_.reset();
 }
 
 template <typename F>
@@ -126,9 +130,34 @@ auto Database::onWriter(F fn)
 {
     auto hop = runOn(writerPool_, writer_.get(), std::move(fn));
     // Queued behind the work, so the caller has its answer before the log is moved.
-    Connection *conn = writer_.get();
-    writerPool_.start([conn] { conn->checkpointIfDue(); });
+    writerPool_.start([this] { moveLogIfDue(); });
     return hop;
+}
+
+// On the writer thread, between writes. A log of kCheckpointPages or more is moved by the
+// checkpoint connection on its own thread while the writer goes on (SQLite lets a checkpoint run
+// beside a write); the log starts again from its beginning at the first write that finds it all
+// moved. Writes that follow each other without a pause can keep it from ever being all moved: a log
+// grown to kCatchUpPages (32 MB of 1 KB pages) is then finished by the writer itself between two
+// writes, as when there is no checkpoint connection.
+void Database::moveLogIfDue()
+{
+    constexpr int kCatchUpPages = 32 * Connection::kCheckpointPages;
+    Connection *writer = writer_.get();
+    if (!writer || !writer->isOpen() || writer->walPages() < Connection::kCheckpointPages)
+        return;
+    Connection *checkpointer = checkpointer_.get();
+    if (!checkpointerOpen_ || writer->walPages() >= kCatchUpPages) {
+        writer->checkpointIfDue();
+        return;
+    }
+    if (checkpointQueued_.exchange(true))
+        return;
+    std::atomic<bool> *queued = &checkpointQueued_;
+    checkpointPool_.start([checkpointer, queued] {
+        checkpointer->checkpointPassive();
+        *queued = false;
+    });
 }
 
 template <typename F>
@@ -153,8 +182,11 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
         co_await close();
     // The checkpoint queued behind the last write may still hold the old connection.
     writerPool_.waitForDone();
+    checkpointPool_.waitForDone();
     writer_ = std::make_unique<Connection>();
     reader_ = std::make_unique<Connection>();
+    checkpointerOpen_ = false;
+    checkpointer_ = std::make_unique<Connection>();
     auto openWriter = [path, key, schema](Connection &c) {
         c.open(path, key, false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
@@ -182,6 +214,15 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
         writer_->close();
         throw;
     }
+    // Without it the writer moves the log itself.
+    auto hopCheckpointer = runOn(checkpointPool_, checkpointer_.get(), [path, key](Connection &c) {
+        try {
+            c.openForCheckpoints(path, key);
+        } catch (const SqliteException &) {
+        }
+        return c.isOpen();
+    });
+    checkpointerOpen_ = co_await hopCheckpointer;
     path_ = path;
     schema_ = std::move(schema);
     open_ = true;
@@ -199,6 +240,11 @@ QCoro::Task<void> Database::close()
     co_await hop3;
     auto hop4 = onReader([](Connection &c) { c.close(); return true; });
     co_await hop4;
+    // After any checkpoint still queued; with the writer closed no other is queued.
+    if (checkpointerOpen_.exchange(false)) {
+        auto hopCheckpointer = runOn(checkpointPool_, checkpointer_.get(), [](Connection &c) { c.close(); return true; });
+        co_await hopCheckpointer;
+    }
 }
 
 QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &paramsArg)

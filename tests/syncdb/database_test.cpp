@@ -226,6 +226,31 @@ TEST_F(DatabaseTest, AWriteThatFillsTheLogIsMovedIntoTheFileAfterItsCommit)
     EXPECT_EQ(count(QStringLiteral("items")), 6000);
 }
 
+// Log-filling writes back to back: the log is moved beside the writer and starts again from its
+// beginning instead of growing with every write; closed right after the last one, the database
+// opens again with every row.
+TEST_F(DatabaseTest, BackToBackWritesKeepTheLogBounded)
+{
+    constexpr int kWrites = 48;
+    constexpr int kRows = 1500;
+    for (int w = 0; w < kWrites; ++w) {
+        await(db->writeRaw([w](syncdb::Connection &c) {
+            c.exec(QStringLiteral("BEGIN"));
+            QList<QVariantList> rows;
+            for (int i = 0; i < kRows; ++i)
+                rows.append({QStringLiteral("row-%1-%2").arg(w).arg(i), QString(600, QChar('a' + (w + i) % 26)), i, 1.0});
+            c.executeMany(QStringLiteral("INSERT INTO items(id, name, qty, price) VALUES (?, ?, ?, ?)"), rows);
+            c.exec(QStringLiteral("COMMIT"));
+        }));
+    }
+    // Never restarted, the log would hold every write: some 72,000 pages.
+    const qint64 pageBytes = await(db->get(QStringLiteral("PRAGMA page_size"))).value("page_size").toLongLong();
+    EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), 40000 * (pageBytes + 24));
+    await(db->close());
+    await(db->open(path, kKey, smallSchema()));
+    EXPECT_EQ(count(QStringLiteral("items")), kWrites * kRows);
+}
+
 TEST_F(DatabaseTest, FileIsEncryptedAndWrongKeyFails)
 {
     await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'secret-name')"));

@@ -44,6 +44,9 @@ public:
 
     // Opens (creating when missing) and applies the key; throws when the file cannot be read with it.
     void open(const QString &path, const QString &key, bool readOnly);
+    // Opens a connection that only moves the writer's log into the database file (Database runs
+    // its checkpoints on a thread of their own): it writes no rows.
+    void openForCheckpoints(const QString &path, const QString &key);
     // Opens an unencrypted file (earlier versions kept the database plain).
     void openPlain(const QString &path, bool create = false);
     void close();
@@ -94,11 +97,17 @@ public:
     // open, a passive checkpoint (readers are never waited for; what they still need stays).
     void checkpointIfDue();
     static constexpr int kCheckpointPages = 1000;
+    // A passive checkpoint on this connection; true when the whole log reached the database file.
+    bool checkpointPassive();
+    // Pages in the log after the last commit on this connection.
+    int walPages() const { return walPages_; }
 
     static QString quoteKey(const QString &key);
 
 private:
     void check(int rc, const char *what = nullptr);
+    // Opens the file and applies the key; throws when it cannot be read with it.
+    void openKeyed(const QString &path, const QString &key, bool create);
     static void updateHook(void *self, int op, const char *dbName, const char *table, qint64 rowid);
     static int walHook(void *self, sqlite3 *db, const char *dbName, int pages);
     static int authorizer(void *self, int action, const char *a, const char *b, const char *c, const char *d);

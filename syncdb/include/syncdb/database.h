@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <coroutine>
 #include <deque>
 #include <functional>
@@ -318,6 +319,13 @@ private:
     QThreadPool readerPool_;
     std::unique_ptr<Connection> writer_;
     std::unique_ptr<Connection> reader_;
+    // Moves the log into the database file beside the writer, so that the next write does not
+    // wait for it (see moveLogIfDue).
+    QThreadPool checkpointPool_;
+    std::unique_ptr<Connection> checkpointer_;
+    std::atomic<bool> checkpointerOpen_{false};
+    std::atomic<bool> checkpointQueued_{false};
+    void moveLogIfDue();
     AsyncLock writeLock_;
     bool open_ = false;
     QString path_;
