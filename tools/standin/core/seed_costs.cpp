@@ -92,7 +92,7 @@ Json costHistoryTables(const Json &section)
   st["storage_id"] = storage;
   st["title"] = "جرد مارس — March count";
   st["status"] = "approved";
-  st["type"] = "primary";
+  st["type"] = "custom";
   st["approved_at"] = "2026-03-01T18:00:00.000";
   t["stocktakings"].push_back(stampedAt(st, "2026-03-01T09:00:00.000"));
   movement("b-st-in", b, "in", "12", "4.75", "2026-03-01T18:00:00.000", "Stocktaking approval March count")["stocktaking_id"] = st["id"];
