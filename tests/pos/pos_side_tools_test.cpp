@@ -12,6 +12,7 @@
 #include "core/routers/app_navigator.h"
 
 #include "core/widgets/app_tappable.h"
+#include "core/widgets/modal_layer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -249,6 +250,49 @@ TEST_F(PosSideToolsTest, ToolButtonsFollowTheSelectedProduct)
     // The quick-sale button opens the panel.
     QTest::mouseClick(child<QPushButton>("pos_quick_sale_button"), Qt::LeftButton);
     ASSERT_EVENTUALLY(window.findChild<CustomQuickSale *>());
+}
+
+TEST_F(PosSideToolsTest, KeptToolButtonsShowTheNewlySelectedProduct)
+{
+    English en;
+    openPos();
+    screen->state()._fillFieldsFromProduct(posProduct("p-1", "Panadol", 12), false);
+    ASSERT_EVENTUALLY(window.findChild<AddToShortagesBtn *>());
+    AddToShortagesBtn *shortages = window.findChild<AddToShortagesBtn *>();
+    awaitTask(shortages->_toggle());
+    ASSERT_EVENTUALLY(shortages->listed());
+    EXPECT_EQ(shortages->toolTip(), "Remove from the shortages list");
+
+    // Another product, then none, then the listed one again: the same buttons follow each.
+    screen->state()._fillFieldsFromProduct(posProduct("p-2", "Adol", 9), false);
+    settle();
+    ASSERT_EQ(window.findChildren<AddToShortagesBtn *>().size(), 1);
+    EXPECT_EQ(window.findChild<AddToShortagesBtn *>(), shortages);
+    EXPECT_FALSE(shortages->listed());
+    EXPECT_EQ(shortages->toolTip(), "Add to the shortages list");
+    EXPECT_EQ(shortages->text(), QString::fromUtf8("☰+"));
+    QString asked;
+    const auto before = EquivalentProductsBtn::loader();
+    EquivalentProductsBtn::loader() = [&asked](QString id) -> QCoro::Task<EquivalenceResult> {
+        asked = id;
+        co_return EquivalenceResult{};
+    };
+    awaitTask(window.findChild<EquivalentProductsBtn *>()->_show());
+    EquivalentProductsBtn::loader() = before;
+    EXPECT_EQ(asked, "p-2");
+    QWidget *panel = nullptr;
+    ASSERT_EVENTUALLY((panel = window.findChild<QWidget *>("equivalents_panel")) != nullptr);
+    ModalLayer::close(panel);
+
+    screen->state()._clearCurrentTab();
+    settle();
+    EXPECT_FALSE(window.findChild<QWidget *>("pos_selected_product_tools")->isVisibleTo(&window));
+    screen->state()._fillFieldsFromProduct(posProduct("p-1", "Panadol", 12), false);
+    settle();
+    EXPECT_TRUE(window.findChild<QWidget *>("pos_selected_product_tools")->isVisibleTo(&window));
+    EXPECT_TRUE(shortages->listed());
+    EXPECT_EQ(shortages->toolTip(), "Remove from the shortages list");
+    EXPECT_EQ(shortages->text(), QString::fromUtf8("☑"));
 }
 
 TEST_F(PosSideToolsTest, ShortagesButtonAddsAndRemovesWithTheActingOperator)

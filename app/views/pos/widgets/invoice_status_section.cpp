@@ -5,6 +5,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_list_tile.h"
 #include "core/widgets/labeled_text_field.h"
+#include "core/widgets/quiet_updates.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,9 +33,10 @@ BuildRow::BuildRow(Quantities figure, QString currencySuffix, QWidget *parent) :
 
 void BuildRow::setFigure(const Quantities &figure, const QString &currencySuffix)
 {
-    label_->setText(figure.label);
-    label_->setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight700().name()));
-    amount_->setText(_formatAmount(figure.amount, currencySuffix));
+    // Every render of the cart passes here: only what changed is set again.
+    putLabel(label_, figure.label);
+    restyle(label_, QStringLiteral("color: %1;").arg(ColorsManager::grayLight700().name()));
+    putLabel(amount_, _formatAmount(figure.amount, currencySuffix));
 }
 
 QString BuildRow::_formatAmount(double value, const QString &currencySuffix)
@@ -61,7 +63,9 @@ CustomQuantitiesList::CustomQuantitiesList(QWidget *parent) : QWidget(parent)
 void CustomQuantitiesList::setFigures(const QList<Quantities> &figures, const QString &currencySuffix)
 {
     const int shown = std::max<qsizetype>(0, figures.size() - 1);
-    column_->setSpacing(Responsive::isDesktop(this) ? 17 : 8);
+    const int spacing = Responsive::isDesktop(this) ? 17 : 8;
+    if (column_->spacing() != spacing)
+        column_->setSpacing(spacing);
     while (rows_.size() > shown)
         delete rows_.takeLast();
     for (int i = 0; i < shown; ++i) {

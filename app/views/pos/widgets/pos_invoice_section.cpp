@@ -11,6 +11,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_list_tile.h"
 #include "core/widgets/pos_compact_table.h"
+#include "core/widgets/quiet_updates.h"
 #include "core/widgets/serial_badge.h"
 #include "views/pos/widgets/invoice_status_section.h"
 
@@ -53,19 +54,6 @@ QString twoDecimals(double value)
 
 const QStringList kBoxNames = {QStringLiteral("box"), QStringLiteral("strip"), QStringLiteral("pill"), QStringLiteral("price")};
 
-// Texts and style sheets are set only when they change: a new style sheet restyles the widget and a
-// new text lays it out again, and a tab switch re-renders every line card.
-void restyle(QWidget *widget, const QString &style)
-{
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
-}
-
-void putLabel(QLabel *label, const QString &text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
 } // namespace
 
 // --- PosCellLabel ---

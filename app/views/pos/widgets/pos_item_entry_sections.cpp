@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "controllers/pos/point_of_sales_screen_state.h"
 #include "core/session/session_context.h"
+#include "core/widgets/quiet_updates.h"
 #include "models/pos/pos_cost_basis.h"
 #include "views/reports/item_movement_sheet.h"
 #include "views/pos/widgets/chain_stock_btn.h"
@@ -198,11 +199,7 @@ void PosItemInfoSection::setArgs(Args args)
     qtyLabel_->setText(tx(u"الكمية الحالية", u"Current Quantity", u"Mevcut Miktar"));
     if (qty_->text() != args_.currentQuantityField)
         qty_->setText(args_.currentQuantityField);
-    // A style sheet set again restyles the field even when it is the same: each chosen product passes here.
-    const auto restyle = [](QWidget *widget, const QString &style) {
-        if (widget->styleSheet() != style)
-            widget->setStyleSheet(style);
-    };
+    // Each chosen product passes here: the field is restyled only on a change.
     restyle(qty_, args_.isOutOfStock ? QStringLiteral("color: #F75555; background: rgba(247, 85, 85, 20);") : QString());
     outOfStock_->setVisible(args_.isOutOfStock);
     outOfStock_->setText(QStringLiteral("⊖ ") + tx(u"المخزون نفد", u"Out of stock", u"Stoklar tükendi") + QStringLiteral(" — ")

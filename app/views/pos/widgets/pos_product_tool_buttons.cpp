@@ -12,6 +12,7 @@
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/quiet_updates.h"
 #include "services/active_ingredients/active_ingredients_service.h"
 #include "services/products/equivalence_service.h"
 #include "services/purchasing_items/purchasing_items_service.h"
@@ -377,12 +378,20 @@ EquivalentProductsBtn::EquivalentProductsBtn(QString productId, OnSelected onSel
     connect(this, &QToolButton::clicked, this, [this] { startDetached(_show(), this); });
 }
 
+void EquivalentProductsBtn::setProduct(QString productId, OnSelected onSelected)
+{
+    productId_ = std::move(productId);
+    onSelected_ = std::move(onSelected);
+    putToolTip(this, tx(u"عرض البدائل والمثائل المتوفرة", u"Show equivalents & alternatives", u"Eşdeğer ve alternatifleri göster"));
+}
+
 QCoro::Task<void> EquivalentProductsBtn::_show()
 {
     QPointer<EquivalentProductsBtn> self(this);
     const auto load = loader();
-    const std::optional<EquivalenceResult> result = co_await loadUnderSpinner<EquivalenceResult>(this, load, productId_);
-    if (!self || !result)
+    const QString productId = productId_;
+    const std::optional<EquivalenceResult> result = co_await loadUnderSpinner<EquivalenceResult>(this, load, productId);
+    if (!self || !result || productId_ != productId)
         co_return;
     const OnSelected onSelected = onSelected_;
     QWidget *panel = buildEquivalentsPanel(*result, onSelected);
@@ -407,13 +416,20 @@ ActiveIngredientsBtn::ActiveIngredientsBtn(QString productId, QWidget *parent) :
     connect(this, &QToolButton::clicked, this, [this] { startDetached(_showActiveIngredients(), this); });
 }
 
+void ActiveIngredientsBtn::setProductId(QString productId)
+{
+    productId_ = std::move(productId);
+    putToolTip(this, tx(u"عرض المواد الفعالة", u"Display the active ingredients", u"Aktif maddeleri göster"));
+}
+
 QCoro::Task<void> ActiveIngredientsBtn::_showActiveIngredients()
 {
     QPointer<ActiveIngredientsBtn> self(this);
     const auto load = loader();
+    const QString productId = productId_;
     const std::optional<QList<ActiveIngredient>> ingredients =
-        co_await loadUnderSpinner<QList<ActiveIngredient>>(this, load, productId_);
-    if (!self || !ingredients)
+        co_await loadUnderSpinner<QList<ActiveIngredient>>(this, load, productId);
+    if (!self || !ingredients || productId_ != productId)
         co_return;
     QWidget *panel = buildActiveIngredientsPanel(*ingredients);
     openUnawaited(ModalLayer::open(this, panel, panelOptions()), this);
@@ -422,21 +438,47 @@ QCoro::Task<void> ActiveIngredientsBtn::_showActiveIngredients()
 // --- AddToShortagesBtn ---
 
 AddToShortagesBtn::AddToShortagesBtn(QString productId, std::optional<QString> fallbackName, QWidget *parent)
-    : QToolButton(parent), productId_(std::move(productId)), fallbackName_(std::move(fallbackName))
+    : QToolButton(parent)
 {
     setObjectName(QStringLiteral("pos_add_to_shortages_button"));
     setAutoRaise(true);
     setIconSize(QSize(18, 18));
     setContentsMargins(2, 2, 2, 2);
-    const std::optional<QString> org = currentOrganizationIdFromCache();
-    if (!org || org->isEmpty()) {
-        setVisible(false);
-        return;
+    connect(this, &QToolButton::clicked, this, [this] { startDetached(_toggle(), this); });
+    setProduct(std::move(productId), std::move(fallbackName));
+}
+
+void AddToShortagesBtn::setProduct(QString productId, std::optional<QString> fallbackName)
+{
+    productId_ = std::move(productId);
+    fallbackName_ = std::move(fallbackName);
+    const QString org = currentOrganizationIdFromCache().value_or(QString());
+    if (!followed_ || org != organizationId_)
+        follow(org);
+    // Without a pharmacy the button stays hidden.
+    if (org.isEmpty() != hiddenWithoutPharmacy_) {
+        hiddenWithoutPharmacy_ = org.isEmpty();
+        setVisible(!hiddenWithoutPharmacy_);
     }
+    if (org.isEmpty())
+        return;
+    listed_ = listedIds_.contains(productId_);
+    redraw();
+}
+
+void AddToShortagesBtn::follow(const QString &organizationId)
+{
+    followed_ = true;
+    organizationId_ = organizationId;
+    listedIds_.clear();
+    delete watch_.data();
+    if (organizationId.isEmpty())
+        return;
     if (ShortagesService *service = registered<ShortagesService>()) {
         try {
-            watch_ = service->watchShortageProductIds(*org, this);
+            watch_ = service->watchShortageProductIds(organizationId, this);
             connect(watch_, &ShortageProductIdsWatch::results, this, [this](const QSet<QString> &ids) {
+                listedIds_ = ids;
                 listed_ = ids.contains(productId_);
                 redraw();
             });
@@ -444,17 +486,15 @@ AddToShortagesBtn::AddToShortagesBtn(QString productId, std::optional<QString> f
             // Without an open database the product counts as not listed.
         }
     }
-    redraw();
-    connect(this, &QToolButton::clicked, this, [this] { startDetached(_toggle(), this); });
 }
 
 void AddToShortagesBtn::redraw()
 {
-    setText(listed_ ? QStringLiteral("☑") : QStringLiteral("☰+"));
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 6px; font-size: 16px; }")
+    putButtonText(this, listed_ ? QStringLiteral("☑") : QStringLiteral("☰+"));
+    restyle(this, QStringLiteral("QToolButton { color: %1; border-radius: 6px; font-size: 16px; }")
                       .arg(listed_ ? QStringLiteral("#07BD74") : QStringLiteral("#0277BF")));
-    setToolTip(listed_ ? tx(u"إزالة من قائمة النواقص", u"Remove from the shortages list", u"Eksik listesinden çıkar")
-                       : tx(u"إضافة إلى النواقص", u"Add to the shortages list", u"Eksik listesine ekle"));
+    putToolTip(this, listed_ ? tx(u"إزالة من قائمة النواقص", u"Remove from the shortages list", u"Eksik listesinden çıkar")
+                             : tx(u"إضافة إلى النواقص", u"Add to the shortages list", u"Eksik listesine ekle"));
 }
 
 QCoro::Task<void> AddToShortagesBtn::_toggle()
@@ -519,19 +559,25 @@ PosSelectedProductTools::PosSelectedProductTools(QWidget *parent) : QWidget(pare
 void PosSelectedProductTools::setProduct(const QString &productId, const QString &selectedName,
                                          EquivalentProductsBtn::OnSelected onEquivalentSelected)
 {
-    if (productId == productId_ && selectedName == name_ && (productId.isEmpty() || row_->count() > 0))
+    if (productId == productId_ && selectedName == name_ && (productId.isEmpty() || ingredients_))
         return;
     productId_ = productId;
     name_ = selectedName;
-    while (QLayoutItem *item = row_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    if (!productId.isEmpty()) {
+        std::optional<QString> fallbackName = selectedName.isEmpty() ? std::nullopt : std::optional<QString>(selectedName);
+        if (!ingredients_) {
+            ingredients_ = new ActiveIngredientsBtn(productId, this);
+            equivalents_ = new EquivalentProductsBtn(productId, std::move(onEquivalentSelected), this);
+            shortages_ = new AddToShortagesBtn(productId, std::move(fallbackName), this);
+            row_->addWidget(ingredients_);
+            row_->addWidget(equivalents_);
+            row_->addWidget(shortages_);
+        } else {
+            ingredients_->setProductId(productId);
+            equivalents_->setProduct(productId, std::move(onEquivalentSelected));
+            shortages_->setProduct(productId, std::move(fallbackName));
+        }
     }
+    // The buttons stay built while no product is selected.
     setVisible(!productId.isEmpty());
-    if (productId.isEmpty())
-        return;
-    row_->addWidget(new ActiveIngredientsBtn(productId, this));
-    row_->addWidget(new EquivalentProductsBtn(productId, std::move(onEquivalentSelected), this));
-    row_->addWidget(new AddToShortagesBtn(productId, selectedName.isEmpty() ? std::nullopt : std::optional<QString>(selectedName), this));
 }
