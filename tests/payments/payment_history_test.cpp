@@ -672,13 +672,21 @@ TEST_F(PaymentHistoryTest, ASavedRefundReturnsToTheFirstPageAndOpensTheHistory)
             b->click();
         return dialog() != nullptr;
     }());
+    // The snack bar can come and go inside one turn of a loaded machine: every bar shown is noted.
+    struct ShownBars : QObject {
+        QStringList titles;
+        ShownBars() { qApp->installEventFilter(this); }
+        ~ShownBars() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *bar = qobject_cast<AppSnackBarView *>(watched))
+                    titles << bar->title();
+            return false;
+        }
+    } shown;
     dialog()->finish(true);
-    // The snack bar is shown as the jump starts and may be gone before a loaded machine shows the
-    // history: it is looked for at every turn.
-    bool snackShown = false;
-    ASSERT_EVENTUALLY([&] {
-        snackShown = snackShown || snack().contains("The return has been created successfully");
-        return snackShown && window.findChild<PaymentHistoryScreen *>() != nullptr && window.findChild<RefundScreen *>() == nullptr;
-    }());
+    ASSERT_EVENTUALLY(shown.titles.contains("The return has been created successfully") &&
+                      window.findChild<PaymentHistoryScreen *>() != nullptr && window.findChild<RefundScreen *>() == nullptr);
     EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM payments WHERE parent_id = 'paid'").first().value("n").toInt(), 1);
 }
