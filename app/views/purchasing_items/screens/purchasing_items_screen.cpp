@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
+#include "core/widgets/quiet_updates.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "core/helper/product_creation_confirm.h"
 #include "core/localization/app_language.h"
@@ -731,17 +732,13 @@ void PurchasingItemsScreen::rebuildInvoiceSection()
     PurchaseWorkspaceController &c = *controller_;
     const QList<PurchaseDraftItem> &lines = c.activeSlot().items;
     const QColor color = accent();
-    const auto setStyle = [](QWidget *w, const QString &style) {
-        if (w->styleSheet() != style)
-            w->setStyleSheet(style);
-    };
 
     invoiceParts_.toggle->setVisible(!lines.isEmpty());
     for (QPushButton *button : {invoiceParts_.totalMode, invoiceParts_.perItemMode}) {
         const QString mode = button == invoiceParts_.totalMode ? QStringLiteral("total") : QStringLiteral("per_item");
         button->setChecked(c.discountMode() == mode);
-        setStyle(button, button->isChecked() ? QStringLiteral("border: 1.5px solid %1; background: white;").arg(color.name())
-                                             : QStringLiteral("border: none; color: #8A8A8A;"));
+        restyle(button, button->isChecked() ? QStringLiteral("border: 1.5px solid %1; background: white;").arg(color.name())
+                                            : QStringLiteral("border: none; color: #8A8A8A;"));
     }
 
     const QList<PurchaseDraftItem> over = lines.isEmpty() ? QList<PurchaseDraftItem>() : c.linesOverHundredPercent();
@@ -782,7 +779,7 @@ void PurchasingItemsScreen::rebuildInvoiceSection()
     invoiceParts_.cancel->setText(tx(u"إلغاء", u"Cancel", u"İptal"));
     invoiceParts_.share->setText(tx(u"مشاركة", u"Share", u"Paylaş"));
     invoiceParts_.save->setText(tx(u"حفظ", u"Save", u"Kaydet"));
-    setStyle(invoiceParts_.save, QStringLiteral("background: %1; color: white;").arg(color.name()));
+    restyle(invoiceParts_.save, QStringLiteral("background: %1; color: white;").arg(color.name()));
 }
 
 QString PurchasingItemsScreen::confirmTotalText() const

@@ -23,6 +23,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/period_date_field.h"
 #include "bindings/registry.h"
+#include "core/widgets/quiet_updates.h"
 #include "services/products/products_service.h"
 #include "views/organization_products/widgets/price_suggestion_row.h"
 #include "views/pos/widgets/chain_stock_btn.h"
@@ -48,13 +49,6 @@ namespace {
 const QColor kOrange = QColor::fromRgba(0xFFF57C00);
 const QString kMuted = QStringLiteral("#8A8A8A");
 const QString kDanger = QStringLiteral("#F75555");
-
-// Style sheets are set only when they change: setting one restyles the widget.
-void restyle(QWidget *widget, const QString &style)
-{
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
-}
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -845,8 +839,7 @@ void PurchasingItemsScreen::_syncDisplayControllers()
         label->setVisible(selected);
         label->setText(count > 0 ? QStringLiteral("(%1 / %2)").arg(count).arg(box) : missing);
         const QString style = QStringLiteral("font-size: 11px; color: %1;").arg(count > 0 ? kMuted : kDanger);
-        if (label->styleSheet() != style)
-            label->setStyleSheet(style);
+        restyle(label, style);
     };
     hint(stripsHint_, stripsField_, strips,
          tx(u"لم يُحدَّد عدد الأشرطة في العلبة لهذا الصنف", u"Strips per box is not defined for this item",
