@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -30,4 +32,16 @@ inline void putToolTip(QWidget *widget, const QString &text)
 {
     if (widget->toolTip() != text)
         widget->setToolTip(text);
+}
+
+// The text colour of a label or a button through its palette, for widgets that go without a style
+// sheet of their own.
+inline void putTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette p = widget->palette();
+    if (p.color(QPalette::WindowText) == color && p.color(QPalette::ButtonText) == color)
+        return;
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::ButtonText, color);
+    widget->setPalette(p);
 }

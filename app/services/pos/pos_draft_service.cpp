@@ -41,6 +41,10 @@ std::string PosDraftService::encode(int selectedTabIndex, const QList<InvoiceTab
         if (slot.text.empty() || !slot.tab.sameStoredForm(tabs[i])) {
             slot.tab = tabs[i];
             slot.text = tabs[i].toJson().dump();
+        } else if (!slot.tab.invoiceItems.isSharedWith(tabs[i].invoiceItems)) {
+            // Equal rows of another list (a tab read back from a stored draft): sharing the caller's
+            // makes the next comparison a pointer check.
+            slot.tab = tabs[i];
         }
         if (i > 0)
             out += ',';

@@ -21,8 +21,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionFrame>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -54,6 +57,97 @@ QString twoDecimals(double value)
 
 const QStringList kBoxNames = {QStringLiteral("box"), QStringLiteral("strip"), QStringLiteral("pill"), QStringLiteral("price")};
 
+// The cards take their colours from palettes and paint their boxes and buttons themselves: a style
+// sheet per box, label and button costs a polish each, and a style-sheet rounded background is an
+// antialiased fill cut into many spans, which the raster engine hands to its thread pool.
+
+// A rounded box of one fill and an optional 1-pixel border, drawn once for its size and colours and
+// then copied.
+void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border, qreal radius)
+{
+    const qreal ratio = p.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("pos_card_box:%1x%2:%3:%4:%5:%6")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(fill.rgba())
+                            .arg(border.isValid() ? border.rgba() : 0u)
+                            .arg(radius)
+                            .arg(ratio);
+    QPixmap box;
+    if (!QPixmapCache::find(key, &box)) {
+        box = QPixmap(rect.size() * ratio);
+        box.setDevicePixelRatio(ratio);
+        box.fill(Qt::transparent);
+        QPainter q(&box);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
+        q.setBrush(fill);
+        const QRectF r(QPointF(0, 0), QSizeF(rect.size()));
+        // As a style sheet's border-radius: the outer edge is rounded by the radius, the pen's middle by half a pixel less.
+        if (border.isValid())
+            q.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        else
+            q.drawRoundedRect(r, radius, radius);
+        q.end();
+        QPixmapCache::insert(key, box);
+    }
+    p.drawPixmap(rect.topLeft(), box);
+}
+
+// An editable figure of a card: centred bold text on a rounded tint with a grey border, the border in
+// the card's accent while it has the focus.
+class CardBox : public QLineEdit {
+public:
+    CardBox(const QColor &fill, const QColor &border, const QColor &focusBorder)
+        : fill_(fill), border_(border), focusBorder_(focusBorder)
+    {
+        setTextMargins(1, 1, 1, 1); // where the border was
+    }
+
+protected:
+    // The style draws no panel of its own: neither a frame nor a base under the painted box.
+    void initStyleOption(QStyleOptionFrame *option) const override
+    {
+        QLineEdit::initStyleOption(option);
+        option->lineWidth = 0;
+        option->palette.setBrush(QPalette::Base, Qt::transparent);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            paintRoundedBox(p, rect(), fill_, hasFocus() ? focusBorder_ : border_, 6);
+        }
+        QLineEdit::paintEvent(event);
+    }
+
+private:
+    QColor fill_, border_, focusBorder_;
+};
+
+// The edit and delete buttons of a card: a glyph in its colour on a faint tint of it.
+class CardAction : public QPushButton {
+public:
+    CardAction(const QString &glyph, const QColor &color, QWidget *parent) : QPushButton(glyph, parent), back_(color)
+    {
+        back_.setAlphaF(0.1);
+        putTextColor(this, color);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintRoundedBox(p, rect(), back_, QColor(), 6);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+
+private:
+    QColor back_;
+};
+
 } // namespace
 
 // --- PosCellLabel ---
@@ -66,7 +160,7 @@ PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent) : 
     setWordWrap(true);
     setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     setFixedHeight(int(std::ceil(2 * 1.1 * size)));
-    setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight400().name()));
+    putTextColor(this, ColorsManager::grayLight400());
 }
 
 bool PosCellLabel::hasHeightForWidth() const
@@ -124,7 +218,6 @@ void WrappedLabel::changeEvent(QEvent *event)
 PosInvoiceItemCard::PosInvoiceItemCard(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("pos_line_card"));
-    setAttribute(Qt::WA_StyledBackground);
     build();
     render();
     _listenTo(args_.focusRequest);
@@ -203,8 +296,6 @@ void PosInvoiceItemCard::build()
     const bool desktop = Responsive::isDesktop(this);
     const double labelSize = desktop ? 10 : 9;
     const QColor accent = args_.accentColor.value_or(kGreen);
-    setStyleSheet(QStringLiteral("#pos_line_card { background: %1; border: 1.5px solid %2; border-radius: 12px; }")
-                      .arg(ColorsManager::white().name(), ColorsManager::grayLight300().name()));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, desktop ? 5 : 6, 8, desktop ? 5 : 6);
     auto *top = new QHBoxLayout;
@@ -256,7 +347,9 @@ void PosInvoiceItemCard::build()
             stat(name, label);
             return nullptr;
         }
-        auto *box = new QLineEdit;
+        QColor fill = ColorsManager::grayLight300();
+        fill.setAlphaF(0.5);
+        auto *box = new CardBox(fill, ColorsManager::grayLight300(), accent);
         box->setObjectName(QStringLiteral("pos_line_") + name);
         box->setAlignment(Qt::AlignCenter);
         box->setFixedHeight(30);
@@ -265,11 +358,6 @@ void PosInvoiceItemCard::build()
         f.setBold(true);
         f.setPixelSize(12);
         box->setFont(f);
-        QColor fill = ColorsManager::grayLight300();
-        fill.setAlphaF(0.5);
-        box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                                          "QLineEdit:focus { border: 1.4px solid %3; }")
-                               .arg(fill.name(QColor::HexArgb), ColorsManager::grayLight300().name(), accent.name()));
         box->installEventFilter(this);
         connect(box, &QLineEdit::returnPressed, this, [this, box] {
             if (const Commit c = commitFor(box))
@@ -291,14 +379,10 @@ void PosInvoiceItemCard::build()
     profitColumn_ = stat(QStringLiteral("profit"), tx(u"الربح", u"Profit", u"Kâr"));
 
     const auto action = [this](const QString &name, const QString &glyph, const QColor &color, std::function<void()> onTap) {
-        auto *button = new QPushButton(glyph, this);
+        auto *button = new CardAction(glyph, color, this);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedSize(26, 26);
-        QColor back = color;
-        back.setAlphaF(0.1);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px; }")
-                                  .arg(color.name(), back.name(QColor::HexArgb)));
         connect(button, &QPushButton::clicked, this, [onTap] {
             if (onTap)
                 onTap();
@@ -375,7 +459,7 @@ void PosInvoiceItemCard::render()
         if (!label)
             return;
         putLabel(label, value.isEmpty() || value == QLatin1String("--") ? QStringLiteral("--") : value);
-        restyle(label, QStringLiteral("color: %1;").arg((color.isValid() ? color : ColorsManager::blackLight900()).name()));
+        putTextColor(label, color.isValid() ? color : ColorsManager::blackLight900());
     };
     const QColor accent = args_.accentColor.value_or(kGreen);
     const QString current = PosCartRow::text(row, C::currentQty);
