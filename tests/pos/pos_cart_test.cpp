@@ -693,4 +693,47 @@ TEST_F(PosCartTest, ATapOnACardOpensItsDetailsWithoutHiddenCells)
     EXPECT_EQ(sheet->listedLabels(), QStringList({"Item", "Amount"}));
 }
 
+// Card figures and names keep their measures per text across cards: each must still measure as a
+// plain label of its font and text would, for texts first shown by another card, after a font change.
+TEST(PosInvoiceItemCard, KeptTextMeasuresMatchAFreshLabel)
+{
+    const auto card = [](const QString &name, const QString &amount) {
+        CartRow row;
+        for (const QString &title : PosCartRow::titles())
+            row << CartCell{title, title == PosCartRow::title(C::item) ? name : title == PosCartRow::title(C::amount) ? amount : "1"};
+        PosInvoiceItemCard::Args args;
+        args.row = row;
+        return std::make_unique<PosInvoiceItemCard>(args);
+    };
+    const auto expectLikeFresh = [](QLabel *label) {
+        QLabel fresh(label->text());
+        fresh.setFont(label->font());
+        fresh.setWordWrap(label->wordWrap());
+        EXPECT_EQ(label->sizeHint(), fresh.sizeHint()) << label->text().toStdString();
+        EXPECT_EQ(label->minimumSizeHint(), fresh.minimumSizeHint()) << label->text().toStdString();
+        if (label->wordWrap())
+            for (int width : {40, 90, 300})
+                EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width)) << label->text().toStdString() << " " << width;
+    };
+    const auto first = card("Augmentin 1g film coated tablets", "1,250.75");
+    const auto second = card("Panadol", "3.50");
+    const auto amount = [](const std::unique_ptr<PosInvoiceItemCard> &c) { return c->findChild<QLabel *>("pos_line_amount"); };
+    const auto name = [](const std::unique_ptr<PosInvoiceItemCard> &c) { return c->findChild<QLabel *>("pos_line_name"); };
+    for (const auto &c : {std::cref(first), std::cref(second)}) {
+        expectLikeFresh(amount(c));
+        expectLikeFresh(name(c));
+    }
+    // The second card shows what the first measured, then both change font.
+    amount(second)->setText(amount(first)->text());
+    name(second)->setText(name(first)->text());
+    expectLikeFresh(amount(second));
+    expectLikeFresh(name(second));
+    for (QLabel *label : {amount(second), name(second)}) {
+        QFont bigger = label->font();
+        bigger.setPixelSize(30);
+        label->setFont(bigger);
+        expectLikeFresh(label);
+    }
+}
+
 } // namespace

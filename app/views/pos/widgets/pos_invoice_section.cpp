@@ -126,6 +126,38 @@ private:
     QColor fill_, border_, focusBorder_;
 };
 
+// Sizes of card texts kept across cards and tabs: a switch of tabs puts texts measured before back
+// into the cards, and each measure lays its text out again. Keyed by what is measured, the width
+// asked, the label's font and wrapping, and the text.
+template <typename Measure>
+QSize measuredOnce(const QLabel *label, char what, int width, Measure measure)
+{
+    static QHash<QString, QSize> sizes;
+    const QString key = QLatin1Char(what) + QString::number(width) + QLatin1Char(label->wordWrap() ? 'w' : 'l')
+                        + label->font().key() + QLatin1Char('\x1f') + label->text();
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
+        return *it;
+    constexpr qsizetype kKept = 8192;
+    if (sizes.size() >= kKept)
+        sizes.clear();
+    const QSize size = measure();
+    sizes.insert(key, size);
+    return size;
+}
+
+// A figure of a card: a one-line label whose size is measured once per text.
+class FigureLabel : public QLabel {
+public:
+    QSize sizeHint() const override
+    {
+        return measuredOnce(this, 'h', 0, [this] { return QLabel::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        return measuredOnce(this, 'm', 0, [this] { return QLabel::minimumSizeHint(); });
+    }
+};
+
 // The edit and delete buttons of a card: a glyph in its colour on a faint tint of it.
 class CardAction : public QPushButton {
 public:
@@ -190,10 +222,20 @@ int WrappedLabel::heightForWidth(int width) const
     for (const auto &[w, h] : cached_)
         if (w == width)
             return h;
-    const int height = QLabel::heightForWidth(width);
+    const int height = measuredOnce(this, 'f', width, [this, width] { return QSize(0, QLabel::heightForWidth(width)); }).height();
     cached_[size_t(nextSlot_)] = {width, height};
     nextSlot_ = (nextSlot_ + 1) % kKept;
     return height;
+}
+
+QSize WrappedLabel::sizeHint() const
+{
+    return measuredOnce(this, 'h', 0, [this] { return QLabel::sizeHint(); });
+}
+
+QSize WrappedLabel::minimumSizeHint() const
+{
+    return measuredOnce(this, 'm', 0, [this] { return QLabel::minimumSizeHint(); });
 }
 
 void WrappedLabel::changeEvent(QEvent *event)
@@ -332,7 +374,7 @@ void PosInvoiceItemCard::build()
         return column;
     };
     const auto stat = [&](const QString &name, const QString &label) {
-        auto *value = new QLabel;
+        auto *value = new FigureLabel;
         value->setObjectName(QStringLiteral("pos_line_") + name);
         value->setAlignment(Qt::AlignCenter);
         QFont f = value->font();

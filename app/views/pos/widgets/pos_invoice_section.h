@@ -43,11 +43,14 @@ public:
 
 // A word-wrapped label that remembers its height for the last width asked while its text and font
 // stay: the nested layouts of a cart ask it several times per pass, and each answer lays the text out.
+// Its sizes are also kept per text across labels, for a tab switched back to.
 class WrappedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit WrappedLabel(QWidget *parent = nullptr);
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent *event) override;
