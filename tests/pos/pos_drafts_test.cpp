@@ -188,7 +188,7 @@ TEST_F(PosDraftTest, SavedDraftReadsBackAsTwentyTabs)
 }
 
 // The document is put together from each tab's kept text: every change to a tab's stored form, made
-// in place on the same rows or on a copy, shows in the next document.
+// in place on the same rows, on a copy or on a tab read back, shows in the next document.
 TEST(PosDraftEncodeTest, EveryChangedTabIsWrittenAgain)
 {
     const auto fresh = [](int selected, const QList<InvoiceTabData> &tabs) {
@@ -215,6 +215,9 @@ TEST(PosDraftEncodeTest, EveryChangedTabIsWrittenAgain)
             product.id = "op-9";
             t.selectedProduct = product;
         },
+        // The same tab read back from its stored form (rows of its own), then changed in place.
+        [](InvoiceTabData &t) { t = InvoiceTabData::fromJson(t.toJson()); },
+        [](InvoiceTabData &t) { t.invoiceItems[0][0].value = "Aspirin"; },
         [](InvoiceTabData &t) { t.clear(); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
