@@ -7,6 +7,7 @@
 #include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QPushButton>
+#include <QValidator>
 #include <QCoroTimer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -691,6 +692,33 @@ TEST_F(PosCartTest, ATapOnACardOpensItsDetailsWithoutHiddenCells)
         EXPECT_TRUE(st().visibleColumns.contains(label) && !label.startsWith("__")) << label.toStdString();
     sheet->setSelected({"Item", "Amount", "__cost_price__"});
     EXPECT_EQ(sheet->listedLabels(), QStringList({"Item", "Amount"}));
+}
+
+// A card's boxes take digits and points only, typed or set.
+TEST(PosInvoiceItemCard, BoxesTakeDigitsAndPointsOnly)
+{
+    PosInvoiceItemCard::Args args;
+    args.row = CartRow{{PosCartRow::title(C::boxes), "2"}};
+    args.onBoxesCommitted = [](const QString &) {};
+    PosInvoiceItemCard card(args);
+    QLineEdit *box = card.box("box");
+    ASSERT_TRUE(box);
+    const QList<std::pair<QString, QString>> typed = {
+        {"12.5", "12.5"}, {"a,5", "5"}, {"-2", "2"}, {"1e3", "13"}, {" 7", "7"}};
+    for (const auto &[keys, shown] : typed) {
+        box->clear();
+        QTest::keyClicks(box, keys);
+        EXPECT_EQ(box->text(), shown) << keys.toStdString();
+    }
+    QString given = "3.25";
+    int at = 0;
+    EXPECT_EQ(box->validator()->validate(given, at), QValidator::Acceptable);
+    for (const QString &refused : {QStringLiteral("3,25"), QStringLiteral("\u0663"), QStringLiteral("1 ")}) {
+        given = refused;
+        EXPECT_EQ(box->validator()->validate(given, at), QValidator::Invalid) << refused.toStdString();
+    }
+    given.clear();
+    EXPECT_EQ(box->validator()->validate(given, at), QValidator::Acceptable);
 }
 
 // Card figures and names keep their measures per text across cards: each must still measure as a

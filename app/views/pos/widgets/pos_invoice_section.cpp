@@ -24,7 +24,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QStyleOptionFrame>
 #include <QScrollArea>
 #include <QToolTip>
@@ -155,6 +155,20 @@ public:
     QSize minimumSizeHint() const override
     {
         return measuredOnce(this, 'm', 0, [this] { return QLabel::minimumSizeHint(); });
+    }
+};
+
+// What a card's box takes, typed or pasted: digits and points only. Checked on every text the box is
+// given, so without a regular expression.
+class FigureValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : std::as_const(input))
+            if ((c < u'0' || c > u'9') && c != u'.')
+                return Invalid;
+        return Acceptable;
     }
 };
 
@@ -395,7 +409,7 @@ void PosInvoiceItemCard::build()
         box->setObjectName(QStringLiteral("pos_line_") + name);
         box->setAlignment(Qt::AlignCenter);
         box->setFixedHeight(30);
-        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), box));
+        box->setValidator(new FigureValidator(box));
         QFont f = box->font();
         f.setBold(true);
         f.setPixelSize(12);
