@@ -63,7 +63,7 @@ const QStringList kBoxNames = {QStringLiteral("box"), QStringLiteral("strip"), Q
 
 // A rounded box of one fill and an optional 1-pixel border, drawn once for its size and colours and
 // then copied.
-void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border, qreal radius)
+void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border, qreal radius, qreal penWidth = 1)
 {
     const qreal ratio = p.device()->devicePixelRatioF();
     const QString key = QStringLiteral("pos_card_box:%1x%2:%3:%4:%5:%6")
@@ -72,7 +72,8 @@ void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const Q
                             .arg(fill.rgba())
                             .arg(border.isValid() ? border.rgba() : 0u)
                             .arg(radius)
-                            .arg(ratio);
+                            .arg(ratio)
+                            + QStringLiteral(":%1").arg(penWidth);
     QPixmap box;
     if (!QPixmapCache::find(key, &box)) {
         box = QPixmap(rect.size() * ratio);
@@ -80,12 +81,13 @@ void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const Q
         box.fill(Qt::transparent);
         QPainter q(&box);
         q.setRenderHint(QPainter::Antialiasing);
-        q.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
+        q.setPen(border.isValid() ? QPen(border, penWidth) : QPen(Qt::NoPen));
         q.setBrush(fill);
         const QRectF r(QPointF(0, 0), QSizeF(rect.size()));
-        // As a style sheet's border-radius: the outer edge is rounded by the radius, the pen's middle by half a pixel less.
+        // As a style sheet's border-radius: the outer edge is rounded by the radius, the pen's middle by half a pen less.
+        const qreal half = penWidth / 2;
         if (border.isValid())
-            q.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+            q.drawRoundedRect(r.adjusted(half, half, -half, -half), radius - half, radius - half);
         else
             q.drawRoundedRect(r, radius, radius);
         q.end();
@@ -572,6 +574,13 @@ QString PosInvoiceItemCard::figureText(const QString &name) const
 {
     const QLabel *label = figures_.value(name);
     return label ? label->text() : QString();
+}
+
+void PosInvoiceItemCard::paintEvent(QPaintEvent *)
+{
+    // The card itself: white, rounded, with a light grey border.
+    QPainter p(this);
+    paintRoundedBox(p, rect(), ColorsManager::white(), ColorsManager::grayLight300(), 12, 1.5);
 }
 
 bool PosInvoiceItemCard::eventFilter(QObject *watched, QEvent *event)
