@@ -1,5 +1,6 @@
 #include "syncdb/connection.h"
 
+#include "log_write_vfs.h"
 #include "sql_functions.h"
 
 #include <QFile>
@@ -125,7 +126,8 @@ void Connection::openKeyed(const QString &path, const QString &key, bool create)
     close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     restrictToOwner(path, create);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    // The log's writes of a transaction reach the file in a few large writes (see log_write_vfs.h).
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, logWriteVfsName());
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         close();

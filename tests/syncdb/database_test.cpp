@@ -226,6 +226,66 @@ TEST_F(DatabaseTest, AWriteThatFillsTheLogIsMovedIntoTheFileAfterItsCommit)
     EXPECT_EQ(count(QStringLiteral("items")), 6000);
 }
 
+// The log's writes are gathered before they reach the file. A transaction far larger than the
+// writer's cache reads its own pages back from the log before it commits; one rolled back leaves
+// nothing; each commit is read whole by the other connection right after it and after a reopen.
+TEST_F(DatabaseTest, TransactionsLargerThanTheCacheReadBackTheirOwnLoggedPages)
+{
+    constexpr int kRows = 3000;
+    const auto fill = [](syncdb::Connection &c, int round) {
+        QList<QVariantList> rows;
+        for (int i = 0; i < kRows; ++i)
+            rows.append({QStringLiteral("row-%1").arg(i), QString(600, QChar('a' + (round + i) % 26)), i + round, 1.0});
+        c.executeMany(QStringLiteral("INSERT OR REPLACE INTO items(id, name, qty, price) VALUES (?, ?, ?, ?)"), rows);
+    };
+    const QString sums = QStringLiteral("SELECT count(*) AS n, total(qty) AS q, total(unicode(name)) AS u FROM items");
+    const auto expected = [](int round) {
+        double q = 0, u = 0;
+        for (int i = 0; i < kRows; ++i) {
+            q += i + round;
+            u += 'a' + (round + i) % 26;
+        }
+        return std::make_pair(q, u);
+    };
+    struct Seen {
+        qint64 n = 0;
+        double q = 0, u = 0;
+    };
+    const auto seen = [](const syncdb::Row &r) {
+        return Seen{r.value("n").toLongLong(), r.value("q").toDouble(), r.value("u").toDouble()};
+    };
+    Seen inside, afterRollback;
+    await(db->writeRaw([&](syncdb::Connection &c) {
+        c.exec(QStringLiteral("PRAGMA cache_size = 20"));
+        c.exec(QStringLiteral("BEGIN"));
+        fill(c, 1);
+        inside = seen(c.query(sums).value(0));
+        c.exec(QStringLiteral("ROLLBACK"));
+        afterRollback = seen(c.query(sums).value(0));
+    }));
+    EXPECT_EQ(inside.n, kRows);
+    EXPECT_EQ(std::make_pair(inside.q, inside.u), expected(1));
+    EXPECT_EQ(afterRollback.n, 0);
+    EXPECT_EQ(count(QStringLiteral("items")), 0);
+
+    for (int round = 2; round <= 3; ++round) {
+        await(db->writeRaw([&](syncdb::Connection &c) {
+            c.exec(QStringLiteral("BEGIN"));
+            fill(c, round);
+            c.exec(QStringLiteral("COMMIT"));
+        }));
+        const Seen read = seen(await(db->get(sums)));
+        EXPECT_EQ(read.n, kRows) << round;
+        EXPECT_EQ(std::make_pair(read.q, read.u), expected(round)) << round;
+    }
+    await(db->writeRaw([](syncdb::Connection &c) { c.exec(QStringLiteral("PRAGMA cache_size = -32768")); }));
+    await(db->close());
+    await(db->open(path, kKey, smallSchema()));
+    const Seen reopened = seen(await(db->get(sums)));
+    EXPECT_EQ(reopened.n, kRows);
+    EXPECT_EQ(std::make_pair(reopened.q, reopened.u), expected(3));
+}
+
 // Log-filling writes back to back: the log is moved beside the writer and starts again from its
 // beginning instead of growing with every write; closed right after the last one, the database
 // opens again with every row.
