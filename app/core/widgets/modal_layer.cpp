@@ -184,7 +184,8 @@ QPixmap ModalLayer::copyFromWindow() const
     const qreal ratio = win->devicePixelRatioF();
     if (shown.size() != (QSizeF(win->size()) * ratio).toSize())
         return renderBeneath();
-    QPixmap copy = QPixmap::fromImage(shown.convertToFormat(QImage::Format_RGB32));
+    // A copy of its own: the window goes on painting into its image.
+    QPixmap copy = QPixmap::fromImage(shown.copy());
     copy.setDevicePixelRatio(ratio);
     return copy;
 }
