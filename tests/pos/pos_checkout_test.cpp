@@ -14,12 +14,14 @@
 #include "views/pos/widgets/custom_payment_ways/customer_payment_content.h"
 #include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
 #include "views/pos/widgets/customer_last_transactions_dialog.h"
+#include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QCheckBox>
 #include <QCoroSignal>
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -673,6 +675,41 @@ TEST_F(PosCheckoutTest, SaveTapHandsTheCartToTheDialogAndClearsTheTab)
     EXPECT_EQ(order.value("customer_id"), kGuest);
     EXPECT_EQ(order.value("type"), "purchase");
     EXPECT_EQ(value("SELECT COUNT(*) FROM order_items WHERE order_id = ?", {order.value("id")}).toInt(), 1);
+}
+
+TEST_F(PosCheckoutTest, WhileTheDialogIsOpenOnlyTheSaveButtonShowsTheBusyFlag)
+{
+    English en;
+    stubCostSources();
+    openPos();
+    CartRow line{{"Item", "Amoxil"},     {"Number of Boxes", "2"}, {"Number of Strips", "0"}, {"Number of Pills", "0"},
+                 {"Actual Total", "2"},  {"Price", "10"},          {"Amount", "20"},         {PosCartRow::kCostPrice, "4"},
+                 {PosCartRow::kOrgProductId, "op-a"}};
+    screen->state().cart = {line, line};
+    screen->state().tabs[0].invoiceItems = {line, line};
+    screen->state().refresh(PointOfSalesScreenState::Cart);
+    QCoreApplication::processEvents();
+    auto *save = window.findChild<QPushButton *>(QStringLiteral("pos_save"));
+    ASSERT_NE(save, nullptr);
+    const QList<PosInvoiceItemCard *> cards = window.findChildren<PosInvoiceItemCard *>(QRegularExpression(QStringLiteral("^pos_line_card_\\d+$")));
+    ASSERT_EQ(cards.size(), 2);
+
+    emit screen->checkoutRequested();
+    QTRY_VERIFY(dialog() != nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->text(), QStringLiteral("⏳"));
+    // A second tap meanwhile opens nothing more.
+    save->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.findChildren<CustomPaymentWay *>(QStringLiteral("pos_payment_dialog")).size(), 1);
+
+    tap("pos_payment_cancel");
+    QTRY_VERIFY(!screen->state().busy);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->text(), QStringLiteral("Save"));
+    EXPECT_EQ(screen->state().cart.size(), 2);
+    EXPECT_EQ(window.findChildren<PosInvoiceItemCard *>(QRegularExpression(QStringLiteral("^pos_line_card_\\d+$"))), cards);
+    EXPECT_TRUE(cards[0]->isVisible() && cards[1]->isVisible());
 }
 
 } // namespace

@@ -4,16 +4,38 @@
 #include "core/widgets/overlay_stack.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 int &ModalLayer::slideDurationMs()
 {
     static int duration = 220;
     return duration;
+}
+
+int &ModalLayer::beneathRefreshDelayMs()
+{
+    static int delay = 250;
+    return delay;
+}
+
+namespace {
+// Copies taken again within this many refresh delays of each other count as one run of changes.
+constexpr int kRunGapDelays = 3;
+// A page beneath that changed in more runs than this is shown live.
+constexpr int kMaxChangesInARow = 4;
+// After a repaint of the card (which may hide a change beneath), the copy is taken again within this
+// many refresh delays.
+constexpr int kPaintedRepaintDelays = 8;
+// While a page beneath is drawn afresh, the older layers in it paint their barrier over what is drawn
+// beneath them, not their own copy of it.
+bool drawingBeneath = false;
 }
 
 QCoro::Task<QVariant> ModalLayer::open(QWidget *context, QWidget *card, Options options)
@@ -67,7 +89,12 @@ ModalLayer::ModalLayer(QWidget *host, QWidget *card, Options options, Completion
     previousFocus_ = QApplication::focusWidget();
     card_->setParent(this);
     setGeometry(host->rect());
-    host->installEventFilter(this);
+    // The window's resizes, repaint requests and paints (see eventFilter).
+    qApp->installEventFilter(this);
+    refresh_.setSingleShot(true);
+    connect(&refresh_, &QTimer::timeout, this, &ModalLayer::refreshBeneath);
+    if (options_.barrierColor.alpha() < 255)
+        useCopy(copyFromWindow());
     OverlayStack::place(host, this, OverlayZ::modal);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { pullFocusBack(now); });
 
@@ -126,9 +153,162 @@ QRect ModalLayer::cardGeometry() const
 
 void ModalLayer::relayout()
 {
-    if (card_)
-        card_->setGeometry(cardGeometry());
+    if (!card_) {
+        update();
+        return;
+    }
+    const QRect before = card_->geometry();
+    card_->setGeometry(cardGeometry());
+    // The barrier is even: only where the card was and is changes, unless it is still fading in.
+    if (options_.placement == Placement::Bottom && slide_ < 1.0)
+        update();
+    else
+        update(QRegion(before) + card_->geometry());
+}
+
+QPixmap ModalLayer::copyFromWindow() const
+{
+    QWidget *win = host_;
+    if (!win || !win->isWindow() || !win->isVisible() || !win->testAttribute(Qt::WA_Mapped))
+        return {};
+    QWindow *handle = win->windowHandle();
+    if (!handle || !handle->isExposed())
+        return {};
+    // What waits to be painted is painted first, so the copy shows the page as it is now.
+    QCoreApplication::sendPostedEvents(win, QEvent::UpdateRequest);
+    QBackingStore *store = win->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return renderBeneath();
+    const QImage &shown = *static_cast<const QImage *>(device);
+    const qreal ratio = win->devicePixelRatioF();
+    if (shown.size() != (QSizeF(win->size()) * ratio).toSize())
+        return renderBeneath();
+    // A copy of its own: the window goes on painting into its image.
+    QPixmap copy = QPixmap::fromImage(shown.copy());
+    copy.setDevicePixelRatio(ratio);
+    return copy;
+}
+
+QPixmap ModalLayer::renderBeneath() const
+{
+    if (!host_ || host_->size().isEmpty())
+        return {};
+    const qreal ratio = host_->devicePixelRatioF();
+    QPixmap copy((QSizeF(host_->size()) * ratio).toSize());
+    copy.setDevicePixelRatio(ratio);
+    copy.fill(host_->palette().color(QPalette::Window));
+    QPainter painter(&copy);
+    const bool outer = std::exchange(drawingBeneath, true);
+    host_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // children() lists in stacking order: what lies beneath this layer comes before it.
+    for (QObject *child : host_->children()) {
+        if (child == this)
+            break;
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && w->isVisible())
+            w->render(&painter, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    drawingBeneath = outer;
+    return copy;
+}
+
+void ModalLayer::useCopy(QPixmap copy)
+{
+    if (copy.isNull()) {
+        dropCopy();
+        return;
+    }
+    beneath_ = std::move(copy);
+    dimmed_ = beneath_;
+    QPainter painter(&dimmed_);
+    painter.fillRect(QRect(QPoint(), dimmed_.deviceIndependentSize().toSize()), options_.barrierColor);
+    painter.end();
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    ownRepaint_ = true;
     update();
+}
+
+void ModalLayer::dropCopy()
+{
+    if (beneath_.isNull())
+        return;
+    beneath_ = QPixmap();
+    dimmed_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void ModalLayer::refreshBeneath()
+{
+    refresh_.stop();
+    if (closed_ || showsLive_ || !host_ || !host_->isVisible())
+        return;
+    staleWhileCovered_ = false;
+    lastRefresh_.start();
+    useCopy(renderBeneath());
+}
+
+void ModalLayer::syncEnded(bool painted)
+{
+    if (closed_ || beneath_.isNull())
+        return;
+    if (ownRepaint_) {
+        // The repaint that showed a new copy.
+        ownRepaint_ = false;
+        if (painted)
+            return;
+    }
+    // Under a newer layer nothing of this one shows: the copy is taken again once that one goes.
+    if (topmost(this) != this) {
+        staleWhileCovered_ = true;
+        return;
+    }
+    if (painted) {
+        // The card or an overlay above painted: the page beneath may have changed in the same repaint.
+        planRefresh(kPaintedRepaintDelays * beneathRefreshDelayMs());
+        return;
+    }
+    if (refresh_.isActive() && refresh_.remainingTime() <= beneathRefreshDelayMs())
+        return;
+    const bool sameRun = lastRefresh_.isValid() && lastRefresh_.elapsed() < kRunGapDelays * beneathRefreshDelayMs();
+    changesInARow_ = sameRun ? changesInARow_ + 1 : 1;
+    if (changesInARow_ > kMaxChangesInARow) {
+        // A page that keeps changing (a progress, a live list) is shown as it changes.
+        showsLive_ = true;
+        refresh_.stop();
+        dropCopy();
+        return;
+    }
+    planRefresh(beneathRefreshDelayMs());
+}
+
+void ModalLayer::planRefresh(int ms)
+{
+    if (!refresh_.isActive() || refresh_.remainingTime() > ms)
+        refresh_.start(ms);
+}
+
+void ModalLayer::uncovered()
+{
+    if (staleWhileCovered_) {
+        staleWhileCovered_ = false;
+        syncEnded(false);
+    }
+}
+
+bool ModalLayer::paintsOver(const QWidget *w) const
+{
+    // The window's child that w sits in: this layer, an overlay above it or the page beneath.
+    const QWidget *top = w;
+    while (top && top->parentWidget() != host_)
+        top = top->parentWidget();
+    if (!top)
+        return false;
+    if (top == this)
+        return true;
+    const QObjectList &children = host_->children();
+    return children.indexOf(const_cast<QWidget *>(top)) > children.indexOf(const_cast<ModalLayer *>(this));
 }
 
 void ModalLayer::finish(const QVariant &result)
@@ -136,9 +316,11 @@ void ModalLayer::finish(const QVariant &result)
     if (closed_)
         return;
     closed_ = true;
-    if (host_)
-        host_->removeEventFilter(this);
+    qApp->removeEventFilter(this);
+    refresh_.stop();
     hide();
+    if (ModalLayer *below = host_ ? topmost(host_) : nullptr)
+        below->uncovered();
     if (previousFocus_ && previousFocus_->isVisible())
         previousFocus_->setFocus(Qt::PopupFocusReason);
     emit finished(result);
@@ -160,9 +342,39 @@ void ModalLayer::pullFocusBack(QWidget *now)
 
 bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == host_ && event->type() == QEvent::Resize) {
-        setGeometry(host_->rect());
-        relayout();
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == host_ && !closed_) {
+            setGeometry(host_->rect());
+            relayout();
+            // The page beneath is laid out anew: shown through the barrier until it is copied again.
+            if (!beneath_.isNull()) {
+                dropCopy();
+                refresh_.start(0);
+            }
+        }
+        break;
+    case QEvent::UpdateRequest:
+        // A repaint of the window that paints nothing of this layer or above repainted only what the
+        // layer covers.
+        if (watched == host_ && !beneath_.isNull() && !watchingSync_) {
+            watchingSync_ = true;
+            paintedInSync_ = false;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    watchingSync_ = false;
+                    syncEnded(paintedInSync_);
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    case QEvent::Paint:
+        if (watchingSync_ && watched->isWidgetType() && paintsOver(static_cast<QWidget *>(watched)))
+            paintedInSync_ = true;
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -177,6 +389,13 @@ bool ModalLayer::event(QEvent *event)
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (!beneath_.isNull() && !drawingBeneath) {
+        if (options_.placement != Placement::Bottom || slide_ >= 1.0) {
+            p.drawPixmap(0, 0, dimmed_);
+            return;
+        }
+        p.drawPixmap(0, 0, beneath_);
+    }
     QColor barrier = options_.barrierColor;
     barrier.setAlphaF(barrier.alphaF() * (options_.placement == Placement::Bottom ? slide_ : 1.0));
     p.fillRect(rect(), barrier);

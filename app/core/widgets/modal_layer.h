@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QMargins>
+#include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -16,6 +19,14 @@ class Completion;
 // An in-window modal layer: covers the window, paints the barrier, lays out one card, keeps the
 // keyboard focus inside it and finishes once with a result. A click on the barrier or Escape
 // finishes it with no result (an invalid QVariant) when it is dismissible.
+//
+// Over a shown window the layer paints a copy of what lies beneath, dimmed, and is opaque: an update
+// of the card then repaints the card and that copy only, never the page below. The copy is taken
+// again when the window is resized, when the layer above it goes and something changed meanwhile,
+// shortly after a repaint of the window that painted nothing (only the covered page had changed),
+// and a while after a repaint of the card (the page may have changed in the same repaint). A page
+// that keeps changing beneath is shown live again, through a see-through barrier, for the rest of
+// the layer's life.
 class ModalLayer : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +70,12 @@ public:
     }
     // Finishes once; later calls are ignored. The layer then removes itself.
     void finish(const QVariant &result = QVariant());
+    // Whether the layer paints a copy of the page beneath (false: see-through, the page paints).
+    bool showsCopyOfBeneath() const { return !beneath_.isNull(); }
+    // Takes the copy of the page beneath again, now.
+    void refreshBeneath();
+    // The delay from a change beneath to the new copy.
+    static int &beneathRefreshDelayMs();
 
 signals:
     void finished(const QVariant &result);
@@ -75,6 +92,19 @@ protected:
 private:
     void relayout();
     void pullFocusBack(QWidget *now);
+    // The page beneath as the window last showed it; null when it cannot be read.
+    QPixmap copyFromWindow() const;
+    // The page beneath drawn afresh: the window and its children below this layer.
+    QPixmap renderBeneath() const;
+    void useCopy(QPixmap copy);
+    void dropCopy();
+    // A repaint of the window ended; painted: whether it painted this layer or an overlay above.
+    void syncEnded(bool painted);
+    void planRefresh(int ms);
+    void uncovered();
+    // Whether w paints in this layer or in an overlay above it (what a repaint of the window can
+    // still paint while the layer copies the page).
+    bool paintsOver(const QWidget *w) const;
 
     QPointer<QWidget> host_;
     QPointer<QWidget> card_;
@@ -85,4 +115,14 @@ private:
     bool closed_ = false;
     bool pressOnBarrier_ = false;
     double slide_ = 1.0;  // 0: below the window, 1: in place
+    QPixmap beneath_;      // the page beneath, as shown
+    QPixmap dimmed_;       // the same under the barrier in place
+    QTimer refresh_;
+    QElapsedTimer lastRefresh_;
+    int changesInARow_ = 0;
+    bool staleWhileCovered_ = false;
+    bool showsLive_ = false;
+    bool ownRepaint_ = false;
+    bool watchingSync_ = false;
+    bool paintedInSync_ = false;
 };

@@ -316,7 +316,8 @@ QCoro::Task<void> PointOfSalesScreen::_onSaveTap()
     }
     QPointer<PointOfSalesScreen> self(this);
     state_->busy = true;
-    render(PointOfSalesScreenState::Cart);
+    // The busy flag shows on the save button only; the lines are not built again for it.
+    invoiceSection_->setSaving(true);
     std::exception_ptr failure;
     try {
         co_await _prepareAndShowPaymentDialog();
@@ -325,7 +326,7 @@ QCoro::Task<void> PointOfSalesScreen::_onSaveTap()
     }
     if (self) {
         state_->busy = false;
-        render(PointOfSalesScreenState::Cart);
+        invoiceSection_->setSaving(false);
     }
     if (failure)
         std::rethrow_exception(failure);

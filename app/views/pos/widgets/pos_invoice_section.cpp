@@ -817,6 +817,12 @@ void POSInvoiceSection::setArgs(Args args)
     render();
 }
 
+void POSInvoiceSection::setSaving(bool saving)
+{
+    args_.isSaving = saving;
+    renderSave();
+}
+
 QList<int> POSInvoiceSection::_serials(const QList<CartRow> &rows)
 {
     QList<int> out;
@@ -896,6 +902,12 @@ void POSInvoiceSection::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         render();
     QWidget::changeEvent(event);
+}
+
+void POSInvoiceSection::renderSave()
+{
+    save_->setText(args_.isSaving ? QStringLiteral("⏳") : tx(u"حفظ", u"Save", u"Kaydet"));
+    save_->setEnabled(!args_.isSaving);
 }
 
 void POSInvoiceSection::render()
@@ -1011,8 +1023,7 @@ void POSInvoiceSection::render()
         totals_->setTotals(args_.totalsList, args_.currencySuffix);
     cancel_->setVisible(args_.showCancel);
     cancel_->setText(tx(u"إلغاء", u"Cancel", u"İptal"));
-    save_->setText(args_.isSaving ? QStringLiteral("⏳") : tx(u"حفظ", u"Save", u"Kaydet"));
-    save_->setEnabled(!args_.isSaving);
+    renderSave();
     const QColor saveColor = args_.saveColor.value_or(ColorsManager::brandBlue());
     const QColor saveText = args_.saveTextColor.value_or(QColor(Qt::white));
     restyle(save_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 10px; font-weight: bold; }")

@@ -192,6 +192,8 @@ public:
     explicit POSInvoiceSection(QWidget *parent = nullptr);
     void setArgs(Args args);
     const Args &args() const { return args_; }
+    // Only the save button follows a save starting or ending: the lines stay as they are.
+    void setSaving(bool saving);
 
     // The totals section (its three fields belong to the owner, who listens to them).
     InvoiceStatusSection *totals() const { return totals_; }
@@ -212,6 +214,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void renderSave();
     void render();
     Args args_;
     QLabel *title_;
