@@ -69,6 +69,7 @@ private:
     QWidget *_buildOrdersList();
     QWidget *_buildItem(const QVariant &item, int index);
     void _onCardTap(const QVariantMap &row);
+    void _warmUpCards();
 
     QStringList initialMethods_;
     QPointer<InvoiceHistoryController> controller_;
