@@ -39,6 +39,7 @@
 #include "views/shell/desktop_layout.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -390,19 +391,34 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *
     }
     note_->setVisible(controller_->_scope().isRestricted());
     retranslate();
-    _onControllerChanged();
     _warmUpCards();
+    _onControllerChanged();
 }
+
+namespace {
+enum class WarmUp { notStarted, running, done };
+WarmUp &cardWarmUp()
+{
+    static WarmUp state = WarmUp::notStarted;
+    return state;
+}
+// The screens whose first cards wait for the warm-up.
+QList<QPointer<InvoiceHistoryScreen>> &waitingForWarmUp()
+{
+    static QList<QPointer<InvoiceHistoryScreen>> screens;
+    return screens;
+}
+} // namespace
 
 void InvoiceHistoryScreen::_warmUpCards()
 {
     // The first cards of a process pay for their fonts: each size looks its symbols up through
-    // the fallback fonts once, and each glyph is drawn once. While the first page is read, the
-    // fonts of a sample card are used here one a timer turn, so no single turn pays for them all.
-    static bool warmed = false;
-    if (warmed)
+    // the fallback fonts once, and each glyph is drawn once. The fonts of a sample card are used
+    // here ahead, one a timer turn, and the first page's cards are built once they all are: built
+    // together in one turn, they made the longest stall of the screen.
+    if (cardWarmUp() != WarmUp::notStarted)
         return;
-    warmed = true;
+    cardWarmUp() = WarmUp::running;
     const QVariantMap sample{{QStringLiteral("id"), QStringLiteral("0123456789")},
                              {QStringLiteral("type"), QStringLiteral("purchase")},
                              {QStringLiteral("total"), 10.5},
@@ -429,22 +445,31 @@ void InvoiceHistoryScreen::_warmUpCards()
         entry.second += text;
     }
     delete card;
-    auto pending = std::make_shared<QList<std::pair<QFont, QString>>>(texts.values());
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [this, pending, step] {
+    _warmUpStep(std::make_shared<QList<std::pair<QFont, QString>>>(texts.values()));
+}
+
+void InvoiceHistoryScreen::_warmUpStep(std::shared_ptr<QList<std::pair<QFont, QString>>> pending)
+{
+    // The steps hold no screen: one closed meanwhile leaves the others their warm fonts.
+    QTimer::singleShot(1, QCoreApplication::instance(), [pending] {
         if (pending->isEmpty()) {
-            *step = nullptr;
+            cardWarmUp() = WarmUp::done;
+            const QList<QPointer<InvoiceHistoryScreen>> screens = std::exchange(waitingForWarmUp(), {});
+            for (const QPointer<InvoiceHistoryScreen> &screen : screens)
+                if (screen)
+                    screen->_onControllerChanged();
             return;
         }
         const auto [font, text] = pending->takeFirst();
-        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const QFontMetrics metrics(font);
+        QImage image(std::max(1, metrics.horizontalAdvance(text)), std::max(1, metrics.height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         QPainter p(&image);
         p.setFont(font);
-        p.drawText(QPointF(0, 0), text);
+        p.drawText(QPointF(0, metrics.ascent()), text);
         p.end();
-        QTimer::singleShot(1, this, *step);
-    };
-    QTimer::singleShot(1, this, *step);
+        _warmUpStep(pending);
+    });
 }
 
 InvoiceHistoryScreen::~InvoiceHistoryScreen()
@@ -523,9 +548,16 @@ void InvoiceHistoryScreen::_onControllerChanged()
         body_->setCurrentWidget(emptyView_);
         return;
     }
-    body_->setCurrentWidget(list_);
-    if (seenResets_ == controller_->pagingResets())
+    if (seenResets_ == controller_->pagingResets()) {
+        body_->setCurrentWidget(list_);
         return;
+    }
+    if (cardWarmUp() == WarmUp::running) {
+        if (!waitingForWarmUp().contains(this))
+            waitingForWarmUp() << this;
+        return;
+    }
+    body_->setCurrentWidget(list_);
     seenResets_ = controller_->pagingResets();
     startDetached(pages_->reset(), this);
 }
