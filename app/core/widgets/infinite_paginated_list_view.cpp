@@ -223,7 +223,12 @@ void InfinitePaginatedListView::render()
         column_->insertWidget(headerSlots, stateView_, 1);
         return;
     }
-    // Append the rows built since the last render; earlier rows stay as they are.
+    // Append the rows built since the last render; earlier rows stay as they are. Rows added to a
+    // list on screen are shown here with the column's layout held until the last one: shown one by
+    // one on later turns, as Qt does by itself, each would lay out every row above it again.
+    const bool holdLayout = content_->isVisible() && items_.size() - builtItems_ > 1;
+    if (holdLayout)
+        column_->setEnabled(false);
     for (int i = builtItems_; i < items_.size(); ++i) {
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("infinite_list_item_%1").arg(i));
@@ -235,6 +240,8 @@ void InfinitePaginatedListView::render()
                 l->addWidget(w);
         itemWidgets_.append(entry);
         column_->insertWidget(headerSlots + i, entry);
+        if (holdLayout)
+            entry->show();
     }
     // Separators sit after every item but the last: the previous last item gets one now.
     if (args_.separatorBuilder) {
@@ -254,5 +261,9 @@ void InfinitePaginatedListView::render()
         spinner->setObjectName(QStringLiteral("infinite_list_loading_more"));
         moreLoading_ = spinner;
         column_->insertWidget(headerSlots + int(items_.size()), spinner);
+    }
+    if (holdLayout) {
+        column_->setEnabled(true);
+        column_->activate();
     }
 }

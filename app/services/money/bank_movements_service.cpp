@@ -6,6 +6,7 @@
 #include "services/money/money_db.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 bool blank(const std::optional<QString> &v)
@@ -103,13 +104,21 @@ QCoro::Task<BankMovementsService::Page> BankMovementsService::load(Query query)
         page.totalOut += totals.second;
     }
     if (parts.size() > 1) {
-        const auto key = [](const syncdb::Row &r) {
-            return std::pair{RowValues::toText(r.value(QStringLiteral("occurred_at"))),
-                             RowValues::toText(r.value(QStringLiteral("created_at")))};
-        };
-        std::stable_sort(rows.begin(), rows.end(), [&key](const syncdb::Row &a, const syncdb::Row &b) { return key(a) > key(b); });
-        if (rows.size() > query.limit + 1)
-            rows.resize(query.limit + 1);
+        // Newest first over both parts, each row's key read once rather than at every comparison.
+        QList<std::pair<QString, QString>> keys;
+        keys.reserve(rows.size());
+        for (const syncdb::Row &r : std::as_const(rows))
+            keys << std::pair{RowValues::toText(r.value(QStringLiteral("occurred_at"))),
+                              RowValues::toText(r.value(QStringLiteral("created_at")))};
+        QList<qsizetype> order(rows.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys.at(a) > keys.at(b); });
+        QList<syncdb::Row> sorted;
+        const qsizetype kept = std::min<qsizetype>(rows.size(), query.limit + 1);
+        sorted.reserve(kept);
+        for (qsizetype i = 0; i < kept; ++i)
+            sorted << rows.at(order.at(i));
+        rows = std::move(sorted);
     }
     page.entries.reserve(rows.size());
     for (const syncdb::Row &row : std::as_const(rows))

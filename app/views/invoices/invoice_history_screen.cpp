@@ -38,17 +38,23 @@
 #include "views/pos/widgets/invoice_filters_sheet.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -71,9 +77,41 @@ void setTextColor(QWidget *w, const QColor &color)
     w->setPalette(p);
 }
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidget *parent, const QString &name = {})
+// The size of a text in a font, measured once a process: the texts every card repeats (its
+// symbols, pills and buttons) would otherwise be shaped again for each card, and a symbol that
+// the font lacks is looked up through every fallback font each time.
+QSize measuredOnce(const QString &text, const QFont &font, int kind, const QMargins &margins, const std::function<QSize()> &measure)
 {
-    auto *l = new QLabel(text, parent);
+    static QHash<QString, QSize> sizes;
+    const QString key = QString::number(kind) + QChar(0x1f) + text + QChar(0x1f) + font.key() + QChar(0x1f) +
+                        QString::number(margins.left()) + QLatin1Char(',') + QString::number(margins.top()) + QLatin1Char(',') +
+                        QString::number(margins.right()) + QLatin1Char(',') + QString::number(margins.bottom());
+    const auto it = sizes.constFind(key);
+    if (it != sizes.constEnd())
+        return *it;
+    const QSize size = measure();
+    sizes.insert(key, size);
+    return size;
+}
+
+// A label whose text repeats from card to card.
+class RepeatedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        return measuredOnce(text(), font(), 0, contentsMargins(), [this] { return QLabel::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        return measuredOnce(text(), font(), 1, contentsMargins(), [this] { return QLabel::minimumSizeHint(); });
+    }
+};
+
+QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidget *parent, const QString &name = {},
+              bool repeated = false)
+{
+    auto *l = repeated ? new RepeatedLabel(text, parent) : new QLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);
@@ -86,9 +124,9 @@ QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidg
 }
 
 // A label on a rounded tint of its own colour.
-class PillLabel : public QLabel {
+class PillLabel : public RepeatedLabel {
 public:
-    PillLabel(const QString &text, const QColor &color, QWidget *parent) : QLabel(text, parent), tint_(color)
+    PillLabel(const QString &text, const QColor &color, QWidget *parent) : RepeatedLabel(text, parent), tint_(color)
     {
         tint_.setAlphaF(0.12);
         setContentsMargins(8, 2, 8, 2);
@@ -150,8 +188,10 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics fm(font());
-        return QSize(fm.horizontalAdvance(text()) + 22, fm.height() + 8);
+        return measuredOnce(text(), font(), 2, {}, [this] {
+            const QFontMetrics fm(font());
+            return QSize(fm.horizontalAdvance(text()) + 22, fm.height() + 8);
+        });
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -178,7 +218,7 @@ QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, con
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(label(icon, 14, false, ColorsManager::grayLight500(), w));
+    row->addWidget(label(icon, 14, false, ColorsManager::grayLight500(), w, {}, true));
     row->addWidget(label(text, 12, false, ColorsManager::grayLight500(), w, QStringLiteral("text")));
     return w;
 }
@@ -321,12 +361,6 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *
     spinner->setObjectName(QStringLiteral("invoiceHistoryLoading"));
     lv->addWidget(spinner, 0, Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    AppEmptyState::Args empty;
-    empty.illustration = AppEmptyIllustrations::receipt();
-    empty.title = tx(u"لا توجد فواتير", u"No invoices", u"Fatura yok");
-    emptyView_ = new AppEmptyState(empty, stackHost);
-    emptyView_->setObjectName(QStringLiteral("invoiceHistoryEmpty"));
-    body_->addWidget(emptyView_);
     body_->addWidget(_buildOrdersList());
     column->addWidget(stackHost, 1);
 
@@ -357,7 +391,85 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *
     }
     note_->setVisible(controller_->_scope().isRestricted());
     retranslate();
+    _warmUpCards();
     _onControllerChanged();
+}
+
+namespace {
+enum class WarmUp { notStarted, running, done };
+WarmUp &cardWarmUp()
+{
+    static WarmUp state = WarmUp::notStarted;
+    return state;
+}
+// The screens whose first cards wait for the warm-up.
+QList<QPointer<InvoiceHistoryScreen>> &waitingForWarmUp()
+{
+    static QList<QPointer<InvoiceHistoryScreen>> screens;
+    return screens;
+}
+} // namespace
+
+void InvoiceHistoryScreen::_warmUpCards()
+{
+    // The first cards of a process pay for their fonts: each size looks its symbols up through
+    // the fallback fonts once, and each glyph is drawn once. The fonts of a sample card are used
+    // here ahead, one a timer turn, and the first page's cards are built once they all are: built
+    // together in one turn, they made the longest stall of the screen.
+    if (cardWarmUp() != WarmUp::notStarted)
+        return;
+    cardWarmUp() = WarmUp::running;
+    const QVariantMap sample{{QStringLiteral("id"), QStringLiteral("0123456789")},
+                             {QStringLiteral("type"), QStringLiteral("purchase")},
+                             {QStringLiteral("total"), 10.5},
+                             {QStringLiteral("paid_amount"), 5},
+                             {QStringLiteral("paid_cash"), 5},
+                             {QStringLiteral("payment_rows"), 1},
+                             {QStringLiteral("return_count"), 1},
+                             {QStringLiteral("employee_name"), QStringLiteral("-")},
+                             {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00.000")}};
+    QWidget *card = _buildOrderCard(sample);
+    card->setParent(this);
+    card->hide();
+    QHash<QString, std::pair<QFont, QString>> texts; // by font
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        QString text;
+        if (const auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (const auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        if (text.isEmpty())
+            continue;
+        auto &entry = texts[w->font().key()];
+        entry.first = w->font();
+        entry.second += text;
+    }
+    delete card;
+    _warmUpStep(std::make_shared<QList<std::pair<QFont, QString>>>(texts.values()));
+}
+
+void InvoiceHistoryScreen::_warmUpStep(std::shared_ptr<QList<std::pair<QFont, QString>>> pending)
+{
+    // The steps hold no screen: one closed meanwhile leaves the others their warm fonts.
+    QTimer::singleShot(1, QCoreApplication::instance(), [pending] {
+        if (pending->isEmpty()) {
+            cardWarmUp() = WarmUp::done;
+            const QList<QPointer<InvoiceHistoryScreen>> screens = std::exchange(waitingForWarmUp(), {});
+            for (const QPointer<InvoiceHistoryScreen> &screen : screens)
+                if (screen)
+                    screen->_onControllerChanged();
+            return;
+        }
+        const auto [font, text] = pending->takeFirst();
+        const QFontMetrics metrics(font);
+        QImage image(std::max(1, metrics.horizontalAdvance(text)), std::max(1, metrics.height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setFont(font);
+        p.drawText(QPointF(0, metrics.ascent()), text);
+        p.end();
+        _warmUpStep(pending);
+    });
 }
 
 InvoiceHistoryScreen::~InvoiceHistoryScreen()
@@ -424,12 +536,28 @@ void InvoiceHistoryScreen::_onControllerChanged()
     }
     if (controller_->shownRows().isEmpty()) {
         seenResets_ = controller_->pagingResets();
+        if (!emptyView_) {
+            // Built on first need: most openings have invoices to show.
+            AppEmptyState::Args empty;
+            empty.illustration = AppEmptyIllustrations::receipt();
+            empty.title = tx(u"لا توجد فواتير", u"No invoices", u"Fatura yok");
+            emptyView_ = new AppEmptyState(empty);
+            emptyView_->setObjectName(QStringLiteral("invoiceHistoryEmpty"));
+            body_->addWidget(emptyView_);
+        }
         body_->setCurrentWidget(emptyView_);
         return;
     }
-    body_->setCurrentWidget(list_);
-    if (seenResets_ == controller_->pagingResets())
+    if (seenResets_ == controller_->pagingResets()) {
+        body_->setCurrentWidget(list_);
         return;
+    }
+    if (cardWarmUp() == WarmUp::running) {
+        if (!waitingForWarmUp().contains(this))
+            waitingForWarmUp() << this;
+        return;
+    }
+    body_->setCurrentWidget(list_);
     seenResets_ = controller_->pagingResets();
     startDetached(pages_->reset(), this);
 }
@@ -519,7 +647,7 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(label(isReturn ? QStringLiteral("↩") : QStringLiteral("🧾"), 16, false, isReturn ? kGreen : QColor(), card));
+    head->addWidget(label(isReturn ? QStringLiteral("↩") : QStringLiteral("🧾"), 16, false, isReturn ? kGreen : QColor(), card, {}, true));
     auto *number = label(_shortId(id), 14, true, QColor(), card, QStringLiteral("invoiceCardId"));
     if (cancelled) {
         QFont f = number->font();

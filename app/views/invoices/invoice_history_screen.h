@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -13,7 +14,9 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 class InfinitePaginatedListController;
 class InfinitePaginatedListView;
@@ -69,6 +72,8 @@ private:
     QWidget *_buildOrdersList();
     QWidget *_buildItem(const QVariant &item, int index);
     void _onCardTap(const QVariantMap &row);
+    void _warmUpCards();
+    static void _warmUpStep(std::shared_ptr<QList<std::pair<QFont, QString>>> pending);
 
     QStringList initialMethods_;
     QPointer<InvoiceHistoryController> controller_;
