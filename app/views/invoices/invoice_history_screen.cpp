@@ -323,7 +323,7 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *
     search_ = new QLineEdit(body);
     search_->setObjectName(QStringLiteral("invoiceHistorySearch"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(QIcon(QStringLiteral(":/icons/search-normal.svg")), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(QStringLiteral(":/assets/icons/search-normal.svg")), QLineEdit::LeadingPosition);
     searchRow->addWidget(search_, 1);
     filterButton_ = new QToolButton(body);
     filterButton_->setObjectName(QStringLiteral("invoiceHistoryFilterButton"));
