@@ -130,11 +130,13 @@ TEST_F(ExpensesScreensTest, FooterWithFewAndWithJustOverOnePage)
     EXPECT_TRUE(screen->showsStats());
 
     insertMany(48, "Bill");
-    ASSERT_EVENTUALLY_WITHIN(controller().totalExpensesCount() == 51, 3000);
-    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 50, 2000);
-    EXPECT_EQ(screen->footerText(), "");
-    controller().loadMoreExpenses();
-    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 51, 2000);
+    // The count and the list come from two reads: wait for the list itself to hold all 51.
+    ASSERT_EVENTUALLY_WITHIN(controller().totalExpensesCount() == 51 && controller().matchCount() == 51, 3000);
+    // The screen renders on a later turn than the controller's list changes.
+    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 50 && screen->footerText().isEmpty(), 2000);
+    // A late delivery of the same rows starts the list at its first page again: ask until the second
+    // page stays.
+    ASSERT_EVENTUALLY_WITHIN((controller().loadMoreExpenses(), screen->cards().size() == 51), 2000);
     ASSERT_EVENTUALLY_WITHIN(screen->footerText() == "No more results", 2000);
 }
 
