@@ -61,29 +61,28 @@ const QStringList kBoxNames = {QStringLiteral("box"), QStringLiteral("strip"), Q
 // sheet per box, label and button costs a polish each, and a style-sheet rounded background is an
 // antialiased fill cut into many spans, which the raster engine hands to its thread pool.
 
-// A rounded box of one fill and an optional 1-pixel border, drawn once for its size and colours and
-// then copied.
-void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border, qreal radius, qreal penWidth = 1)
+// A rounded box of one fill and an optional border (1 pixel unless said), drawn once for its size
+// and colours and then copied.
+QPixmap roundedBoxPixmap(const QSize &size, const QColor &fill, const QColor &border, qreal radius, qreal penWidth, qreal ratio)
 {
-    const qreal ratio = p.device()->devicePixelRatioF();
-    const QString key = QStringLiteral("pos_card_box:%1x%2:%3:%4:%5:%6")
-                            .arg(rect.width())
-                            .arg(rect.height())
+    const QString key = QStringLiteral("pos_card_box:%1x%2:%3:%4:%5:%6:%7")
+                            .arg(size.width())
+                            .arg(size.height())
                             .arg(fill.rgba())
                             .arg(border.isValid() ? border.rgba() : 0u)
                             .arg(radius)
                             .arg(ratio)
-                            + QStringLiteral(":%1").arg(penWidth);
+                            .arg(penWidth);
     QPixmap box;
     if (!QPixmapCache::find(key, &box)) {
-        box = QPixmap(rect.size() * ratio);
+        box = QPixmap(size * ratio);
         box.setDevicePixelRatio(ratio);
         box.fill(Qt::transparent);
         QPainter q(&box);
         q.setRenderHint(QPainter::Antialiasing);
         q.setPen(border.isValid() ? QPen(border, penWidth) : QPen(Qt::NoPen));
         q.setBrush(fill);
-        const QRectF r(QPointF(0, 0), QSizeF(rect.size()));
+        const QRectF r(QPointF(0, 0), QSizeF(size));
         // As a style sheet's border-radius: the outer edge is rounded by the radius, the pen's middle by half a pen less.
         const qreal half = penWidth / 2;
         if (border.isValid())
@@ -93,7 +92,38 @@ void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const Q
         q.end();
         QPixmapCache::insert(key, box);
     }
-    p.drawPixmap(rect.topLeft(), box);
+    return box;
+}
+
+void paintRoundedBox(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border, qreal radius)
+{
+    p.drawPixmap(rect.topLeft(), roundedBoxPixmap(rect.size(), fill, border, radius, 1, p.device()->devicePixelRatioF()));
+}
+
+// A large rounded box of an opaque fill: its corners and edges are copied from one small box, and its
+// inside is a plain fill, so a card-sized box blends only its rim.
+void paintRoundedFrame(QPainter &p, const QRect &rect, const QColor &fill, const QColor &border, int radius, qreal penWidth)
+{
+    const int r = radius;
+    if (rect.width() <= 2 * r + 1 || rect.height() <= 2 * r + 1) {
+        p.drawPixmap(rect.topLeft(), roundedBoxPixmap(rect.size(), fill, border, radius, penWidth, p.device()->devicePixelRatioF()));
+        return;
+    }
+    const qreal ratio = p.device()->devicePixelRatioF();
+    const QPixmap box = roundedBoxPixmap(QSize(2 * r + 1, 2 * r + 1), fill, border, radius, penWidth, ratio);
+    const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    const int inner = w - 2 * r, tall = h - 2 * r;
+    // Source slices in the small box's device pixels: the corner, the one-pixel middle, the far corner.
+    const auto src = [ratio](int sx, int sy, int sw, int sh) { return QRectF(sx * ratio, sy * ratio, sw * ratio, sh * ratio); };
+    p.drawPixmap(QRectF(x, y, r, r), box, src(0, 0, r, r));
+    p.drawPixmap(QRectF(x + w - r, y, r, r), box, src(r + 1, 0, r, r));
+    p.drawPixmap(QRectF(x, y + h - r, r, r), box, src(0, r + 1, r, r));
+    p.drawPixmap(QRectF(x + w - r, y + h - r, r, r), box, src(r + 1, r + 1, r, r));
+    p.drawPixmap(QRectF(x + r, y, inner, r), box, src(r, 0, 1, r));
+    p.drawPixmap(QRectF(x + r, y + h - r, inner, r), box, src(r, r + 1, 1, r));
+    p.drawPixmap(QRectF(x, y + r, r, tall), box, src(0, r, r, 1));
+    p.drawPixmap(QRectF(x + w - r, y + r, r, tall), box, src(r + 1, r, r, 1));
+    p.fillRect(QRect(x + r, y + r, inner, tall), fill);
 }
 
 // An editable figure of a card: centred bold text on a rounded tint with a grey border, the border in
@@ -580,7 +610,7 @@ void PosInvoiceItemCard::paintEvent(QPaintEvent *)
 {
     // The card itself: white, rounded, with a light grey border.
     QPainter p(this);
-    paintRoundedBox(p, rect(), ColorsManager::white(), ColorsManager::grayLight300(), 12, 1.5);
+    paintRoundedFrame(p, rect(), ColorsManager::white(), ColorsManager::grayLight300(), 12, 1.5);
 }
 
 bool PosInvoiceItemCard::eventFilter(QObject *watched, QEvent *event)
