@@ -15,6 +15,7 @@
 #include "services/auth/auth_service.h"
 #include "services/employees/employees_service.h"
 
+#include <QPointer>
 #include <QDebug>
 
 PharmacySelectionController::PharmacySelectionController()
@@ -148,11 +149,16 @@ QCoro::Task<void> PharmacySelectionController::confirmSelection()
     confirming = true;
     emit changed();
     const Roles role = *selectedRole;
-    Registry &registry = Registry::instance();
+    // The confirmation outlives its awaits only while this controller lives: a sign-out or a reset
+    // of the registry meanwhile drops it, and with it the registry it was taken from.
+    QPointer<PharmacySelectionController> self(this);
     std::exception_ptr error;
     try {
         const bool wasConnected = isSyncConnected && isSyncConnected(); // 4
-        co_await registry.get<AuthService>().saveSelectedRole(role);      // 5
+        co_await Registry::instance().get<AuthService>().saveSelectedRole(role); // 5
+        if (!self)
+            co_return;
+        Registry &registry = Registry::instance();
         const std::optional<QString> pharmacyId =
             role.organization && role.organization->id && !role.organization->id->isEmpty() ? role.organization->id
                                                                                               : std::nullopt;
@@ -171,18 +177,26 @@ QCoro::Task<void> PharmacySelectionController::confirmSelection()
         if (wasConnected) { // 8
             if (reconnectWithCurrentRole)
                 co_await reconnectWithCurrentRole();
+            if (!self)
+                co_return;
             injectPowerSyncControllers();
         }
         AuthController &auth = registry.get<AuthController>();
         const std::optional<QString> userId = auth.user ? auth.user->id : std::nullopt;
         if (userId && pharmacyId && role.type != QStringLiteral("student")) { // 9
             const bool active = co_await registry.get<EmployeesService>().isEmployeeActive(*pharmacyId, *userId);
+            if (!self)
+                co_return;
             if (!active) {
                 confirming = false;
                 emit changed();
                 co_await _captureBeforeForcedLogout();
+                if (!self)
+                    co_return;
                 if (logout)
                     co_await logout();
+                if (!self)
+                    co_return;
                 startDetached(AppSnackBar::danger(tx(u"معطل", u"Disabled", u"Devre dışı"), std::nullopt, context));
                 co_return;
             }
@@ -194,6 +208,8 @@ QCoro::Task<void> PharmacySelectionController::confirmSelection()
     } catch (...) {
         error = std::current_exception();
     }
+    if (!self)
+        co_return;
     confirming = false; // 12
     emit changed();
     startDetached(AppSnackBar::warning(alert, messageFromException(error), context));
