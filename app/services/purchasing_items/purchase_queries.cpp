@@ -67,6 +67,27 @@ const QString kStockSum = QStringLiteral(
     "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) FROM organization_product_transactions "
     "WHERE organization_product_id = %1 AND deleted_at IS NULL), 0)");
 
+// The catalogue considers the product live.
+const QString kLive = QStringLiteral("(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1)");
+
+// The order of the pharmacy's rows among those that rank alike on the first keys; the ids settle
+// rows of one name.
+const QString kPharmacyOrder = QStringLiteral("%1 DESC, p.name ASC, p.id ASC, op.id ASC").arg(kLive);
+
+// The columns of a row of the pharmacy's products (op) joined to its catalogue product (p), whose
+// name begins with the term.
+QString stockedColumns()
+{
+    return QStringLiteral(
+               "p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
+               "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
+               "CAST(op.cost_price AS REAL) AS organization_cost_price, "
+               "CAST(op.sell_price AS REAL) AS organization_sell_price, "
+               "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, 1 AS k1, "
+               "%1 AS live")
+        .arg(kLive);
+}
+
 } // namespace
 
 QString PurchaseQueries::idList(const QStringList &ids)
@@ -158,16 +179,16 @@ QString PurchaseQueries::buildSearch(int excludedCount, int ingredientMatchedCou
                "CAST(op.sell_price AS REAL) AS organization_sell_price, "
                "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, "
                "COALESCE(ks_starts_with(psi.folded, ?%2), -1) AS k1, "
-               "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
+               "%6 AS live "
                "FROM products p "
                "LEFT JOIN organization_products op ON op.product_id = p.id AND op.organization_id = ?1 "
                "AND op.deleted_at IS NULL "
                "LEFT JOIN product_search_index psi ON psi.id = p.id "
                "WHERE +p.deleted_at IS NULL AND %3%4) c LIMIT -1) "
                "ORDER BY k1 DESC, (organization_product_id IS NOT NULL) DESC, (current_quantity > 0) DESC, live DESC, "
-               "product_name ASC LIMIT 30")
+               "product_name ASC, product_id ASC, organization_product_id ASC LIMIT 30")
         .arg(indexedCount, QString::number(prefixAt), match(QStringLiteral("p")), notExcluded,
-             kStockSum.arg(QStringLiteral("c.organization_product_id")));
+             kStockSum.arg(QStringLiteral("c.organization_product_id")), kLive);
 }
 
 // Read from the pharmacy's products whose name begins with the term, in (live, name) order, summing
@@ -179,17 +200,33 @@ QString PurchaseQueries::buildSearchStockedByPrefix(int excludedCount)
     const QString notExcluded = excludedCount > 0 ? QStringLiteral(" AND NOT ks_in_list(?3, p.id)") : QString();
     return QStringLiteral(
                "SELECT * FROM (SELECT s.*, %1 AS current_quantity, NULL AS latest_order_request_cost_price FROM ("
-               "SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
-               "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
-               "CAST(op.cost_price AS REAL) AS organization_cost_price, "
-               "CAST(op.sell_price AS REAL) AS organization_sell_price, "
-               "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, 1 AS k1, "
-               "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
-               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
-               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND op.product_id IN (%2) "
-               "AND +p.deleted_at IS NULL%3 ORDER BY live DESC, p.name ASC LIMIT -1) s LIMIT -1) "
+               "SELECT %2 FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND op.product_id IN (%3) "
+               "AND +p.deleted_at IS NULL%4 ORDER BY %5 LIMIT -1) s LIMIT -1) "
                "WHERE current_quantity > 0 LIMIT 30")
-        .arg(kStockSum.arg(QStringLiteral("s.organization_product_id")), beginsWith(2), notExcluded);
+        .arg(kStockSum.arg(QStringLiteral("s.organization_product_id")), stockedColumns(), beginsWith(2), notExcluded,
+             kPharmacyOrder);
+}
+
+QString PurchaseQueries::organizationRowsInRankOrder()
+{
+    return QStringLiteral(
+               "SELECT CAST(length(CAST(op.id AS BLOB)) || ' ' || length(CAST(op.product_id AS BLOB)) || ' ' || op.id || "
+               "op.product_id || COALESCE(psi.folded, '') AS BLOB) AS e "
+               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "LEFT JOIN product_search_index psi ON psi.id = p.id "
+               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL ORDER BY %1")
+        .arg(kPharmacyOrder);
+}
+
+QString PurchaseQueries::stockedRowsOnHand()
+{
+    return QStringLiteral(
+               "SELECT * FROM (SELECT %1, %2 AS current_quantity, NULL AS latest_order_request_cost_price "
+               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "WHERE op.id IN (%3) AND op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL "
+               "LIMIT -1) WHERE current_quantity > 0")
+        .arg(stockedColumns(), kStockSum.arg(QStringLiteral("op.id")), fixedWidthEntries(2, 3));
 }
 
 QString PurchaseQueries::countPrefixCandidates(int excludedCount)

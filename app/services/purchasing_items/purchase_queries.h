@@ -27,6 +27,14 @@ public:
     // Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
     // [excluded id list].
     static QString buildSearchStockedByPrefix(int excludedCount);
+    // The pharmacy's rows of the query above, without the term and the stock, in its order: one text
+    // per row, "<bytes of the row id> <bytes of the product id> <row id><product id><folded index
+    // text>". Parameters: organization id.
+    static QString organizationRowsInRankOrder();
+    // The rows of the query above for the listed rows of the pharmacy that are still live, with
+    // stock on hand, in no particular order. Parameters: organization id, the row ids as a
+    // fixed-width list (fixedWidthIdList), its width.
+    static QString stockedRowsOnHand();
     // The number of live products whose index text begins with the term, counted up to 30.
     // Parameters: folded term, [excluded id list].
     static QString countPrefixCandidates(int excludedCount);
