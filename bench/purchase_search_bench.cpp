@@ -10,6 +10,7 @@
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,10 @@ void figures()
     percentiles("search, GTIN, after the in-memory match is read again", 10, [&](int) {
         ProductSearchMirror::resetForTests();
         benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, gtin)));
+    });
+    percentiles("search, one letter, after the pharmacy's rows are read again", 10, [&](int) {
+        OrganizationProductsMirror::resetForTests();
+        benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a"))));
     });
     const QStringList products = column(QStringLiteral(
         "SELECT product_id FROM organization_products WHERE organization_id = 'bench-org' LIMIT 200"));

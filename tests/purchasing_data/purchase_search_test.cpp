@@ -535,8 +535,24 @@ TEST_F(PurchaseSearchTest, NamesThatBeginWithTheTermFoundInMemoryRankAsTheDataba
     movement("op-b000", "out", "1");
     movement("op-b001", "in", "3");
     compare(kOrg, "stock moved");
+    stockRows({{QStringLiteral("op-a006\x1f"), kOrg, "6", "a006"}}); // a row id the bound list cannot carry
+    compare(kOrg, "a row left to the database");
     compare(kOtherOrg, "another pharmacy");
     compare(kOrg, "back to the first pharmacy");
+}
+
+TEST_F(PurchaseSearchTest, TheStockOfListedRowsIsReadByTheirKey)
+{
+    const auto listed = PurchaseQueries::fixedWidthIdList({"op-1", "op-2", "op-3"});
+    ASSERT_TRUE(listed);
+    const syncdb::Rows plan = awaitTask(PowerSyncManager::db().getAll(
+        QStringLiteral("EXPLAIN QUERY PLAN ") + PurchaseQueries::stockedRowsOnHand(), {kOrg, listed->first, listed->second}));
+    QStringList steps;
+    for (const syncdb::Row &row : plan)
+        steps << row.value(QStringLiteral("detail")).toString();
+    const QString text = steps.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QLatin1String("(id=?)"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QLatin1String("organization_id=?"))) << qPrintable(text);
 }
 
 TEST(PurchaseSearchProductModelTest, RowsReadTheirFieldsAndACountThatIsNoNumberFailsTheRow)

@@ -219,12 +219,14 @@ QString PurchaseQueries::organizationRowsInRankOrder()
         .arg(kPharmacyOrder);
 }
 
+// The rows are read by their key: the pharmacy test is kept off the index of the pharmacy's rows,
+// which would otherwise be walked with every row tested against the list.
 QString PurchaseQueries::stockedRowsOnHand()
 {
     return QStringLiteral(
                "SELECT * FROM (SELECT %1, %2 AS current_quantity, NULL AS latest_order_request_cost_price "
                "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
-               "WHERE op.id IN (%3) AND op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL "
+               "WHERE op.id IN (%3) AND +op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL "
                "LIMIT -1) WHERE current_quantity > 0")
         .arg(stockedColumns(), kStockSum.arg(QStringLiteral("op.id")), fixedWidthEntries(2, 3));
 }

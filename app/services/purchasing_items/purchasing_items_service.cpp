@@ -47,7 +47,7 @@ QCoro::Task<std::optional<syncdb::Rows>> stockedByPrefixInMemory(QString organiz
     const int limit = PurchasingItemsService::kSearchLimit;
     syncdb::Database &db = PowerSyncManager::db();
     syncdb::Rows out;
-    qsizetype block = 2 * limit;
+    qsizetype block = limit;
     for (qsizetype from = 0; out.size() < limit && from < listed->size(); from += block, block *= 2) {
         const QStringList part = listed->mid(from, block);
         const std::optional<std::pair<QByteArray, int>> ids = PurchaseQueries::fixedWidthIdList(part);
