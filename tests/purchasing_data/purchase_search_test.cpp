@@ -545,12 +545,7 @@ TEST_F(PurchaseSearchTest, TheStockOfListedRowsIsReadByTheirKey)
 {
     const auto listed = PurchaseQueries::fixedWidthIdList({"op-1", "op-2", "op-3"});
     ASSERT_TRUE(listed);
-    const syncdb::Rows plan = awaitTask(PowerSyncManager::db().getAll(
-        QStringLiteral("EXPLAIN QUERY PLAN ") + PurchaseQueries::stockedRowsOnHand(), {kOrg, listed->first, listed->second}));
-    QStringList steps;
-    for (const syncdb::Row &row : plan)
-        steps << row.value(QStringLiteral("detail")).toString();
-    const QString text = steps.join(QLatin1Char('\n'));
+    const QString text = queryPlan(PurchaseQueries::stockedRowsOnHand(), {kOrg, listed->first, listed->second});
     EXPECT_TRUE(text.contains(QLatin1String("(id=?)"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1String("organization_id=?"))) << qPrintable(text);
 }
