@@ -191,10 +191,10 @@ QString PurchaseQueries::buildSearch(int excludedCount, int ingredientMatchedCou
              kStockSum.arg(QStringLiteral("c.organization_product_id")), kLive);
 }
 
-// Read from the pharmacy's products whose name begins with the term, in (live, name) order, summing
-// the stock of each in turn only until 30 with stock on hand are found: the sorted candidates and the
-// sums are each a subquery with a LIMIT, so that they are streamed in order and not merged into the
-// outer filter.
+// Read from the pharmacy's products whose name begins with the term, in (live, name, ids) order,
+// summing the stock of each in turn only until 30 with stock on hand are found: the sorted candidates
+// and the sums are each a subquery with a LIMIT, so that they are streamed in order and not merged
+// into the outer filter.
 QString PurchaseQueries::buildSearchStockedByPrefix(int excludedCount)
 {
     const QString notExcluded = excludedCount > 0 ? QStringLiteral(" AND NOT ks_in_list(?3, p.id)") : QString();

@@ -23,8 +23,8 @@ public:
     // empty), the candidates, [excluded id list], folded term, the width.
     static QString buildSearchListedCandidates(int excludedCount);
     // The first 30 of the search when 30 or more products begin with the term and at least 30 of them
-    // are stocked with stock on hand: those rank above every other candidate, in (live, name) order.
-    // Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
+    // are stocked with stock on hand: those rank above every other candidate, in (live, name, product
+    // id, row id) order. Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
     // [excluded id list].
     static QString buildSearchStockedByPrefix(int excludedCount);
     // The pharmacy's rows of the query above, without the term and the stock, in its order: one text
