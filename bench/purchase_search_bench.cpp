@@ -77,11 +77,14 @@ void writePurchaseLines()
     }));
 }
 
-void percentiles(const char *what, int runs, const std::function<void(int)> &op)
+// Times op, run after the untimed prepare when there is one.
+void percentiles(const char *what, int runs, const std::function<void(int)> &op, const std::function<void(int)> &prepare = {})
 {
     std::vector<double> ms;
     QElapsedTimer t;
     for (int k = 0; k < runs; ++k) {
+        if (prepare)
+            prepare(k);
         t.restart();
         op(k);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -154,6 +157,28 @@ void figures()
         OrganizationProductsMirror::resetForTests();
         benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a"))));
     });
+    // A purchase save updates the costs of its rows: the pharmacy's rows are then the same.
+    const QStringList saved = column(QStringLiteral(
+        "SELECT id FROM organization_products WHERE organization_id = 'bench-org' ORDER BY id LIMIT 20"));
+    const int loads = OrganizationProductsMirror::_loadCount();
+    const int orders = OrganizationProductsMirror::_orderCount();
+    percentiles(
+        "search, one letter, after a cost update of the pharmacy's rows", 10,
+        [&](int) { benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a")))); },
+        [&](int k) {
+            QVariantList parameters{2.5 + k, 4.0 + k, QStringLiteral("2026-05-01T10:00:%1.000").arg(k, 2, 10, QLatin1Char('0'))};
+            for (const QString &id : saved)
+                parameters << id;
+            QStringList marks(saved.size(), QStringLiteral("?"));
+            wait(PowerSyncManager::db().execute(
+                QStringLiteral("UPDATE organization_products SET cost_price = ?, sell_price = ?, reorder_limit = 5, "
+                               "updated_at = ? WHERE id IN (%1)")
+                    .arg(marks.join(QLatin1Char(','))),
+                parameters));
+            QCoreApplication::processEvents();
+        });
+    std::fprintf(stderr, "  (whole reads %d, orderings in memory %d)\n", OrganizationProductsMirror::_loadCount() - loads,
+                 OrganizationProductsMirror::_orderCount() - orders);
     const QStringList products = column(QStringLiteral(
         "SELECT product_id FROM organization_products WHERE organization_id = 'bench-org' LIMIT 200"));
     const QStringList codes = column(QStringLiteral(

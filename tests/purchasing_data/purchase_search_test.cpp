@@ -447,7 +447,9 @@ void stockRows(const QList<QStringList> &rows)
 // the database gives, row for row: over a table of terms (Latin and Arabic letters, longer
 // prefixes, exclusions), for more than one block of rows to sum the stock of, for products of one
 // name, two rows of one product, products the index has not reached, and after rows are added,
-// renamed, made live or not, soft deleted and restored, stock moved, and another pharmacy chosen.
+// renamed, made live or not, soft deleted and restored, stock moved, and another pharmacy chosen;
+// and after changes of the pharmacy's rows alone (costs updated, rows added, soft deleted,
+// restored, moved to another product or pharmacy), which are followed without reading them whole.
 TEST_F(PurchaseSearchTest, NamesThatBeginWithTheTermFoundInMemoryRankAsTheDatabaseFindsThem)
 {
     QList<QStringList> products;
@@ -476,6 +478,7 @@ TEST_F(PurchaseSearchTest, NamesThatBeginWithTheTermFoundInMemoryRankAsTheDataba
     catalogueRows(products);
     stockRows(stocked);
     stockRows({{"op-b-second", kOrg, "5", "b004"}}); // a second row of one product
+    exec("UPDATE products SET deleted_at = '2026-01-15T00:00:00.000' WHERE id = 'b150'");
     exec("UPDATE organization_products SET deleted_at = '2026-02-01T00:00:00.000' WHERE id IN ('op-a001', 'op-b008')");
     awaitTask(ProductSearchIndexService::ensureFresh(true));
     catalogueRows({{"a900", "Amo late", "'accepted'", "NULL"}}); // not in the index yet
@@ -518,9 +521,34 @@ TEST_F(PurchaseSearchTest, NamesThatBeginWithTheTermFoundInMemoryRankAsTheDataba
     search(kOrg, "a", {}, true);
     EXPECT_EQ(OrganizationProductsMirror::_loadCount(), loads); // nothing changed, nothing read again
 
+    // Changes of the pharmacy's rows alone: the copy is kept while the rows are the same, and
+    // ordered again in memory when they differ, without reading the rows whole.
+    const auto costs = [&](const char *at) {
+        exec("UPDATE organization_products SET cost_price = 7.5, sell_price = 9, reorder_limit = 2, updated_at = ? "
+             "WHERE id IN ('op-a000', 'op-b004', 'op-ar01')",
+             {QString::fromLatin1(at)});
+    };
+    costs("2026-02-02T00:00:00.000"); // the row of a soft-deleted product, unknown to the copy, is looked up once
+    compare(kOrg, "costs updated");
+    const int orders = OrganizationProductsMirror::_orderCount();
+    costs("2026-02-03T00:00:00.000");
+    compare(kOrg, "costs updated again");
+    EXPECT_EQ(OrganizationProductsMirror::_orderCount(), orders);
     stockRows({{"op-a003", kOrg, "4", "a003"}, {"op-late-b", kOrg, "8", "b001"}});
     compare(kOrg, "rows added");
-    EXPECT_GT(OrganizationProductsMirror::_loadCount(), loads);
+    exec("UPDATE organization_products SET deleted_at = '2026-02-04T00:00:00.000' WHERE id = 'op-a010'");
+    exec("UPDATE organization_products SET deleted_at = NULL WHERE id = 'op-a001'");
+    compare(kOrg, "rows soft deleted and restored");
+    exec("UPDATE organization_products SET product_id = 'b002' WHERE id = 'op-a020'");
+    exec("UPDATE organization_products SET product_id = 'a007' WHERE id = 'op-ar02'"); // a product no row had
+    exec("UPDATE organization_products SET organization_id = ? WHERE id = 'op-b006'", {kOtherOrg});
+    stockRows({{"op-ghost", kOrg, "1", "no-such-product"}});
+    compare(kOrg, "rows moved to other products and pharmacies");
+    EXPECT_EQ(OrganizationProductsMirror::_loadCount(), loads);
+    EXPECT_GT(OrganizationProductsMirror::_orderCount(), orders);
+    exec("UPDATE products SET name = 'Bex 000 renamed' WHERE id = 'b003'");
+    compare(kOrg, "a product renamed");
+    EXPECT_GT(OrganizationProductsMirror::_loadCount(), loads); // a product changed: the rows are read whole
     exec("UPDATE products SET status = 'pending', is_active = 0 WHERE id IN ('a004', 'a008', 'b012')");
     exec("UPDATE products SET status = NULL, is_active = 1 WHERE id = 'a000'");
     compare(kOrg, "live changed");
@@ -537,6 +565,12 @@ TEST_F(PurchaseSearchTest, NamesThatBeginWithTheTermFoundInMemoryRankAsTheDataba
     compare(kOrg, "stock moved");
     stockRows({{QStringLiteral("op-a006\x1f"), kOrg, "6", "a006"}}); // a row id the bound list cannot carry
     compare(kOrg, "a row left to the database");
+    exec("UPDATE products SET name = CAST('Amo blob' AS BLOB) WHERE id = 'a012'"); // a name that is no text
+    compare(kOrg, "a name that is no text");
+    const int beforeRowAdded = OrganizationProductsMirror::_loadCount();
+    stockRows({{"op-a011", kOrg, "2", "a011"}});
+    compare(kOrg, "a row added beside a name that is no text");
+    EXPECT_GT(OrganizationProductsMirror::_loadCount(), beforeRowAdded);
     compare(kOtherOrg, "another pharmacy");
     compare(kOrg, "back to the first pharmacy");
 }

@@ -29,6 +29,8 @@ public:
     static QCoro::Task<std::optional<QStringList>> rowsBeginningWith(QString organizationId, QString foldedTerm,
                                                                      QStringList excludedProductIds);
 
+    // The whole reads of the pharmacy's rows, and the orderings made here after changes of rows alone.
     static int _loadCount();
+    static int _orderCount();
     static void resetForTests();
 };

@@ -208,15 +208,47 @@ QString PurchaseQueries::buildSearchStockedByPrefix(int excludedCount)
              kPharmacyOrder);
 }
 
+namespace {
+
+// "<bytes> <text>" of an id, and the sort data of product p: "<bytes of the name, or n for none, or x
+// for a name that is no text> <live 0 or 1><name><folded index text>".
+QString sizedId(const QString &column)
+{
+    return QStringLiteral("length(CAST(%1 AS BLOB)) || ' ' || %1").arg(column);
+}
+
+QString productSortEntry()
+{
+    return QStringLiteral("CASE typeof(p.name) WHEN 'text' THEN length(CAST(p.name AS BLOB)) WHEN 'null' THEN 'n' ELSE 'x' END "
+                          "|| ' ' || %1 || CASE typeof(p.name) WHEN 'text' THEN p.name ELSE '' END || COALESCE(psi.folded, '')")
+        .arg(kLive);
+}
+
+} // namespace
+
 QString PurchaseQueries::organizationRowsInRankOrder()
 {
     return QStringLiteral(
-               "SELECT CAST(length(CAST(op.id AS BLOB)) || ' ' || length(CAST(op.product_id AS BLOB)) || ' ' || op.id || "
-               "op.product_id || COALESCE(psi.folded, '') AS BLOB) AS e "
+               "SELECT CAST(%1 || %2 || %3 AS BLOB) AS e "
                "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
                "LEFT JOIN product_search_index psi ON psi.id = p.id "
-               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL ORDER BY %1")
-        .arg(kPharmacyOrder);
+               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL ORDER BY %4")
+        .arg(sizedId(QStringLiteral("op.id")), sizedId(QStringLiteral("p.id")), productSortEntry(), kPharmacyOrder);
+}
+
+QString PurchaseQueries::organizationRowIds()
+{
+    return QStringLiteral("SELECT COUNT(*) AS n, CAST(group_concat(e, '') AS BLOB) AS e FROM (SELECT CASE WHEN "
+                          "typeof(id) = 'text' AND typeof(product_id) = 'text' THEN %1 || %2 END AS e "
+                          "FROM organization_products WHERE organization_id = ?1 AND deleted_at IS NULL)")
+        .arg(sizedId(QStringLiteral("id")), sizedId(QStringLiteral("product_id")));
+}
+
+QString PurchaseQueries::productSortEntries()
+{
+    return QStringLiteral("SELECT CAST(%1 || %2 AS BLOB) AS e, p.deleted_at IS NULL AS kept FROM products p "
+                          "LEFT JOIN product_search_index psi ON psi.id = p.id WHERE p.id IN (%3)")
+        .arg(sizedId(QStringLiteral("p.id")), productSortEntry(), fixedWidthEntries(1, 2));
 }
 
 // The rows are read by their key: the pharmacy test is kept off the index of the pharmacy's rows,

@@ -28,9 +28,17 @@ public:
     // [excluded id list].
     static QString buildSearchStockedByPrefix(int excludedCount);
     // The pharmacy's rows of the query above, without the term and the stock, in its order: one text
-    // per row, "<bytes of the row id> <bytes of the product id> <row id><product id><folded index
-    // text>". Parameters: organization id.
+    // per row, "<bytes of the row id> <row id><bytes of the product id> <product id>" and the
+    // product's sort data, "<bytes of the name, n for none, x for a name that is no text> <live 0 or
+    // 1><name><folded index text>". Parameters: organization id.
     static QString organizationRowsInRankOrder();
+    // The pharmacy's live rows, in no particular order: their number (n) and one text (e) of
+    // "<bytes of the row id> <row id><bytes of the product id> <product id>" for each whose ids are
+    // texts. Parameters: organization id.
+    static QString organizationRowIds();
+    // The listed products (e: "<bytes of the id> <id>" and the sort data as above) and whether each
+    // is not soft deleted (kept). Parameters: the ids as a fixed-width list, its width.
+    static QString productSortEntries();
     // The rows of the query above for the listed rows of the pharmacy that are still live, with
     // stock on hand, in no particular order. Parameters: organization id, the row ids as a
     // fixed-width list (fixedWidthIdList), its width.
