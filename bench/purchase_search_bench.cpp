@@ -177,6 +177,16 @@ void figures()
                 parameters));
             QCoreApplication::processEvents();
         });
+    // The same search after a write the copy does not follow: what any commit costs the next reads.
+    percentiles(
+        "search, one letter, after a write to another table", 10,
+        [&](int) { benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a")))); },
+        [&](int k) {
+            const QVariantList parameters{QStringLiteral("2026-05-01T10:00:%1.000").arg(k, 2, 10, QLatin1Char('0'))};
+            wait(PowerSyncManager::db().execute(
+                QStringLiteral("UPDATE order_request_items SET updated_at = ? WHERE id = 'ori-0000000'"), parameters));
+            QCoreApplication::processEvents();
+        });
     std::fprintf(stderr, "  (whole reads %d, orderings in memory %d)\n", OrganizationProductsMirror::_loadCount() - loads,
                  OrganizationProductsMirror::_orderCount() - orders);
     const QStringList products = column(QStringLiteral(

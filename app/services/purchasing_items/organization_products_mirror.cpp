@@ -259,6 +259,8 @@ QCoro::Task<bool> refreshRows(QString organizationId)
     const auto unchanged = [&] {
         return s.follower.database() == db && s.catalogueChanges == at && s.rows == base && s.organizationId == organizationId;
     };
+    if (!base) // the copy could not be read: it is read whole again
+        co_return false;
     const QVariantList parameters{organizationId};
     const syncdb::Rows read = co_await db->getAll(PurchaseQueries::organizationRowIds(), parameters);
     if (!unchanged() || read.size() != 1)

@@ -11,9 +11,12 @@
 // name, then the product and row ids), each with the folded search-index text of its product. It
 // lets the names that begin with a short term be found among the pharmacy's products without a
 // look-up per row and a sort in SQLite. Kept in step like ProductSearchMirror: a committed change
-// of organization_products, products or product_search_index makes the copy stale, and the next use
-// reads it again; another pharmacy, another database or a reopening reads it afresh. Static state,
-// on the UI thread.
+// of products or product_search_index makes the copy stale, and the next use reads it again. After
+// changes of organization_products alone (a purchase saves costs and prices), the next use reads
+// only the pharmacy's live row ids: the copy is kept when they are the rows it holds, and otherwise
+// ordered again in memory from the products' sort data it keeps (name, live flag, index text),
+// reading only the products it does not know yet. Another pharmacy, another database or a
+// reopening reads it afresh. Static state, on the UI thread.
 class OrganizationProductsMirror {
 public:
     OrganizationProductsMirror() = delete;
