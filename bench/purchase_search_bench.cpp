@@ -10,6 +10,7 @@
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 
 #include <QCoreApplication>
@@ -76,11 +77,14 @@ void writePurchaseLines()
     }));
 }
 
-void percentiles(const char *what, int runs, const std::function<void(int)> &op)
+// Times op, run after the untimed prepare when there is one.
+void percentiles(const char *what, int runs, const std::function<void(int)> &op, const std::function<void(int)> &prepare = {})
 {
     std::vector<double> ms;
     QElapsedTimer t;
     for (int k = 0; k < runs; ++k) {
+        if (prepare)
+            prepare(k);
         t.restart();
         op(k);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -149,6 +153,42 @@ void figures()
         ProductSearchMirror::resetForTests();
         benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, gtin)));
     });
+    percentiles("search, one letter, after the pharmacy's rows are read again", 10, [&](int) {
+        OrganizationProductsMirror::resetForTests();
+        benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a"))));
+    });
+    // A purchase save updates the costs of its rows: the pharmacy's rows are then the same.
+    const QStringList saved = column(QStringLiteral(
+        "SELECT id FROM organization_products WHERE organization_id = 'bench-org' ORDER BY id LIMIT 20"));
+    const int loads = OrganizationProductsMirror::_loadCount();
+    const int orders = OrganizationProductsMirror::_orderCount();
+    percentiles(
+        "search, one letter, after a cost update of the pharmacy's rows", 10,
+        [&](int) { benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a")))); },
+        [&](int k) {
+            QVariantList parameters{2.5 + k, 4.0 + k, QStringLiteral("2026-05-01T10:00:%1.000").arg(k, 2, 10, QLatin1Char('0'))};
+            for (const QString &id : saved)
+                parameters << id;
+            QStringList marks(saved.size(), QStringLiteral("?"));
+            wait(PowerSyncManager::db().execute(
+                QStringLiteral("UPDATE organization_products SET cost_price = ?, sell_price = ?, reorder_limit = 5, "
+                               "updated_at = ? WHERE id IN (%1)")
+                    .arg(marks.join(QLatin1Char(','))),
+                parameters));
+            QCoreApplication::processEvents();
+        });
+    // The same search after a write the copy does not follow: what any commit costs the next reads.
+    percentiles(
+        "search, one letter, after a write to another table", 10,
+        [&](int) { benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a")))); },
+        [&](int k) {
+            const QVariantList parameters{QStringLiteral("2026-05-01T10:00:%1.000").arg(k, 2, 10, QLatin1Char('0'))};
+            wait(PowerSyncManager::db().execute(
+                QStringLiteral("UPDATE order_request_items SET updated_at = ? WHERE id = 'ori-0000000'"), parameters));
+            QCoreApplication::processEvents();
+        });
+    std::fprintf(stderr, "  (whole reads %d, orderings in memory %d)\n", OrganizationProductsMirror::_loadCount() - loads,
+                 OrganizationProductsMirror::_orderCount() - orders);
     const QStringList products = column(QStringLiteral(
         "SELECT product_id FROM organization_products WHERE organization_id = 'bench-org' LIMIT 200"));
     const QStringList codes = column(QStringLiteral(

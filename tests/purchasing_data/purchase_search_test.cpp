@@ -4,6 +4,7 @@
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/purchasing_items/purchase_queries.h"
 #include "core/utils/arabic_search.h"
 #include "services/purchasing_items/purchasing_items_service.h"
@@ -34,6 +35,7 @@ protected:
         ProductCodeIndexService::_freshness().resetForTests();
         ActiveIngredientSearchCache::resetForTests();
         ProductSearchMirror::resetForTests();
+        OrganizationProductsMirror::resetForTests();
     }
     static void catalogue(const QString &id, const QString &name, const QVariant &status = QStringLiteral("accepted"),
                           const QVariant &barcode = QVariant())
@@ -408,6 +410,178 @@ TEST_F(PurchaseSearchTest, CandidatesMatchedInMemoryRankAsTheDatabaseMatchRanks)
     const auto [database, memory] = both("qz odd", {});
     EXPECT_EQ(memory, QStringList{"Qz odd"});
     EXPECT_EQ(memory, database);
+}
+
+namespace {
+
+// Many products in one statement: id, name, status, is_active.
+void catalogueRows(const QList<QStringList> &rows)
+{
+    QStringList values;
+    for (const QStringList &r : rows)
+        values << QStringLiteral("('%1', '%2', %3, %4, '2026-01-01T00:00:00.000', '2026-01-01T00:00:00.000')")
+                      .arg(r[0], r[1], r[2], r[3]);
+    LocalDbQueries::exec("INSERT INTO products (id, name, status, is_active, created_at, updated_at) VALUES " +
+                         values.join(", "));
+}
+
+// The pharmacy's rows (id, product id, organization) and one movement of each that has a quantity.
+void stockRows(const QList<QStringList> &rows)
+{
+    QStringList ops;
+    QStringList movements;
+    for (const QStringList &r : rows) {
+        ops << QStringLiteral("('%1', '%2', '%3')").arg(r[0], r[3], r[1]);
+        if (!r[2].isEmpty())
+            movements << QStringLiteral("(uuid(), '%1', '%2', '%3', '%4', '2026-01-01T10:00:00.000')")
+                             .arg(r[3], r[0], r[2].startsWith('-') ? "out" : "in", r[2].mid(r[2].startsWith('-') ? 1 : 0));
+    }
+    LocalDbQueries::exec("INSERT INTO organization_products (id, product_id, organization_id) VALUES " + ops.join(", "));
+    LocalDbQueries::exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                         "type, quantity, created_at) VALUES " + movements.join(", "));
+}
+
+} // namespace
+
+// The names that begin with a short term, found among the pharmacy's products in memory, give what
+// the database gives, row for row: over a table of terms (Latin and Arabic letters, longer
+// prefixes, exclusions), for more than one block of rows to sum the stock of, for products of one
+// name, two rows of one product, products the index has not reached, and after rows are added,
+// renamed, made live or not, soft deleted and restored, stock moved, and another pharmacy chosen;
+// and after changes of the pharmacy's rows alone (costs updated, rows added, soft deleted,
+// restored, moved to another product or pharmacy), which are followed without reading them whole.
+TEST_F(PurchaseSearchTest, NamesThatBeginWithTheTermFoundInMemoryRankAsTheDatabaseFindsThem)
+{
+    QList<QStringList> products;
+    QList<QStringList> stocked;
+    const auto two = [](int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 70; ++i) { // a, some of one name, live in three ways
+        const QString id = "a" + two(i);
+        products << QStringList{id, i % 10 == 0 ? QStringLiteral("Amo tie") : "Amo " + two(69 - i),
+                                i % 3 == 0 ? "'pending'" : i % 5 == 0 ? "NULL" : "'accepted'", i % 5 == 0 ? "1" : "NULL"};
+        if (i % 4 != 3)
+            stocked << QStringList{"op-" + id, kOrg, i % 3 == 1 ? QString() : i % 7 == 0 ? "-2" : QString::number(i + 1), id};
+    }
+    for (int i = 0; i < 160; ++i) { // b: on hand only every fourth, so the stock is summed block after block
+        const QString id = "b" + two(i);
+        products << QStringList{id, "Bex " + two(i), i % 6 == 0 ? "'pending'" : "'accepted'", "NULL"};
+        stocked << QStringList{"op-" + id, kOrg, i % 4 == 0 ? QString::number(i + 1) : "0", id};
+        if (i % 2 == 0)
+            stocked << QStringList{"op2-" + id, kOtherOrg, QString::number(i + 3), id};
+    }
+    for (int i = 0; i < 40; ++i) { // Arabic letters that fold to one
+        const QString id = "ar" + two(i);
+        products << QStringList{id, (i % 2 ? QStringLiteral("أموكسيل ") : QStringLiteral("اسبرين ")) + two(i),
+                                i % 4 ? "'accepted'" : "NULL", "NULL"};
+        stocked << QStringList{"op-" + id, kOrg, i % 5 ? QString::number(i + 1) : QString(), id};
+    }
+    catalogueRows(products);
+    stockRows(stocked);
+    stockRows({{"op-b-second", kOrg, "5", "b004"}}); // a second row of one product
+    exec("UPDATE products SET deleted_at = '2026-01-15T00:00:00.000' WHERE id = 'b150'");
+    exec("UPDATE organization_products SET deleted_at = '2026-02-01T00:00:00.000' WHERE id IN ('op-a001', 'op-b008')");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    catalogueRows({{"a900", "Amo late", "'accepted'", "NULL"}}); // not in the index yet
+    stockRows({{"op-a900", kOrg, "9", "a900"}});
+
+    const int listed = PurchasingItemsService::listedCandidatesUpTo;
+    const auto search = [&](const QString &org, const QString &term, const QStringList &excluded, bool inMemory) {
+        PurchasingItemsService::listedCandidatesUpTo = inMemory ? listed : 0;
+        const QList<PurchaseSearchProductModel> rows = awaitTask(service.searchPurchaseProducts(org, term, excluded));
+        PurchasingItemsService::listedCandidatesUpTo = listed;
+        QStringList out;
+        for (const PurchaseSearchProductModel &m : rows)
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(m.productId, m.organizationProductId.value_or("-"), m.productName)
+                       .arg(m.currentQuantity);
+        return std::make_pair(out, rows);
+    };
+    const auto compare = [&](const QString &org, const char *step) {
+        for (const char *term : {"a", "b", "A", "ا", "أ", "am", "amo t", "be", "bex 1", "z"}) {
+            for (const QStringList &excluded : {QStringList(), QStringList{"a002", "b000", "b004", "ar01", "nothing"}}) {
+                SCOPED_TRACE(std::string(step) + ", " + term + (excluded.isEmpty() ? "" : ", with exclusions"));
+                const auto database = search(org, QString::fromUtf8(term), excluded, false);
+                const auto memory = search(org, QString::fromUtf8(term), excluded, true);
+                EXPECT_EQ(memory.first, database.first);
+                EXPECT_TRUE(memory.second == database.second);
+            }
+        }
+    };
+
+    compare(kOrg, "as written");
+    // Fewer than 30 of the live "b" rows are on hand: the pending ones complete the list.
+    const QStringList b = search(kOrg, "b", {}, true).first;
+    ASSERT_EQ(b.size(), 30);
+    EXPECT_TRUE(b.contains("b004 op-b-second Bex 004 5"));
+    EXPECT_EQ(b.last(), "b036 op-b036 Bex 036 37");
+    for (const char *term : {"a", "ا"})
+        EXPECT_EQ(search(kOrg, QString::fromUtf8(term), {}, true).first.size(), 30) << term;
+    const int loads = OrganizationProductsMirror::_loadCount();
+    EXPECT_GT(loads, 0);
+    search(kOrg, "a", {}, true);
+    EXPECT_EQ(OrganizationProductsMirror::_loadCount(), loads); // nothing changed, nothing read again
+
+    // Changes of the pharmacy's rows alone: the copy is kept while the rows are the same, and
+    // ordered again in memory when they differ, without reading the rows whole.
+    const auto costs = [&](const char *at) {
+        exec("UPDATE organization_products SET cost_price = 7.5, sell_price = 9, reorder_limit = 2, updated_at = ? "
+             "WHERE id IN ('op-a000', 'op-b004', 'op-ar01')",
+             {QString::fromLatin1(at)});
+    };
+    costs("2026-02-02T00:00:00.000"); // the row of a soft-deleted product, unknown to the copy, is looked up once
+    compare(kOrg, "costs updated");
+    const int orders = OrganizationProductsMirror::_orderCount();
+    costs("2026-02-03T00:00:00.000");
+    compare(kOrg, "costs updated again");
+    EXPECT_EQ(OrganizationProductsMirror::_orderCount(), orders);
+    stockRows({{"op-a003", kOrg, "4", "a003"}, {"op-late-b", kOrg, "8", "b001"}});
+    compare(kOrg, "rows added");
+    exec("UPDATE organization_products SET deleted_at = '2026-02-04T00:00:00.000' WHERE id = 'op-a010'");
+    exec("UPDATE organization_products SET deleted_at = NULL WHERE id = 'op-a001'");
+    compare(kOrg, "rows soft deleted and restored");
+    exec("UPDATE organization_products SET product_id = 'b002' WHERE id = 'op-a020'");
+    exec("UPDATE organization_products SET product_id = 'a007' WHERE id = 'op-ar02'"); // a product no row had
+    exec("UPDATE organization_products SET organization_id = ? WHERE id = 'op-b006'", {kOtherOrg});
+    stockRows({{"op-ghost", kOrg, "1", "no-such-product"}});
+    compare(kOrg, "rows moved to other products and pharmacies");
+    EXPECT_EQ(OrganizationProductsMirror::_loadCount(), loads);
+    EXPECT_GT(OrganizationProductsMirror::_orderCount(), orders);
+    exec("UPDATE products SET name = 'Bex 000 renamed' WHERE id = 'b003'");
+    compare(kOrg, "a product renamed");
+    EXPECT_GT(OrganizationProductsMirror::_loadCount(), loads); // a product changed: the rows are read whole
+    exec("UPDATE products SET status = 'pending', is_active = 0 WHERE id IN ('a004', 'a008', 'b012')");
+    exec("UPDATE products SET status = NULL, is_active = 1 WHERE id = 'a000'");
+    compare(kOrg, "live changed");
+    exec("UPDATE products SET name = 'Amo 000 first', updated_at = '2026-03-01T00:00:00.000' WHERE id = 'a040'");
+    compare(kOrg, "renamed, index not refreshed");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    compare(kOrg, "renamed");
+    exec("UPDATE organization_products SET deleted_at = '2026-03-02T00:00:00.000' WHERE id IN ('op-a002', 'op-b004')");
+    exec("UPDATE products SET deleted_at = '2026-03-02T00:00:00.000' WHERE id IN ('a005', 'b016')");
+    exec("UPDATE organization_products SET deleted_at = NULL WHERE id = 'op-b008'");
+    compare(kOrg, "soft deleted and restored");
+    movement("op-b000", "out", "1");
+    movement("op-b001", "in", "3");
+    compare(kOrg, "stock moved");
+    stockRows({{QStringLiteral("op-a006\x1f"), kOrg, "6", "a006"}}); // a row id the bound list cannot carry
+    compare(kOrg, "a row left to the database");
+    exec("UPDATE products SET name = CAST('Amo blob' AS BLOB) WHERE id = 'a012'"); // a name that is no text
+    compare(kOrg, "a name that is no text");
+    const int beforeRowAdded = OrganizationProductsMirror::_loadCount();
+    stockRows({{"op-a011", kOrg, "2", "a011"}});
+    compare(kOrg, "a row added beside a name that is no text");
+    EXPECT_GT(OrganizationProductsMirror::_loadCount(), beforeRowAdded);
+    compare(kOtherOrg, "another pharmacy");
+    compare(kOrg, "back to the first pharmacy");
+}
+
+TEST_F(PurchaseSearchTest, TheStockOfListedRowsIsReadByTheirKey)
+{
+    const auto listed = PurchaseQueries::fixedWidthIdList({"op-1", "op-2", "op-3"});
+    ASSERT_TRUE(listed);
+    const QString text = queryPlan(PurchaseQueries::stockedRowsOnHand(), {kOrg, listed->first, listed->second});
+    EXPECT_TRUE(text.contains(QLatin1String("(id=?)"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QLatin1String("organization_id=?"))) << qPrintable(text);
 }
 
 TEST(PurchaseSearchProductModelTest, RowsReadTheirFieldsAndACountThatIsNoNumberFailsTheRow)

@@ -126,12 +126,7 @@ TEST_F(ReorderLimitTest, TheLookupOfASaleSizedListGoesByTheIdKey)
     QVariantList params{kOrg};
     for (int i = 0; i < 20; ++i)
         params << QStringLiteral("op%1").arg(i);
-    const syncdb::Rows plan = awaitTask(PowerSyncManager::db().getAll(
-        QStringLiteral("EXPLAIN QUERY PLAN ") + ShortageQueries::productIdsForOrgProducts(20), params));
-    QStringList steps;
-    for (const syncdb::Row &row : plan)
-        steps << row.value(QStringLiteral("detail")).toString();
-    const QString text = steps.join(QLatin1Char('\n'));
+    const QString text = queryPlan(ShortageQueries::productIdsForOrgProducts(20), params);
     EXPECT_TRUE(text.contains(QLatin1String("(id=?)"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1String("organization_id=?"))) << qPrintable(text);
 }

@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct LocalDbQueries {
@@ -21,6 +22,14 @@ struct LocalDbQueries {
     {
         const syncdb::Rows r = rows(sql, params);
         return r.isEmpty() ? QVariant() : r.first().first();
+    }
+    // The steps of the plan SQLite chooses for a statement, one per line.
+    static QString queryPlan(const QString &sql, const QVariantList &params = {})
+    {
+        QStringList steps;
+        for (const syncdb::Row &row : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+            steps << row.value(QStringLiteral("detail")).toString();
+        return steps.join(QLatin1Char('\n'));
     }
     static int count(const QString &table, const QString &where = QStringLiteral("1"), const QVariantList &params = {})
     {

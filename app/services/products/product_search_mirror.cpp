@@ -1,5 +1,6 @@
 #include "services/products/product_search_mirror.h"
 
+#include "services/sync/database_change_follower.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <QPointer>
@@ -34,9 +35,7 @@ struct Copy {
 };
 
 struct State {
-    QPointer<syncdb::Database> db;
-    QMetaObject::Connection notices;
-    QMetaObject::Connection openings;
+    DatabaseChangeFollower follower;
     quint64 indexChanges = 0;
     quint64 codeChanges = 0;
     Copy index;
@@ -45,8 +44,7 @@ struct State {
 
     void forget()
     {
-        QObject::disconnect(notices);
-        db.clear();
+        follower.stop();
         index = Copy();
         codes = Copy();
     }
@@ -61,22 +59,19 @@ State &state()
 // Follows the changes of this database; another one, or an opening, drops what was copied.
 void follow(syncdb::Database &db)
 {
-    State &s = state();
-    if (!s.openings) {
-        Observable<bool> &opened = PowerSyncManager::isInitializedNotifier();
-        s.openings = QObject::connect(&opened, &ObservableBase::changed, &opened, [] { state().forget(); });
-    }
-    if (s.db == &db)
-        return;
-    s.forget();
-    s.db = &db;
-    s.notices = QObject::connect(&db, &syncdb::Database::tablesChanged, &db, [](const QSet<QString> &tables) {
-        State &st = state();
-        if (tables.contains(QStringLiteral("product_search_index")))
-            ++st.indexChanges;
-        if (tables.contains(QStringLiteral("product_identifiers")))
-            ++st.codeChanges;
-    });
+    state().follower.follow(
+        db,
+        [](const QSet<QString> &tables) {
+            State &st = state();
+            if (tables.contains(QStringLiteral("product_search_index")))
+                ++st.indexChanges;
+            if (tables.contains(QStringLiteral("product_identifiers")))
+                ++st.codeChanges;
+        },
+        [] {
+            state().index = Copy();
+            state().codes = Copy();
+        });
 }
 
 bool fresh(const Copy &copy, quint64 changes) { return copy.read && copy.readAt == changes; }
@@ -86,12 +81,12 @@ bool fresh(const Copy &copy, quint64 changes) { return copy.read && copy.readAt 
 QCoro::Task<void> load(bool codes)
 {
     State &s = state();
-    const QPointer<syncdb::Database> db = s.db;
+    const QPointer<syncdb::Database> db = s.follower.database();
     const quint64 at = codes ? s.codeChanges : s.indexChanges;
     const QString sql = codes ? kCodesSql : kIndexSql;
     ++s.loads;
     const syncdb::Rows rows = co_await db->getAll(sql);
-    if (s.db != db)
+    if (s.follower.database() != db)
         co_return;
     auto texts = std::make_shared<Texts>();
     auto values = codes ? std::make_shared<Texts>() : nullptr;

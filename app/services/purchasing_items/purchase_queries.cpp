@@ -67,6 +67,27 @@ const QString kStockSum = QStringLiteral(
     "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) FROM organization_product_transactions "
     "WHERE organization_product_id = %1 AND deleted_at IS NULL), 0)");
 
+// The catalogue considers the product live.
+const QString kLive = QStringLiteral("(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1)");
+
+// The order of the pharmacy's rows among those that rank alike on the first keys; the ids settle
+// rows of one name.
+const QString kPharmacyOrder = QStringLiteral("%1 DESC, p.name ASC, p.id ASC, op.id ASC").arg(kLive);
+
+// The columns of a row of the pharmacy's products (op) joined to its catalogue product (p), whose
+// name begins with the term.
+QString stockedColumns()
+{
+    return QStringLiteral(
+               "p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
+               "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
+               "CAST(op.cost_price AS REAL) AS organization_cost_price, "
+               "CAST(op.sell_price AS REAL) AS organization_sell_price, "
+               "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, 1 AS k1, "
+               "%1 AS live")
+        .arg(kLive);
+}
+
 } // namespace
 
 QString PurchaseQueries::idList(const QStringList &ids)
@@ -158,38 +179,88 @@ QString PurchaseQueries::buildSearch(int excludedCount, int ingredientMatchedCou
                "CAST(op.sell_price AS REAL) AS organization_sell_price, "
                "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, "
                "COALESCE(ks_starts_with(psi.folded, ?%2), -1) AS k1, "
-               "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
+               "%6 AS live "
                "FROM products p "
                "LEFT JOIN organization_products op ON op.product_id = p.id AND op.organization_id = ?1 "
                "AND op.deleted_at IS NULL "
                "LEFT JOIN product_search_index psi ON psi.id = p.id "
                "WHERE +p.deleted_at IS NULL AND %3%4) c LIMIT -1) "
                "ORDER BY k1 DESC, (organization_product_id IS NOT NULL) DESC, (current_quantity > 0) DESC, live DESC, "
-               "product_name ASC LIMIT 30")
+               "product_name ASC, product_id ASC, organization_product_id ASC LIMIT 30")
         .arg(indexedCount, QString::number(prefixAt), match(QStringLiteral("p")), notExcluded,
-             kStockSum.arg(QStringLiteral("c.organization_product_id")));
+             kStockSum.arg(QStringLiteral("c.organization_product_id")), kLive);
 }
 
-// Read from the pharmacy's products whose name begins with the term, in (live, name) order, summing
-// the stock of each in turn only until 30 with stock on hand are found: the sorted candidates and the
-// sums are each a subquery with a LIMIT, so that they are streamed in order and not merged into the
-// outer filter.
+// Read from the pharmacy's products whose name begins with the term, in (live, name, ids) order,
+// summing the stock of each in turn only until 30 with stock on hand are found: the sorted candidates
+// and the sums are each a subquery with a LIMIT, so that they are streamed in order and not merged
+// into the outer filter.
 QString PurchaseQueries::buildSearchStockedByPrefix(int excludedCount)
 {
     const QString notExcluded = excludedCount > 0 ? QStringLiteral(" AND NOT ks_in_list(?3, p.id)") : QString();
     return QStringLiteral(
                "SELECT * FROM (SELECT s.*, %1 AS current_quantity, NULL AS latest_order_request_cost_price FROM ("
-               "SELECT p.id AS product_id, p.name AS product_name, p.bar_code, p.qr_code, p.alternative_barcodes, "
-               "p.product_strips_count, p.product_pills_count, op.id AS organization_product_id, "
-               "CAST(op.cost_price AS REAL) AS organization_cost_price, "
-               "CAST(op.sell_price AS REAL) AS organization_sell_price, "
-               "op.reorder_limit AS organization_reorder_limit, op.expire_date AS organization_expire_date, 1 AS k1, "
-               "(COALESCE(p.status, '') = 'accepted' OR COALESCE(p.is_active, 0) = 1) AS live "
-               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
-               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND op.product_id IN (%2) "
-               "AND +p.deleted_at IS NULL%3 ORDER BY live DESC, p.name ASC LIMIT -1) s LIMIT -1) "
+               "SELECT %2 FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND op.product_id IN (%3) "
+               "AND +p.deleted_at IS NULL%4 ORDER BY %5 LIMIT -1) s LIMIT -1) "
                "WHERE current_quantity > 0 LIMIT 30")
-        .arg(kStockSum.arg(QStringLiteral("s.organization_product_id")), beginsWith(2), notExcluded);
+        .arg(kStockSum.arg(QStringLiteral("s.organization_product_id")), stockedColumns(), beginsWith(2), notExcluded,
+             kPharmacyOrder);
+}
+
+namespace {
+
+// "<bytes> <text>" of an id, and the sort data of product p: "<bytes of the name, or n for none, or x
+// for a name that is no text> <live 0 or 1><name><folded index text>".
+QString sizedId(const QString &column)
+{
+    return QStringLiteral("length(CAST(%1 AS BLOB)) || ' ' || %1").arg(column);
+}
+
+QString productSortEntry()
+{
+    return QStringLiteral("CASE typeof(p.name) WHEN 'text' THEN length(CAST(p.name AS BLOB)) WHEN 'null' THEN 'n' ELSE 'x' END "
+                          "|| ' ' || %1 || CASE typeof(p.name) WHEN 'text' THEN p.name ELSE '' END || COALESCE(psi.folded, '')")
+        .arg(kLive);
+}
+
+} // namespace
+
+QString PurchaseQueries::organizationRowsInRankOrder()
+{
+    return QStringLiteral(
+               "SELECT CAST(%1 || %2 || %3 AS BLOB) AS e "
+               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "LEFT JOIN product_search_index psi ON psi.id = p.id "
+               "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL ORDER BY %4")
+        .arg(sizedId(QStringLiteral("op.id")), sizedId(QStringLiteral("p.id")), productSortEntry(), kPharmacyOrder);
+}
+
+QString PurchaseQueries::organizationRowIds()
+{
+    return QStringLiteral("SELECT COUNT(*) AS n, CAST(group_concat(e, '') AS BLOB) AS e FROM (SELECT CASE WHEN "
+                          "typeof(id) = 'text' AND typeof(product_id) = 'text' THEN %1 || %2 END AS e "
+                          "FROM organization_products WHERE organization_id = ?1 AND deleted_at IS NULL)")
+        .arg(sizedId(QStringLiteral("id")), sizedId(QStringLiteral("product_id")));
+}
+
+QString PurchaseQueries::productSortEntries()
+{
+    return QStringLiteral("SELECT CAST(%1 || %2 AS BLOB) AS e, p.deleted_at IS NULL AS kept FROM products p "
+                          "LEFT JOIN product_search_index psi ON psi.id = p.id WHERE p.id IN (%3)")
+        .arg(sizedId(QStringLiteral("p.id")), productSortEntry(), fixedWidthEntries(1, 2));
+}
+
+// The rows are read by their key: the pharmacy test is kept off the index of the pharmacy's rows,
+// which would otherwise be walked with every row tested against the list.
+QString PurchaseQueries::stockedRowsOnHand()
+{
+    return QStringLiteral(
+               "SELECT * FROM (SELECT %1, %2 AS current_quantity, NULL AS latest_order_request_cost_price "
+               "FROM organization_products op CROSS JOIN products p ON p.id = op.product_id "
+               "WHERE op.id IN (%3) AND +op.organization_id = ?1 AND op.deleted_at IS NULL AND +p.deleted_at IS NULL "
+               "LIMIT -1) WHERE current_quantity > 0")
+        .arg(stockedColumns(), kStockSum.arg(QStringLiteral("op.id")), fixedWidthEntries(2, 3));
 }
 
 QString PurchaseQueries::countPrefixCandidates(int excludedCount)

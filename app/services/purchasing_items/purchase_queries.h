@@ -23,10 +23,26 @@ public:
     // empty), the candidates, [excluded id list], folded term, the width.
     static QString buildSearchListedCandidates(int excludedCount);
     // The first 30 of the search when 30 or more products begin with the term and at least 30 of them
-    // are stocked with stock on hand: those rank above every other candidate, in (live, name) order.
-    // Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
+    // are stocked with stock on hand: those rank above every other candidate, in (live, name, product
+    // id, row id) order. Fewer rows mean the whole search must rank. Parameters: organization id, folded term,
     // [excluded id list].
     static QString buildSearchStockedByPrefix(int excludedCount);
+    // The pharmacy's rows of the query above, without the term and the stock, in its order: one text
+    // per row, "<bytes of the row id> <row id><bytes of the product id> <product id>" and the
+    // product's sort data, "<bytes of the name, n for none, x for a name that is no text> <live 0 or
+    // 1><name><folded index text>". Parameters: organization id.
+    static QString organizationRowsInRankOrder();
+    // The pharmacy's live rows, in no particular order: their number (n) and one text (e) of
+    // "<bytes of the row id> <row id><bytes of the product id> <product id>" for each whose ids are
+    // texts. Parameters: organization id.
+    static QString organizationRowIds();
+    // The listed products (e: "<bytes of the id> <id>" and the sort data as above) and whether each
+    // is not soft deleted (kept). Parameters: the ids as a fixed-width list, its width.
+    static QString productSortEntries();
+    // The rows of the query above for the listed rows of the pharmacy that are still live, with
+    // stock on hand, in no particular order. Parameters: organization id, the row ids as a
+    // fixed-width list (fixedWidthIdList), its width.
+    static QString stockedRowsOnHand();
     // The number of live products whose index text begins with the term, counted up to 30.
     // Parameters: folded term, [excluded id list].
     static QString countPrefixCandidates(int excludedCount);

@@ -11,10 +11,15 @@
 #include "services/products/product_search_index_service.h"
 #include "services/products/product_search_mirror.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/purchasing_items/purchase_queries.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
+
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +32,42 @@ QStringList trimmedNonBlank(const QStringList &ids)
             out << t;
     }
     return out;
+}
+
+// The first rows of the search when 30 or more products begin with the term, as
+// buildSearchStockedByPrefix gives them: the pharmacy's rows in their order come from memory, and
+// only the stock of the first of them is summed, a block at a time, until enough have stock on
+// hand. None when the copy cannot serve (the database path then runs).
+QCoro::Task<std::optional<syncdb::Rows>> stockedByPrefixInMemory(QString organizationId, QString folded, QStringList excluded)
+{
+    const std::optional<QStringList> listed =
+        co_await OrganizationProductsMirror::rowsBeginningWith(organizationId, folded, excluded);
+    if (!listed)
+        co_return std::nullopt;
+    const int limit = PurchasingItemsService::kSearchLimit;
+    syncdb::Database &db = PowerSyncManager::db();
+    syncdb::Rows out;
+    qsizetype block = limit;
+    for (qsizetype from = 0; out.size() < limit && from < listed->size(); from += block, block *= 2) {
+        const QStringList part = listed->mid(from, block);
+        const std::optional<std::pair<QByteArray, int>> ids = PurchaseQueries::fixedWidthIdList(part);
+        if (!ids)
+            co_return std::nullopt;
+        const QVariantList parameters{organizationId, ids->first, ids->second};
+        syncdb::Rows found = co_await db.getAll(PurchaseQueries::stockedRowsOnHand(), parameters);
+        QHash<QString, qsizetype> place;
+        place.reserve(part.size());
+        for (qsizetype i = 0; i < part.size(); ++i)
+            place.insert(part.at(i), i);
+        const QString key = QStringLiteral("organization_product_id");
+        std::sort(found.begin(), found.end(), [&](const syncdb::Row &a, const syncdb::Row &b) {
+            return place.value(a.value(key).toString()) < place.value(b.value(key).toString());
+        });
+        for (const syncdb::Row &row : found)
+            if (out.size() < limit)
+                out << row;
+    }
+    co_return out;
 }
 
 } // namespace
@@ -120,10 +161,17 @@ QCoro::Task<QList<PurchaseSearchProductModel>> PurchasingItemsService::searchPur
         syncdb::Rows rows;
         bool ranked = false;
         if (prefixOnly) {
-            QVariantList stockedParameters{organizationId, folded};
-            if (!excluded.isEmpty())
-                stockedParameters << PurchaseQueries::idList(excluded);
-            rows = co_await db.getAll(PurchaseQueries::buildSearchStockedByPrefix(excluded.size()), stockedParameters);
+            std::optional<syncdb::Rows> inMemory;
+            if (listedCandidatesUpTo > 0)
+                inMemory = co_await stockedByPrefixInMemory(organizationId, folded, excluded);
+            if (inMemory) {
+                rows = std::move(*inMemory);
+            } else {
+                QVariantList stockedParameters{organizationId, folded};
+                if (!excluded.isEmpty())
+                    stockedParameters << PurchaseQueries::idList(excluded);
+                rows = co_await db.getAll(PurchaseQueries::buildSearchStockedByPrefix(excluded.size()), stockedParameters);
+            }
             ranked = rows.size() >= 30;
         } else if (listedCandidatesUpTo > 0) {
             // The match is found in memory; the ranking then reads only the candidates. Too many of

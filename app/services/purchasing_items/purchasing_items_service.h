@@ -40,7 +40,8 @@ public:
     // ---- Search and lookup ----
     static constexpr int kSearchLimit = 30;
     // The most candidates the search ranks as a bound list after matching in memory; more are
-    // matched by the database. 0 leaves every match to the database (for comparisons).
+    // matched by the database. 0 leaves every match to the database, and the names that begin
+    // with the term to be found by the database among the pharmacy's products (for comparisons).
     static inline int listedCandidatesUpTo = 20000;
 
     QCoro::Task<QList<PurchaseSearchProductModel>> searchPurchaseProducts(QString organizationId, QString query,
