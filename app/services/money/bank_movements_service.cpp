@@ -58,7 +58,8 @@ QCoro::Task<std::pair<double, double>> BankMovementsService::computeTotals(QStri
 {
     const QString sql =
         newestFirst ? QStringLiteral("SELECT direction, SUM(amount) AS total FROM (SELECT direction, CAST(amount AS REAL) AS amount "
-                                     "FROM ledger_entries WHERE %1 ORDER BY occurred_at DESC, rowid ASC) GROUP BY direction")
+                                     "FROM ledger_entries INDEXED BY ledger_org_wallet_acct_at WHERE %1 ORDER BY occurred_at DESC, rowid ASC) "
+                                     "GROUP BY direction")
                           .arg(conditions)
                     : QStringLiteral("SELECT direction, SUM(CAST(amount AS REAL)) AS total FROM ledger_entries WHERE %1 "
                                      "GROUP BY direction")
