@@ -115,6 +115,15 @@ void seed()
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
     }));
+    // KAVELO_BENCH_SETTLE_S=N: the seed's log copied into the database file, then N seconds of quiet,
+    // so that a first read meets a settled database as after a restart of the app.
+    const int settle = qEnvironmentVariableIntValue("KAVELO_BENCH_SETTLE_S");
+    if (settle > 0) {
+        run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) { c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); }));
+        QDeadlineTimer quiet(settle * 1000);
+        while (!quiet.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
 }
 
 double percentile(std::vector<double> values, double p)
@@ -131,6 +140,8 @@ void report(benchmark::State &state, const std::vector<double> &ms, qint64 stall
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["max_ms"] = percentile(ms, 1.0);
+    if (!ms.empty())
+        state.counters["first_ms"] = ms.front(); // the read on a cold page cache when first in its process
     if (stall >= 0)
         state.counters["ui_stall_ms"] = double(stall);
 }

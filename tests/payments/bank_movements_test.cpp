@@ -106,3 +106,27 @@ TEST_F(BankMovementsTest, TheWidenedWalletInterleavesItsTwoPartsByDate)
     EXPECT_DOUBLE_EQ(page.totalIn, 3); // the totals count every row
     EXPECT_DOUBLE_EQ(page.totalOut, 4);
 }
+
+// Rows of one moment are listed, and summed, in the order they were stored: a sum of 0.3, 0.2 and
+// 0.1 in that order is 0.6, where 0.1 + 0.2 + 0.3 is not.
+TEST_F(BankMovementsTest, RowsOfOneMomentKeepTheOrderTheyWereStoredIn)
+{
+    ledgerRow("bank", "bank-a", "acc-a1", "in", 0.3);
+    ledgerRow("bank", "bank-a", "acc-a1", "out", 5);
+    ledgerRow("bank", "bank-a", "acc-a1", "in", 0.2);
+    ledgerRow("bank", "bank-a", "acc-a1", "in", 0.1);
+    ledgerRow("bank", "bank-a", "acc-a1", "out", 4);
+    for (const bool widened : {true, false}) {
+        SCOPED_TRACE(widened ? "the sole account" : "one of two accounts");
+        if (!widened)
+            account("acc-a2", "bank-a", kOrg);
+        const BankMovementsService::Page page = load(QStringLiteral("bank-a"), QStringLiteral("acc-a1"));
+        QList<double> amounts;
+        for (const LedgerEntryModel &e : page.entries)
+            amounts << e.amount;
+        EXPECT_EQ(amounts, (QList<double>{0.3, 5, 0.2, 0.1, 4}));
+        EXPECT_EQ(page.totalIn, (0.3 + 0.2) + 0.1);
+        EXPECT_NE(page.totalIn, (0.1 + 0.2) + 0.3);
+        EXPECT_EQ(page.totalOut, 9);
+    }
+}

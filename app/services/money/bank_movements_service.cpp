@@ -53,11 +53,17 @@ QCoro::Task<bool> BankMovementsService::isSoleAccountAtBank(QString organization
     co_return !rows.isEmpty() && RowValues::toDouble(rows.first().value(QStringLiteral("c"))) == 1;
 }
 
-QCoro::Task<std::pair<double, double>> BankMovementsService::computeTotals(QString conditions, QVariantList params)
+QCoro::Task<std::pair<double, double>> BankMovementsService::computeTotals(QString conditions, QVariantList params,
+                                                                           bool newestFirst)
 {
     const QString sql =
-        QStringLiteral("SELECT direction, SUM(CAST(amount AS REAL)) AS total FROM ledger_entries WHERE %1 GROUP BY direction")
-            .arg(conditions);
+        newestFirst ? QStringLiteral("SELECT direction, SUM(amount) AS total FROM (SELECT direction, CAST(amount AS REAL) AS amount "
+                                     "FROM ledger_entries INDEXED BY ledger_org_wallet_acct_at WHERE %1 ORDER BY occurred_at DESC, rowid ASC) "
+                                     "GROUP BY direction")
+                          .arg(conditions)
+                    : QStringLiteral("SELECT direction, SUM(CAST(amount AS REAL)) AS total FROM ledger_entries WHERE %1 "
+                                     "GROUP BY direction")
+                          .arg(conditions);
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     double in = 0, out = 0;
     for (const syncdb::Row &row : rows) {
@@ -80,8 +86,10 @@ QCoro::Task<BankMovementsService::Page> BankMovementsService::load(Query query)
     const QDateTime now = Clock::now();
     // The widened wallet of a sole account is read as its two disjoint parts, the account's rows and
     // the bank's rows without an account: each part is read newest first along its index, where one
-    // condition joined by OR would sort every row of both.
+    // condition joined by OR would sort every row of both. Rows of one moment keep the order they
+    // were stored in, whatever the index holds after the moment.
     QList<std::pair<QString, QVariantList>> parts;
+    const bool accountFirst = !blank(query.bankId) && !blank(query.organizationBankId);
     if (sole) {
         parts << conditions(*org, query.bankId, query.organizationBankId, false, query.todayOnly, now)
               << conditions(*org, query.bankId, std::nullopt, false, query.todayOnly, now);
@@ -89,17 +97,18 @@ QCoro::Task<BankMovementsService::Page> BankMovementsService::load(Query query)
         parts << conditions(*org, query.bankId, query.organizationBankId, false, query.todayOnly, now);
     }
     QList<syncdb::Row> rows;
-    for (const auto &[where, params] : std::as_const(parts)) {
+    for (qsizetype part = 0; part < parts.size(); ++part) {
+        const auto &[where, params] = parts.at(part);
         QVariantList listParams = params;
         listParams << query.limit + 1;
         const QString sql = QStringLiteral("SELECT id, organization_id, occurred_at, kind, wallet_kind, bank_id, direction, amount, "
                                            "user_id, source_type, source_id, description, is_reversal, reverses_id, "
                                            "cheque_cleared_at, created_at, updated_at FROM ledger_entries WHERE %1 "
-                                           "ORDER BY occurred_at DESC, created_at DESC LIMIT ?")
+                                           "ORDER BY occurred_at DESC, created_at DESC, rowid ASC LIMIT ?")
                                 .arg(where);
         const syncdb::Rows partRows = co_await MoneyDb::getAll(nullptr, sql, listParams);
         rows << partRows;
-        const std::pair<double, double> totals = co_await computeTotals(where, params);
+        const std::pair<double, double> totals = co_await computeTotals(where, params, accountFirst && part == 0);
         page.totalIn += totals.first;
         page.totalOut += totals.second;
     }

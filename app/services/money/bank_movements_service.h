@@ -35,7 +35,10 @@ public:
                                                        const std::optional<QString> &organizationBankId, bool soleAccount,
                                                        bool todayOnly, const QDateTime &now);
     // Money in is the group of direction "in"; every other group is money out.
-    static QCoro::Task<std::pair<double, double>> computeTotals(QString conditions, QVariantList params);
+    // newestFirst: the rows are summed newest first (then in the order they were stored), the order
+    // of the account's index; an account's totals then walk that index alone.
+    static QCoro::Task<std::pair<double, double>> computeTotals(QString conditions, QVariantList params,
+                                                                bool newestFirst = false);
     // Whether the pharmacy has exactly one live, active account at the bank (as the ledger mirror and
     // the accounts list count them).
     static QCoro::Task<bool> isSoleAccountAtBank(QString organizationId, QString bankId);
