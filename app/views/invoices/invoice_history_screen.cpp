@@ -20,8 +20,10 @@
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/infinite_paginated_list_view.h"
+#include "core/widgets/measured_once.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/period_date_field.h"
+#include "core/widgets/quiet_updates.h"
 #include "models/upload/pending_upload_invoices.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/transactions_service.h"
@@ -67,32 +69,9 @@ QColor primaryColor()
     return (isDarkMode() ? ThemeManager::getDarkThemeData() : ThemeManager::getThemeData()).primary;
 }
 
-// The cards take their colours from palettes and paint their own frames: a style sheet per label,
-// pill and button would cost a parse and a polish each, for thirty cards at a time.
-void setTextColor(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    w->setPalette(p);
-}
-
-// The size of a text in a font, measured once a process: the texts every card repeats (its
-// symbols, pills and buttons) would otherwise be shaped again for each card, and a symbol that
-// the font lacks is looked up through every fallback font each time.
-QSize measuredOnce(const QString &text, const QFont &font, int kind, const QMargins &margins, const std::function<QSize()> &measure)
-{
-    static QHash<QString, QSize> sizes;
-    const QString key = QString::number(kind) + QChar(0x1f) + text + QChar(0x1f) + font.key() + QChar(0x1f) +
-                        QString::number(margins.left()) + QLatin1Char(',') + QString::number(margins.top()) + QLatin1Char(',') +
-                        QString::number(margins.right()) + QLatin1Char(',') + QString::number(margins.bottom());
-    const auto it = sizes.constFind(key);
-    if (it != sizes.constEnd())
-        return *it;
-    const QSize size = measure();
-    sizes.insert(key, size);
-    return size;
-}
+// The cards take their colours from palettes (putTextColor) and paint their own frames: a style
+// sheet per label, pill and button would cost a parse and a polish each, for thirty cards at a time.
+// The texts every card repeats (its symbols, pills and buttons) are measured once a process.
 
 // A label whose text repeats from card to card.
 class RepeatedLabel : public QLabel {
@@ -100,11 +79,11 @@ public:
     using QLabel::QLabel;
     QSize sizeHint() const override
     {
-        return measuredOnce(text(), font(), 0, contentsMargins(), [this] { return QLabel::sizeHint(); });
+        return measuredOnce('h', 0, text(), font(), contentsMargins(), wordWrap(), [this] { return QLabel::sizeHint(); });
     }
     QSize minimumSizeHint() const override
     {
-        return measuredOnce(text(), font(), 1, contentsMargins(), [this] { return QLabel::minimumSizeHint(); });
+        return measuredOnce('m', 0, text(), font(), contentsMargins(), wordWrap(), [this] { return QLabel::minimumSizeHint(); });
     }
 };
 
@@ -117,7 +96,7 @@ QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidg
     f.setBold(bold);
     l->setFont(f);
     if (color.isValid())
-        setTextColor(l, color);
+        putTextColor(l, color);
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
@@ -155,7 +134,7 @@ QWidget *pill(const QString &text, const QColor &color, QWidget *parent, const Q
     f.setPixelSize(11);
     f.setBold(true);
     l->setFont(f);
-    setTextColor(l, color);
+    putTextColor(l, color);
     l->setObjectName(name);
     return l;
 }
@@ -184,11 +163,11 @@ class OutlineButton : public QPushButton {
 public:
     OutlineButton(const QString &text, const QColor &color, QWidget *parent) : QPushButton(text, parent), color_(color)
     {
-        setTextColor(this, color);
+        putTextColor(this, color);
     }
     QSize sizeHint() const override
     {
-        return measuredOnce(text(), font(), 2, {}, [this] {
+        return measuredOnce('b', 0, text(), font(), {}, false, [this] {
             const QFontMetrics fm(font());
             return QSize(fm.horizontalAdvance(text()) + 22, fm.height() + 8);
         });

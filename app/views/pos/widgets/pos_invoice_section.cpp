@@ -5,6 +5,7 @@
 #include "core/utils/business_math.h"
 #include "core/utils/responsive.h"
 #include "core/utils/detach.h"
+#include "core/widgets/measured_once.h"
 #include "core/widgets/custom_btn_single_select_dropdown.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/custom_crud_btn.h"
@@ -158,23 +159,11 @@ private:
     QColor fill_, border_, focusBorder_;
 };
 
-// Sizes of card texts kept across cards and tabs: a switch of tabs puts texts measured before back
-// into the cards, and each measure lays its text out again. Keyed by what is measured, the width
-// asked, the label's font and wrapping, and the text.
-template <typename Measure>
-QSize measuredOnce(const QLabel *label, char what, int width, Measure measure)
+// The size of a card label's text, kept across cards and tabs: a switch of tabs puts texts measured
+// before back into the cards.
+QSize measuredOnce(const QLabel *label, char what, int width, const std::function<QSize()> &measure)
 {
-    static QHash<QString, QSize> sizes;
-    const QString key = QLatin1Char(what) + QString::number(width) + QLatin1Char(label->wordWrap() ? 'w' : 'l')
-                        + label->font().key() + QLatin1Char('\x1f') + label->text();
-    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
-        return *it;
-    constexpr qsizetype kKept = 8192;
-    if (sizes.size() >= kKept)
-        sizes.clear();
-    const QSize size = measure();
-    sizes.insert(key, size);
-    return size;
+    return measuredOnce(what, width, label->text(), label->font(), label->contentsMargins(), label->wordWrap(), measure);
 }
 
 // A figure of a card: a one-line label whose size is measured once per text.
