@@ -30,14 +30,16 @@ QCoro::Task<std::optional<QVariantMap>> firstRow(QString sql, QVariantList param
 
 } // namespace
 
-QCoro::Task<QList<QVariantMap>> InvoiceActionQueries::detailLines(QString orderId, QString organizationId)
+const QString &InvoiceActionQueries::detailLinesSql()
 {
-    // The description of a sale's stock issue names the order id; the id is matched literally.
-    const QString pattern = InvoiceItemSearch::likePattern(orderId);
-    const QString sql = QStringLiteral(
+    // A line's movements are read from opt_op_created alone, which holds every column the
+    // fallback filters on: the product's movements lie side by side there, where in the table
+    // each is on a page of its own.
+    static const QString sql = QStringLiteral(
         "SELECT oi.*, p.name AS product_name, df.name AS dosage_form_name, "
         "COALESCE(NULLIF(oi.expire_date, ''), "
-        " (SELECT MIN(t.expire_date) FROM organization_product_transactions t WHERE t.organization_product_id = "
+        " (SELECT MIN(t.expire_date) FROM organization_product_transactions t INDEXED BY opt_op_created "
+        "  WHERE t.organization_product_id = "
         "  oi.organization_product_id AND t.organization_id = ? AND t.deleted_at IS NULL AND COALESCE(t.expire_date, '') <> '' "
         "  AND t.description LIKE ? ESCAPE '\\'), "
         " NULLIF(op.expire_date, ''), "
@@ -49,8 +51,20 @@ QCoro::Task<QList<QVariantMap>> InvoiceActionQueries::detailLines(QString orderI
         "LEFT JOIN dosage_forms df ON df.id = p.dosage_form_id "
         "WHERE oi.order_id = ? AND oi.organization_id = ? "
         "ORDER BY datetime(oi.created_at) ASC, oi.id ASC");
-    const QVariantList params{organizationId, pattern, organizationId, orderId, organizationId};
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    return sql;
+}
+
+QVariantList InvoiceActionQueries::detailLinesParams(const QString &orderId, const QString &organizationId)
+{
+    // The description of a sale's stock issue names the order id; the id is matched literally.
+    const QString pattern = InvoiceItemSearch::likePattern(orderId);
+    return {organizationId, pattern, organizationId, orderId, organizationId};
+}
+
+QCoro::Task<QList<QVariantMap>> InvoiceActionQueries::detailLines(QString orderId, QString organizationId)
+{
+    const QVariantList params = detailLinesParams(orderId, organizationId);
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(detailLinesSql(), params);
     co_return plainRows(rows);
 }
 

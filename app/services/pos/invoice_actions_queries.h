@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -18,6 +19,9 @@ public:
     // item_expire_date: the line's own expiry, else the earliest of this sale's stock issues (the
     // movements whose description names the order), else the product's, else its earliest live batch.
     static QCoro::Task<QList<QVariantMap>> detailLines(QString orderId, QString organizationId);
+    // The statement behind detailLines and its parameters.
+    static const QString &detailLinesSql();
+    static QVariantList detailLinesParams(const QString &orderId, const QString &organizationId);
     // The lines for a resell or a return: every line column, product_name, org_cost_price and
     // org_avg_cost_price, in their order of entry; each a plain copy.
     static QCoro::Task<QList<QVariantMap>> reorderLines(QString orderId, QString organizationId);
