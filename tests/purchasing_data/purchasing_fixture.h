@@ -6,6 +6,8 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/product_search_index_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "support/await_task.h"
@@ -61,6 +63,12 @@ protected:
     }
     void TearDown() override
     {
+        // A new product starts refreshes of both local indexes that nobody awaits: they end before
+        // the database goes, or they would resume on a closed one.
+        QDeadlineTimer settle(15000);
+        while ((ProductCodeIndexService::_freshness().isRefreshing() || ProductSearchIndexService::_freshness().isRefreshing())
+               && !settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         awaitTask(PowerSyncManager::resetForTests());
         DatabaseKeyManager::resetCacheForTests();
         Clock::setNowForTesting(nullptr);
