@@ -717,10 +717,10 @@ TEST_F(InvoiceHistoryTest, DetailLinesFallBackForTheirExpiryInFourSteps)
     EXPECT_EQ(expiries, QStringList({"2027-01-01", "2026-06-01", "2026-12-31", "2026-05-01"}));
     EXPECT_EQ(lines[2].value("product_name").toString(), "Cetal");
     EXPECT_TRUE(lines[0].contains("dosage_form_name"));
-    // The movements are filtered in their index, without a read of the table per movement.
+    // The movements are walked in their creation index, which holds the description.
     const QString plan = LocalDbQueries::queryPlan(InvoiceActionQueries::detailLinesSql(),
                                                    InvoiceActionQueries::detailLinesParams(order, kOrg));
-    EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
+    EXPECT_TRUE(plan.contains("USING INDEX opt_op_created")) << qPrintable(plan);
 }
 
 TEST_F(InvoiceHistoryTest, OnlyANamedCustomersInvoiceCarriesTheAgeing)

@@ -32,16 +32,16 @@ QCoro::Task<std::optional<QVariantMap>> firstRow(QString sql, QVariantList param
 
 const QString &InvoiceActionQueries::detailLinesSql()
 {
-    // A line's movements are read from opt_op_created alone, which holds every column the
-    // fallback filters on: the product's movements lie side by side there, where in the table
-    // each is on a page of its own.
+    // A line's movements are walked in opt_op_created, where a product's movements lie side by
+    // side and their descriptions are held; in the table each is on a page of its own. The
+    // description is matched first, so SQLite reads a movement's row (its deferred seek) only for
+    // the few that name the order.
     static const QString sql = QStringLiteral(
         "SELECT oi.*, p.name AS product_name, df.name AS dosage_form_name, "
         "COALESCE(NULLIF(oi.expire_date, ''), "
         " (SELECT MIN(t.expire_date) FROM organization_product_transactions t INDEXED BY opt_op_created "
-        "  WHERE t.organization_product_id = "
-        "  oi.organization_product_id AND t.organization_id = ? AND t.deleted_at IS NULL AND COALESCE(t.expire_date, '') <> '' "
-        "  AND t.description LIKE ? ESCAPE '\\'), "
+        "  WHERE t.organization_product_id = oi.organization_product_id AND t.description LIKE ? ESCAPE '\\' "
+        "  AND t.organization_id = ? AND t.deleted_at IS NULL AND COALESCE(t.expire_date, '') <> ''), "
         " NULLIF(op.expire_date, ''), "
         " (SELECT MIN(b.expire_date) FROM product_batches b WHERE b.organization_product_id = oi.organization_product_id "
         "  AND b.organization_id = ? AND b.deleted_at IS NULL AND COALESCE(b.expire_date, '') <> '')) AS item_expire_date "
@@ -58,7 +58,7 @@ QVariantList InvoiceActionQueries::detailLinesParams(const QString &orderId, con
 {
     // The description of a sale's stock issue names the order id; the id is matched literally.
     const QString pattern = InvoiceItemSearch::likePattern(orderId);
-    return {organizationId, pattern, organizationId, orderId, organizationId};
+    return {pattern, organizationId, organizationId, orderId, organizationId};
 }
 
 QCoro::Task<QList<QVariantMap>> InvoiceActionQueries::detailLines(QString orderId, QString organizationId)

@@ -17,6 +17,8 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -426,6 +428,11 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
 
 QCoro::Task<void> PowerSyncManager::resetForTests()
 {
+    // An opening under way ends first (within bounds): the database it opens would otherwise be
+    // left to the end of the process, its writer thread still running.
+    QDeadlineTimer settle(5000);
+    while (initializeLock().isLocked() && !settle.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     QObject::disconnect(watcher().subscription);
     watcher() = Watcher{};
     syncClient().reset();
