@@ -383,15 +383,16 @@ qsizetype valuesTuple(const QByteArray &text)
 
 } // namespace
 
-void Connection::executeMany(const QString &sql, const QList<QVariantList> &rows)
+qsizetype Connection::executeMany(const QString &sql, const QList<QVariantList> &rows)
 {
     if (rows.isEmpty())
-        return;
+        return 0;
     QByteArray text = sql.toUtf8();
     Prepared single;
     prepare(single, text);
     if (!single.stmt)
-        return;
+        return 0;
+    qsizetype changed = 0;
     const int perRow = sqlite3_bind_parameter_count(single.stmt);
     bool anonymous = perRow > 0;
     for (int i = 1; i <= perRow && anonymous; ++i) {
@@ -401,9 +402,11 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &rows
     const qsizetype open = rows.size() > 1 && anonymous ? valuesTuple(text) : -1;
     const int chunk = open >= 0 ? std::max(1, kMaxParameters / perRow) : 1;
     if (chunk <= 1) {
-        for (const QVariantList &row : rows)
+        for (const QVariantList &row : rows) {
             run(single, row, false);
-        return;
+            changed += changes();
+        }
+        return changed;
     }
     while (text.endsWith(';') || text.endsWith(' ') || text.endsWith('\n'))
         text.chop(1);
@@ -414,6 +417,7 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &rows
         const int n = int(std::min<qsizetype>(chunk, rows.size() - done));
         if (n == 1) {
             run(single, rows[done], false);
+            changed += changes();
             ++done;
             continue;
         }
@@ -435,8 +439,10 @@ void Connection::executeMany(const QString &sql, const QList<QVariantList> &rows
         Prepared st;
         prepare(st, multi, n == chunk);
         run(st, params, false);
+        changed += changes();
         done += n;
     }
+    return changed;
 }
 
 sqlite3_stmt *Connection::prepared(const QByteArray &text)

@@ -235,6 +235,17 @@ TEST_F(PurchaseSaveTest, FailuresLeaveNothingWritten)
     EXPECT_EQ(count("ps_crud"), 0);
     exec("DROP TRIGGER refuse_ledger");
 
+    // A row the database leaves out of a batched insert fails the save whole too.
+    for (const char *table : {"organization_products", "product_batches", "order_request_items",
+                              "organization_product_transactions"}) {
+        exec(QStringLiteral("CREATE TRIGGER skip_row BEFORE INSERT ON %1 BEGIN SELECT RAISE(IGNORE); END").arg(table));
+        const Result<Unit> skipped = save(tab({line("p1", 3, 1, 5, "2027-01-01"), line("p2", 1, 0, 2)}));
+        EXPECT_EQ(message(skipped), "A row of the invoice could not be written") << table;
+        EXPECT_EQ(writtenRows(), 0) << table;
+        EXPECT_EQ(count("ps_crud"), 0) << table;
+        exec("DROP TRIGGER skip_row");
+    }
+
     exec("UPDATE organization_storages SET is_main = 0");
     StoragesService::invalidate(kOrg);
     EXPECT_EQ(message(save(tab({line("p1", 1, 0, 5)}))), "No Main Storage found for organization org-1");

@@ -141,6 +141,34 @@ TEST_F(DatabaseTest, BatchReadsItsOwnWritesAndReturnsAValue)
     EXPECT_EQ(txs.size(), 1);
 }
 
+// executeMany gives back the rows its statements changed. Statements with OR IGNORE (they keep no
+// statement journal) are captured as plain ones, also when a row is changed again after its first
+// image was kept.
+TEST_F(DatabaseTest, ExecuteManyCountsChangedRowsAndCapturesIgnoreStatements)
+{
+    await(db->execute("INSERT INTO items(id, name, qty) VALUES ('a', 'first', 1)"));
+    const auto counts = await(db->writeBatch([](WriteScope &w) {
+        const qsizetype inserted = w.executeMany("INSERT OR IGNORE INTO items(id, name, qty) VALUES (?, ?, ?)",
+                                                 {{"a", "again", 2}, {"b", "new", 3}, {"c", "new", 4}});
+        const qsizetype updated =
+            w.executeMany("UPDATE OR IGNORE items SET qty = qty + 1 WHERE id = ?", {{"a"}, {"b"}, {"missing"}});
+        return std::make_pair(inserted, updated);
+    }));
+    EXPECT_EQ(counts.first, 2);
+    EXPECT_EQ(counts.second, 2);
+    await(db->writeBatch([](WriteScope &w) { w.executeMany("UPDATE OR IGNORE items SET qty = 9 WHERE id = ?", {{"a"}}); }));
+    EXPECT_EQ(await(db->get("SELECT group_concat(id || ':' || qty) AS r FROM (SELECT * FROM items ORDER BY id)"))
+                  .value("r")
+                  .toString(),
+              "a:9,b:4,c:4");
+    QStringList queued;
+    for (const syncdb::Row &r : await(db->getAll("SELECT data FROM ps_crud WHERE data LIKE '%\"items\"%' ORDER BY id"))) {
+        const auto op = nlohmann::json::parse(r.value("data").toString().toStdString());
+        queued << QString::fromStdString(op["op"].get<std::string>() + " " + op["id"].get<std::string>());
+    }
+    EXPECT_EQ(queued, QStringList({"PUT a", "PUT b", "PUT c", "PATCH a", "PATCH b", "PATCH a"}));
+}
+
 // Capture writes the queue text the JSON library would write, for tables wider than one
 // function call and for texts that need escaping or are not valid UTF-8.
 TEST(CaptureText, MatchesTheJsonLibraryForWideRowsAndOddTexts)

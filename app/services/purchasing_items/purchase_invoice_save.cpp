@@ -30,28 +30,36 @@ const QString kOrderInsert = QStringLiteral(
     "INSERT INTO order_requests (id, employee_id, organization_id, supplier_id, default_storage_id, invoice_number, "
     "invoice_date, sub_total, discount, tax, tax_percentage, total, notes, parent_id, status, type, created_at, "
     "updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'approved', ?, ?, ?, NULL)");
+// The lines' statements run with OR IGNORE. A statement that can abort half-way (a plain insert
+// or update, whose capture triggers write more rows) makes SQLite keep a statement journal, a
+// copy of every page the statement changes, each of them encrypted: for a large invoice that is
+// about as much work as the commit itself. With OR IGNORE no constraint can abort, so no journal
+// is kept. Nothing relies on a statement's own undo: any failure fails the whole save. The tables
+// have no constraint but the id's, the inserts' ids are new and the updates keep them, so no row
+// is left out; an insert that leaves one out anyway fails the save (see insertAll), as the plain
+// insert would have.
 const QString kRecordInsert = QStringLiteral(
-    "INSERT INTO organization_products (id, organization_id, product_id, cost_price, sell_price, reorder_limit, "
+    "INSERT OR IGNORE INTO organization_products (id, organization_id, product_id, cost_price, sell_price, reorder_limit, "
     "expire_date, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)");
 const QString kRecordUpdate = QStringLiteral(
-    "UPDATE organization_products SET cost_price = ?, sell_price = COALESCE(?, sell_price), "
+    "UPDATE OR IGNORE organization_products SET cost_price = ?, sell_price = COALESCE(?, sell_price), "
     "expire_date = COALESCE(?, expire_date), updated_at = ? WHERE id = ? AND organization_id = ? "
     "AND deleted_at IS NULL");
 const QString kReorderUpdate = QStringLiteral(
-    "UPDATE organization_products SET reorder_limit = COALESCE(?, reorder_limit), updated_at = ? WHERE id = ? "
+    "UPDATE OR IGNORE organization_products SET reorder_limit = COALESCE(?, reorder_limit), updated_at = ? WHERE id = ? "
     "AND organization_id = ? AND deleted_at IS NULL");
 const QString kItemInsert = QStringLiteral(
-    "INSERT INTO order_request_items (id, order_request_id, organization_id, organization_product_id, storage_id, "
+    "INSERT OR IGNORE INTO order_request_items (id, order_request_id, organization_id, organization_product_id, storage_id, "
     "product_id, quantity, packs_quantity, strips_quantity, pills_quantity, cost_price, unit_price, bonus, discount, "
     "expire_date, note, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, NULL)");
 const QString kBatchInsert = QStringLiteral(
-    "INSERT INTO product_batches (id, organization_product_id, organization_id, expire_date, lot_number, gtin, "
+    "INSERT OR IGNORE INTO product_batches (id, organization_product_id, organization_id, expire_date, lot_number, gtin, "
     "created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL)");
 const QString kBatchGtinUpdate =
-    QStringLiteral("UPDATE product_batches SET gtin = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
+    QStringLiteral("UPDATE OR IGNORE product_batches SET gtin = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
 const QString kMovementInsert = QStringLiteral(
-    "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, "
+    "INSERT OR IGNORE INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, "
     "quantity, bonus_quantity, type, cost_price, expire_date, batch_id, description, employee_id, created_at, "
     "updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)");
 const QString kLedgerInsert = QStringLiteral(
@@ -88,6 +96,13 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         marks << QStringLiteral("?");
     return marks.join(QStringLiteral(", "));
+}
+
+// Inserts every row, or throws: the statements are "INSERT OR IGNORE" (see above).
+void insertAll(syncdb::WriteScope &w, const QString &sql, const QList<QVariantList> &rows)
+{
+    if (!rows.isEmpty() && w.executeMany(sql, rows) != rows.size())
+        throw syncdb::SqliteException(QStringLiteral("A row of the invoice could not be written"), 19); // SQLite's constraint code
 }
 
 // Rows of `sql` (one "%1" for the placeholder list) over the ids in chunks, after the leading
@@ -194,8 +209,7 @@ void writeLines(syncdb::WriteScope &w, const PurchaseSavePlan &p, ReorderLimitSh
     }
     // The two updates touch different columns (and the same updated_at), so running all of one
     // after all of the other leaves the rows each line's pair in turn would.
-    if (!recordInserts.isEmpty())
-        w.executeMany(kRecordInsert, recordInserts);
+    insertAll(w, kRecordInsert, recordInserts);
     if (!recordUpdates.isEmpty())
         w.executeMany(kRecordUpdate, recordUpdates);
     if (!reorderUpdates.isEmpty())
@@ -292,12 +306,9 @@ void writeLines(syncdb::WriteScope &w, const PurchaseSavePlan &p, ReorderLimitSh
                 it->second += item.totalQuantity;
         }
     }
-    if (!batchInserts.isEmpty())
-        w.executeMany(kBatchInsert, batchInserts);
-    if (!lineRows.isEmpty())
-        w.executeMany(kItemInsert, lineRows);
-    if (!movements.isEmpty())
-        w.executeMany(kMovementInsert, movements);
+    insertAll(w, kBatchInsert, batchInserts);
+    insertAll(w, kItemInsert, lineRows);
+    insertAll(w, kMovementInsert, movements);
 }
 
 QCoro::Task<void> writeSave(syncdb::WriteContext &tx, std::shared_ptr<const PurchaseSavePlan> plan)

@@ -58,8 +58,8 @@ public:
     // "INSERT … VALUES (…)" with plain "?" parameters runs as multi-row inserts of at most
     // kMaxParameters parameters each; any other statement runs once per row. Either way the
     // prepared statements are reused, and triggers fire row by row exactly as for one-by-one
-    // statements.
-    void executeMany(const QString &sql, const QList<QVariantList> &rows);
+    // statements. Returns the rows the statements changed (triggers not counted).
+    qsizetype executeMany(const QString &sql, const QList<QVariantList> &rows);
     // SQLite's default limit of parameters in one statement: multi-row chunks stay within it.
     static constexpr int kMaxParameters = 999;
     // A statement kept prepared for callers that bind and step it themselves with SQLite's own

@@ -45,8 +45,8 @@ class WriteScope {
 public:
     explicit WriteScope(Connection &connection) : c_(connection) {}
     Rows execute(const QString &sql, const QVariantList &params = {}) { return live().query(sql, params); }
-    // One statement over many parameter rows (see Connection::executeMany).
-    void executeMany(const QString &sql, const QList<QVariantList> &rows) { live().executeMany(sql, rows); }
+    // One statement over many parameter rows (see Connection::executeMany); returns the rows it changed.
+    qsizetype executeMany(const QString &sql, const QList<QVariantList> &rows) { return live().executeMany(sql, rows); }
     Rows getAll(const QString &sql, const QVariantList &params = {}) { return live().query(sql, params); }
     // Exactly one row, else throws "Result set is empty".
     Row get(const QString &sql, const QVariantList &params = {});
