@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 
 namespace syncdb {
@@ -414,7 +415,9 @@ qsizetype Connection::executeMany(const QString &sql, const QList<QVariantList> 
     const QByteArray tuple = text.mid(open);
     qsizetype done = 0;
     while (done < rows.size()) {
-        const int n = int(std::min<qsizetype>(chunk, rows.size() - done));
+        // Full chunks, then the rest in power-of-two parts: every size recurs, so each stays prepared.
+        const qsizetype left = rows.size() - done;
+        const int n = left >= chunk ? chunk : int(std::bit_floor(quint64(left)));
         if (n == 1) {
             run(single, rows[done], false);
             changed += changes();
@@ -435,9 +438,8 @@ qsizetype Connection::executeMany(const QString &sql, const QList<QVariantList> 
                                       SQLITE_RANGE);
             params += row;
         }
-        // Full chunks recur and stay prepared; the last, shorter one is prepared for this use.
         Prepared st;
-        prepare(st, multi, n == chunk);
+        prepare(st, multi);
         run(st, params, false);
         changed += changes();
         done += n;

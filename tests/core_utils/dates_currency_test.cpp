@@ -63,6 +63,15 @@ TEST(DateParsing, FallsBackToIsoAndRefusesImpossibleDays)
 
     EXPECT_EQ(toIsoDateOrNull(QStringLiteral("05/03/2025")), QStringLiteral("2025-03-05"));
     EXPECT_EQ(toIsoDateOrNull(QStringLiteral("5/3/2025")), std::nullopt);
+    // Day texts, plain or not, against the full parse.
+    const std::pair<const char *, std::optional<QString>> days[] = {
+        {"2030-01-01", QStringLiteral("2030-01-01")}, {" 2024-02-29 ", QStringLiteral("2024-02-29")},
+        {"0001-01-01", QStringLiteral("0001-01-01")}, {"2023-02-29", std::nullopt},
+        {"0000-01-01", std::nullopt},                 {"2030-1-011", std::nullopt},
+        {"2030-01-01T10:00", QStringLiteral("2030-01-01")}};
+    for (const auto &[text, expected] : days)
+        EXPECT_EQ(toIsoDateOrNull(QString::fromLatin1(text)), expected) << text;
+    EXPECT_EQ(toIsoDateOrNull(QString::fromUtf8("٢٠٣٠-٠١-٠١")), std::nullopt);
     EXPECT_EQ(formatDdMmYyyy(QDate(987, 3, 5)), QStringLiteral("05/03/0987"));
     EXPECT_EQ(formatDdMmYyyy(QDateTime(QDate(2025, 12, 25), QTime(23, 0))), QStringLiteral("25/12/2025"));
 }

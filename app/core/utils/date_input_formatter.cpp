@@ -92,6 +92,16 @@ std::optional<QDateTime> tryParseAnyDate(const QString &text)
 
 std::optional<QString> toIsoDateOrNull(const QString &text)
 {
+    // A plain valid "yyyy-MM-dd" is already the answer (as a day-first date its year would be
+    // under 1900, so no other reading applies); a large invoice passes hundreds of them.
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 10 && trimmed[4] == QLatin1Char('-') && trimmed[7] == QLatin1Char('-')) {
+        bool digits = true;
+        for (qsizetype i = 0; i < 10 && digits; ++i)
+            digits = i == 4 || i == 7 || isAsciiDigit(trimmed[i]);
+        if (digits && QDate(trimmed.left(4).toInt(), trimmed.mid(5, 2).toInt(), trimmed.mid(8, 2).toInt()).isValid())
+            return trimmed;
+    }
     const std::optional<QDateTime> parsed = tryParseAnyDate(text);
     if (!parsed)
         return std::nullopt;
