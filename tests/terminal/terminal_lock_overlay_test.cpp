@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -89,10 +92,18 @@ TEST_F(OverlayTest, WrongPinMessageAndKeyboardRules)
     key(Qt::Key_2, QString::fromUtf8("٢"));
     key(Qt::Key_3, QStringLiteral("3"));
     EXPECT_EQ(picker()->pin(), "123");
-    key(Qt::Key_4, QStringLiteral("4"));
-    // The check runs off the UI thread. On a loaded machine its reads can be done before the
-    // key's handling awaits them, and then the answer is there when the key returns.
-    if (picker()->busy()) {
+    {
+        // The PIN is compared on the shared thread pool. Its threads are held while the 4th and
+        // 5th keys are typed: on a loaded machine the check could otherwise be done before the
+        // 4th key returns.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore hold;
+        const int threads = pool->maxThreadCount();
+        const auto release = qScopeGuard([&] { hold.release(threads); });
+        for (int i = 0; i < threads; ++i)
+            pool->start([&hold] { hold.acquire(); });
+        key(Qt::Key_4, QStringLiteral("4"));
+        EXPECT_TRUE(picker()->busy());
         key(Qt::Key_5, QStringLiteral("5")); // ignored while busy
         EXPECT_EQ(picker()->pin(), "1234");
     }
