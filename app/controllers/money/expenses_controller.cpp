@@ -293,6 +293,25 @@ bool ExpensesController::_finishSubmit(const std::optional<QString> &error, cons
     return true;
 }
 
+QCoro::Task<bool> ExpensesController::_submit(std::function<QCoro::Task<Result<Unit>>()> write, QString success)
+{
+    QPointer<ExpensesController> self(this);
+    _beginSubmit();
+    std::optional<QString> error;
+    try {
+        const Result<Unit> result = co_await write();
+        if (!self)
+            co_return false;
+        if (!result)
+            error = result.failure().message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return false;
+    co_return _finishSubmit(error, success);
+}
+
 QCoro::Task<bool> ExpensesController::addExpense(std::optional<QString> description, std::optional<QDateTime> dueDate,
                                                  std::optional<QDateTime> startDate, std::optional<QString> image, QString name,
                                                  double amount, std::optional<QDateTime> endDate, QString type,
@@ -304,10 +323,8 @@ QCoro::Task<bool> ExpensesController::addExpense(std::optional<QString> descript
         errorMessage.set(QStringLiteral("Organization or user not found"));
         co_return false;
     }
-    QPointer<ExpensesController> self(this);
-    _beginSubmit();
-    std::optional<QString> error;
-    try {
+    // A named write: a lambda turned into std::function inside the co_await expression is destroyed twice by g++ 12.
+    const std::function<QCoro::Task<Result<Unit>>()> write = [=, this]() -> QCoro::Task<Result<Unit>> {
         const std::optional<QDateTime> start = expenseAccrualStart(dueDate, startDate, type);
         const double daily = expenseDailyAmount(start.value_or(Clock::now()), endDate, type, amount);
         ExpensesService::AddOptions options;
@@ -315,18 +332,11 @@ QCoro::Task<bool> ExpensesController::addExpense(std::optional<QString> descript
         options.image = image;
         options.fromDate = start;
         options.toDate = endDate;
-        const Result<Unit> result =
-            co_await service_.addExpense(dueDate, name, *organizationId, type, *userId, daily, amount, walletId, options);
-        if (!self)
-            co_return false;
-        if (!result)
-            error = result.failure().message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return false;
-    co_return _finishSubmit(error, QStringLiteral("Expense added successfully"));
+        co_return co_await service_.addExpense(dueDate, name, *organizationId, type, *userId, daily, amount, walletId,
+                                               options);
+    };
+    const QString done = QStringLiteral("Expense added successfully");
+    co_return co_await _submit(write, done);
 }
 
 QCoro::Task<bool> ExpensesController::updateExpense(std::optional<QString> description, std::optional<QDateTime> dueDate,
@@ -334,10 +344,7 @@ QCoro::Task<bool> ExpensesController::updateExpense(std::optional<QString> descr
                                                     double amount, QString name, std::optional<QDateTime> endDate, QString type,
                                                     std::optional<QString> walletId)
 {
-    QPointer<ExpensesController> self(this);
-    _beginSubmit();
-    std::optional<QString> error;
-    try {
+    const std::function<QCoro::Task<Result<Unit>>()> write = [=, this]() -> QCoro::Task<Result<Unit>> {
         std::optional<ExpenseModel> old;
         for (const ExpenseModel &e : _allExpenses)
             if (e.id && *e.id == id) {
@@ -375,34 +382,18 @@ QCoro::Task<bool> ExpensesController::updateExpense(std::optional<QString> descr
             model.systemKey = old->systemKey;
         }
         model.createdAt = old && old->createdAt.isValid() ? old->createdAt : Clock::now();
-        const Result<Unit> result = co_await service_.updateExpense(model, session_.actingUserId ? session_.actingUserId() : std::nullopt);
-        if (!self)
-            co_return false;
-        if (!result)
-            error = result.failure().message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return false;
-    co_return _finishSubmit(error, QStringLiteral("Expense updated successfully"));
+        const std::optional<QString> actingUser = session_.actingUserId ? session_.actingUserId() : std::nullopt;
+        co_return co_await service_.updateExpense(model, actingUser);
+    };
+    const QString done = QStringLiteral("Expense updated successfully");
+    co_return co_await _submit(write, done);
 }
 
 QCoro::Task<bool> ExpensesController::deactivateExpense(QString id)
 {
-    QPointer<ExpensesController> self(this);
-    _beginSubmit();
-    std::optional<QString> error;
-    try {
-        const Result<Unit> result = co_await service_.deactivateExpense(id);
-        if (!self)
-            co_return false;
-        if (!result)
-            error = result.failure().message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return false;
-    co_return _finishSubmit(error, QStringLiteral("Expense deactivated successfully"));
+    const std::function<QCoro::Task<Result<Unit>>()> write = [=, this]() -> QCoro::Task<Result<Unit>> {
+        co_return co_await service_.deactivateExpense(id);
+    };
+    const QString done = QStringLiteral("Expense deactivated successfully");
+    co_return co_await _submit(write, done);
 }

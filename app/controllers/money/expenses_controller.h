@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/lifecycle.h"
+#include "core/error/result.h"
 #include "core/utils/observable.h"
 #include "models/money/expense_model.h"
 
@@ -103,6 +104,9 @@ private:
     void _beginSubmit();
     // Ends an add, edit or delete with its result text; true without an error.
     bool _finishSubmit(const std::optional<QString> &error, const QString &success);
+    // Runs one add, edit or delete: busy while it runs, then the service's failure, a thrown error or
+    // `success` as its message.
+    QCoro::Task<bool> _submit(std::function<QCoro::Task<Result<Unit>>()> write, QString success);
 
     Session session_;
     ExpensesService &service_;

@@ -170,13 +170,13 @@ QCoro::Task<bool> OrderRequestsController::addOrderRequest(std::optional<QDateTi
     co_return _end(error, kAdded);
 }
 
-QCoro::Task<bool> OrderRequestsController::updateOrderRequest(OrderRequestModel model)
+QCoro::Task<bool> OrderRequestsController::_submit(std::function<QCoro::Task<Result<Unit>>()> write, QString success)
 {
     QPointer<OrderRequestsController> self(this);
     _begin();
     std::optional<QString> error;
     try {
-        const Result<Unit> result = co_await service_.updateOrderRequest(std::move(model));
+        const Result<Unit> result = co_await write();
         if (result.isLeft())
             error = result.failure().message();
     } catch (const std::exception &e) {
@@ -184,24 +184,24 @@ QCoro::Task<bool> OrderRequestsController::updateOrderRequest(OrderRequestModel 
     }
     if (!self)
         co_return !error;
-    co_return _end(error, kUpdated);
+    co_return _end(error, success);
+}
+
+QCoro::Task<bool> OrderRequestsController::updateOrderRequest(OrderRequestModel model)
+{
+    // A named write: a lambda turned into std::function inside the co_await expression is destroyed twice by g++ 12.
+    const std::function<QCoro::Task<Result<Unit>>()> write = [this, model]() -> QCoro::Task<Result<Unit>> {
+        co_return co_await service_.updateOrderRequest(model);
+    };
+    co_return co_await _submit(write, kUpdated);
 }
 
 QCoro::Task<bool> OrderRequestsController::deleteOrderRequest(QString orderRequestId)
 {
-    QPointer<OrderRequestsController> self(this);
-    _begin();
-    std::optional<QString> error;
-    try {
-        const Result<Unit> result = co_await service_.deleteOrderRequest(std::move(orderRequestId));
-        if (result.isLeft())
-            error = result.failure().message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return !error;
-    co_return _end(error, kDeleted);
+    const std::function<QCoro::Task<Result<Unit>>()> write = [this, orderRequestId]() -> QCoro::Task<Result<Unit>> {
+        co_return co_await service_.deleteOrderRequest(orderRequestId);
+    };
+    co_return co_await _submit(write, kDeleted);
 }
 
 std::optional<QString> OrderRequestsController::validateAddInvoiceItemInput(const QString &productId, int quantity,

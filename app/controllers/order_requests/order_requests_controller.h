@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/lifecycle.h"
+#include "core/error/result.h"
 #include "core/utils/observable.h"
 #include "models/order_request/order_request_model.h"
 
@@ -75,6 +76,9 @@ private:
     void _cancelSubscription();
     void _begin();
     bool _end(const std::optional<QString> &error, const QString &success);
+    // Runs one write of the list: busy while it runs, then the service's failure, a thrown error or
+    // `success` as its message.
+    QCoro::Task<bool> _submit(std::function<QCoro::Task<Result<Unit>>()> write, QString success);
 
     Session session_;
     OrderRequestsService &service_;

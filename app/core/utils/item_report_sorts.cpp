@@ -13,45 +13,50 @@ QString ReportSortLabels::balanceLow() { return tx(u"الرصيد: الأقل أ
 QString ReportSortLabels::valueHigh() { return tx(u"قيمة المبيعات: الأعلى أولاً", u"Sales value: highest first", u"Satış değeri: en yüksek önce"); }
 
 
-QString CurrentItemsSort::label() const
+// The rules of each order, one per value in the enum's order.
+const std::vector<ItemSortRule> &CurrentItemsSort::rules()
 {
-    switch (value) {
-    case nameAsc: return ReportSortLabels::nameAsc();
-    case quantityHigh: return ReportSortLabels::quantityHigh();
-    case quantityLow: return ReportSortLabels::quantityLow();
-    case expiryOldest: return ReportSortLabels::expiryOldest();
-    }
-    return {};
+    using R = ItemSortRule;
+    static const std::vector<ItemSortRule> table = {
+        {R::none, false, false, &ReportSortLabels::nameAsc},
+        {R::quantity, true, false, &ReportSortLabels::quantityHigh},
+        {R::quantity, false, false, &ReportSortLabels::quantityLow},
+        {R::expiry, false, false, &ReportSortLabels::expiryOldest},
+    };
+    return table;
 }
 
-QString ItemMovementSort::label() const
+const std::vector<ItemSortRule> &ItemMovementSort::rules()
 {
-    switch (value) {
-    case nameAsc: return ReportSortLabels::nameAsc();
-    case outgoingHigh: return ReportSortLabels::outgoingHigh();
-    case incomingHigh: return ReportSortLabels::incomingHigh();
-    case balanceLow: return ReportSortLabels::balanceLow();
-    }
-    return {};
+    using R = ItemSortRule;
+    static const std::vector<ItemSortRule> table = {
+        {R::none, false, true, &ReportSortLabels::nameAsc},
+        {R::outgoing, true, true, &ReportSortLabels::outgoingHigh},
+        {R::incoming, true, true, &ReportSortLabels::incomingHigh},
+        {R::balance, false, true, &ReportSortLabels::balanceLow},
+    };
+    return table;
 }
 
-QString ExpiredItemsSort::label() const
+const std::vector<ItemSortRule> &ExpiredItemsSort::rules()
 {
-    switch (value) {
-    case expiryOldest: return ReportSortLabels::expiryOldest();
-    case expiryNewest: return ReportSortLabels::expiryNewest();
-    case quantityHigh: return ReportSortLabels::quantityHigh();
-    case nameAsc: return ReportSortLabels::nameAsc();
-    }
-    return {};
+    using R = ItemSortRule;
+    static const std::vector<ItemSortRule> table = {
+        {R::none, false, false, &ReportSortLabels::expiryOldest},
+        {R::expiry, true, false, &ReportSortLabels::expiryNewest},
+        {R::quantity, true, false, &ReportSortLabels::quantityHigh},
+        {R::name, false, false, &ReportSortLabels::nameAsc},
+    };
+    return table;
 }
 
-QString ReorderPointSort::label() const
+const std::vector<ItemSortRule> &ReorderPointSort::rules()
 {
-    switch (value) {
-    case nameAsc: return ReportSortLabels::nameAsc();
-    case quantityLow: return ReportSortLabels::quantityLow();
-    case quantityHigh: return ReportSortLabels::quantityHigh();
-    }
-    return {};
+    using R = ItemSortRule;
+    static const std::vector<ItemSortRule> table = {
+        {R::none, false, false, &ReportSortLabels::nameAsc},
+        {R::quantity, false, false, &ReportSortLabels::quantityLow},
+        {R::quantity, true, false, &ReportSortLabels::quantityHigh},
+    };
+    return table;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // How the item reports read the sort keys of their rows; each report fills the readers it needs.
 template <typename Row>
@@ -21,11 +22,24 @@ struct ItemSortKeys {
     std::function<QString(const Row &)> productId;
 };
 
-// Comparisons of the item report orders: a primary comparison, then the names, then the ids.
+// One order of an item report as data: the key it compares first (none: the rows stay as the query
+// delivered them; name: by name alone), its direction, and whether equal names fall back to the ids.
+struct ItemSortRule {
+    enum Key { none, name, quantity, expiry, outgoing, incoming, balance };
+    Key key = none;
+    bool descending = false;
+    bool thenId = false;
+    QString (*label)() = nullptr;
+};
+
+// Comparisons of the item report orders: a primary comparison, then the names, then (where the rule
+// says so) the ids.
 struct ReportSortDetail {
     template <typename Row>
-    static std::function<int(const Row &, const Row &)> _thenName(const ItemSortKeys<Row> &keys,
-                                                                  std::function<int(const Row &, const Row &)> primary)
+    using Compare = std::function<int(const Row &, const Row &)>;
+
+    template <typename Row>
+    static Compare<Row> _thenName(const ItemSortKeys<Row> &keys, Compare<Row> primary)
     {
         return [keys, primary](const Row &a, const Row &b) {
             const int c = primary ? primary(a, b) : 0;
@@ -33,8 +47,7 @@ struct ReportSortDetail {
         };
     }
     template <typename Row>
-    static std::function<int(const Row &, const Row &)> _thenNameAndId(const ItemSortKeys<Row> &keys,
-                                                                       std::function<int(const Row &, const Row &)> primary)
+    static Compare<Row> _thenNameAndId(const ItemSortKeys<Row> &keys, Compare<Row> primary)
     {
         auto byName = _thenName(keys, primary);
         return [keys, byName](const Row &a, const Row &b) {
@@ -46,135 +59,107 @@ struct ReportSortDetail {
         };
     }
     template <typename Row>
-    static std::function<int(const Row &, const Row &)> byNumber(std::function<double(const Row &)> key, bool descending)
+    static Compare<Row> byNumber(std::function<double(const Row &)> key, bool descending)
     {
         return [key, descending](const Row &a, const Row &b) { return compareReportNumbers(key(a), key(b), descending); };
     }
     template <typename Row>
-    static std::function<int(const Row &, const Row &)> byExpiry(std::function<std::optional<QDateTime>(const Row &)> key,
-                                                                 bool descending)
+    static Compare<Row> byExpiry(std::function<std::optional<QDateTime>(const Row &)> key, bool descending)
     {
         return [key, descending](const Row &a, const Row &b) { return compareReportDates(key(a), key(b), descending); };
     }
+    // The comparison a rule describes; an empty one for `none`.
+    template <typename Row>
+    static Compare<Row> fromRule(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
+    {
+        Compare<Row> primary;
+        switch (rule.key) {
+        case ItemSortRule::none:
+            return {};
+        case ItemSortRule::name:
+            break;
+        case ItemSortRule::quantity:
+            primary = byNumber(keys.quantity, rule.descending);
+            break;
+        case ItemSortRule::expiry:
+            primary = byExpiry(keys.expiry, rule.descending);
+            break;
+        case ItemSortRule::outgoing:
+            primary = byNumber(keys.outgoing, rule.descending);
+            break;
+        case ItemSortRule::incoming:
+            primary = byNumber(keys.incoming, rule.descending);
+            break;
+        case ItemSortRule::balance:
+            primary = byNumber(keys.balance, rule.descending);
+            break;
+        }
+        return rule.thenId ? _thenNameAndId(keys, primary) : _thenName(keys, primary);
+    }
 };
 
-// The shared part of the item report orders: `apply` sorts a copy with the order's comparison; an
-// order without one leaves the rows as the query delivered them.
+// The shared part of the item report orders. Each order lists its rules in `Order::rules()`, one per
+// value in the enum's order: `values`, `label`, `comparator` and `apply` read that table; an order
+// whose rule is `none` leaves the rows as the query delivered them.
 template <typename Order>
 struct ItemReportOrder {
+    static QList<Order> values()
+    {
+        QList<Order> all;
+        const auto &table = Order::rules();
+        for (int i = 0; i < int(table.size()); ++i)
+            all.append(Order(typename Order::Value(i)));
+        return all;
+    }
+    const ItemSortRule &rule() const { return Order::rules()[size_t(self().value)]; }
+    QString label() const { return rule().label ? rule().label() : QString(); }
+    template <typename Row>
+    ReportSortDetail::Compare<Row> comparator(const ItemSortKeys<Row> &keys) const
+    {
+        return ReportSortDetail::fromRule(rule(), keys);
+    }
     template <typename Row>
     QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
     {
-        return sortReportRows(static_cast<const Order &>(*this).comparator(keys), rows);
+        return sortReportRows(comparator(keys), rows);
     }
     bool operator==(const ItemReportOrder &) const = default;
+
+private:
+    const Order &self() const { return static_cast<const Order &>(*this); }
 };
+
+// Declares an item report order: its enum (the default first given to the constructor), the table of
+// its rules and equality.
+#define KAVELO_ITEM_REPORT_ORDER(Name, Default, ...)                                                          \
+public:                                                                                                       \
+    enum Value { __VA_ARGS__ };                                                                               \
+    constexpr Name(Value v = Default) : value(v) {}                                                           \
+    static const std::vector<ItemSortRule> &rules();                                                          \
+    bool operator==(const Name &) const = default;                                                            \
+    Value value;
 
 // Orders of the current-stock report.
 class CurrentItemsSort : public ItemReportOrder<CurrentItemsSort> {
-public:
-    enum Value { nameAsc, quantityHigh, quantityLow, expiryOldest };
-    constexpr CurrentItemsSort(Value v = nameAsc) : value(v) {}
-    static QList<CurrentItemsSort> values() { return {nameAsc, quantityHigh, quantityLow, expiryOldest}; }
-    QString label() const;
-    template <typename Row>
-    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
-    {
-        using D = ReportSortDetail;
-        switch (value) {
-        case nameAsc:
-            return {};
-        case quantityHigh:
-            return D::_thenName(keys, D::byNumber(keys.quantity, true));
-        case quantityLow:
-            return D::_thenName(keys, D::byNumber(keys.quantity, false));
-        case expiryOldest:
-            return D::_thenName(keys, D::byExpiry(keys.expiry, false));
-        }
-        return {};
-    }
-    bool operator==(const CurrentItemsSort &) const = default;
-    Value value;
+    KAVELO_ITEM_REPORT_ORDER(CurrentItemsSort, nameAsc, nameAsc, quantityHigh, quantityLow, expiryOldest)
 };
 
-// Orders of the item-movement report.
+// Orders of the item-movement report: equal names fall back to the product ids.
 class ItemMovementSort : public ItemReportOrder<ItemMovementSort> {
-public:
-    enum Value { nameAsc, outgoingHigh, incomingHigh, balanceLow };
-    constexpr ItemMovementSort(Value v = nameAsc) : value(v) {}
-    static QList<ItemMovementSort> values() { return {nameAsc, outgoingHigh, incomingHigh, balanceLow}; }
-    QString label() const;
-    template <typename Row>
-    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
-    {
-        using D = ReportSortDetail;
-        switch (value) {
-        case nameAsc:
-            return {};
-        case outgoingHigh:
-            return D::_thenNameAndId(keys, D::byNumber(keys.outgoing, true));
-        case incomingHigh:
-            return D::_thenNameAndId(keys, D::byNumber(keys.incoming, true));
-        case balanceLow:
-            return D::_thenNameAndId(keys, D::byNumber(keys.balance, false));
-        }
-        return {};
-    }
-    bool operator==(const ItemMovementSort &) const = default;
-    Value value;
+    KAVELO_ITEM_REPORT_ORDER(ItemMovementSort, nameAsc, nameAsc, outgoingHigh, incomingHigh, balanceLow)
 };
 
 // Orders of the expired and near-expiry items report.
 class ExpiredItemsSort : public ItemReportOrder<ExpiredItemsSort> {
-public:
-    enum Value { expiryOldest, expiryNewest, quantityHigh, nameAsc };
-    constexpr ExpiredItemsSort(Value v = expiryOldest) : value(v) {}
-    static QList<ExpiredItemsSort> values() { return {expiryOldest, expiryNewest, quantityHigh, nameAsc}; }
-    QString label() const;
-    template <typename Row>
-    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
-    {
-        using D = ReportSortDetail;
-        switch (value) {
-        case expiryOldest:
-            return {};
-        case expiryNewest:
-            return D::_thenName(keys, D::byExpiry(keys.expiry, true));
-        case quantityHigh:
-            return D::_thenName(keys, D::byNumber(keys.quantity, true));
-        case nameAsc:
-            return D::_thenName<Row>(keys, {});
-        }
-        return {};
-    }
-    bool operator==(const ExpiredItemsSort &) const = default;
-    Value value;
+    KAVELO_ITEM_REPORT_ORDER(ExpiredItemsSort, expiryOldest, expiryOldest, expiryNewest, quantityHigh, nameAsc)
 };
 
 // Orders of the reorder-point report.
 class ReorderPointSort : public ItemReportOrder<ReorderPointSort> {
-public:
-    enum Value { nameAsc, quantityLow, quantityHigh };
-    constexpr ReorderPointSort(Value v = nameAsc) : value(v) {}
-    static QList<ReorderPointSort> values() { return {nameAsc, quantityLow, quantityHigh}; }
-    QString label() const;
-    template <typename Row>
-    std::function<int(const Row &, const Row &)> comparator(const ItemSortKeys<Row> &keys) const
-    {
-        using D = ReportSortDetail;
-        switch (value) {
-        case nameAsc:
-            return {};
-        case quantityLow:
-            return D::_thenName(keys, D::byNumber(keys.quantity, false));
-        case quantityHigh:
-            return D::_thenName(keys, D::byNumber(keys.quantity, true));
-        }
-        return {};
-    }
-    bool operator==(const ReorderPointSort &) const = default;
-    Value value;
+    KAVELO_ITEM_REPORT_ORDER(ReorderPointSort, nameAsc, nameAsc, quantityLow, quantityHigh)
 };
+
+#undef KAVELO_ITEM_REPORT_ORDER
 
 // The shared sort-order labels in the active language.
 class ReportSortLabels {

@@ -28,6 +28,28 @@ bool RowValues::isNumber(const QVariant &value)
     }
 }
 
+bool RowValues::toFlag(const QVariant &value, bool whenNull, FlagTexts texts)
+{
+    if (isNull(value))
+        return whenNull;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (isNumber(value))
+        return value.toDouble() != 0;
+    const QString lower = value.toString().toLower();
+    switch (texts) {
+    case FlagTexts::oneTrueOrT:
+        return lower == QLatin1String("1") || lower == QLatin1String("true") || lower == QLatin1String("t");
+    case FlagTexts::oneOrTrue:
+        return lower == QLatin1String("1") || lower == QLatin1String("true");
+    case FlagTexts::unlessZeroOrFalse: {
+        const QString t = lower.trimmed();
+        return t != QLatin1String("false") && t != QLatin1String("0");
+    }
+    }
+    return false;
+}
+
 std::optional<double> RowValues::toOptionalDouble(const QVariant &value)
 {
     if (isNull(value))

@@ -35,6 +35,13 @@ public:
     // True when the value is held as a number (integers, decimals and truth values).
     static bool isNumber(const QVariant &value);
 
+    // How a text reads as a truth value: true only for "1", "true" (and "t" where listed), or true
+    // unless it is "0" or "false" (trimmed); compared in lower case.
+    enum class FlagTexts { oneTrueOrT, oneOrTrue, unlessZeroOrFalse };
+    // A truth value of a row or JSON field: a truth value as it is, a number true when not 0, a text
+    // by `texts`; `whenNull` for a missing or null value. The records differ only in these two rules.
+    static bool toFlag(const QVariant &value, bool whenNull, FlagTexts texts);
+
     // The fields of an ISO-8601 date-time text.
     struct IsoParts {
         int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0, msec = 0;

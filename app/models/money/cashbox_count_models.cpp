@@ -27,14 +27,7 @@ QDateTime CashboxCountValues::_asDate(const QVariant &value)
 
 bool CashboxCountValues::_asBool(const QVariant &value)
 {
-    if (RowValues::isNull(value))
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (RowValues::isNumber(value))
-        return value.toDouble() != 0;
-    const QString text = value.toString().toLower();
-    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("t");
+    return RowValues::toFlag(value, false, RowValues::FlagTexts::oneTrueOrT);
 }
 
 namespace {

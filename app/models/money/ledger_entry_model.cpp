@@ -13,22 +13,7 @@ std::optional<QString> optionalText(const QVariant &value)
 
 bool truthy(const QVariant &value)
 {
-    if (RowValues::isNull(value))
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toDouble() != 0;
-    default: {
-        const QString t = value.toString().toLower();
-        return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t");
-    }
-    }
+    return RowValues::toFlag(value, false, RowValues::FlagTexts::oneTrueOrT);
 }
 } // namespace
 

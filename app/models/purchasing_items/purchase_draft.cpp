@@ -601,14 +601,7 @@ PurchaseDraftState PurchaseDraftState::copyWith(std::optional<int> newActiveSlot
 
 bool SharedPurchaseDraft::_toBool(const QVariant &value)
 {
-    if (RowValues::isNull(value))
-        return false;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (RowValues::isNumber(value))
-        return value.toDouble() != 0;
-    const QString lower = value.toString().toLower();
-    return lower == QLatin1String("1") || lower == QLatin1String("true");
+    return RowValues::toFlag(value, false, RowValues::FlagTexts::oneOrTrue);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "models/suppliers/licensed_supplier.h"
 
+#include "core/utils/row_values.h"
+
 namespace {
 std::optional<QString> text(const QVariantMap &row, const char *key)
 {
@@ -12,26 +14,8 @@ std::optional<QString> text(const QVariantMap &row, const char *key)
 
 bool LicensedSupplier::_toBool(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toDouble() != 0;
-    case QMetaType::QString: {
-        const QString t = value.toString().trimmed().toLower();
-        if (t == QLatin1String("false") || t == QLatin1String("0"))
-            return false;
-        return true;
-    }
-    default:
-        return true;
-    }
+    // A supplier is taken as licensed unless the field plainly says otherwise.
+    return RowValues::toFlag(value, true, RowValues::FlagTexts::unlessZeroOrFalse);
 }
 
 LicensedSupplier LicensedSupplier::fromJson(const QVariantMap &row)

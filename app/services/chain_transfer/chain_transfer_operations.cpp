@@ -110,6 +110,25 @@ QCoro::Task<bool> hasMovements(QString transferId, QString organizationId, QStri
     co_return row.has_value();
 }
 
+// Of the transfers `sql` finds (a column "id", the sender bound as ?1), those whose outgoing
+// movements stand in the sender's database, in the order found.
+QCoro::Task<QStringList> transfersWithOwnOutRows(QString sql, QString senderId)
+{
+    const QVariantList params{senderId};
+    const syncdb::Rows found = co_await MoneyDb::open().getAll(sql, params);
+    const QString out = QStringLiteral("out");
+    QStringList ids;
+    for (const syncdb::Row &row : found) {
+        const QString id = RowValues::toText(row.value(QStringLiteral("id")));
+        if (id.isEmpty())
+            continue;
+        const bool sent = co_await hasMovements(id, senderId, out);
+        if (sent)
+            ids << id;
+    }
+    co_return ids;
+}
+
 QString movementDescription(const QString &transferId, const char *kind)
 {
     return QStringLiteral("Chain transfer ") + transferId + QStringLiteral(" (") + QLatin1String(kind) +
@@ -133,8 +152,10 @@ struct PricedRecord {
 };
 
 QCoro::Task<PricedRecord> priceRecord(QString organizationId, QString organizationProductId, QString productId,
-                                      double lastCost, std::optional<double> ownSell)
+                                      syncdb::Row record)
 {
+    const double lastCost = RowValues::toDouble(record.value(QStringLiteral("last_cost")));
+    const std::optional<double> ownSell = RowValues::toOptionalDouble(record.value(QStringLiteral("own_sell")));
     const double onHand = co_await ChainTransferService::onHandForOrgProduct(organizationProductId);
     OrganizationProductsService products;
     const std::optional<double> average = co_await products.getCurrentStockAvgCost(organizationId, productId, onHand);
@@ -146,6 +167,17 @@ QCoro::Task<PricedRecord> priceRecord(QString organizationId, QString organizati
 }
 
 } // namespace
+
+QCoro::Task<ChainTransferService::_ActingBranch> ChainTransferService::_actingBranch(QString organizationId)
+{
+    const std::optional<QString> userId = currentUserId();
+    if (!userId)
+        throw StateError(QStringLiteral("Cannot resolve the current user."));
+    _ActingBranch branch;
+    branch.employeeId = co_await _resolveEmployeeId(organizationId, userId);
+    branch.storageId = co_await StoragesService::getMainStorageId(organizationId);
+    co_return branch;
+}
 
 std::optional<QString> ChainTransferService::currentUserId() const
 {
@@ -199,11 +231,9 @@ QCoro::Task<QString> ChainTransferService::executeSend(QString destination, QLis
         throw StateError(QStringLiteral("No current organization."));
     checkLines(*sender, destination, items, &ChainSendItem::organizationProductId, "Destination", "send");
     const QString key = co_await requireChainKey();
-    const std::optional<QString> userId = currentUserId();
-    if (!userId)
-        throw StateError(QStringLiteral("Cannot resolve the current user."));
-    const std::optional<QString> employeeId = co_await _resolveEmployeeId(*sender, userId);
-    const QString storageId = co_await StoragesService::getMainStorageId(*sender);
+    const _ActingBranch branch = co_await _actingBranch(*sender);
+    const std::optional<QString> employeeId = branch.employeeId;
+    const QString storageId = branch.storageId;
 
     QList<_ResolvedSendItem> resolved;
     double costValue = 0;
@@ -220,10 +250,7 @@ QCoro::Task<QString> ChainTransferService::executeSend(QString destination, QLis
         r.organizationProductId = item.organizationProductId;
         r.productId = RowValues::toText(record->value(QStringLiteral("product_id")));
         r.quantity = item.quantity;
-        const PricedRecord priced =
-            co_await priceRecord(*sender, r.organizationProductId, r.productId,
-                                 RowValues::toDouble(record->value(QStringLiteral("last_cost"))),
-                                 RowValues::toOptionalDouble(record->value(QStringLiteral("own_sell"))));
+        const PricedRecord priced = co_await priceRecord(*sender, r.organizationProductId, r.productId, *record);
         r.unitCost = priced.unitCost;
         r.sellPrice = priced.sellPrice;
         costValue += r.unitCost * r.quantity;
@@ -325,11 +352,9 @@ QCoro::Task<void> ChainTransferService::approveRequest(QString transferId)
     const std::optional<QString> source = currentOrganizationId();
     if (!source)
         throw StateError(QStringLiteral("No current organization."));
-    const std::optional<QString> userId = currentUserId();
-    if (!userId)
-        throw StateError(QStringLiteral("Cannot resolve the current user."));
-    const std::optional<QString> employeeId = co_await _resolveEmployeeId(*source, userId);
-    const QString storageId = co_await StoragesService::getMainStorageId(*source);
+    const _ActingBranch branch = co_await _actingBranch(*source);
+    const std::optional<QString> employeeId = branch.employeeId;
+    const QString storageId = branch.storageId;
 
     const QString itemSql = QStringLiteral(
         "SELECT id, product_id, qty_sent FROM chain_transfer_items WHERE chain_transfer_id = ? AND deleted_at IS NULL "
@@ -353,10 +378,7 @@ QCoro::Task<void> ChainTransferService::approveRequest(QString transferId)
         r.itemId = RowValues::toText(row.value(QStringLiteral("id")));
         r.organizationProductId = RowValues::toText(record->value(QStringLiteral("id")));
         r.quantity = chain_sql::quantityOf(row.value(QStringLiteral("qty_sent")));
-        const PricedRecord priced =
-            co_await priceRecord(*source, r.organizationProductId, productId,
-                                 RowValues::toDouble(record->value(QStringLiteral("last_cost"))),
-                                 RowValues::toOptionalDouble(record->value(QStringLiteral("own_sell"))));
+        const PricedRecord priced = co_await priceRecord(*source, r.organizationProductId, productId, *record);
         r.unitCost = priced.unitCost;
         r.sellPrice = priced.sellPrice;
         costValue += r.unitCost * r.quantity;
@@ -439,11 +461,9 @@ QCoro::Task<void> ChainTransferService::acceptTransfer(QString transferId, QList
     const std::optional<QString> receiver = currentOrganizationId();
     if (!receiver)
         throw StateError(QStringLiteral("No current organization."));
-    const std::optional<QString> userId = currentUserId();
-    if (!userId)
-        throw StateError(QStringLiteral("Cannot resolve the current user."));
-    const std::optional<QString> employeeId = co_await _resolveEmployeeId(*receiver, userId);
-    const QString storageId = co_await StoragesService::getMainStorageId(*receiver);
+    const _ActingBranch branch = co_await _actingBranch(*receiver);
+    const std::optional<QString> employeeId = branch.employeeId;
+    const QString storageId = branch.storageId;
 
     for (ChainReceiptLine &line : lines)
         line.quantityReceived = round3(line.quantityReceived);
@@ -615,25 +635,16 @@ QCoro::Task<void> ChainTransferService::reconcileShortfallReturns()
     const std::optional<QString> sender = currentOrganizationId();
     if (!sender)
         co_return;
-    syncdb::Database &db = MoneyDb::open();
     const QString sql = QStringLiteral(
         "SELECT t.id AS id FROM chain_transfers t WHERE t.from_organization_id = ?1 "
         "AND t.status IN ('received', 'partially_received') AND t.deleted_at IS NULL "
         "AND EXISTS (SELECT 1 FROM chain_transfer_items i WHERE i.chain_transfer_id = t.id AND i.deleted_at IS NULL "
         " AND CAST(i.qty_sent AS REAL) - CAST(COALESCE(i.qty_received, '0') AS REAL) > 0.000001)");
-    const QVariantList params{*sender};
-    const syncdb::Rows found = co_await db.getAll(sql, params);
-    // Of those, the ones whose "out" rows are here and not yet answered by a return.
-    const QString out = QStringLiteral("out");
+    const QStringList sent = co_await transfersWithOwnOutRows(sql, *sender);
+    // Of those, the ones not yet answered by a return.
     const QString in = QStringLiteral("in");
     QStringList candidates;
-    for (const syncdb::Row &row : found) {
-        const QString id = RowValues::toText(row.value(QStringLiteral("id")));
-        if (id.isEmpty())
-            continue;
-        const bool sent = co_await hasMovements(id, *sender, out);
-        if (!sent)
-            continue;
+    for (const QString &id : sent) {
         const bool returned = co_await hasMovements(id, *sender, in);
         if (!returned)
             candidates << id;
@@ -767,24 +778,15 @@ QCoro::Task<void> ChainTransferService::reconcilePendingReversals()
     const std::optional<QString> sender = currentOrganizationId();
     if (!sender)
         co_return;
-    syncdb::Database &db = MoneyDb::open();
     const QString sql = QStringLiteral(
         "SELECT t.id AS id FROM chain_transfers t WHERE t.from_organization_id = ?1 "
         "AND (t.status = 'rejected' OR (t.status = 'cancelled' AND t.is_pull_request = 1)) AND t.deleted_at IS NULL");
-    const QVariantList params{*sender};
-    const syncdb::Rows found = co_await db.getAll(sql, params);
-    if (found.isEmpty())
+    const QStringList sent = co_await transfersWithOwnOutRows(sql, *sender);
+    if (sent.isEmpty())
         co_return;
     const QString now = nowText();
     const QString senderId = *sender;
-    const QString out = QStringLiteral("out");
-    for (const syncdb::Row &row : found) {
-        const QString id = RowValues::toText(row.value(QStringLiteral("id")));
-        if (id.isEmpty())
-            continue;
-        const bool sent = co_await hasMovements(id, senderId, out);
-        if (!sent)
-            continue;
+    for (const QString &id : sent) {
         const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
             [=](syncdb::WriteContext &tx) -> QCoro::Task<void> {
             const std::optional<syncdb::Row> transfer = co_await tx.getOptional(

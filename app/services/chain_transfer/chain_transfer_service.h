@@ -91,6 +91,12 @@ public:
     static void resetCachesForTests();
 
 private:
+    // The acting employee and the main storage of the branch that books the movements.
+    struct _ActingBranch {
+        std::optional<QString> employeeId;
+        QString storageId;
+    };
+    QCoro::Task<_ActingBranch> _actingBranch(QString organizationId);
     std::optional<QString> currentUserId() const;
     // The chain key, or the state failure of a pharmacy outside any chain.
     QCoro::Task<QString> requireChainKey();

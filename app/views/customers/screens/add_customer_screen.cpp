@@ -30,7 +30,7 @@
 
 namespace {
 
-QString nameRequired() { return tx(u"اسم الزبون مطلوب!", u"Customer name is required !", u"Müşteri adı gerekli!"); }
+using CustomerForm::nameRequired;
 QString balanceRequired() { return tx(u"الرصيد مطلوب !", u"Balance is required!", u"Bakiye gerekli!"); }
 QString somethingWrong() { return tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti"); }
 
@@ -88,13 +88,7 @@ void AddCustomerScreen::buildForm()
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
 
-    MyTextField::Args text;
-    const QString nameLabel = tx(u"اسم الزبون", u"Customer Name", u"Müşteri Adı");
-    text.hintText = nameLabel;
-    customerName = field(inner, QStringLiteral("customer_name"), text, [](const QString &t) -> std::optional<QString> {
-        return t.trimmed().isEmpty() ? std::optional<QString>(nameRequired()) : std::nullopt;
-    });
-    customerName.caption->setText(nameLabel);
+    customerName = CustomerForm::nameField(inner);
 
     MyTextField::Args amount;
     amount.hintText = QStringLiteral("0.00");
@@ -109,31 +103,14 @@ void AddCustomerScreen::buildForm()
     namePair_ = CustomerForm::pair(inner, customerName.block, balance.block, true);
     fields_->addWidget(namePair_);
 
-    MyTextField::Args number;
-    number.hintText = QStringLiteral("XXXX XXX XXX");
-    number.keyboardType = TextKeyboard::number;
-    idNumber = field(inner, QStringLiteral("customer_id_number"), number);
-    idNumber.caption->setText(tx(u"رقم الهوية", u"ID Number", u"Kimlik Numarası"));
+    // The add form takes any ID number; the edit form checks its nine digits.
+    idNumber = CustomerForm::idNumberField(inner);
     fields_->addWidget(idNumber.block);
 
-    ImagePickerField::Args photoArgs;
-    photoArgs.onPick = [this] { startDetached(pickPhoto(), this); };
-    photoArgs.onRemove = [this] {
-        pickedPhoto.reset();
-        photo_->setFile(std::nullopt);
-    };
-    photo_ = new ImagePickerField(photoArgs, inner);
-    photo_->setObjectName(QStringLiteral("customer_photo"));
+    photo_ = CustomerForm::photoField(inner, [this] { startDetached(pickPhoto(), this); }, [this] { pickedPhoto.reset(); });
     fields_->addWidget(photo_);
 
-    MyTextField::Args date;
-    date.hintText = QStringLiteral("DD/MM/YYYY");
-    date.isDate = true;
-    date.keyboardType = TextKeyboard::number;
-    date.suffixIcon = QStringLiteral("calendar");
-    date.onSuffixTap = [this] { startDetached(pickBirthDate(), this); };
-    dob = field(inner, QStringLiteral("customer_dob"), date);
-    dob.caption->setText(tx(u"تاريخ الميلاد", u"Birth Date", u"Doğum Tarihi"));
+    dob = CustomerForm::birthDateField(inner, [this] { startDetached(pickBirthDate(), this); });
     fields_->addWidget(dob.block);
 
     MyTextField::Args mail;
@@ -148,12 +125,10 @@ void AddCustomerScreen::buildForm()
     phones->setObjectName(QStringLiteral("customer_phones"));
     fields_->addWidget(phones);
 
-    const QString addressLabel = tx(u"العنوان", u"Address", u"Adres");
-    text.hintText = addressLabel;
-    address = field(inner, QStringLiteral("customer_address"), text);
-    address.caption->setText(addressLabel);
+    address = CustomerForm::addressField(inner);
     fields_->addWidget(address.block);
 
+    MyTextField::Args text;
     const QString nickLabel = tx(u"الكنية (NickName)", u"Nickname", u"Takma Ad");
     text.hintText = nickLabel;
     nickName = field(inner, QStringLiteral("customer_nickname"), text);

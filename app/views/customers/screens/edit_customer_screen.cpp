@@ -31,7 +31,7 @@
 
 namespace {
 
-QString nameRequired() { return tx(u"اسم الزبون مطلوب!", u"Customer name is required !", u"Müşteri adı gerekli!"); }
+using CustomerForm::nameRequired;
 
 template <typename T>
 T *fromRegistry()
@@ -206,49 +206,21 @@ void EditCustomerScreen::_buildUserSection()
     note->setWordWrap(true);
     column->addWidget(note);
 
-    MyTextField::Args text;
-    const QString nameLabel = tx(u"اسم الزبون", u"Customer Name", u"Müşteri Adı");
-    text.hintText = nameLabel;
-    name = field(section, QStringLiteral("customer_name"), text, [](const QString &t) -> std::optional<QString> {
-        return t.trimmed().isEmpty() ? std::optional<QString>(nameRequired()) : std::nullopt;
-    });
-    name.caption->setText(nameLabel);
+    name = CustomerForm::nameField(section);
     column->addWidget(name.block);
 
-    MyTextField::Args number;
-    number.hintText = QStringLiteral("XXXX XXX XXX");
-    number.keyboardType = TextKeyboard::number;
-    idNumber = field(section, QStringLiteral("customer_id_number"), number,
-                     [](const QString &t) { return validateNineDigitIdNumber(t); });
-    idNumber.caption->setText(tx(u"رقم الهوية", u"ID Number", u"Kimlik Numarası"));
+    idNumber = CustomerForm::idNumberField(section, [](const QString &t) { return validateNineDigitIdNumber(t); });
     idNumber.input->setMaxLength(9);
     idNumber.input->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), idNumber.input));
     column->addWidget(idNumber.block);
 
-    MyTextField::Args date;
-    date.hintText = QStringLiteral("DD/MM/YYYY");
-    date.isDate = true;
-    date.keyboardType = TextKeyboard::number;
-    date.suffixIcon = QStringLiteral("calendar");
-    date.onSuffixTap = [this] { startDetached(pickBirthDate(), this); };
-    dob = field(section, QStringLiteral("customer_dob"), date);
-    dob.caption->setText(tx(u"تاريخ الميلاد", u"Birth Date", u"Doğum Tarihi"));
+    dob = CustomerForm::birthDateField(section, [this] { startDetached(pickBirthDate(), this); });
     column->addWidget(dob.block);
 
-    const QString addressLabel = tx(u"العنوان", u"Address", u"Adres");
-    text.hintText = addressLabel;
-    address = field(section, QStringLiteral("customer_address"), text);
-    address.caption->setText(addressLabel);
+    address = CustomerForm::addressField(section);
     column->addWidget(address.block);
 
-    ImagePickerField::Args photoArgs;
-    photoArgs.onPick = [this] { startDetached(pickPhoto(), this); };
-    photoArgs.onRemove = [this] {
-        pickedPhoto.reset();
-        photo_->setFile(std::nullopt);
-    };
-    photo_ = new ImagePickerField(photoArgs, section);
-    photo_->setObjectName(QStringLiteral("customer_photo"));
+    photo_ = CustomerForm::photoField(section, [this] { startDetached(pickPhoto(), this); }, [this] { pickedPhoto.reset(); });
     column->addWidget(photo_);
 
     MyTextField::Args mail;

@@ -59,6 +59,71 @@ Field field(QWidget *parent, const QString &objectName, MyTextField::Args args,
     return f;
 }
 
+QString nameRequired() { return tx(u"اسم الزبون مطلوب!", u"Customer name is required !", u"Müşteri adı gerekli!"); }
+
+Field nameField(QWidget *parent)
+{
+    MyTextField::Args text;
+    const QString label = tx(u"اسم الزبون", u"Customer Name", u"Müşteri Adı");
+    text.hintText = label;
+    Field f = field(parent, QStringLiteral("customer_name"), text, [](const QString &t) -> std::optional<QString> {
+        return t.trimmed().isEmpty() ? std::optional<QString>(nameRequired()) : std::nullopt;
+    });
+    f.caption->setText(label);
+    return f;
+}
+
+Field idNumberField(QWidget *parent, std::function<std::optional<QString>(const QString &)> validator)
+{
+    MyTextField::Args number;
+    number.hintText = QStringLiteral("XXXX XXX XXX");
+    number.keyboardType = TextKeyboard::number;
+    Field f = field(parent, QStringLiteral("customer_id_number"), number, std::move(validator));
+    f.caption->setText(tx(u"رقم الهوية", u"ID Number", u"Kimlik Numarası"));
+    return f;
+}
+
+Field birthDateField(QWidget *parent, std::function<void()> onCalendar)
+{
+    MyTextField::Args date;
+    date.hintText = QStringLiteral("DD/MM/YYYY");
+    date.isDate = true;
+    date.keyboardType = TextKeyboard::number;
+    date.suffixIcon = QStringLiteral("calendar");
+    date.onSuffixTap = std::move(onCalendar);
+    Field f = field(parent, QStringLiteral("customer_dob"), date);
+    f.caption->setText(tx(u"تاريخ الميلاد", u"Birth Date", u"Doğum Tarihi"));
+    return f;
+}
+
+Field addressField(QWidget *parent)
+{
+    MyTextField::Args text;
+    const QString label = tx(u"العنوان", u"Address", u"Adres");
+    text.hintText = label;
+    Field f = field(parent, QStringLiteral("customer_address"), text);
+    f.caption->setText(label);
+    return f;
+}
+
+ImagePickerField *photoField(QWidget *parent, std::function<void()> onPick, std::function<void()> onRemoved)
+{
+    // The remove action clears the picker it belongs to, which exists only once it is built.
+    auto built = std::make_shared<QPointer<ImagePickerField>>();
+    ImagePickerField::Args args;
+    args.onPick = std::move(onPick);
+    args.onRemove = [built, onRemoved = std::move(onRemoved)] {
+        if (onRemoved)
+            onRemoved();
+        if (*built)
+            (*built)->setFile(std::nullopt);
+    };
+    auto *picker = new ImagePickerField(args, parent);
+    *built = picker;
+    picker->setObjectName(QStringLiteral("customer_photo"));
+    return picker;
+}
+
 QWidget *labeled(QWidget *parent, const QString &caption, QWidget *control)
 {
     auto *block = new QWidget(parent);

@@ -32,6 +32,19 @@ struct Field {
 };
 Field field(QWidget *parent, const QString &objectName, MyTextField::Args args,
             std::function<std::optional<QString>(const QString &)> validator = {});
+// The person fields both dialogs build alike; the edit dialog fills them from the stored person
+// and adds its own checks.
+QString nameRequired();
+// "customer_name", required.
+Field nameField(QWidget *parent);
+// "customer_id_number".
+Field idNumberField(QWidget *parent, std::function<std::optional<QString>(const QString &)> validator = {});
+// "customer_dob": a "DD/MM/YYYY" field whose calendar icon runs onCalendar.
+Field birthDateField(QWidget *parent, std::function<void()> onCalendar);
+// "customer_address".
+Field addressField(QWidget *parent);
+// "customer_photo": onPick picks a file; removing clears the field and runs onRemoved.
+ImagePickerField *photoField(QWidget *parent, std::function<void()> onPick, std::function<void()> onRemoved);
 // A caption above any control.
 QWidget *labeled(QWidget *parent, const QString &caption, QWidget *control);
 // Two blocks side by side on desktop windows, one under the other otherwise.

@@ -224,8 +224,9 @@ QCoro::Task<void> CashboxPrimaryJardScreen::_save()
     _saving = true;
     if (start_)
         start_->setEnabled(false);
-    std::optional<QString> failure;
-    try {
+    const QString organizationId = *_orgId;
+    const QString actingUser = *acting;
+    const std::function<QCoro::Task<void>()> write = [this, organizationId, actingUser]() -> QCoro::Task<void> {
         if (_hasExisting) {
             QHash<QString, double> lineUpdates;
             CashboxAmounts addedAmounts;
@@ -241,22 +242,15 @@ QCoro::Task<void> CashboxPrimaryJardScreen::_save()
                     addedAmounts.insert(key, _values.value(key));
                 }
             }
-            co_await _counts.updatePrimarySession(lineUpdates, addedAmounts, addedBoxes, *_orgId, *acting);
+            co_await _counts.updatePrimarySession(lineUpdates, addedAmounts, addedBoxes, organizationId, actingUser);
         } else {
-            co_await _counts.saveSession(_boxes, _values, true, std::nullopt, *_orgId, *acting);
+            co_await _counts.saveSession(_boxes, _values, true, std::nullopt, organizationId, actingUser);
         }
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
+    };
+    const std::function<void()> leaveBusy = [this] {
         _saving = false;
         if (start_)
             start_->setEnabled(true);
-        startDetached(AppSnackBar::danger(CashboxTexts::kSaveFailed + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    startDetached(AppSnackBar::success(CashboxTexts::adjustBalance(), std::nullopt, this), this);
-    AppNavigator::pop(QVariant(true));
+    };
+    co_await CashboxWidgets::finishSave(this, write, leaveBusy, CashboxTexts::adjustBalance(), QVariant(true));
 }

@@ -376,21 +376,16 @@ QCoro::Task<void> CashboxProfitWithdrawalScreen::_submit()
     const std::optional<QString> walletBank = isCash ? std::nullopt : bankId;
     const std::optional<QString> walletAccount = isCash ? std::nullopt : std::optional<QString>(walletId);
     const QDateTime now = Clock::now();
-    std::optional<QString> failure;
-    try {
+    const QString organizationId = *orgId;
+    const QString actingUser = *actingNow;
+    const std::function<QCoro::Task<void>()> write = [=]() -> QCoro::Task<void> {
         OrganizationPartnersService partners;
-        co_await partners.recordWithdrawal(*orgId, partnerId, amount, now, desc, walletKind, walletBank, walletAccount, *actingNow);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
+        co_await partners.recordWithdrawal(organizationId, partnerId, amount, now, desc, walletKind, walletBank,
+                                           walletAccount, actingUser);
+    };
+    const std::function<void()> leaveBusy = [this] {
         _submitting = false;
         renderRows();
-        startDetached(AppSnackBar::danger(CashboxTexts::kSaveFailed + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    startDetached(AppSnackBar::success(tx(u"سحب", u"Withdraw", u"Cek"), std::nullopt, this), this);
-    AppNavigator::pop();
+    };
+    co_await CashboxWidgets::finishSave(this, write, leaveBusy, tx(u"سحب", u"Withdraw", u"Cek"), QVariant());
 }

@@ -2,6 +2,10 @@
 
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 
+#include "core/routers/app_navigator.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_snack_bar.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -116,3 +120,27 @@ QLabel *bold(const QString &text, QWidget *parent, const QString &name)
 }
 
 } // namespace CashboxWidgets
+
+QCoro::Task<void> CashboxWidgets::finishSave(QWidget *page, std::function<QCoro::Task<void>()> write,
+                                            std::function<void()> leaveBusy, QString success, QVariant popResult)
+{
+    QPointer<QWidget> self(page);
+    std::optional<QString> failure;
+    try {
+        co_await write();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        leaveBusy();
+        startDetached(AppSnackBar::danger(CashboxTexts::kSaveFailed + *failure, std::nullopt, page), page);
+        co_return;
+    }
+    startDetached(AppSnackBar::success(success, std::nullopt, page), page);
+    if (popResult.isValid())
+        AppNavigator::pop(popResult);
+    else
+        AppNavigator::pop();
+}

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QCoroTask>
 #include <QVariant>
 #include <QString>
 
 #include "core/forms/app_text_form_field.h"
+
+#include <functional>
 
 class QLabel;
 class QLayout;
@@ -36,4 +39,10 @@ QCoro::Task<bool> closedWithTrue(QCoro::Task<QVariant> shown);
 QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout **column);
 // A bold label.
 QLabel *bold(const QString &text, QWidget *parent, const QString &name = {});
+// How a money page ends its save: `write` runs; an error it throws leaves the page open, `leaveBusy`
+// run and the save failure shown; else `success` is shown and the page closes, with `popResult` when
+// it holds a value. Nothing of the page is touched when it closed meanwhile. The callers name `write`
+// and `leaveBusy` first: g++ 12 destroys a lambda temporary of a co_await expression twice.
+QCoro::Task<void> finishSave(QWidget *page, std::function<QCoro::Task<void>()> write, std::function<void()> leaveBusy,
+                             QString success, QVariant popResult);
 } // namespace CashboxWidgets

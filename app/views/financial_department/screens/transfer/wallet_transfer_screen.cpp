@@ -266,21 +266,15 @@ QCoro::Task<void> WalletTransferScreen::_save()
     const WalletSide to{dest.bankId, dest.organizationBankId, dest.walletKind};
     const WalletSide from{source.bankId, source.organizationBankId, source.walletKind};
     const std::optional<QString> note = _noteCtrl->toPlainText();
-    std::optional<QString> failure;
-    try {
+    const QString organizationId = *_orgId;
+    const QString actingUser = *acting;
+    const std::function<QCoro::Task<void>()> write = [=]() -> QCoro::Task<void> {
         WalletTransferService transfers;
-        co_await transfers.transfer(to, note, *_orgId, amount, from, *acting);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
+        co_await transfers.transfer(to, note, organizationId, amount, from, actingUser);
+    };
+    const std::function<void()> leaveBusy = [this] {
         _saving = false;
         renderSaveState();
-        startDetached(AppSnackBar::danger(CashboxTexts::kSaveFailed + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    startDetached(AppSnackBar::success(QStringLiteral("تم التحويل"), std::nullopt, this), this);
-    AppNavigator::pop(QVariant(true));
+    };
+    co_await CashboxWidgets::finishSave(this, write, leaveBusy, QStringLiteral("تم التحويل"), QVariant(true));
 }
