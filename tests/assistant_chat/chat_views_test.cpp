@@ -9,6 +9,8 @@
 #include "bindings/registry.h"
 #include "core/forms/app_text_form_field.h"
 #include "core/routers/app_navigator.h"
+#include "core/utils/app_flags.h"
+#include "views/my_app.h"
 #include "core/widgets/modal_layer.h"
 #include "support/await_task.h"
 #include "support/eventually.h"
@@ -326,4 +328,40 @@ TEST_F(ChatScreenTest, TheFloatingButtonTapsDragsAndComesBack)
     EXPECT_EQ(again.buttonPoint(), *FloatingChatButton::savedPosition());
     FloatingChatButton::openAssistantAction() = standard;
     FloatingChatButton::savedPosition().reset();
+}
+
+TEST_F(ChatTest, TheRootViewsOverlayTakesPressesOnlyOverTheButton)
+{
+    Registry registry;
+    Registry::install(&registry);
+    FloatingChatButton::savedPosition().reset();
+    MyApp::Parts parts;
+    parts.isLoggedIn = [] { return true; };
+    parts.floatingChatButton = [] { return static_cast<QWidget *>(new FloatingChatButton()); };
+    {
+        MyApp root(parts);
+        root.resize(1280, 720);
+        root.show();
+        auto *page = new QWidget;
+        root.pushRoute(QStringLiteral("AdsScreen"), page);
+        initCompleteObs().set(true);
+        auto *button = root.findChild<FloatingChatButton *>("FloatingChatButton");
+        ASSERT_TRUE(button && button->isVisible());
+        const QPoint onButton = button->mapTo(&root, button->rect().center());
+        EXPECT_EQ(root.childAt(onButton), button);
+        EXPECT_EQ(root.childAt(QPoint(600, 300)), page);
+        // Dragged elsewhere, it still takes the presses where it is now.
+        button->position.set(QPoint(700, 100));
+        EXPECT_EQ(root.childAt(button->mapTo(&root, button->rect().center())), button);
+        EXPECT_EQ(root.childAt(onButton), page);
+        // Gone on the chat page: the overlay takes nothing.
+        root.pushRoute(AiChatScreen::kRouteName, new QWidget);
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_NE(root.childAt(QPoint(728, 128)), button);
+    }
+    initCompleteObs().set(false);
+    hasOpenedHomeObs().set(false);
+    currentRouteObs().set(QString());
+    FloatingChatButton::savedPosition().reset();
+    Registry::install(nullptr);
 }

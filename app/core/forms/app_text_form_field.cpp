@@ -65,7 +65,6 @@ AppMultiLineTextFormField::AppMultiLineTextFormField(Options options, QWidget *p
     setPlaceholderText(options_.placeholder);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (options_.textDirection) {
         QTextOption option = document()->defaultTextOption();
@@ -93,6 +92,7 @@ void AppMultiLineTextFormField::fitHeight()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     const int shown = std::clamp(lines, options_.minLines, options_.maxLines);
+    setVerticalScrollBarPolicy(lines > options_.maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (shown == shownLines_ && height() == sizeHint().height())
         return;
     shownLines_ = shown;

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,16 +41,6 @@ QString newConversationText() { return tx(u"محادثة جديدة", u"New conv
 QString historyText() { return tx(u"سجل المحادثات", u"Conversation history", u"Konuşma geçmişi"); }
 QString cancelText() { return tx(u"إلغاء", u"Cancel", u"İptal"); }
 QString resendText() { return tx(u"إعادة الإرسال", u"Resend", u"Yeniden gönder"); }
-
-QLabel *textLabel(const QString &text, int px, int weight, QColor color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(appFont(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
 
 QToolButton *iconButton(const QString &name, const QString &icon, QColor color, int iconSize, QWidget *parent)
 {
@@ -192,7 +183,7 @@ _EditMessageDialog::_EditMessageDialog(const QString &text, QWidget *parent) : Q
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto *title = textLabel(tx(u"تعديل الرسالة", u"Edit message", u"Mesajı düzenle"), 18, QFont::Bold, ColorsManager::blackLight900(), this);
+    auto *title = chatLabel(tx(u"تعديل الرسالة", u"Edit message", u"Mesajı düzenle"), 18, QFont::Bold, ColorsManager::blackLight900(), this);
     title->setObjectName(QStringLiteral("edit_message_title"));
     column->addWidget(title);
     AppMultiLineTextFormField::Options options;
@@ -268,7 +259,7 @@ _ConversationHistorySheet::_ConversationHistorySheet(AiChatController &controlle
     auto *icon = new QLabel(this);
     icon->setPixmap(ImageHelper::appSvgImage(QStringLiteral("history"), ChatColors::userBlue(), 22, 22));
     header->addWidget(icon);
-    header->addWidget(textLabel(historyText(), 16, QFont::Bold, ColorsManager::blackLight900(), this));
+    header->addWidget(chatLabel(historyText(), 16, QFont::Bold, ColorsManager::blackLight900(), this));
     header->addStretch(1);
     auto *fresh = new QToolButton(this);
     fresh->setObjectName(QStringLiteral("history_new_conversation"));
@@ -287,7 +278,9 @@ _ConversationHistorySheet::_ConversationHistorySheet(AiChatController &controlle
     scroll->setObjectName(QStringLiteral("history_list"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
     list_ = new QVBoxLayout(body);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
@@ -332,7 +325,7 @@ void _ConversationHistorySheet::rebuild()
         auto *icon = new QLabel(empty);
         icon->setPixmap(ImageHelper::appSvgImage(QStringLiteral("message-circle"), ColorsManager::grayLight400(), 48, 48));
         c->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *text = textLabel(tx(u"لا توجد محادثات سابقة", u"No previous conversations", u"Önceki konuşma yok"), 14,
+        auto *text = chatLabel(tx(u"لا توجد محادثات سابقة", u"No previous conversations", u"Önceki konuşma yok"), 14,
                                QFont::Normal, ColorsManager::grayLight500(), empty);
         text->setObjectName(QStringLiteral("history_empty_text"));
         c->addWidget(text, 0, Qt::AlignHCenter);
@@ -411,13 +404,13 @@ QWidget *_ConversationHistorySheet::_buildConversationTile(const ChatConversatio
     row->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = textLabel(QString(), 14, isOpen ? QFont::DemiBold : QFont::Normal, ColorsManager::blackLight900(), tile);
+    auto *title = chatLabel(QString(), 14, isOpen ? QFont::DemiBold : QFont::Normal, ColorsManager::blackLight900(), tile);
     title->setObjectName(QStringLiteral("history_tile_title"));
     title->setText(title->fontMetrics().elidedText(conversation.title, Qt::ElideRight, 360));
     title->setToolTip(conversation.title);
     title->setMinimumWidth(40);
     texts->addWidget(title);
-    auto *date = textLabel(_formatDate(conversation.updatedAt.time, Clock::now()), 12, QFont::Normal, ColorsManager::grayLight500(), tile);
+    auto *date = chatLabel(_formatDate(conversation.updatedAt.time, Clock::now()), 12, QFont::Normal, ColorsManager::grayLight500(), tile);
     date->setObjectName(QStringLiteral("history_tile_date"));
     texts->addWidget(date);
     row->addLayout(texts, 1);
@@ -472,11 +465,14 @@ AiChatScreen::AiChatScreen(QWidget *parent) : QWidget(parent)
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
     auto *back = iconButton(QStringLiteral("ai_chat_back"), QStringLiteral("arrow-back"), ColorsManager::blackLight900(), 22, bar);
+    if (layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        back->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("arrow-back"), ColorsManager::blackLight900(), 22, 22)
+                                .transformed(QTransform().scale(-1, 1))));
     connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
     barRow->addWidget(back);
     barRow->addStretch(1);
     barRow->addWidget(ChatAvatar::assistant(14, 16, ChatColors::assistantGreen(), bar));
-    title_ = textLabel(QString(), 16, QFont::Bold, ColorsManager::blackLight900(), bar);
+    title_ = chatLabel(QString(), 16, QFont::Bold, ColorsManager::blackLight900(), bar);
     title_->setObjectName(QStringLiteral("ai_chat_title"));
     title_->setMinimumWidth(40);
     barRow->addWidget(title_);
@@ -616,13 +612,13 @@ QWidget *AiChatScreen::_buildEmptyState()
     column->setSpacing(12);
     column->addStretch(1);
     column->addWidget(ChatAvatar::assistant(40, 48, lightGreenTint(), content), 0, Qt::AlignHCenter);
-    auto *heading = textLabel(tx(u"مرحبا! أنا المساعد الصيدلاني", u"Hello! I am the pharmacist assistant", u"Merhaba! Ben eczacı asistanıyım"),
+    auto *heading = chatLabel(tx(u"مرحبا! أنا المساعد الصيدلاني", u"Hello! I am the pharmacist assistant", u"Merhaba! Ben eczacı asistanıyım"),
                               18, QFont::Bold, ColorsManager::blackLight900(), content);
     heading->setObjectName(QStringLiteral("ai_chat_greeting"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     column->addWidget(heading);
-    auto *line = textLabel(tx(u"يمكنني مساعدتك في الاستفسارات الدوائية والصيدلانية. اطرح سؤالك وسأحاول الإجابة.",
+    auto *line = chatLabel(tx(u"يمكنني مساعدتك في الاستفسارات الدوائية والصيدلانية. اطرح سؤالك وسأحاول الإجابة.",
                               u"I can help you with pharmaceutical inquiries. Ask your question and I'll try to answer.",
                               u"Farmasötik sorularınızda size yardımcı olabilirim. Sorunuzu sorun, cevaplamaya çalışayım."),
                            14, QFont::Normal, ColorsManager::grayLight500(), content);

@@ -100,15 +100,33 @@ _ActionIconButton::_ActionIconButton(const QString &icon, const QString &tooltip
 namespace {
 constexpr int kChipLabelWidth = 180;
 
-QLabel *smallLabel(const QString &text, int px, int weight, QColor color, QWidget *parent)
+} // namespace
+
+QLabel *chatLabel(const QString &text, int px, int weight, QColor color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     QFont f = appFont(px, weight);
     l->setFont(f);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
     l->setPalette(pal);
     return l;
+}
+
+namespace {
+
+// The width a text takes on one line per paragraph, at most limit.
+int naturalWidth(const QString &text, const QFont &font, int limit)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line) + 2);
+        if (widest >= limit)
+            return limit;
+    }
+    return widest;
 }
 } // namespace
 
@@ -120,7 +138,7 @@ _SourceChip::_SourceChip(int number, QString source, QWidget *parent) : QWidget(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(0);
-    auto *badge = smallLabel(QString::number(number), 10, QFont::Bold, ChatColors::userBlue(), this);
+    auto *badge = chatLabel(QString::number(number), 10, QFont::Bold, ChatColors::userBlue(), this);
     badge->setObjectName(QStringLiteral("source_number"));
     badge->setFixedSize(16, 16);
     badge->setAlignment(Qt::AlignCenter);
@@ -129,7 +147,7 @@ _SourceChip::_SourceChip(int number, QString source, QWidget *parent) : QWidget(
     badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:8px;}").arg(tint.name(QColor::HexArgb)));
     row->addWidget(badge);
     row->addSpacing(6);
-    label_ = smallLabel(QString(), 12, QFont::Medium, ColorsManager::blackLight900(), this);
+    label_ = chatLabel(QString(), 12, QFont::Medium, ColorsManager::blackLight900(), this);
     label_->setObjectName(QStringLiteral("source_label"));
     const QString full = _displayLabel(source_);
     label_->setText(label_->fontMetrics().elidedText(full, Qt::ElideRight, kChipLabelWidth));
@@ -198,7 +216,7 @@ _SourcesRow::_SourcesRow(const QStringList &sources, const QString &heading, QWi
     auto *book = new QLabel(this);
     book->setPixmap(ImageHelper::appSvgImage(QStringLiteral("book"), ColorsManager::grayLight500(), 14, 14));
     head->addWidget(book);
-    auto *title = smallLabel(heading, 12, QFont::DemiBold, ColorsManager::grayLight500(), this);
+    auto *title = chatLabel(heading, 12, QFont::DemiBold, ColorsManager::grayLight500(), this);
     title->setObjectName(QStringLiteral("sources_heading"));
     QFont f = title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
@@ -284,9 +302,10 @@ ChatBubble::ChatBubble(ChatMessage message, std::optional<QString> userPhoto, Ha
     pal.setColor(QPalette::Text, textColor);
     text->setPalette(pal);
     inside->addWidget(text, 0, side);
+    text_ = text;
     if (user && message_.failed) {
         inside->addSpacing(6);
-        auto *note = smallLabel(tx(u"فشل الإرسال. اضغط على زر الإعادة للمحاولة.", u"Failed to send. Tap retry to try again.",
+        auto *note = chatLabel(tx(u"فشل الإرسال. اضغط على زر الإعادة للمحاولة.", u"Failed to send. Tap retry to try again.",
                                    u"Gönderim başarısız. Yeniden göndermek için dokunun."),
                                 12, QFont::Normal, QColor(Qt::white), frame);
         note->setObjectName(QStringLiteral("chat_bubble_failed_note"));
@@ -298,7 +317,7 @@ ChatBubble::ChatBubble(ChatMessage message, std::optional<QString> userPhoto, Ha
     }
     inside->addSpacing(4);
     const QColor timeColor = user ? QColor::fromRgba(0xD9FFFFFF) : ColorsManager::grayLight500();
-    auto *time = smallLabel(_formatTime(message_.timestamp.time), 11, QFont::Normal, timeColor, frame);
+    auto *time = chatLabel(_formatTime(message_.timestamp.time), 11, QFont::Normal, timeColor, frame);
     time->setObjectName(QStringLiteral("chat_bubble_time"));
     inside->addWidget(time, 0, side);
 
@@ -342,5 +361,8 @@ ChatBubble::ChatBubble(ChatMessage message, std::optional<QString> userPhoto, Ha
 
 void ChatBubble::fitToWindowWidth(int windowWidth)
 {
-    bubble_->setMaximumWidth(std::max(80, maxBubbleWidth(windowWidth)));
+    const int widest = std::max(80, maxBubbleWidth(windowWidth));
+    bubble_->setMaximumWidth(widest);
+    // Short texts stay on one line; longer ones wrap at the bubble's widest.
+    text_->setMinimumWidth(naturalWidth(message_.text, text_->font(), widest - 28));
 }

@@ -17,6 +17,9 @@ QColor assistantGreen();
 QColor userBlue();
 } // namespace ChatColors
 
+// A label of the chat in the application font at a size, weight and colour.
+QLabel *chatLabel(const QString &text, int px, int weight, QColor color, QWidget *parent = nullptr);
+
 // A round badge: the assistant's headset on its green, or the user's photo, or the application logo.
 class ChatAvatar : public QWidget {
     Q_OBJECT
@@ -99,6 +102,7 @@ private:
     ChatMessage message_;
     std::optional<QString> userPhoto_;
     QWidget *bubble_ = nullptr;
+    QLabel *text_ = nullptr;
 };
 
 // The ground of an assistant or user bubble: corners of 16, the lower one on the avatar's side of 4,

@@ -102,6 +102,8 @@ void ChatMessageList::resizeEvent(QResizeEvent *event)
 
 void ChatMessageList::scrollContentsBy(int, int)
 {
+    if (syncing_)
+        return;
     offset_ = std::max(0, verticalScrollBar()->maximum() - verticalScrollBar()->value());
     relayout();
 }
@@ -121,10 +123,12 @@ void ChatMessageList::syncScrollBar(int total)
     QScrollBar *bar = verticalScrollBar();
     const int max = std::max(0, total - viewport()->height());
     offset_ = std::min(offset_, max);
-    const QSignalBlocker block(bar);
+    // The scroll area must see the range (to show or hide the bar); the value follows the offset.
+    syncing_ = true;
     bar->setRange(0, max);
     bar->setPageStep(viewport()->height());
     bar->setValue(max - offset_);
+    syncing_ = false;
 }
 
 void ChatMessageList::relayout()

@@ -55,6 +55,7 @@ private:
     int measuredWidth_ = -1;
     int built_ = 0;
     bool laying_ = false;
+    bool syncing_ = false;
     QHash<QString, int> heights_;
     QHash<int, QPointer<QWidget>> live_;
     QVariantAnimation *scroll_ = nullptr;
