@@ -145,7 +145,8 @@ _TypingDots::_TypingDots(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("typing_dots"));
     setFixedSize(3 * 12, 8 + 6);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // It paints its own ground (the bubble's), so a frame of the animation repaints the dots alone.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     tick_ = new QTimer(this);
     tick_->setInterval(16);
     connect(tick_, &QTimer::timeout, this, [this] { update(); });
@@ -163,6 +164,7 @@ void _TypingDots::paintEvent(QPaintEvent *)
 {
     ++paints_;
     QPainter p(this);
+    p.fillRect(rect(), ColorsManager::white());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(ColorsManager::grayLight500());
@@ -646,7 +648,7 @@ QWidget *AiChatScreen::_buildTypingIndicator(QWidget *parent)
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(8);
     row->addWidget(ChatAvatar::assistant(16, 18, ChatColors::assistantGreen(), item), 0, Qt::AlignBottom);
-    auto *frame = new ChatBubbleFrame(true, themed(0xFF181D25, 0xFFFFFFFF), item);
+    auto *frame = new ChatBubbleFrame(true, ColorsManager::white(), item);
     auto *inside = new QHBoxLayout(frame);
     inside->setContentsMargins(14, 10, 14, 10);
     inside->addWidget(new _TypingDots(frame));

@@ -281,7 +281,7 @@ ChatBubble::ChatBubble(ChatMessage message, std::optional<QString> userPhoto, Ha
     const Qt::Alignment side = user ? Qt::AlignTrailing : Qt::AlignLeading;
 
     const QColor ground = user ? (message_.failed ? ColorsManager::errorRed() : ChatColors::userBlue())
-                               : themed(0xFF181D25, 0xFFFFFFFF);
+                               : ColorsManager::white();
     auto *frame = new ChatBubbleFrame(!user, ground, this);
     bubble_ = frame;
     auto *inside = new QVBoxLayout(frame);
@@ -296,7 +296,7 @@ ChatBubble::ChatBubble(ChatMessage message, std::optional<QString> userPhoto, Ha
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setContextMenuPolicy(Qt::DefaultContextMenu);
     text->setFont(appFont(14));
-    const QColor textColor = user ? themed(0xFF181D25, 0xFFFFFFFF) : themed(0xFFE6E9EF, 0xFF212121);
+    const QColor textColor = user ? ColorsManager::white() : themed(0xFFE6E9EF, 0xFF212121);
     QPalette pal = text->palette();
     pal.setColor(QPalette::WindowText, textColor);
     pal.setColor(QPalette::Text, textColor);
