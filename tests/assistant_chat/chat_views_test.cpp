@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -364,4 +365,42 @@ TEST_F(ChatTest, TheRootViewsOverlayTakesPressesOnlyOverTheButton)
     currentRouteObs().set(QString());
     FloatingChatButton::savedPosition().reset();
     Registry::install(nullptr);
+}
+
+TEST_F(ChatTest, TheMultiLineFieldBreaksLinesOnEnterAndGrowsToItsLimit)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *column = new QVBoxLayout(&window);
+    QStringList submitted;
+    AppMultiLineTextFormField::Options lines;
+    lines.minLines = 1;
+    lines.maxLines = 4;
+    lines.onFieldSubmitted = [&submitted](const QString &t) { submitted << t; };
+    auto *field = new AppMultiLineTextFormField(lines, &window);
+    AppMultiLineTextFormField::Options done = lines;
+    done.inputAction = FormFocusAction::done;
+    auto *single = new AppMultiLineTextFormField(done, &window);
+    column->addWidget(field);
+    column->addWidget(single);
+    window.show();
+    field->setFocus();
+    const int oneLine = field->height();
+    EXPECT_EQ(field->shownLines(), 1);
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClicks(field, QStringLiteral("line"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(field->text().count('\n'), 6);
+    EXPECT_EQ(field->shownLines(), 4);
+    EXPECT_GT(field->height(), oneLine * 2);
+    EXPECT_TRUE(submitted.isEmpty());
+    field->setText(QString());
+    EXPECT_EQ(field->shownLines(), 1);
+
+    single->setFocus();
+    QTest::keyClicks(single, QStringLiteral("ask"));
+    QTest::keyClick(single, Qt::Key_Return);
+    EXPECT_EQ(single->text(), "ask");
+    EXPECT_EQ(submitted, QStringList{"ask"});
 }

@@ -96,3 +96,24 @@ TEST_F(StandinAiChatTest, RefusesStrangersAndMalformedRequests)
     }
     EXPECT_EQ(post(chat(Json::array({turn("user", "q"), turn("assistant", "a"), turn("user", "q2")}))).status, 200);
 }
+
+TEST_F(StandinAiChatTest, AMessageSentWhileTheServerIsDownIsResentOnceItIsBack)
+{
+    AiChatController controller(box());
+    controller.onInit();
+    const int port = standinServer->restPort();
+    standinServer->stop();
+    awaitTask(controller.sendMessage(QStringLiteral("Is ibuprofen safe?")));
+    ASSERT_EQ(controller.messages.get().size(), 1);
+    EXPECT_TRUE(controller.messages.get()[0].failed);
+
+    standin::Options again = standin_test::seededOptions(dir);
+    again.restPort = port;
+    standinServer = std::make_unique<standin::Server>(again);
+    standinServer->start();
+    awaitTask(controller.resendMessage(controller.messages.get()[0].id));
+    ASSERT_EQ(controller.messages.get().size(), 2);
+    EXPECT_FALSE(controller.messages.get()[0].failed);
+    EXPECT_EQ(controller.messages.get()[1].text, "Stand-in answer: Is ibuprofen safe?");
+    EXPECT_EQ(controller.messages.get()[1].sources, (QStringList{"https://www.example.org/drug-info", "Stand-in formulary"}));
+}
