@@ -104,6 +104,13 @@ void BM_EncodeThousandMessages(benchmark::State &state)
         benchmark::DoNotOptimize(encode(list).dump());
 }
 
+void BM_DecodeThousandMessages(benchmark::State &state)
+{
+    AiChatController &c = *g->screen->controller();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.storedMessages(kLong));
+}
+
 void BM_OpenThousandMessageConversation(benchmark::State &state)
 {
     AiChatController &c = *g->screen->controller();
@@ -186,6 +193,7 @@ void BM_TypingDotsRepaintOnlyThemselves(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_EncodeThousandMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeThousandMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenThousandMessageConversation)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendAppendsToTheLongConversation)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistorySheetOfHundredConversations)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

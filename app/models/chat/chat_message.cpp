@@ -11,8 +11,39 @@ namespace ChatDates {
 
 QString format(const LocalInstant &value) { return value.text(); }
 
+namespace {
+
+// The stored form itself, "yyyy-MM-ddTHH:mm:ss.mmm" with three more digits or none, read digit by
+// digit; anything else goes the general way.
+std::optional<LocalInstant> parseStored(const QString &text)
+{
+    if (text.size() != 23 && text.size() != 26)
+        return std::nullopt;
+    static const char form[] = "0000-00-00T00:00:00.000000";
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (form[i] == '0' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(form[i]))
+            return std::nullopt;
+    }
+    auto number = [&text](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i)
+            n = n * 10 + (text[i].unicode() - '0');
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return LocalInstant{QDateTime(date, time), text.size() == 26 ? number(23, 3) : 0};
+}
+
+} // namespace
+
 LocalInstant parse(const QString &text)
 {
+    if (const std::optional<LocalInstant> stored = parseStored(text))
+        return *stored;
     static const QRegularExpression form(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?(Z|[+-]\d{2}:?\d{2})?$)"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
