@@ -73,13 +73,15 @@ protected:
             return;
         QPainter p(this);
         p.setOpacity(0.06);
-        const int w = int(width() * 0.6);
-        const QPixmap scaled = logo_.scaledToWidth(std::max(1, w), Qt::SmoothTransformation);
-        p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+        const int w = std::max(1, int(width() * 0.6));
+        if (scaled_.width() != w)
+            scaled_ = logo_.scaledToWidth(w, Qt::SmoothTransformation); // once per width, not per repaint
+        p.drawPixmap((width() - scaled_.width()) / 2, (height() - scaled_.height()) / 2, scaled_);
     }
 
 private:
     QPixmap logo_;
+    QPixmap scaled_;
 };
 
 // A rounded, bordered box around a field.
@@ -684,7 +686,6 @@ void AiChatScreen::render()
     send_->setEnabled(!loading);
     send_->setIcon(QIcon(ImageHelper::appSvgImage(loading ? QStringLiteral("hourglass") : QStringLiteral("send2"), QColor(Qt::white), 22, 22)));
     send_->setProperty("loading", loading);
-    send_->setToolTip(QString());
     send_->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:22px;}")
                              .arg(loading ? ColorsManager::grayLight400().name() : ChatColors::userBlue().name()));
 
