@@ -2,6 +2,7 @@
 
 #include "views/sync/global_sync_banner.h"
 #include "views/sync/pending_uploads_badge.h"
+#include "views/chat/widgets/floating_chat_button.h"
 #include "views/terminal/terminal_lock_overlay.h"
 
 #include "controllers/maintenance/maintenance_controller.h"
@@ -116,6 +117,7 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         parts.home = [] { return static_cast<QWidget *>(new SplashScreen()); };
         parts.globalSyncBanner = [] { return static_cast<QWidget *>(new GlobalSyncBanner()); };
         parts.pendingUploadsBadge = [] { return static_cast<QWidget *>(new PendingUploadsBadge()); };
+        parts.floatingChatButton = [] { return static_cast<QWidget *>(new FloatingChatButton()); };
         parts.terminalLockOverlay = [] { return static_cast<QWidget *>(new TerminalLockOverlay()); };
         if (registry.isRegistered<MaintenanceController>()) {
             MaintenanceController *maintenance = &registry.get<MaintenanceController>();

@@ -178,6 +178,9 @@ MyApp::MyApp(Parts parts, QWidget *parent) : QWidget(parent), parts_(std::move(p
     signedInOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
     pendingUploadsBadge_ = make(parts_.pendingUploadsBadge, QStringLiteral("PendingUploadsBadge"), signedInOverlay_);
     floatingChatButton_ = make(parts_.floatingChatButton, QStringLiteral("FloatingChatButton"), signedInOverlay_);
+    // Its badge and button take presses; everywhere else the pages below get them.
+    pendingUploadsBadge_->installEventFilter(this);
+    floatingChatButton_->installEventFilter(this);
     // 3 and 4: the terminal lock and maintenance, opaque when shown.
     terminalLock_ = make(parts_.terminalLockOverlay, QStringLiteral("TerminalLockOverlay"), this);
     maintenance_ = make(parts_.maintenanceOverlay, QStringLiteral("MaintenanceOverlay"), this);
@@ -249,6 +252,21 @@ void MyApp::refreshSignedInOverlay()
         floatingChatButton_->setVisible(!chat);
     else
         floatingChatButton_->hide();
+    updateSignedInOverlayInput();
+}
+
+void MyApp::updateSignedInOverlayInput()
+{
+    QRegion region;
+    for (QWidget *child : {pendingUploadsBadge_, floatingChatButton_})
+        if (child && !child->isHidden())
+            region += child->geometry();
+    // An empty mask would mean the whole overlay, so without a visible child it lets everything through.
+    signedInOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty());
+    if (region.isEmpty())
+        signedInOverlay_->clearMask();
+    else
+        signedInOverlay_->setMask(region);
 }
 
 void MyApp::layoutOverlays()
@@ -285,6 +303,12 @@ void MyApp::watchWindow(QWidget *window)
 // resumed when it is shown again and not minimised.
 bool MyApp::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == pendingUploadsBadge_ || watched == floatingChatButton_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+            updateSignedInOverlayInput();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == watchedWindow_) {
         const QEvent::Type type = event->type();
         if (type == QEvent::WindowStateChange || type == QEvent::Hide || type == QEvent::Show) {

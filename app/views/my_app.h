@@ -113,6 +113,8 @@ private:
     void routeEntered(const QString &name);
     void refreshSignedInOverlay();
     void layoutOverlays();
+    // The signed-in overlay takes pointer input only over its visible children.
+    void updateSignedInOverlayInput();
 
     Parts parts_;
     QStackedWidget *navigator_ = nullptr;

@@ -1,5 +1,11 @@
 #include "core/forms/app_text_form_field.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
 AppTextFormField::AppTextFormField(Options options, QWidget *parent) : QLineEdit(parent), options_(std::move(options))
 {
     setReadOnly(false);
@@ -45,4 +51,88 @@ void AppTextFormField::applyFormatters(const QString &edited)
     lastValue_ = value;
     if (options_.onChanged)
         options_.onChanged(value.text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multi-line
+
+
+AppMultiLineTextFormField::AppMultiLineTextFormField(Options options, QWidget *parent)
+    : QPlainTextEdit(parent), options_(std::move(options))
+{
+    options_.minLines = std::max(1, options_.minLines);
+    options_.maxLines = std::max(options_.minLines, options_.maxLines);
+    setPlaceholderText(options_.placeholder);
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (options_.textDirection) {
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(*options_.textDirection);
+        option.setAlignment(Qt::AlignLeading);
+        document()->setDefaultTextOption(option);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPlainTextEdit::textChanged, this, &AppMultiLineTextFormField::fitHeight);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &AppMultiLineTextFormField::fitHeight);
+    fitHeight();
+}
+
+void AppMultiLineTextFormField::setText(const QString &text)
+{
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+}
+
+void AppMultiLineTextFormField::fitHeight()
+{
+    // Wrapped lines of every paragraph, as laid out at the current width.
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int shown = std::clamp(lines, options_.minLines, options_.maxLines);
+    setVerticalScrollBarPolicy(lines > options_.maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (shown == shownLines_ && height() == sizeHint().height())
+        return;
+    shownLines_ = shown;
+    setFixedHeight(sizeHint().height());
+    updateGeometry();
+}
+
+QSize AppMultiLineTextFormField::sizeHint() const
+{
+    const int line = fontMetrics().lineSpacing();
+    const QMargins m = contentsMargins();
+    const int frame = int(document()->documentMargin() * 2);
+    return {QPlainTextEdit::sizeHint().width(), shownLines_ * line + frame + m.top() + m.bottom()};
+}
+
+void AppMultiLineTextFormField::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && options_.inputAction != FormFocusAction::newline && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (options_.onFieldSubmitted)
+            options_.onFieldSubmitted(text());
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void AppMultiLineTextFormField::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    fitHeight();
+    if (options_.autofocus) {
+        options_.autofocus = false;
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+void AppMultiLineTextFormField::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitHeight();
 }

@@ -4,6 +4,7 @@
 #include "core/utils/text_edit_value.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 #include <optional>
@@ -48,4 +49,42 @@ private:
     TextEditValue lastValue_;
     std::optional<QString> error_;
     bool formatting_ = false;
+};
+
+
+// The multi-line form of the standard text form field: from minLines to maxLines high, growing with
+// its text and scrolling beyond. With the input action "new line" the Enter key breaks the line;
+// with any other action Enter submits the field's text to the submit handler.
+class AppMultiLineTextFormField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    struct Options {
+        FormFocusAction inputAction = FormFocusAction::newline;
+        int minLines = 1;
+        int maxLines = 4;
+        bool autofocus = false;
+        std::optional<Qt::LayoutDirection> textDirection; // none: the paragraph's own
+        QString placeholder;
+        std::function<void(const QString &)> onFieldSubmitted;
+    };
+
+    explicit AppMultiLineTextFormField(Options options, QWidget *parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    void setText(const QString &text);
+    // The number of lines the field shows now.
+    int shownLines() const { return shownLines_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitHeight();
+
+    Options options_;
+    int shownLines_ = 1;
 };

@@ -1165,6 +1165,7 @@ void installRestRoutes(Server::State &state)
 
   installManualInvoiceRoutes(state);
   installStocktakingRoutes(state);
+  installAiChatRoutes(state);
 }
 
 } // namespace standin

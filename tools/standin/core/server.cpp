@@ -127,6 +127,11 @@ static void installScripts(Server::State &state, httplib::Server &server)
     if (answer->status == 0)
       return httplib::Server::HandlerResponse::Unhandled;
     res.status = answer->status;
+    if (answer->drop) {
+      const size_t length = answer->body.empty() ? 64 : answer->body.size();
+      res.set_content_provider(length, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+      return httplib::Server::HandlerResponse::Handled;
+    }
     res.set_content(answer->body, "application/json");
     return httplib::Server::HandlerResponse::Handled;
   });
@@ -200,6 +205,7 @@ void Server::start()
   auto state = std::make_shared<State>();
   state->options = options_;
   state->syncTokenLifetime = options_.syncTokenLifetimeSeconds;
+  state->aiChatPerMinute = options_.aiChatRequestsPerMinute;
   state->announcedSyncUrl = options_.announcedSyncUrl;
   std::filesystem::create_directories(options_.dataDir);
   state->store = std::make_unique<Store>((std::filesystem::path(options_.dataDir) / "standin.sqlite").string());

@@ -23,6 +23,7 @@ struct Options {
   int streamBatchSize = 1000;   // operations per data line
   int pinIterations = 100000;   // PBKDF2 iterations of terminal PIN hashes
   int passwordIterations = 100000;
+  int aiChatRequestsPerMinute = 10; // assistant requests a user may make in one minute
   // The sync address announced by "powersync/token"; empty: the plain http loopback address of
   // the sync port (which the client ignores, as it only keeps https addresses).
   std::string announcedSyncUrl;
@@ -39,6 +40,7 @@ struct ScriptedAnswer {
   int status = 200;
   std::string body;             // sent as application/json
   int delayMs = 0;              // waited before answering
+  bool drop = false;            // send the status and headers, then close the connection without the body
 };
 
 class Server {

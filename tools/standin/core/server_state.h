@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -49,6 +50,9 @@ struct Server::State {
   std::map<std::string, std::string> lastCodes; // e-mail in lower case -> code
   std::map<std::string, int> pinFailures;       // employee id -> wrong PINs in a row
   std::map<std::string, long long> pinLockedUntil;
+  // Assistant requests of the last minute, per user.
+  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> aiChatRequests;
+  int aiChatPerMinute = 10;
 
   // Wake-up of open streams.
   std::mutex changeMutex;
@@ -98,6 +102,8 @@ void installManualInvoiceRoutes(Server::State &state);
 void seedManualInvoices(Server::State &state, const Json &section);
 // The demo section of that seed for a pharmacy and its manager's name.
 Json manualInvoicesDemoSection(const std::string &organizationId);
+// The assistant's answers (ai_chat_api.cpp).
+void installAiChatRoutes(Server::State &state);
 // Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
 void installStocktakingRoutes(Server::State &state);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
