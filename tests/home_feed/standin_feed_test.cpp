@@ -32,6 +32,8 @@ TEST_F(HomeFeedStandinTest, DemoFeedVoteAndCache)
     ASSERT_TRUE(controller.featuredTip());
     EXPECT_TRUE(controller.featuredTip()->link.startsWith("https://"));
     EXPECT_EQ(controller.latestProductItems().at(1).subtitle, "40 IL");
+    EXPECT_EQ(controller.homeData.jobs.at(0).requirements.size(), 2); // sent as JSON text
+    EXPECT_EQ(controller.homeData.doctors.at(0).workLocations.size(), 2);
 
     const QString id = controller.questionnaires().at(0).id;
     QCoro::waitFor(controller.selectSurveyOption(id, controller.surveyOptionsFor(id).at(0).value("value").toString()));

@@ -139,7 +139,7 @@ Json feed(Store &store, const std::string &org, bool arabic, const std::string &
     o["title"] = arabic ? "عرض المستودع " + std::to_string(i + 1) : "Warehouse offer " + std::to_string(i + 1);
     o["image"] = pictures[i % pictures.size()].empty() ? "" : media + pictures[i % pictures.size()];
     o["file"] = i == 0 ? media + "feed-square.png" : "";
-    o["url"] = i == 1 ? "https://example.com/offer" : "";
+    o["url"] = i == 0 ? "https://example.com/offer" : "";
     o["start_date"] = day(seeded, -i);
     o["end_date"] = day(seeded, 30 - i);
     o["status"] = active;
@@ -156,7 +156,7 @@ Json feed(Store &store, const std::string &org, bool arabic, const std::string &
     p["image"] = pictures[(i + 1) % pictures.size()].empty() ? "" : media + pictures[(i + 1) % pictures.size()];
     p["file"] = "";
     p["publish_date"] = day(seeded, -i);
-    p["publish_duration"] = 7 + i;
+    p["publish_duration"] = i == 0 ? 1 : i == 1 ? 0 : 7 + i;
     p["publish_cost"] = costs[i];
     p["link"] = i == 0 ? "https://example.com/product" : "";
     p["status"] = i < 6;
@@ -185,48 +185,40 @@ Json feed(Store &store, const std::string &org, bool arabic, const std::string &
     a["user_id"] = 1;
     a["title"] = pick(j.title, arabic);
     a["description"] = arabic ? "دوام كامل مع تأمين صحي." : "Full time with health insurance.";
-    a["requirements"] = Json::array({{{"requirement", arabic ? "شهادة صيدلة" : "Pharmacy degree"}},
-                                     {{"requirement", arabic ? "خبرة سنتين" : "Two years of experience"}}});
+    const Json requirements = Json::array({{{"requirement", arabic ? "شهادة صيدلة" : "Pharmacy degree"}},
+                                           {{"requirement", arabic ? "خبرة سنتين" : "Two years of experience"}}});
+    // The server sends the list as JSON text.
+    a["requirements"] = i % 2 == 0 ? Json(requirements.dump()) : requirements;
     a["company_name"] = pick(j.company, arabic);
     a["location"] = pick(j.location, arabic);
-    a["salary_range"] = i == 0 ? "600 - 800" : "";
+    a["salary_range"] = i == 0 ? "600 - 800" : i == 2 ? "900 - 1200" : "";
     a["image"] = std::string(j.image).empty() ? "" : media + j.image;
     a["application_url"] = "";
-    a["start_date"] = day(seeded, -2);
+    a["start_date"] = i == 1 ? day(seeded, -2) + " 09:30:00" : day(seeded, -2);
     a["end_date"] = day(seeded, 28);
     a["status"] = j.active;
     ads.push_back(a);
   }
   data["ads"] = ads;
 
-  struct DoctorText {
-    Text name, specialty;
-    const char *phone;
-    bool active;
-  };
-  const std::vector<DoctorText> doctors = {
-      {{"د. ليلى حداد", "Dr. Layla Haddad"}, {"طب الأطفال", "Paediatrics"}, "+962 79 555 0101", true},
-      {{"د. سامر خليل", "Dr. Samer Khalil"}, {"الباطنية", "Internal medicine"}, "+962 78 555 0202", true},
-      {{"د. رنا يوسف", "Dr. Rana Youssef"}, {"الجلدية", "Dermatology"}, "", true},
-      {{"د. طبيب سابق", "Dr. Former"}, {"العظام", "Orthopaedics"}, "", false},
-  };
-  Json docs = Json::array();
-  for (size_t i = 0; i < doctors.size(); ++i) {
-    const DoctorText &d = doctors[i];
-    Json doc = Json::object();
-    doc["id"] = 300 + int(i);
-    doc["name"] = pick(d.name, arabic);
-    doc["specialty"] = pick(d.specialty, arabic);
-    doc["bio"] = arabic ? "خبرة تزيد على عشر سنوات." : "More than ten years of experience.";
-    doc["image"] = i == 0 ? media + "feed-square.png" : "";
-    doc["work_locations"] = Json(Json::array({{{"location", arabic ? "عيادة وسط البلد" : "Downtown clinic"}}})).dump();
-    doc["phone1"] = d.phone;
-    doc["phone2"] = "";
-    doc["email"] = i == 2 ? "rana@example.com" : "";
-    doc["status"] = d.active;
-    docs.push_back(doc);
-  }
-  data["doctors"] = docs;
+  const Json doctors = Json::array({
+      {{"id", 300}, {"name", arabic ? "د. ليلى حداد" : "Dr. Layla Haddad"}, {"specialty", arabic ? "طب الأطفال" : "Paediatrics"},
+       {"bio", arabic ? "استشارية طب أطفال.\nخبرة تزيد على خمس عشرة سنة.\nتستقبل المواعيد مساءً."
+                      : "Consultant paediatrician.\nMore than fifteen years of experience.\nEvening appointments."},
+       {"image", media + "feed-square.png"},
+       {"work_locations", Json(Json::array({{{"location", arabic ? "عيادة وسط البلد" : "Downtown clinic"}},
+                                            {{"location", arabic ? "مستشفى الأمل" : "Al Amal Hospital"}}})).dump()},
+       {"phone1", "+966 50 123 4567"}, {"phone2", "(050) 765-4321"}, {"email", "layla@example.com"}, {"status", true}},
+      {{"id", 301}, {"name", arabic ? "د. سامر خليل" : "Dr. Samer Khalil"}, {"specialty", arabic ? "الباطنية" : "Internal medicine"},
+       {"bio", ""}, {"image", ""}, {"work_locations", Json::array()}, {"phone1", ""}, {"phone2", ""},
+       {"email", "samer@example.com"}, {"status", true}},
+      {{"id", 302}, {"name", arabic ? "د. رنا يوسف" : "Dr. Rana Youssef"}, {"specialty", ""}, {"bio", ""},
+       {"image", media + "feed-missing.png"}, {"work_locations", ""}, {"phone1", "+962 79 555 0101"}, {"phone2", ""}, {"email", ""},
+       {"status", true}},
+      {{"id", 303}, {"name", arabic ? "د. طبيب سابق" : "Dr. Former"}, {"specialty", arabic ? "العظام" : "Orthopaedics"}, {"bio", ""},
+       {"image", ""}, {"work_locations", Json::array()}, {"phone1", ""}, {"phone2", ""}, {"email", ""}, {"status", false}},
+  });
+  data["doctors"] = doctors;
   return data;
 }
 
