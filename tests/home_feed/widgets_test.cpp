@@ -2,6 +2,7 @@
 #include "home_feed_fixture.h"
 #include "core/helper/image_helper.h"
 #include "views/ads/widgets/ads_jobs_section.h"
+#include "views/ads/widgets/custom_icon_text.h"
 #include "views/ads/widgets/latest_section.h"
 #include "views/ads/widgets/survey_card.h"
 
@@ -139,4 +140,35 @@ TEST_F(FrameTest, LatestSectionMeasuresItsPictures)
     auto *closing = new LatestSection("Latest Ads", "View more", {{unreachable, "X", ""}}, [] {}, stack);
     delete closing;
     EXPECT_FALSE(runTask(ImageHelper::measure(unreachable)));
+}
+
+TEST_F(FrameTest, DrawerRowColoursByState)
+{
+    struct Case {
+        AppLanguage language;
+        const char *title;
+        bool selected;
+        std::optional<QColor> colour;
+        const char *icon;
+        QRgb iconColour, titleColour, ground; // ground 0: none
+    };
+    const QRgb text = 0xFF212121, red = 0xFFF75555, blue = 0xFF0277BF;
+    const Case cases[] = {
+        {AppLanguage::English, "Delete your account", true, std::nullopt, "trash_bold", red, red, 0x26FF5C00},
+        {AppLanguage::English, "Customers", true, std::nullopt, "trash_bold", blue, blue, 0xFFE0F1FE},
+        {AppLanguage::English, "Delete your account", false, QColor(Qt::green), "trash", QColor(Qt::green).rgba(), red, 0},
+        {AppLanguage::English, "Customers", false, std::nullopt, "trash", text, text, 0},
+        {AppLanguage::Turkish, "Hesabınızı Silin", false, std::nullopt, "trash", text, red, 0},
+        {AppLanguage::Turkish, "Delete your account", false, std::nullopt, "trash", text, text, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.selected ? " selected" : ""));
+        activeLanguageObs().set(c.language);
+        CustomIconText row(c.colour, "trash", "trash_bold", c.selected, {}, c.title, stack);
+        EXPECT_EQ(row.shownIcon(), c.icon);
+        EXPECT_EQ(row.iconColor().rgba(), c.iconColour);
+        EXPECT_EQ(row.titleColor().rgba(), c.titleColour);
+        EXPECT_EQ(row.backgroundColor().isValid() ? row.backgroundColor().rgba() : 0u, c.ground);
+    }
+    activeLanguageObs().set(AppLanguage::English);
 }
