@@ -19,6 +19,8 @@
 #include "core/routers/app_navigator.h"
 #include "services/ads/ads_service.h"
 #include "views/ads/screens/ads_screen.h"
+#include "views/ads/screens/latest_ads_screen.h"
+#include "views/ads/widgets/ads_doctor_section.h"
 #include "views/ads/widgets/latest_section.h"
 
 #include <QApplication>
@@ -26,6 +28,9 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -231,6 +236,92 @@ void BM_LatestRebuildPictureRequests(benchmark::State &state)
     state.counters["distinct"] = distinct;
 }
 BENCHMARK(BM_LatestRebuildPictureRequests)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The full list of 300 offers with pictures: its first paint after the push, then each keystroke of a
+// search (filter and layout) and the longest stall meanwhile.
+void BM_LatestAdsListAndSearch(benchmark::State &state)
+{
+    world(); // the window the screen is pushed into
+    QList<AdsOfferModel> offers;
+    for (int i = 0; i < 300; ++i) {
+        AdsOfferModel o;
+        o.title = QStringLiteral("Warehouse offer %1").arg(i);
+        o.image = QStringLiteral("http://127.0.0.1:9/offer-%1.png").arg(i);
+        o.startDate = QStringLiteral("2026-01-01");
+        o.endDate = QStringLiteral("2026-02-01");
+        o.status = true;
+        offers << o;
+    }
+    double paintMs = 0, worstKeyMs = 0, stallMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *screen = new LatestAdsScreen(offers);
+        AppNavigator::push(QStringLiteral("LatestAdsScreen"), screen);
+        screen->grab();
+        paintMs = double(clock.elapsed());
+        while (screen->builtCount() < 300)
+            QCoreApplication::processEvents();
+        UiStallProbe probe;
+        probe.start();
+        worstKeyMs = 0;
+        const QString typed = QStringLiteral("offer 29");
+        for (int i = 1; i <= typed.size(); ++i) {
+            QElapsedTimer key;
+            key.start();
+            screen->searchField()->setText(typed.left(i));
+            screen->grab();
+            worstKeyMs = std::max(worstKeyMs, double(key.elapsed()));
+            QCoreApplication::processEvents();
+        }
+        probe.stop();
+        stallMs = double(probe.longestStallMs());
+        AppNavigator::pop();
+        delete screen;
+        QCoreApplication::processEvents();
+    }
+    state.counters["first_paint_ms"] = paintMs;
+    state.counters["worst_keystroke_ms"] = worstKeyMs;
+    state.counters["stall_ms"] = stallMs;
+}
+BENCHMARK(BM_LatestAdsListAndSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A doctor strip of 40 cards scrolled from end to end.
+void BM_DoctorStripScroll(benchmark::State &state)
+{
+    World &w = world();
+    QList<AdsDoctorModel> doctors;
+    for (int i = 0; i < 40; ++i) {
+        AdsDoctorModel d;
+        d.name = QStringLiteral("Doctor %1").arg(i);
+        d.specialty = QStringLiteral("Paediatrics");
+        d.image = QStringLiteral("assets/images/logo.png");
+        d.status = true;
+        doctors << d;
+    }
+    auto *section = new AdsDoctorSection(doctors, w.stack);
+    section->resize(1200, 700);
+    section->show();
+    QCoreApplication::processEvents();
+    auto *strip = section->findChild<QScrollArea *>("doctor_strip");
+    double stallMs = 0;
+    for (auto _ : state) {
+        UiStallProbe probe;
+        probe.start();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        for (int v = 0; v <= bar->maximum(); v += 40) {
+            bar->setValue(v);
+            section->grab();
+            QCoreApplication::processEvents();
+        }
+        probe.stop();
+        stallMs = double(probe.longestStallMs());
+        bar->setValue(0);
+    }
+    delete section;
+    state.counters["stall_ms"] = stallMs;
+}
+BENCHMARK(BM_DoctorStripScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

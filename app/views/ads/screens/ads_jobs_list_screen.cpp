@@ -41,8 +41,7 @@ AdsJobsListScreen::AdsJobsListScreen(QList<AdsJobModel> jobs, QWidget *parent)
       jobs_(std::move(jobs))
 {
     setObjectName(QStringLiteral("AdsJobsListScreen"));
-    for (const AdsJobModel &job : jobs_)
-        addCard(_buildJobCard(job, content()), job.title);
+    setRecords(recordTitles(jobs_), [this](int i) { return _buildJobCard(jobs_.at(i), content()); });
 }
 
 QWidget *AdsJobsListScreen::_buildJobCard(const AdsJobModel &job, QWidget *parent)

@@ -73,8 +73,7 @@ LatestAdsScreen::LatestAdsScreen(QList<AdsOfferModel> offers, QWidget *parent)
       offers_(std::move(offers))
 {
     setObjectName(QStringLiteral("LatestAdsScreen"));
-    for (const AdsOfferModel &offer : offers_)
-        addCard(_buildAdCard(offer), offer.title);
+    setRecords(recordTitles(offers_), [this](int i) { return _buildAdCard(offers_.at(i)); });
 }
 
 QWidget *LatestAdsScreen::_buildAdCard(const AdsOfferModel &offer)
@@ -170,8 +169,7 @@ LatestProductsScreen::LatestProductsScreen(QList<AdsLatestProductModel> products
       products_(std::move(products))
 {
     setObjectName(QStringLiteral("LatestProductsScreen"));
-    for (const AdsLatestProductModel &product : products_)
-        addCard(_buildProductCard(product, content()), product.title);
+    setRecords(recordTitles(products_), [this](int i) { return _buildProductCard(products_.at(i), content()); });
 }
 
 QWidget *LatestProductsScreen::_buildProductCard(const AdsLatestProductModel &product, QWidget *parent)

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,21 +73,46 @@ AdsRecordListPage::AdsRecordListPage(const QString &title, const QString &search
     applySearch();
 }
 
-void AdsRecordListPage::addCard(QWidget *card, const QString &title)
+int &AdsRecordListPage::firstBatch()
 {
-    card->setParent(listHost_);
-    list_->insertWidget(list_->count() - 1, card);
-    cards_ << card;
-    titles_ << title;
+    static int n = 8;
+    return n;
+}
+
+void AdsRecordListPage::setRecords(QStringList titles, std::function<QWidget *(int)> build)
+{
+    titles_ = std::move(titles);
+    build_ = std::move(build);
+    buildMore(firstBatch());
     applySearch();
+}
+
+void AdsRecordListPage::buildMore(int count)
+{
+    const int end = std::min(int(titles_.size()), int(cards_.size()) + count);
+    const QString text = search_->text().trimmed().toLower();
+    for (int i = int(cards_.size()); i < end; ++i) {
+        QWidget *card = build_(i);
+        card->setParent(listHost_);
+        card->setHidden(!text.isEmpty() && !titles_.at(i).toLower().contains(text));
+        list_->insertWidget(list_->count() - 1, card);
+        cards_ << card;
+    }
+    if (cards_.size() < titles_.size()) {
+        QTimer::singleShot(0, this, [this] {
+            buildMore(24);
+            applySearch();
+        });
+    }
 }
 
 QStringList AdsRecordListPage::lines() const
 {
+    const QString query = search_->text().trimmed().toLower();
     QStringList out;
-    for (int i = 0; i < cards_.size(); ++i)
-        if (!cards_.at(i)->isHidden())
-            out << titles_.at(i);
+    for (const QString &title : titles_)
+        if (query.isEmpty() || title.toLower().contains(query))
+            out << title;
     return out;
 }
 
@@ -95,9 +121,10 @@ void AdsRecordListPage::applySearch()
     const QString query = search_->text().trimmed().toLower();
     clear_->setVisible(!query.isEmpty());
     int shown = 0;
-    for (int i = 0; i < cards_.size(); ++i) {
+    for (int i = 0; i < titles_.size(); ++i) {
         const bool match = query.isEmpty() || titles_.at(i).toLower().contains(query);
-        cards_.at(i)->setHidden(!match);
+        if (i < cards_.size() && cards_.at(i)->isHidden() == match)
+            cards_.at(i)->setHidden(!match);
         shown += match;
     }
     empty_->setVisible(shown == 0);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -23,12 +25,20 @@ public:
     QLineEdit *searchField() const { return search_; }
     QWidget *content() const { return column_; }
 
+    // Cards built so far (the rest follow in batches after the first paint).
+    int builtCount() const { return int(cards_.size()); }
+    static int &firstBatch();
+
 protected:
-    void addCard(QWidget *card, const QString &title);
+    // The records' titles and the builder of the card of each; the first cards are built at once,
+    // the others a batch per event-loop turn.
+    void setRecords(QStringList titles, std::function<QWidget *(int index)> build);
     void resizeEvent(QResizeEvent *) override;
 
 private:
     void applySearch();
+    void buildMore(int count);
+    std::function<QWidget *(int)> build_;
     QLineEdit *search_;
     QToolButton *clear_;
     QLabel *empty_;
@@ -39,3 +49,13 @@ private:
     QList<QWidget *> cards_;
     QStringList titles_;
 };
+
+// The titles of feed records, in their order: what a list page searches.
+template <typename Record>
+QStringList recordTitles(const QList<Record> &records)
+{
+    QStringList out;
+    for (const Record &r : records)
+        out << r.title;
+    return out;
+}
