@@ -42,6 +42,7 @@
 #include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
 #include "services/release/release_service.h"
+#include "services/ads/ads_service.h"
 #include "core/routers/route_table.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "services/sync/power_sync_manager.h"
@@ -191,9 +192,12 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<DrawerScreenController>([settings](Registry &) { return std::make_unique<DrawerScreenController>(settings); });
     //  9
     registry.lazy<SettingsDrawerController>([settings](Registry &) { return std::make_unique<SettingsDrawerController>(settings); });
-    // 10 AdsService
-    // 11
-    registry.lazy<AdsController>([](Registry &) { return std::make_unique<AdsController>(); });
+    // 10
+    registry.lazy<AdsService>([](Registry &r) {
+        return std::make_unique<AdsService>(r.get<ApiConsumer>(), r.get<NetworkInfo>(), r.get<CacheController>());
+    });
+    // 11: one for the process; the feed of the former pharmacy shows until a fresh one arrives.
+    registry.lazy<AdsController>([](Registry &r) { return std::make_unique<AdsController>(&r.get<AdsService>()); });
     // 12 ReportsController        13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

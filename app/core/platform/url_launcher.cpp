@@ -10,9 +10,9 @@ namespace {
 
 const QString kChannel = QStringLiteral("kavelo/url_launcher");
 
-QCoro::Task<bool> call(QString method, QUrl url)
+QCoro::Task<bool> call(QString method, QUrl url, bool contact = false)
 {
-    if (!UrlLauncher::isWebUrl(url))
+    if (contact ? !UrlLauncher::isContactUrl(url) : !UrlLauncher::isWebUrl(url))
         co_return false;
     try {
         const QVariantMap args{{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}};
@@ -29,6 +29,18 @@ bool UrlLauncher::isWebUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool UrlLauncher::isContactUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && url.host().isEmpty() && !url.path().isEmpty() &&
+           (scheme == QLatin1String("tel") || scheme == QLatin1String("mailto"));
+}
+
+QCoro::Task<bool> UrlLauncher::launchContact(QUrl url)
+{
+    return call(QStringLiteral("launch"), std::move(url), true);
 }
 
 QCoro::Task<bool> UrlLauncher::canLaunch(QUrl url)

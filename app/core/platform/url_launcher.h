@@ -13,6 +13,10 @@ public:
 
     static QCoro::Task<bool> canLaunch(QUrl url);
     static QCoro::Task<bool> launch(QUrl url);
+    // A contact link of a fixed form: "tel:" or "mailto:" with a value and no host. Anything else
+    // (an "sms:" link among them) is refused and reads as false.
+    static QCoro::Task<bool> launchContact(QUrl url);
+    static bool isContactUrl(const QUrl &url);
     // Asks first, then opens: true only when the host opened the address.
     static QCoro::Task<bool> openWebLink(QUrl url);
 

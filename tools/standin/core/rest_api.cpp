@@ -1067,6 +1067,7 @@ void installRestRoutes(Server::State &state)
     }
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     res.status = 200;
+    res.set_header("Cache-Control", "max-age=86400");
     res.set_content(data, "image/png");
   });
 
@@ -1166,6 +1167,7 @@ void installRestRoutes(Server::State &state)
   installManualInvoiceRoutes(state);
   installStocktakingRoutes(state);
   installAiChatRoutes(state);
+  installHomeFeedRoutes(state);
 }
 
 } // namespace standin

@@ -543,6 +543,7 @@ void applySeed(Server::State &state, const Json &seed)
       const std::string at = north ? isoUtc(applied - 180) : std::string(kSeedTime);
       refreshChainStockSnapshot(*state.store, *state.backend, o["id"].get<std::string>(), at);
     }
+    seedHomeFeed(state, QDate::currentDate());
     for (const char *key : {"release", "onboarding", "deletion_reasons"}) {
       if (seed.contains(key))
         state.store->exec("INSERT OR REPLACE INTO st_meta(key, value) VALUES (?, ?)", {key, seed[key].dump()});

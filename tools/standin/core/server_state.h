@@ -107,6 +107,10 @@ void installAiChatRoutes(Server::State &state);
 // Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
 void installStocktakingRoutes(Server::State &state);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
+// The home feed and the questionnaire votes of each pharmacy (seed_home_feed.cpp).
+void installHomeFeedRoutes(Server::State &state);
+// Notes the day the feed's dates count from.
+void seedHomeFeed(Server::State &state, const QDate &day);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
 Json buildDemoSeed(int products, const std::string &demoPassword);

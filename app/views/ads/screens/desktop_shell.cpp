@@ -14,6 +14,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_snack_bar.h"
 #include "views/ads/screens/ads_screen.h"
+#include "views/ads/widgets/custom_icon_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -187,25 +188,15 @@ void AppDrawer::rebuildList()
         delete item->widget();
         delete item;
     }
-    const QColor base = itemColour_.value_or(palette().color(QPalette::WindowText));
     for (int i = 0; i < count; ++i) {
         const DrawerEntity &e = entries_.at(i);
-        auto *button = new QToolButton(list_->parentWidget());
-        button->setObjectName(QStringLiteral("drawer_item_") + e.routeName);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setMinimumHeight(44);
-        button->setCheckable(true);
-        button->setChecked(i == selected_);
-        button->setAutoRaise(true);
-        button->setText(e.title);
-        const QColor colour = e.routeName == QLatin1String("/delete_account_screen") ? QColor::fromRgba(0xFFF75555)
-                              : i == selected_                                      ? palette().color(QPalette::Highlight)
-                                                                                    : base;
-        button->setIcon(QIcon(ImageHelper::appSvgImage(i == selected_ ? e.iconFill : e.icon, colour, 20, 20)));
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; text-align: left; padding: 6px 10px; }").arg(colour.name()));
-        connect(button, &QToolButton::clicked, this, [this, i] { tap(i); });
-        list_->addWidget(button);
+        const std::optional<QColor> colour =
+            e.routeName == QLatin1String("/delete_account_screen") ? std::optional<QColor>(QColor::fromRgba(0xFFF75555)) : itemColour_;
+        auto *row = new CustomIconText(colour, e.icon, e.iconFill, i == selected_, {}, e.title, list_->parentWidget());
+        row->setObjectName(QStringLiteral("drawer_item_") + e.routeName);
+        // A tap may rebuild the list: the drawer, not the row, holds the handler.
+        connect(row, &QToolButton::clicked, this, [this, i] { tap(i); });
+        list_->addWidget(row);
     }
     list_->addStretch();
 }

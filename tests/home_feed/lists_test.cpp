@@ -1,0 +1,147 @@
+// The full lists of the home feed: search, cards, dates, links and the picture preview.
+#include "home_feed_fixture.h"
+#include "core/helper/image_helper.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/zoomable_image_view.h"
+#include "views/ads/screens/ads_jobs_list_screen.h"
+#include "views/ads/screens/latest_ads_screen.h"
+#include "views/ads/widgets/ads_card.h"
+#include "views/ads/widgets/ads_list_parts.h"
+
+#include <QLabel>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+QStringList texts(QWidget *root, const char *name)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>(name))
+        if (auto *l = qobject_cast<QLabel *>(w))
+            out << l->text();
+        else if (auto *e = qobject_cast<ElidedLabel *>(w))
+            out << e->text();
+    return out;
+}
+} // namespace
+
+TEST(AdsListParts, DatesAndAddresses)
+{
+    struct Case {
+        const char *text, *shown;
+    };
+    const Case dates[] = {
+        {"2025-03-07 10:00:00", "07 Mar 2025"}, {"2025-03-07T01:30:00+03:00", "06 Mar 2025"}, {"2025-03-07T23:30:00-0100", "08 Mar 2025"},
+        {"2025-03-07T10:00:00.123Z", "07 Mar 2025"}, {"20251207", "07 Dec 2025"}, {" 2025-12-31 ", "31 Dec 2025"},
+        {"07/03/2025", "07/03/2025"}, {"2025-02-30", "2025-02-30"}, {"", "-"}, {"  ", "-"},
+    };
+    for (const Case &c : dates)
+        EXPECT_EQ(AdsListParts::formatDate(c.text), c.shown) << c.text;
+    for (const char *bad : {"file:///etc/hosts", "ftp://example.com/a", "javascript:x", "https://", "example.com", ""})
+        EXPECT_FALSE(AdsListParts::safeUrl(bad)) << bad;
+    EXPECT_TRUE(AdsListParts::safeUrl(" https://example.com/a.pdf "));
+}
+
+TEST_F(FrameTest, JobsListSearchAndCards)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    AdsJobModel full;
+    full.title = "PHARMACIST";
+    full.companyName = "Nour";
+    full.location = "Amman";
+    full.salaryRange = "600";
+    full.description = "Night shifts";
+    full.requirements = {"Degree", "Licence"};
+    full.startDate = "2025-03-07 10:00:00";
+    full.status = true;
+    AdsJobModel bare;
+    bare.title = "Assistant";
+    auto *screen = new AdsJobsListScreen({full, bare});
+    AppNavigator::push("AdsJobsListScreen", screen);
+    EXPECT_EQ(screen->lines(), QStringList({"PHARMACIST", "Assistant"}));
+
+    struct Search {
+        const char *text;
+        QStringList shown;
+    };
+    const Search searches[] = {{"   ", {"PHARMACIST", "Assistant"}}, {"pharm", {"PHARMACIST"}}, {"amman", {}}, {"night", {}}};
+    QLineEdit *field = screen->searchField();
+    for (const Search &s : searches) {
+        field->setText(s.text);
+        EXPECT_EQ(screen->lines(), s.shown) << s.text;
+        EXPECT_EQ(screen->findChild<QLabel *>("list_empty")->isVisibleTo(screen), s.shown.isEmpty());
+    }
+    auto *clear = screen->findChild<QToolButton *>("list_search_clear");
+    EXPECT_TRUE(clear->isVisibleTo(screen));
+    clear->click();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(clear->isVisibleTo(screen));
+
+    // A job with every optional field empty: the company "-", the status chip, both dates "-".
+    QWidget *bareCard = AdsJobsListScreen::_buildJobCard(bare, stack);
+    EXPECT_EQ(texts(bareCard, "chip_text"), QStringList({"Inactive", "-"}));
+    EXPECT_EQ(texts(bareCard, "meta_value"), QStringList({"-", "-"}));
+    EXPECT_FALSE(bareCard->findChild<QLabel *>("job_description"));
+    QWidget *fullCard = AdsJobsListScreen::_buildJobCard(full, stack);
+    EXPECT_EQ(texts(fullCard, "chip_text"), QStringList({"Active", "Nour", "Amman", "600"}));
+    EXPECT_EQ(texts(fullCard, "meta_value").first(), "07 Mar 2025");
+    EXPECT_EQ(fullCard->findChildren<QLabel *>("job_requirement").size(), 2);
+
+    // From 1200 a centred column of at most 720.
+    ASSERT_EVENTUALLY(screen->content()->width() == 720);
+    AppNavigator::pop();
+}
+
+TEST_F(FrameTest, LatestCardsAndPreview)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    AdsLatestProductModel product;
+    product.title = "Syrup";
+    product.publishCost = " 25 ";
+    product.publishDuration = 1;
+    QWidget *card = LatestProductsScreen::_buildProductCard(product, stack);
+    EXPECT_EQ(texts(card, "meta_value"), QStringList({"-", "1 days"}));
+    EXPECT_EQ(texts(card->findChild<QWidget *>("cost_pill"), "chip_text"), QStringList({"25 IL"}));
+    EXPECT_FALSE(card->findChild<QWidget *>("link_button"));
+    AdsLatestProductModel empty;
+    QWidget *emptyCard = LatestProductsScreen::_buildProductCard(empty, stack);
+    EXPECT_EQ(texts(emptyCard, "meta_value"), QStringList({"-", "0 days"}));
+    EXPECT_FALSE(emptyCard->findChild<QWidget *>("cost_pill"));
+    EXPECT_FALSE(emptyCard->findChild<QWidget *>("file_block"));
+
+    AdsOfferModel plain;
+    plain.title = "Plain";
+    AdsOfferModel linked = plain;
+    linked.title = "Linked";
+    linked.file = "file:///etc/hosts";
+    linked.url = "https://example.com";
+    linked.image = "assets/none.png";
+    auto *screen = new LatestAdsScreen({plain, linked});
+    AppNavigator::push("LatestAdsScreen", screen);
+    const QList<QWidget *> cards = screen->findChildren<QWidget *>("record_card");
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_FALSE(cards[0]->findChild<QWidget *>("file_block"));
+    EXPECT_FALSE(cards[0]->findChild<QWidget *>("link_button"));
+    EXPECT_TRUE(cards[1]->findChild<QWidget *>("file_block"));
+    EXPECT_TRUE(cards[1]->findChild<QWidget *>("link_button"));
+    EXPECT_TRUE(cards[1]->findChild<NetworkPicture *>()->showsFallback());
+
+    // The preview: the logo for a missing asset, zoom bounded to 1 … 4.
+    for (const AdsOfferModel &offer : {linked, plain}) {
+        SCOPED_TRACE(offer.title.toStdString());
+        startDetached(LatestAdsScreen::_showImagePreview(screen, offer));
+        ASSERT_EVENTUALLY(ModalLayer::topmost(screen));
+        auto *viewer = ModalLayer::topmost(screen)->findChild<ZoomableImageView *>();
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->image().size(), QSize(240, 240)); // the logo
+        viewer->setScale(9);
+        EXPECT_DOUBLE_EQ(viewer->scale(), 4);
+        viewer->setScale(0.2);
+        EXPECT_DOUBLE_EQ(viewer->scale(), 1);
+        ModalLayer::topmost(screen)->findChild<QToolButton *>("preview_close")->click();
+        ASSERT_EVENTUALLY(!ModalLayer::topmost(screen));
+    }
+    AppNavigator::pop();
+}
