@@ -80,7 +80,11 @@ QCoro::Task<Result<AdsHomeDataModel>> AdsService::getHomeData()
 {
     const QString lang = _resolveHomeLang();
     const std::optional<AdsHomeDataModel> cached = getCachedHomeData();
-    if (!(co_await network_.isConnected()))
+    const std::weak_ptr<int> alive = alive_;
+    const bool online = co_await network_.isConnected();
+    if (alive.expired())
+        co_return cachedOr(cached, ServerFailure(kUnableToLoad));
+    if (!online)
         co_return cachedOr(cached, OfflineFailure());
     try {
         Json query = Json::object();
@@ -89,6 +93,8 @@ QCoro::Task<Result<AdsHomeDataModel>> AdsService::getHomeData()
         HttpHeaders headers;
         headers.insert(QStringLiteral("lang"), lang);
         const Json body = co_await api_.get(EndPoints::home, query, headers);
+        if (alive.expired())
+            co_return cachedOr(cached, ServerFailure(kUnableToLoad));
         if (!body.is_object()) {
             if (cached)
                 co_return *cached;
@@ -116,7 +122,11 @@ QCoro::Task<bool> AdsService::networkConnected()
 
 QCoro::Task<Result<QString>> AdsService::voteQuestionnaire(QString questionnaireId, QString optionId)
 {
-    if (!(co_await network_.isConnected()))
+    const std::weak_ptr<int> alive = alive_;
+    const bool online = co_await network_.isConnected();
+    if (alive.expired())
+        co_return ServerFailure(kUnableToLoad);
+    if (!online)
         co_return OfflineFailure();
     try {
         Json body = Json::object();

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ApiConsumer;
@@ -34,6 +35,8 @@ public:
     static QString _extractErrorMessage(const nlohmann::ordered_json &body);
 
 private:
+    // Expires with the service: a request that ends after it is gone touches nothing of it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     ApiConsumer &api_;
     NetworkInfo &network_;
     CacheController &cache_;

@@ -335,12 +335,12 @@ QCoro::Task<void> AdsScreen::_openExternalLink(QString link)
 QCoro::Task<void> AdsScreen::_bootstrapScreen()
 {
     QPointer<AdsScreen> self(this);
-    Registry &r = Registry::instance();
-    if (r.isRegistered<AuthController>())
-        co_await r.get<AuthController>().refreshToken();
-    if (!self)
+    if (Registry::hasInstance() && Registry::instance().isRegistered<AuthController>())
+        co_await Registry::instance().get<AuthController>().refreshToken();
+    // The registry is looked up again: the session may have ended meanwhile.
+    if (!self || !Registry::hasInstance())
         co_return;
-    if (r.isRegistered<AuthService>()) {
+    if (Registry::instance().isRegistered<AuthService>()) {
         auto profile = [](QPointer<AdsScreen> screen) -> QCoro::Task<void> {
             if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthService>())
                 co_return;
