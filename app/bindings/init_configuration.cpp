@@ -41,6 +41,9 @@
 #include "views/shell/screen_factories.h"
 #include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
+#include "controllers/employees/employee_shift_controller.h"
+#include "controllers/employees/employees_controller.h"
+#include "repositories/employees/employees_repository.h"
 #include "services/release/release_service.h"
 #include "core/routers/route_table.h"
 #include "views/ads/screens/desktop_shell.h"
@@ -209,8 +212,23 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     AuthController::addDataController<InvoiceHistoryController>(QStringLiteral("InvoiceHistoryController"));
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
-    // 16 EmployeesRepository       17 EmployeesController
-    // 18 EmployeeShiftController
+    // 16
+    registry.lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
+    // 17
+    registry.lazy<EmployeesController>([](Registry &r) {
+        auto controller = std::make_unique<EmployeesController>(r.get<EmployeesRepository>(), r.get<EmployeesService>());
+        AuthService *auth = &r.get<AuthService>();
+        controller->isManager = [auth] { return auth->isManager(); };
+        return controller;
+    });
+    databasePhaseHooks().addController<EmployeesController>(QStringLiteral("EmployeesController"));
+    AuthController::addDataController<EmployeesController>(QStringLiteral("EmployeesController"));
+    // 18
+    registry.lazy<EmployeeShiftController>([](Registry &r) {
+        return std::make_unique<EmployeeShiftController>(r.get<EmployeesService>());
+    });
+    databasePhaseHooks().addController<EmployeeShiftController>(QStringLiteral("EmployeeShiftController"));
+    AuthController::addDataController<EmployeeShiftController>(QStringLiteral("EmployeeShiftController"));
     // 19
     registry.lazy<SuppliersService>([](Registry &) { return std::make_unique<SuppliersService>(); });
     // 20
