@@ -83,6 +83,7 @@
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
+#include "views/employees/employees_routes.h"
 #include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -505,6 +506,7 @@ void wireStartRoad(Registry &registry)
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
     registerCustomersRoutes();
+    registerEmployeesRoutes();
     registerPaymentRoutes();
     registerChainTransferRoutes();
     registerOrdersItemsRoutes();

@@ -26,8 +26,8 @@ QString EmployeesController::accessDeniedMessage()
 
 QString EmployeesController::selfRemovalMessage()
 {
-    return tx(u"لا يمكنك إزالة نفسك من الصيدلية.", u"You can't remove yourself from the pharmacy.",
-              u"Kendinizi eczaneden kaldıramazsınız.");
+    return tx(u"لا يمكنك حذف نفسك من الصيدلية.", u"You can't remove yourself from the pharmacy.",
+              u"Kendinizi eczaneden kaldiramazsiniz.");
 }
 
 void EmployeesController::onClose()
