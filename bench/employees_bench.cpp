@@ -165,9 +165,10 @@ void BM_ShiftWatchRun(benchmark::State &state)
         std::vector<double> ms;
         for (int i = 0; i < 10; ++i) {
             const int before = runs;
+            const QVariantList stamp{QStringLiteral("2025-03-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))};
             ms.push_back(timed([&]() -> QCoro::Task<void> {
                 co_await PowerSyncManager::execute(QStringLiteral("UPDATE employee_shifts SET updated_at = ? WHERE id = 's1'"),
-                                                   {QStringLiteral("2025-03-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))});
+                                                   stamp);
                 while (runs == before)
                     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             }));
@@ -181,7 +182,12 @@ void BM_ShiftWatchRun(benchmark::State &state)
 void BM_ComputeTotals(benchmark::State &state)
 {
     EmployeesService service;
-    const QList<EmployeeShiftUserEntity> shifts = QCoro::waitFor(service.getShiftsWithEmployeeData()).value();
+    QList<EmployeeShiftUserEntity> shifts;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        const Result<QList<EmployeeShiftUserEntity>> read = co_await service.getShiftsWithEmployeeData();
+        if (read.isRight())
+            shifts = read.value();
+    }());
     for (auto _ : state) {
         std::vector<double> ms;
         for (int i = 0; i < 20; ++i) {
@@ -243,8 +249,8 @@ void BM_SalaryEditsReload(benchmark::State &state)
         for (int i = 0; i < 200; ++i) {
             const double salary = 4000 + i;
             ms.push_back(timed([&]() -> QCoro::Task<void> {
-                co_await controller.updateEmployee(QString(), QString(), QString(), id, QString(), 500, QString(), "0599",
-                                                   "", salary, QString());
+                co_await controller.updateEmployee(QString(), QString(), QString(), id, QString(), 500, QString(),
+                                                   QStringLiteral("0599"), QString(), salary, QString());
                 while (controller.employees.isEmpty() || controller.employees.first().employee.salaryAmount != salary)
                     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             }));
