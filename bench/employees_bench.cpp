@@ -174,6 +174,21 @@ void BM_ShiftWatchRun(benchmark::State &state)
             }));
         }
         report(state, ms);
+        // The floor: the same statement on the reader right after the same kind of write, with the
+        // watch gone so that it does not share the reader.
+        delete live;
+        live = nullptr;
+        std::vector<double> raw;
+        for (int i = 0; i < 10; ++i) {
+            const QVariantList stamp{QStringLiteral("2025-03-02T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))};
+            QCoro::waitFor(PowerSyncManager::execute(
+                QStringLiteral("UPDATE employee_shifts SET updated_at = ? WHERE id = 's1'"), stamp));
+            const QVariantList params{kOrg};
+            raw.push_back(timed([&]() -> QCoro::Task<void> {
+                co_await PowerSyncManager::db().getAll(EmployeesService::shiftsSql(), params);
+            }));
+        }
+        report(state, raw, "raw_");
         state.counters["shifts"] = double(size);
     }
     delete live;

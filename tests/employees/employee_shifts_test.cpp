@@ -120,6 +120,52 @@ TEST_F(EmployeeShiftsTest, TheScheduleQueryAndItsLiveRead)
     EXPECT_TRUE(awaitTask(service.deleteShifts({"s2"})).isLeft());
 }
 
+// Every list the watch delivers equals a whole read made after the write; a write that leaves the
+// list as it was delivers nothing, so the next delivery is the next change's.
+TEST_F(EmployeeShiftsTest, TheLiveScheduleDeliversEachChangedListWhole)
+{
+    staff("a", "Bassel");
+    staff("b", "Adam");
+    shift("s1", "e-a", "Saturday", "morning", "08:00", "16:00");
+    shift("s2", "e-b", "Saturday", "evening", "16:00", "22:00");
+    QList<QList<EmployeeShiftUserEntity>> delivered;
+    ShiftsWatch *live = service.watchShifts(nullptr);
+    QObject::connect(live, &ShiftsWatch::results, live,
+                     [&delivered](const QList<EmployeeShiftUserEntity> &list) { delivered << list; });
+    ASSERT_EVENTUALLY(delivered.size() == 1);
+    EmployeeShiftController controller(service);
+    controller.onInit();
+    ASSERT_EVENTUALLY(!controller.isLoading.get() && controller.shifts.get().size() == 2);
+
+    const struct Case {
+        const char *write;
+        bool changes;
+    } cases[] = {
+        {"UPDATE users SET name = 'Zed' WHERE id = 'u-a'", true},
+        {"INSERT INTO users (id, name) VALUES ('u-stranger', 'Stranger')", false},
+        {"INSERT INTO employee_shifts (id, organization_id, employee_id, type, start_time, end_time, day) "
+         "VALUES ('s3', 'org-1', 'e-a', 'night', '22:00', '06:00', 'Friday')",
+         true},
+        {"UPDATE employee_shifts SET updated_at = '2025-06-01T00:00:00.000' WHERE id = 's2'", true},
+        {"UPDATE employee_shifts SET deleted_at = '2025-06-01T00:00:00.000' WHERE id = 's1'", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.write);
+        const qsizetype before = delivered.size();
+        exec(c.write);
+        if (!c.changes) // the next change's list comes next, with nothing of this write before it
+            exec(QStringLiteral("UPDATE employee_shifts SET start_time = '%1' WHERE id = 's2'")
+                     .arg(before % 2 ? "07:00" : "16:30"));
+        const QList<EmployeeShiftUserEntity> whole = awaitTask(service.getShiftsWithEmployeeData()).value();
+        ASSERT_EVENTUALLY(!delivered.isEmpty() && delivered.last() == whole);
+        EXPECT_EQ(delivered.size(), before + 1);
+        ASSERT_EVENTUALLY(controller.shifts.get() == whole);
+        EXPECT_EQ(controller.totals.get(), EmployeeShiftController::_computeTotals(whole));
+    }
+    controller.onClose();
+    delete live;
+}
+
 TEST(EmployeeShiftTotalsTest, HoursPerEmployeeInFirstAppearanceOrder)
 {
     struct Case {

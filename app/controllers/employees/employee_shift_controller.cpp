@@ -3,7 +3,11 @@
 #include "core/utils/label_tables.h"
 #include "services/employees/employees_service.h"
 
+#include <QFutureWatcher>
 #include <QHash>
+#include <QtConcurrent>
+
+#include <utility>
 
 EmployeeShiftController::EmployeeShiftController(EmployeesService &service, QObject *parent)
     : QObject(parent), service_(service)
@@ -29,6 +33,7 @@ void EmployeeShiftController::_cancelWatch()
 {
     delete subscription_.data();
     subscription_ = nullptr;
+    ++deliveries_;
 }
 
 QList<EmployeeShiftTotals> EmployeeShiftController::_computeTotals(const QList<EmployeeShiftUserEntity> &shifts)
@@ -63,9 +68,22 @@ void EmployeeShiftController::startWatchingShifts()
     _cancelWatch();
     try {
         subscription_ = service_.watchShifts(this);
+        // The watch delivers only a list that differs from its last one: it is taken as it comes,
+        // its hours are summed on a pool thread, and a delivery overtaken meanwhile is dropped.
         connect(subscription_, &ShiftsWatch::results, this, [this](const QList<EmployeeShiftUserEntity> &list) {
-            _apply(list);
-            isLoading.set(false);
+            const quint64 generation = ++deliveries_;
+            QFuture<QList<EmployeeShiftTotals>> totalling = QtConcurrent::run([list] { return _computeTotals(list); });
+            auto *watcher = new QFutureWatcher<QList<EmployeeShiftTotals>>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, list, generation] {
+                watcher->deleteLater();
+                if (generation != deliveries_)
+                    return;
+                disposeOffThread(std::exchange(shifts.mutableValue(), list));
+                shifts.refresh();
+                totals.set(watcher->result());
+                isLoading.set(false);
+            });
+            watcher->setFuture(totalling);
         });
     } catch (const std::exception &e) {
         errorMessage.set(QString::fromUtf8(e.what()));

@@ -57,4 +57,5 @@ private:
 
     EmployeesService &service_;
     QPointer<ShiftsWatch> subscription_;
+    quint64 deliveries_ = 0;
 };

@@ -11,8 +11,11 @@
 #include "services/money/transactions_service.h"
 #include "services/sync/power_sync_manager.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QRegularExpression>
+#include <QtConcurrent>
 #include <QUuid>
 
 #include <cmath>
@@ -283,6 +286,13 @@ QList<EmployeeShiftUserEntity> toShiftEntities(const syncdb::Rows &rows)
 
 } // namespace
 
+void disposeOffThread(QList<EmployeeShiftUserEntity> list)
+{
+    if (list.size() < 256)
+        return;
+    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = {}; });
+}
+
 QCoro::Task<Result<QList<EmployeeShiftUserEntity>>> EmployeesService::getShiftsWithEmployeeData()
 {
     try {
@@ -290,8 +300,14 @@ QCoro::Task<Result<QList<EmployeeShiftUserEntity>>> EmployeesService::getShiftsW
         if (!org || org->isEmpty())
             co_return QList<EmployeeShiftUserEntity>{};
         const QVariantList params{*org};
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(shiftsSql(), params);
-        co_return toShiftEntities(rows);
+        syncdb::Rows rows = co_await PowerSyncManager::db().getAll(shiftsSql(), params);
+        // Thousands of rows: turned into entities (and freed) off the UI thread.
+        QFuture<QList<EmployeeShiftUserEntity>> converting = QtConcurrent::run([rows = std::move(rows)]() mutable {
+            QList<EmployeeShiftUserEntity> out = toShiftEntities(rows);
+            rows = {};
+            return out;
+        });
+        co_return co_await converting;
     } catch (const std::exception &e) {
         co_return UnexpectedFailure(errorText(e));
     }
@@ -314,8 +330,38 @@ ShiftsWatch *EmployeesService::watchShifts(QObject *parent)
         delete live;
         throw;
     }
-    QObject::connect(live->source, &syncdb::Watch::results, live,
-                     [live](const syncdb::Rows &rows) { emit live->results(toShiftEntities(rows)); });
+    // Each run's rows become entities on a pool thread, where they are also compared with the list
+    // delivered last: only a list that differs reaches the UI thread, and only the newest run's.
+    struct Delivery {
+        quint64 started = 0;
+        bool any = false;
+        QList<EmployeeShiftUserEntity> last;
+    };
+    using Converted = std::optional<QList<EmployeeShiftUserEntity>>;
+    const auto state = std::make_shared<Delivery>();
+    QObject::connect(live->source, &syncdb::Watch::results, live, [live, state](const syncdb::Rows &rows) {
+        const quint64 generation = ++state->started;
+        QFuture<Converted> converting =
+            QtConcurrent::run([rows = syncdb::Rows(rows), last = state->last, any = state->any]() mutable -> Converted {
+                QList<EmployeeShiftUserEntity> list = toShiftEntities(rows);
+                rows = {};
+                const bool same = any && list == last;
+                last = {};
+                if (same)
+                    return std::nullopt;
+                return list;
+            });
+        auto *watcher = new QFutureWatcher<Converted>(live);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, live, [live, watcher, state, generation] {
+            watcher->deleteLater();
+            if (generation != state->started || !watcher->result())
+                return;
+            disposeOffThread(std::exchange(state->last, *watcher->result()));
+            state->any = true;
+            emit live->results(state->last);
+        });
+        watcher->setFuture(converting);
+    });
     QObject::connect(live->source, &syncdb::Watch::error, live, [](const QString &message) {
         AppErrors::report(message, QStringLiteral("EmployeesService.watchShifts"));
     });

@@ -16,8 +16,12 @@
 
 #include <optional>
 
+// Hands a large list to a pool thread to be freed there, so that dropping the last copy of a
+// schedule costs the UI thread nothing.
+void disposeOffThread(QList<EmployeeShiftUserEntity> list);
+
 // The live weekly schedule: `results` at once and after each change of the shifts, the employees or
-// the people. A run that fails is reported and emits nothing; the watch goes on.
+// the people that changes the list. A run that fails is reported and emits nothing; the watch goes on.
 class ShiftsWatch : public QObject {
     Q_OBJECT
 public:
