@@ -19,7 +19,7 @@ TEST(ShiftMaths, PlannedHoursAcrossMidnight)
     } cases[] = {
         {"night", "22:00", "06:00", 8.0}, {"morning", "09:00", "09:00", 24.0}, {"off", "09:00", "17:00", 0},
         {"leave", "09:00", "17:00", 0},   {"evening", "16:30", "20:00", 3.5},  {"morning", "9", "17:00", 0},
-        {"morning", " 08:30:00 ", "10:00", 1.5},
+        {"morning", " 08:30:00 ", "10:00", 1.5},   {"morning", "08:", "10:00", 0},      {"morning", ":30", "10:00", 0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(shiftPlannedHours(c.type, c.start, c.end), c.hours) << c.type << " " << c.start << "-" << c.end;

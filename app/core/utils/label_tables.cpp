@@ -125,14 +125,19 @@ bool shiftTypeHasHours(const QString &type)
 }
 
 namespace {
+// The hour before the first ':' and the minute up to the next one; read in place, since the
+// schedule's totals parse every shift's two times on each run.
 std::optional<std::pair<int, int>> hourMinute(const QString &text)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-    if (parts.size() < 2)
+    const QStringView trimmed = QStringView(text).trimmed();
+    const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
+    if (colon < 0)
         return std::nullopt;
+    const QStringView rest = trimmed.mid(colon + 1);
+    const qsizetype next = rest.indexOf(QLatin1Char(':'));
     bool okH = false, okM = false;
-    const int h = parts[0].toInt(&okH);
-    const int m = parts[1].toInt(&okM);
+    const int h = trimmed.left(colon).toInt(&okH);
+    const int m = (next < 0 ? rest : rest.left(next)).toInt(&okM);
     if (!okH || !okM)
         return std::nullopt;
     return std::make_pair(h, m);
