@@ -3,6 +3,7 @@
 
 #include "reports_fixture.h"
 
+#include "models/reports/sales_journal_entry.h"
 #include "services/reports/sales_report_queries.h"
 #include "services/reports/sales_reports_service.h"
 #include "services/reports_service.h"

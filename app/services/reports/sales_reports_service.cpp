@@ -297,8 +297,10 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::Rows 
         Keyed k;
         k.line = SalesMovementLineModel::fromMap(row);
         k.orderId = k.line.orderId;
-        if (const std::optional<QDateTime> at = RowValues::parseIsoLocalValue(row.value(QStringLiteral("line_created_at"))))
-            k.at = at->toMSecsSinceEpoch();
+        // The creation time as a date-time: zoned texts on one clock, plain ones as written.
+        const QString at = RowValues::toText(row.value(QStringLiteral("line_created_at")));
+        if (const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(at))
+            k.at = RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
         k.lineId = RowValues::toText(row.value(QStringLiteral("line_id")));
         k.product = RowValues::toText(row.value(QStringLiteral("organization_product_id")));
         k.productReturned = RowValues::toDouble(row.value(QStringLiteral("product_returned_value")));
