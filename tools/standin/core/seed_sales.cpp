@@ -306,7 +306,9 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       t["organization_product_transactions"].push_back(mv);
     }
     party(customer, id, isReturn, total, isReturn ? "مردود بيع" : "فاتورة بيع", at);
-    if (kind == "bank" && k % 2 == 0 && total > 2) {
+    if (!extra.legacyMethod.empty()) {
+      // Settled before payment rows existed.
+    } else if (kind == "bank" && k % 2 == 0 && total > 2) {
       pay(customer, id, false, cents(total - 1), "bank", at);
       pay(customer, id, false, 1.0, "cash", at);
     } else if (paid > 0) {
