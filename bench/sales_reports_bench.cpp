@@ -243,7 +243,7 @@ const std::vector<Pair> &pairs()
          "SELECT u.name AS n, SUM(o.total) AS v FROM orders o LEFT JOIN employees e ON e.id = o.employee_id "
          "LEFT JOIN users u ON u.id = e.user_id WHERE " + kRawReal + " GROUP BY n ORDER BY v DESC"},
         {"payment_methods",
-         [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementPaymentMethods, "purchase", "", f, t); },
+         [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementPaymentMethods, "purchase", "o", f, t); },
          "SELECT SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount ELSE 0 END), "
          "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount ELSE 0 END), "
          "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount ELSE 0 END) "

@@ -3,6 +3,7 @@
 
 #include "reports_fixture.h"
 
+#include "core/utils/payment_method_match.h"
 #include "models/reports/sales_journal_entry.h"
 #include "services/reports/sales_report_queries.h"
 #include "services/reports/sales_reports_service.h"
@@ -219,4 +220,91 @@ TEST(SalesJournal, LinesThenTheSummaryOfEachInvoice)
     EXPECT_EQ(journal.at(3).returnedValue(), 0);
     EXPECT_FALSE(journal.at(4).returnedValue().has_value());
     EXPECT_FALSE(journal.at(5).returnedValue().has_value());
+}
+
+// The report's statements sum each order's payment legs in one grouped pass; every order's buckets,
+// paid amount and method totals equal those of the per-order payment fragments.
+TEST_F(ReportsTest, GroupedLegsGiveThePerOrderBucketsAndTotals)
+{
+    struct Leg {
+        const char *type;
+        double amount;
+        const char *direction;
+        QVariant discount;
+        bool deleted;
+    };
+    struct Case {
+        const char *id;
+        const char *type;
+        double total;
+        const char *status;
+        const char *method;
+        QList<Leg> legs;
+    };
+    const QList<Case> cases{
+        {"legacy-cash", "purchase", 50, "completed", "cash", {}},
+        {"legacy-bank", "purchase", 40, "Completed", "BANK_TRANSFER", {}},
+        {"legacy-check", "purchase", 30, "completed", "bank_check", {}},
+        {"legacy-pending", "purchase", 25, "pending", "cash", {}},
+        {"only-deleted-leg", "purchase", 20, "completed", "cash", {{"cash", 20, "in", {}, true}}},
+        {"mixed", "purchase", 100, "completed", "cash",
+         {{"cash", 30, "in", {}, false}, {"bank", 25, "in", 5, false}, {"bank_check", 15, "in", {}, false},
+          {"check", 10, "in", {}, false}, {"bank_transfer", 5, "in", {}, false}}},
+        {"refund-leg", "purchase", 60, "", "", {{"cash", 70, "in", {}, false}, {"cash", 10, "return", {}, false}}},
+        {"almost-paid", "purchase", 10.004, "", "", {{"cash", 10, "in", {}, false}}},
+        {"tiny-debt", "purchase", 10.006, "", "", {{"cash", 10, "in", {}, false}}},
+        {"overpaid", "purchase", 10, "", "", {{"bank", 12, "in", {}, false}}},
+        {"unknown-type", "purchase", 15, "", "", {{"voucher", 5, "in", {}, false}}},
+        {"return-back", "return", 20, "", "", {{"cash", 20, "return", {}, false}}},
+        {"return-unpaid", "return", 30, "completed", "bank", {}},
+        {"return-wrong-way", "return", 20, "", "", {{"bank", 5, "in", {}, false}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        order(c.id, c.type, c.total, "2024-03-05T10:00:00.000",
+              {{"payment_status", c.status}, {"payment_method", c.method}});
+        for (const Leg &leg : c.legs) {
+            const QString id = QStringLiteral("leg-%1").arg(++n);
+            payment(id, c.id, leg.type, leg.amount, leg.direction);
+            exec("UPDATE payments SET discount = ?, deleted_at = ? WHERE id = ?",
+                 {leg.discount, leg.deleted ? QVariant("2024-03-06T00:00:00.000") : QVariant(), id});
+        }
+    }
+
+    for (const char *type : {"purchase", "return"}) {
+        SCOPED_TRACE(type);
+        QVariantList params;
+        const QString clause =
+            *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, kMarch1, kMarch31, type, "o", std::nullopt);
+        const QString reference =
+            "SELECT CAST(o.id AS TEXT) AS id, " + PaymentMethodMatch::bucketsTokenSql() + " AS token, " +
+            PaymentMethodMatch::paidSql("o") + " AS paid, " + PaymentMethodMatch::cashAmountSql("o") + " AS cash, " +
+            PaymentMethodMatch::bankAmountSql("o") + " AS bank, " + PaymentMethodMatch::checkAmountSql("o") + " AS chk, " +
+            PaymentMethodMatch::debtAmountSql("o") + " AS debt FROM orders o " + clause;
+        double cash = 0, bank = 0, check = 0, debt = 0;
+        QMap<QString, std::pair<QString, double>> expected;
+        for (const syncdb::Row &row : rows(reference, params)) {
+            expected.insert(row.value("id").toString(), {row.value("token").toString(), row.value("paid").toDouble()});
+            cash += row.value("cash").toDouble();
+            bank += row.value("bank").toDouble();
+            check += row.value("chk").toDouble();
+            debt += row.value("debt").toDouble();
+        }
+        ASSERT_FALSE(expected.isEmpty());
+
+        QVariantList rowParams = params;
+        rowParams.append(params);
+        QMap<QString, std::pair<QString, double>> got;
+        for (const syncdb::Row &row : rows(SalesReportQueries::buildSalesMovementRows(clause, clause), rowParams))
+            got.insert(row.value("invoice_number").toString(),
+                       {row.value("payment_type").toString(), row.value("paid_amount").toDouble()});
+        EXPECT_EQ(got, expected);
+
+        const syncdb::Rows totals = rows(SalesReportQueries::buildSalesMovementPaymentMethods(clause), params);
+        ASSERT_EQ(totals.size(), 1);
+        EXPECT_DOUBLE_EQ(totals.first().value("cash_total").toDouble(), cash);
+        EXPECT_DOUBLE_EQ(totals.first().value("bank_total").toDouble(), bank);
+        EXPECT_DOUBLE_EQ(totals.first().value("check_total").toDouble(), check);
+        EXPECT_DOUBLE_EQ(totals.first().value("debit_total").toDouble(), debt);
+    }
 }

@@ -56,6 +56,71 @@ QString paymentSign(const QString &order)
         .arg(order);
 }
 
+// The orders of the clause (alias "o") with each order's live payment legs summed in one grouped
+// pass along the payments' order index: the count of legs and the signed paid amount in all and per
+// method, beside the order's own columns. The outer statement reads it under the alias "o" again.
+QString ordersWithLegs(const QString &clause)
+{
+    const QString sign = QStringLiteral("(CASE WHEN (LOWER(COALESCE(o.type, '')) = 'return') = "
+                                        "(LOWER(COALESCE(__pm.direction, '')) = 'return') THEN 1 ELSE -1 END)");
+    const QString leg = sign + QStringLiteral(" * (CAST(__pm.amount AS REAL) - COALESCE(CAST(__pm.discount AS REAL), 0))");
+    const QString type = QStringLiteral("LOWER(COALESCE(__pm.payment_type, ''))");
+    const auto of = [&](const char *types, const char *name) {
+        return QStringLiteral(", SUM(CASE WHEN %1 IN (%2) THEN %3 END) AS %4").arg(type, QLatin1String(types), leg,
+                                                                                  QLatin1String(name));
+    };
+    return QStringLiteral("(SELECT o.*, COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
+           of("'cash'", "__paid_cash") + of("'bank', 'bank_transfer'", "__paid_bank") +
+           of("'check', 'bank_check'", "__paid_check") +
+           QStringLiteral(" FROM orders o LEFT JOIN payments __pm ON __pm.order_id = o.id AND __pm.deleted_at IS NULL ") + clause +
+           QStringLiteral(" GROUP BY o.id) o");
+}
+
+// Whether the order "o" of ordersWithLegs is a legacy sale settled in cash or in the bank: no live
+// legs, completed, and its own method of that kind.
+QString legacySettled(bool cash)
+{
+    return QStringLiteral("(o.__legs = 0 AND LOWER(COALESCE(o.payment_status, '')) = 'completed' AND "
+                          "LOWER(COALESCE(o.payment_method, '')) ") +
+           (cash ? QStringLiteral("= 'cash')") : QStringLiteral("IN ('bank', 'bank_transfer', 'bank_check'))"));
+}
+
+// The method amounts of the order "o" of ordersWithLegs, as PaymentMethodMatch gives them per order.
+const QString kLegsTotal = QStringLiteral("CAST(COALESCE(o.total, 0) AS REAL)");
+
+QString legsCash()
+{
+    return QStringLiteral("(CASE WHEN ") + legacySettled(true) + QStringLiteral(" THEN ") + kLegsTotal +
+           QStringLiteral(" ELSE COALESCE(o.__paid_cash, 0) END)");
+}
+
+QString legsBank()
+{
+    return QStringLiteral("(CASE WHEN ") + legacySettled(false) + QStringLiteral(" THEN ") + kLegsTotal +
+           QStringLiteral(" ELSE COALESCE(o.__paid_bank, 0) END)");
+}
+
+const QString kLegsCheck = QStringLiteral("COALESCE(o.__paid_check, 0)");
+const QString kLegsPaid = QStringLiteral("COALESCE(o.__paid, 0)");
+
+QString legsDebt()
+{
+    return QStringLiteral("(CASE WHEN ") + legacySettled(true) + QStringLiteral(" OR ") + legacySettled(false) +
+           QStringLiteral(" THEN 0 ELSE MAX(") + kLegsTotal + QStringLiteral(" - ") + kLegsPaid + QStringLiteral(", 0) END)");
+}
+
+// The order's method buckets as "cash,bank,check,debt" (those above the tolerance, in that order).
+QString legsBuckets()
+{
+    const auto piece = [](const QString &amount, const char *token) {
+        return QStringLiteral("(CASE WHEN %1 > %2 THEN '%3,' ELSE '' END)")
+            .arg(amount, PaymentMethodMatch::kTolerance, QLatin1String(token));
+    };
+    return QStringLiteral("TRIM(") + piece(legsCash(), "cash") + QStringLiteral(" || ") + piece(legsBank(), "bank") +
+           QStringLiteral(" || ") + piece(kLegsCheck, "check") + QStringLiteral(" || ") + piece(legsDebt(), "debt") +
+           QStringLiteral(", ',')");
+}
+
 QString perEmployee(const QString &value, const QString &clause, bool topFive)
 {
     return QStringLiteral("SELECT ") + SalesReportQueries::employeeLabelSql() + QStringLiteral(" AS label, COALESCE(SUM(") +
@@ -96,13 +161,13 @@ QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool 
     return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE(") + kItemNames +
            QStringLiteral(", '-') AS item_name, COALESCE(") + kItemCost +
            QStringLiteral(", 0) AS cost_price, COALESCE(eu.name, '') AS employee_name, COALESCE(cu.name, '') AS customer_name, ") +
-           PaymentMethodMatch::bucketsTokenSql() + QStringLiteral(" AS payment_type, ") + real(QStringLiteral("o.total")) +
-           QStringLiteral(" AS total_invoice, ") + PaymentMethodMatch::paidSql(QStringLiteral("o")) + QStringLiteral(" AS paid_amount, ") +
+           legsBuckets() + QStringLiteral(" AS payment_type, ") + real(QStringLiteral("o.total")) +
+           QStringLiteral(" AS total_invoice, ") + kLegsPaid + QStringLiteral(" AS paid_amount, ") +
            real(QStringLiteral("o.discount")) +
            QStringLiteral(" AS discount, COALESCE(o.created_at, '') AS order_date, SUBSTR(COALESCE(o.created_at, ''), 1, 10) AS "
                           "order_date_key, ") +
-           (isReturn ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(" AS is_return FROM orders o") +
-           employeeJoins() + kCustomerJoins + clause;
+           (isReturn ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(" AS is_return FROM ") + ordersWithLegs(clause) +
+           employeeJoins() + kCustomerJoins;
 }
 
 QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, const QString &returnsClause)
@@ -113,14 +178,12 @@ QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, c
 
 QString SalesReportQueries::buildSalesMovementPaymentMethods(const QString &clause)
 {
-    const QString t = QStringLiteral("orders");
     const auto sum = [](const QString &amount, const char *name) {
         return QStringLiteral("COALESCE(SUM(") + amount + QStringLiteral("), 0) AS ") + QLatin1String(name);
     };
-    return QStringLiteral("SELECT ") + sum(PaymentMethodMatch::cashAmountSql(t), "cash_total") + QStringLiteral(", ") +
-           sum(PaymentMethodMatch::bankAmountSql(t), "bank_total") + QStringLiteral(", ") +
-           sum(PaymentMethodMatch::checkAmountSql(t), "check_total") + QStringLiteral(", ") +
-           sum(PaymentMethodMatch::debtAmountSql(t), "debit_total") + QStringLiteral(" FROM orders ") + clause;
+    return QStringLiteral("SELECT ") + sum(legsCash(), "cash_total") + QStringLiteral(", ") + sum(legsBank(), "bank_total") +
+           QStringLiteral(", ") + sum(kLegsCheck, "check_total") + QStringLiteral(", ") + sum(legsDebt(), "debit_total") +
+           QStringLiteral(" FROM ") + ordersWithLegs(clause);
 }
 
 QString SalesReportQueries::buildSalesMovementBankBreakdown(const QString &clause)

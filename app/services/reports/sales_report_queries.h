@@ -25,7 +25,7 @@ public:
     // the returns clause's.
     static QString buildSalesMovementRows(const QString &salesClause, const QString &returnsClause);
     static QString _salesMovementRowSelect(const QString &clause, bool isReturn);
-    // Clause without alias.
+    // Clause with alias "o".
     static QString buildSalesMovementPaymentMethods(const QString &clause);
     // Clause with alias "orders".
     static QString buildSalesMovementBankBreakdown(const QString &clause);

@@ -175,7 +175,7 @@ QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPay
                                                                                            Tokens paymentMethods)
 {
     const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementPaymentMethods, from, paymentMethods, to,
-                                                QString());
+                                                QStringLiteral("o"));
     if (!both)
         co_return SalesPaymentMethodsModel{};
     const auto first = [](const syncdb::Rows &rows) {
