@@ -4,7 +4,10 @@
 #include "core/utils/clock.h"
 #include "services/reports_service.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QPointer>
+#include <QtConcurrent>
 
 #include <exception>
 
@@ -32,19 +35,24 @@ void SalesMovementReportController::_clearData()
     seriesB.set({});
 }
 
-void SalesMovementReportController::_setRows(QList<SalesMovementRowModel> value)
+QCoro::Task<QList<SalesJournalEntry>> SalesMovementReportController::_journalOf(QList<SalesMovementRowModel> rows,
+                                                                                QList<SalesMovementLineModel> lines)
 {
-    journalEntries.set(SalesJournalEntry::build(value, lines));
-    rows.set(std::move(value));
+    // Thousands of invoices with their lines: the journal is built on a worker thread so that the UI
+    // thread does not stall.
+    QFuture<QList<SalesJournalEntry>> building =
+        QtConcurrent::run([rows = std::move(rows), lines = std::move(lines)] { return SalesJournalEntry::build(rows, lines); });
+    co_return co_await building;
 }
 
-void SalesMovementReportController::_assign(const SalesMovementReportDataModel &report)
+void SalesMovementReportController::_assign(const SalesMovementReportDataModel &report, QList<SalesJournalEntry> journal)
 {
     summary.set(report.summary);
     paymentTotals.set(report.paymentTotals);
     bankSlices.set(report.bankSlices);
     lines = report.lines;
-    _setRows(report.rows);
+    journalEntries.set(std::move(journal));
+    rows.set(report.rows);
     employeeSeries.set(report.employeeChart);
     seriesA.set(report.dailySeries);
 }
@@ -60,7 +68,10 @@ QCoro::Task<bool> SalesMovementReportController::_loadA(std::optional<QDate> fro
         co_return false;
     QString error = a.error;
     if (a.value) {
-        _assign(*a.value);
+        QList<SalesJournalEntry> journal = co_await _journalOf(a.value->rows, a.value->lines);
+        if (!self || !_isCurrent(*generation))
+            co_return false;
+        _assign(*a.value, std::move(journal));
         // Period B, when chosen: its summary and daily series, without lines.
         summaryB.set(std::nullopt);
         seriesB.set({});

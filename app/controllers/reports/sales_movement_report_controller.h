@@ -82,6 +82,7 @@ private:
     // Loads period A (with lines) and then period B; assigns each as it arrives while it is the newest;
     // a failure of period B is the failure of the load.
     QCoro::Task<bool> _loadA(std::optional<QDate> from, std::optional<QDate> to, _OnFailure onFailure);
-    void _assign(const SalesMovementReportDataModel &report);
-    void _setRows(QList<SalesMovementRowModel> value);
+    static QCoro::Task<QList<SalesJournalEntry>> _journalOf(QList<SalesMovementRowModel> rows,
+                                                            QList<SalesMovementLineModel> lines);
+    void _assign(const SalesMovementReportDataModel &report, QList<SalesJournalEntry> journal);
 };

@@ -11,6 +11,10 @@
 
 #include <syncdb/database.h>
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -56,6 +60,19 @@ struct FirstError {
             std::rethrow_exception(error);
     }
 };
+
+// Thousands of rows become records on a worker thread, and are freed there, so that the UI thread
+// does not stall.
+template <typename T>
+QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
+{
+    QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
+        T out = convert(std::as_const(rows));
+        rows = syncdb::Rows();
+        return out;
+    });
+    co_return co_await converting;
+}
 
 QList<QVariantMap> asMaps(const syncdb::Rows &rows)
 {
@@ -167,8 +184,8 @@ QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovemen
         _buildOrdersTypeDateWhereClause(params, from, to, kReturn, QStringLiteral("o"), paymentMethods);
     if (!sales || !returns)
         co_return QList<SalesMovementRowModel>{};
-    const syncdb::Rows rows = co_await _getAll(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
-    co_return mapped<SalesMovementRowModel>(rows);
+    syncdb::Rows rows = co_await _getAll(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
+    co_return co_await inWorker(std::move(rows), &mapped<SalesMovementRowModel>);
 }
 
 QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
@@ -332,7 +349,7 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
     syncdb::Rows rows;
     for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
         rows += co_await _getAll(sql, params);
-    co_return _linesOf(rows);
+    co_return co_await inWorker(std::move(rows), &_SalesReportsService::_linesOf);
 }
 
 QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementReport(Dates from, Dates to,
