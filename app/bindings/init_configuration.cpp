@@ -92,6 +92,11 @@
 #include "controllers/suppliers/suppliers_controller.h"
 #include "repositories/order_requests/orders_repository.h"
 #include "repositories/suppliers/suppliers_repository.h"
+#include "repositories/employees/employees_repository.h"
+#include "controllers/reports/reports_controller.h"
+#include "controllers/reports/sales_discount_report_controller.h"
+#include "controllers/reports/sales_movement_report_controller.h"
+#include "controllers/reports/sales_return_report_controller.h"
 #include "services/order_requests_service/order_requests_service.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
@@ -202,7 +207,20 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     });
     // 11: one for the process; the feed of the former pharmacy shows until a fresh one arrives.
     registry.lazy<AdsController>([](Registry &r) { return std::make_unique<AdsController>(&r.get<AdsService>()); });
-    // 12 ReportsController        13 FinancialController
+    // 12: the report hub's figures and the sales reports' data, re-created in each database phase.
+    registry.lazy<ReportsController>([](Registry &) { return std::make_unique<ReportsController>(); });
+    databasePhaseHooks().addController<ReportsController>(QStringLiteral("ReportsController"));
+    AuthController::addDataController<ReportsController>(QStringLiteral("ReportsController"));
+    registry.lazy<SalesMovementReportController>([](Registry &) { return std::make_unique<SalesMovementReportController>(); });
+    databasePhaseHooks().addController<SalesMovementReportController>(QStringLiteral("SalesMovementReportController"));
+    AuthController::addDataController<SalesMovementReportController>(QStringLiteral("SalesMovementReportController"));
+    registry.lazy<SalesReturnReportController>([](Registry &) { return std::make_unique<SalesReturnReportController>(); });
+    databasePhaseHooks().addController<SalesReturnReportController>(QStringLiteral("SalesReturnReportController"));
+    AuthController::addDataController<SalesReturnReportController>(QStringLiteral("SalesReturnReportController"));
+    registry.lazy<SalesDiscountReportController>([](Registry &) { return std::make_unique<SalesDiscountReportController>(); });
+    databasePhaseHooks().addController<SalesDiscountReportController>(QStringLiteral("SalesDiscountReportController"));
+    AuthController::addDataController<SalesDiscountReportController>(QStringLiteral("SalesDiscountReportController"));
+    // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });
     databasePhaseHooks().addController<PaymentController>(QStringLiteral("PaymentController"));

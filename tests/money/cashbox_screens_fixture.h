@@ -2,6 +2,7 @@
 
 // A shown 1280×720 window with the page stack over a fresh database, the demo pharmacy signed in.
 
+#include "support/language_scope.h"
 #include "money_fixture.h"
 
 #include "core/session/session_context.h"
@@ -22,11 +23,6 @@ inline QString labelText(QWidget *root, const QString &name)
     return l ? l->text() : QStringLiteral("<none>");
 }
 
-struct LanguageScope {
-    explicit LanguageScope(AppLanguage l) : before(activeLanguage()) { activeLanguageObs().set(l); }
-    ~LanguageScope() { activeLanguageObs().set(before); }
-    AppLanguage before;
-};
 
 
 class CashboxScreensTest : public MoneyTest {

@@ -3,7 +3,10 @@
 // stock issues from the earliest batch, the customer's debit and credits, the payments and their
 // money-ledger rows. Cash sales, bank sales with and without a cash part, cheque sales, customer
 // sales partly paid and unpaid, cash returns, a sale returned twice, one cancelled sale, and several
-// sales today.
+// sales today. About 25 sales carry a discount of 5 to 15 % (by all three employees), five returns
+// and three sales a note; two legacy settled sales have no payment rows ("cash", "bank_check"); one
+// order reverses a seeded sale and one names a parent that does not exist; bank sales are paid into
+// both accounts of Bank of Palestine, two of them with a ledger row that names only the bank.
 #include "server_state.h"
 
 #include "catalogue_generator.h"
@@ -95,7 +98,11 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
   std::string cashier = stableUuid("employee:" + cashierUser);
   const std::string guest = stableUuid("customer:guest:" + org);
   const std::string bank = stableUuid("bank:Bank of Palestine");
-  const std::string account = stableUuid("organization_bank:demo:palestine:main");
+  const std::string mainAccount = stableUuid("organization_bank:demo:palestine:main");
+  const std::string salariesAccount = stableUuid("organization_bank:demo:palestine:salaries");
+  // The account a bank payment goes to, and whether its ledger row names the bank alone.
+  std::string account = mainAccount;
+  bool bankOnlyLedger = false;
   for (const char *name : {"orders", "order_items", "organization_product_transactions", "customer_transactions",
                            "payments", "ledger_entries"})
     if (!t.contains(name))
@@ -181,7 +188,7 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     const bool viaBank = type == "bank" || type == "check";
     l["wallet_kind"] = viaBank ? "bank" : "cash";
     l["bank_id"] = viaBank ? Json(bank) : Json(nullptr);
-    l["organization_bank_id"] = viaBank ? Json(account) : Json(nullptr);
+    l["organization_bank_id"] = viaBank && !bankOnlyLedger ? Json(account) : Json(nullptr);
     l["direction"] = refund ? "out" : "in";
     l["amount"] = amount;
     l["user_id"] = cashierUser;
@@ -194,9 +201,16 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     t["ledger_entries"].push_back(l);
     party(customer, orderId, !refund, amount, refund ? "استرداد مردود" : "دفع فاتورة", at);
   };
+  // What a document may carry beyond its kind.
+  struct Extra {
+    std::string parentId;     // the order it reverses, or a parent that does not exist
+    std::string legacyMethod; // settled without payment rows by this method
+    std::string notes;
+  };
+  int returnsSeen = 0;
   // One document: kind "cash", "bank" (a cash part on every other one), "check", "partial", "unpaid"
   // or "return".
-  auto document = [&](int k, const std::string &kind, const QDate &day, const Saved *source) {
+  auto document = [&](int k, const std::string &kind, const QDate &day, const Saved *source, const Extra &extra = Extra{}) {
     const std::string id = stableUuid("demo_sale:order:" + std::to_string(k));
     cashierUser = employeeUsers[k % 3];
     cashier = stableUuid("employee:" + cashierUser);
@@ -219,26 +233,37 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     total = cents(total);
     const std::string customer =
         kind == "partial" || kind == "unpaid" ? stableUuid("customer:" + std::to_string(k % 5)) : (isReturn ? source->customer : guest);
-    const double paid = kind == "unpaid" ? 0 : kind == "partial" ? cents(total / 2) : total;
+    const double paid = !extra.legacyMethod.empty() || kind == "unpaid" ? 0 : kind == "partial" ? cents(total / 2) : total;
+    // Every thirteenth sale was given a discount of 5 to 15 % of what the customer paid.
+    const double discount = !isReturn && k % 13 == 1 ? cents(total * (5 + k % 11) / 100.0) : 0.0;
+    std::string notes = extra.notes;
+    if (isReturn && returnsSeen++ < 5) {
+      static const char *const kReasons[] = {"علبة تالفة", "خطأ في الصنف", "انتهاء الصلاحية قريب", "وصفة معدلة",
+                                             "الزبون غيّر رأيه"};
+      notes = kReasons[returnsSeen - 1];
+    } else if (!isReturn && (k == 2 || k == 41 || k == 100)) {
+      notes = k == 2 ? "زبون دائم" : k == 41 ? "خصم بموافقة المدير" : "توصيل للمنزل";
+    }
     Json o = Json::object();
     o["id"] = id;
-    o["parent_id"] = nullptr;
+    o["parent_id"] = extra.parentId.empty() ? Json(nullptr) : Json(extra.parentId);
     o["type"] = isReturn ? "return" : "purchase";
     o["organization_id"] = org;
     o["customer_id"] = customer;
     o["employee_id"] = cashier;
-    o["sub_total"] = total;
-    o["discount"] = 0.0;
+    o["sub_total"] = cents(total + discount);
+    o["discount"] = discount;
     o["tax"] = 0.0;
     o["tax_percentage"] = 0.0;
     o["total"] = total;
-    o["payment_method"] = kind == "unpaid" ? Json(nullptr) : kind == "bank" ? Json("bank") : kind == "check" ? Json("check") : Json("cash");
-    o["payment_status"] = paid >= total ? "completed" : paid > 0 ? "partial" : "pending";
+    o["payment_method"] = !extra.legacyMethod.empty() ? Json(extra.legacyMethod)
+                          : kind == "unpaid" ? Json(nullptr) : kind == "bank" ? Json("bank") : kind == "check" ? Json("check") : Json("cash");
+    o["payment_status"] = !extra.legacyMethod.empty() || paid >= total ? "completed" : paid > 0 ? "partial" : "pending";
     o["status"] = k == 15 ? "cancelled" : "completed";
     o["bank_name"] = kind == "bank" ? Json("Quds Bank") : Json(nullptr);
     o["bank_number"] = nullptr;
     o["bank_transfer_date"] = kind == "bank" ? Json(at.substr(0, 10)) : Json(nullptr);
-    o["notes"] = nullptr;
+    o["notes"] = notes.empty() ? Json(nullptr) : Json(notes);
     o["created_at"] = at;
     o["updated_at"] = at;
     o["source_order_id"] = isReturn ? Json(source->id) : Json(nullptr);
@@ -281,14 +306,16 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       t["organization_product_transactions"].push_back(mv);
     }
     party(customer, id, isReturn, total, isReturn ? "مردود بيع" : "فاتورة بيع", at);
-    if (kind == "bank" && k % 2 == 0 && total > 2) {
+    if (!extra.legacyMethod.empty()) {
+      // Settled before payment rows existed.
+    } else if (kind == "bank" && k % 2 == 0 && total > 2) {
       pay(customer, id, false, cents(total - 1), "bank", at);
       pay(customer, id, false, 1.0, "cash", at);
     } else if (paid > 0) {
       pay(customer, id, isReturn, paid, kind == "bank" || kind == "check" ? kind : std::string("cash"), at);
     }
     Saved s{id, customer, at, total, items};
-    if (kind == "cash")
+    if (kind == "cash" && extra.parentId.empty() && extra.legacyMethod.empty())
       cashSales.push_back(s);
   };
 
@@ -314,6 +341,22 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     const Saved again = returned.front();
     document(count, "return", today.addDays(-1), &again);
   }
+  // Sales settled before payment rows existed, a reversal of a seeded sale and a sale whose parent
+  // names no order.
+  document(count + 1, "cash", today.addDays(-20), nullptr, Extra{"", "cash", ""});
+  document(count + 2, "bank", today.addDays(-19), nullptr, Extra{"", "bank_check", ""});
+  if (!cashSales.empty())
+    document(count + 3, "cash", today.addDays(-18), nullptr, Extra{cashSales.front().id, "cash", ""});
+  document(count + 4, "cash", today.addDays(-17), nullptr, Extra{stableUuid("demo_sale:order:missing-parent"), "", ""});
+  // Bank sales into the salaries account, and two whose ledger row names Bank of Palestine alone.
+  account = salariesAccount;
+  for (int i = 5; i < 9; ++i)
+    document(count + i, "bank", today.addDays(-(16 - i)), nullptr);
+  account = mainAccount;
+  bankOnlyLedger = true;
+  for (int i = 9; i < 11; ++i)
+    document(count + i, "bank", today.addDays(-(16 - i)), nullptr);
+  bankOnlyLedger = false;
 }
 
 void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)

@@ -1,5 +1,7 @@
 #include "views/ads/screens/desktop_shell.h"
 
+#include "core/localization/access_texts.h"
+
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
@@ -213,11 +215,7 @@ void AppDrawer::tap(int position)
         } catch (...) {
         }
         if (!allowed) {
-            AppSnackBar::warning(tx(u"لا تملك صلاحية الوصول", u"Access denied", u"Erişim reddedildi"),
-                                 tx(u"ليس لديك صلاحية الوصول إلى هذا القسم. يُرجى التواصل مع المدير.",
-                                    u"You don't have permission to access this section. Please contact your manager.",
-                                    u"Bu bölüme erişim izniniz yok. Lütfen yöneticinizle iletişime geçin."),
-                                 this);
+            AppSnackBar::warning(AccessTexts::accessDeniedTitle(), AccessTexts::accessDeniedMessage(), this);
             rebuildList();
             return;
         }

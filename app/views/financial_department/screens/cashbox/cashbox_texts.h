@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/helper/currency_helper.h"
+#include "core/localization/access_texts.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/money.h"
@@ -25,13 +26,8 @@ inline QString expectedLabel() { return tx(u"المتوقع حسب البرنا�
 inline QString countedLabel() { return tx(u"اللي عدّيته", u"What you counted", u"Saydigin tutar"); }
 inline QString adjustBalance() { return tx(u"ظبّط الرصيد", u"Adjust balance", u"Bakiyeyi ayarla"); }
 inline QString addAnotherBank() { return tx(u"+ أضف بنك تاني", u"+ Add another bank", u"+ Baska banka ekle"); }
-inline QString accessDeniedTitle() { return tx(u"لا تملك صلاحية الوصول", u"Access denied", u"Erişim reddedildi"); }
-inline QString accessDeniedMessage()
-{
-    return tx(u"ليس لديك صلاحية الوصول إلى هذا القسم. يُرجى التواصل مع المدير.",
-              u"You don't have permission to access this section. Please contact your manager.",
-              u"Bu bölüme erişim izniniz yok. Lütfen yöneticinizle iletişime geçin.");
-}
+inline QString accessDeniedTitle() { return AccessTexts::accessDeniedTitle(); }
+inline QString accessDeniedMessage() { return AccessTexts::accessDeniedMessage(); }
 } // namespace CashboxTexts
 
 // Over (above 0.005), short (below −0.005) or even, and how each shows.

@@ -1,0 +1,239 @@
+#include "controllers/reports/sales_movement_report_controller.h"
+
+#include "core/localization/app_language.h"
+#include "core/utils/clock.h"
+#include "services/reports_service.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <exception>
+
+SalesMovementReportController::SalesMovementReportController(QObject *parent)
+    : SalesReportControllerBase(parent), fetchReport(&ReportsService::getSalesMovementReport)
+{
+}
+
+void SalesMovementReportController::onInit()
+{
+    QCoro::connect(loadAll(), this, [] {});
+}
+
+void SalesMovementReportController::_clearData()
+{
+    summary.set({});
+    paymentTotals.set({});
+    bankSlices.set({});
+    lines.clear();
+    rows.set({});
+    journalEntries.set({});
+    employeeSeries.set({});
+    seriesA.set({});
+    summaryB.set(std::nullopt);
+    seriesB.set({});
+}
+
+QCoro::Task<QList<SalesJournalEntry>> SalesMovementReportController::_journalOf(QList<SalesMovementRowModel> rows,
+                                                                                QList<SalesMovementLineModel> lines)
+{
+    // Thousands of invoices with their lines: the journal is built on a worker thread so that the UI
+    // thread does not stall.
+    QFuture<QList<SalesJournalEntry>> building =
+        QtConcurrent::run([rows = std::move(rows), lines = std::move(lines)] { return SalesJournalEntry::build(rows, lines); });
+    co_return co_await building;
+}
+
+void SalesMovementReportController::_assign(const SalesMovementReportDataModel &report, QList<SalesJournalEntry> journal)
+{
+    summary.set(report.summary);
+    paymentTotals.set(report.paymentTotals);
+    bankSlices.set(report.bankSlices);
+    lines = report.lines;
+    journalEntries.set(std::move(journal));
+    rows.set(report.rows);
+    employeeSeries.set(report.employeeChart);
+    seriesA.set(report.dailySeries);
+}
+
+QCoro::Task<bool> SalesMovementReportController::_loadA(std::optional<QDate> from, std::optional<QDate> to, _OnFailure onFailure)
+{
+    const std::optional<int> generation = _beginLoad();
+    if (!generation)
+        co_return false;
+    QPointer<SalesMovementReportController> self(this);
+    const Outcome<SalesMovementReportDataModel> a = co_await _attempt(fetchReport(from, to, _tokens(), true));
+    if (!self || !_isCurrent(*generation))
+        co_return false;
+    QString error = a.error;
+    if (a.value) {
+        QList<SalesJournalEntry> journal = co_await _journalOf(a.value->rows, a.value->lines);
+        if (!self || !_isCurrent(*generation))
+            co_return false;
+        _assign(*a.value, std::move(journal));
+        // Period B, when chosen: its summary and daily series, without lines.
+        summaryB.set(std::nullopt);
+        seriesB.set({});
+        if (const std::optional<Range> b = periodB.get()) {
+            const Outcome<SalesMovementReportDataModel> second = co_await _attempt(fetchReport(b->first, b->second, _tokens(), false));
+            if (!self || !_isCurrent(*generation))
+                co_return false;
+            if (second.value) {
+                summaryB.set(second.value->summary);
+                seriesB.set(second.value->dailySeries);
+            }
+            error = second.error;
+        }
+    }
+    _finish(*generation, error, onFailure == _OnFailure::clearAll);
+    co_return error.isNull();
+}
+
+QCoro::Task<void> SalesMovementReportController::loadAll()
+{
+    QPointer<SalesMovementReportController> self(this);
+    const bool ok = co_await _loadA(std::nullopt, std::nullopt, _OnFailure::clearAll);
+    if (self && ok)
+        presetKey.set(QStringLiteral("allTime"));
+}
+
+QCoro::Task<void> SalesMovementReportController::applyDateFilter(std::optional<QDate> from, std::optional<QDate> to,
+                                                                 QString labelKey, std::optional<QStringList> methods)
+{
+    fromDate.set(from);
+    toDate.set(to);
+    presetKey.set(labelKey);
+    if (methods)
+        selectedPaymentMethods.set(*methods);
+    co_await _loadA(from, to, _OnFailure::keep);
+}
+
+QCoro::Task<void> SalesMovementReportController::applyPreset(QString key)
+{
+    periodB.set(std::nullopt);
+    const QDate today = Clock::now().date();
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    if (key == QLatin1String("today")) {
+        from = today;
+        to = today;
+    } else if (key == QLatin1String("thisWeek")) {
+        from = today.addDays(-(today.dayOfWeek() % 7)); // Qt counts Monday 1 … Sunday 7
+        to = today;
+    } else if (key == QLatin1String("thisMonth")) {
+        from = QDate(today.year(), today.month(), 1);
+        to = today;
+    }
+    co_await applyDateFilter(from, to, key);
+}
+
+QCoro::Task<void> SalesMovementReportController::applyPeriods(std::optional<QDate> from, std::optional<QDate> to,
+                                                              std::optional<QDate> secondFrom, std::optional<QDate> secondTo)
+{
+    if (secondFrom || secondTo)
+        periodB.set(Range{secondFrom, secondTo});
+    else
+        periodB.set(std::nullopt);
+    co_await applyDateFilter(from, to);
+}
+
+QCoro::Task<void> SalesMovementReportController::resetPeriods()
+{
+    co_await applyPreset(QStringLiteral("allTime"));
+}
+
+QCoro::Task<void> SalesMovementReportController::resetFilters()
+{
+    _setFilter(std::nullopt, std::nullopt, {});
+    periodB.set(std::nullopt);
+    QPointer<SalesMovementReportController> self(this);
+    const bool ok = co_await _loadA(std::nullopt, std::nullopt, _OnFailure::keep);
+    if (!self || !ok)
+        co_return;
+    presetKey.set(QStringLiteral("allTime"));
+    summaryB.set(std::nullopt);
+    seriesB.set({});
+}
+
+double SalesMovementReportController::totalA() const
+{
+    double total = 0;
+    for (const SalesChartPointModel &p : seriesA.get())
+        total += p.value;
+    return total;
+}
+
+double SalesMovementReportController::totalB() const
+{
+    double total = 0;
+    for (const SalesChartPointModel &p : seriesB.get())
+        total += p.value;
+    return total;
+}
+
+std::optional<SalesChartPointModel> SalesMovementReportController::peakDayA() const
+{
+    std::optional<SalesChartPointModel> peak;
+    for (const SalesChartPointModel &p : seriesA.get())
+        if (!peak || p.value > peak->value)
+            peak = p;
+    return peak;
+}
+
+QList<SalesChartPointModel> SalesMovementReportController::_fill(const QList<SalesChartPointModel> &series,
+                                                                 std::optional<QDate> from, std::optional<QDate> to)
+{
+    if (series.isEmpty())
+        return series;
+    const auto day = [](const QString &label) { return QDate::fromString(label, QStringLiteral("yyyy-MM-dd")); };
+    QDate start;
+    QDate end;
+    if (!from || !to) {
+        start = day(series.first().label);
+        if (!start.isValid())
+            start = QDate(2000, 1, 1);
+        end = day(series.last().label);
+        if (!end.isValid())
+            end = start;
+    } else {
+        start = *from;
+        end = *to;
+    }
+    const qint64 span = start.daysTo(end);
+    if (span < 0 || span > 180)
+        return series;
+    QHash<QString, double> byLabel;
+    for (const SalesChartPointModel &p : series)
+        byLabel.insert(p.label, p.value);
+    QList<SalesChartPointModel> filled;
+    filled.reserve(span + 1);
+    for (qint64 i = 0; i <= span; ++i) {
+        const QString label = start.addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+        filled.append({label, byLabel.value(label, 0)});
+    }
+    return filled;
+}
+
+QList<SalesChartPointModel> SalesMovementReportController::filledSeriesA() const
+{
+    return _fill(seriesA.get(), fromDate.get(), toDate.get());
+}
+
+QList<SalesChartPointModel> SalesMovementReportController::filledSeriesB() const
+{
+    const std::optional<Range> b = periodB.get();
+    if (!b)
+        return {};
+    return _fill(seriesB.get(), b->first, b->second);
+}
+
+QList<BarChartGroupData> SalesMovementReportController::salesEmployeeBarGroups() const
+{
+    return _barGroups(employeeSeries.get(), kSalesColor);
+}
+
+LegendItemData SalesMovementReportController::salesEmployeeLegend() const
+{
+    return {kSalesColor, tx(u"المبيعات", u"Sales", u"Satışlar")};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "controllers/reports/sales_report_controller_base.h"
+#include "models/reports/report_chart_data.h"
+#include "models/reports/sales_return_report_data_model.h"
+
+#include <QCoroTask>
+
+// The sales return report of the selected pharmacy for its screen: range, payment-method filter,
+// summary, return rows, the most returned products and the return value per employee.
+class SalesReturnReportController : public SalesReportControllerBase {
+    Q_OBJECT
+public:
+    explicit SalesReturnReportController(QObject *parent = nullptr);
+
+    Observable<SalesReturnSummaryModel> summary;
+    Observable<QList<SalesReturnRowModel>> rows;
+    Observable<QList<SalesChartPointModel>> mostReturnedItems;
+    Observable<QList<SalesChartPointModel>> employeeReturns;
+    Observable<int> selectedIndex{0};
+
+    void onInit() override;
+    QCoro::Task<void> loadAll();
+    QCoro::Task<void> applyDateFilter(std::optional<QDate> from, std::optional<QDate> to, QStringList methods);
+    QCoro::Task<void> resetFilters();
+
+    double employeeReturnsMaxY() const { return _resolveMaxY(employeeReturns.get()); }
+    QStringList employeeReturnsBottomTitles() const { return _bottomTitles(employeeReturns.get()); }
+    QList<BarChartGroupData> employeeReturnsBarGroups() const { return _barGroups(employeeReturns.get(), kEmployeeColor); }
+    LegendItemData employeeReturnsLegend() const;
+    double mostReturnedMaxY() const { return _resolveMaxY(mostReturnedItems.get()); }
+    QStringList mostReturnedBottomTitles() const { return _bottomTitles(mostReturnedItems.get()); }
+    QList<BarChartGroupData> mostReturnedBarGroups() const { return _barGroups(mostReturnedItems.get(), kMostReturnedColor); }
+    LegendItemData mostReturnedLegend() const;
+    std::optional<SalesReturnRowModel> currentRow() const { return clampedRow(rows.get(), selectedIndex.get()); }
+
+    static inline const QColor kEmployeeColor = QColor::fromRgba(0xFFEF4444);
+    static inline const QColor kMostReturnedColor = QColor::fromRgba(0xFFF4A261);
+
+protected:
+    void _clearData() override;
+
+private:
+    QCoro::Task<void> _load(std::optional<QDate> from, std::optional<QDate> to, bool clearOnFailure);
+};

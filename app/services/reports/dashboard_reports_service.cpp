@@ -1,0 +1,75 @@
+#include "services/reports/dashboard_reports_service.h"
+
+#include "bindings/registry.h"
+#include "core/session/session_context.h"
+#include "core/utils/row_values.h"
+#include "repositories/customers/customers_repository.h"
+#include "repositories/employees/employees_repository.h"
+#include "repositories/suppliers/suppliers_repository.h"
+#include "services/money/cashbox_service.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+namespace {
+
+const QString kProductsCountSql =
+    QStringLiteral("SELECT COUNT(*) AS count FROM organization_products WHERE deleted_at IS NULL AND organization_id = ?");
+const QString kTotalExpensesSql =
+    QStringLiteral("SELECT SUM(total) AS total FROM expenses WHERE deleted_at IS NULL AND organization_id = ?");
+
+template <typename T>
+T &fromRegistry()
+{
+    return Registry::instance().get<T>();
+}
+
+QCoro::Task<QVariant> firstValue(QString sql, QString column)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QVariant();
+    const QVariantList params{*organizationId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    co_return rows.isEmpty() ? QVariant() : rows.first().value(column);
+}
+
+} // namespace
+
+QCoro::Task<int> _DashboardReportsService::getSuppliersCount()
+{
+    co_return co_await fromRegistry<SuppliersRepository>().count();
+}
+
+QCoro::Task<int> _DashboardReportsService::getCustomersCount()
+{
+    co_return co_await fromRegistry<CustomersRepository>().count();
+}
+
+QCoro::Task<int> _DashboardReportsService::getEmployeesCount()
+{
+    co_return co_await fromRegistry<EmployeesRepository>().count();
+}
+
+QCoro::Task<int> _DashboardReportsService::getProductsCount()
+{
+    const QVariant count = co_await firstValue(kProductsCountSql, QStringLiteral("count"));
+    co_return int(RowValues::toInt(count));
+}
+
+QCoro::Task<double> _DashboardReportsService::getCashBox()
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return 0.0;
+    CashboxService &cashbox = fromRegistry<CashboxService>();
+    const double cash = co_await cashbox.expectedCash(*organizationId);
+    const double bank = co_await cashbox.expectedBank(*organizationId);
+    co_return cash + bank;
+}
+
+QCoro::Task<double> _DashboardReportsService::getTotalExpenses()
+{
+    const QVariant total = co_await firstValue(kTotalExpensesSql, QStringLiteral("total"));
+    co_return RowValues::toDouble(total);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+
+// The statements of the sales movement, return and discount reports. Each builder takes a filter
+// clause made by the sales report service (beginning "WHERE ", with the alias the builder names) and
+// splices it in; the clause's parameters are the statement's. Only constants and code-made fragments
+// enter the texts; every value is bound.
+class SalesReportQueries {
+public:
+    SalesReportQueries() = delete;
+
+    // At most this many order ids per statement of the invoice lines (each id is bound twice).
+    static constexpr int kLineIdsPerStatement = 400;
+
+    // Sales clause without alias.
+    static QString buildSalesMovementSummary(const QString &clause);
+    // Returns clause without alias: the returns total under the column "r".
+    static QString buildReturnsTotal(const QString &clause);
+    // Sales and returns clauses with alias "o"; newest first. Parameters: the sales clause's, then
+    // the returns clause's.
+    static QString buildSalesMovementRows(const QString &salesClause, const QString &returnsClause);
+    static QString _salesMovementRowSelect(const QString &clause, bool isReturn);
+    // Clause with alias "o".
+    static QString buildSalesMovementPaymentMethods(const QString &clause);
+    // Clause with alias "orders".
+    static QString buildSalesMovementBankBreakdown(const QString &clause);
+    // Clause without alias.
+    static QString buildDailySalesSeries(const QString &clause);
+    // Clause with alias "o".
+    static QString buildSalesMovementEmployeeChart(const QString &clause);
+
+    // The invoice lines of the listed orders with the returned value of their products, one statement
+    // per kLineIdsPerStatement ids: each pair is the text and its parameters (the ids twice). The rows
+    // carry the line's id, creation time and product beside the line's columns; the service numbers
+    // the lines and orders them.
+    static QList<std::pair<QString, QVariantList>> salesMovementLines(const QStringList &orderIds);
+
+    // Returns clause with alias "o".
+    static QString buildSalesReturnSummary(const QString &clause);
+    static QString buildSalesReturnRows(const QString &clause);
+    static QString buildMostReturnedItemsChart(const QString &clause);
+    static QString buildReturnRateByEmployeeChart(const QString &clause);
+    // Sales clause with alias "o".
+    static QString buildSalesDiscountSummary(const QString &clause);
+    static QString buildSalesDiscountRows(const QString &clause);
+    static QString buildSalesDiscountByEmployeeChart(const QString &clause);
+
+    // The label of an order's employee: the live user's name, else the employee id, else "-"; the
+    // order under alias "o", employee user under "eu".
+    static QString employeeLabelSql();
+    // The live employee and its live user ("e", "eu") of the order "o".
+    static QString employeeJoins();
+};

@@ -1,0 +1,441 @@
+#include "services/reports/sales_reports_service.h"
+
+#include "bindings/registry.h"
+#include "core/session/session_context.h"
+#include "core/utils/payment_method_match.h"
+#include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/money/banks_service.h"
+#include "services/reports/sales_report_queries.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr double kTolerance = 0.005;
+const QString kSale = QStringLiteral("purchase");
+const QString kReturn = QStringLiteral("return");
+
+// A load started at once whose outcome is read later: its value or its exception.
+template <typename T>
+struct Settled {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<Settled<T>> settle(QCoro::Task<T> task)
+{
+    Settled<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+// The first failure among settled loads, raised once all of them are read.
+struct FirstError {
+    std::exception_ptr error;
+    template <typename T>
+    T take(Settled<T> &s)
+    {
+        if (s.error && !error)
+            error = s.error;
+        return s.value ? std::move(*s.value) : T{};
+    }
+    void raise() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+// Thousands of rows become records on a worker thread, and are freed there, so that the UI thread
+// does not stall.
+template <typename T>
+QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
+{
+    QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
+        T out = convert(std::as_const(rows));
+        rows = syncdb::Rows();
+        return out;
+    });
+    co_return co_await converting;
+}
+
+QList<QVariantMap> asMaps(const syncdb::Rows &rows)
+{
+    return QList<QVariantMap>(rows.begin(), rows.end());
+}
+
+template <typename M>
+QList<M> mapped(const syncdb::Rows &rows)
+{
+    QList<M> out;
+    out.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        out.append(M::fromMap(row));
+    return out;
+}
+
+void sortByValueThenLabel(QList<SalesChartPointModel> &points)
+{
+    std::stable_sort(points.begin(), points.end(), [](const SalesChartPointModel &a, const SalesChartPointModel &b) {
+        if (a.value != b.value)
+            return a.value > b.value;
+        return a.label < b.label;
+    });
+}
+
+BanksService &banks()
+{
+    static BanksService fallback;
+    if (Registry::hasInstance() && Registry::instance().isRegistered<BanksService>())
+        return Registry::instance().get<BanksService>();
+    return fallback;
+}
+
+} // namespace
+
+std::optional<QString> _SalesReportsService::_buildOrdersTypeDateWhereClause(QVariantList &params, Dates from, Dates to,
+                                                                             const QString &type, const QString &tableAlias,
+                                                                             const Tokens &paymentMethods)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        return std::nullopt;
+    const QString prefix = tableAlias.isEmpty() ? QString() : tableAlias + QLatin1Char('.');
+    const QString table = tableAlias.isEmpty() ? QStringLiteral("orders") : tableAlias;
+    QStringList conditions{prefix + QStringLiteral("deleted_at IS NULL"), prefix + QStringLiteral("organization_id = ?"),
+                           realOrdersAnd(table).mid(4), prefix + QStringLiteral("type = ?")};
+    params.append(*organizationId);
+    params.append(type);
+    if (from) {
+        conditions.append(prefix + QStringLiteral("created_at >= ?"));
+        params.append(from->toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    if (to) {
+        conditions.append(prefix + QStringLiteral("created_at < ?"));
+        params.append(to->addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    if (const std::optional<QString> paid = PaymentMethodMatch::filterSql(table, paymentMethods))
+        conditions.append(*paid);
+    return QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+QCoro::Task<syncdb::Rows> _SalesReportsService::_getAll(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getAll(sql, params);
+}
+
+QCoro::Task<std::optional<std::pair<syncdb::Rows, syncdb::Rows>>>
+_SalesReportsService::_salesAndReturns(Builder builder, Dates from, Tokens paymentMethods, Dates to, QString tableAlias)
+{
+    QVariantList salesParams;
+    QVariantList returnParams;
+    const std::optional<QString> sales =
+        _buildOrdersTypeDateWhereClause(salesParams, from, to, kSale, tableAlias, paymentMethods);
+    const std::optional<QString> returns =
+        _buildOrdersTypeDateWhereClause(returnParams, from, to, kReturn, tableAlias, paymentMethods);
+    if (!sales || !returns)
+        co_return std::nullopt;
+    auto salesLoad = settle(_getAll(builder(*sales), salesParams));
+    auto returnsLoad = settle(_getAll(builder(*returns), returnParams));
+    Settled<syncdb::Rows> salesRows = co_await std::move(salesLoad);
+    Settled<syncdb::Rows> returnRows = co_await std::move(returnsLoad);
+    FirstError failure;
+    std::pair<syncdb::Rows, syncdb::Rows> both{failure.take(salesRows), failure.take(returnRows)};
+    failure.raise();
+    co_return both;
+}
+
+QCoro::Task<SalesMovementSummaryModel> _SalesReportsService::_getSalesMovementSummary(Dates from, Dates to, Tokens paymentMethods)
+{
+    QVariantList salesParams;
+    QVariantList returnParams;
+    const std::optional<QString> sales = _buildOrdersTypeDateWhereClause(salesParams, from, to, kSale, QString(), paymentMethods);
+    const std::optional<QString> returns =
+        _buildOrdersTypeDateWhereClause(returnParams, from, to, kReturn, QString(), paymentMethods);
+    if (!sales || !returns)
+        co_return SalesMovementSummaryModel{};
+    const syncdb::Rows summary = co_await _getAll(SalesReportQueries::buildSalesMovementSummary(*sales), salesParams);
+    const syncdb::Rows returned = co_await _getAll(SalesReportQueries::buildReturnsTotal(*returns), returnParams);
+    const double returnsValue = returned.isEmpty() ? 0 : RowValues::toDouble(returned.first().value(QStringLiteral("r")));
+    co_return SalesMovementSummaryModel::fromMap(summary.isEmpty() ? QVariantMap() : summary.first(), returnsValue);
+}
+
+QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods)
+{
+    QVariantList params;
+    const std::optional<QString> sales = _buildOrdersTypeDateWhereClause(params, from, to, kSale, QStringLiteral("o"), paymentMethods);
+    const std::optional<QString> returns =
+        _buildOrdersTypeDateWhereClause(params, from, to, kReturn, QStringLiteral("o"), paymentMethods);
+    if (!sales || !returns)
+        co_return QList<SalesMovementRowModel>{};
+    syncdb::Rows rows = co_await _getAll(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
+    co_return co_await inWorker(std::move(rows), &mapped<SalesMovementRowModel>);
+}
+
+QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
+                                                                                           Tokens paymentMethods)
+{
+    const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementPaymentMethods, from, paymentMethods, to,
+                                                QStringLiteral("o"));
+    if (!both)
+        co_return SalesPaymentMethodsModel{};
+    const auto first = [](const syncdb::Rows &rows) {
+        return rows.isEmpty() ? SalesPaymentMethodsModel{} : SalesPaymentMethodsModel::fromMap(rows.first());
+    };
+    co_return first(both->first).minus(first(both->second));
+}
+
+QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_getSalesMovementEmployeeChart(Dates from, Dates to,
+                                                                                             Tokens paymentMethods)
+{
+    const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementEmployeeChart, from, paymentMethods, to,
+                                                QStringLiteral("o"));
+    if (!both)
+        co_return QList<SalesChartPointModel>{};
+    QList<SalesChartPointModel> points =
+        SalesChartPointModel::netByLabel(mapped<SalesChartPointModel>(both->first), mapped<SalesChartPointModel>(both->second));
+    sortByValueThenLabel(points);
+    co_return points;
+}
+
+QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_getSalesMovementDailySeries(Dates from, Dates to,
+                                                                                           Tokens paymentMethods)
+{
+    const auto both =
+        co_await _salesAndReturns(&SalesReportQueries::buildDailySalesSeries, from, paymentMethods, to, QString());
+    if (!both)
+        co_return QList<SalesChartPointModel>{};
+    QList<SalesChartPointModel> points =
+        SalesChartPointModel::netByLabel(mapped<SalesChartPointModel>(both->first), mapped<SalesChartPointModel>(both->second));
+    std::stable_sort(points.begin(), points.end(),
+                     [](const SalesChartPointModel &a, const SalesChartPointModel &b) { return a.label < b.label; });
+    co_return points;
+}
+
+QList<SalesBankSliceModel> _SalesReportsService::_bankSlices(const QList<std::pair<QString, double>> &rawTotals,
+                                                             const QMap<QString, QStringList> &accountsByBank,
+                                                             const QHash<QString, QString> &walletLabels, double netBankTotal)
+{
+    QSet<QString> accountIds;
+    for (const QStringList &ids : accountsByBank)
+        for (const QString &id : ids)
+            accountIds.insert(id);
+    QList<std::pair<QString, double>> merged;
+    QHash<QString, qsizetype> at;
+    for (const auto &[rawKey, amount] : rawTotals) {
+        if (std::fabs(amount) <= kTolerance)
+            continue;
+        QString key = rawKey;
+        if (key.isEmpty()) {
+            key = SalesBankSliceModel::kUnattributedKey;
+        } else if (!accountIds.contains(key)) {
+            const QStringList accounts = accountsByBank.value(key);
+            if (accounts.size() == 1)
+                key = accounts.first();
+        }
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            at.insert(key, merged.size());
+            merged.append({key, amount});
+        } else {
+            merged[*it].second += amount;
+        }
+    }
+    QList<SalesBankSliceModel> slices;
+    for (const auto &[key, amount] : merged)
+        if (key != SalesBankSliceModel::kUnattributedKey && std::fabs(amount) > kTolerance)
+            slices.append({key, walletLabels.value(key), amount});
+    std::stable_sort(slices.begin(), slices.end(), [](const SalesBankSliceModel &a, const SalesBankSliceModel &b) {
+        return std::fabs(a.amount) > std::fabs(b.amount);
+    });
+    double attributed = 0;
+    for (const SalesBankSliceModel &s : slices)
+        attributed += s.amount;
+    const double remainder = netBankTotal - attributed;
+    if (std::fabs(remainder) > kTolerance)
+        slices.append({SalesBankSliceModel::kUnattributedKey, QString(), remainder});
+    if (slices.size() == 1 && slices.first().isUnattributed())
+        return {};
+    return slices;
+}
+
+QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_getSalesMovementBankBreakdown(Dates from, Dates to,
+                                                                                            Tokens paymentMethods,
+                                                                                            double netBankTotal)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (std::fabs(netBankTotal) <= kTolerance || !organizationId)
+        co_return QList<SalesBankSliceModel>{};
+    try {
+        const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementBankBreakdown, from, paymentMethods,
+                                                    to, QStringLiteral("orders"));
+        if (!both)
+            co_return QList<SalesBankSliceModel>{};
+        const auto raw = SalesBankSliceModel::netRawKeyTotals(asMaps(both->first), asMaps(both->second));
+        BanksService &service = banks();
+        const QMap<QString, QStringList> accounts = co_await service.accountsByBank(*organizationId);
+        const QHash<QString, QString> labels = co_await service.walletLabels(*organizationId);
+        co_return _bankSlices(raw, accounts, labels, netBankTotal);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[SalesReports] bank breakdown failed: ") + QString::fromUtf8(e.what());
+    }
+    co_return QList<SalesBankSliceModel>{};
+}
+
+QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::Rows &rows)
+{
+    struct Keyed {
+        QString orderId;
+        std::optional<qint64> at;
+        QString lineId;
+        QString product;
+        double productReturned = 0;
+        SalesMovementLineModel line;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const syncdb::Row &row : rows) {
+        Keyed k;
+        k.line = SalesMovementLineModel::fromMap(row);
+        k.orderId = k.line.orderId;
+        // The creation time as a date-time: zoned texts on one clock, plain ones as written.
+        const QString at = RowValues::toText(row.value(QStringLiteral("line_created_at")));
+        if (const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(at))
+            k.at = RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
+        k.lineId = RowValues::toText(row.value(QStringLiteral("line_id")));
+        k.product = RowValues::toText(row.value(QStringLiteral("organization_product_id")));
+        k.productReturned = RowValues::toDouble(row.value(QStringLiteral("product_returned_value")));
+        keyed.append(std::move(k));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.orderId != b.orderId)
+            return a.orderId < b.orderId;
+        if (a.at != b.at)
+            return a.at < b.at; // a line without a readable time first
+        return a.lineId < b.lineId;
+    });
+    QList<SalesMovementLineModel> lines;
+    lines.reserve(keyed.size());
+    QSet<QString> seen; // order id and product of the lines already numbered
+    for (Keyed &k : keyed) {
+        const QString key = k.orderId + QChar(0x1F) + k.product;
+        k.line.returnedValue = seen.contains(key) ? 0 : k.productReturned;
+        seen.insert(key);
+        lines.append(std::move(k.line));
+    }
+    return lines;
+}
+
+QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMovementLines(QStringList orderIds)
+{
+    if (orderIds.isEmpty())
+        co_return QList<SalesMovementLineModel>{};
+    syncdb::Rows rows;
+    for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
+        rows += co_await _getAll(sql, params);
+    co_return co_await inWorker(std::move(rows), &_SalesReportsService::_linesOf);
+}
+
+QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementReport(Dates from, Dates to,
+                                                                                      Tokens paymentMethods, bool withLines)
+{
+    auto summaryLoad = settle(_getSalesMovementSummary(from, to, paymentMethods));
+    auto rowsLoad = settle(_getSalesMovementRows(from, to, paymentMethods));
+    auto employeesLoad = settle(_getSalesMovementEmployeeChart(from, to, paymentMethods));
+    auto totalsLoad = settle(_getSalesMovementPaymentMethods(from, to, paymentMethods));
+    auto dailyLoad = settle(_getSalesMovementDailySeries(from, to, paymentMethods));
+    Settled<SalesMovementSummaryModel> summary = co_await std::move(summaryLoad);
+    Settled<QList<SalesMovementRowModel>> rows = co_await std::move(rowsLoad);
+    Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
+    Settled<SalesPaymentMethodsModel> totals = co_await std::move(totalsLoad);
+    Settled<QList<SalesChartPointModel>> daily = co_await std::move(dailyLoad);
+    FirstError failure;
+    SalesMovementReportDataModel report;
+    report.summary = failure.take(summary);
+    report.rows = failure.take(rows);
+    report.employeeChart = failure.take(employees);
+    report.paymentTotals = failure.take(totals);
+    report.dailySeries = failure.take(daily);
+    failure.raise();
+    report.bankSlices = co_await _getSalesMovementBankBreakdown(from, to, paymentMethods, report.paymentTotals.bankTotal);
+    if (withLines) {
+        QStringList ids;
+        ids.reserve(report.rows.size());
+        for (const SalesMovementRowModel &row : report.rows)
+            ids.append(row.invoiceNumber);
+        report.lines = co_await _getSalesMovementLines(ids);
+    }
+    co_return report;
+}
+
+QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_chart(QString sql, QVariantList params)
+{
+    const syncdb::Rows rows = co_await _getAll(sql, params);
+    co_return mapped<SalesChartPointModel>(rows);
+}
+
+QCoro::Task<SalesReturnReportDataModel> _SalesReportsService::getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods)
+{
+    QVariantList params;
+    const std::optional<QString> clause =
+        _buildOrdersTypeDateWhereClause(params, from, to, kReturn, QStringLiteral("o"), paymentMethods);
+    if (!clause)
+        co_return SalesReturnReportDataModel{};
+    auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesReturnSummary(*clause), params));
+    auto rowsLoad = settle(_getAll(SalesReportQueries::buildSalesReturnRows(*clause), params));
+    auto mostLoad = settle(_chart(SalesReportQueries::buildMostReturnedItemsChart(*clause), params));
+    auto employeesLoad = settle(_chart(SalesReportQueries::buildReturnRateByEmployeeChart(*clause), params));
+    Settled<syncdb::Rows> summary = co_await std::move(summaryLoad);
+    Settled<syncdb::Rows> rows = co_await std::move(rowsLoad);
+    Settled<QList<SalesChartPointModel>> most = co_await std::move(mostLoad);
+    Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
+    FirstError failure;
+    SalesReturnReportDataModel report;
+    const syncdb::Rows summaryRows = failure.take(summary);
+    report.summary = summaryRows.isEmpty() ? SalesReturnSummaryModel{} : SalesReturnSummaryModel::fromMap(summaryRows.first());
+    report.rows = mapped<SalesReturnRowModel>(failure.take(rows));
+    report.mostReturnedItems = failure.take(most);
+    report.employeeReturns = failure.take(employees);
+    failure.raise();
+    co_return report;
+}
+
+QCoro::Task<SalesDiscountReportDataModel> _SalesReportsService::getSalesDiscountReport(Dates from, Dates to,
+                                                                                      Tokens paymentMethods)
+{
+    QVariantList params;
+    const std::optional<QString> clause =
+        _buildOrdersTypeDateWhereClause(params, from, to, kSale, QStringLiteral("o"), paymentMethods);
+    if (!clause)
+        co_return SalesDiscountReportDataModel{};
+    auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesDiscountSummary(*clause), params));
+    auto rowsLoad = settle(_getAll(SalesReportQueries::buildSalesDiscountRows(*clause), params));
+    auto employeesLoad = settle(_chart(SalesReportQueries::buildSalesDiscountByEmployeeChart(*clause), params));
+    Settled<syncdb::Rows> summary = co_await std::move(summaryLoad);
+    Settled<syncdb::Rows> rows = co_await std::move(rowsLoad);
+    Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
+    FirstError failure;
+    SalesDiscountReportDataModel report;
+    const syncdb::Rows summaryRows = failure.take(summary);
+    report.summary = summaryRows.isEmpty() ? SalesDiscountSummaryModel{} : SalesDiscountSummaryModel::fromMap(summaryRows.first());
+    report.rows = mapped<SalesDiscountRowModel>(failure.take(rows));
+    report.employeeDiscounts = failure.take(employees);
+    failure.raise();
+    co_return report;
+}

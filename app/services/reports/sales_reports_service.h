@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/reports/sales_discount_report_data_model.h"
+#include "models/reports/sales_movement_report_data_model.h"
+#include "models/reports/sales_return_report_data_model.h"
+
+#include <syncdb/connection.h>
+
+#include <QCoroTask>
+#include <QDate>
+#include <QMap>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The three sales reports of the selected pharmacy (movement, returns, discounts) over the local
+// database: each load's statements run at once and the rows become one record. No state.
+// Dates are calendar days, both ends included; no date is no bound. Payment-method tokens "cash",
+// "bank", "debt"; none or empty is no filter.
+class _SalesReportsService {
+public:
+    _SalesReportsService() = delete;
+    using Dates = std::optional<QDate>;
+    using Tokens = std::optional<QStringList>;
+    using Builder = std::function<QString(const QString &clause)>;
+
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementReport(Dates from, Dates to, Tokens paymentMethods,
+                                                                            bool withLines = true);
+    static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+
+    // The order filter: live, of the selected pharmacy, not cancelled, not a reversal, of the type,
+    // inside the days, paid by one of the tokens. Appends its parameters (pharmacy, type, start,
+    // day after end) to params. None without a selected pharmacy.
+    static std::optional<QString> _buildOrdersTypeDateWhereClause(QVariantList &params, Dates from, Dates to,
+                                                                  const QString &type, const QString &tableAlias,
+                                                                  const Tokens &paymentMethods);
+
+    // Throws "PowerSync not initialized. Call PowerSyncManager.initialize() first." when the database
+    // is not open.
+    static QCoro::Task<syncdb::Rows> _getAll(QString sql, QVariantList params);
+    // The builder's statement for the sales and for the returns, run at once; none without a pharmacy.
+    static QCoro::Task<std::optional<std::pair<syncdb::Rows, syncdb::Rows>>> _salesAndReturns(Builder builder, Dates from,
+                                                                                             Tokens paymentMethods, Dates to,
+                                                                                             QString tableAlias);
+
+    static QCoro::Task<SalesMovementSummaryModel> _getSalesMovementSummary(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<QList<SalesMovementRowModel>> _getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<SalesPaymentMethodsModel> _getSalesMovementPaymentMethods(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<QList<SalesChartPointModel>> _getSalesMovementEmployeeChart(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<QList<SalesChartPointModel>> _getSalesMovementDailySeries(Dates from, Dates to, Tokens paymentMethods);
+    // Never throws: an error gives no slices.
+    static QCoro::Task<QList<SalesBankSliceModel>> _getSalesMovementBankBreakdown(Dates from, Dates to, Tokens paymentMethods,
+                                                                                 double netBankTotal);
+    static QCoro::Task<QList<SalesMovementLineModel>> _getSalesMovementLines(QStringList orderIds);
+
+    // Splits the net bank total among the wallets: raw totals per key (first-seen order), the master
+    // banks' live accounts and the wallet labels.
+    static QList<SalesBankSliceModel> _bankSlices(const QList<std::pair<QString, double>> &rawTotals,
+                                                  const QMap<QString, QStringList> &accountsByBank,
+                                                  const QHash<QString, QString> &walletLabels, double netBankTotal);
+    // The line rows of the line statements in report order (order id, line time, line id), the
+    // product's returned value on its first line in each order.
+    static QList<SalesMovementLineModel> _linesOf(const syncdb::Rows &rows);
+
+private:
+    static QCoro::Task<QList<SalesChartPointModel>> _chart(QString sql, QVariantList params);
+};

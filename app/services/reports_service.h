@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/reports/sales_discount_report_data_model.h"
+#include "models/reports/sales_movement_report_data_model.h"
+#include "models/reports/sales_return_report_data_model.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QStringList>
+
+#include <optional>
+
+// The one entry of the report controllers into the report data: each operation forwards unchanged to
+// the report's own data service under services/reports/.
+class ReportsService {
+public:
+    ReportsService() = delete;
+    using Dates = std::optional<QDate>;
+    using Tokens = std::optional<QStringList>;
+
+    // The report hub's figures.
+    static QCoro::Task<int> getSuppliersCount();
+    static QCoro::Task<int> getCustomersCount();
+    static QCoro::Task<int> getEmployeesCount();
+    static QCoro::Task<int> getProductsCount();
+    static QCoro::Task<double> getCashBox();
+    static QCoro::Task<double> getTotalExpenses();
+
+    // Sales movement, returns and discounts.
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementReport(Dates from, Dates to, Tokens paymentMethods,
+                                                                            bool withLines = true);
+    static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+};

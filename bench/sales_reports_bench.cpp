@@ -1,0 +1,313 @@
+// The sales reports on a large pharmacy: 10,000 products; 100,000 sale orders over two years (5 %
+// returns, 10 % discounted, one in 500 cancelled, one in 1,000 a reversal child), 3 lines and 1–2
+// payments each, a ledger row per payment. Times the movement report of a month with its lines
+// (about 4,200 invoices), all time with and without lines, the return and discount reports of a
+// month, and the hub figures; beside them each statement of the month against a hand-written query
+// of the same sums on the same file, and the longest UI stall of a controller's month load.
+#include "bindings/registry.h"
+#include "controllers/reports/reports_controller.h"
+#include "controllers/reports/sales_movement_report_controller.h"
+#include "core/session/session_context.h"
+#include "repositories/customers/customers_repository.h"
+#include "repositories/employees/employees_repository.h"
+#include "repositories/suppliers/suppliers_repository.h"
+#include "services/money/banks_service.h"
+#include "services/money/cashbox_service.h"
+#include "services/reports/sales_report_queries.h"
+#include "services/reports/sales_reports_service.h"
+#include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "bench_database.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+constexpr int kOrders = 100000, kProducts = 10000;
+
+void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+
+void seed()
+{
+    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        const auto series = [](int n) {
+            return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+        };
+        c.exec(series(kProducts) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
+                                                  "'629' || i FROM n"));
+        c.exec(series(kProducts) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, "
+                                                  "cost_price, avg_cost_price) SELECT 'op' || i, ?, 'p' || i, 5 + i % 7, "
+                                                  "3 + i % 5, CASE WHEN i % 4 = 0 THEN NULL ELSE 3.5 + i % 5 END FROM n"),
+               {kOrg});
+        c.exec(series(503) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, "
+                                            "CASE WHEN i < 500 THEN 'Customer ' || i ELSE 'Employee ' || i END FROM n"));
+        c.exec(series(500) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) SELECT 'c' || i, ?, 'u' || i FROM n"),
+               {kOrg});
+        c.exec(series(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (500 + i) "
+                                          "FROM n"),
+               {kOrg});
+        c.exec(series(3) + QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) SELECT 'bank' || i, 'Bank ' || i, "
+                                          "'2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000' FROM n"));
+        c.exec(series(4) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, "
+                                          "updated_at) SELECT 'acc' || i, ?, 'bank' || (i % 3), 1, '2024-01-01T00:00:00.000', "
+                                          "'2024-01-01T00:00:00.000' FROM n"),
+               {kOrg});
+        // Every twentieth a return of the sale before it; every tenth discounted; one in 500 cancelled;
+        // one in 1,000 reverses the order before it; a fifth on account to a named customer.
+        c.exec(series(kOrders) +
+                   QStringLiteral("INSERT INTO orders (id, organization_id, customer_id, employee_id, sub_total, discount, total, "
+                                  "payment_method, payment_status, type, status, parent_id, source_order_id, created_at) "
+                                  "SELECT 'o' || i, ?, CASE WHEN i % 5 = 3 THEN 'c' || (i % 500) ELSE NULL END, 'e' || (i % 3), "
+                                  "30 + i % 90, CASE WHEN i % 10 = 4 THEN round((30 + i % 90) * 0.1, 2) ELSE 0 END, "
+                                  "30 + i % 90 - CASE WHEN i % 10 = 4 THEN round((30 + i % 90) * 0.1, 2) ELSE 0 END, "
+                                  "CASE i % 5 WHEN 1 THEN 'bank' WHEN 2 THEN 'check' WHEN 3 THEN NULL ELSE 'cash' END, "
+                                  "CASE WHEN i % 5 = 3 THEN 'pending' ELSE 'completed' END, "
+                                  "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
+                                  "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, "
+                                  "CASE WHEN i % 1000 = 11 THEN 'o' || (i - 1) END, "
+                                  "CASE WHEN i % 20 = 19 THEN 'o' || (i - 1) END, "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n"),
+               {kOrg});
+        c.exec(series(kOrders * 3) +
+                   QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, packs_quantity, "
+                                  "total_quantity, unit_price, total, created_at) SELECT 'li' || i, 'o' || (i / 3), ?, "
+                                  "'op' || ((i * 7919) % ?), 1 + i % 2, 1 + i % 2, 10, 10 * (1 + i % 2), "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || ((i / 3) * 631 + i % 3) || ' seconds') "
+                                  "FROM n"),
+               {kOrg, kProducts});
+        // One payment for all but the orders on account; a second (bank) leg on every fourth.
+        c.exec(series(kOrders) +
+                   QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
+                                  "created_at) SELECT 'pay' || i, ?, 'o' || i, CASE WHEN i % 4 = 0 THEN 10 ELSE 30 + i % 90 END, 0, "
+                                  "CASE i % 5 WHEN 1 THEN 'bank' WHEN 2 THEN 'check' ELSE 'cash' END, "
+                                  "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'payment' END, "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n "
+                                  "WHERE i % 5 <> 3"),
+               {kOrg});
+        c.exec(series(kOrders) +
+                   QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
+                                  "created_at) SELECT 'pb' || i, ?, 'o' || i, 20 + i % 90, 0, 'bank', "
+                                  "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'payment' END, "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n "
+                                  "WHERE i % 4 = 0 AND i % 5 <> 3"),
+               {kOrg});
+        c.exec(QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, "
+                              "organization_bank_id, direction, amount, source_type, source_id, created_at) "
+                              "SELECT 'l' || p.id, ?, p.created_at, 'sale', CASE WHEN p.payment_type = 'cash' THEN 'cash' ELSE 'bank' END, "
+                              "CASE WHEN p.payment_type <> 'cash' THEN 'bank' || (length(p.id) % 3) END, "
+                              "CASE WHEN p.payment_type <> 'cash' AND length(p.id) % 2 = 0 THEN 'acc' || (length(p.id) % 4) END, "
+                              "CASE WHEN p.direction = 'return' THEN 'out' ELSE 'in' END, p.amount, 'Payment', p.id, p.created_at "
+                              "FROM payments p"),
+               {kOrg});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+template <typename Read>
+void timeReads(benchmark::State &state, Read read)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        read(int(ms.size()));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["max_ms"] = percentile(ms, 1.0);
+}
+
+// The months of the two years in turn.
+std::pair<QDate, QDate> month(int i)
+{
+    const QDate first = QDate(2024, 1, 1).addMonths(i % 23);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+void BM_MovementMonthWithLines(benchmark::State &state)
+{
+    int invoices = 0;
+    timeReads(state, [&](int i) {
+        const auto [from, to] = month(i);
+        const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(from, to, std::nullopt, true));
+        invoices = int(r.rows.size());
+        benchmark::DoNotOptimize(r.lines.size());
+    });
+    state.counters["invoices"] = invoices;
+}
+BENCHMARK(BM_MovementMonthWithLines)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void BM_MovementAllTime(benchmark::State &state)
+{
+    const bool withLines = state.range(0) != 0;
+    timeReads(state, [&](int) {
+        const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, withLines));
+        benchmark::DoNotOptimize(r.rows.size());
+    });
+}
+BENCHMARK(BM_MovementAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ReturnMonth(benchmark::State &state)
+{
+    timeReads(state, [&](int i) {
+        const auto [from, to] = month(i);
+        benchmark::DoNotOptimize(wait(ReportsService::getSalesReturnReport(from, to, std::nullopt)).rows.size());
+    });
+}
+BENCHMARK(BM_ReturnMonth)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void BM_DiscountMonth(benchmark::State &state)
+{
+    timeReads(state, [&](int i) {
+        const auto [from, to] = month(i);
+        benchmark::DoNotOptimize(wait(ReportsService::getSalesDiscountReport(from, to, std::nullopt)).rows.size());
+    });
+}
+BENCHMARK(BM_DiscountMonth)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void BM_LoadReports(benchmark::State &state)
+{
+    ReportsController controller;
+    timeReads(state, [&](int) { run(controller.loadReports()); });
+}
+BENCHMARK(BM_LoadReports)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// The month load through the controller (records and journal included), with the longest UI stall.
+void BM_ControllerMonthStall(benchmark::State &state)
+{
+    SalesMovementReportController controller;
+    controller.canViewSalesReports = [] { return true; };
+    double worst = 0;
+    timeReads(state, [&](int i) {
+        const auto [from, to] = month(i);
+        worst = std::max(worst, longestStallMs([&] { return controller.applyDateFilter(from, to); }));
+    });
+    state.counters["ui_stall_ms"] = worst;
+}
+BENCHMARK(BM_ControllerMonthStall)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// One statement of the report against a hand-written query of the same sums, on the same month.
+struct Pair {
+    const char *name;
+    std::function<std::pair<QString, QVariantList>(QDate, QDate)> ours;
+    QString raw; // parameters: pharmacy, start, day after end
+};
+
+std::pair<QString, QVariantList> ours(const std::function<QString(const QString &)> &builder, const QString &type,
+                                      const QString &alias, QDate from, QDate to)
+{
+    QVariantList params;
+    const QString clause = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, from, to, type, alias, std::nullopt);
+    return {builder(clause), params};
+}
+
+const QString kRawReal = QStringLiteral(
+    "o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type = 'purchase' AND o.created_at >= ? "
+    "AND o.created_at < ?");
+
+const std::vector<Pair> &pairs()
+{
+    static const std::vector<Pair> list{
+        {"summary",
+         [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementSummary, "purchase", "", f, t); },
+         "SELECT SUM(o.total), COUNT(*), COUNT(DISTINCT o.customer_id) FROM orders o WHERE " + kRawReal},
+        {"daily",
+         [](QDate f, QDate t) { return ours(&SalesReportQueries::buildDailySalesSeries, "purchase", "", f, t); },
+         "SELECT substr(o.created_at, 1, 10) AS d, SUM(o.total) FROM orders o WHERE " + kRawReal + " GROUP BY d ORDER BY d"},
+        {"employees",
+         [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementEmployeeChart, "purchase", "o", f, t); },
+         "SELECT u.name AS n, SUM(o.total) AS v FROM orders o LEFT JOIN employees e ON e.id = o.employee_id "
+         "LEFT JOIN users u ON u.id = e.user_id WHERE " + kRawReal + " GROUP BY n ORDER BY v DESC"},
+        {"payment_methods",
+         [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementPaymentMethods, "purchase", "o", f, t); },
+         "SELECT SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount ELSE 0 END), "
+         "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount ELSE 0 END), "
+         "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount ELSE 0 END) "
+         "FROM orders o JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL WHERE " + kRawReal},
+        {"rows",
+         [](QDate f, QDate t) {
+             QVariantList params;
+             const QString s = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, f, t, "purchase", "o", std::nullopt);
+             const QString r = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, f, t, "return", "o", std::nullopt);
+             return std::pair<QString, QVariantList>{SalesReportQueries::buildSalesMovementRows(s, r), params};
+         },
+         "SELECT o.id, o.total, (SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i JOIN organization_products op "
+         "ON op.id = i.organization_product_id JOIN products pr ON pr.id = op.product_id WHERE i.order_id = o.id), "
+         "(SELECT SUM(p.amount) FROM payments p WHERE p.order_id = o.id), eu.name, cu.name FROM orders o "
+         "LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
+         "LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id WHERE " + kRawReal +
+             " ORDER BY o.created_at DESC"},
+    };
+    return list;
+}
+
+void BM_StatementVsRaw(benchmark::State &state)
+{
+    const Pair &p = pairs().at(size_t(state.range(0)));
+    state.SetLabel(p.name);
+    std::vector<double> oursMs, rawMs;
+    int i = 0;
+    for (auto _ : state) {
+        const auto [from, to] = month(i++);
+        const auto [sql, params] = p.ours(from, to);
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
+        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
+            p.raw, {kOrg, from.toString("yyyy-MM-dd"), to.addDays(1).toString("yyyy-MM-dd")})).size());
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
+    state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
+    state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
+}
+BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    Registry registry;
+    registry.lazy<SuppliersRepository>([](Registry &) { return std::make_unique<SuppliersRepository>(); });
+    registry.lazy<CustomersRepository>([](Registry &) { return std::make_unique<CustomersRepository>(); });
+    registry.lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
+    registry.lazy<CashboxService>([](Registry &) { return std::make_unique<CashboxService>(); });
+    registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
+    Registry::install(&registry);
+    openBenchDatabase(home);
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    const int code = runSeededBenchmarks(argc, argv, seed);
+    Registry::install(nullptr);
+    return code;
+}

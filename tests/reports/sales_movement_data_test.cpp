@@ -1,0 +1,310 @@
+// The sales movement report's data: the order filter, the figures of a month, the invoice lines with
+// their returned values and the bank breakdown.
+
+#include "reports_fixture.h"
+
+#include "core/utils/payment_method_match.h"
+#include "models/reports/sales_journal_entry.h"
+#include "services/reports/sales_report_queries.h"
+#include "services/reports/sales_reports_service.h"
+#include "services/reports_service.h"
+
+namespace {
+const QDate kMarch1(2024, 3, 1);
+const QDate kMarch31(2024, 3, 31);
+} // namespace
+
+TEST_F(ReportsTest, OrderFilterBindsPharmacyTypeAndWholeDays)
+{
+    QVariantList params;
+    const std::optional<QString> clause = _SalesReportsService::_buildOrdersTypeDateWhereClause(
+        params, QDate(2024, 3, 6), QDate(2024, 3, 6), "return", "o", QStringList{"cash"});
+    ASSERT_TRUE(clause);
+    EXPECT_TRUE(clause->startsWith("WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, ''))"));
+    EXPECT_TRUE(clause->contains("o.type = ? AND o.created_at >= ? AND o.created_at < ? AND ("));
+    EXPECT_EQ(params, (QVariantList{kOrg, "return", "2024-03-06", "2024-03-07"}));
+    SessionContext::clear();
+    QVariantList none;
+    EXPECT_FALSE(_SalesReportsService::_buildOrdersTypeDateWhereClause(none, {}, {}, "purchase", "", {}));
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(ReportsTest, MarchFiguresCountRealSalesAndReturnsOnly)
+{
+    marchSales();
+    const SalesMovementReportDataModel report = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}));
+    EXPECT_MONEY(report.summary.totalSalesValue, 210);
+    EXPECT_EQ(report.summary.invoicesCount, 3);
+    EXPECT_MONEY(report.summary.returnsValue, 20);
+    EXPECT_MONEY(report.summary.averageInvoiceValue, 70);
+    EXPECT_EQ(report.paymentTotals, (SalesPaymentMethodsModel{60, 60, 0, 70}));
+    QStringList ids;
+    QMap<QString, QString> tokens;
+    for (const SalesMovementRowModel &row : report.rows) {
+        ids << row.invoiceNumber;
+        tokens.insert(row.invoiceNumber, row.paymentType);
+    }
+    EXPECT_EQ(ids, (QStringList{"F", "E", "B", "A"}));
+    EXPECT_EQ(tokens, (QMap<QString, QString>{{"A", "cash,debt"}, {"B", "cash"}, {"F", "bank"}, {"E", "cash"}}));
+    EXPECT_TRUE(report.rows.at(1).isReturn);
+    EXPECT_EQ(report.rows.at(0).orderDateKey, "2024-03-20");
+    EXPECT_MONEY(report.rows.at(3).paidAmount, 30);
+    // The daily series nets the return of 10 March.
+    ASSERT_EQ(report.dailySeries.size(), 4);
+    EXPECT_EQ(report.dailySeries.at(2), (SalesChartPointModel{"2024-03-10", -20}));
+
+    const SalesMovementReportDataModel day = awaitTask(ReportsService::getSalesMovementReport(QDate(2024, 3, 6), QDate(2024, 3, 6), {}));
+    EXPECT_MONEY(day.summary.totalSalesValue, 50);
+    EXPECT_EQ(day.summary.invoicesCount, 1);
+    EXPECT_MONEY(day.summary.returnsValue, 0);
+
+    const SalesMovementReportDataModel byBank = awaitTask(ReportsService::getSalesMovementReport({}, {}, QStringList{"bank"}));
+    ASSERT_EQ(byBank.rows.size(), 1);
+    EXPECT_EQ(byBank.rows.first().invoiceNumber, "F");
+}
+
+TEST_F(ReportsTest, EmployeeChartNetsReturnsAndListsTheReturnOnlyEmployeeLast)
+{
+    employee("e1", "Salma");
+    employee("e2", "Omar");
+    order("s1", "purchase", 100, "2024-03-01T09:00:00.000", {{"employee_id", "e1"}});
+    order("s2", "purchase", 30, "2024-03-02T09:00:00.000", {{"employee_id", "e-unknown"}});
+    order("r1", "return", 25, "2024-03-03T09:00:00.000", {{"employee_id", "e2"}});
+    order("r2", "return", 10, "2024-03-03T10:00:00.000", {{"employee_id", "e1"}});
+    const SalesMovementReportDataModel report = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}, false));
+    EXPECT_EQ(report.employeeChart,
+              (QList<SalesChartPointModel>{{"Salma", 90}, {"e-unknown", 30}, {"Omar", -25}}));
+    EXPECT_TRUE(report.lines.isEmpty());
+}
+
+TEST_F(ReportsTest, LinesCarryTheReturnedValueOnTheFirstLineOfTheirProduct)
+{
+    product("P", "Panadol", 2);
+    product("Q", "Brufen");
+    order("S", "purchase", 65, "2024-03-01T10:00:00.000");
+    line("l2", "S", "P", 20, 2, "2024-03-01T10:00:02.000");
+    line("l1", "S", "P", 30, 3, "2024-03-01T10:00:01.000");
+    line("l3", "S", "Q", 15, 1, "2024-03-01T10:00:03.000");
+    order("R", "return", 27, "2024-04-02T10:00:00.000", {{"source_order_id", "S"}});
+    line("rl1", "R", "P", 12, 1, "2024-04-02T10:00:00.000");
+    line("rl2", "R", "Q", 15, 1, "2024-04-02T10:00:01.000");
+    // A cancelled return of the same sale gives nothing back.
+    order("R2", "return", 30, "2024-04-03T10:00:00.000", {{"source_order_id", "S"}, {"status", "cancelled"}});
+    line("rl3", "R2", "P", 30, 3, "2024-04-03T10:00:00.000");
+
+    const SalesMovementReportDataModel report = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}));
+    ASSERT_EQ(report.lines.size(), 3);
+    QList<double> returned;
+    QList<double> sold;
+    for (const SalesMovementLineModel &l : report.lines) {
+        returned << l.returnedValue;
+        sold << l.salePrice;
+    }
+    EXPECT_EQ(sold, (QList<double>{30, 20, 15}));
+    EXPECT_EQ(returned, (QList<double>{12, 0, 15}));
+    EXPECT_EQ(report.lines.first().productName, "Panadol");
+    EXPECT_EQ(report.lines.first().barCode, "bc-P");
+    EXPECT_MONEY(report.lines.first().costPrice, 6);
+    ASSERT_EQ(report.rows.size(), 1);
+    EXPECT_EQ(report.rows.first().itemName.split(", ").size(), 3);
+    EXPECT_MONEY(report.rows.first().costPrice, 10);
+}
+
+TEST(SalesMovementLines, IdsGoFourHundredToAStatementEachBoundTwice)
+{
+    QStringList ids;
+    for (int i = 0; i < 450; ++i)
+        ids << QStringLiteral("order-%1").arg(i);
+    const auto statements = SalesReportQueries::salesMovementLines(ids);
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_EQ(statements.at(0).second.size(), 800);
+    EXPECT_EQ(statements.at(1).second.size(), 100);
+    EXPECT_EQ(statements.at(1).second.at(0), "order-400");
+    EXPECT_EQ(statements.at(1).second.at(50), "order-400");
+    EXPECT_EQ(statements.at(0).first.count('?'), 800);
+    EXPECT_TRUE(SalesReportQueries::salesMovementLines({}).isEmpty());
+}
+
+TEST(SalesBankSlices, SplitTheNetBankTotalAmongTheWallets)
+{
+    const QMap<QString, QStringList> accounts{{"bank-one", {"acc-one"}}, {"bank-two", {"acc-a", "acc-b"}}};
+    const QHash<QString, QString> labels{{"acc-one", "Quds — Main"}, {"bank-two", "Arab Bank"}, {"acc-a", "Arab — A"}};
+    using Raw = QList<std::pair<QString, double>>;
+    struct Case {
+        const char *name;
+        Raw raw;
+        double net;
+        QList<SalesBankSliceModel> expected;
+    };
+    const QList<Case> cases{
+        {"account and legacy bank order", {{"acc-a", 100}}, 150,
+         {{"acc-a", "Arab — A", 100}, {SalesBankSliceModel::kUnattributedKey, "", 50}}},
+        {"a one-account bank joins its account", {{"bank-one", 40}, {"acc-one", 60}}, 100, {{"acc-one", "Quds — Main", 100}}},
+        {"a two-account bank keeps its slice", {{"acc-b", 10}, {"bank-two", 40}}, 50,
+         {{"bank-two", "Arab Bank", 40}, {"acc-b", "", 10}}},
+        {"only unattributed money gives none", {{"", 50}}, 50, {}},
+        {"returns above sales stay negative", {{"acc-a", -30}}, -30, {{"acc-a", "Arab — A", -30}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(_SalesReportsService::_bankSlices(c.raw, accounts, labels, c.net), c.expected) << c.name;
+}
+
+TEST_F(ReportsTest, BankBreakdownFollowsTheLedgerRowOfEachPayment)
+{
+    bank("bank-a", "Arab Bank");
+    account("acc-a1", "bank-a", kOrg, 1, "Main");
+    account("acc-a2", "bank-a", kOrg, 1, "Savings");
+    order("s1", "purchase", 100, "2024-03-01T09:00:00.000");
+    payment("pay-1", "s1", "bank", 100);
+    exec("INSERT INTO ledger_entries (id, organization_id, wallet_kind, organization_bank_id, direction, amount, source_type, "
+         "source_id, created_at) VALUES ('le-1', ?, 'bank', 'acc-a1', 'in', 100, 'Payment', 'pay-1', '2024-03-01')",
+         {kOrg});
+    order("s2", "purchase", 50, "2024-03-02T09:00:00.000", {{"payment_status", "completed"}, {"payment_method", "bank_check"}});
+    const SalesMovementReportDataModel report = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}, false));
+    EXPECT_MONEY(report.paymentTotals.bankTotal, 150);
+    ASSERT_EQ(report.bankSlices.size(), 2);
+    EXPECT_EQ(report.bankSlices.at(0).key, "acc-a1");
+    EXPECT_EQ(report.bankSlices.at(0).label, "Arab Bank — Main");
+    EXPECT_TRUE(report.bankSlices.at(1).isUnattributed());
+    EXPECT_MONEY(report.bankSlices.at(1).amount, 50);
+    // A net bank total within the tolerance gives no slices, without a query.
+    EXPECT_TRUE(awaitTask(_SalesReportsService::_getSalesMovementBankBreakdown({}, {}, {}, 0.004)).isEmpty());
+}
+
+TEST(SalesChartPoints, NetByLabelKeepsFirstSeenOrder)
+{
+    const QList<SalesChartPointModel> sales{{"a", 10}, {"b", 5}, {"a", 12}};
+    const QList<SalesChartPointModel> returns{{"c", 3}, {"b", 1}};
+    EXPECT_EQ(SalesChartPointModel::netByLabel(sales, returns),
+              (QList<SalesChartPointModel>{{"a", 12}, {"b", 4}, {"c", -3}}));
+    const QList<QVariantMap> salesRows{{{"bank_key", " k1 "}, {"bank_total", "40"}}, {{"bank_total", 5}}};
+    const QList<QVariantMap> returnRows{{{"bank_key", "k1"}, {"bank_total", 10}}, {{"bank_key", "k2"}, {"bank_total", "x"}}};
+    const auto totals = SalesBankSliceModel::netRawKeyTotals(salesRows, returnRows);
+    EXPECT_EQ(totals, (QList<std::pair<QString, double>>{{"k1", 30}, {"", 5}, {"k2", 0}}));
+}
+
+TEST(SalesPaymentMethods, MinusAndClampedAtZero)
+{
+    const SalesPaymentMethodsModel net = SalesPaymentMethodsModel{10, 5, 0, 2}.minus({20, 1, 0, 2});
+    EXPECT_EQ(net, (SalesPaymentMethodsModel{-10, 4, 0, 0}));
+    EXPECT_EQ(net.clampedAtZero(), (SalesPaymentMethodsModel{0, 4, 0, 0}));
+}
+
+TEST(SalesJournal, LinesThenTheSummaryOfEachInvoice)
+{
+    SalesMovementRowModel a;
+    a.invoiceNumber = "A";
+    SalesMovementRowModel b;
+    b.invoiceNumber = "B";
+    SalesMovementRowModel r;
+    r.invoiceNumber = "R";
+    r.isReturn = true;
+    SalesMovementLineModel a1;
+    a1.orderId = "A";
+    a1.returnedValue = 12;
+    SalesMovementLineModel a2;
+    a2.orderId = "A";
+    a2.returnedValue = 3;
+    SalesMovementLineModel r1;
+    r1.orderId = "R";
+    r1.returnedValue = 5;
+    SalesMovementLineModel orphan;
+    orphan.orderId = "Z";
+    const QList<SalesJournalEntry> journal = SalesJournalEntry::build({a, b, r}, {a1, orphan, r1, a2});
+    QStringList shape;
+    for (const SalesJournalEntry &e : journal)
+        shape << e.row.invoiceNumber + (e.isSummary() ? QStringLiteral("=%1").arg(e.lineCount) : QStringLiteral("-"));
+    EXPECT_EQ(shape, (QStringList{"A-", "A-", "A=2", "B=0", "R-", "R=1"}));
+    EXPECT_EQ(journal.at(0).returnedValue(), 12);
+    EXPECT_EQ(journal.at(2).returnedValue(), 15);
+    EXPECT_EQ(journal.at(3).returnedValue(), 0);
+    EXPECT_FALSE(journal.at(4).returnedValue().has_value());
+    EXPECT_FALSE(journal.at(5).returnedValue().has_value());
+}
+
+// The report's statements sum each order's payment legs in one grouped pass; every order's buckets,
+// paid amount and method totals equal those of the per-order payment fragments.
+TEST_F(ReportsTest, GroupedLegsGiveThePerOrderBucketsAndTotals)
+{
+    struct Leg {
+        const char *type;
+        double amount;
+        const char *direction;
+        QVariant discount;
+        bool deleted;
+    };
+    struct Case {
+        const char *id;
+        const char *type;
+        double total;
+        const char *status;
+        const char *method;
+        QList<Leg> legs;
+    };
+    const QList<Case> cases{
+        {"legacy-cash", "purchase", 50, "completed", "cash", {}},
+        {"legacy-bank", "purchase", 40, "Completed", "BANK_TRANSFER", {}},
+        {"legacy-check", "purchase", 30, "completed", "bank_check", {}},
+        {"legacy-pending", "purchase", 25, "pending", "cash", {}},
+        {"only-deleted-leg", "purchase", 20, "completed", "cash", {{"cash", 20, "in", {}, true}}},
+        {"mixed", "purchase", 100, "completed", "cash",
+         {{"cash", 30, "in", {}, false}, {"bank", 25, "in", 5, false}, {"bank_check", 15, "in", {}, false},
+          {"check", 10, "in", {}, false}, {"bank_transfer", 5, "in", {}, false}}},
+        {"refund-leg", "purchase", 60, "", "", {{"cash", 70, "in", {}, false}, {"cash", 10, "return", {}, false}}},
+        {"almost-paid", "purchase", 10.004, "", "", {{"cash", 10, "in", {}, false}}},
+        {"tiny-debt", "purchase", 10.006, "", "", {{"cash", 10, "in", {}, false}}},
+        {"overpaid", "purchase", 10, "", "", {{"bank", 12, "in", {}, false}}},
+        {"unknown-type", "purchase", 15, "", "", {{"voucher", 5, "in", {}, false}}},
+        {"return-back", "return", 20, "", "", {{"cash", 20, "return", {}, false}}},
+        {"return-unpaid", "return", 30, "completed", "bank", {}},
+        {"return-wrong-way", "return", 20, "", "", {{"bank", 5, "in", {}, false}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        order(c.id, c.type, c.total, "2024-03-05T10:00:00.000",
+              {{"payment_status", c.status}, {"payment_method", c.method}});
+        for (const Leg &leg : c.legs) {
+            const QString id = QStringLiteral("leg-%1").arg(++n);
+            payment(id, c.id, leg.type, leg.amount, leg.direction);
+            exec("UPDATE payments SET discount = ?, deleted_at = ? WHERE id = ?",
+                 {leg.discount, leg.deleted ? QVariant("2024-03-06T00:00:00.000") : QVariant(), id});
+        }
+    }
+
+    for (const char *type : {"purchase", "return"}) {
+        SCOPED_TRACE(type);
+        QVariantList params;
+        const QString clause =
+            *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, kMarch1, kMarch31, type, "o", std::nullopt);
+        const QString reference =
+            "SELECT CAST(o.id AS TEXT) AS id, " + PaymentMethodMatch::bucketsTokenSql() + " AS token, " +
+            PaymentMethodMatch::paidSql("o") + " AS paid, " + PaymentMethodMatch::cashAmountSql("o") + " AS cash, " +
+            PaymentMethodMatch::bankAmountSql("o") + " AS bank, " + PaymentMethodMatch::checkAmountSql("o") + " AS chk, " +
+            PaymentMethodMatch::debtAmountSql("o") + " AS debt FROM orders o " + clause;
+        double cash = 0, bank = 0, check = 0, debt = 0;
+        QMap<QString, std::pair<QString, double>> expected;
+        for (const syncdb::Row &row : rows(reference, params)) {
+            expected.insert(row.value("id").toString(), {row.value("token").toString(), row.value("paid").toDouble()});
+            cash += row.value("cash").toDouble();
+            bank += row.value("bank").toDouble();
+            check += row.value("chk").toDouble();
+            debt += row.value("debt").toDouble();
+        }
+        ASSERT_FALSE(expected.isEmpty());
+
+        QVariantList rowParams = params;
+        rowParams.append(params);
+        QMap<QString, std::pair<QString, double>> got;
+        for (const syncdb::Row &row : rows(SalesReportQueries::buildSalesMovementRows(clause, clause), rowParams))
+            got.insert(row.value("invoice_number").toString(),
+                       {row.value("payment_type").toString(), row.value("paid_amount").toDouble()});
+        EXPECT_EQ(got, expected);
+
+        const syncdb::Rows totals = rows(SalesReportQueries::buildSalesMovementPaymentMethods(clause), params);
+        ASSERT_EQ(totals.size(), 1);
+        EXPECT_DOUBLE_EQ(totals.first().value("cash_total").toDouble(), cash);
+        EXPECT_DOUBLE_EQ(totals.first().value("bank_total").toDouble(), bank);
+        EXPECT_DOUBLE_EQ(totals.first().value("check_total").toDouble(), check);
+        EXPECT_DOUBLE_EQ(totals.first().value("debit_total").toDouble(), debt);
+    }
+}
