@@ -2,6 +2,7 @@
 // live result applied, a search keystroke, a filter toggle and a sort change re-filtered, and the
 // drop-down's local narrowing over 20,000 items with aliases.
 #include "bench_home.h"
+#include "bench_report.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
 #include "core/api_helper/api_consumer.h"
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     AuthController authController(auth);
     OrganizationProductsService service;
     OrganizationProductsController controller(authController, service);
-    const QList<OrganizationProductModel> list = products(20000);
+    const QList<OrganizationProductModel> list = products(benchSize(20000, 500));
 
     percentiles("live result applied (20,000 products)", 20, [&](int) { controller._onProducts(list); });
     const QStringList keystrokes{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QString::fromUtf8("بن"),
