@@ -69,16 +69,7 @@ QList<OrganizationProductModel> products(int n)
 
 void percentiles(const char *what, int runs, const std::function<void(int)> &op)
 {
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        op(k);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
-                 ms[size_t(runs * 95 / 100)], ms.back());
+    timeFigure(QString::fromUtf8(what), QStringLiteral("%L1 products").arg(benchSize(20000, 500)), benchRuns(runs), op);
 }
 
 } // namespace
