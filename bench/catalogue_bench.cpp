@@ -256,7 +256,9 @@ void scanFigures()
     for (const Term &term : terms) {
         const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
         const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
-        percentiles(qPrintable(what), 40, [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); }, 16);
+        // Against the folded index's LIKE alone, the floor of the SQL path.
+        percentiles(qPrintable(what), 40, [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); }, 16,
+                    "  folded index LIKE '%pa%' alone");
         std::fprintf(stderr, "  rows: %lld\n", r.isRight() ? static_cast<long long>(r.value().products.size()) : -1LL);
     }
     // Where the typed search's time goes: the LIKE over the folded index, and the identifiers'

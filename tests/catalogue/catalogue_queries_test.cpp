@@ -318,8 +318,13 @@ TEST_F(CatalogueQueriesTest, TheLiveListFollowsWritesRowByRow)
             EXPECT_EQ(live->keyedReads() > keyed, c.inPlace);
             EXPECT_EQ(live->wholeReads() > wholeReads, !c.inPlace);
             ASSERT_EQ(latest.size(), expected.size());
-            for (qsizetype i = 0; i < latest.size(); ++i)
+            // The products made again for the rows read again, the others kept.
+            for (qsizetype i = 0; i < latest.size(); ++i) {
                 EXPECT_EQ(latest[i].id, expected[i].value("op_id").toString()) << i;
+                EXPECT_EQ(latest[i].quantity, expected[i].value("product_quantity").toDouble()) << i;
+                const QVariant price = expected[i].value("sell_price");
+                EXPECT_EQ(latest[i].sellPrice, price.isNull() ? std::nullopt : std::optional<double>(price.toDouble())) << i;
+            }
         }
         // A write it cannot follow row by row (as a download) reads it whole.
         const int wholeReads = watch->live()->wholeReads();

@@ -125,6 +125,9 @@ bool FollowingLiveQuery::merge(const syncdb::Rows &fresh, const QStringList &key
             rows_.removeAt(i);
         reindex();
     }
+    lastDelivery_ = {false, gone, {}};
+    for (const QString &key : seen)
+        lastDelivery_.replaced << index_.value(key);
     return true;
 }
 
@@ -173,6 +176,7 @@ QCoro::Task<void> FollowingLiveQuery::run()
                 co_return;
             rows_ = std::move(all);
             reindex();
+            lastDelivery_ = {};
             ++wholeReads_;
         }
         if (changed) {

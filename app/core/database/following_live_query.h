@@ -49,6 +49,16 @@ public:
 
     FollowingLiveQuery(syncdb::Database *db, Spec spec, QObject *parent = nullptr);
 
+    // What the last delivery changed, for a slot that keeps something made from each row: the whole
+    // list, or the rows removed (indices in the list before, descending) and then the rows read
+    // again (indices in the list delivered).
+    struct Delivery {
+        bool whole = true;
+        QList<qsizetype> removed;
+        QList<qsizetype> replaced;
+    };
+    const Delivery &lastDelivery() const { return lastDelivery_; }
+
     const syncdb::Rows &rows() const { return rows_; }
     // Runs so far that read the whole list, and those that read only touched rows.
     int wholeReads() const { return wholeReads_; }
@@ -80,6 +90,7 @@ private:
     bool running_ = false;
     bool dirty_ = false;
     qint64 lastRunMs_ = 0;
+    Delivery lastDelivery_;
     int wholeReads_ = 0;
     int keyedReads_ = 0;
     QTimer timer_;

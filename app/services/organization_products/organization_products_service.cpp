@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <memory>
+
 #include <syncdb/database.h>
 
 namespace {
@@ -90,8 +92,30 @@ OrganizationProductsWatch::OrganizationProductsWatch(FollowingLiveQuery *live, Q
     : QObject(parent), live_(live)
 {
     live_->setParent(this);
-    connect(live_, &FollowingLiveQuery::results, this,
-            [this](const syncdb::Rows &rows) { emit results(OrganizationProductsService::_rowsToProducts(rows)); });
+    // The products made from the rows, kept: after a change followed row by row only the rows read
+    // again are made anew (while every row made one; otherwise the whole list is made each time).
+    auto products = std::make_shared<QList<OrganizationProductModel>>();
+    connect(live_, &FollowingLiveQuery::results, this, [this, products](const syncdb::Rows &rows) {
+        const FollowingLiveQuery::Delivery &change = live_->lastDelivery();
+        bool whole = change.whole || products->size() != rows.size() + change.removed.size();
+        if (!whole) {
+            for (qsizetype i : change.removed)
+                products->removeAt(i);
+            for (qsizetype i : change.replaced) {
+                std::optional<OrganizationProductModel> made = OrganizationProductsService::_rowToProduct(rows.at(i));
+                if (!made) {
+                    whole = true;
+                    break;
+                }
+                (*products)[i] = std::move(*made);
+            }
+        }
+        if (whole)
+            *products = OrganizationProductsService::_rowsToProducts(rows);
+        // A shared copy: a slot may cancel this list while others still read it.
+        const QList<OrganizationProductModel> delivered = *products;
+        emit results(delivered);
+    });
     connect(live_, &FollowingLiveQuery::error, this,
             [](const QString &message) { AppErrors::report(message, QStringLiteral("watchOrganizationProducts")); });
 }
