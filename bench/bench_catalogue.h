@@ -3,10 +3,12 @@
 // The benchmark catalogue written straight into the open local database, as a download would (capture
 // off, one transaction, multi-row statements): 100,000 products with about 300,000 codes, 5,000
 // ingredients with 150,000 links, 20,000 products carried by the pharmacy with 1,000,000 movements
-// over its 3 storages "st-main", "st-2" and "st-3" (fewer carried products and movements when asked).
+// over its 3 storages "st-main", "st-2" and "st-3" (fewer carried products and movements when asked;
+// a fiftieth of everything in a quick run).
 
 #include "services/sync/power_sync_manager.h"
 
+#include "bench_report.h"
 #include "catalogue_generator.h"
 
 #include <QCoro/QCoroTask>
@@ -38,11 +40,13 @@ inline QVariant benchToVariant(const BenchJson &v)
 inline void writeBenchCatalogue(const QString &organizationId, int carried = 20000, int movements = 1000000)
 {
     standin::CatalogueShape shape;
-    shape.products = 100000;
-    shape.ingredients = 5000;
-    shape.ingredientLinks = 150000;
-    shape.identifiers = 60000;
+    shape.products = benchSize(100000, 2000);
+    shape.ingredients = benchSize(5000, 100);
+    shape.ingredientLinks = benchSize(150000, 3000);
+    shape.identifiers = benchSize(60000, 1200);
     shape.organizationId = organizationId.toStdString();
+    carried = benchSize(carried, std::max(1, carried / 50));
+    movements = benchSize(movements, std::max(1, movements / 50));
     shape.carried = carried;
     std::vector<std::pair<std::string, BenchJson>> rows;
     rows.reserve(1600000);

@@ -4,6 +4,7 @@
 // stock movements and 200,000 money-ledger rows; a walk-in customer "guest", the employee "emp-1"
 // of user "u1", the main storage "main" and the bank account "a0".
 
+#include "bench_report.h"
 #include "core/config/guest_account.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -17,7 +18,9 @@
 
 namespace bench_pos_sale {
 inline const QString kOrg = QStringLiteral("bench-org");
-constexpr int kProducts = 100000, kMovements = 1000000, kLedger = 200000;
+// A fiftieth of each in a quick run.
+inline const int kProducts = benchSize(100000, 2000), kMovements = benchSize(1000000, 20000),
+                 kLedger = benchSize(200000, 4000);
 
 inline QString op(int i) { return QStringLiteral("op%1").arg(i); }
 

@@ -17,6 +17,7 @@
 #include "services/products/product_code_ownership.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/products/products_service.h"
+#include "bench_report.h"
 #include "ui_stall.h"
 
 #include "catalogue_generator.h"
@@ -45,7 +46,12 @@ const QString kOrg = QStringLiteral("org-bench");
 
 void writeCatalogue() { writeBenchCatalogue(kOrg); }
 
-void report(const char *what, double ms) { std::fprintf(stderr, "%-58s %9.1f ms\n", what, ms); }
+const QString kSize = benchQuick() ? QStringLiteral("2,000 products") : QStringLiteral("100,000 products");
+
+void report(const char *what, double ms, std::optional<double> target = {})
+{
+    reportFigure({QString::fromUtf8(what), kSize, ms, std::nullopt, target, {}});
+}
 
 void figures()
 {
@@ -53,7 +59,7 @@ void figures()
     // Search index: full rebuild, with the longest UI stall meanwhile.
     t.start();
     const double rebuildStall = longestStallMs([] { return ProductSearchIndexService::ensureFresh(true); });
-    report("search index full rebuild (100,000 products)", double(t.elapsed()));
+    report("search index full rebuild", double(t.elapsed()), 5000);
     report("  longest UI stall during it", rebuildStall);
     t.restart();
     const double noopStall = longestStallMs([] { return ProductSearchIndexService::ensureFresh(true); });
@@ -65,7 +71,7 @@ void figures()
         page.append({QStringLiteral("page-%1").arg(i), QStringLiteral("folded name %1 6290000%1").arg(i), QString()});
     t.restart();
     QCoro::waitFor(ProductSearchIndexService::_writePage({}, page));
-    report("one page write (5,000 rows, writer held)", double(t.elapsed()));
+    report("search index one page write (5,000 rows, writer held)", double(t.elapsed()), 100);
     QStringList ids;
     for (const QStringList &r : page)
         ids << r[0];
@@ -82,7 +88,7 @@ void figures()
                      [&](const QList<OrganizationProductModel> &l) { ++results, size = l.size(); });
     while (results == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    report("live list first result (20,000 carried products)", double(t.elapsed()));
+    report("live list first result (a fifth of the products carried)", double(t.elapsed()));
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(size));
     t.restart();
     const QVariantList params{kOrg};
@@ -92,7 +98,7 @@ void figures()
         params));
     while (results == 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    report("live list re-run after one movement write", double(t.elapsed()));
+    report("live list re-run after one movement write", double(t.elapsed()), 100);
     t.restart();
     const Result<ProductStatistics> stats = wait(service.getProductStatistics(kOrg));
     report("statistics", double(t.elapsed()));
@@ -114,20 +120,12 @@ void load(const char *when)
         std::fprintf(stderr, "machine load %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
 }
 
-// p50 and p95 of one operation over the inputs given, run round-robin `runs` times.
-void percentiles(const char *what, int runs, const std::function<void(int)> &op)
+// p50 and p95 of one operation over the inputs given, run round-robin `runs` times (a few in a
+// quick run); against a target and a raw-SQL figure where given.
+void percentiles(const char *what, int runs, const std::function<void(int)> &op, std::optional<double> target = {},
+                 const char *baseline = nullptr)
 {
-    std::vector<double> ms;
-    ms.reserve(size_t(runs));
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        op(k);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
-                 ms[size_t(runs * 95 / 100)], ms.back());
+    timeFigure(QString::fromUtf8(what), kSize, benchRuns(runs), op, target, QString::fromUtf8(baseline ? baseline : ""));
 }
 
 QStringList column(const QString &sql)
@@ -178,12 +176,13 @@ void scanFigures()
     QElapsedTimer t;
     t.start();
     const double rebuildStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
-    report("code index full rebuild", double(t.elapsed()));
+    report("code index full rebuild", double(t.elapsed()), 10000);
     report("  longest UI stall during it", rebuildStall);
     std::fprintf(stderr, "  products %s, index rows %s\n",
                  qPrintable(column("SELECT COUNT(DISTINCT product_id) FROM product_code_index").value(0)),
                  qPrintable(column("SELECT COUNT(*) FROM product_code_index").value(0)));
-    percentiles("code index refresh, nothing changed", 20, [](int) { QCoro::waitFor(ProductCodeIndexService::ensureFresh(true)); });
+    percentiles(
+        "code index refresh, nothing changed", 20, [](int) { QCoro::waitFor(ProductCodeIndexService::ensureFresh(true)); }, 100);
     const double noopStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
     report("  longest UI stall during one", noopStall);
     // Where a refresh with nothing changed spends its time: each of its reads alone.
@@ -218,7 +217,7 @@ void scanFigures()
     const QList<CodeIndexRow> exploded = ProductCodeIndexService::_explodeRows(raw);
     t.restart();
     QCoro::waitFor(ProductCodeIndexService::_writePage(ids, exploded));
-    report("one page write (5,000 products, writer held)", double(t.elapsed()));
+    report("code index one page write (5,000 products, writer held)", double(t.elapsed()), 100);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
 
     const QStringList ean13 = column("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
@@ -257,7 +256,9 @@ void scanFigures()
     for (const Term &term : terms) {
         const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
         const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
-        percentiles(qPrintable(what), 40, [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); });
+        // Against the folded index's LIKE alone, the floor of the SQL path.
+        percentiles(qPrintable(what), 40, [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); }, 16,
+                    "  folded index LIKE '%pa%' alone");
         std::fprintf(stderr, "  rows: %lld\n", r.isRight() ? static_cast<long long>(r.value().products.size()) : -1LL);
     }
     // Where the typed search's time goes: the LIKE over the folded index, and the identifiers'
@@ -282,17 +283,18 @@ void scanFigures()
             QStringLiteral("SELECT COUNT(*) FROM products WHERE instr(lower(alternative_barcodes), ?) > 0"), p));
     });
 
-    // A scan right after a write of three movements, while the live list re-runs.
+    // A scan right after a write of three movements, while the live list re-runs: the list by
+    // quantity, which a movement makes read whole (by name it reads the touched rows alone).
     QObject owner;
     int results = 0;
-    OrganizationProductsWatch *watch = service.watchOrganizationProducts(kOrg, true, QStringLiteral("name"), &owner);
+    OrganizationProductsWatch *watch = service.watchOrganizationProducts(kOrg, true, QStringLiteral("quantity"), &owner);
     QObject::connect(watch, &OrganizationProductsWatch::results, &owner, [&results](const QList<OrganizationProductModel> &) { ++results; });
     while (results == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // Each round: the write, the live list's throttle (250 ms) so that its re-run has started,
     // then the scans, timed alone, until the re-run has delivered.
     std::vector<double> during;
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < benchRuns(10); ++k) {
         const QVariantList params{kOrg, QStringLiteral("bench-%1-").arg(k)};
         wait(PowerSyncManager::db().execute(
             QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
@@ -313,11 +315,7 @@ void scanFigures()
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    std::sort(during.begin(), during.end());
-    if (!during.empty())
-        std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%lld scans)\n",
-                     "scan while the live list re-runs after 3 movements", during[during.size() / 2],
-                     during[during.size() * 95 / 100], during.back(), static_cast<long long>(during.size()));
+    reportFigure(figureOf(QStringLiteral("scan while the live list re-runs whole after 3 movements"), kSize, during, 16));
     watch->cancel();
 
     SessionState session;
@@ -326,7 +324,7 @@ void scanFigures()
     EquivalenceService equivalence;
     EquivalenceResult result;
     percentiles("getEquivalents, 2,000 candidates", 10,
-                [&](int) { result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); });
+                [&](int) { result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); }, 100);
     std::fprintf(stderr, "  exact %lld, alternatives %lld\n", static_cast<long long>(result.exact.size()),
                  static_cast<long long>(result.alternatives.size()));
 

@@ -2,6 +2,7 @@
 // live result applied, a search keystroke, a filter toggle and a sort change re-filtered, and the
 // drop-down's local narrowing over 20,000 items with aliases.
 #include "bench_home.h"
+#include "bench_report.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
 #include "core/api_helper/api_consumer.h"
@@ -68,16 +69,7 @@ QList<OrganizationProductModel> products(int n)
 
 void percentiles(const char *what, int runs, const std::function<void(int)> &op)
 {
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        op(k);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
-                 ms[size_t(runs * 95 / 100)], ms.back());
+    timeFigure(QString::fromUtf8(what), QStringLiteral("%L1 products").arg(benchSize(20000, 500)), benchRuns(runs), op);
 }
 
 } // namespace
@@ -95,7 +87,7 @@ int main(int argc, char **argv)
     AuthController authController(auth);
     OrganizationProductsService service;
     OrganizationProductsController controller(authController, service);
-    const QList<OrganizationProductModel> list = products(20000);
+    const QList<OrganizationProductModel> list = products(benchSize(20000, 500));
 
     percentiles("live result applied (20,000 products)", 20, [&](int) { controller._onProducts(list); });
     const QStringList keystrokes{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QString::fromUtf8("بن"),

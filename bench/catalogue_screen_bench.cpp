@@ -3,6 +3,7 @@
 // rows. The live result is handed to the controller directly (the query itself is measured in
 // catalogue_bench).
 #include "bench_home.h"
+#include "bench_report.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
 #include "core/api_helper/api_consumer.h"
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
     OrganizationProductsService service;
     OrganizationProductsController controller(authController, service);
     OrganizationProductsController::loadMoreDelayMs() = 0;
-    const QList<OrganizationProductModel> list = products(20000);
+    const QList<OrganizationProductModel> list = products(benchSize(20000, 500));
 
     QWidget window;
     window.resize(1280, 800);

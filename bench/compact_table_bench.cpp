@@ -1,6 +1,7 @@
 // The compact table over 10,000 rows: setting rows with column measuring, first paint, sorting and
 // scrolling to the end, on the offscreen platform.
 #include "core/widgets/pos_compact_table.h"
+#include "bench_report.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,7 +62,7 @@ std::unique_ptr<POSCompactTable> shownTable(const TableRows &rows)
 
 void BM_SetRowsAndMeasure(benchmark::State &state)
 {
-    const TableRows rows = syntheticRows(10000, int(state.range(0)));
+    const TableRows rows = syntheticRows(benchSize(10000, 300), int(state.range(0)));
     auto table = shownTable(rows);
     for (auto _ : state) {
         table->setRows(TableRows(rows.begin(), rows.end()));  // a new list, as every rebuild passes
@@ -71,7 +72,7 @@ void BM_SetRowsAndMeasure(benchmark::State &state)
 
 void BM_FirstPaint(benchmark::State &state)
 {
-    const TableRows rows = syntheticRows(10000, int(state.range(0)));
+    const TableRows rows = syntheticRows(benchSize(10000, 300), int(state.range(0)));
     auto table = shownTable(rows);
     table->setRows(rows);
     for (auto _ : state) {
@@ -82,7 +83,7 @@ void BM_FirstPaint(benchmark::State &state)
 
 void BM_Sort(benchmark::State &state)
 {
-    const TableRows rows = syntheticRows(10000, int(state.range(0)));
+    const TableRows rows = syntheticRows(benchSize(10000, 300), int(state.range(0)));
     auto table = shownTable(rows);
     table->setRows(rows);
     bool ascending = true;
@@ -94,7 +95,7 @@ void BM_Sort(benchmark::State &state)
 
 void BM_ScrollToEndAndPaint(benchmark::State &state)
 {
-    const TableRows rows = syntheticRows(10000, int(state.range(0)));
+    const TableRows rows = syntheticRows(benchSize(10000, 300), int(state.range(0)));
     auto table = shownTable(rows);
     table->setRows(rows);
     QScrollBar *bar = table->view()->verticalScrollBar();
@@ -109,7 +110,7 @@ void BM_ScrollToEndAndPaint(benchmark::State &state)
 // What the table adds beyond the caller's rows (resident memory before and after showing them).
 void BM_MemoryBeyondRows(benchmark::State &state)
 {
-    const TableRows rows = syntheticRows(10000, int(state.range(0)));
+    const TableRows rows = syntheticRows(benchSize(10000, 300), int(state.range(0)));
     for (auto _ : state) {
         const long before = residentKb();
         auto table = shownTable(rows);

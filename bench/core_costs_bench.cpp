@@ -1,5 +1,6 @@
 // FIFO replay over many products and the sales-by-hour fold on synthetic data of realistic size.
 #include "core/utils/fifo_cogs.h"
+#include "bench_report.h"
 #include "models/reports/sales_by_hour.h"
 
 #include <QDateTime>
@@ -41,7 +42,7 @@ QList<QList<StockEvent>> syntheticProducts(int products, int eventsPerProduct)
 
 void BM_FifoReplayMillionEvents(benchmark::State &state)
 {
-    const auto products = syntheticProducts(10000, 100);
+    const auto products = syntheticProducts(benchSize(10000, 200), 100);
     for (auto _ : state) {
         double total = 0;
         for (const auto &events : products) {
@@ -58,9 +59,10 @@ BENCHMARK(BM_FifoReplayMillionEvents)->Unit(benchmark::kMillisecond);
 void BM_SalesByHourFold(benchmark::State &state)
 {
     QList<QVariantMap> rows;
-    rows.reserve(100000);
+    const int n = benchSize(100000, 2000);
+    rows.reserve(n);
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QDateTime at = start.addSecs(qint64(i) * 317);
         rows.append({{QStringLiteral("hour_key"), at.toString(Qt::ISODate)},
                      {QStringLiteral("orders_count"), 1 + i % 4},

@@ -1,5 +1,6 @@
 // Search folding of a product list and GS1 parsing of a scan, on realistic sizes.
 #include "core/utils/arabic_search.h"
+#include "bench_report.h"
 #include "core/utils/gs1_parser.h"
 
 #include <QStringList>
@@ -19,7 +20,7 @@ static QStringList productNames(int n)
 
 static void BM_FoldHundredThousandNames(benchmark::State &state)
 {
-    const QStringList names = productNames(100000);
+    const QStringList names = productNames(benchSize(100000, 2000));
     for (auto _ : state) {
         qsizetype total = 0;
         for (const QString &name : names)

@@ -2,6 +2,7 @@
 // 14 columns, timed in the worker; peak memory; and the longest stall of the UI thread's event loop
 // during a whole export (a 5 ms ticker measures the gaps).
 #include "core/platform/platform_channels.h"
+#include "bench_report.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "services/report_export_service.h"
@@ -88,8 +89,8 @@ void BM_UiStallDuringExports(benchmark::State &state)
     viewer.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
     PlatformChannels::setMessenger(&messenger);
     const auto pdfHeaders = headers(14);
-    const auto pdfRows = syntheticRows(2500, 14);
-    const auto xlsxRows = syntheticRows(10000, 14);
+    const auto pdfRows = syntheticRows(benchSize(2500, 100), 14);
+    const auto xlsxRows = syntheticRows(benchSize(10000, 300), 14);
     double pdfStall = 0, xlsxStall = 0;
     for (auto _ : state) {
         pdfStall = longestStallMs([&] {

@@ -10,6 +10,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "bench_home.h"
 #include "bench_pos_sale.h"
+#include "bench_report.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,12 +57,16 @@ PosInvoiceSave sale(int n, bool bank)
     return s;
 }
 
+const QString kRaw = QStringLiteral("the rows of a cash sale of 20 lines written by hand");
+
+QString sizeText() { return QStringLiteral("%L1 products").arg(kProducts); }
+
 void timeSaves(benchmark::State &state, bool bank)
 {
     static int n = 0;
     for (auto _ : state) {
         std::vector<double> ms;
-        for (int i = 0; i < 200; ++i, ++n) {
+        for (int i = 0; i < benchRuns(200); ++i, ++n) {
             QElapsedTimer t;
             t.start();
             QCoro::waitFor(PosOrderService::saveInvoice(sale(n, bank)));
@@ -70,6 +75,12 @@ void timeSaves(benchmark::State &state, bool bank)
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+        BenchFigure figure = figureOf(bank ? QStringLiteral("saveInvoice, bank sale with a cash part, 20 lines")
+                                           : QStringLiteral("saveInvoice, cash sale of 20 lines"),
+                                      sizeText(), ms, std::nullopt, kRaw);
+        // Within 1.3 times the same rows written by hand.
+        figure.targetRatio = 1.3;
+        reportFigure(figure);
     }
 }
 
@@ -84,7 +95,7 @@ void BM_RawSameWrites(benchmark::State &state)
     static int n = 0;
     for (auto _ : state) {
         std::vector<double> ms;
-        for (int k = 0; k < 200; ++k, ++n) {
+        for (int k = 0; k < benchRuns(200); ++k, ++n) {
             QElapsedTimer t;
             t.start();
             const PosInvoiceSave s = sale(n, false);
@@ -126,6 +137,7 @@ void BM_RawSameWrites(benchmark::State &state)
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+        reportFigure(figureOf(kRaw, sizeText(), ms));
     }
 }
 } // namespace

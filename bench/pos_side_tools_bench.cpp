@@ -2,6 +2,7 @@
 // list, and one keystroke's filter and repaint), and the equivalents panel of a product with 200
 // candidates from the tap to the shown panel (query on the reader connection, cards built and shown).
 #include "bench_home.h"
+#include "bench_report.h"
 
 #include "core/session/session_context.h"
 #include "services/products/equivalence_service.h"
@@ -30,7 +31,7 @@ QStringList names(int count)
 
 void BM_QuickSaleAddDialogOpen(benchmark::State &state)
 {
-    const QStringList all = names(100000);
+    const QStringList all = names(benchSize(100000, 2000));
     for (auto _ : state) {
         QWidget host;
         host.resize(520, 480);
@@ -51,7 +52,7 @@ void BM_QuickSaleFilterKeystroke(benchmark::State &state)
     QWidget host;
     host.resize(520, 480);
     auto *col = new QVBoxLayout(&host);
-    auto *model = new QuickSaleNamesModel(names(100000), {}, &host);
+    auto *model = new QuickSaleNamesModel(names(benchSize(100000, 2000)), {}, &host);
     auto *list = new QListView(&host);
     list->setUniformItemSizes(true);
     list->setModel(model);

@@ -499,19 +499,48 @@ QSet<QString> Connection::takeChangedTables()
 {
     QSet<QString> out;
     out.swap(changed_);
+    rows_ = {};
     return out;
 }
 
-void Connection::updateHook(void *self, int, const char *, const char *table, qint64)
+ChangedRows Connection::takeChangedRows()
 {
-    static_cast<Connection *>(self)->changed_.insert(QString::fromUtf8(table));
+    ChangedRows out;
+    std::swap(out, rows_);
+    return out;
+}
+
+void Connection::updateHook(void *self, int op, const char *, const char *tableName, qint64 rowid)
+{
+    auto *c = static_cast<Connection *>(self);
+    const QString table = QString::fromUtf8(tableName);
+    c->changed_.insert(table);
+    if (c->rows_.wide.contains(table))
+        return;
+    // A deleted row can no longer be read back by its rowid.
+    if (op == SQLITE_DELETE) {
+        c->rows_.wide.insert(table);
+        c->rows_.rowids.remove(table);
+        return;
+    }
+    QSet<qint64> &rows = c->rows_.rowids[table];
+    rows.insert(rowid);
+    if (rows.size() > ChangedRows::kMaxFollowedRows) {
+        c->rows_.wide.insert(table);
+        c->rows_.rowids.remove(table);
+    }
 }
 
 int Connection::authorizer(void *self, int action, const char *a, const char *, const char *, const char *)
 {
     // A DELETE without WHERE empties the table without calling the update hook.
-    if (action == SQLITE_DELETE && a && qstrncmp(a, "sqlite_", 7) != 0)
-        static_cast<Connection *>(self)->changed_.insert(QString::fromUtf8(a));
+    if (action == SQLITE_DELETE && a && qstrncmp(a, "sqlite_", 7) != 0) {
+        auto *c = static_cast<Connection *>(self);
+        const QString table = QString::fromUtf8(a);
+        c->changed_.insert(table);
+        c->rows_.wide.insert(table);
+        c->rows_.rowids.remove(table);
+    }
     return SQLITE_OK;
 }
 

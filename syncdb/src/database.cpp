@@ -9,7 +9,9 @@
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace syncdb {
 
@@ -104,13 +106,25 @@ void AsyncLock::unlock()
 
 // ---- Database ----
 
+// One read connection on a thread of its own, with the number of reads handed to it and not yet
+// finished (counted up where a read is handed over, down on its thread when it ends).
+struct Database::Reader {
+    Reader()
+    {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+    }
+    ~Reader() { pool.waitForDone(); }
+    QThreadPool pool;
+    Connection connection;
+    std::atomic<int> inFlight{0};
+};
+
 Database::Database(QObject *parent) : QObject(parent)
 {
     writeLock_.setContext(this);
     writerPool_.setMaxThreadCount(1);
     writerPool_.setExpiryTimeout(-1);
-    readerPool_.setMaxThreadCount(1);
-    readerPool_.setExpiryTimeout(-1);
     checkpointPool_.setMaxThreadCount(1);
     checkpointPool_.setExpiryTimeout(-1);
 }
@@ -118,11 +132,33 @@ Database::Database(QObject *parent) : QObject(parent)
 Database::~Database()
 {
     writerPool_.waitForDone();
-    readerPool_.waitForDone();
+    readers_.clear();
     checkpointPool_.waitForDone();
     writer_.reset();
-    reader_.reset();
     checkpointer_.reset();
+}
+
+void Database::setReaderCount(int count) { readerCount_ = std::clamp(count, kMinReaders, kMaxReaders); }
+
+Database::Reader &Database::readerFor(ReadLane lane)
+{
+    if (readers_.empty())
+        throw SqliteException(QStringLiteral("The database is not open"), 21);
+    const std::size_t n = readers_.size();
+    if (n == 1)
+        return *readers_.front();
+    if (lane == ReadLane::lookup) {
+        // Its own reader, or any idle one while another lookup holds it.
+        for (const auto &reader : readers_)
+            if (reader->inFlight.load() == 0)
+                return *reader;
+        return *readers_.front();
+    }
+    Reader *best = readers_[1].get();
+    for (std::size_t i = 2; i < n; ++i)
+        if (readers_[i]->inFlight.load() < best->inFlight.load())
+            best = readers_[i].get();
+    return *best;
 }
 
 template <typename F>
@@ -161,9 +197,18 @@ void Database::moveLogIfDue()
 }
 
 template <typename F>
-auto Database::onReader(F fn)
+auto Database::onReader(F fn, ReadLane lane)
 {
-    return runOn(readerPool_, reader_.get(), std::move(fn));
+    Reader &reader = readerFor(lane);
+    std::atomic<int> *inFlight = &reader.inFlight;
+    inFlight->fetch_add(1);
+    return runOn(reader.pool, &reader.connection, [inFlight, fn = std::move(fn)](Connection &c) mutable {
+        struct Done {
+            std::atomic<int> *count;
+            ~Done() { count->fetch_sub(1); }
+        } done{inFlight};
+        return fn(c);
+    });
 }
 
 void Database::ensureOpen() const
@@ -184,7 +229,7 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
     writerPool_.waitForDone();
     checkpointPool_.waitForDone();
     writer_ = std::make_unique<Connection>();
-    reader_ = std::make_unique<Connection>();
+    readers_.clear();
     checkpointerOpen_ = false;
     checkpointer_ = std::make_unique<Connection>();
     auto openWriter = [path, key, schema](Connection &c) {
@@ -203,12 +248,29 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
     };
     auto hop1 = onWriter(std::move(openWriter));
     co_await hop1;
+    // The readers open side by side, each on its own thread.
     try {
-        auto hop2 = onReader([path, key](Connection &c) {
-            c.open(path, key, true);
-            return true;
-        });
-        co_await hop2;
+        std::vector<std::unique_ptr<Reader>> readers;
+        std::vector<Hop<bool>> openings;
+        for (int i = 0; i < readerCount_; ++i) {
+            readers.push_back(std::make_unique<Reader>());
+            Reader &reader = *readers.back();
+            openings.push_back(runOn(reader.pool, &reader.connection, [path, key](Connection &c) {
+                c.open(path, key, true);
+                return true;
+            }));
+        }
+        std::exception_ptr failure;
+        for (Hop<bool> &opening : openings) {
+            try {
+                co_await opening;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        readers_ = std::move(readers);
     } catch (...) {
         writerPool_.waitForDone();
         writer_->close();
@@ -238,8 +300,10 @@ QCoro::Task<void> Database::close()
     open_ = false;
     auto hop3 = onWriter([](Connection &c) { c.close(); return true; });
     co_await hop3;
-    auto hop4 = onReader([](Connection &c) { c.close(); return true; });
-    co_await hop4;
+    for (const auto &reader : readers_) {
+        auto hop4 = runOn(reader->pool, &reader->connection, [](Connection &c) { c.close(); return true; });
+        co_await hop4;
+    }
     // After any checkpoint still queued; with the writer closed no other is queued.
     if (checkpointerOpen_.exchange(false)) {
         auto hopCheckpointer = runOn(checkpointPool_, checkpointer_.get(), [](Connection &c) { c.close(); return true; });
@@ -247,34 +311,34 @@ QCoro::Task<void> Database::close()
     }
 }
 
-QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &paramsArg)
+QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)
 {
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
     ensureOpen();
-    auto hop5 = onReader([sql, params](Connection &c) { return c.query(sql, params); });
+    auto hop5 = onReader([sql, params](Connection &c) { return c.query(sql, params); }, lane);
     auto result = co_await hop5;
     co_return result;
 }
 
-QCoro::Task<Row> Database::get(const QString &sqlArg, const QVariantList &paramsArg)
+QCoro::Task<Row> Database::get(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)
 {
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    Rows rows = co_await getAll(sql, params);
+    Rows rows = co_await getAll(sql, params, lane);
     if (rows.isEmpty())
         throw SqliteException(QStringLiteral("Result set is empty"));
     co_return rows.first();
 }
 
-QCoro::Task<std::optional<Row>> Database::getOptional(const QString &sqlArg, const QVariantList &paramsArg)
+QCoro::Task<std::optional<Row>> Database::getOptional(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)
 {
     // Copied before the first suspension: the caller's arguments may not outlive it.
     const QString sql = sqlArg;
     const QVariantList params = paramsArg;
-    Rows rows = co_await getAll(sql, params);
+    Rows rows = co_await getAll(sql, params, lane);
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return rows.first();
@@ -297,7 +361,13 @@ void beginWrite(Connection &c)
     }
 }
 
-QSet<QString> commitWrite(Connection &c)
+// What a local write transaction changed.
+struct Committed {
+    QSet<QString> tables;
+    ChangedRows rows;
+};
+
+Committed commitWrite(Connection &c)
 {
     try {
         c.execScript(QStringLiteral("COMMIT"));
@@ -309,15 +379,20 @@ QSet<QString> commitWrite(Connection &c)
         c.dropChangedTables();
         throw;
     }
-    QSet<QString> tables = c.takeChangedTables();
-    tables.remove(QStringLiteral("ks_tx_counter"));
-    tables.remove(QStringLiteral("ks_updated_rows"));
-    return tables;
+    Committed out;
+    out.rows = c.takeChangedRows();
+    out.tables = c.takeChangedTables();
+    for (const QString &own : {QStringLiteral("ks_tx_counter"), QStringLiteral("ks_updated_rows")}) {
+        out.tables.remove(own);
+        out.rows.rowids.remove(own);
+        out.rows.wide.remove(own);
+    }
+    return out;
 }
 
 struct ExecuteOutcome {
     Rows rows;
-    QSet<QString> tables;
+    Committed committed;
 };
 
 void rollbackWrite(Connection &c)
@@ -348,13 +423,12 @@ QCoro::Task<Rows> Database::execute(const QString &sqlArg, const QVariantList &p
             rollbackWrite(c);
             throw;
         }
-        o.tables = commitWrite(c);
+        o.committed = commitWrite(c);
         return o;
     };
     auto hop6 = onWriter(std::move(work));
     ExecuteOutcome out = co_await hop6;
-    if (!out.tables.isEmpty())
-        emit tablesChanged(out.tables);
+    emitCommitted(out.committed.tables, std::move(out.committed.rows));
     co_return out.rows;
 }
 
@@ -380,9 +454,8 @@ QCoro::Task<void> Database::writeTransaction(const std::function<QCoro::Task<voi
         std::rethrow_exception(failure);
     }
     auto hop9 = onWriter([](Connection &c) { return commitWrite(c); });
-    QSet<QString> tables = co_await hop9;
-    if (!tables.isEmpty())
-        emit tablesChanged(tables);
+    Committed committed = co_await hop9;
+    emitCommitted(committed.tables, std::move(committed.rows));
 }
 
 QCoro::Task<void> Database::runBatch(const std::function<void(WriteScope &)> &workArg)
@@ -403,9 +476,20 @@ QCoro::Task<void> Database::runBatch(const std::function<void(WriteScope &)> &wo
         }
         return commitWrite(c);
     });
-    const QSet<QString> tables = co_await hop;
-    if (!tables.isEmpty())
-        emit tablesChanged(tables);
+    Committed committed = co_await hop;
+    emitCommitted(committed.tables, std::move(committed.rows));
+}
+
+void Database::emitCommitted(const QSet<QString> &tables, ChangedRows rows)
+{
+    if (tables.isEmpty())
+        return;
+    // A slot may write and wait in turn: the rows of the outer commit come back after it.
+    std::optional<ChangedRows> outer = std::exchange(committedRows_, std::move(rows));
+    QPointer<Database> self(this);
+    emit tablesChanged(tables);
+    if (self)
+        committedRows_ = std::move(outer);
 }
 
 QCoro::Task<void> Database::writeStatements(const QList<BatchStatement> &statementsArg)

@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 
+#include "core/database/following_live_query.h"
 #include "core/error/exceptions.h"
 #include "services/active_ingredients/active_ingredients_service.h"
 #include "services/organization_products/organization_products_service.h"
@@ -257,4 +258,81 @@ TEST_F(CatalogueQueriesTest, IngredientsOfAProduct)
     EXPECT_FALSE(list[1].unit);
     EXPECT_FALSE(list[1].atcCode);
     EXPECT_EQ(list[1].strength, QString("10"));
+}
+
+// The live list reads again only the products a local write touched, and what it delivers is the
+// whole list as a fresh read gives it, row for row; writes it cannot follow in place read it whole.
+TEST_F(CatalogueQueriesTest, TheLiveListFollowsWritesRowByRow)
+{
+    for (int i = 0; i < 6; ++i) {
+        product(QString("p%1").arg(i), QString("Product %1").arg(i));
+        orgProduct(QString("op-%1").arg(i), QString("p%1").arg(i));
+        movement(QString("op-%1").arg(i), "in", QString::number(10 + i), "2027-01-01");
+    }
+    for (const char *sort : {"name", "quantity"}) {
+        SCOPED_TRACE(sort);
+        QObject owner;
+        OrganizationProductsWatch *watch = service.watchOrganizationProducts("org-1", true, sort, &owner);
+        int deliveries = 0;
+        QList<OrganizationProductModel> latest;
+        QObject::connect(watch, &OrganizationProductsWatch::results, &owner, [&](const QList<OrganizationProductModel> &l) {
+            latest = l;
+            ++deliveries;
+        });
+        ASSERT_EVENTUALLY(deliveries == 1);
+        OrganizationProductsQueryBuilder whole;
+        whole.organizationId = "org-1";
+        whole.sortBy(sort, true);
+        const QueryResult fresh = whole.build();
+        const bool byName = QString(sort) == "name";
+
+        struct Case {
+            const char *what;
+            std::function<void()> write;
+            bool inPlace; // read again by the touched products alone
+        };
+        const std::vector<Case> cases = {
+            // A movement changes the quantity: in place by name, a move in the quantity order.
+            {"one movement", [&] { movement("op-2", "out", "3"); }, byName},
+            {"a movement deleted", [&] { sql("UPDATE organization_product_transactions SET deleted_at = '2026-02-01' "
+                                             "WHERE organization_product_id = ?", {byName ? "op-4" : "op-0"}); }, byName},
+            {"a price", [&] { sql("UPDATE organization_products SET sell_price = 9 WHERE id = 'op-1'"); }, true},
+            {"a rename that moves the row", [&] { sql("UPDATE products SET name = 'AAA' WHERE id = 'p5'"); }, !byName},
+            {"a product that leaves the pharmacy", [&] { sql("UPDATE organization_products SET deleted_at = '2026-02-01' WHERE id = 'op-3'"); }, true},
+            {"a product that joins it", [&] {
+                 product("p9-" + QString(sort), "Product 9");
+                 orgProduct("op-9-" + QString(sort), "p9-" + QString(sort));
+             }, false},
+            {"a movement of another pharmacy's product", [&] {
+                 orgProduct("op-x-" + QString(sort), "p1", QVariant(), QVariant(), QVariant(), "org-2");
+                 movement("op-x-" + QString(sort), "in", "4");
+             }, true},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            FollowingLiveQuery *live = watch->live();
+            const int keyed = live->keyedReads(), wholeReads = live->wholeReads(), before = deliveries;
+            c.write();
+            const syncdb::Rows expected = query(fresh.sql, fresh.arguments);
+            ASSERT_EVENTUALLY(deliveries > before && live->rows() == expected);
+            EXPECT_EQ(live->keyedReads() > keyed, c.inPlace);
+            EXPECT_EQ(live->wholeReads() > wholeReads, !c.inPlace);
+            ASSERT_EQ(latest.size(), expected.size());
+            // The products made again for the rows read again, the others kept.
+            for (qsizetype i = 0; i < latest.size(); ++i) {
+                EXPECT_EQ(latest[i].id, expected[i].value("op_id").toString()) << i;
+                EXPECT_EQ(latest[i].quantity, expected[i].value("product_quantity").toDouble()) << i;
+                const QVariant price = expected[i].value("sell_price");
+                EXPECT_EQ(latest[i].sellPrice, price.isNull() ? std::nullopt : std::optional<double>(price.toDouble())) << i;
+            }
+        }
+        // A write it cannot follow row by row (as a download) reads it whole.
+        const int wholeReads = watch->live()->wholeReads();
+        awaitTask(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+            c.exec("UPDATE organization_product_transactions SET quantity = '1' WHERE organization_product_id = 'op-0'");
+        }));
+        ASSERT_EVENTUALLY(watch->live()->wholeReads() > wholeReads);
+        EXPECT_EQ(watch->live()->rows(), query(fresh.sql, fresh.arguments));
+        watch->cancel();
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/scanned_code_lookup.h"
+#include "support/eventually.h"
+#include "support/slow_query.h"
 
 using namespace catalogue_test;
 
@@ -216,4 +218,33 @@ TEST_F(ScanTest, CatalogueScanReturnsOnlyCarriedProducts)
     EXPECT_EQ(found.value()->productId, "b");
     EXPECT_FALSE(awaitTask(service.getProductByBarcode("org-1", "6666")).value());
     EXPECT_FALSE(awaitTask(service.getProductByBarcode("org-1", " ")).value());
+}
+
+// A scan reads on the lookup reader, which live lists never hold: it is answered while long live
+// queries keep every other reader busy.
+TEST_F(ScanTest, AScanIsAnsweredWhileLongLiveQueriesHoldTheOtherReaders)
+{
+    item("p1", "Panadol", kEan);
+    orgProduct("op-1", "p1");
+    stock("op-1", "s-main", "in", "5");
+    index();
+    ASSERT_TRUE(scan(kEan).isRight()); // the index checked and the main storage known once
+    syncdb::Database &db = PowerSyncManager::db();
+    ASSERT_EQ(db.readerCount(), syncdb::Database::kDefaultReaders);
+    const QString slow = slowQuery(db, 2000);
+    QObject owner;
+    int delivered = 0;
+    for (int i = 1; i < db.readerCount(); ++i) {
+        syncdb::Watch *live = db.watch(slow, {}, {QStringList{QStringLiteral("products")}, 0}, &owner);
+        QObject::connect(live, &syncdb::Watch::results, &owner, [&delivered](const syncdb::Rows &) { ++delivered; });
+    }
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    ASSERT_EQ(delivered, 0);
+
+    const Result<PosScanResolution> found = scan(kEan);
+    EXPECT_EQ(delivered, 0) << "the scan waited for a live query";
+    ASSERT_TRUE(found.isRight());
+    EXPECT_EQ(idsOf(found.value().products), QStringList({"p1"}));
+    ASSERT_EVENTUALLY(delivered == db.readerCount() - 1);
 }

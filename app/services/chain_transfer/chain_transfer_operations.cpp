@@ -218,7 +218,7 @@ QCoro::Task<double> ChainTransferService::onHandForOrgProduct(QString organizati
         "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END), 0) AS on_hand "
         "FROM organization_product_transactions WHERE organization_product_id = ? AND deleted_at IS NULL");
     const QVariantList params{organizationProductId};
-    const std::optional<syncdb::Row> row = co_await db.getOptional(sql, params);
+    const std::optional<syncdb::Row> row = co_await db.getOptional(sql, params, syncdb::ReadLane::lookup);
     co_return row ? RowValues::toDouble(row->value(QStringLiteral("on_hand"))) : 0.0;
 }
 

@@ -80,9 +80,9 @@ QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organi
     QVariantList params;
     for (int i = 0; i < 4; ++i)
         params.append(organizationProductId);
-    // A read: on the reader connection, beside any write under way.
+    // A read beside any write under way, on the lookup reader (the cost of one product).
     const QString sql = FifoCogsQueries::buildStockEvents(QString::fromLatin1(" AND opt.organization_product_id = ?"));
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
     QList<StockEvent> events;
     events.reserve(rows.size());
     for (const auto &row : rows)

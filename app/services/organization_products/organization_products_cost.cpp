@@ -103,14 +103,14 @@ QCoro::Task<CostLayersWithProvenance> OrganizationProductsService::_costLayersWi
 {
     syncdb::Database &db = PowerSyncManager::db();
     const QVariantList rowArgs{organizationId, productId};
-    const syncdb::Rows found = co_await db.getAll(kProductRowSql, rowArgs);
+    const syncdb::Rows found = co_await db.getAll(kProductRowSql, rowArgs, syncdb::ReadLane::lookup);
     if (found.isEmpty())
         co_return CostLayersWithProvenance{};
     const QString orgProductId = RowValues::toText(found.first().value(QString::fromLatin1("id")));
     if (orgProductId.isEmpty())
         co_return CostLayersWithProvenance{};
     const QVariantList layerArgs{orgProductId, orgProductId, orgProductId};
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(kLayersSql, layerArgs);
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(kLayersSql, layerArgs, syncdb::ReadLane::lookup);
     QList<CostLayerProvenance> layers;
     layers.reserve(rows.size());
     for (const syncdb::Row &row : rows)

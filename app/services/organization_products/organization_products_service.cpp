@@ -1,6 +1,7 @@
 #include "services/organization_products/organization_products_service.h"
 
 #include "services/sync/power_sync_manager.h"
+#include "core/database/following_live_query.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
 #include "core/utils/decimal_text.h"
@@ -21,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QUuid>
+
+#include <memory>
 
 #include <syncdb/database.h>
 
@@ -69,21 +72,60 @@ QVariant optional(const std::optional<qint64> &v) { return v ? QVariant(*v) : QV
 
 } // namespace
 
-OrganizationProductsWatch::OrganizationProductsWatch(syncdb::Watch *watch, QObject *parent) : QObject(parent), watch_(watch)
+namespace {
+// The list row's columns that place it in the live list of that sort (as the builder orders it).
+QStringList watchOrderColumns(const QString &sortKey)
 {
-    watch_->setParent(this);
-    connect(watch_, &syncdb::Watch::results, this,
-            [this](const syncdb::Rows &rows) { emit results(OrganizationProductsService::_rowsToProducts(rows)); });
-    connect(watch_, &syncdb::Watch::error, this,
+    if (sortKey == QLatin1String("price"))
+        return {QStringLiteral("sell_price")};
+    if (sortKey == QLatin1String("quantity"))
+        return {QStringLiteral("product_quantity")};
+    if (sortKey == QLatin1String("expiry"))
+        return {QStringLiteral("op_expire_date")};
+    if (sortKey == QLatin1String("created"))
+        return {QStringLiteral("created_at")};
+    return {QStringLiteral("product_name")};
+}
+} // namespace
+
+OrganizationProductsWatch::OrganizationProductsWatch(FollowingLiveQuery *live, QObject *parent)
+    : QObject(parent), live_(live)
+{
+    live_->setParent(this);
+    // The products made from the rows, kept: after a change followed row by row only the rows read
+    // again are made anew (while every row made one; otherwise the whole list is made each time).
+    auto products = std::make_shared<QList<OrganizationProductModel>>();
+    connect(live_, &FollowingLiveQuery::results, this, [this, products](const syncdb::Rows &rows) {
+        const FollowingLiveQuery::Delivery &change = live_->lastDelivery();
+        bool whole = change.whole || products->size() != rows.size() + change.removed.size();
+        if (!whole) {
+            for (qsizetype i : change.removed)
+                products->removeAt(i);
+            for (qsizetype i : change.replaced) {
+                std::optional<OrganizationProductModel> made = OrganizationProductsService::_rowToProduct(rows.at(i));
+                if (!made) {
+                    whole = true;
+                    break;
+                }
+                (*products)[i] = std::move(*made);
+            }
+        }
+        if (whole)
+            *products = OrganizationProductsService::_rowsToProducts(rows);
+        // A shared copy: a slot may cancel this list while others still read it.
+        const QList<OrganizationProductModel> delivered = *products;
+        emit results(delivered);
+    });
+    connect(live_, &FollowingLiveQuery::error, this,
             [](const QString &message) { AppErrors::report(message, QStringLiteral("watchOrganizationProducts")); });
 }
 
 void OrganizationProductsWatch::cancel()
 {
-    if (watch_) {
-        watch_->disconnect(this);
-        watch_->deleteLater();
-        watch_ = nullptr;
+    if (live_) {
+        live_->disconnect(this);
+        live_->deleteLater();
+        live_ = nullptr;
     }
 }
 
@@ -119,7 +161,7 @@ OrganizationProductsService::getProductById(QString productId, QString organizat
         builder.organizationId = organizationId;
         builder.productId = productId;
         const QueryResult q = builder.build();
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(q.sql, q.arguments);
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(q.sql, q.arguments, syncdb::ReadLane::lookup);
         if (rows.isEmpty())
             co_return std::optional<OrganizationProductModel>();
         co_return std::optional<OrganizationProductModel>(OrganizationProductModel::fromMap(rows.first()));
@@ -168,10 +210,33 @@ OrganizationProductsWatch *OrganizationProductsService::watchOrganizationProduct
         builder.organizationId = organizationId;
         builder.sortBy(sortKey, ascending);
         const QueryResult q = builder.build();
-        syncdb::WatchOptions options;
-        options.throttleMs = kWatchThrottleMs;
-        syncdb::Watch *watch = PowerSyncManager::db().watch(q.sql, q.arguments, options);
-        return new OrganizationProductsWatch(watch, parent);
+        syncdb::Database &db = PowerSyncManager::db();
+        if (!db.isOpen())
+            throw syncdb::SqliteException(QStringLiteral("The database is not open"), 21);
+        FollowingLiveQuery::Spec spec;
+        spec.sql = q.sql;
+        spec.params = q.arguments;
+        spec.keyColumn = QStringLiteral("op_id");
+        spec.orderColumns = watchOrderColumns(sortKey);
+        spec.throttleMs = kWatchThrottleMs;
+        // The rows a write touches lead to the organization products whose list rows they change.
+        spec.sources.insert(QStringLiteral("organization_product_transactions"),
+                            {QStringLiteral("SELECT DISTINCT organization_product_id AS k FROM organization_product_transactions "
+                                            "WHERE rowid IN (%1)"),
+                             {}});
+        spec.sources.insert(QStringLiteral("organization_products"),
+                            {QStringLiteral("SELECT id AS k FROM organization_products WHERE rowid IN (%1)"), {}});
+        spec.sources.insert(QStringLiteral("products"),
+                            {QStringLiteral("SELECT op.id AS k FROM products p JOIN organization_products op ON op.product_id = p.id "
+                                            "AND op.organization_id = ? WHERE p.rowid IN (%1)"),
+                             {organizationId}});
+        spec.keyedRead = [builder](const QStringList &keys) {
+            OrganizationProductsQueryBuilder only = builder;
+            only.organizationProductIds = keys;
+            const QueryResult r = only.build();
+            return std::pair<QString, QVariantList>(r.sql, r.arguments);
+        };
+        return new OrganizationProductsWatch(new FollowingLiveQuery(&db, std::move(spec)), parent);
     } catch (const AppException &) {
         throw;
     } catch (const std::exception &e) {
@@ -517,7 +582,8 @@ OrganizationProductsService::getPosCatalogProductById(QString organizationId, QS
         const QString mainStorageId = co_await StoragesService::getMainStorageId(organizationId);
         const QVariantList params{organizationId, mainStorageId, mainStorageId, organizationId, productId};
         const std::optional<syncdb::Row> row =
-            co_await PowerSyncManager::db().getOptional(OrgProductQueries::buildPosCatalogProductById(), params);
+            co_await PowerSyncManager::db().getOptional(OrgProductQueries::buildPosCatalogProductById(), params,
+                                                        syncdb::ReadLane::lookup);
         if (!row)
             co_return std::optional<OrganizationProductModel>();
         co_return std::optional<OrganizationProductModel>(OrganizationProductModel::fromMap(*row));
@@ -535,7 +601,8 @@ QCoro::Task<QList<QVariantMap>> OrganizationProductsService::_resolveByCode(QStr
     if (canonical.isEmpty())
         co_return QList<QVariantMap>();
     const QVariantList params{organizationId, mainStorageId, mainStorageId, canonical, organizationId};
-    co_return co_await PowerSyncManager::db().getAll(OrgProductQueries::buildResolveByCode(), params);
+    co_return co_await PowerSyncManager::db().getAll(OrgProductQueries::buildResolveByCode(), params,
+                                                     syncdb::ReadLane::lookup);
 }
 
 QCoro::Task<Result<PosScanResolution>> OrganizationProductsService::resolveScannedCodeForPos(QString organizationId,
@@ -611,7 +678,7 @@ QCoro::Task<std::optional<QDateTime>> OrganizationProductsService::scannedCodeEx
             "WHERE b.organization_id = ? AND b.gtin = ? AND b.deleted_at IS NULL "
             "AND b.expire_date IS NOT NULL AND b.expire_date <> ''");
         const QVariantList params{organizationId, productId, organizationId, gtin};
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
         std::optional<QDateTime> earliestInStock;
         std::optional<QDateTime> lastUpdatedExpiry;
         std::optional<QDateTime> lastUpdatedAt;

@@ -17,8 +17,9 @@
 
 #include <optional>
 
+class FollowingLiveQuery;
+
 namespace syncdb {
-class Watch;
 class WriteContext;
 } // namespace syncdb
 
@@ -48,18 +49,21 @@ struct ProductCodeRows {
     QVariant alternativeBarcodes;
 };
 
-// The live list of a pharmacy's products. Errors of the live query are reported and swallowed.
+// The live list of a pharmacy's products. After a local write it reads again only the products the
+// write touched (see FollowingLiveQuery). Errors of the live query are reported and swallowed.
 class OrganizationProductsWatch : public QObject {
     Q_OBJECT
 public:
-    OrganizationProductsWatch(syncdb::Watch *watch, QObject *parent = nullptr);
+    OrganizationProductsWatch(FollowingLiveQuery *live, QObject *parent = nullptr);
     void cancel();
+    // The live query under it (none once cancelled).
+    FollowingLiveQuery *live() const { return live_; }
 
 signals:
     void results(const QList<OrganizationProductModel> &products);
 
 private:
-    syncdb::Watch *watch_;
+    FollowingLiveQuery *live_;
 };
 
 // A pharmacy's products on the local database: the catalogue select for single products, pages,

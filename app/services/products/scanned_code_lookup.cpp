@@ -41,7 +41,7 @@ QCoro::Task<QList<CodeOwnerRank>> ScannedCodeLookup::_resolve(QString code)
             "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
             "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10");
         const QVariantList params{canonical};
-        const syncdb::Rows rows = co_await db.getAll(sql, params);
+        const syncdb::Rows rows = co_await db.getAll(sql, params, syncdb::ReadLane::lookup);
         const QList<CodeOwnerRank> owners = ownersOf(rows, true);
         if (!owners.isEmpty())
             co_return owners;
@@ -54,7 +54,8 @@ QCoro::Task<QList<CodeOwnerRank>> ScannedCodeLookup::_resolve(QString code)
     for (int k = 0; k < 3; ++k)
         for (const QString &form : forms)
             params << form;
-    const syncdb::Rows direct = co_await db.getAll(ProductQueries::buildFindProductIdsByExactCode(int(forms.size())), params);
+    const syncdb::Rows direct = co_await db.getAll(ProductQueries::buildFindProductIdsByExactCode(int(forms.size())), params,
+                                                   syncdb::ReadLane::lookup);
     if (!direct.isEmpty())
         co_return ownersOf(direct, false);
     const QString lower = code.toLower();

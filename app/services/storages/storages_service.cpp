@@ -56,7 +56,7 @@ QCoro::Task<QString> StoragesService::getMainStorageId(QString organizationId)
     const QString sql = QStringLiteral(
         "SELECT id FROM organization_storages WHERE organization_id = ? AND is_main = 1 AND deleted_at IS NULL LIMIT 1");
     const QVariantList params{organizationId};
-    const std::optional<syncdb::Row> row = co_await db.getOptional(sql, params);
+    const std::optional<syncdb::Row> row = co_await db.getOptional(sql, params, syncdb::ReadLane::lookup);
     if (!row)
         throw StateError(QStringLiteral("No Main Storage found for organization ") + organizationId);
     const QString id = RowValues::toText(row->value(QStringLiteral("id")));
@@ -206,7 +206,7 @@ QCoro::Task<QList<StorageStockRow>> StoragesService::getProductStockBreakdown(QS
         "FROM organization_storages s WHERE s.organization_id = ? AND s.deleted_at IS NULL "
         "ORDER BY s.is_main DESC, s.name ASC");
     const QVariantList params{organizationProductId, organizationProductId, organizationId};
-    const syncdb::Rows rows = co_await db.getAll(sql, params);
+    const syncdb::Rows rows = co_await db.getAll(sql, params, syncdb::ReadLane::lookup);
     QList<StorageStockRow> result;
     result.reserve(rows.size());
     for (const syncdb::Row &row : rows)

@@ -2,6 +2,7 @@
 
 #include "syncdb/schema.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <string>
@@ -31,6 +32,17 @@ public:
 
 private:
     int code_;
+};
+
+// The rows a write transaction changed, by table, as far as they can be followed: the rowids of the
+// rows inserted or updated, and the tables that cannot be followed row by row (rows deleted, emptied
+// whole, or more than kMaxFollowedRows rows changed).
+struct ChangedRows {
+    QHash<QString, QSet<qint64>> rowids;
+    QSet<QString> wide;
+    static constexpr int kMaxFollowedRows = 5000;
+    // Whether the table's changes are followed row by row.
+    bool followed(const QString &table) const { return !wide.contains(table); }
 };
 
 // One SQLCipher connection. Not thread-safe: each connection is used by one thread at a time
@@ -83,9 +95,16 @@ public:
     void setTransactionId(qint64 id) { txId_ = id; }
     qint64 transactionId() const { return txId_; }
 
-    // Tables written since the last call (collected by the update hook and the authorizer).
+    // Tables written since the last call (collected by the update hook and the authorizer); the
+    // rows written since then are dropped with them.
     QSet<QString> takeChangedTables();
-    void dropChangedTables() { changed_.clear(); }
+    void dropChangedTables()
+    {
+        changed_.clear();
+        rows_ = {};
+    }
+    // The rows written since the last call or takeChangedTables (take them first).
+    ChangedRows takeChangedRows();
 
     // The tables a statement reads, found from its program.
     QSet<QString> tablesRead(const QString &sql);
@@ -129,6 +148,7 @@ private:
     bool capture_ = true;
     qint64 txId_ = 0;
     QSet<QString> changed_;
+    ChangedRows rows_;
     int walPages_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace syncdb {
 
@@ -197,11 +198,22 @@ struct Checkpoint {
 
 enum class ApplyResult { Applied, Held, ChecksumFailed };
 
+// Which read connection serves a read. The database keeps a few readers beside the writer (WAL lets
+// any number read while one writes):
+//   - lookup: point lookups a person waits for at the counter (a scanned code, the owner of a code,
+//     one product by id, the stock of one product). They have a reader of their own that no other
+//     read uses, so a long re-run of a live list never holds it; when it is busy with another
+//     lookup, an idle reader serves instead.
+//   - general: every other read (live queries and their re-runs among them), on the least busy of
+//     the other readers.
+// With a single reader both kinds share it.
+enum class ReadLane { general, lookup };
+
 // A line of the sync stream parsed ahead of its turn.
 using ParsedLine = std::shared_ptr<const nlohmann::ordered_json>;
 
-// The encrypted local database: a writer and a reader connection in WAL mode, each on a thread of its
-// own. Callers await on the UI thread.
+// The encrypted local database: a writer and a few reader connections in WAL mode, each on a thread
+// of its own (see ReadLane). Callers await on the UI thread.
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -214,9 +226,18 @@ public:
     QString path() const { return path_; }
     const Schema &schema() const { return schema_; }
 
-    QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {});
-    QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {});
-    QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {});
+    // Reads a person waits for at once (see ReadLane) pass ReadLane::lookup.
+    QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {}, ReadLane lane = ReadLane::general);
+    QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {}, ReadLane lane = ReadLane::general);
+    QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {},
+                                                ReadLane lane = ReadLane::general);
+    // The number of read connections, from kMinReaders to kMaxReaders (others are brought within);
+    // takes effect at the next open.
+    void setReaderCount(int count);
+    int readerCount() const { return readerCount_; }
+    static constexpr int kMinReaders = 1;
+    static constexpr int kMaxReaders = 4;
+    static constexpr int kDefaultReaders = 3;
     // One statement as its own write transaction.
     QCoro::Task<Rows> execute(const QString &sql, const QVariantList &params = {});
     // Runs the body as one write transaction (one upload transaction); an exception rolls it back and
@@ -291,6 +312,11 @@ public:
     const SyncStatus &status() const { return status_; }
     void setStatus(const SyncStatus &status);
 
+    // While tablesChanged is emitted for a local write (execute, writeTransaction, writeBatch,
+    // writeStatements): the rows that write changed, for slots that follow changes row by row. None
+    // for downloads and raw writes, whose changes are followed table by table.
+    const std::optional<ChangedRows> &committedRows() const { return committedRows_; }
+
 signals:
     void tablesChanged(const QSet<QString> &tables);
     void statusChanged(const syncdb::SyncStatus &status);
@@ -301,7 +327,10 @@ private:
     template <typename F>
     auto onWriter(F fn);
     template <typename F>
-    auto onReader(F fn);
+    auto onReader(F fn, ReadLane lane = ReadLane::general);
+    struct Reader;
+    // The reader that serves the next read of the lane.
+    Reader &readerFor(ReadLane lane);
     void ensureOpen() const;
     QCoro::Task<Rows> writerQuery(const QString &sql, const QVariantList &params);
     QCoro::Task<void> runBatch(const std::function<void(WriteScope &)> &work);
@@ -310,15 +339,19 @@ private:
     QCoro::Task<void> stageParsed(std::shared_ptr<const nlohmann::ordered_json> data);
 
     void noteApplied(std::optional<int> maxPriority);
+    // Emits tablesChanged for a local write, with its rows at hand (committedRows).
+    void emitCommitted(const QSet<QString> &tables, ChangedRows rows);
+    std::optional<ChangedRows> committedRows_;
     // One hop to the writer without taking the write lock (the caller holds it).
     QCoro::Task<void> writerHop(const std::function<void(Connection &)> &work);
     struct DirectDownload;
     std::shared_ptr<DirectDownload> direct_;
 
     QThreadPool writerPool_;
-    QThreadPool readerPool_;
     std::unique_ptr<Connection> writer_;
-    std::unique_ptr<Connection> reader_;
+    // The first reader serves lookups only (while there is more than one).
+    std::vector<std::unique_ptr<Reader>> readers_;
+    int readerCount_ = kDefaultReaders;
     // Moves the log into the database file beside the writer, so that the next write does not
     // wait for it (see moveLogIfDue).
     QThreadPool checkpointPool_;

@@ -10,14 +10,27 @@ namespace {
 
 // Per organization product: the stock on hand over its live movements of every storage, and the
 // greatest non-empty movement expiry.
-const QString kMovementSum = QStringLiteral(
-    "(SELECT organization_product_id AS opid, "
-    "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, "
-    "MAX(CASE WHEN expire_date IS NULL OR expire_date = '' THEN NULL ELSE expire_date END) AS exp "
-    "FROM organization_product_transactions WHERE deleted_at IS NULL GROUP BY organization_product_id) txn");
+// Limited to some organization products by a condition on organization_product_id when one is given.
+QString movementSum(const QString &only = {})
+{
+    return QStringLiteral(
+        "(SELECT organization_product_id AS opid, "
+        "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, "
+        "MAX(CASE WHEN expire_date IS NULL OR expire_date = '' THEN NULL ELSE expire_date END) AS exp "
+        "FROM organization_product_transactions WHERE deleted_at IS NULL") +
+           (only.isEmpty() ? QString() : QStringLiteral(" AND organization_product_id ") + only) +
+           QStringLiteral(" GROUP BY organization_product_id) txn");
+}
 
-const QString kFrom = QStringLiteral("FROM organization_products op LEFT JOIN products p ON op.product_id = p.id "
-                                     "LEFT JOIN ") + kMovementSum + QStringLiteral(" ON txn.opid = op.id");
+QString fromClause(const QString &only = {})
+{
+    return QStringLiteral("FROM organization_products op LEFT JOIN products p ON op.product_id = p.id "
+                          "LEFT JOIN ") + movementSum(only) + QStringLiteral(" ON txn.opid = op.id");
+}
+
+const QString kFrom = fromClause();
+
+QString inList(qsizetype n) { return QStringLiteral("IN (") + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)"); }
 
 } // namespace
 
@@ -51,7 +64,21 @@ OrganizationProductsQueryBuilder &OrganizationProductsQueryBuilder::paginate(int
 QueryResult OrganizationProductsQueryBuilder::build() const
 {
     QStringList conditions;
+    // The parameters of the FROM clause come before those of the conditions.
     QVariantList args;
+    QString from = kFrom;
+    if (organizationProductIds) {
+        if (organizationProductIds->isEmpty()) {
+            conditions << QStringLiteral("0");
+        } else {
+            from = fromClause(inList(organizationProductIds->size()));
+            for (const QString &id : *organizationProductIds)
+                args << id;
+            conditions << QStringLiteral("op.id ") + inList(organizationProductIds->size());
+            for (const QString &id : *organizationProductIds)
+                args << id;
+        }
+    }
     if (organizationId) {
         conditions << QStringLiteral("op.organization_id = ?");
         args << *organizationId;
@@ -92,7 +119,7 @@ QueryResult OrganizationProductsQueryBuilder::build() const
         "p.dosage_form_id AS dosage_form_id, ") + kStockOnHand + QStringLiteral(" AS product_quantity, "
         "p.product_strips_count AS product_strips_count, p.product_pills_count AS product_pills_count, "
         "p.bar_code AS bar_code, p.qr_code AS qr_code, p.alternative_barcodes AS alternative_barcodes, p.created_at AS created_at, p.updated_at AS updated_at, "
-        "p.deleted_at AS deleted_at ") + kFrom;
+        "p.deleted_at AS deleted_at ") + from;
     QStringList lines{select, QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")),
                       QStringLiteral("ORDER BY ") + sortColumn_ + (ascending_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC"))};
     if (!paging.isEmpty())

@@ -19,6 +19,9 @@ public:
     std::optional<QString> organizationId;
     std::optional<QString> productId;
     std::optional<QStringList> productIds;
+    // Only these rows of organization_products, their movements alone summed (for a live list that
+    // reads again the rows a write touched).
+    std::optional<QStringList> organizationProductIds;
     std::optional<QString> searchText;
 
     OrganizationProductsQueryBuilder &sortBy(const QString &key, bool ascending);

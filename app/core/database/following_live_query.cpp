@@ -1,0 +1,200 @@
+#include "core/database/following_live_query.h"
+
+#include <syncdb/database.h>
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <algorithm>
+
+FollowingLiveQuery::FollowingLiveQuery(syncdb::Database *db, Spec spec, QObject *parent)
+    : QObject(parent), db_(db), spec_(std::move(spec))
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { run(); });
+    connect(db, &syncdb::Database::tablesChanged, this, &FollowingLiveQuery::onTablesChanged);
+    // Started from the event loop, so that callers can connect to the signals first.
+    QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> FollowingLiveQuery::start()
+{
+    QPointer<FollowingLiveQuery> self(this);
+    try {
+        if (!db_)
+            co_return;
+        const QSet<QString> found = co_await db_->tablesRead(spec_.sql);
+        if (!self)
+            co_return;
+        tables_ = found;
+    } catch (const std::exception &e) {
+        if (self)
+            emit self->error(QString::fromUtf8(e.what()));
+        co_return;
+    }
+    ready_ = true;
+    whole_ = true;
+    dirty_ = true;
+    co_await run();
+}
+
+void FollowingLiveQuery::onTablesChanged(const QSet<QString> &changed)
+{
+    if (!ready_ || !db_ || !tables_.intersects(changed))
+        return;
+    const std::optional<syncdb::ChangedRows> &rows = db_->committedRows();
+    for (const QString &table : changed) {
+        if (!tables_.contains(table))
+            continue;
+        if (!rows || !rows->followed(table) || !spec_.sources.contains(table)) {
+            whole_ = true;
+            continue;
+        }
+        pending_[table].unite(rows->rowids.value(table));
+    }
+    dirty_ = true;
+    schedule();
+}
+
+void FollowingLiveQuery::schedule()
+{
+    if (running_ || timer_.isActive())
+        return;
+    const qint64 wait = lastRunMs_ + spec_.throttleMs - QDateTime::currentMSecsSinceEpoch();
+    if (wait <= 0)
+        run();
+    else
+        timer_.start(int(wait));
+}
+
+QCoro::Task<std::optional<QStringList>> FollowingLiveQuery::touchedKeys(QHash<QString, QSet<qint64>> pending)
+{
+    QPointer<FollowingLiveQuery> self(this);
+    QSet<QString> keys;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        const KeySource source = spec_.sources.value(it.key());
+        QList<qint64> rowids(it.value().cbegin(), it.value().cend());
+        std::sort(rowids.begin(), rowids.end());
+        // Within SQLite's 999 parameters a statement.
+        const qsizetype chunk = std::max<qsizetype>(1, 900 - source.leading.size());
+        for (qsizetype from = 0; from < rowids.size(); from += chunk) {
+            const QList<qint64> part = rowids.mid(from, chunk);
+            QVariantList params = source.leading;
+            for (qint64 rowid : part)
+                params << rowid;
+            const QString sql = source.sql.arg(QStringLiteral("?, ").repeated(part.size() - 1) + QStringLiteral("?"));
+            const syncdb::Rows found = co_await db_->getAll(sql, params);
+            if (!self || !db_)
+                co_return std::nullopt;
+            for (const syncdb::Row &row : found)
+                keys.insert(row.value(QStringLiteral("k")).toString());
+            if (keys.size() > spec_.maxKeys)
+                co_return std::nullopt;
+        }
+    }
+    QStringList out(keys.cbegin(), keys.cend());
+    out.sort();
+    co_return out;
+}
+
+bool FollowingLiveQuery::merge(const syncdb::Rows &fresh, const QStringList &keys)
+{
+    QSet<QString> seen;
+    for (const syncdb::Row &row : fresh) {
+        const QString key = row.value(spec_.keyColumn).toString();
+        const auto at = index_.constFind(key);
+        if (at == index_.cend() || seen.contains(key))
+            return false;
+        const syncdb::Row &old = rows_.at(*at);
+        for (const QString &column : spec_.orderColumns)
+            if (old.value(column) != row.value(column))
+                return false;
+        seen.insert(key);
+    }
+    // Every check passed: only now does the list change.
+    for (const syncdb::Row &row : fresh)
+        rows_[index_.value(row.value(spec_.keyColumn).toString())] = row;
+    QList<qsizetype> gone;
+    for (const QString &key : keys)
+        if (!seen.contains(key))
+            if (const auto at = index_.constFind(key); at != index_.cend())
+                gone << *at;
+    if (!gone.isEmpty()) {
+        std::sort(gone.begin(), gone.end(), std::greater<>());
+        for (qsizetype i : gone)
+            rows_.removeAt(i);
+        reindex();
+    }
+    lastDelivery_ = {false, gone, {}};
+    for (const QString &key : seen)
+        lastDelivery_.replaced << index_.value(key);
+    return true;
+}
+
+void FollowingLiveQuery::reindex()
+{
+    index_.clear();
+    index_.reserve(rows_.size());
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        index_.insert(rows_[i].value(spec_.keyColumn).toString(), i);
+}
+
+QCoro::Task<void> FollowingLiveQuery::run()
+{
+    if (running_ || !db_ || !dirty_)
+        co_return;
+    QPointer<FollowingLiveQuery> self(this);
+    running_ = true;
+    dirty_ = false;
+    lastRunMs_ = QDateTime::currentMSecsSinceEpoch();
+    bool whole = std::exchange(whole_, false);
+    const QHash<QString, QSet<qint64>> pending = std::exchange(pending_, {});
+    bool changed = true;
+    try {
+        if (!whole) {
+            const std::optional<QStringList> keys = co_await touchedKeys(pending);
+            if (!self)
+                co_return;
+            if (!keys) {
+                whole = true;
+            } else if (keys->isEmpty()) {
+                changed = false;
+            } else {
+                const auto [sql, params] = spec_.keyedRead(*keys);
+                const syncdb::Rows fresh = co_await db_->getAll(sql, params);
+                if (!self)
+                    co_return;
+                if (merge(fresh, *keys))
+                    ++keyedReads_;
+                else
+                    whole = true;
+            }
+        }
+        if (whole) {
+            syncdb::Rows all = co_await db_->getAll(spec_.sql, spec_.params);
+            if (!self)
+                co_return;
+            rows_ = std::move(all);
+            reindex();
+            lastDelivery_ = {};
+            ++wholeReads_;
+        }
+        if (changed) {
+            // A copy (shared, not deep): a slot may delete this list while others still read it.
+            const syncdb::Rows delivered = rows_;
+            emit results(delivered);
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        // The next run reads the whole list.
+        whole_ = true;
+        emit error(QString::fromUtf8(e.what()));
+    }
+    // A slot may have deleted this list.
+    if (!self)
+        co_return;
+    running_ = false;
+    if (dirty_)
+        schedule();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <syncdb/connection.h>
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace syncdb {
+class Database;
+}
+
+// A live list over large tables that follows the committed changes row by row. It reads the whole
+// list at first; after a local write that changed rows of its tables, it reads again only the list
+// rows those changes touch and puts them in their places. It reads the whole list again when a
+// change cannot be followed: a download or a raw write, a table changed whole or in too many rows,
+// a table it has no way to follow, or a row read again that would move in the list, join it or
+// leave it in another place than its own.
+class FollowingLiveQuery : public QObject {
+    Q_OBJECT
+public:
+    // How the rows of one table lead to the keys of the list rows they touch: sql selects the keys
+    // (column "k") of the rows whose rowid is in "(%1)"; the leading parameters come first.
+    struct KeySource {
+        QString sql;
+        QVariantList leading;
+    };
+    struct Spec {
+        QString sql;                       // the whole list, in its order
+        QVariantList params;
+        QString keyColumn;                 // the column that names a list row
+        QStringList orderColumns;          // the columns that place a row in the list
+        QHash<QString, KeySource> sources; // by table
+        // The whole list's read limited to the rows of these keys (in any order).
+        std::function<std::pair<QString, QVariantList>(const QStringList &keys)> keyedRead;
+        int throttleMs = 30;
+        // More touched rows than this are read whole.
+        int maxKeys = 400;
+    };
+
+    FollowingLiveQuery(syncdb::Database *db, Spec spec, QObject *parent = nullptr);
+
+    // What the last delivery changed, for a slot that keeps something made from each row: the whole
+    // list, or the rows removed (indices in the list before, descending) and then the rows read
+    // again (indices in the list delivered).
+    struct Delivery {
+        bool whole = true;
+        QList<qsizetype> removed;
+        QList<qsizetype> replaced;
+    };
+    const Delivery &lastDelivery() const { return lastDelivery_; }
+
+    const syncdb::Rows &rows() const { return rows_; }
+    // Runs so far that read the whole list, and those that read only touched rows.
+    int wholeReads() const { return wholeReads_; }
+    int keyedReads() const { return keyedReads_; }
+
+signals:
+    void results(const syncdb::Rows &rows);
+    void error(const QString &message);
+
+private:
+    void onTablesChanged(const QSet<QString> &changed);
+    void schedule();
+    QCoro::Task<void> start();
+    QCoro::Task<void> run();
+    // The keys the pending rows touch; none when there are too many.
+    QCoro::Task<std::optional<QStringList>> touchedKeys(QHash<QString, QSet<qint64>> pending);
+    // Puts the rows read again for keys into the list; false when the list must be read whole.
+    bool merge(const syncdb::Rows &fresh, const QStringList &keys);
+    void reindex();
+
+    QPointer<syncdb::Database> db_;
+    Spec spec_;
+    QSet<QString> tables_;
+    syncdb::Rows rows_;
+    QHash<QString, qsizetype> index_;
+    QHash<QString, QSet<qint64>> pending_;
+    bool whole_ = true;
+    bool ready_ = false;
+    bool running_ = false;
+    bool dirty_ = false;
+    qint64 lastRunMs_ = 0;
+    Delivery lastDelivery_;
+    int wholeReads_ = 0;
+    int keyedReads_ = 0;
+    QTimer timer_;
+};

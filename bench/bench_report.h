@@ -1,0 +1,96 @@
+#pragma once
+
+// The figures of a benchmark program, as scripts/bench gathers them into one table: each figure is
+// printed, and appended as one tab-separated line to the file KAVELO_BENCH_FIGURES names when it is
+// set. KAVELO_BENCH_QUICK=1 asks for the smallest sizes (the smoke run of the tests).
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
+
+inline bool benchQuick()
+{
+    static const bool quick = qEnvironmentVariableIntValue("KAVELO_BENCH_QUICK") == 1;
+    return quick;
+}
+
+// The full size, or the quick one in a quick run.
+inline int benchSize(int full, int quick) { return benchQuick() ? quick : full; }
+
+// A number of timed runs, cut to a few in a quick run.
+inline int benchRuns(int runs) { return benchQuick() ? std::min(runs, 3) : runs; }
+
+struct BenchFigure {
+    QString measure;
+    QString size;                    // the data it ran over, e.g. "100,000 products"
+    double medianMs = 0;
+    std::optional<double> p95Ms;
+    std::optional<double> targetMs;  // met when the p95 (or the median alone) is within it
+    QString baseline;                // the measure of the raw-SQL figure it is compared with
+    // Instead of a time: the most the median may be of the baseline's (scripts/bench judges it).
+    std::optional<double> targetRatio;
+};
+
+inline void reportFigure(const BenchFigure &f)
+{
+    const double judged = f.p95Ms.value_or(f.medianMs);
+    std::fprintf(stderr, "%-62s median %8.2f ms", qUtf8Printable(f.measure), f.medianMs);
+    if (f.p95Ms)
+        std::fprintf(stderr, "  p95 %8.2f ms", *f.p95Ms);
+    if (f.targetMs)
+        std::fprintf(stderr, "  (target %g ms: %s)", *f.targetMs, judged <= *f.targetMs ? "met" : "missed");
+    std::fprintf(stderr, "\n");
+    const QString path = qEnvironmentVariable("KAVELO_BENCH_FIGURES");
+    if (path.isEmpty())
+        return;
+    QFile out(path);
+    if (!out.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const auto number = [](std::optional<double> v) { return v ? QString::number(*v, 'f', 2) : QStringLiteral("-"); };
+    const auto text = [](QString s) {
+        s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return s.isEmpty() ? QStringLiteral("-") : s;
+    };
+    const QString target = f.targetRatio ? QString::number(*f.targetRatio, 'f', 2) + QLatin1Char('x') : number(f.targetMs);
+    const QStringList fields{text(f.measure), text(f.size), number(f.medianMs), number(f.p95Ms), target, text(f.baseline)};
+    out.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+}
+
+// The median and 95th percentile of samples in milliseconds.
+inline BenchFigure figureOf(QString measure, QString size, std::vector<double> ms, std::optional<double> targetMs = {},
+                            QString baseline = {})
+{
+    BenchFigure f{std::move(measure), std::move(size), 0, std::nullopt, targetMs, std::move(baseline)};
+    if (ms.empty())
+        return f;
+    std::sort(ms.begin(), ms.end());
+    f.medianMs = ms[ms.size() / 2];
+    if (ms.size() > 1)
+        f.p95Ms = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    return f;
+}
+
+// Times op over `runs` runs (op gets the run's number) and reports the figure.
+inline BenchFigure timeFigure(QString measure, QString size, int runs, const std::function<void(int)> &op,
+                              std::optional<double> targetMs = {}, QString baseline = {})
+{
+    std::vector<double> ms;
+    ms.reserve(std::size_t(std::max(runs, 0)));
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        op(k);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    BenchFigure f = figureOf(std::move(measure), std::move(size), std::move(ms), targetMs, std::move(baseline));
+    reportFigure(f);
+    return f;
+}
