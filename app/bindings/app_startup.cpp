@@ -1,5 +1,7 @@
 #include "bindings/app_startup.h"
 
+#include "core/widgets/popup_background.h"
+
 #include "views/sync/global_sync_banner.h"
 #include "views/sync/pending_uploads_badge.h"
 #include "views/chat/widgets/floating_chat_button.h"
@@ -108,6 +110,7 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         ThemeManager::applyOverlayStyle(ThemeManager::overlayStyleFor(dark));
         ThemeManager::loadFonts();
         ThemeManager::applyToApplication(dark);
+        PopupBackground::install();
         AppScrollBehavior::install();
 
         trace << QStringLiteral("rootView");

@@ -1,5 +1,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/observable.h"
+#include "core/widgets/barcode_wedge_scope.h"
+#include "support/eventually.h"
 #include "views/categories/widgets/category_dropdown_manual.h"
 
 #include <QApplication>
@@ -244,4 +246,58 @@ TEST_F(ItemDropdownTest, ThePanelHangsSixtyBelowTheBoxAtItsWidth)
     QTest::mouseClick(panel->parentWidget()->findChild<QWidget *>("dropdownBarrier"), Qt::LeftButton, {}, QPoint(5, 700));
     EXPECT_FALSE(d->isOpen());
     EXPECT_EQ(cleared, 1);
+}
+
+// A person types into the open list under an application-wide scanner watch (as on the scanning
+// screens) while the caller's search answers come back late and out of order: the field holds exactly
+// what was typed and the list shows the rows of the whole text.
+TEST_F(ItemDropdownTest, LateAndReorderedAnswersNeverTouchTheTypedText)
+{
+    const QStringList catalogue{"Amoxicillin 250 mg", "Amoxicillin 500 mg", "Amlodipine 5 mg", "Ampicillin 1 g", "Brufen"};
+    const auto answer = [&catalogue](const QString &query) {
+        QStringList rows;
+        for (const QString &name : catalogue)
+            if (name.contains(query, Qt::CaseInsensitive))
+                rows << name;
+        return rows;
+    };
+    auto *scope = new BarcodeWedgeScope(new QWidget, [](const QString &) {}, true, window.get());
+    scope->setGeometry(0, 600, 10, 10);
+    scope->show();
+    Args a = base();
+    a.items = catalogue;
+    CategoryDropdownManual *d = make(a);
+    QApplication::setActiveWindow(window.get());
+    openByTap(d);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == field(d));
+    QLineEdit *input = field(d);
+    const QString typed = QStringLiteral("Amoxicillin 2");
+    QStringList pending; // queries asked, not yet answered
+    const auto deliver = [&](const QString &query) {
+        Args next = d->args();
+        next.searchResults = answer(query);
+        d->setArgs(next);
+    };
+    for (int i = 0; i < typed.size(); ++i) {
+        const int k = typed[i] == ' ' ? int(Qt::Key_Space) : typed[i].toUpper().unicode();
+        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, QString(typed[i]));
+        down.setTimestamp(ulong(50'000 + i * 60));
+        QApplication::sendEvent(window->windowHandle(), &down);
+        d->_fireDebounce();
+        if (!searched.isEmpty())
+            pending << searched.takeFirst();
+        // Every third key the answers asked so far arrive, the newest first.
+        if (i % 3 == 2)
+            while (!pending.isEmpty())
+                deliver(pending.takeLast());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EVENTUALLY_WITHIN(input->text() == typed, 3000);
+    d->_fireDebounce();
+    pending << searched;
+    while (!pending.isEmpty())
+        deliver(pending.takeLast()); // the oldest, broadest answer comes last
+    ASSERT_EVENTUALLY(d->shownRows() == QStringList{"Amoxicillin 250 mg"});
+    EXPECT_EQ(input->text(), typed);
+    EXPECT_TRUE(d->isOpen());
 }

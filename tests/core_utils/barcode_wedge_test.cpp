@@ -1,5 +1,7 @@
 #include "qt_printers.h"
 #include "core/utils/barcode_wedge.h"
+#include "support/eventually.h"
+#include "core/utils/clock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -86,6 +88,64 @@ TEST(BarcodeWedge, ShortRunsAndSlowTypingPassOn)
     EXPECT_FALSE(rig.press(1600, Qt::Key_Return));
     EXPECT_TRUE(rig.codes.isEmpty());
     EXPECT_EQ(rig.field->text(), QStringLiteral("ABabcdef"));
+}
+
+// A person's keys, at a pace, reach the wedge either as they were typed or all at once after a busy
+// moment of the program (their platform times still apart): none is lost, none becomes a code.
+TEST(BarcodeWedge, TypedKeysAreNeverLostWhateverThePaceOrTheDelivery)
+{
+    const QString typed = QStringLiteral("Amoxicillin ");
+    struct Case {
+        int paceMs;
+        bool stamped; // the events carry the platform's time and arrive together
+    };
+    for (const Case c : {Case{30, false}, Case{60, false}, Case{100, false}, Case{30, true}, Case{60, true}, Case{100, true},
+                         Case{150, true}}) {
+        SCOPED_TRACE(testing::Message() << c.paceMs << " ms" << (c.stamped ? ", delivered together" : ""));
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QStringList codes;
+        qint64 nowUs = 0;
+        BarcodeWedge wedge([&codes](const QString &code) { codes << code; });
+        Clock::setNowMicrosForTesting([&nowUs] { return nowUs; });
+        for (int i = 0; i < typed.size(); ++i) {
+            const QString text(typed[i]);
+            QKeyEvent down(QEvent::KeyPress, typed[i] == ' ' ? int(Qt::Key_Space) : typed[i].toUpper().unicode(), Qt::NoModifier,
+                           text);
+            if (c.stamped)
+                down.setTimestamp(ulong(1000 + i * c.paceMs)); // the clock stands still: all handled at one moment
+            else
+                nowUs = qint64(i) * c.paceMs * 1000;
+            if (!wedge.handleKey(down))
+                QApplication::sendEvent(field, &down);
+        }
+        // The last keys of a fast run come back a moment after it.
+        ASSERT_EVENTUALLY_WITHIN(field->text() == typed, 2000);
+        EXPECT_EQ(wedge.heldKeys(), 0);
+        EXPECT_TRUE(codes.isEmpty());
+        Clock::setNowMicrosForTesting(nullptr);
+    }
+}
+
+TEST(BarcodeWedge, AScannerBurstStaysACodeAndAnEnterAfterAPauseIsTyped)
+{
+    WedgeRig rig;
+    for (int i = 0; i < 5; ++i)
+        rig.typeChar(i * 5, QChar('1' + i));
+    EXPECT_EQ(rig.wedge.heldKeys(), 3);
+    EXPECT_TRUE(rig.press(25, Qt::Key_Return));
+    EXPECT_EQ(rig.codes, QStringList{QStringLiteral("12345")});
+    EXPECT_EQ(rig.wedge.heldKeys(), 0); // the code's keys are not given back
+
+    // Typed fast, then Enter after a pause: the run was typing, its keys come back and Enter passes on.
+    for (int i = 0; i < 4; ++i)
+        rig.typeChar(3000 + i * 20, QChar('a' + i));
+    EXPECT_FALSE(rig.press(3200, Qt::Key_Return));
+    EXPECT_EQ(rig.codes.size(), 1);
+    EXPECT_TRUE(rig.field->text().endsWith(QStringLiteral("abcd")));
 }
 
 TEST(BarcodeWedge, RepeatWindowDropsTheSameCode)

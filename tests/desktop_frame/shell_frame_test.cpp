@@ -4,11 +4,15 @@
 #include "frame_fixture.h"
 
 #include "core/routers/route_table.h"
+#include "support/await_task.h"
 #include "views/shell/header.h"
+#include "views/sync/pending_uploads_badge.h"
 #include "views/ads/screens/ads_screen.h"
 #include "views/ads/screens/desktop_shell.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -101,6 +105,114 @@ TEST_F(ShellFrameTest, EveryDrawerEntryOpensInsideTheFrameUnderTheHeader)
     EXPECT_EQ(controller.index(), 0);
     EXPECT_EQ(shell->content()->currentWidget()->objectName(), "shell_page_0");
     EXPECT_EQ(stack->currentWidget(), shell);
+}
+
+// Screens without a header of their own (as the purchase workspace and the stocktaking list are built)
+// and pages that a section pushes stand under the shell's header: the rail comes back from it, back
+// leads out of a pushed page, and a pushed page still gives its result.
+TEST_F(ShellFrameTest, ScreensWithoutAHeaderAndPagesASectionPushesStandUnderTheHeader)
+{
+    manager = true;
+    window.resize(1280, 720);
+    const QStringList bare{"/purchasing_items_screen", "/inventory_screen"};
+    for (const QString &route : bare)
+        RouteTable::setScreen(route, [](const QVariantMap &) -> QWidget * {
+            auto *screen = new QLabel("a screen without a header");
+            screen->setObjectName("bare_screen");
+            return screen;
+        });
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    auto &controller = registry->get<DrawerScreenController>();
+    const QList<DrawerEntity> entries = OrgFeatureDrawerFilter::apply(getDrawerItems(AppLanguage::English));
+    for (const QString &route : bare) {
+        SCOPED_TRACE(route.toStdString());
+        int index = -1;
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries.at(i).routeName == route)
+                index = i;
+        ASSERT_GE(index, 0);
+        if (!controller.railVisible.get()) {
+            visibleHeader(shell)->findChild<QToolButton *>("header_nav")->click();
+            ASSERT_EVENTUALLY(shell->rail()->isVisible());
+        }
+        shell->drawer()->findChild<QToolButton *>("drawer_item_" + route)->click();
+        ASSERT_EVENTUALLY(controller.index() == index && visibleHeader(shell) != nullptr);
+        Header *header = visibleHeader(shell);
+        EXPECT_EQ(header->sectionName(), entries.at(index).title);
+        EXPECT_EQ(header->navigationKind(), "rail");
+        QWidget *page = shell->content()->currentWidget();
+        auto *screen = page->findChild<QLabel *>("bare_screen");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_GE(screen->mapTo(page, QPoint(0, 0)).y(), header->mapTo(page, QPoint(0, header->height())).y() - 1);
+        // The rail folded after the choice: the header brings it back.
+        if (!controller.railVisible.get()) {
+            header->findChild<QToolButton *>("header_nav")->click();
+            ASSERT_EVENTUALLY(shell->rail()->isVisible());
+        }
+
+        // A page that the section pushes: under a header whose back returns to the section.
+        AppNavigator::push("PageFromTheSection", new QLabel("pushed"));
+        QWidget *top = stack->currentWidget();
+        ASSERT_NE(top, shell);
+        auto *pushedHeader = top->findChild<Header *>();
+        ASSERT_NE(pushedHeader, nullptr);
+        ASSERT_EVENTUALLY(pushedHeader->isVisible());
+        EXPECT_EQ(pushedHeader->navigationKind(), "back");
+        pushedHeader->findChild<QToolButton *>("header_nav")->click();
+        ASSERT_EVENTUALLY(stack->currentWidget() == shell);
+        EXPECT_EQ(controller.index(), index);
+        EXPECT_EQ(shell->content()->currentWidget(), page);
+    }
+
+    auto *page = new QLabel("gives a result");
+    QCoro::Task<QVariant> result = AppNavigator::pushForResult("ResultPage", page);
+    EXPECT_TRUE(stack->currentWidget()->isAncestorOf(page));
+    AppNavigator::pop(QVariant(42));
+    EXPECT_EQ(awaitTask(std::move(result)).toInt(), 42);
+    EXPECT_EQ(stack->currentWidget(), shell);
+    for (const QString &route : bare)
+        RouteTable::setScreen(route, nullptr);
+}
+
+// Where the pending-upload badge starts it covers no text, field or button of the shell, at the
+// smallest and a large window, in both directions.
+TEST_F(ShellFrameTest, ThePendingUploadBadgeStartsWhereItCoversNothing)
+{
+    manager = true;
+    PendingUploadsBadge::lastPosition().reset();
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+        for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (language == AppLanguage::Arabic ? " rtl" : " ltr"));
+            activeLanguageObs().set(language);
+            qApp->setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            window.resize(size);
+            auto *shell = new DesktopShell;
+            stack->addWidget(shell);
+            stack->setCurrentWidget(shell);
+            ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr);
+            QCoreApplication::processEvents();
+            const QRect badge(PendingUploadsBadge::defaultPosition(window.size()), QSize(PendingUploadsBadge::kWidth, 32));
+            for (QWidget *w : window.findChildren<QWidget *>()) {
+                if (!w->isVisible() || w == shell || w->isAncestorOf(shell))
+                    continue;
+                QRect covered(w->mapTo(&window, QPoint(0, 0)), w->size());
+                if (auto *label = qobject_cast<QLabel *>(w)) {
+                    if (label->text().isEmpty() && !label->pixmap())
+                        continue;
+                    // A label's ink, not its stretched box.
+                    const QSize text = label->sizeHint().boundedTo(label->size());
+                    covered = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, covered);
+                } else if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w)) {
+                    continue;
+                }
+                EXPECT_FALSE(covered.intersects(badge)) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+            stack->removeWidget(shell);
+            delete shell;
+        }
 }
 
 TEST_F(ShellFrameTest, APageWithoutAScreenOutsideTheShellHasABackButton)

@@ -136,7 +136,9 @@ TEST_F(PillTest, BadgePositionIsClampedAndTapNeedsLessThanEightPixels)
     EXPECT_EQ(PendingUploadsBadge::clamp(QPoint(-5, -5), window, 20), QPoint(0, 20));
     PendingUploadsBadge::lastPosition().reset();
     PendingUploadsBadge first;
-    EXPECT_EQ(first.positionInUse(window), QPoint(16, 720 - 120 - 32));
+    // On the desktop it starts in the header's middle; on a narrow window at the lower start corner.
+    EXPECT_EQ(first.positionInUse(window), QPoint(600, 24));
+    EXPECT_EQ(first.positionInUse(QSize(1000, 720)), QPoint(16, 720 - 120 - 32));
     first.position.set(QPoint(300, 200));
     int taps = 0;
     first.onTap = [&taps] { ++taps; };

@@ -5,6 +5,7 @@
 #include "models/pos/pos_invoice_math.h"
 #include "services/fifo_cogs_service/fifo_cogs_service.h"
 #include "core/utils/arabic_search.h"
+#include "views/categories/widgets/category_dropdown_manual.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -257,3 +258,40 @@ TEST_F(PosItemEntryTest, QuotesOfAnEarlierProductAreDropped)
 }
 
 } // namespace
+
+// Keys typed into the open item search at a person's pace reach the window together after a busy
+// moment (their platform times apart), while the screen redraws its entry between them as search
+// answers do: the field ends with exactly what was typed.
+TEST_F(PosItemEntryTest, ItemSearchKeepsEveryKeyTypedWhileTheEntryRedraws)
+{
+    clockStepMs = 0; // the keys are handled at one moment, as after a busy one
+    openPos();
+    auto *search = child<CategoryDropdownManual>("pos_item_search");
+    ASSERT_NE(search, nullptr);
+    const QString typed = QStringLiteral("Amoxicillin ");
+    for (int paceMs : {30, 60, 100, 150}) {
+        SCOPED_TRACE(testing::Message() << paceMs << " ms a key");
+        search->close();
+        search->open();
+        ASSERT_EVENTUALLY(search->isOpen() && QApplication::focusWidget() &&
+                          QApplication::focusWidget()->objectName() == "dropdownSearchField");
+        auto *input = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        static ulong stamp = 10'000;
+        stamp += 5'000;
+        for (int i = 0; i < typed.size(); ++i) {
+            const int k = typed[i] == ' ' ? int(Qt::Key_Space) : typed[i].toUpper().unicode();
+            QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, QString(typed[i]));
+            down.setTimestamp(stamp + ulong(i * paceMs));
+            QApplication::sendEvent(window.windowHandle(), &down);
+            QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, QString(typed[i]));
+            up.setTimestamp(stamp + ulong(i * paceMs + 10));
+            QApplication::sendEvent(window.windowHandle(), &up);
+            if (i % 3 == 1) // an answer lands: the entry is drawn again
+                emit screen->state().refresh(PointOfSalesScreenState::All);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EVENTUALLY_WITHIN(input->text() == typed, 3000);
+        EXPECT_TRUE(search->isOpen());
+        EXPECT_EQ(QApplication::focusWidget(), input);
+    }
+}

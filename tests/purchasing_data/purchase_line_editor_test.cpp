@@ -370,6 +370,15 @@ TEST_F(LineEditorTest, RestoringAndStorages)
     EXPECT_EQ(c->selectedStorageName, "Main");
     c->selectDefaultStorage("side");
     EXPECT_EQ(c->selectedStorageName, "Side");
+    // Cancel empties the invoice; the chosen storage stays, in the tab's stored header too.
+    c->invoiceNumberField.set("INV-7");
+    c->onSearchChanged("Pan", false);
+    c->clearActiveSlot();
+    EXPECT_EQ(c->invoiceNumberField.get(), "");
+    EXPECT_EQ(c->searchField.get(), "");
+    EXPECT_EQ(c->selectedStorageId, "side");
+    EXPECT_EQ(c->selectedStorageName, "Side");
+    EXPECT_EQ(c->activeSlot().header.defaultStorageId, "side");
     c->selectDefaultStorage("gone-too");
     c->setStorages({side});
     EXPECT_FALSE(c->selectedStorageId); // no main storage: none

@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include "bindings/registry.h"
 #include "controllers/header/header_controller.h"
 #include "core/utils/detach.h"
@@ -719,4 +720,47 @@ TEST_F(InventoryScreenTest, WithdrawalShowsThePreviewsWarningsOrItsBlock)
     awaitTask(screen->_onUnapprove(cardIndex(*screen, "a")));
     ASSERT_EVENTUALLY(snackIs(AppSnackBarType::warning, "Stocktaking unapproved successfully"));
     EXPECT_EQ(withdrawals, 1);
+}
+
+// A card in each language at the smallest and a large window: every row's name stands whole in its
+// place (on two lines when it must), and a title that opens in the other script still stands at the
+// start edge of the card.
+TEST_F(InventoryCardTest, RowNamesStandWholeAndTheTitleFollowsTheLayoutDirection)
+{
+    stocktaking("mixed", QString::fromUtf8("جرد مارس — March count"), "primary", "approved", "2026-03-01T10:00:00");
+    open();
+    ASSERT_EVENTUALLY(controller->stocktakingById("mixed").has_value());
+    const AppLanguage before = activeLanguage();
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+        for (const AppLanguage lang : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish}) {
+            SCOPED_TRACE(testing::Message() << size.width() << " " << int(lang));
+            const bool rtl = lang == AppLanguage::Arabic;
+            activeLanguageObs().set(lang);
+            QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            window.resize(size);
+            InventoryCard::Args a;
+            a.stocktaking = *controller->stocktakingById("mixed");
+            a.controller = controller.get();
+            auto *card = new InventoryCard(a);
+            window.layout()->addWidget(card);
+            card->show();
+            QCoreApplication::processEvents();
+            int names = 0;
+            for (QLabel *name : card->findChildren<QLabel *>("row_label")) {
+                if (!name->isVisible())
+                    continue;
+                ++names;
+                const QRect needed = name->fontMetrics().boundingRect(QRect(0, 0, name->width(), 10'000), Qt::TextWordWrap,
+                                                                        name->text());
+                EXPECT_LE(needed.width(), name->width()) << name->text().toStdString();
+                EXPECT_LE(needed.height(), name->height()) << name->text().toStdString();
+            }
+            EXPECT_GE(names, 5);
+            auto *title = card->findChild<QLabel *>("card_title");
+            EXPECT_EQ(title->text().isRightToLeft(), rtl);
+            EXPECT_TRUE(title->text().contains(QStringLiteral("March count")));
+            delete card;
+        }
+    activeLanguageObs().set(before);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -416,10 +416,12 @@ QCoro::Task<void> OrganizationProductsController::searchAllProductsForPos(QStrin
     const std::optional<QString> organizationId = _organizationId();
     if (trimmed.size() < 2 || !organizationId)
         co_return;
+    const int generation = ++posSearchGeneration_;
     isPosSearching = true;
     _update();
     const Result<PosCatalogSearchResult> result = co_await service_.searchAllProductsForPosDetailed(*organizationId, trimmed);
-    if (!self)
+    // An answer for an older text never replaces that of the text typed since.
+    if (!self || generation != self->posSearchGeneration_)
         co_return;
     if (result.isRight()) {
         posSearchResults = result.value().products;
@@ -439,6 +441,7 @@ QCoro::Task<void> OrganizationProductsController::searchAllProductsForPos(QStrin
 
 void OrganizationProductsController::clearDbSearch()
 {
+    ++posSearchGeneration_;
     posSearchResults.reset();
     posIngredientMatches.clear();
     isPosSearching = false;

@@ -102,4 +102,5 @@ private:
     std::shared_ptr<const QList<OrganizationProductModel>> readOnlyAll_;
     QPointer<OrganizationProductsWatch> watch_;
     bool updatePending_ = false;
+    int posSearchGeneration_ = 0; // the latest point-of-sale search wins
 };

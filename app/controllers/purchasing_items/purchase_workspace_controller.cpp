@@ -719,7 +719,11 @@ void PurchaseWorkspaceController::clearActiveSlot()
         fillTimer_->deleteLater();
         fillTimer_ = nullptr;
     }
-    _updateCurrentSlot(PurchaseDraftSlot::empty());
+    // The invoice empties; the storage the goods go into stays as chosen.
+    PurchaseDraftSlot cleared = PurchaseDraftSlot::empty();
+    cleared.header.defaultStorageId = selectedStorageId;
+    cleared.header.defaultStorageName = selectedStorageName;
+    _updateCurrentSlot(cleared);
     _restoreActiveSlot();
     selectedSupplierId.reset();
     selectedSupplierName.reset();

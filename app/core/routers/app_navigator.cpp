@@ -19,11 +19,25 @@ QHash<QWidget *, QPointer<Completion>> &sinks()
     static QHash<QWidget *, QPointer<Completion>> s;
     return s;
 }
+
+// The frames of framed pages, each with the page it holds.
+QHash<QWidget *, QPointer<QWidget>> &framedPages()
+{
+    static QHash<QWidget *, QPointer<QWidget>> f;
+    return f;
+}
+}
+
+std::function<QWidget *(QWidget *)> &AppNavigator::pageFrame()
+{
+    static std::function<QWidget *(QWidget *)> frame;
+    return frame;
 }
 
 void AppNavigator::finish(QWidget *page, const QVariant &result)
 {
-    const QPointer<Completion> sink = sinks().take(page);
+    const QPointer<QWidget> inner = framedPages().take(page);
+    const QPointer<Completion> sink = sinks().take(inner ? inner.data() : page);
     if (sink)
         sink->complete(result);
 }
@@ -53,7 +67,9 @@ QWidget *AppNavigator::top()
     return s && s->count() ? s->widget(s->count() - 1) : nullptr;
 }
 
-void AppNavigator::push(const QString &name, QWidget *page)
+void AppNavigator::push(const QString &name, QWidget *page) { _show(name, page, true); }
+
+void AppNavigator::_show(const QString &name, QWidget *page, bool framed)
 {
     QStackedWidget *s = stack();
     if (!s) {
@@ -61,15 +77,23 @@ void AppNavigator::push(const QString &name, QWidget *page)
         return;
     }
     page->setObjectName(name);
-    s->addWidget(page);
-    s->setCurrentWidget(page);
+    QWidget *shown = framed && pageFrame() ? pageFrame()(page) : page;
+    if (!shown)
+        shown = page;
+    if (shown != page) {
+        shown->setObjectName(name);
+        framedPages().insert(shown, page);
+        QObject::connect(shown, &QObject::destroyed, [shown] { framedPages().remove(shown); });
+    }
+    s->addWidget(shown);
+    s->setCurrentWidget(shown);
     currentRouteObs().set(name);
 }
 
 void AppNavigator::replace(const QString &name, QWidget *page)
 {
     QWidget *old = top();
-    push(name, page);
+    _show(name, page, false);
     if (old && stack()) {
         stack()->removeWidget(old);
         finish(old, QVariant());
@@ -84,7 +108,7 @@ void AppNavigator::clearAndShow(const QString &name, QWidget *page)
     if (s)
         for (int i = 0; i < s->count(); ++i)
             old << s->widget(i);
-    push(name, page);
+    _show(name, page, false);
     if (!stack())
         return;
     for (QWidget *w : old) {

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 class QStackedWidget;
 class QWidget;
 
@@ -30,8 +32,13 @@ public:
     static void clearAndShow(const QString &name, QWidget *page);
     static bool pop();
     static QWidget *top();
+    // What a pushed page stands in: the shell installs a frame that puts its header above a page that
+    // has none, so that every page pushed from a section keeps the header and its way back. Returns
+    // the page itself, or a new widget that holds it. Replaced and cleared stacks show pages as given.
+    static std::function<QWidget *(QWidget *page)> &pageFrame();
 
 private:
     static QPointer<QStackedWidget> &stackRef();
+    static void _show(const QString &name, QWidget *page, bool framed);
     static void finish(QWidget *page, const QVariant &result);
 };

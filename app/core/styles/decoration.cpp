@@ -100,16 +100,21 @@ QString BoxDecoration::styleSheet(Qt::LayoutDirection direction) const
     return css;
 }
 
-QStringList appFontFamilies()
+QStringList appFontFallbacks()
 {
-    return {QStringLiteral("Cairo"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")};
+    // Symbols, arrows and emoji that the text faces lack draw from these (Debian's fonts-noto-core and
+    // fonts-noto-color-emoji) instead of as empty boxes, without Qt searching every installed font.
+    return {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans"),         QStringLiteral("Noto Sans Symbols"),
+            QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Noto Sans Math"), QStringLiteral("Noto Color Emoji")};
 }
+
+QStringList appFontFamilies() { return QStringList{QStringLiteral("Cairo")} + appFontFallbacks(); }
 
 QFont TextStyle::font(const QFont &base) const
 {
     QFont f = base;
     if (!family.isEmpty())
-        f.setFamilies({family, QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")});
+        f.setFamilies(QStringList{family} + appFontFallbacks());
     setFontPixelSize(f, fontSize);
     f.setWeight(QFont::Weight(std::clamp(fontWeight, 100, 900)));
     if (letterSpacing != 0)

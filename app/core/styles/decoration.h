@@ -89,6 +89,8 @@ struct TextStyle {
 
 // The families every text of the interface uses, the bundled one first.
 QStringList appFontFamilies();
+// The families after the interface's own face: Arabic and Latin text, then symbols and emoji.
+QStringList appFontFallbacks();
 
 // Sets a size in logical pixels on a font; fractional sizes go through the point size.
 void setFontPixelSize(QFont &font, double px);

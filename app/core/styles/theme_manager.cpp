@@ -1,5 +1,7 @@
 #include "core/styles/theme_manager.h"
 
+#include "core/styles/decoration.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -126,7 +128,7 @@ bool ThemeManager::loadFonts()
 QFont ThemeManager::font(int pixelSize, int weight)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Cairo"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")});
+    f.setFamilies(appFontFamilies());
     f.setPixelSize(pixelSize);
     f.setWeight(static_cast<QFont::Weight>(weight));
     return f;

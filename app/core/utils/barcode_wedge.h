@@ -5,7 +5,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -14,6 +19,13 @@ class QKeyEvent;
 // person typing, swallows the burst's keys and hands the finished code to a callback. A plain object fed
 // through handleKey; its owner installs an application-level key filter (BarcodeWedgeKeyFilter) for its
 // lifetime.
+//
+// Times are the events' own (the moment the platform saw the key), so keys that a busy moment of the
+// program delivers together keep the gaps they were typed with; events without a time, and every
+// event of a wedge given its own clock, read the clock.
+// A run of swallowed keys that no Enter or Tab ends was typed by a person after all: its keys go back
+// to the control that had the focus, in their order, as soon as the run is over (the next key after the
+// gap, or a short timer after its last key), so no typed key is lost.
 class BarcodeWedge {
 public:
     using ScanCallback = std::function<void(const QString &)>;
@@ -22,6 +34,8 @@ public:
     static constexpr qint64 maxKeyGapUs = 70'000;
     static constexpr int minCodeLength = 3;
     static constexpr qint64 repeatWindowUs = 1'500'000;
+    // How long after the last swallowed key the run is taken for typing and given back.
+    static constexpr int giveBackAfterMs = 90;
 
     explicit BarcodeWedge(ScanCallback onScan, std::function<void()> onBurstStart = nullptr,
                           MicrosClock clock = nullptr);
@@ -31,8 +45,19 @@ public:
     // Empties the buffer and leaves any burst; the memory of the last code survives.
     void reset();
     bool inBurst() const { return inBurst_; }
+    // Swallowed keys of the current run not yet given back.
+    int heldKeys() const { return int(held_.size()); }
+    // Gives the held keys back now (the timer does it by itself).
+    void giveBack();
 
 private:
+    struct HeldKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    qint64 _timeOf(const QKeyEvent &event) const;
+    void _hold(const QKeyEvent &event);
     bool _inFlight(qint64 now);
     bool _isDuplicate(const QString &code, qint64 now);
     bool finishCode(qint64 now, bool swallowShort);
@@ -40,11 +65,15 @@ private:
     ScanCallback onScan_;
     std::function<void()> onBurstStart_;
     MicrosClock clock_;
+    bool ownClock_ = false;
     QString buffer_;
     std::optional<qint64> lastKeyTime_;
     std::optional<QString> lastCode_;
     std::optional<qint64> lastCodeTime_;
     bool inBurst_ = false;
+    QList<HeldKey> held_;
+    QPointer<QWidget> heldTarget_;
+    std::unique_ptr<QTimer> giveBackTimer_;
 };
 
 // Records the focused text field's value when a burst starts and puts it back before the owner acts on

@@ -126,3 +126,10 @@ QString isolatedText(const QString &text)
         return text;
     return QChar(0x2068) + text + QChar(0x2069);
 }
+
+QString textInLayoutDirection(const QString &text, bool rtl)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(rtl ? 0x200F : 0x200E) + isolatedText(text);
+}

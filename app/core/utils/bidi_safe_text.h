@@ -22,3 +22,7 @@ bool hasRtlText(const QString &text);
 // The text between a first-strong isolate and its closing mark: shown in a paragraph of the other
 // direction it keeps its own, so an English sentence in a right-to-left layout ends with its full stop.
 QString isolatedText(const QString &text);
+
+// The text as a line of a layout of the given direction: it stands at the layout's start edge whatever
+// script it begins with, and keeps its own order inside (a direction mark, then the isolated text).
+QString textInLayoutDirection(const QString &text, bool rtl);

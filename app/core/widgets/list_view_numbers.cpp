@@ -3,6 +3,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_number_widget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -33,6 +34,7 @@ ListViewNumbers::ListViewNumbers(Args args, QWidget *parent) : QWidget(parent), 
     rowLayout_->setContentsMargins(0, 0, 0, 0);
     rowLayout_->setSpacing(5);
     scroll_->setWidget(row_);
+    scroll_->horizontalScrollBar()->installEventFilter(this);
     scrollAnimation_ = new QPropertyAnimation(scroll_->horizontalScrollBar(), "value", this);
     scrollAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
     rebuild();
@@ -112,6 +114,21 @@ void ListViewNumbers::rebuild()
         addChip_ = nullptr;
     }
     rowLayout_->addStretch(desktop_ ? 1 : 100);
+    _fitHeight();
+}
+
+void ListViewNumbers::_fitHeight()
+{
+    const QScrollBar *bar = scroll_->horizontalScrollBar();
+    const int chips = row_->sizeHint().height();
+    scroll_->setFixedHeight(chips + (bar->isVisibleTo(scroll_) ? bar->sizeHint().height() : 0));
+}
+
+bool ListViewNumbers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scroll_->horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QTimer::singleShot(0, this, [this] { _fitHeight(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListViewNumbers::_onTap(int index)

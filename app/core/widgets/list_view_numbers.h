@@ -46,8 +46,11 @@ public:
 protected:
     void showEvent(QShowEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The strip is as tall as its chips plus the scroll bar while that shows, so the bar never covers them.
+    void _fitHeight();
     void rebuild();
     void revealActiveTabAfterFrame(bool animate);
 

@@ -1,5 +1,7 @@
 #include "views/invoices/invoice_history_screen.h"
 
+#include "core/helper/image_helper.h"
+
 #include "bindings/registry.h"
 #include "controllers/invoices/invoice_history_controller.h"
 #include "core/error/app_errors.h"
@@ -189,6 +191,16 @@ private:
     QColor color_;
 };
 
+// An icon of the set, drawn at the given size in the colour.
+QLabel *iconLabel(const QString &icon, int px, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("icon_") + icon);
+    l->setPixmap(ImageHelper::appSvgImage(icon, color, px, px));
+    l->setFixedSize(px, px);
+    return l;
+}
+
 // _infoChip: a 14-pixel icon and a 12-pixel text in the secondary text colour.
 QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, const QString &name)
 {
@@ -197,7 +209,7 @@ QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, con
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(label(icon, 14, false, ColorsManager::grayLight500(), w, {}, true));
+    row->addWidget(iconLabel(icon, 14, ColorsManager::grayLight500(), w));
     row->addWidget(label(text, 12, false, ColorsManager::grayLight500(), w, QStringLiteral("text")));
     return w;
 }
@@ -319,7 +331,8 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(QStringList initialMethods, QWidget *
     searchRow->addWidget(filterButton_);
     auto *refresh = new QToolButton(body);
     refresh->setObjectName(QStringLiteral("invoiceHistoryRefresh"));
-    refresh->setText(QStringLiteral("⟳"));
+    refresh->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("repeat"), palette().color(QPalette::WindowText), 20, 20)));
+    refresh->setIconSize(QSize(20, 20));
     refresh->setFixedSize(40, 40);
     connect(refresh, &QToolButton::clicked, this, [this] {
         if (controller_)
@@ -626,7 +639,8 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(label(isReturn ? QStringLiteral("↩") : QStringLiteral("🧾"), 16, false, isReturn ? kGreen : QColor(), card, {}, true));
+    head->addWidget(iconLabel(isReturn ? QStringLiteral("receipt-refund") : QStringLiteral("receipt-item"), 16,
+                              isReturn ? kGreen : palette().color(QPalette::WindowText), card));
     auto *number = label(_shortId(id), 14, true, QColor(), card, QStringLiteral("invoiceCardId"));
     if (cancelled) {
         QFont f = number->font();
@@ -652,7 +666,7 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     column->addLayout(head);
 
     auto *second = new QHBoxLayout;
-    second->addWidget(infoChip(QStringLiteral("👤"), customerName.isEmpty() ? tx(u"زبون طيار", u"Pilot customer", u"Pilot müşteri")
+    second->addWidget(infoChip(QStringLiteral("user"), customerName.isEmpty() ? tx(u"زبون طيار", u"Pilot customer", u"Pilot müşteri")
                                                                          : customerName,
                                card, QStringLiteral("invoiceCardCustomer")));
     second->addStretch(1);
@@ -661,7 +675,7 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     column->addLayout(second);
 
     if (!employee.isEmpty())
-        column->addWidget(infoChip(QStringLiteral("🪪"), employee, card, QStringLiteral("invoiceCardEmployee")));
+        column->addWidget(infoChip(QStringLiteral("id-badge"), employee, card, QStringLiteral("invoiceCardEmployee")));
 
     if (!isReturn && split.debt > 0.005) {
         auto *money = new QHBoxLayout;
@@ -676,7 +690,7 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     }
 
     auto *footer = new QHBoxLayout;
-    footer->addWidget(infoChip(QStringLiteral("🕒"), _formatDate(RowValues::toOptionalText(row.value(QStringLiteral("created_at")))),
+    footer->addWidget(infoChip(QStringLiteral("time"), _formatDate(RowValues::toOptionalText(row.value(QStringLiteral("created_at")))),
                                card, QStringLiteral("invoiceCardDate")));
     footer->addStretch(1);
     if (!isReturn && !cancelled && !unsent) {

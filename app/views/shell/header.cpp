@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 QPushButton *crumb(QWidget *parent, const QString &name, const QString &text, const QColor &colour, bool clickable)
@@ -170,7 +171,11 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
         if (navKind_ == QLatin1String("rail")) {
             controller().toggleRail();
         } else if (navKind_ == QLatin1String("back")) {
-            if (!AppNavigator::pop() && !inShell())
+            // Back returns to the page below, in the section it was opened from; only with nothing
+            // below does it lead home.
+            if (AppNavigator::pop())
+                return;
+            if (!inShell())
                 goHome();
             Registry::instance().get<DrawerScreenController>().setIndex(0);
         }
@@ -330,4 +335,18 @@ void Header::rebuild()
         connect(sub, &QPushButton::clicked, this, [] { AppNavigator::pop(); });
         titleRow_->addWidget(sub);
     }
+}
+
+QWidget *framedUnderHeader(QWidget *screen)
+{
+    if (!screen || screen->findChild<Header *>())
+        return screen;
+    auto *frame = new QWidget;
+    frame->setObjectName(QStringLiteral("shell_header_frame"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new Header(true, std::nullopt, std::nullopt, false, std::nullopt, false, false, frame));
+    column->addWidget(screen, 1);
+    return frame;
 }

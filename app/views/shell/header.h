@@ -68,3 +68,8 @@ private:
     QuickPharmacySwitcher *switcher_ = nullptr;
     QString section_;
 };
+
+// The screen as the shell frames it: the screen itself when it shows a header of its own, else a page
+// with the shell's header above the screen, so that the rail, back and the rest of the bar stay within
+// reach whatever the screen's own layout.
+QWidget *framedUnderHeader(QWidget *screen);

@@ -5,7 +5,11 @@
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "core/routers/route_table.h"
 #include "views/shell/header.h"
+#include "core/routers/app_navigator.h"
+#include "views/ads/screens/desktop_shell.h"
 #include "views/shell/org_active_gate.h"
+
+#include <QStackedWidget>
 
 namespace {
 
@@ -16,6 +20,18 @@ const bool kRouteFrameInstalled = [] {
         if (!Registry::hasInstance() || !Registry::instance().isRegistered<DrawerScreenController>())
             return nullptr;
         return new Header(true, std::nullopt, std::nullopt, false, std::nullopt, false, false, parent);
+    };
+    // A page pushed over the shell stands under the header, with its back.
+    AppNavigator::pageFrame() = [](QWidget *page) -> QWidget * {
+        QStackedWidget *stack = AppNavigator::stack();
+        if (!stack || !Registry::hasInstance() || !Registry::instance().isRegistered<DrawerScreenController>())
+            return page;
+        for (int i = 0; i < stack->count(); ++i) {
+            QWidget *below = stack->widget(i);
+            if (qobject_cast<DesktopShell *>(below) || below->findChild<DesktopShell *>())
+                return framedUnderHeader(page);
+        }
+        return page;
     };
     return true;
 }();

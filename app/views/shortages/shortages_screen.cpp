@@ -287,7 +287,7 @@ void ShortagesScreen::build()
     addWide_->setObjectName(QStringLiteral("shortages_add"));
     connect(addWide_, &QPushButton::clicked, this, [this] { startDetached(_add(), this); });
     toolbar->addWidget(addWide_);
-    addIcon_ = iconButton(QStringLiteral("＋"), QStringLiteral("shortages_add_icon"), page);
+    addIcon_ = iconButton(QStringLiteral("+"), QStringLiteral("shortages_add_icon"), page);
     addIcon_->setAutoRaise(false);
     connect(addIcon_, &QToolButton::clicked, this, [this] { startDetached(_add(), this); });
     toolbar->addWidget(addIcon_);
@@ -373,7 +373,7 @@ void ShortagesScreen::build()
     empty->setObjectName(QStringLiteral("shortages_empty"));
     auto *ev = new QVBoxLayout(empty);
     ev->addStretch();
-    auto *emptyIcon = new QLabel(QStringLiteral("☰＋"), empty);
+    auto *emptyIcon = new QLabel(QStringLiteral("☰+"), empty);
     emptyIcon->setStyleSheet(QStringLiteral("font-size: 28px; color: #9E9E9E;"));
     ev->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     emptyTitle_ = new QLabel(empty);
@@ -432,7 +432,7 @@ void ShortagesScreen::retranslate()
 {
     search_->setPlaceholderText(tx(u"ابحث في القائمة", u"Search the list", u"Listede ara"));
     scan_->setToolTip(tx(u"مسح الباركود", u"Scan barcode", u"Barkod tara"));
-    addWide_->setText(QStringLiteral("＋ ") + addItemText());
+    addWide_->setText(QStringLiteral("+ ") + addItemText());
     addIcon_->setToolTip(addItemText());
     selectAll_->setText(tx(u"تحديد الكل", u"Select all", u"Tümünü seç"));
     clearSelection_->setText(tx(u"إلغاء التحديد", u"Clear selection", u"Seçimi temizle"));

@@ -3,6 +3,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "core/helper/image_helper.h"
 #include "bindings/registry.h"
+#include "core/utils/responsive.h"
 #include "services/upload/pending_uploads_service.h"
 #include "services/upload/sidelined_uploads_service.h"
 
@@ -88,16 +89,24 @@ void PendingUploadsBadge::rebuild()
 
 QPoint PendingUploadsBadge::clamp(QPoint p, QSize window, int top, int bottom)
 {
-    const int x = std::clamp(p.x(), 0, std::max(0, window.width() - 80));
+    const int x = std::clamp(p.x(), 0, std::max(0, window.width() - kWidth));
     const int y = std::clamp(p.y(), top, std::max(top, window.height() - bottom - 32));
     return {x, y};
 }
 
+QPoint PendingUploadsBadge::defaultPosition(QSize window, int top, int bottom)
+{
+    // On the desktop every page's lower corner holds a form, a list or the rail: the badge stands in the
+    // header's band, in the middle, where neither the breadcrumb (at the start) nor the bar's buttons
+    // (at the end) reach, whichever the direction.
+    if (Responsive::isDesktop(window.width()))
+        return {(window.width() - kWidth) / 2, top + 24};
+    return {16, window.height() - bottom - 120 - 32};
+}
+
 QPoint PendingUploadsBadge::positionInUse(QSize window, int top, int bottom) const
 {
-    const QPoint p = position.get() ? *position.get()
-                     : lastPosition() ? *lastPosition()
-                                      : QPoint(16, window.height() - bottom - 120 - 32);
+    const QPoint p = position.get() ? *position.get() : lastPosition() ? *lastPosition() : defaultPosition(window, top, bottom);
     return clamp(p, window, top, bottom);
 }
 

@@ -27,6 +27,9 @@ public:
 
     // The clamped position in use for a window size and safe-area padding.
     QPoint positionInUse(QSize window, int top = 0, int bottom = 0) const;
+    // Where a badge stands before anyone drags one.
+    static QPoint defaultPosition(QSize window, int top = 0, int bottom = 0);
+    static constexpr int kWidth = 80; // the width the clamp keeps inside the window
     static QPoint clamp(QPoint p, QSize window, int top = 0, int bottom = 0);
     static std::optional<QPoint> &lastPosition();
     // The parked-operation count: the parked-batch service's total when it is registered.

@@ -9,6 +9,7 @@
 #include "core/helper/image_helper.h"
 #include "core/routers/app_navigator.h"
 #include <QStackedWidget>
+#include "views/shell/header.h"
 #include "views/shell/org_active_gate.h"
 #include "core/routers/route_table.h"
 #include "views/shell/shell_session.h"
@@ -285,7 +286,7 @@ void DesktopShell::ensureBuilt(int index, const QList<DrawerEntity> &entries)
 {
     if (pages_.contains(index) || index < 0 || index >= entries.size())
         return;
-    auto *scope = new DesktopShellScope(getScreenForRoute(entries.at(index).routeName), content_);
+    auto *scope = new DesktopShellScope(framedUnderHeader(getScreenForRoute(entries.at(index).routeName)), content_);
     scope->setObjectName(QStringLiteral("shell_page_") + QString::number(index));
     pages_.insert(index, scope);
     builtOrder_ << index;

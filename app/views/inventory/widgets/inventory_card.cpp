@@ -1,5 +1,7 @@
 #include "views/inventory/widgets/inventory_card.h"
 
+#include "core/utils/bidi_safe_text.h"
+
 #include "bindings/registry.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "core/helper/currency_helper.h"
@@ -87,7 +89,10 @@ InventoryCard::InventoryCard(Args args, QWidget *parent) : AppTappable(nullptr, 
     tf.setBold(true);
     tf.setPixelSize(16);
     title->setFont(tf);
-    title->setText(title->fontMetrics().elidedText(s.title, Qt::ElideRight, desktop ? 420 : 220));
+    // A title that opens in the other script still stands at the start edge of the card.
+    title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    title->setText(textInLayoutDirection(title->fontMetrics().elidedText(s.title, Qt::ElideRight, desktop ? 420 : 220),
+                                         layoutDirection() == Qt::RightToLeft));
     title->setToolTip(s.title);
     titleRow->addWidget(title, 1);
     const QColor statusColor = _statusColor(s.status);
@@ -149,7 +154,9 @@ InventoryCard::InventoryCard(Args args, QWidget *parent) : AppTappable(nullptr, 
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto *label = new QLabel(imageKey, row);
-        label->setFixedWidth(desktop ? 100 : 80);
+        label->setObjectName(QStringLiteral("row_label"));
+        label->setFixedWidth(desktop ? 120 : 100); // as the other rows' names
+        label->setWordWrap(true);                    // a long name takes two lines, never a cut
         line->addWidget(label);
         if (s.image && !s.image->isEmpty()) {
             line->addWidget(_buildImagePreview(*s.image, desktop ? 56 : 48, row));
@@ -254,6 +261,7 @@ void InventoryCard::addRow(QWidget *host, const QString &objectName, const QStri
     auto *name = new QLabel(label, row);
     name->setObjectName(QStringLiteral("row_label"));
     name->setFixedWidth(Responsive::isDesktop(this) ? 120 : 100);
+    name->setWordWrap(true); // a long name takes two lines, never a cut
     name->setStyleSheet(QStringLiteral("color:%1;").arg(ColorsManager::grayLight700().name()));
     line->addWidget(name, 0, Qt::AlignTop);
     auto *text = new QLabel(row);

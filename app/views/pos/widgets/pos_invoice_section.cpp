@@ -135,6 +135,14 @@ public:
         : fill_(fill), border_(border), focusBorder_(focusBorder)
     {
         setTextMargins(1, 1, 1, 1); // where the border was
+        connect(this, &QLineEdit::textChanged, this, [this] { updateGeometry(); });
+    }
+    // Never narrower than its figure: a price shows whole.
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLineEdit::minimumSizeHint();
+        size.setWidth(std::max(size.width(), fontMetrics().horizontalAdvance(text()) + 12));
+        return size;
     }
 
 protected:
@@ -219,15 +227,57 @@ private:
 
 // --- PosCellLabel ---
 
-PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent) : QLabel(text, parent)
+PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent)
+    : QLabel(text, parent), size_(std::max(1, int(std::lround(size))))
 {
     QFont f = font();
-    f.setPixelSize(std::max(1, int(std::lround(size))));
+    f.setPixelSize(size_);
     setFont(f);
     setWordWrap(true);
     setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     setFixedHeight(int(std::ceil(2 * 1.1 * size)));
     putTextColor(this, ColorsManager::grayLight400());
+}
+
+int PosCellLabel::fittingPixelSize(const QFont &font, const QString &text, int width, int height, int largest)
+{
+    QFont f = font;
+    const int smallest = std::min(largest, 8);
+    for (int px = largest; px > smallest; --px) {
+        f.setPixelSize(px);
+        const QFontMetrics m(f);
+        const QRect r = m.boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap | Qt::AlignHCenter, text);
+        if (r.width() <= width && r.height() <= height)
+            return px;
+    }
+    return smallest;
+}
+
+void PosCellLabel::fit()
+{
+    const int width = contentsRect().width();
+    if (width <= 0 || text().isEmpty())
+        return;
+    const int px = fittingPixelSize(font(), text(), width, contentsRect().height(), size_);
+    if (font().pixelSize() != px) {
+        QFont f = font();
+        f.setPixelSize(px);
+        setFont(f);
+    }
+    setToolTip(px < size_ ? text() : QString());
+}
+
+void PosCellLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void PosCellLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        fit();
 }
 
 bool PosCellLabel::hasHeightForWidth() const

@@ -39,6 +39,16 @@ public:
     // Its height is fixed: the layouts around it need not ask it for a height per width.
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+    // The largest pixel size up to the given one at which the text stands whole in two lines of the width.
+    static int fittingPixelSize(const QFont &font, const QString &text, int width, int height, int largest);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fit();
+    int size_;
 };
 
 // A word-wrapped label that remembers its height for the last width asked while its text and font

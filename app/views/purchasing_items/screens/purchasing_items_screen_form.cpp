@@ -4,6 +4,7 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 
 #include "controllers/pos/point_of_sales_screen_state.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/arabic_digits_input_formatter.h"
 #include "core/utils/business_math.h"
@@ -427,7 +428,10 @@ void PurchasingItemsScreen::rebuildHeaderFields()
     // The storage, for pharmacies with several storages.
     storageBox_->setVisible(_multiStorageEnabled && !c.storages.isEmpty());
     const QString storage = c.selectedStorageName.value_or(QString());
-    storageButton_->setText(QStringLiteral("▣  ") + (storage.isEmpty() ? tx(u"اختر المخزن", u"Select storage", u"Select storage") : storage));
+    storageButton_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("building-warehouse"),
+                                                          storage.isEmpty() ? QColor(kMuted) : palette().color(QPalette::ButtonText), 18,
+                                                          18)));
+    storageButton_->setText(storage.isEmpty() ? tx(u"اختر المخزن", u"Select storage", u"Select storage") : storage);
     restyle(storageButton_, storage.isEmpty() ? QStringLiteral("color: %1;").arg(kMuted) : QString());
 
     // The invoice day, for users who may back-date.

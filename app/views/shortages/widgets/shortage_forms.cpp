@@ -288,7 +288,7 @@ void AddShortageSheet::renderResults()
         QString text = p.productName;
         if (listed_.contains(p.productId))
             text += QLatin1Char('\n') + tx(u"موجود في قائمة النواقص", u"Already on the shortages list", u"Eksik listesinde zaten var");
-        auto *item = new QListWidgetItem(text + QStringLiteral("   ＋"), resultsView_);
+        auto *item = new QListWidgetItem(text + QStringLiteral("   +"), resultsView_);
         item->setData(Qt::UserRole, p.productId);
         if (listed_.contains(p.productId))
             item->setForeground(QColor::fromRgba(0xFFEF6C00));

@@ -334,7 +334,7 @@ void CashboxScreen::render()
         if (!figures_.perBank.isEmpty())
             bodyColumn->addWidget(_perBankList(body));
         if (manager) {
-            auto *add = new QPushButton(QStringLiteral("＋ ") + CashboxTexts::addAnotherBank(), body);
+            auto *add = new QPushButton(QStringLiteral("+ ") + CashboxTexts::addAnotherBank(), body);
             add->setObjectName(QStringLiteral("cashbox_add_bank"));
             add->setFlat(true);
             connect(add, &QPushButton::clicked, this, [this] { startDetached(_openAddBankSheet(), this); });

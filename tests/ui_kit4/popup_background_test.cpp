@@ -1,0 +1,136 @@
+// Pop-ups keep their see-through background only where the screen composes translucent windows.
+
+#include "core/widgets/popup_background.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+TEST(PopupBackground, OnlyAnXServerWithoutCompositingTurnsPopUpsOpaque)
+{
+    struct Case {
+        const char *platform;
+        bool composing;
+        bool allowed;
+    };
+    for (const Case c : {Case{"xcb", true, true}, Case{"xcb", false, false}, Case{"wayland", false, true},
+                         Case{"windows", false, true}, Case{"cocoa", false, true}, Case{"offscreen", false, true}})
+        EXPECT_EQ(PopupBackground::translucencyAllowed(QString::fromLatin1(c.platform), c.composing), c.allowed)
+            << c.platform << (c.composing ? " composing" : "");
+}
+
+TEST(PopupBackground, APopUpPolishedOnAScreenThatDoesNotComposeIsOpaqueAndAPlainWindowIsLeftAlone)
+{
+    PopupBackground::install();
+    for (const bool composing : {true, false}) {
+        SCOPED_TRACE(composing ? "composing" : "not composing");
+        PopupBackground::composingForTests() = [composing] { return composing; };
+        // As the pharmacy menu and a style sheet's rounded menus and lists ask for it.
+        QFrame popup(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+        popup.setAttribute(Qt::WA_TranslucentBackground);
+        QWidget window;
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        popup.ensurePolished();
+        window.ensurePolished();
+        EXPECT_EQ(popup.testAttribute(Qt::WA_TranslucentBackground), composing);
+        EXPECT_EQ(popup.autoFillBackground(), !composing);
+        EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground)); // not a pop-up
+    }
+    PopupBackground::composingForTests() = nullptr;
+}
+
+// On a plain X server (Xvfb, no compositing manager) a pop-up that asks for a see-through background is
+// drawn opaque, and its item text can be found in the screen's pixels. The test starts Xvfb and runs
+// itself again on it as the child below; without Xvfb it is skipped.
+TEST(PopupBackgroundOnX, APopUpOnAServerWithoutCompositingShowsItsText)
+{
+    if (qEnvironmentVariableIsSet("KAVELO_POPUP_PIXELS_CHILD"))
+        GTEST_SKIP() << "the child runs the pixel check";
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    int display = 0;
+    QProcess server;
+    for (int attempt = 0; attempt < 20 && server.state() != QProcess::Running; ++attempt) {
+        display = 150 + int((QCoreApplication::applicationPid() + attempt * 7) % 700);
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+            continue;
+        server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server.waitForStarted(5000);
+    }
+    ASSERT_EQ(server.state(), QProcess::Running);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && waited.elapsed() < 10'000)
+        server.waitForFinished(50);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KAVELO_POPUP_PIXELS_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PopupBackgroundOnXChild.*")});
+    const bool finished = child.waitForFinished(60'000);
+    const QByteArray output = child.readAll();
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(PopupBackgroundOnXChild, TheTextOfAnOpenedPopUpIsInTheScreensPixels)
+{
+    if (!qEnvironmentVariableIsSet("KAVELO_POPUP_PIXELS_CHILD"))
+        GTEST_SKIP() << "runs on the X server that the test above starts";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    EXPECT_FALSE(PopupBackground::screenComposes());
+    PopupBackground::install();
+    QFrame popup(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    popup.setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(&popup);
+    auto *item = new QLabel(QStringLiteral("English   Türkçe"), &popup);
+    QFont font = item->font();
+    font.setPixelSize(20);
+    item->setFont(font);
+    QPalette palette = popup.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    popup.setPalette(palette);
+    column->addWidget(item);
+    popup.setGeometry(40, 40, 300, 80);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    int dark = 0, light = 0, total = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QCoreApplication::processEvents();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 40, 40, 300, 80).toImage();
+        dark = light = 0;
+        total = shot.width() * shot.height();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                dark += grey < 80;
+                light += grey > 180;
+            }
+        if (light > total / 2 && dark > 50)
+            break;
+        QTest::qWait(20); // the server draws the window in its own time
+    }
+    EXPECT_GT(light, total / 2) << "the pop-up's background is not drawn";
+    EXPECT_GT(dark, 50) << "the item's text is not drawn";
+    EXPECT_LT(dark, total / 4);
+}
