@@ -100,6 +100,11 @@ void seedManualInvoices(Server::State &state, const Json &section);
 Json manualInvoicesDemoSection(const std::string &organizationId);
 // Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
 void installStocktakingRoutes(Server::State &state);
+// The staff notices of a manager: targets, history and sending (staff_notices_api.cpp).
+void installStaffNoticeRoutes(Server::State &state);
+// The demo notification feeds and staff notices from the seed section "notifications_demo"
+// (seed_notifications.cpp), dated from the day the seed is applied.
+void addDemoNotifications(Server::State &state, const Json &section);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // Applies the seed to an empty store (inside one transaction).
 void applySeed(Server::State &state, const Json &seed);
