@@ -386,6 +386,8 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     });
 }
 
+NotificationsController *NotificationsScreen::_controller() const { return controller_.data(); }
+
 QString NotificationsScreen::_lang() const
 {
     if (Registry::hasInstance() && Registry::instance().isRegistered<LanguageController>())

@@ -94,7 +94,7 @@ private:
     void rebuildList();
     void arrangeBars();
     QString _lang() const;
-    NotificationsController *_controller() const { return controller_.data(); }
+    NotificationsController *_controller() const;
 
     QPointer<NotificationsController> controller_;
     QWidget *header_ = nullptr;
