@@ -245,7 +245,8 @@ void _NotificationTile::render()
     age_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(ColorsManager::grayLight500().name()));
     dot_->setVisible(unread);
 
-    const QString body = n.localizedBody(languageCode_).trimmed();
+    QString body = n.localizedBody(languageCode_).trimmed();
+    body.replace(QLatin1Char('\n'), QChar::LineSeparator); // the line breaks of the text stay breaks
     body_->setText(body);
     body_->setColor(ColorsManager::grayLight500());
     body_->setVisible(!body.isEmpty());
@@ -255,8 +256,7 @@ void _NotificationTile::render()
 
 void _NotificationTile::measureBody()
 {
-    QString text = body_->text();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const QString text = body_->text();
     bool overflows = false;
     const int width = body_->width() > 0 ? body_->width() : std::max(120, this->width() - 84);
     if (!text.isEmpty()) {
@@ -278,6 +278,9 @@ void _NotificationTile::measureBody()
         overflows = lines > 3;
     }
     _bodyOverflows = overflows;
+    // The body keeps the height its lines need at this width (the tile's layout does not ask it).
+    if (!text.isEmpty())
+        body_->setFixedHeight(body_->heightForWidth(width));
     const bool expandable = !text.isEmpty() && (_bodyOverflows || _expanded);
     seeMore_->setVisible(expandable);
     seeMore_->setText(_expanded ? tx(u"عرض أقل", u"See Less", u"Daha az göster") + QStringLiteral(" ▴")
@@ -459,7 +462,9 @@ void NotificationsScreen::build()
     _scrollController->setObjectName(QStringLiteral("notifications_list"));
     _scrollController->setWidgetResizable(true);
     _scrollController->setFrameShape(QFrame::NoFrame);
+    _scrollController->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(_scrollController);
+    content->setAutoFillBackground(false);
     listColumn_ = new QVBoxLayout(content);
     listColumn_->setContentsMargins(0, 0, 0, 0);
     listColumn_->setSpacing(0);
