@@ -84,7 +84,6 @@ protected:
         CustomButton::fadeDurationMs() = 0;
         DatabaseKeyManager::resetCacheForTests();
         databasePhaseHooks() = DatabasePhaseHooks{};
-        defaultConnect_ = PowerSyncManager::_connectBounded;
 
         AppStorage::resetForTests();
         QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
@@ -106,8 +105,6 @@ protected:
         QCoreApplication::processEvents();
         registry.reset();
         QCoro::waitFor(PowerSyncManager::resetForTests());
-        // A test's own connect step captures that test's objects: the next test starts without it.
-        PowerSyncManager::_connectBounded = defaultConnect_;
         server->stop();
         StorageBox::flushAll();
         AppStorage::resetForTests();
@@ -126,7 +123,6 @@ protected:
     }
 
     CacheController &cache() { return registry->get<CacheController>(); }
-    std::function<QCoro::Task<void>(QString, QString)> defaultConnect_;
 
     // User "user-7" signed in locally with the given roles, the first one's pharmacy selected.
     void storeSignedInUser(const nlohmann::ordered_json &roles)
