@@ -84,8 +84,6 @@ protected:
         CustomButton::fadeDurationMs() = 0;
         DatabaseKeyManager::resetCacheForTests();
         databasePhaseHooks() = DatabasePhaseHooks{};
-        defaultConnect_ = PowerSyncManager::_connectBounded;
-        defaultOrganizationId_ = PowerSyncManager::currentOrganizationId;
 
         AppStorage::resetForTests();
         QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
@@ -107,10 +105,6 @@ protected:
         QCoreApplication::processEvents();
         registry.reset();
         QCoro::waitFor(PowerSyncManager::resetForTests());
-        // A test's own connect step and pharmacy capture that test's objects: the next test starts
-        // with the ones it found.
-        PowerSyncManager::_connectBounded = defaultConnect_;
-        PowerSyncManager::currentOrganizationId = defaultOrganizationId_;
         server->stop();
         StorageBox::flushAll();
         AppStorage::resetForTests();
@@ -129,8 +123,6 @@ protected:
     }
 
     CacheController &cache() { return registry->get<CacheController>(); }
-    std::function<QCoro::Task<void>(QString, QString)> defaultConnect_;
-    std::function<std::optional<QString>()> defaultOrganizationId_;
 
     // User "user-7" signed in locally with the given roles, the first one's pharmacy selected.
     void storeSignedInUser(const nlohmann::ordered_json &roles)
