@@ -17,6 +17,9 @@
 #include "core/cache/app_storage.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/config/env_config.h"
+#include "core/config/firebase_config.h"
+#include "core/utils/detach.h"
+#include "services/notifications/notification_topics_service.h"
 #include "core/config/flavor_config.h"
 #include "core/config/version_config.h"
 #include "core/styles/theme_manager.h"
@@ -59,6 +62,11 @@ AppStartup AppStartup::standard()
             VersionConfig::printVersionInfo();
         }
         co_return;
+    };
+    s.initializeCloudServices = []() -> QCoro::Task<void> { co_await FirebaseConfig::initialize(); };
+    s.subscribePlatformTopics = [] {
+        if (Registry::hasInstance() && Registry::instance().isRegistered<NotificationTopicsService>())
+            startDetached(Registry::instance().get<NotificationTopicsService>().subscribePlatform());
     };
     s.settings = SettingsAccess(); // bound once the settings container is open (see run)
     s.useCacheSettings = true;
@@ -133,6 +141,9 @@ QCoro::Task<MyApp *> AppStartup::run(engine::AppHost *host, Registry &registry)
         parts.sync.disconnect = [] { PowerSyncManager::disconnect(); };
         parts.sync.resumeConnection = [] { PowerSyncManager::resumeConnection(); };
         auto *root = new MyApp(std::move(parts));
+        // A user already signed in when the root view is made has the user and pharmacy topics renewed.
+        if (auth && auth->isLoggedIn && registry.isRegistered<NotificationTopicsService>())
+            startDetached(registry.get<NotificationTopicsService>().resubscribeCurrent(), root);
         if (auth)
             QObject::connect(auth, &AuthController::changed, root, &MyApp::refreshOverlays);
         QWidget *window = host->window();

@@ -1,5 +1,6 @@
 #include "bindings/init_configuration.h"
 #include "bindings/app_ui_requests.h"
+#include "bindings/init_notifications.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
@@ -299,9 +300,11 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         };
         return controller;
     });
-    //                             33 StudentsService           34 NotificationsService
-    // 35 NotificationsController  36 NotificationPreferencesService
-    // 37 NotificationTopicsService                             38 OnboardingService
+    // 33 StudentsService
+    // 34-37: NotificationsService, NotificationsController, NotificationPreferencesService,
+    // NotificationTopicsService
+    registerNotificationServices(registry);
+    // 38 OnboardingService (below)
     // 31
     registry.lazy<UserSearchService>([](Registry &r) {
         CacheController *cache = &r.get<CacheController>();
@@ -516,6 +519,7 @@ void wireStartRoad(Registry &registry)
     // OrderRequestsController, StocktakingController, EmployeesController, EmployeeShiftController,
     // ReportsController, FinancialController, PaymentController.
     installUiRequests();
+    wireNotifications(registry);
     ScreenFactories::homeEntry() = [] { return static_cast<QWidget *>(new HomeEntry()); };
     RouteTable::setScreen(QStringLiteral("/ads_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new AdsScreen()); });
     RouteTable::setScreen(QStringLiteral("/setup_wizard_screen"),

@@ -1,5 +1,7 @@
 #include "core/error/app_errors.h"
 
+#include "core/config/firebase_config.h"
+
 #include <QDebug>
 
 void AppErrors::report(const std::exception &error, const QString &context, const QVariantMap &info,
@@ -16,9 +18,11 @@ void AppErrors::report(const QString &error, const QString &context, const QVari
 {
     try {
         qWarning().noquote() << context << ":" << error;
-        // Crash reporting joins here once the cloud services exist on this platform.
-        Q_UNUSED(info);
-        Q_UNUSED(stack);
+        // Crash reporting records nothing unless it is set up and switched on.
+        FirebaseConfig::log(context);
+        for (auto it = info.constBegin(); it != info.constEnd(); ++it)
+            FirebaseConfig::setCustomKey(it.key(), it.value());
+        FirebaseConfig::recordError(error, stack.value_or(QStringLiteral("(no stack)")));
     } catch (...) {
     }
 }

@@ -11,10 +11,19 @@ NavigationRoutes::JumpHandler &handler()
     static NavigationRoutes::JumpHandler h;
     return h;
 }
+NavigationRoutes::ArgumentsJumpHandler &argumentsHandler()
+{
+    static NavigationRoutes::ArgumentsJumpHandler h;
+    return h;
+}
 }
 
 QCoro::Task<QVariant> NavigationRoutes::jumpByRouteName(QString routeName, QVariantMap arguments)
 {
+    if (argumentsHandler()) {
+        argumentsHandler()(routeName, arguments);
+        co_return QVariant();
+    }
     if (handler()) {
         handler()(routeName);
         co_return QVariant();
@@ -30,3 +39,4 @@ QCoro::Task<QVariant> NavigationRoutes::jump(QWidget *screen)
 }
 
 void NavigationRoutes::setJumpHandler(JumpHandler h) { handler() = std::move(h); }
+void NavigationRoutes::setArgumentsJumpHandler(ArgumentsJumpHandler h) { argumentsHandler() = std::move(h); }

@@ -21,4 +21,7 @@ public:
     static QCoro::Task<QVariant> jump(QWidget *screen);
     // Takes route-name jumps instead of the navigator (tests of callers).
     static void setJumpHandler(JumpHandler handler);
+    // The same, with the arguments of each jump.
+    using ArgumentsJumpHandler = std::function<void(const QString &routeName, const QVariantMap &arguments)>;
+    static void setArgumentsJumpHandler(ArgumentsJumpHandler handler);
 };

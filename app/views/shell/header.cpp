@@ -7,6 +7,9 @@
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/language/language_controller.h"
+#include "controllers/notifications/notifications_controller.h"
+#include "core/helper/notification_router.h"
+#include "core/session/session_context.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
@@ -156,7 +159,8 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     switcherRow->addWidget(switcher_);
     row_->addWidget(switcherSlot_);
 
-    connect(bell_, &QToolButton::clicked, this, [] { NavigationRoutes::jumpByRouteName(QStringLiteral("/notifications_screen")); });
+    // The bell opens the notification feed.
+    connect(bell_, &QToolButton::clicked, this, [] { NotificationRouter::_openFeed(); });
     connect(logo_, &QToolButton::clicked, this, [] { NavigationRoutes::jumpByRouteName(QStringLiteral("/setting_Screen")); });
     connect(language_, &QToolButton::clicked, this, [] {
         Registry &r = Registry::instance();
@@ -183,6 +187,9 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     connect(&controller(), &DrawerScreenController::changed, this, &Header::rebuild);
     connect(&Registry::instance().get<DrawerScreenController>().railVisible, &ObservableBase::changed, this, &Header::rebuild);
     connect(&notificationsUnreadObs(), &ObservableBase::changed, this, &Header::rebuildBell);
+    // The bell binds the feed's controller, which starts its live unread count.
+    if (Registry::instance().isControllerRegistered<NotificationsController>() && SessionContext::userId())
+        Registry::instance().controller<NotificationsController>();
     // A profile refresh or a switch brings new roles for the switcher.
     if (Registry::instance().isRegistered<AuthController>())
         connect(&Registry::instance().get<AuthController>(), &AuthController::changed, this,

@@ -373,6 +373,33 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
       throw RequestError{403, uploadError("forbidden", "Another pharmacy cannot be written here.")};
     if (table == "chain_stock_snapshot")
       throw RequestError{403, uploadError("forbidden", "Chain stock figures are computed by the server.")};
+    if (table == "notifications") {
+      // A device only marks its own user's notifications read; the server writes everything else.
+      const Json &data = op.contains("data") ? op["data"] : Json();
+      bool allowed = verb == "PATCH" && !existing.is_null() && str(existing, "notifiable_id") == userId && data.is_object();
+      if (allowed)
+        for (auto it = data.begin(); it != data.end(); ++it)
+          if (it.key() != "read_at" && it.key() != "updated_at" && it.key() != "id")
+            allowed = false;
+      if (!allowed)
+        throw RequestError{403, uploadError("forbidden", "Only the recipient can mark a notification read.")};
+    }
+    if (table == "notification_preferences") {
+      // A user's own switches: a switchable group, for no pharmacy or the uploading one.
+      static const std::set<std::string> groups = {"inventory", "purchasing", "cash",     "stocktaking",
+                                                   "chain_transfers", "catalog", "students", "zakat"};
+      Json merged = existing.is_null() ? Json::object() : existing;
+      if (op.contains("data") && op["data"].is_object())
+        for (auto it = op["data"].begin(); it != op["data"].end(); ++it)
+          merged[it.key()] = it.value();
+      const bool ownBefore = existing.is_null() || str(existing, "user_id") == userId;
+      const Json org = merged.contains("organization_id") ? merged["organization_id"] : Json();
+      const bool allowed = ownBefore && (verb == "DELETE" || (str(merged, "user_id") == userId &&
+                                                              groups.count(str(merged, "group_key")) &&
+                                                              (org.is_null() || org == Json(organizationId))));
+      if (!allowed)
+        throw RequestError{403, uploadError("forbidden", "Only the user's own notification switches can be written.")};
+    }
     if (table == "chain_transfers" || table == "chain_transfer_items") {
       // A chain row is written only into the uploading pharmacy's own chain.
       const std::string chain = chainKeyOf(*state.store, organizationId);
@@ -1168,6 +1195,7 @@ void installRestRoutes(Server::State &state)
   installStocktakingRoutes(state);
   installAiChatRoutes(state);
   installHomeFeedRoutes(state);
+  installStaffNoticeRoutes(state);
 }
 
 } // namespace standin

@@ -391,6 +391,8 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   stocktaking["chain_storage_ids"] = Json::array({stableUuid("storage:chain:north:main"), stableUuid("storage:chain:north:WH")});
   stocktaking["chain_employee_id"] = stableUuid("employee:" + chainManager + ":" + north);
   seed["stocktaking_demo"] = stocktaking;
+  seed["notifications_demo"] = {{"organization_id", org}, {"manager_user_id", manager}, {"cashier_user_id", employee},
+                                {"chain_manager_user_id", chainManager}};
 
   seed["release"] = Json::parse(R"({"has_update":false,"force_update":false,"latest":null,
     "maintenance":{"enabled":false,"message":null},"edit_requests":{"enabled":true}})");
@@ -509,6 +511,8 @@ void applySeed(Server::State &state, const Json &seed)
     }
     if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())
       addDemoStocktakings(state, seed["stocktaking_demo"]);
+    if (seed.contains("notifications_demo") && seed["notifications_demo"].is_object())
+      addDemoNotifications(state, seed["notifications_demo"]);
     for (const auto &a : seed.value("accounts", Json::array())) {
       std::string password = a.value("password", demoPassword);
       if (password.size() < 8)

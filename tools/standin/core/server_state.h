@@ -106,6 +106,11 @@ Json manualInvoicesDemoSection(const std::string &organizationId);
 void installAiChatRoutes(Server::State &state);
 // Approving a stocktaking and withdrawing the approval (stocktaking_api.cpp).
 void installStocktakingRoutes(Server::State &state);
+// The staff notices of a manager: targets, history and sending (staff_notices_api.cpp).
+void installStaffNoticeRoutes(Server::State &state);
+// The demo notification feeds and staff notices from the seed section "notifications_demo"
+// (seed_notifications.cpp), dated from the day the seed is applied.
+void addDemoNotifications(Server::State &state, const Json &section);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // The home feed and the questionnaire votes of each pharmacy (seed_home_feed.cpp).
 void installHomeFeedRoutes(Server::State &state);

@@ -1,0 +1,221 @@
+#include "services/notifications/notifications_service.h"
+
+#include "core/utils/session_teardown.h"
+
+#include "core/api_helper/api_consumer.h"
+#include "core/config/firebase_config.h"
+#include "core/config/version_config.h"
+#include "core/error/app_errors.h"
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "core/utils/clock.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString describe(std::exception_ptr error) { return SessionTeardown::describe(error); }
+
+// The rows of the user in the pharmacy (or, without one, only those without a pharmacy).
+const QString kScope = QStringLiteral("notifiable_id = ? AND deleted_at IS NULL AND "
+                                      "(organization_id IS NULL OR organization_id = ?)");
+
+QVariantList scopeParams(const NotificationsService::_FeedContext &context)
+{
+    return {context.userId, context.organizationId.value_or(QString())};
+}
+
+int countOf(const syncdb::Rows &rows)
+{
+    if (rows.isEmpty())
+        return 0;
+    const QVariant c = rows.first().value(QStringLiteral("c"));
+    if (c.typeId() == QMetaType::LongLong || c.typeId() == QMetaType::Int)
+        return c.toInt();
+    bool ok = false;
+    const int n = c.toString().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// Emits the empty value, then, once the database is open, the live query's results.
+template <typename Emit, typename Empty>
+NotificationStream *liveStream(QObject *parent, QString sql, QString context, Emit emitRows, Empty emitEmpty)
+{
+    auto *stream = new NotificationStream(parent);
+    const std::optional<NotificationsService::_FeedContext> feed = NotificationsService::_feedContext();
+    QPointer<NotificationStream> guard(stream);
+    const auto start = [guard, sql, context, feed, emitRows] {
+        if (!guard || !NotificationsService::databaseOpen())
+            return;
+        syncdb::WatchOptions options;
+        options.tables = QStringList{QStringLiteral("notifications")};
+        syncdb::Watch *watch = PowerSyncManager::db().watch(sql, scopeParams(*feed), options, guard);
+        QObject::connect(watch, &syncdb::Watch::results, guard, [guard, emitRows](const syncdb::Rows &rows) {
+            if (guard)
+                emitRows(guard.data(), rows);
+        });
+        QObject::connect(watch, &syncdb::Watch::error, guard, [context](const QString &message) {
+            AppErrors::report(message, context);
+        });
+    };
+    QTimer::singleShot(0, stream, [guard, feed, start, emitEmpty] {
+        if (!guard)
+            return;
+        if (!feed) {
+            emitEmpty(guard.data());
+            return;
+        }
+        if (NotificationsService::databaseOpen()) {
+            start();
+            return;
+        }
+        emitEmpty(guard.data());
+        QCoro::connect(PowerSyncManager::whenInitialized(), guard.data(), start);
+    });
+    return stream;
+}
+
+} // namespace
+
+NotificationsService::NotificationsService(ApiConsumer &api) : api_(api) {}
+
+bool NotificationsService::databaseOpen() { return PowerSyncManager::watchSyncStatus() != nullptr; }
+
+std::optional<NotificationsService::_FeedContext> NotificationsService::_feedContext()
+{
+    try {
+        const std::optional<QString> user = SessionContext::userId();
+        if (!user || user->isEmpty())
+            return std::nullopt;
+        std::optional<QString> organization = SessionContext::organizationId();
+        if (organization && organization->isEmpty())
+            organization.reset();
+        return _FeedContext{*user, organization};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString NotificationsService::_nowIso() { return Clock::nowUtc().toString(Qt::ISODateWithMs); }
+
+nlohmann::ordered_json NotificationsService::_tokenBody(const QString &token)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["token"] = token.toStdString();
+    body["platform"] = "desktop";
+    const std::optional<VersionConfig::PackageInfo> info = VersionConfig::packageInfo();
+    if (info)
+        body["app_version"] = info->version.toStdString();
+    else
+        body["app_version"] = nullptr;
+    QString locale = QStringLiteral("en");
+    try {
+        locale = languageCode(activeLanguage());
+    } catch (...) {
+    }
+    body["locale"] = locale.toStdString();
+    return body;
+}
+
+QCoro::Task<void> NotificationsService::registerDeviceToken(QString token)
+{
+    std::exception_ptr error;
+    try {
+        co_await api_.post(QStringLiteral("device-tokens"), _tokenBody(token));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        AppErrors::report(describe(error), QStringLiteral("NotificationsService.registerDeviceToken"));
+}
+
+QCoro::Task<void> NotificationsService::registerCurrentDeviceToken()
+{
+    std::optional<QString> token;
+    std::exception_ptr error;
+    try {
+        token = co_await FirebaseConfig::getToken();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        AppErrors::report(describe(error), QStringLiteral("NotificationsService.registerCurrentDeviceToken"));
+        co_return;
+    }
+    if (!token || token->isEmpty())
+        co_return;
+    co_await registerDeviceToken(*token);
+}
+
+QCoro::Task<std::optional<QString>> NotificationsService::currentDeviceToken()
+{
+    std::exception_ptr error;
+    try {
+        std::optional<QString> token = co_await FirebaseConfig::getToken();
+        co_return token;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    AppErrors::report(describe(error), QStringLiteral("NotificationsService.currentDeviceToken"));
+    co_return std::nullopt;
+}
+
+NotificationStream *NotificationsService::watchFeed(QObject *parent)
+{
+    const QString sql = QStringLiteral("SELECT * FROM notifications WHERE ") + kScope +
+                        QStringLiteral(" ORDER BY created_at DESC LIMIT ") + QString::number(kFeedLimit);
+    return liveStream(
+        parent, sql, QStringLiteral("NotificationsService.watchFeed"),
+        [](NotificationStream *s, const syncdb::Rows &rows) {
+            QList<AppNotification> list;
+            list.reserve(rows.size());
+            for (const syncdb::Row &row : rows)
+                list.append(AppNotification::fromMap(row));
+            emit s->list(list);
+        },
+        [](NotificationStream *s) { emit s->list({}); });
+}
+
+NotificationStream *NotificationsService::watchUnreadCount(QObject *parent)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS c FROM notifications WHERE ") + kScope +
+                        QStringLiteral(" AND read_at IS NULL");
+    return liveStream(
+        parent, sql, QStringLiteral("NotificationsService.watchUnreadCount"),
+        [](NotificationStream *s, const syncdb::Rows &rows) { emit s->count(countOf(rows)); },
+        [](NotificationStream *s) { emit s->count(0); });
+}
+
+QCoro::Task<void> NotificationsService::markRead(QString id)
+{
+    if (id.isEmpty() || !databaseOpen())
+        co_return;
+    const std::optional<_FeedContext> context = _feedContext();
+    if (!context)
+        co_return;
+    const QString now = _nowIso();
+    // Only the user's own row, and only while unread: a read row keeps its first read time.
+    const QVariantList params{now, now, id, context->userId};
+    co_await PowerSyncManager::db().execute(
+        QStringLiteral("UPDATE notifications SET read_at = ?, updated_at = ? WHERE id = ? AND notifiable_id = ? AND "
+                       "read_at IS NULL"),
+        params);
+}
+
+QCoro::Task<void> NotificationsService::markAllRead()
+{
+    const std::optional<_FeedContext> context = _feedContext();
+    if (!context || !databaseOpen())
+        co_return;
+    const QString now = _nowIso();
+    QVariantList params{now, now};
+    params << scopeParams(*context);
+    co_await PowerSyncManager::db().execute(
+        QStringLiteral("UPDATE notifications SET read_at = ?, updated_at = ? WHERE ") + kScope +
+            QStringLiteral(" AND read_at IS NULL"),
+        params);
+}
