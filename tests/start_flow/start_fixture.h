@@ -84,6 +84,9 @@ protected:
         CustomButton::fadeDurationMs() = 0;
         DatabaseKeyManager::resetCacheForTests();
         databasePhaseHooks() = DatabasePhaseHooks{};
+        // The pharmacy of the selected role, as in the app: a test before this one in the process
+        // may have pinned another.
+        PowerSyncManager::currentOrganizationId = [] { return currentOrganizationIdFromCache(); };
 
         AppStorage::resetForTests();
         QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));

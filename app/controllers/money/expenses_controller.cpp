@@ -375,7 +375,8 @@ QCoro::Task<bool> ExpensesController::updateExpense(std::optional<QString> descr
             model.systemKey = old->systemKey;
         }
         model.createdAt = old && old->createdAt.isValid() ? old->createdAt : Clock::now();
-        const Result<Unit> result = co_await service_.updateExpense(model, session_.actingUserId ? session_.actingUserId() : std::nullopt);
+        const std::optional<QString> actingUserId = session_.actingUserId ? session_.actingUserId() : std::nullopt;
+        const Result<Unit> result = co_await service_.updateExpense(model, actingUserId);
         if (!self)
             co_return false;
         if (!result)
