@@ -256,11 +256,12 @@ TEST(IndexFreshnessTest, TheEndOfTheFirstDownloadForcesARefreshThatLookupsWaitFo
 
 TEST_F(CodeIndexTest, CodesOfTheFirstDownloadAreIndexedBeforeTheFirstScanAnswers)
 {
-    // The index was refreshed moments ago, so the ordinary refreshes of a lookup are skipped.
+    // Opened, warmed up and refreshed moments ago, so the ordinary refreshes of a lookup are skipped.
     codes("p0", "100");
-    refresh();
     PowerSyncManager::isInitializedNotifier().set(true);
     ProductCodeIndexService::_freshness()._onPowerSyncInit();
+    refresh();
+    EXPECT_EQ(rows(), QStringList{"p0|100=2"});
     codes("p1", "6299990000013");
     syncdb::SyncStatus synced = PowerSyncManager::db().status();
     synced.hasSynced = true;

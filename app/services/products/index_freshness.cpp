@@ -125,7 +125,10 @@ void IndexFreshness::_onPowerSyncInit()
         return;
     usableChecked_ = false;
     watchFirstDownload();
-    warmUp();
+    // The last refresh was of the database opened before; one still running reads that one, so the
+    // warm-up of this one runs after it.
+    lastRefreshMs_.reset();
+    background(name_ + QStringLiteral(".warmUp"), request(true));
 }
 
 void IndexFreshness::watchFirstDownload()

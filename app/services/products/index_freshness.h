@@ -34,8 +34,9 @@ signals:
 // flight, which every non-forced caller waits on; a forced refresh asked for while one runs is run
 // once more after it (every forced call meanwhile shares that one further run), so that it reads the
 // data as they are then; non-forced refreshes skipped for a while after the last one finished; a
-// usable check once per opening of the database; a warm-up at every opening and a forced refresh when
-// the opened database ends its first complete download, which lookups wait for. Errors of refreshes
+// usable check once per opening of the database; a warm-up at every opening (a refresh of the database
+// opened before counts for nothing) and a forced refresh when the opened database ends its first
+// complete download, which lookups wait for. Errors of refreshes
 // nobody waits for are reported under "<name>.warmUp" and "<name>.ensureUsable".
 class IndexFreshness {
 public:
