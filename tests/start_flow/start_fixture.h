@@ -89,6 +89,9 @@ protected:
         // The pharmacy of the selected role, as in the app: a test before this one in the process
         // may have pinned another.
         PowerSyncManager::currentOrganizationId = [] { return currentOrganizationIdFromCache(); };
+        // The app's own connect: a test before may have left one that holds its fixture's sync client.
+        static const auto appConnect = PowerSyncManager::_connectBounded;
+        PowerSyncManager::_connectBounded = appConnect;
         // The indexes of another test's database were refreshed moments ago, not this one's.
         ProductSearchIndexService::_freshness().resetForTests();
         ProductCodeIndexService::_freshness().resetForTests();
