@@ -3,6 +3,8 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 
+#include <QCoroSignal>
+
 using namespace catalogue_test;
 
 namespace {
@@ -172,12 +174,100 @@ TEST_F(CodeIndexTest, ThirtySecondSkipForceAndOneSharedRefresh)
     };
     QCoro::Task<void> a = call(false);
     EXPECT_TRUE(ProductCodeIndexService::_freshness().isRefreshing());
-    QCoro::Task<void> b = call(true); // joins the refresh in flight
+    QCoro::Task<void> b = call(true); // runs once more after the refresh in flight
     awaitTask(std::move(a));
     awaitTask(std::move(b));
     EXPECT_EQ(done, 2);
     EXPECT_EQ(rows(), QStringList{"p1|333=2"});
     EXPECT_FALSE(ProductCodeIndexService::_freshness().isRefreshing());
+}
+
+namespace {
+
+// Refreshes held open until the test releases them; each notes the data as it was when it began.
+struct HeldRefreshes {
+    int data = 0;
+    QList<int> seen;
+    std::vector<std::shared_ptr<IndexRefreshRun>> gates;
+    IndexFreshness freshness{"HeldIndex",
+                             {[this]() -> QCoro::Task<void> {
+                                  const int at = data;
+                                  auto gate = std::make_shared<IndexRefreshRun>();
+                                  gates.push_back(gate);
+                                  co_await qCoro(gate.get(), &IndexRefreshRun::finished);
+                                  seen << at;
+                              },
+                              []() -> QCoro::Task<bool> { co_return true; }}};
+    void release(size_t run)
+    {
+        ASSERT_LT(run, gates.size());
+        gates[run]->finish(nullptr);
+    }
+};
+
+QCoro::Task<void> noteDone(QCoro::Task<void> task, int *done)
+{
+    co_await std::move(task);
+    ++*done;
+}
+
+} // namespace
+
+TEST(IndexFreshnessTest, ForcedCallsDuringARefreshShareOneMoreRunThatReadsTheNewData)
+{
+    HeldRefreshes held;
+    held.freshness.warmUp();
+    held.data = 1; // the first download ends while the warm-up runs
+    int forced = 0, joined = 0;
+    QCoro::Task<void> a = noteDone(held.freshness.ensureFresh(true), &forced);
+    QCoro::Task<void> b = noteDone(held.freshness.ensureFresh(true), &forced);
+    QCoro::Task<void> c = noteDone(held.freshness.ensureFresh(false), &joined);
+    EXPECT_EQ(held.gates.size(), 1u);
+    held.release(0);
+    ASSERT_EVENTUALLY(joined == 1);
+    ASSERT_EVENTUALLY(held.gates.size() == 2u); // one more run for both forced calls
+    EXPECT_EQ(forced, 0);
+    EXPECT_TRUE(held.freshness.isRefreshing());
+    held.release(1);
+    ASSERT_EVENTUALLY(forced == 2);
+    EXPECT_EQ(held.seen, (QList<int>{0, 1}));
+    EXPECT_EQ(held.gates.size(), 2u);
+    EXPECT_FALSE(held.freshness.isRefreshing());
+}
+
+TEST(IndexFreshnessTest, TheEndOfTheFirstDownloadForcesARefreshThatLookupsWaitFor)
+{
+    HeldRefreshes held;
+    held.freshness.warmUp();
+    held.data = 1;
+    held.freshness._onSyncStatus(true);
+    int usable = 0;
+    QCoro::Task<void> lookup = noteDone(held.freshness.ensureUsable(), &usable);
+    held.release(0);
+    ASSERT_EVENTUALLY(held.gates.size() == 2u);
+    EXPECT_EQ(usable, 0); // the warm-up read the catalogue before the download ended
+    held.release(1);
+    ASSERT_EVENTUALLY(usable == 1);
+    EXPECT_EQ(held.seen, (QList<int>{0, 1}));
+    // Later status changes of a synced database force nothing more.
+    held.freshness._onSyncStatus(true);
+    EXPECT_EQ(held.gates.size(), 2u);
+}
+
+TEST_F(CodeIndexTest, CodesOfTheFirstDownloadAreIndexedBeforeTheFirstScanAnswers)
+{
+    // Opened, warmed up and refreshed moments ago, so the ordinary refreshes of a lookup are skipped.
+    codes("p0", "100");
+    PowerSyncManager::isInitializedNotifier().set(true);
+    ProductCodeIndexService::_freshness()._onPowerSyncInit();
+    refresh();
+    EXPECT_EQ(rows(), QStringList{"p0|100=2"});
+    codes("p1", "6299990000013");
+    syncdb::SyncStatus synced = PowerSyncManager::db().status();
+    synced.hasSynced = true;
+    PowerSyncManager::db().setStatus(synced);
+    awaitTask(ProductCodeIndexService::ensureUsable());
+    EXPECT_EQ(rows(), (QStringList{"p0|100=2", "p1|06299990000013=2"}));
 }
 
 TEST_F(CodeIndexTest, PagesOf199And200GiveTheSameRowsOnTheCallingThreadOrAWorker)

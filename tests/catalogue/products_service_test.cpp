@@ -121,6 +121,23 @@ TEST_F(ProductsServiceTest, AttachGtinOutcomes)
     EXPECT_EQ(awaitTask(service.attachGtin("target", "036000291452")),
               (GtinAttachOutcome{GtinAttachStatus::conflict, QString("00036000291452"), QString("other"), QString("Other")}));
     EXPECT_EQ(identifiers().size(), 1);
+
+    // Two links of one code under way at once, to one product and to two: one row, the other call
+    // sees it.
+    item("twin", "Twin", QVariant());
+    item("rival", "Rival", QVariant());
+    const struct {
+        QString second;
+        GtinAttachStatus secondStatus;
+    } racing[] = {{"twin", GtinAttachStatus::alreadyLinked}, {"rival", GtinAttachStatus::conflict}};
+    for (const auto &c : racing) {
+        sql("DELETE FROM product_identifiers WHERE product_id IN ('twin', 'rival')");
+        QCoro::Task<GtinAttachOutcome> first = service.attachGtin("twin", "96385074");
+        QCoro::Task<GtinAttachOutcome> second = service.attachGtin(c.second, "96385074");
+        EXPECT_EQ(awaitTask(std::move(first)).status, GtinAttachStatus::created) << c.second.toStdString();
+        EXPECT_EQ(awaitTask(std::move(second)).status, c.secondStatus) << c.second.toStdString();
+        EXPECT_EQ(query("SELECT id FROM product_identifiers WHERE value = '00000096385074'").size(), 1) << c.second.toStdString();
+    }
 }
 
 TEST_F(ProductsServiceTest, ProductOfAGtinFindsOtherWrittenForms)

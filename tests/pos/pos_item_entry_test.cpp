@@ -42,8 +42,11 @@ TEST(PosCostBasisRules, ReadWriteAndPureOperations)
     EXPECT_EQ(PosCostBasis::lastPurchaseFallback(3.0), QString("3.00"));
     EXPECT_EQ(PosCostBasis::lastPurchaseDisplay(none, none, QString("2.00"), "0"), "2.00");
     EXPECT_EQ(PosCostBasis::lastPurchaseDisplay(none, 4.0, QString("2.00"), "9"), "9");
-    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(0.0, 4.0), "0");
-    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(none, 4.0), "4");
+    // The cart row's cost cell: the first cost present (0 too), with ".0" on whole numbers.
+    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(0.0, 12.5), "0.0");
+    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(12.0, none), "12.0");
+    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(none, 4.25), "4.25");
+    EXPECT_EQ(PosCostBasis::writtenLastPurchaseText(none, none), "");
     EXPECT_TRUE(PosCostBasis::noCostRecorded("", "0"));
     EXPECT_FALSE(PosCostBasis::noCostRecorded("1", ""));
 }

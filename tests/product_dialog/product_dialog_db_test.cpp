@@ -89,6 +89,13 @@ TEST_F(ProductDialogDbTest, AppendRulesForAlternativeCodes)
     QTest::mouseClick(h->find<QToolButton>("alternative_barcode_remove_0"), Qt::LeftButton);
     ASSERT_EVENTUALLY(codes().isEmpty());
     EXPECT_TRUE(h->find<QLabel>("alternative_barcodes_empty")->isVisibleTo(h->dialog));
+
+    // A code scanned twice while the first is still being checked is added once.
+    h->dialog->_appendAlternativeBarcode("TWICE-1");
+    append("twice-1");
+    ASSERT_EVENTUALLY(codes() == QStringList{"TWICE-1"});
+    append("TWICE-2");
+    ASSERT_EVENTUALLY(codes() == (QStringList{"TWICE-1", "TWICE-2"}));
 }
 
 TEST_F(ProductDialogDbTest, TheEditedProductsOwnCodeIsNoOtherOwner)

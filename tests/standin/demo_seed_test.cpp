@@ -203,3 +203,46 @@ TEST_F(DemoSeedTest, PointOfSaleCasesWithoutPackagingOrPriceAndAMainStorageBelow
   EXPECT_EQ(in["storage_id"], standin::stableUuid("storage:chain:north:WH"));
   EXPECT_EQ(out["organization_product_id"], in["organization_product_id"]);
 }
+
+TEST(DemoSeedVersion, AStoreSeededFromAnotherSeedStartsAgainFromTheNewOne)
+{
+  QTemporaryDir dir;
+  const std::string seedPath = dir.filePath("seed.json").toStdString();
+  auto writeSeed = [&seedPath](const char *org) {
+    std::ofstream(seedPath) << Json{{"tables", {{"organizations", Json::array({Json{{"id", org}, {"name", org}}})}}}}.dump();
+  };
+  auto start = [&dir, &seedPath] {
+    standin::Options o;
+    o.dataDir = dir.filePath("data").toStdString();
+    o.seedFile = seedPath;
+    auto server = std::make_unique<standin::Server>(o);
+    server->start();
+    // Stopped before it listens, the server would never stop: wait until it answers.
+    httplib::Client client("127.0.0.1", server->restPort());
+    for (int i = 0; i < 200 && !client.Get("/media/none.png"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server;
+  };
+  const struct {
+    const char *seedOrg; // the seed's one pharmacy
+    bool replaced;
+    std::vector<std::string> present, absent;
+  } runs[] = {
+      {"org-old", false, {"org-old"}, {}},
+      // The same seed again: the store and what was written to it stay.
+      {"org-old", false, {"org-old", "org-written"}, {}},
+      // A changed seed: a store seeded anew, nothing of the old one left.
+      {"org-new", true, {"org-new"}, {"org-old", "org-written"}},
+  };
+  for (const auto &run : runs) {
+    writeSeed(run.seedOrg);
+    std::unique_ptr<standin::Server> server = start();
+    EXPECT_EQ(server->replacedOutdatedSeed(), run.replaced) << run.seedOrg;
+    for (const std::string &id : run.present)
+      EXPECT_FALSE(server->row("organizations", id).is_null()) << run.seedOrg << " " << id;
+    for (const std::string &id : run.absent)
+      EXPECT_TRUE(server->row("organizations", id).is_null()) << run.seedOrg << " " << id;
+    server->injectRow("organizations", Json{{"id", "org-written"}, {"name", "Written"}});
+    server->stop();
+  }
+}

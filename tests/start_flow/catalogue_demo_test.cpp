@@ -81,6 +81,7 @@ private:
                                      countOf("SELECT COUNT(*) AS n FROM organization_product_transactions") > 200 &&
                                      countOf("SELECT COUNT(*) AS n FROM products") == kProducts,
                                  30000);
+        ASSERT_EVENTUALLY_WITHIN(!isFirstSyncPending(), 30000);
         *out = org;
     }
 };
@@ -123,10 +124,8 @@ TEST_F(DemoCatalogueTest, DemoPacksScannedInAnotherWrittenFormOrAsAGs1StringReso
 {
     const QString org = downloadDemoCatalogue();
     ASSERT_FALSE(HasFatalFailure());
-    // A forced refresh joins one already running (the start-up warm-up, which may have begun before
-    // the download ended); the second one reads the downloaded catalogue.
-    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
-    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
+    // No refresh is asked for here: the warm-up may have begun before the download ended, and the
+    // refresh that the end of the first download starts is the one the first scan waits for.
     OrganizationProductsService &service = registry->get<OrganizationProductsService>();
     auto scan = [&service, org](const QString &code) {
         std::optional<Result<PosScanResolution>> out;

@@ -24,6 +24,8 @@
 #include "core/widgets/modal_layer.h"
 #include "views/shell/screen_factories.h"
 #include "services/auth/auth_service.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/product_search_index_service.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "support/eventually.h"
 #include "core/session/session_context.h"
@@ -84,6 +86,15 @@ protected:
         CustomButton::fadeDurationMs() = 0;
         DatabaseKeyManager::resetCacheForTests();
         databasePhaseHooks() = DatabasePhaseHooks{};
+        // The pharmacy of the selected role, as in the app: a test before this one in the process
+        // may have pinned another.
+        PowerSyncManager::currentOrganizationId = [] { return currentOrganizationIdFromCache(); };
+        // The app's own connect: a test before may have left one that holds its fixture's sync client.
+        static const auto appConnect = PowerSyncManager::_connectBounded;
+        PowerSyncManager::_connectBounded = appConnect;
+        // The indexes of another test's database were refreshed moments ago, not this one's.
+        ProductSearchIndexService::_freshness().resetForTests();
+        ProductCodeIndexService::_freshness().resetForTests();
 
         AppStorage::resetForTests();
         QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));

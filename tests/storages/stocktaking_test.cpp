@@ -340,6 +340,19 @@ TEST(StocktakingTypeHelperTest, LabelsAndCanonicalWords)
     EXPECT_EQ(H::parentLabel(st, AppLanguage::Turkish), "March · Sezonluk · 2026-03-05");
     EXPECT_EQ(H::describedLabel("primary", true, QString("Jan"), AppLanguage::English),
               "Partial stocktaking · Follows: Jan (Primary)");
+    // Only the canonical words (trimmed, any case) become labels; a stored label stays as stored.
+    const struct {
+        QString type;
+        QString shown;
+    } described[] = {
+        {QString::fromUtf8("ابتدائي"), QString::fromUtf8("ابتدائي")},
+        {"Sezonluk", "Sezonluk"},
+        {" SEASONAL ", "Seasonal"},
+        {"custom", "Custom"},
+        {"Year end", "Year end"},
+    };
+    for (const auto &c : described)
+        EXPECT_EQ(H::describedLabel(c.type, false, std::nullopt, AppLanguage::English), c.shown) << c.type.toStdString();
 }
 
 TEST_F(StocktakingTest, EmployeesOwnerAndReadinessStayInThePharmacy)

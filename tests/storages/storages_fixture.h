@@ -62,6 +62,8 @@ protected:
         chain = std::make_unique<ChainTransferService>(*auth, *chainStock);
         ChainStockService::resetCachesForTests();
         ChainTransferService::resetCachesForTests();
+        // The main storage another test's database gave a pharmacy is not this one's.
+        StoragesService::resetForTests();
         TerminalOperatorState::active().set(std::nullopt);
     }
     void TearDown() override

@@ -412,15 +412,47 @@ TEST_F(DatabaseTest, WatchWithGivenTablesAndErrors)
 
 TEST_F(DatabaseTest, AWatchDeletedByItsOwnSlotEndsQuietly)
 {
-    syncdb::WatchOptions opts;
-    opts.throttleMs = 0;
-    QPointer<syncdb::Watch> w = db->watch("SELECT count(*) AS n FROM items", {}, opts);
-    QObject::connect(w, &syncdb::Watch::results, w, [&w](const Rows &) { delete w.data(); });
-    auto *other = db->watch("SELECT count(*) AS n FROM items", {}, opts);
-    QSignalSpy spy(other, &syncdb::Watch::results);
-    ASSERT_EVENTUALLY(w.isNull());
-    await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'x')"));
-    ASSERT_EVENTUALLY(spy.count() == 2);
+    // A screen closed by what its watch emits deletes the watch inside the slot; nothing of the watch
+    // is touched afterwards (the sanitizer build catches a use of freed memory).
+    const struct {
+        const char *what;
+        const char *sql;
+        QStringList tables;
+        int resultsBeforeDelete; // 0: deleted by its error slot
+    } cases[] = {
+        {"its first result", "SELECT count(*) AS n FROM items", {}, 1},
+        {"the result after a change", "SELECT count(*) AS n FROM items", {}, 2},
+        {"an error of a run", "SELECT * FROM no_such_table", {"items"}, 0},
+        {"an error finding its tables", "SELECT * FROM no_such_table", {}, 0},
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        syncdb::WatchOptions opts;
+        opts.throttleMs = 0;
+        opts.tables = c.tables;
+        QPointer<syncdb::Watch> w = db->watch(c.sql, {}, opts);
+        int seen = 0;
+        QObject::connect(w, &syncdb::Watch::results, w, [&w, &seen, &c](const Rows &) {
+            if (++seen == c.resultsBeforeDelete)
+                delete w.data();
+        });
+        QObject::connect(w, &syncdb::Watch::error, w, [&w, &c](const QString &) {
+            if (c.resultsBeforeDelete == 0)
+                delete w.data();
+        });
+        syncdb::WatchOptions plain;
+        plain.throttleMs = 0;
+        auto *other = db->watch("SELECT count(*) AS n FROM items", {}, plain);
+        QSignalSpy spy(other, &syncdb::Watch::results);
+        ASSERT_EVENTUALLY(spy.count() == 1);
+        const QVariantList id{QStringLiteral("item-%1").arg(row++)};
+        await(db->execute("INSERT INTO items(id, name) VALUES (?, 'x')", id));
+        ASSERT_EVENTUALLY(w.isNull());
+        await(db->execute("UPDATE items SET name = 'y'"));
+        ASSERT_EVENTUALLY(spy.count() == 3);
+        EXPECT_TRUE(w.isNull()) << c.what;
+        delete other;
+    }
 }
 
 TEST_F(DatabaseTest, AnIndexKeptWithOtherColumnsIsRebuiltAtOpen)

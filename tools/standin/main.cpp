@@ -89,6 +89,9 @@ int main(int argc, char **argv)
       return usage();
     standin::Server server(options);
     server.start();
+    if (server.replacedOutdatedSeed())
+      std::cout << "[standin] the demo seed has changed: the demo store in " << options.dataDir
+                << " starts again from the new seed\n";
     std::cout << "[standin] REST server on " << server.restBaseUrl() << "\n"
               << "[standin] sync service on " << server.syncUrl() << "\n";
     if (server.tlsSyncPort())

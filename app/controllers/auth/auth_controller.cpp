@@ -130,38 +130,38 @@ QCoro::Task<bool> AuthController::runOperation(QCoro::Task<Result<T>> call, std:
 QCoro::Task<bool> AuthController::login(QString email, QString password)
 {
     alreadyLoggedInFailure.reset();
-    co_return co_await runOperation<UserBaseResponse>(
-        service_.login(email, password),
-        [this](const UserBaseResponse &answer) {
-            if (answer.data && answer.data->user)
-                signedIn(*answer.data->user);
-        },
-        [this](const Failure &failure) {
-            if (failure.kind() == Failure::Kind::AlreadyLoggedIn)
-                alreadyLoggedInFailure = failure;
-        });
+    const std::function<void(const UserBaseResponse &)> onValue = [this](const UserBaseResponse &answer) {
+        if (answer.data && answer.data->user)
+            signedIn(*answer.data->user);
+    };
+    const std::function<void(const Failure &)> onFailure = [this](const Failure &failure) {
+        if (failure.kind() == Failure::Kind::AlreadyLoggedIn)
+            alreadyLoggedInFailure = failure;
+    };
+    co_return co_await runOperation<UserBaseResponse>(service_.login(email, password), onValue, onFailure);
 }
 
 QCoro::Task<bool> AuthController::confirmSessionRelease(QString email, QString otp, QString password)
 {
-    co_return co_await runOperation<UserBaseResponse>(service_.confirmSessionRelease(email, otp, password),
-                                                      [this](const UserBaseResponse &answer) {
-                                                          if (answer.data && answer.data->user)
-                                                              signedIn(*answer.data->user);
-                                                          alreadyLoggedInFailure.reset();
-                                                      });
+    const std::function<void(const UserBaseResponse &)> onValue = [this](const UserBaseResponse &answer) {
+        if (answer.data && answer.data->user)
+            signedIn(*answer.data->user);
+        alreadyLoggedInFailure.reset();
+    };
+    co_return co_await runOperation<UserBaseResponse>(service_.confirmSessionRelease(email, otp, password), onValue);
 }
 
 QCoro::Task<bool> AuthController::forgetPassword(QString email)
 {
-    co_return co_await runOperation<UserBaseResponse>(service_.forgetPassword(email), [this](const UserBaseResponse &answer) {
+    const std::function<void(const UserBaseResponse &)> onValue = [this](const UserBaseResponse &answer) {
         successMessage = answer.message.isEmpty() ? QStringLiteral("OTP sent to your email") : answer.message;
-    });
+    };
+    co_return co_await runOperation<UserBaseResponse>(service_.forgetPassword(email), onValue);
 }
 
 QCoro::Task<bool> AuthController::verifyOtp(QString email, QString otp)
 {
-    co_return co_await runOperation<OtpBaseResponse>(service_.verifyOtp(email, otp), [this](const OtpBaseResponse &answer) {
+    const std::function<void(const OtpBaseResponse &)> onValue = [this](const OtpBaseResponse &answer) {
         successMessage = answer.message && !answer.message->isEmpty() ? *answer.message
                                                                       : QStringLiteral("OTP verified successfully");
         // Without a reset token the code check cannot lead to a reset: a failure, never an empty
@@ -176,7 +176,8 @@ QCoro::Task<bool> AuthController::verifyOtp(QString email, QString otp)
                                          .toStdString());
         }
         setResetToken(*answer.data->resetToken);
-    });
+    };
+    co_return co_await runOperation<OtpBaseResponse>(service_.verifyOtp(email, otp), onValue);
 }
 
 void AuthController::setResetToken(QString value)
@@ -188,14 +189,15 @@ void AuthController::setResetToken(QString value)
 QCoro::Task<bool> AuthController::resetPassword(QString email, QString password, QString passwordConfirmation,
                                                 QString resetTokenValue)
 {
+    const std::function<void(const QString &)> onValue = [this](const QString &message) { successMessage = message; };
     co_return co_await runOperation<QString>(service_.resetPassword(email, password, passwordConfirmation, resetTokenValue),
-                                             [this](const QString &message) { successMessage = message; });
+                                             onValue);
 }
 
 QCoro::Task<bool> AuthController::requestSessionRelease(QString email, QString password)
 {
-    co_return co_await runOperation<QString>(service_.requestSessionRelease(email, password),
-                                             [this](const QString &message) { successMessage = message; });
+    const std::function<void(const QString &)> onValue = [this](const QString &message) { successMessage = message; };
+    co_return co_await runOperation<QString>(service_.requestSessionRelease(email, password), onValue);
 }
 
 void AuthController::clearAllMessages()

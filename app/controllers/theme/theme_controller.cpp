@@ -32,8 +32,9 @@ QCoro::Task<void> ThemeController::setDarkMode(bool dark)
     ThemeManager::applyToApplication(dark);
     QPointer<ThemeController> self(this);
     try {
+        const QVariant theme(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         if (settings_.write)
-            co_await settings_.write(QString::fromLatin1(kThemeKey), QVariant(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            co_await settings_.write(QString::fromLatin1(kThemeKey), theme);
     } catch (const std::exception &error) {
         AppErrors::report(error, QStringLiteral("ThemeController.setDarkMode"));
     }

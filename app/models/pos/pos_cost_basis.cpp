@@ -86,9 +86,9 @@ QString PosCostBasis::lastPurchaseDisplay(std::optional<double> costPrice, std::
 QString PosCostBasis::writtenLastPurchaseText(std::optional<double> costPrice, std::optional<double> lastPurchaseCost)
 {
     if (costPrice)
-        return DecimalText::shortest(*costPrice);
+        return DecimalText::withPoint(*costPrice);
     if (lastPurchaseCost)
-        return DecimalText::shortest(*lastPurchaseCost);
+        return DecimalText::withPoint(*lastPurchaseCost);
     return QString();
 }
 

@@ -125,7 +125,8 @@ QString StocktakingTypeHelper::parentLabel(const StocktakingModel &stocktaking, 
 QString StocktakingTypeHelper::describedLabel(const QString &word, bool isPartial,
                                               const std::optional<QString> &parentName, AppLanguage language)
 {
-    const QString typeLabel = labelFromCanonical(canonicalFromAnyLabel(word), language);
+    // A stored label (of any language) is shown as stored: only the canonical words become labels.
+    const QString typeLabel = labelFromCanonical(word, language);
     if (!isPartial)
         return typeLabel;
     const QString sep = QStringLiteral(" · ");

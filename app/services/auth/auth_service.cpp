@@ -190,8 +190,8 @@ QCoro::Task<Result<QString>> AuthService::resetPassword(QString email, QString p
     body["reset_token"] = resetToken.toStdString();
     body["password"] = password.toStdString();
     body["password_confirmation"] = passwordConfirmation.toStdString();
-    co_return co_await postAndRead<QString>(api_, network_, EndPoints::resetPassword, std::move(body),
-                                            [](const Json &answer) { return Status::fromJson(answer).message; });
+    const std::function<QString(const Json &)> read = [](const Json &answer) { return Status::fromJson(answer).message; };
+    co_return co_await postAndRead<QString>(api_, network_, EndPoints::resetPassword, std::move(body), read);
 }
 
 QCoro::Task<Result<QString>> AuthService::changePassword(QString currentPassword, QString password)

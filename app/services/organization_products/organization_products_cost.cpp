@@ -206,7 +206,8 @@ QCoro::Task<Result<Unit>> OrganizationProductsService::restateLayerCost(CostLaye
         const QVariantList args = stocktaking
             ? QVariantList{cost, now, layer.orgProductId, layer.groupKey, organizationId}
             : QVariantList{cost, now, layer.groupKey, layer.orgProductId, organizationId};
-        co_await db.execute(stocktaking ? kRestateStocktakingSql : kRestateMovementSql, args);
+        const QString &restate = stocktaking ? kRestateStocktakingSql : kRestateMovementSql;
+        co_await db.execute(restate, args);
         co_return Unit{};
     } catch (const AppException &e) {
         co_return DatabaseFailure(e.userMessage());

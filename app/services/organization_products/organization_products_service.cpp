@@ -428,9 +428,10 @@ QCoro::Task<std::optional<QString>> OrganizationProductsService::resolveOrganiza
     }
     if (product.isEmpty())
         co_return std::nullopt;
-    const Result<QString> ensured = co_await ensureOrganizationProductWithoutQuantity(
-        costPrice > 0 ? std::optional<double>(costPrice) : std::nullopt, organizationId, product, std::nullopt,
-        std::nullopt, sellPrice > 0 ? std::optional<double>(sellPrice) : std::nullopt);
+    const std::optional<double> givenCost = costPrice > 0 ? std::optional<double>(costPrice) : std::nullopt;
+    const std::optional<double> givenSell = sellPrice > 0 ? std::optional<double>(sellPrice) : std::nullopt;
+    const Result<QString> ensured =
+        co_await ensureOrganizationProductWithoutQuantity(givenCost, organizationId, product, std::nullopt, std::nullopt, givenSell);
     if (ensured.isLeft()) {
         logFailure("resolveOrganizationProductForOrg", ensured.failure().message());
         co_return std::nullopt;

@@ -343,9 +343,9 @@ QCoro::Task<void> PosOrderService::_write(syncdb::WriteContext &tx, _Prepared p)
         co_await ReorderLimitShortage::addCrossed(tx, s.organizationId, takenOut);
 
     // The party row of the invoice: a debit of a sale, a credit of a return.
-    co_await TransactionsService::createCustomerTransaction(
-        s.customerId, p.partyDescription, p.isReturn ? QStringLiteral("payment") : QStringLiteral("return"),
-        s.employeeId, s.organizationId, tx, s.total, 0, false, p.customerRowsAt);
+    const QString partyType = p.isReturn ? QStringLiteral("payment") : QStringLiteral("return");
+    co_await TransactionsService::createCustomerTransaction(s.customerId, p.partyDescription, partyType, s.employeeId,
+                                                            s.organizationId, tx, s.total, 0, false, p.customerRowsAt);
 
     QList<PaymentLeg> movements = p.legs;
     if (s.paymentMethod == PosPaymentMethod::customer && s.paymentAmount > 0)
@@ -362,14 +362,15 @@ QCoro::Task<void> PosOrderService::_write(syncdb::WriteContext &tx, _Prepared p)
         payment.amount = leg.amount;
         payment.discount = 0;
         payment.paymentType = leg.paymentType;
-        payment.direction = p.isReturn ? QStringLiteral("return") : QStringLiteral("payment");
+        const QString direction = p.isReturn ? QStringLiteral("return") : QStringLiteral("payment");
+        payment.direction = direction;
         payment.bankTransferData = bankDataFor(s, leg.paymentType, leg.amount, visa);
         payment.isVisa = visa;
         payment.skipAutoTransaction = true;
         co_await PaymentsService::createPayment(std::move(payment), tx);
-        co_await TransactionsService::createCustomerTransaction(
-            s.customerId, p.movementDescription, p.isReturn ? QStringLiteral("return") : QStringLiteral("payment"),
-            s.employeeId, s.organizationId, tx, leg.amount, 0, visa, p.customerRowsAt);
+        co_await TransactionsService::createCustomerTransaction(s.customerId, p.movementDescription, direction,
+                                                                s.employeeId, s.organizationId, tx, leg.amount, 0, visa,
+                                                                p.customerRowsAt);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <syncdb/database.h>
 
+#include <utility>
+
 IndexFreshness::IndexFreshness(QString name, Hooks hooks) : name_(std::move(name)), hooks_(std::move(hooks)) {}
 
 QCoro::Task<void> IndexFreshness::awaitRun(std::shared_ptr<Run> run)
@@ -32,38 +34,66 @@ QCoro::Task<void> IndexFreshness::drive(std::shared_ptr<Run> run)
         lastRefreshMs_ = Clock::nowMs();
     if (inFlight_ == run)
         inFlight_.reset();
+    // A forced refresh asked for meanwhile starts before the waiters of this one resume, so that a
+    // waiter asking again joins it.
+    if (queued_ && !inFlight_)
+        start(std::exchange(queued_, nullptr));
     run->finish(error);
+}
+
+void IndexFreshness::start(std::shared_ptr<Run> run)
+{
+    inFlight_ = run;
+    startDetached(drive(std::move(run)));
+}
+
+std::shared_ptr<IndexRefreshRun> IndexFreshness::request(bool force)
+{
+    if (inFlight_) {
+        if (!force)
+            return inFlight_;
+        // The running refresh may have read the data before what the caller wants it to see.
+        if (!queued_)
+            queued_ = std::make_shared<Run>();
+        return queued_;
+    }
+    if (!force && lastRefreshMs_ && Clock::nowMs() - *lastRefreshMs_ < skipMs)
+        return nullptr;
+    auto run = std::make_shared<Run>();
+    start(run);
+    return run;
 }
 
 QCoro::Task<void> IndexFreshness::ensureFresh(bool force)
 {
-    std::shared_ptr<Run> run = inFlight_;
-    if (!run) {
-        if (!force && lastRefreshMs_ && Clock::nowMs() - *lastRefreshMs_ < skipMs)
-            co_return;
-        run = std::make_shared<Run>();
-        inFlight_ = run;
-        startDetached(drive(run));
-    }
-    co_await awaitRun(run);
+    const std::shared_ptr<Run> run = request(force);
+    if (run)
+        co_await awaitRun(run);
 }
 
-void IndexFreshness::background(const QString &context)
+void IndexFreshness::background(const QString &context, std::shared_ptr<Run> run)
 {
-    auto body = [](IndexFreshness *self, QString context) -> QCoro::Task<void> {
+    if (!run)
+        return;
+    auto body = [](std::shared_ptr<Run> run, QString context) -> QCoro::Task<void> {
         try {
-            co_await self->ensureFresh();
+            co_await awaitRun(run);
         } catch (const std::exception &e) {
             AppErrors::report(e, context);
         } catch (...) {
             AppErrors::report(QStringLiteral("unknown error"), context);
         }
     };
-    startDetached(body(this, context));
+    startDetached(body(std::move(run), context));
 }
 
 QCoro::Task<void> IndexFreshness::ensureUsable()
 {
+    // The first download has just ended: its refresh holds every downloaded row once it is done.
+    if (afterFirstDownload_ && !afterFirstDownload_->done) {
+        co_await awaitRun(afterFirstDownload_);
+        co_return;
+    }
     if (!usableChecked_) {
         const bool hasRows = co_await hooks_.hasRows();
         usableChecked_ = true;
@@ -74,10 +104,10 @@ QCoro::Task<void> IndexFreshness::ensureUsable()
             co_return;
         }
     }
-    background(name_ + QStringLiteral(".ensureUsable"));
+    background(name_ + QStringLiteral(".ensureUsable"), request(false));
 }
 
-void IndexFreshness::warmUp() { background(name_ + QStringLiteral(".warmUp")); }
+void IndexFreshness::warmUp() { background(name_ + QStringLiteral(".warmUp"), request(false)); }
 
 void IndexFreshness::attachWarmup()
 {
@@ -86,8 +116,7 @@ void IndexFreshness::attachWarmup()
     warmupAttached_ = true;
     Observable<bool> &notifier = PowerSyncManager::isInitializedNotifier();
     QObject::connect(&notifier, &ObservableBase::changed, &notifier, [this] { _onPowerSyncInit(); });
-    if (notifier.get())
-        warmUp();
+    _onPowerSyncInit();
 }
 
 void IndexFreshness::_onPowerSyncInit()
@@ -95,12 +124,42 @@ void IndexFreshness::_onPowerSyncInit()
     if (!PowerSyncManager::isInitializedNotifier().get())
         return;
     usableChecked_ = false;
-    warmUp();
+    watchFirstDownload();
+    // The last refresh was of the database opened before; one still running reads that one, so the
+    // warm-up of this one runs after it.
+    lastRefreshMs_.reset();
+    background(name_ + QStringLiteral(".warmUp"), request(true));
+}
+
+void IndexFreshness::watchFirstDownload()
+{
+    QObject::disconnect(statusConnection_);
+    afterFirstDownload_.reset();
+    syncdb::Database *db = PowerSyncManager::watchSyncStatus();
+    hasSynced_ = db && db->status().hasSynced.value_or(false);
+    if (!db)
+        return;
+    statusConnection_ = QObject::connect(db, &syncdb::Database::statusChanged, db, [this](const syncdb::SyncStatus &status) {
+        _onSyncStatus(status.hasSynced.value_or(false));
+    });
+}
+
+void IndexFreshness::_onSyncStatus(bool hasSynced)
+{
+    const bool firstEnd = hasSynced && !hasSynced_;
+    hasSynced_ = hasSynced;
+    if (!firstEnd)
+        return;
+    afterFirstDownload_ = request(true);
+    background(name_ + QStringLiteral(".warmUp"), afterFirstDownload_);
 }
 
 void IndexFreshness::resetForTests()
 {
+    // A forced refresh queued behind the one in flight still runs when that one ends, so that its
+    // waiters resume.
     inFlight_.reset();
+    afterFirstDownload_.reset();
     lastRefreshMs_.reset();
     usableChecked_ = false;
 }

@@ -31,10 +31,13 @@ signals:
 };
 
 // The freshness machinery of a local index derived from the catalogue: at most one refresh in
-// flight, which every caller (a forced one too) waits on; non-forced refreshes skipped for a while
-// after the last one finished; a usable check once per opening of the database; a warm-up at every
-// opening. Errors of refreshes nobody waits for are reported under "<name>.warmUp" and
-// "<name>.ensureUsable".
+// flight, which every non-forced caller waits on; a forced refresh asked for while one runs is run
+// once more after it (every forced call meanwhile shares that one further run), so that it reads the
+// data as they are then; non-forced refreshes skipped for a while after the last one finished; a
+// usable check once per opening of the database; a warm-up at every opening (a refresh of the database
+// opened before counts for nothing) and a forced refresh when the opened database ends its first
+// complete download, which lookups wait for. Errors of refreshes
+// nobody waits for are reported under "<name>.warmUp" and "<name>.ensureUsable".
 class IndexFreshness {
 public:
     struct Hooks {
@@ -51,6 +54,9 @@ public:
     void _onPowerSyncInit();
 
     bool isRefreshing() const { return static_cast<bool>(inFlight_); }
+    // The opened database's sync status changed: the end of its first complete download forces a
+    // refresh, which the next lookups wait for.
+    void _onSyncStatus(bool hasSynced);
     // Called by a refresh that ends early on purpose: its end is not recorded as the last refresh, so
     // the next non-forced call refreshes again.
     void dontRecordThisRefresh() { recordThisRefresh_ = false; }
@@ -61,12 +67,22 @@ public:
 private:
     using Run = IndexRefreshRun;
     static QCoro::Task<void> awaitRun(std::shared_ptr<Run> run);
+    // The run a call waits for: the one in flight, the one queued after it (forced), a new one, or
+    // none when a non-forced call comes within the skip time.
+    std::shared_ptr<Run> request(bool force);
+    void start(std::shared_ptr<Run> run);
     QCoro::Task<void> drive(std::shared_ptr<Run> run);
-    void background(const QString &context);
+    void background(const QString &context, std::shared_ptr<Run> run);
+    void watchFirstDownload();
 
     QString name_;
     Hooks hooks_;
     std::shared_ptr<Run> inFlight_;
+    std::shared_ptr<Run> queued_;
+    // The forced refresh after the first complete download, until it has finished.
+    std::shared_ptr<Run> afterFirstDownload_;
+    bool hasSynced_ = false;
+    QMetaObject::Connection statusConnection_;
     std::optional<qint64> lastRefreshMs_;
     bool usableChecked_ = false;
     bool warmupAttached_ = false;

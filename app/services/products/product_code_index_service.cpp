@@ -221,7 +221,9 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     co_await PowerSyncManager::db().execute(QStringLiteral("DELETE FROM product_code_index"));
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
-    const int written = co_await IndexSql::forEachPage(sql, {}, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
+    const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
+    const QVariantList noArguments;
+    const int written = co_await IndexSql::forEachPage(sql, noArguments, true, kPageSize, insertPage);
     const IdentifierStats identifiers = co_await _liveIdentifiers();
     co_await _setMeta(kMetaWatermark, identifiers.max);
     co_await _setMeta(kMetaCount, QString::number(identifiers.count));
@@ -235,7 +237,8 @@ QCoro::Task<void> ProductCodeIndexService::_upsertWhere(QString condition, QVari
 {
     const QString sql = QStringLiteral("SELECT ") + kPageColumns + QStringLiteral(" FROM products WHERE deleted_at IS NULL AND (") +
                         condition + QStringLiteral(") AND id > ? ORDER BY id LIMIT ?");
-    co_await IndexSql::forEachPage(sql, arguments, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, true); });
+    const std::function<QCoro::Task<void>(syncdb::Rows)> replacePage = [](syncdb::Rows page) { return _insertRows(page, true); };
+    co_await IndexSql::forEachPage(sql, arguments, true, kPageSize, replacePage);
 }
 
 QCoro::Task<void> ProductCodeIndexService::_insertMissing()
@@ -243,7 +246,9 @@ QCoro::Task<void> ProductCodeIndexService::_insertMissing()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products p WHERE p.deleted_at IS NULL AND NOT EXISTS "
                                        "(SELECT 1 FROM product_code_index c WHERE c.product_id = p.id) ORDER BY id LIMIT ?");
-    co_await IndexSql::forEachPage(sql, {}, false, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
+    const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
+    const QVariantList noArguments;
+    co_await IndexSql::forEachPage(sql, noArguments, false, kPageSize, insertPage);
 }
 
 QCoro::Task<void> ProductCodeIndexService::_refresh()

@@ -124,7 +124,9 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
     co_await PowerSyncManager::db().execute(clear);
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
-    const int written = co_await IndexSql::forEachPage(sql, {}, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
+    const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
+    const QVariantList noArguments;
+    const int written = co_await IndexSql::forEachPage(sql, noArguments, true, kPageSize, insertPage);
     qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild done — ") + QString::number(written) +
                              QStringLiteral(" rows in ") + QString::number(timer.elapsed()) + QStringLiteral("ms");
     co_return written;
@@ -136,7 +138,8 @@ QCoro::Task<void> ProductSearchIndexService::_upsertWhere(QString since)
                         normalizedTime(QStringLiteral("updated_at")) +
                         QStringLiteral(" > ? AND id > ? ORDER BY id LIMIT ?");
     const QVariantList leading{since};
-    co_await IndexSql::forEachPage(sql, leading, true, kPageSize, [](syncdb::Rows page) { return _insertRows(page, true); });
+    const std::function<QCoro::Task<void>(syncdb::Rows)> replacePage = [](syncdb::Rows page) { return _insertRows(page, true); };
+    co_await IndexSql::forEachPage(sql, leading, true, kPageSize, replacePage);
 }
 
 QCoro::Task<void> ProductSearchIndexService::_insertMissing()
@@ -144,7 +147,9 @@ QCoro::Task<void> ProductSearchIndexService::_insertMissing()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products p WHERE p.deleted_at IS NULL AND NOT EXISTS "
                                        "(SELECT 1 FROM product_search_index s WHERE s.id = p.id) LIMIT ?");
-    co_await IndexSql::forEachPage(sql, {}, false, kPageSize, [](syncdb::Rows page) { return _insertRows(page, false); });
+    const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
+    const QVariantList noArguments;
+    co_await IndexSql::forEachPage(sql, noArguments, false, kPageSize, insertPage);
 }
 
 QCoro::Task<void> ProductSearchIndexService::_refresh()

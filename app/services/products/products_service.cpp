@@ -171,40 +171,50 @@ QCoro::Task<GtinAttachOutcome> ProductsService::attachGtin(QString productId, QS
         const std::optional<QString> gtin = GtinHelper::normalizeGtin(scannedCode);
         if (!gtin)
             co_return GtinAttachOutcome::invalid();
-        syncdb::Database &db = PowerSyncManager::db();
-        const QString linkedSql = QStringLiteral(
-            "SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL AND type = 'gtin' AND value = ? LIMIT 1");
-        const QVariantList gtinArgument{*gtin};
-        const syncdb::Rows linked = co_await db.getAll(linkedSql, gtinArgument);
-        if (!linked.isEmpty()) {
-            const QString holder = RowValues::toText(linked.first().value(QStringLiteral("product_id")));
-            if (holder == productId) {
-                _refreshCodeIndex();
-                co_return GtinAttachOutcome{GtinAttachStatus::alreadyLinked, gtin, std::nullopt, std::nullopt};
-            }
-            const QString nameSql = QStringLiteral("SELECT name FROM products WHERE id = ? AND deleted_at IS NULL LIMIT 1");
-            const QVariantList holderArgument{holder};
-            const syncdb::Rows named = co_await db.getAll(nameSql, holderArgument);
-            const std::optional<QString> name =
-                named.isEmpty() ? std::nullopt : RowValues::toOptionalText(named.first().value(QStringLiteral("name")));
-            co_return GtinAttachOutcome{GtinAttachStatus::conflict, gtin, holder, name};
-        }
-        // The GTIN first, then its shorter written forms (a barcode stored in 12 or 13 digits is the
-        // same code, which the variants of the 14-digit form do not cover).
-        for (const QString &form : GtinHelper::equivalentForms(*gtin)) {
-            if (const std::optional<CodeOwner> owner = co_await ProductCodeOwnership::anyOwnerOf(db, form, productId))
-                co_return GtinAttachOutcome{GtinAttachStatus::conflict, gtin, owner->id, owner->name};
-        }
+        // The checks and the insert run in one write transaction, so that two links of one code
+        // under way at once cannot both find it free.
+        GtinAttachOutcome outcome{GtinAttachStatus::created, gtin, std::nullopt, std::nullopt};
         const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QVariantList row{QUuid::createUuid().toString(QUuid::WithoutBraces), productId, *gtin, now, now};
-        co_await PowerSyncManager::writeTransaction([&row](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+            [&outcome, &productId, &now](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            const QString gtin = *outcome.gtin;
+            const QString linkedSql = QStringLiteral(
+                "SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL AND type = 'gtin' AND value = ? LIMIT 1");
+            const QVariantList gtinArgument{gtin};
+            const syncdb::Rows linked = co_await tx.getAll(linkedSql, gtinArgument);
+            if (!linked.isEmpty()) {
+                const QString holder = RowValues::toText(linked.first().value(QStringLiteral("product_id")));
+                if (holder == productId) {
+                    outcome.status = GtinAttachStatus::alreadyLinked;
+                    co_return;
+                }
+                const QString nameSql = QStringLiteral("SELECT name FROM products WHERE id = ? AND deleted_at IS NULL LIMIT 1");
+                const QVariantList holderArgument{holder};
+                const syncdb::Rows named = co_await tx.getAll(nameSql, holderArgument);
+                const std::optional<QString> name =
+                    named.isEmpty() ? std::nullopt : RowValues::toOptionalText(named.first().value(QStringLiteral("name")));
+                outcome = GtinAttachOutcome{GtinAttachStatus::conflict, gtin, holder, name};
+                co_return;
+            }
+            // The GTIN first, then its shorter written forms (a barcode stored in 12 or 13 digits is
+            // the same code, which the variants of the 14-digit form do not cover).
+            for (const QString &form : GtinHelper::equivalentForms(gtin)) {
+                const std::optional<CodeOwner> owner = co_await ProductCodeOwnership::anyOwnerOf(CodeReadContext(tx), form, productId);
+                if (owner) {
+                    outcome = GtinAttachOutcome{GtinAttachStatus::conflict, gtin, owner->id, owner->name};
+                    co_return;
+                }
+            }
             const QString insert = QStringLiteral(
                 "INSERT INTO product_identifiers (id, product_id, type, value, packaging_note, is_primary, created_at, updated_at) "
                 "VALUES (?, ?, 'gtin', ?, NULL, 0, ?, ?)");
+            const QVariantList row{QUuid::createUuid().toString(QUuid::WithoutBraces), productId, gtin, now, now};
             co_await tx.execute(insert, row);
-        });
-        _refreshCodeIndex();
-        co_return GtinAttachOutcome{GtinAttachStatus::created, gtin, std::nullopt, std::nullopt};
+        };
+        co_await PowerSyncManager::writeTransaction(body);
+        if (outcome.status != GtinAttachStatus::conflict)
+            _refreshCodeIndex();
+        co_return outcome;
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("attachGtin"));
     }

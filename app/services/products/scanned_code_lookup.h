@@ -17,7 +17,7 @@ struct CodeOwnerRank {
     bool operator==(const CodeOwnerRank &) const = default;
 };
 
-// Where a catalogue result list came from.
+// Where a catalogue result list came from: a typed search or the products found for a scanned code.
 enum class ProductSearchSource { text, barcode };
 
 // The owners of a scanned code in the shared catalogue, best first: through the code index, then

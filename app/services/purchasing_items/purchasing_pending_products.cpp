@@ -163,7 +163,7 @@ PurchasingItemsService::createPendingProductForPurchase(CreatePendingProductInpu
         throw DuplicateProductCodeException(*owner);
 
     PharmacyRowOutcome outcome;
-    co_await PowerSyncManager::writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         if (std::optional<CodeOwner> owner = co_await ProductCodeOwnership::firstOwnerAmong(CodeReadContext(tx), codes))
             throw DuplicateProductCodeException(*owner);
 
@@ -191,7 +191,8 @@ PurchasingItemsService::createPendingProductForPurchase(CreatePendingProductInpu
         const QVariantList values{input.costPrice, orNull(input.sellPrice), orNull(input.reorderLimit),
                                   orNull(_normalizeDate(input.expiryDate))};
         co_await takePharmacyRow(tx, organizationId, productId, values, now, outcome);
-    });
+    };
+    co_await PowerSyncManager::writeTransaction(body);
 
     if (outcome.readBack)
         co_return finished(*outcome.readBack, false, outcome.reused);
@@ -219,14 +220,15 @@ PurchasingItemsService::bindExistingProductToOrganization(QString expiryDate, QS
 {
     const QString now = LocalIso::now();
     PharmacyRowOutcome outcome;
-    co_await PowerSyncManager::writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         const QString code = ownershipCode.trimmed();
         if (!code.isEmpty() && !co_await ProductCodeOwnership::stillOwns(CodeReadContext(tx), code, productId))
             throw std::runtime_error("code_owner_changed");
         const QVariant sell = (sellPrice && *sellPrice > 0) ? QVariant(*sellPrice) : QVariant();
         const QVariantList values{costPrice, sell, orNull(reorderLimit), orNull(_normalizeDate(expiryDate))};
         co_await takePharmacyRow(tx, organizationId, productId, values, now, outcome);
-    });
+    };
+    co_await PowerSyncManager::writeTransaction(body);
 
     if (outcome.readBack)
         co_return finished(*outcome.readBack, true, outcome.reused);

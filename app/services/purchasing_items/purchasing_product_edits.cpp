@@ -344,7 +344,7 @@ QCoro::Task<Result<ProductEditOutcome>> PurchasingItemsService::updatePendingPro
     const std::optional<QString> qrCode = _emptyToNull(edited.qrCode);
     ProductEditOutcome outcome = ProductEditOutcome::savedOutright;
     try {
-        co_await PowerSyncManager::writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
             const QVariantList byId{productId};
             const syncdb::Rows codes =
                 co_await tx.getAll(QStringLiteral("SELECT bar_code, qr_code FROM products WHERE id = ? LIMIT 1"), byId);
@@ -402,7 +402,8 @@ QCoro::Task<Result<ProductEditOutcome>> PurchasingItemsService::updatePendingPro
                                                  "updated_at, deleted_at) VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?, NULL)"),
                                   insert);
             }
-        });
+        };
+        co_await PowerSyncManager::writeTransaction(body);
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         qWarning().noquote() << "Error updatePendingProduct: " + text;

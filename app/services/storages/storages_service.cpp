@@ -68,6 +68,8 @@ QCoro::Task<QString> StoragesService::getMainStorageId(QString organizationId)
 
 void StoragesService::invalidate(const QString &organizationId) { _mainCache().remove(organizationId); }
 
+void StoragesService::resetForTests() { _mainCache().clear(); }
+
 QCoro::Task<bool> StoragesService::isMultiStorageEnabled(QString organizationId)
 {
     if (organizationId.isEmpty())

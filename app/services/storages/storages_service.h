@@ -53,6 +53,8 @@ class StoragesService {
 public:
     static QCoro::Task<QString> getMainStorageId(QString organizationId);
     static void invalidate(const QString &organizationId);
+    // Forgets every pharmacy's main storage (a test's new database).
+    static void resetForTests();
     QCoro::Task<bool> isMultiStorageEnabled(QString organizationId);
     // Throws when the database is not open. The watch belongs to the caller (parent) and ends with it.
     OrganizationStoragesWatch *watchStorages(const QString &organizationId, QObject *parent = nullptr);

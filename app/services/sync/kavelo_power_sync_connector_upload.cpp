@@ -166,9 +166,10 @@ QCoro::Task<DrainResult> KaveloPowerSyncConnector::drainOnce(syncdb::Database *d
     DrainResult result;
     try {
         const QString path = co_await DrainLockFile::defaultPath();
-        lock = co_await DrainLockFile::acquireWaiting(path, ownToken, [] {
+        const std::function<void()> onWait = [] {
             qInfo().noquote() << QStringLiteral("\u23F8\uFE0F Another drain holds the upload lock — waiting for it");
-        });
+        };
+        lock = co_await DrainLockFile::acquireWaiting(path, ownToken, onWait);
         lock->startRefreshing();
         DrainCall call{this, db, organizationId->trimmed(), *token, rethrow, ownToken};
         result = co_await runLockedDrain(std::move(call), lock);

@@ -155,7 +155,7 @@ QCoro::Task<qint64> switchOperator(syncdb::Database &db, OperatorActor actor,
                                    std::optional<QString> sessionId)
 {
     qint64 first = 0;
-    co_await db.writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         first = co_await nextCrudId(tx);
         const std::optional<QString> previous = co_await takeOpenSession(tx);
         co_await openWindow(tx, first, actor, time, sessionId);
@@ -163,7 +163,8 @@ QCoro::Task<qint64> switchOperator(syncdb::Database &db, OperatorActor actor,
             co_await queueSessionEnd(tx, *previous, time);
         if (step)
             co_await step(tx);
-    });
+    };
+    co_await db.writeTransaction(body);
     co_return first;
 }
 
@@ -188,7 +189,8 @@ QCoro::Task<bool> writeTerminatingWindowInTx(syncdb::WriteContext &tx, bool clos
     if (!row || !textOrNothing(row->value(QStringLiteral("actor_user_id"))))
         co_return false;
     const qint64 next = co_await nextCrudId(tx);
-    co_await openWindow(tx, next, OperatorActor{}, now, std::nullopt);
+    const OperatorActor nobody;
+    co_await openWindow(tx, next, nobody, now, std::nullopt);
     co_return true;
 }
 
@@ -209,9 +211,10 @@ QCoro::Task<bool> healStaleOperatorWindow(syncdb::Database &db, std::optional<QS
             co_return false;
     }
     bool written = false;
-    co_await db.writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&written](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         written = co_await writeTerminatingWindowInTx(tx, false);
-    });
+    };
+    co_await db.writeTransaction(body);
     co_return written;
 }
 

@@ -299,10 +299,11 @@ QCoro::Task<void> TerminalOperatorService::onTerminalFlag(bool isTerminal, bool 
         try {
             syncdb::Database &db = deps_.database();
             const OperatorActor actor = co_await currentWindowActor(db);
+            const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+                co_await writeTerminatingWindowInTx(tx);
+            };
             if (!actor.isEmpty())
-                co_await db.writeTransaction([](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-                    co_await writeTerminatingWindowInTx(tx);
-                });
+                co_await db.writeTransaction(body);
         } catch (const std::exception &e) {
             AppErrors::report(e, QStringLiteral("TerminalOperatorService.onTerminalFlag(false)"));
         }
@@ -347,7 +348,7 @@ QCoro::Task<bool> TerminalOperatorService::activationBody(QString ownEmployeeId)
     const int before = generation;
     const std::optional<QString> orgId = deps_.organizationId ? deps_.organizationId() : std::nullopt;
     if (orgId && deps_.beforeActivation) {
-        auto step = [this, org = *orgId]() { return deps_.beforeActivation(org); };
+        const std::function<QCoro::Task<void>()> step = [this, org = *orgId]() { return deps_.beforeActivation(org); };
         co_await boundedWait(step, std::chrono::seconds(60), QStringLiteral("TerminalOperatorService.beforeActivation"));
     }
     if (generation != before)
@@ -355,16 +356,17 @@ QCoro::Task<bool> TerminalOperatorService::activationBody(QString ownEmployeeId)
     const QString now = utcIso(Clock::now());
     bool cancelled = false;
     syncdb::Database &db = deps_.database();
-    co_await db.writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         if (generation != before) {
             cancelled = true;
             co_return;
         }
         const QVariantList params{now, now, ownEmployeeId};
-        co_await tx.execute(QStringLiteral("UPDATE employees SET terminal_activated_at = ?, updated_at = ? WHERE id = ? "
-                                           "AND is_terminal = 1 AND terminal_activated_at IS NULL"),
-                            params);
-    });
+        const QString activate = QStringLiteral("UPDATE employees SET terminal_activated_at = ?, updated_at = ? WHERE id = ? "
+                                                "AND is_terminal = 1 AND terminal_activated_at IS NULL");
+        co_await tx.execute(activate, params);
+    };
+    co_await db.writeTransaction(body);
     co_return !cancelled;
 }
 
@@ -629,7 +631,7 @@ QCoro::Task<void> TerminalOperatorService::nudgeSync()
 {
     if (!deps_.nudgeSync)
         co_return;
-    auto step = [this] { return deps_.nudgeSync(); };
+    const std::function<QCoro::Task<void>()> step = [this] { return deps_.nudgeSync(); };
     co_await boundedWait(step, std::chrono::seconds(10), QStringLiteral("TerminalOperatorService.nudgeSync"));
 }
 

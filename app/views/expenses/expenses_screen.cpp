@@ -337,7 +337,7 @@ QCoro::Task<void> ExpensesScreen::_confirmAndDeleteExpense(ExpenseModel expense)
         co_await AppSnackBar::success(tx(u"تم حذف المصروف بنجاح", u"Expense deleted successfully", u"Gider başarıyla silindi"), std::nullopt, this);
     } else {
         const QString message = controller->errorMessage.get();
-        co_await AppSnackBar::danger(message.isEmpty() ? tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti") : message,
-                                     std::nullopt, this);
+        const QString shown = message.isEmpty() ? tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti") : message;
+        co_await AppSnackBar::danger(shown, std::nullopt, this);
     }
 }

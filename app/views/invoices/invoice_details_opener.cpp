@@ -23,6 +23,8 @@ QCoro::Task<void> showInvoiceDetailsForOrderId(QWidget *contextArg, QString orde
     if (!context)
         co_return;
 
-    co_await InvoiceDetailSheet::open(context, *header, lines, &InvoiceHistoryService::_formatInvoiceDate, {}, {},
-                                      bankData, sourceDate);
+    const InvoiceDetailSheet::DateFormatter formatDate = &InvoiceHistoryService::_formatInvoiceDate;
+    const InvoiceDetailSheet::ExportAction noExport;
+    const std::function<void()> noResell;
+    co_await InvoiceDetailSheet::open(context, *header, lines, formatDate, noExport, noResell, bankData, sourceDate);
 }

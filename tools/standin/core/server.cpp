@@ -8,6 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#ifndef KAVELO_STANDIN_SEED_CODE
+#define KAVELO_STANDIN_SEED_CODE ""
+#endif
 
 namespace standin {
 
@@ -207,9 +212,34 @@ void Server::start()
   state->syncTokenLifetime = options_.syncTokenLifetimeSeconds;
   state->aiChatPerMinute = options_.aiChatRequestsPerMinute;
   state->announcedSyncUrl = options_.announcedSyncUrl;
+  // The seed's version: its text and the code that applies it. A store seeded from another version
+  // holds demo data only and starts again from this one.
+  std::string seedVersion;
+  if (!options_.seedFile.empty()) {
+    std::ifstream in(options_.seedFile, std::ios::binary);
+    if (!in)
+      throw std::runtime_error("cannot read the seed file " + options_.seedFile);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    seedVersion = sha256Hex(std::string(KAVELO_STANDIN_SEED_CODE) + "\n" + text);
+  }
   std::filesystem::create_directories(options_.dataDir);
-  state->store = std::make_unique<Store>((std::filesystem::path(options_.dataDir) / "standin.sqlite").string());
-  state->backend = std::make_unique<Backend>(*state->store);
+  const std::string storePath = (std::filesystem::path(options_.dataDir) / "standin.sqlite").string();
+  auto openStore = [&state, &storePath] {
+    state->store = std::make_unique<Store>(storePath);
+    state->backend = std::make_unique<Backend>(*state->store);
+  };
+  openStore();
+  if (!seedVersion.empty() && !state->backend->isEmpty()) {
+    const Json stored = state->store->queryOne("SELECT value FROM st_meta WHERE key = 'seed_version'");
+    if (stored.is_null() || stored["value"] != Json(seedVersion)) {
+      state->backend.reset();
+      state->store.reset();
+      for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(storePath + suffix);
+      openStore();
+      replacedOutdatedSeed_ = true;
+    }
+  }
   State *raw = state.get();
   state->backend->onChange = [raw] { raw->changed(); };
 
@@ -229,6 +259,7 @@ void Server::start()
     if (seed.is_discarded() || !seed.is_object())
       throw std::runtime_error("the seed file " + options_.seedFile + " is not a JSON object");
     applySeed(*state, seed);
+    state->store->exec("INSERT OR REPLACE INTO st_meta(key, value) VALUES ('seed_version', ?)", {seedVersion});
   }
 
   installCommon(*state, state->rest);

@@ -12,7 +12,10 @@ namespace standin {
 
 struct Options {
   std::string dataDir;          // folder of the store file "standin.sqlite" (created when missing)
-  std::string seedFile;         // JSON seed, applied once to an empty store; empty: no seed
+  // JSON seed, applied to an empty store; empty: no seed. The store keeps the seed's version (its
+  // text and the code that applies it): a store seeded from another version, or before versions
+  // were kept, is demo data only and is replaced by one seeded anew.
+  std::string seedFile;
   int restPort = 0;             // 0: an ephemeral port
   std::string restPrefix;       // path before the REST paths, e.g. "/api" for a base ".../api/"
   std::string syncPrefix;       // path before "/sync/stream" and "/write-checkpoint2.json"
@@ -50,8 +53,11 @@ public:
   Server(const Server &) = delete;
   Server &operator=(const Server &) = delete;
 
-  // Opens the store, applies the seed when the store is empty, binds both ports. Throws on failure.
+  // Opens the store, applies the seed when the store is empty (or was seeded from another version),
+  // binds both ports. Throws on failure.
   void start();
+  // Whether start replaced a store seeded from another version of the seed.
+  bool replacedOutdatedSeed() const { return replacedOutdatedSeed_; }
   // Ends open streams and stops both listeners; safe to call twice.
   void stop();
 
@@ -96,6 +102,7 @@ private:
 
   Options options_;
   std::shared_ptr<State> state_;
+  bool replacedOutdatedSeed_ = false;
 };
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #include "core/utils/debouncer.h"
 #include "models/organization_products/organization_product_model.h"
 #include "models/purchasing_items/purchase_search_product_model.h"
+#include "services/products/scanned_code_lookup.h"
 #include "services/report_export_service.h"
 #include "views/products/widgets/add_product_dialog.h"
 #include "views/terminal/terminal_operator_chip.h"
@@ -33,8 +34,6 @@ class Watch;
 // The cost the catalogue export shows: the average cost, else the cost price, else the last
 // purchase cost, the first above 0, as an amount; "-" when none is.
 QString catalogExportCostText(const OrganizationProduct &product);
-
-enum class ProductSearchSource { text, barcode };
 
 // The empty and miss states of the catalogue, behind the strict first-sync gate.
 class EmptyProductsState : public QWidget {

@@ -202,12 +202,14 @@ void AddCustomerScreen::showDanger(const QString &message) { AppSnackBar::danger
 
 QCoro::Task<void> AddCustomerScreen::pickPhoto()
 {
-    co_await CustomerForm::pickPhotoInto(this, photo_, [this](QString file) { pickedPhoto = file; });
+    const std::function<void(QString)> onPicked = [this](QString file) { pickedPhoto = file; };
+    co_await CustomerForm::pickPhotoInto(this, photo_, onPicked);
 }
 
 QCoro::Task<void> AddCustomerScreen::pickBirthDate()
 {
-    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, std::nullopt, [this](QDate picked) { calendarDate = picked; });
+    const std::function<void(QDate)> onPicked = [this](QDate picked) { calendarDate = picked; };
+    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, std::nullopt, onPicked);
 }
 
 QCoro::Task<void> AddCustomerScreen::_handleSave()

@@ -235,13 +235,15 @@ void EditCustomerScreen::_buildUserSection()
 QCoro::Task<void> EditCustomerScreen::pickBirthDate()
 {
     const QDate earliest(2000, 1, 1);
-    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate < earliest ? earliest : calendarDate, QDate::currentDate(),
-                                        [this](QDate picked) { calendarDate = picked; });
+    const QDate start = calendarDate < earliest ? earliest : calendarDate;
+    const std::function<void(QDate)> onPicked = [this](QDate picked) { calendarDate = picked; };
+    co_await CustomerForm::pickDateInto(this, dob.input, start, QDate::currentDate(), onPicked);
 }
 
 QCoro::Task<void> EditCustomerScreen::pickPhoto()
 {
-    co_await CustomerForm::pickPhotoInto(this, photo_, [this](QString file) { pickedPhoto = file; });
+    const std::function<void(QString)> onPicked = [this](QString file) { pickedPhoto = file; };
+    co_await CustomerForm::pickPhotoInto(this, photo_, onPicked);
 }
 
 void EditCustomerScreen::resizeEvent(QResizeEvent *event)

@@ -221,15 +221,13 @@ QCoro::Task<void> pickDateInto(QWidget *owner, MyTextField *field, QDate start, 
                                std::function<void(QDate)> onPicked)
 {
     QPointer<QWidget> self(owner);
-    co_await PickerHelper::showCustomCalendarDialog(
-        owner, start,
-        [self, field, onPicked](QDate picked) {
-            if (!self)
-                return;
-            onPicked(picked);
-            field->setText(formatDdMmYyyy(picked));
-        },
-        last);
+    const std::function<void(QDate)> fill = [self, field, onPicked](QDate picked) {
+        if (!self)
+            return;
+        onPicked(picked);
+        field->setText(formatDdMmYyyy(picked));
+    };
+    co_await PickerHelper::showCustomCalendarDialog(owner, start, fill, last);
 }
 
 QString base64OfFile(const QString &path)

@@ -111,8 +111,8 @@ CustomersFilterSheet::~CustomersFilterSheet() { stopOperatorScopedGates(); }
 
 QCoro::Task<void> CustomersFilterSheet::show(QWidget *screen, CustomersController *controller)
 {
-    co_await AppSheet::show(
-        screen, [controller] { return static_cast<QWidget *>(new CustomersFilterSheet(controller)); }, std::nullopt, 520);
+    const AppSheet::Builder builder = [controller] { return static_cast<QWidget *>(new CustomersFilterSheet(controller)); };
+    co_await AppSheet::show(screen, builder, std::nullopt, 520);
 }
 
 void CustomersFilterSheet::readRoleGates()

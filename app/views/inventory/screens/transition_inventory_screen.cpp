@@ -915,7 +915,8 @@ QCoro::Task<void> TransitionInventoryScreen::_deleteLine(StocktakingProductModel
     }
     StocktakingService *service = services_.stocktakings;
     static StocktakingService fallback;
-    const Result<Unit> result = co_await (service ? *service : fallback).deleteStocktakingProduct(*line.id, line.stocktakingId);
+    StocktakingService &deleting = service ? *service : fallback;
+    const Result<Unit> result = co_await deleting.deleteStocktakingProduct(*line.id, line.stocktakingId);
     if (!self)
         co_return;
     if (result.isLeft()) {

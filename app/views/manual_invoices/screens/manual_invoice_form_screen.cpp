@@ -567,8 +567,8 @@ QCoro::Task<void> ManualInvoiceFormScreen::_pickDate()
 {
     QPointer<ManualInvoiceFormScreen> self(this);
     std::optional<QDate> picked;
-    co_await PickerHelper::showCustomCalendarDialog(this, invoiceDate_, [&picked](QDate day) { picked = day; },
-                                                    QDate(2100, 1, 1));
+    const std::function<void(QDate)> onPicked = [&picked](QDate day) { picked = day; };
+    co_await PickerHelper::showCustomCalendarDialog(this, invoiceDate_, onPicked, QDate(2100, 1, 1));
     if (!self || !picked || *picked < QDate(2000, 1, 1))
         co_return;
     invoiceDate_ = *picked;

@@ -339,13 +339,11 @@ void PaymentBatchForm::_setPaymentDate(const QDateTime &date)
 QCoro::Task<void> PaymentBatchForm::_selectPaymentDate()
 {
     QPointer<PaymentBatchForm> self(this);
-    co_await PickerHelper::showCustomCalendarDialog(
-        this, paymentDate_.date(),
-        [self](QDate day) {
-            if (self)
-                self->_setPaymentDate(QDateTime(day, self->paymentDate_.time()));
-        },
-        QDate::currentDate());
+    const std::function<void(QDate)> onPicked = [self](QDate day) {
+        if (self)
+            self->_setPaymentDate(QDateTime(day, self->paymentDate_.time()));
+    };
+    co_await PickerHelper::showCustomCalendarDialog(this, paymentDate_.date(), onPicked, QDate::currentDate());
 }
 
 bool PaymentBatchForm::_isPaymentBackdated() const

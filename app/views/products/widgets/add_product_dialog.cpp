@@ -804,9 +804,14 @@ QCoro::Task<void> _AddProductDialogState::_appendAlternativeBarcode(QString code
         if (!text.isEmpty() && text.compare(trimmed, Qt::CaseInsensitive) == 0)
             co_return;
     }
-    for (const QString &known : alternativeBarcodes)
-        if (known.compare(trimmed, Qt::CaseInsensitive) == 0)
-            co_return;
+    const auto listed = [this, &trimmed] {
+        for (const QString &known : alternativeBarcodes)
+            if (known.compare(trimmed, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (listed())
+        co_return;
     std::optional<CodeOwner> owner;
     try {
         owner = co_await ProductCodeOwnership::anyOwnerOf(CodeReadContext(PowerSyncManager::db()), trimmed, params_.productId);
@@ -815,7 +820,8 @@ QCoro::Task<void> _AddProductDialogState::_appendAlternativeBarcode(QString code
             _setError(QString::fromUtf8(e.what()));
         co_return;
     }
-    if (!self)
+    // The same code added again while this one was being checked is in the list by now.
+    if (!self || listed())
         co_return;
     if (!owner) {
         alternativeBarcodes.append(trimmed);

@@ -292,12 +292,13 @@ void LicensedSuppliersScreen::render()
 QCoro::Task<void> LicensedSuppliersScreen::openDetails(LicensedSupplier supplier)
 {
     QPointer<LicensedSuppliersScreen> self(this);
-    co_await AppSheet::show(this, [self, supplier]() -> QWidget * {
+    const AppSheet::Builder builder = [self, supplier]() -> QWidget * {
         return new _LicensedSupplierDetailsSheet(supplier, [self, supplier](double openingCredit, double maxBalance) {
             if (self)
                 startDetached(self->attach(supplier, openingCredit, maxBalance), self);
         });
-    });
+    };
+    co_await AppSheet::show(this, builder);
 }
 
 QCoro::Task<void> LicensedSuppliersScreen::attach(LicensedSupplier supplier, double openingCredit, double maxBalance)

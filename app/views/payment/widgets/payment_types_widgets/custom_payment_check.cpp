@@ -104,10 +104,11 @@ void CustomCheckSection::_onDatePicked(QDate day)
 QCoro::Task<void> CustomCheckSection::_openCalendar()
 {
     QPointer<CustomCheckSection> self(this);
-    co_await PickerHelper::showCustomCalendarDialog(this, dueDate_.date(), [self](QDate day) {
+    const std::function<void(QDate)> onPicked = [self](QDate day) {
         if (self)
             self->_onDatePicked(day);
-    });
+    };
+    co_await PickerHelper::showCustomCalendarDialog(this, dueDate_.date(), onPicked);
 }
 
 QCoro::Task<void> CustomCheckSection::_pickImage()
