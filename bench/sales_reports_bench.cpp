@@ -160,6 +160,33 @@ void BM_MovementMonthWithLines(benchmark::State &state)
 }
 BENCHMARK(BM_MovementMonthWithLines)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
+// The month's statements one by one: 0 the invoice rows, 1 the method totals, 2 the bank slices,
+// 3 the invoice lines of the month's invoices.
+void BM_MovementMonthParts(benchmark::State &state)
+{
+    const int part = int(state.range(0));
+    timeReads(state, [&](int i) {
+        const auto [from, to] = month(i);
+        if (part == 0) {
+            benchmark::DoNotOptimize(wait(_SalesReportsService::_getSalesMovementRows(from, to, std::nullopt)).size());
+        } else if (part == 1) {
+            benchmark::DoNotOptimize(wait(_SalesReportsService::_getSalesMovementPaymentMethods(from, to, std::nullopt)).cashTotal);
+        } else if (part == 2) {
+            benchmark::DoNotOptimize(wait(_SalesReportsService::_getSalesMovementBankBreakdown(from, to, std::nullopt, 1000)).size());
+        } else {
+            QStringList ids;
+            const QVariantList params{kOrg, from.toString("yyyy-MM-dd"), to.addDays(1).toString("yyyy-MM-dd")};
+            for (const syncdb::Row &row : wait(PowerSyncManager::db().getAll(
+                     "SELECT id FROM orders WHERE organization_id = ? AND created_at >= ? AND created_at < ?", params)))
+                ids.append(row.value("id").toString());
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(wait(_SalesReportsService::_getSalesMovementLines(ids)).size());
+        }
+    });
+}
+BENCHMARK(BM_MovementMonthParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 void BM_MovementAllTime(benchmark::State &state)
 {
     const bool withLines = state.range(0) != 0;

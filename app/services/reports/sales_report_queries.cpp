@@ -58,7 +58,7 @@ QString paymentSign(const QString &order)
 
 // The orders of the clause (alias "o") with each order's live payment legs summed in one grouped
 // pass along the payments' order index: the count of legs and the signed paid amount in all and per
-// method, beside the order's own columns. The outer statement reads it under the alias "o" again.
+// method, beside the order's columns that the statements read. The outer statement reads it under the alias "o" again.
 QString ordersWithLegs(const QString &clause)
 {
     const QString sign = QStringLiteral("(CASE WHEN (LOWER(COALESCE(o.type, '')) = 'return') = "
@@ -69,7 +69,9 @@ QString ordersWithLegs(const QString &clause)
         return QStringLiteral(", SUM(CASE WHEN %1 IN (%2) THEN %3 END) AS %4").arg(type, QLatin1String(types), leg,
                                                                                   QLatin1String(name));
     };
-    return QStringLiteral("(SELECT o.*, COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
+    return QStringLiteral("(SELECT o.id AS id, o.type AS type, o.total AS total, o.discount AS discount, "
+                          "o.payment_status AS payment_status, o.payment_method AS payment_method, o.created_at AS created_at, "
+                          "o.employee_id AS employee_id, o.customer_id AS customer_id, COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
            of("'cash'", "__paid_cash") + of("'bank', 'bank_transfer'", "__paid_bank") +
            of("'check', 'bank_check'", "__paid_check") +
            QStringLiteral(" FROM orders o LEFT JOIN payments __pm ON __pm.order_id = o.id AND __pm.deleted_at IS NULL ") + clause +
