@@ -146,7 +146,8 @@ void BM_Count(benchmark::State &state)
     }
 }
 
-// One run of the live schedule: from the change to the delivered list.
+// One run of the live schedule: from the change to the delivered list; beside it the write alone and
+// the statement alone on the reader after such a write.
 void BM_ShiftWatchRun(benchmark::State &state)
 {
     EmployeesService service;
@@ -178,17 +179,20 @@ void BM_ShiftWatchRun(benchmark::State &state)
         // watch gone so that it does not share the reader.
         delete live;
         live = nullptr;
-        std::vector<double> raw;
+        std::vector<double> raw, write;
         for (int i = 0; i < 10; ++i) {
             const QVariantList stamp{QStringLiteral("2025-03-02T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))};
-            QCoro::waitFor(PowerSyncManager::execute(
-                QStringLiteral("UPDATE employee_shifts SET updated_at = ? WHERE id = 's1'"), stamp));
+            write.push_back(timed([&]() -> QCoro::Task<void> {
+                co_await PowerSyncManager::execute(QStringLiteral("UPDATE employee_shifts SET updated_at = ? WHERE id = 's1'"),
+                                                   stamp);
+            }));
             const QVariantList params{kOrg};
             raw.push_back(timed([&]() -> QCoro::Task<void> {
                 co_await PowerSyncManager::db().getAll(EmployeesService::shiftsSql(), params);
             }));
         }
         report(state, raw, "raw_");
+        report(state, write, "write_");
         state.counters["shifts"] = double(size);
     }
     delete live;

@@ -125,6 +125,21 @@ bool shiftTypeHasHours(const QString &type)
 }
 
 namespace {
+// A part of plain ASCII digits is read directly; anything else as QString::toInt reads it.
+int timePart(QStringView part, bool *ok)
+{
+    if (part.isEmpty() || part.size() > 6)
+        return part.toInt(ok);
+    int value = 0;
+    for (const QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return part.toInt(ok);
+        value = value * 10 + (c.unicode() - '0');
+    }
+    *ok = true;
+    return value;
+}
+
 // The hour before the first ':' and the minute up to the next one; read in place, since the
 // schedule's totals parse every shift's two times on each run.
 std::optional<std::pair<int, int>> hourMinute(const QString &text)
@@ -136,8 +151,8 @@ std::optional<std::pair<int, int>> hourMinute(const QString &text)
     const QStringView rest = trimmed.mid(colon + 1);
     const qsizetype next = rest.indexOf(QLatin1Char(':'));
     bool okH = false, okM = false;
-    const int h = trimmed.left(colon).toInt(&okH);
-    const int m = (next < 0 ? rest : rest.left(next)).toInt(&okM);
+    const int h = timePart(trimmed.left(colon), &okH);
+    const int m = timePart(next < 0 ? rest : rest.left(next), &okM);
     if (!okH || !okM)
         return std::nullopt;
     return std::make_pair(h, m);

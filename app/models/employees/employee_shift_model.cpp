@@ -4,18 +4,20 @@
 
 EmployeeShiftModel EmployeeShiftModel::fromMap(const QVariantMap &row)
 {
-    const auto text = [&row](const char *key) { return RowValues::toText(row.value(QString::fromLatin1(key))); };
-    const auto optional = [&row](const char *key) { return RowValues::toOptionalText(row.value(QString::fromLatin1(key))); };
+    // The keys are literals: a schedule reads thousands of rows on each change.
+    const auto text = [&row](const QString &key) { return RowValues::toText(row.value(key)); };
+    const auto optional = [&row](const QString &key) { return RowValues::toOptionalText(row.value(key)); };
     EmployeeShiftModel s;
-    s.id = RowValues::isNull(row.value(QStringLiteral("id"))) ? text("uuid") : text("id");
-    s.organizationId = optional("organization_id");
-    s.employeeId = text("employee_id");
-    s.type = text("type");
-    s.startTime = text("start_time");
-    s.endTime = text("end_time");
-    s.day = text("day");
-    s.createdAt = optional("created_at");
-    s.updatedAt = optional("updated_at");
-    s.deletedAt = optional("deleted_at");
+    const QVariant id = row.value(QStringLiteral("id"));
+    s.id = RowValues::isNull(id) ? text(QStringLiteral("uuid")) : RowValues::toText(id);
+    s.organizationId = optional(QStringLiteral("organization_id"));
+    s.employeeId = text(QStringLiteral("employee_id"));
+    s.type = text(QStringLiteral("type"));
+    s.startTime = text(QStringLiteral("start_time"));
+    s.endTime = text(QStringLiteral("end_time"));
+    s.day = text(QStringLiteral("day"));
+    s.createdAt = optional(QStringLiteral("created_at"));
+    s.updatedAt = optional(QStringLiteral("updated_at"));
+    s.deletedAt = optional(QStringLiteral("deleted_at"));
     return s;
 }

@@ -286,11 +286,22 @@ QList<EmployeeShiftUserEntity> toShiftEntities(const syncdb::Rows &rows)
 
 } // namespace
 
-void disposeOffThread(QList<EmployeeShiftUserEntity> list)
+namespace {
+
+// Freeing thousands of rows takes about as long as reading them: it runs on its own pool task.
+template <typename List>
+void freeOnPool(List list)
 {
     if (list.size() < 256)
         return;
-    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = {}; });
+    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = List(); });
+}
+
+} // namespace
+
+void disposeOffThread(QList<EmployeeShiftUserEntity> list)
+{
+    freeOnPool(std::move(list));
 }
 
 QCoro::Task<Result<QList<EmployeeShiftUserEntity>>> EmployeesService::getShiftsWithEmployeeData()
@@ -304,7 +315,7 @@ QCoro::Task<Result<QList<EmployeeShiftUserEntity>>> EmployeesService::getShiftsW
         // Thousands of rows: turned into entities (and freed) off the UI thread.
         QFuture<QList<EmployeeShiftUserEntity>> converting = QtConcurrent::run([rows = std::move(rows)]() mutable {
             QList<EmployeeShiftUserEntity> out = toShiftEntities(rows);
-            rows = {};
+            freeOnPool(std::move(rows));
             return out;
         });
         co_return co_await converting;
@@ -344,11 +355,13 @@ ShiftsWatch *EmployeesService::watchShifts(QObject *parent)
         QFuture<Converted> converting =
             QtConcurrent::run([rows = syncdb::Rows(rows), last = state->last, any = state->any]() mutable -> Converted {
                 QList<EmployeeShiftUserEntity> list = toShiftEntities(rows);
-                rows = {};
+                freeOnPool(std::move(rows));
                 const bool same = any && list == last;
                 last = {};
-                if (same)
+                if (same) {
+                    freeOnPool(std::move(list));
                     return std::nullopt;
+                }
                 return list;
             });
         auto *watcher = new QFutureWatcher<Converted>(live);
