@@ -117,6 +117,54 @@ protected:
     }
 };
 
+// A thin rule, indented at both sides. Painted: a list of a hundred rows builds fast.
+class Rule : public QWidget {
+public:
+    explicit Rule(int indent, QWidget *parent = nullptr) : QWidget(parent), indent_(indent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(indent_, 0, -indent_, 0), ColorsManager::grayLight200());
+    }
+
+private:
+    int indent_;
+};
+
+// An icon centred on a rounded or round ground filling the widget.
+void paintBadge(QWidget *w, const QPixmap &icon, const QColor &ground, qreal radius)
+{
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ground);
+    p.drawRoundedRect(QRectF(w->rect()), radius, radius);
+    p.drawPixmap((w->width() - icon.width()) / 2, (w->height() - icon.height()) / 2, icon);
+}
+
+// An icon on a rounded or round ground: a plain badge, or a small button drawn so.
+template <typename Base>
+class Badge : public Base {
+public:
+    Badge(QPixmap icon, QColor ground, int size, qreal radius, QWidget *parent = nullptr)
+        : Base(parent), icon_(std::move(icon)), ground_(std::move(ground)), radius_(radius)
+    {
+        this->setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintBadge(this, icon_, ground_, radius_); }
+
+private:
+    QPixmap icon_;
+    QColor ground_;
+    qreal radius_;
+};
+using IconBadge = Badge<QWidget>;
+using BadgeButton = Badge<QToolButton>;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -274,10 +322,7 @@ _ConversationHistorySheet::_ConversationHistorySheet(AiChatController &controlle
     fresh->setCursor(Qt::PointingHandCursor);
     header->addWidget(fresh);
     column->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color:%1;").arg(ColorsManager::grayLight200().name()));
-    column->addWidget(divider);
+    column->addWidget(new Rule(0, this));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("history_list"));
     scroll->setWidgetResizable(true);
@@ -339,12 +384,8 @@ void _ConversationHistorySheet::rebuild()
     }
     const std::optional<QString> open = controller_->currentConversationId.get();
     for (qsizetype i = 0; i < all.size(); ++i) {
-        if (i > 0) {
-            auto *divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(ColorsManager::grayLight200().name()));
-            list_->addWidget(divider);
-        }
+        if (i > 0)
+            list_->addWidget(new Rule(20));
         list_->addWidget(_buildConversationTile(all[i], open == all[i].id));
     }
     list_->addStretch(1);
@@ -399,13 +440,8 @@ QWidget *_ConversationHistorySheet::_buildConversationTile(const ChatConversatio
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(20, 10, 16, 10);
     row->setSpacing(12);
-    auto *badge = new QLabel(tile);
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(ImageHelper::appSvgImage(QStringLiteral("message"), isOpen ? QColor(Qt::white) : ColorsManager::grayLight500(), 20, 20));
-    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:20px;}")
-                             .arg((isOpen ? ChatColors::userBlue() : ColorsManager::grayLight200()).name()));
-    row->addWidget(badge);
+    row->addWidget(new IconBadge(ImageHelper::appSvgImage(QStringLiteral("message"), isOpen ? QColor(Qt::white) : ColorsManager::grayLight500(), 20, 20),
+                                 isOpen ? ChatColors::userBlue() : ColorsManager::grayLight200(), 40, 20, tile));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = chatLabel(QString(), 14, isOpen ? QFont::DemiBold : QFont::Normal, ColorsManager::blackLight900(), tile);
@@ -418,11 +454,9 @@ QWidget *_ConversationHistorySheet::_buildConversationTile(const ChatConversatio
     date->setObjectName(QStringLiteral("history_tile_date"));
     texts->addWidget(date);
     row->addLayout(texts, 1);
-    auto *remove = new QToolButton(tile);
+    auto *remove = new BadgeButton(ImageHelper::appSvgImage(QStringLiteral("trash"), ColorsManager::errorRed(), 18, 18),
+                                   ColorsManager::redTint(), 32, 8, tile);
     remove->setObjectName(QStringLiteral("history_tile_delete"));
-    remove->setFixedSize(32, 32);
-    remove->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("trash"), ColorsManager::errorRed(), 18, 18)));
-    remove->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:8px;}").arg(ColorsManager::redTint().name()));
     remove->setCursor(Qt::PointingHandCursor);
     row->addWidget(remove);
     connect(remove, &QToolButton::clicked, this, [self, id] {
