@@ -41,6 +41,9 @@
 #include "views/shell/screen_factories.h"
 #include "views/shell/shell_session.h"
 #include "services/employees/employees_service.h"
+#include "controllers/employees/employee_shift_controller.h"
+#include "controllers/employees/employees_controller.h"
+#include "repositories/employees/employees_repository.h"
 #include "services/release/release_service.h"
 #include "services/ads/ads_service.h"
 #include "core/routers/route_table.h"
@@ -81,6 +84,7 @@
 #include "views/suppliers/suppliers_routes.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
+#include "views/employees/employees_routes.h"
 #include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -213,8 +217,23 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     AuthController::addDataController<InvoiceHistoryController>(QStringLiteral("InvoiceHistoryController"));
     // 15
     registry.lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
-    // 16 EmployeesRepository       17 EmployeesController
-    // 18 EmployeeShiftController
+    // 16
+    registry.lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
+    // 17
+    registry.lazy<EmployeesController>([](Registry &r) {
+        auto controller = std::make_unique<EmployeesController>(r.get<EmployeesRepository>(), r.get<EmployeesService>());
+        AuthService *auth = &r.get<AuthService>();
+        controller->isManager = [auth] { return auth->isManager(); };
+        return controller;
+    });
+    databasePhaseHooks().addController<EmployeesController>(QStringLiteral("EmployeesController"));
+    AuthController::addDataController<EmployeesController>(QStringLiteral("EmployeesController"));
+    // 18
+    registry.lazy<EmployeeShiftController>([](Registry &r) {
+        return std::make_unique<EmployeeShiftController>(r.get<EmployeesService>());
+    });
+    databasePhaseHooks().addController<EmployeeShiftController>(QStringLiteral("EmployeeShiftController"));
+    AuthController::addDataController<EmployeeShiftController>(QStringLiteral("EmployeeShiftController"));
     // 19
     registry.lazy<SuppliersService>([](Registry &) { return std::make_unique<SuppliersService>(); });
     // 20
@@ -491,6 +510,7 @@ void wireStartRoad(Registry &registry)
     registerManualInvoicesRoutes();
     registerInventoryRoutes();
     registerCustomersRoutes();
+    registerEmployeesRoutes();
     registerPaymentRoutes();
     registerChainTransferRoutes();
     registerOrdersItemsRoutes();

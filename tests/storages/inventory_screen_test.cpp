@@ -450,10 +450,10 @@ TEST_F(InventoryScreenTest, HeaderExportMenuColumnsAndTheActionlessButton)
     a.onExport = [&exportedKind](const QString &k) { exportedKind = k; };
     DesktopInventoryHeader h(a, &window);
     h.show();
-    EXPECT_TRUE(h.columnChooser()->selected().isEmpty()); // nothing ticked
+    EXPECT_EQ(h.columnChooser()->selected(), (QStringList{"A", "B"})); // none given: every column
     h.columnChooser()->toggle("B");
-    EXPECT_EQ(chosen, QStringList{"B"});
-    EXPECT_EQ(header.hiddenFields("inventory_main_columns"), QStringList{"B"});
+    EXPECT_EQ(chosen, QStringList{"A"});
+    EXPECT_EQ(header.hiddenFields("inventory_main_columns"), QStringList{"A"});
     CustomMultiSelectDropdown::selectionStore() = {};
 
     h.exportMenu()->toggleDropdown();

@@ -257,7 +257,11 @@ TEST_F(English, FormButtonsRunTheirActionsAndIgnoreTapsWhileBusy)
     buttons->setBusy(true);
     QTest::qWait(0);
     EXPECT_NE(buttons->findChild<QWidget *>("form_save_loading"), nullptr);
+    // Busy: neither the box in the primary's place nor Cancel does anything.
+    tap("form_save_loading");
+    tap("form_primary");
     tap("form_cancel");
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(cancels, 1);
     buttons->setBusy(false);
     QTest::qWait(0);

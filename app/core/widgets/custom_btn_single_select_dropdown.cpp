@@ -7,6 +7,8 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/btn_widget.h"
+#include "core/widgets/clamped_label.h"
+#include "core/widgets/custom_check_box.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 
 #include <QCheckBox>
@@ -14,11 +16,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 BtnWidget *menuTrigger(QWidget *parent, const QString &icon, const QColor &iconColor, const QColor &background,
@@ -44,6 +49,18 @@ FloatingCard *menuCard()
     auto *card = new FloatingCard(0xFF0F1217, 0xFFF5F7FA, 40);
     card->setObjectName(QStringLiteral("menu_card"));
     return card;
+}
+
+// The line under a menu's title.
+QFrame *menuDivider(QWidget *card)
+{
+    auto *divider = new QFrame(card);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dp = divider->palette();
+    dp.setColor(QPalette::Window, themed(0xFF2E3640, 0xFFE0E0E0));
+    divider->setPalette(dp);
+    return divider;
 }
 
 QString filterText()
@@ -122,13 +139,7 @@ void CustomBtnSingleSelectDropdown::_showOverlay()
         heading->setObjectName(QStringLiteral("menu_heading"));
         heading->setContentsMargins(16, 18, 16, 8);
         column->addWidget(heading);
-        auto *divider = new QFrame(card);
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        QPalette dp = divider->palette();
-        dp.setColor(QPalette::Window, themed(0xFF2E3640, 0xFFE0E0E0));
-        divider->setPalette(dp);
-        column->addWidget(divider);
+        column->addWidget(menuDivider(card));
     }
     auto *scroll = new QScrollArea(card);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -267,17 +278,99 @@ CustomBtnSingleSelectDropdown::Args CustomBtnSingleSelectDropdown::exportMenu(st
 
 // --- CustomMultiSelectDropdown ---
 
-CustomMultiSelectDropdown::CustomMultiSelectDropdown(QStringList options, QStringList selected,
-                                                     std::function<void(const QStringList &)> onChanged, QString name, QWidget *parent)
-    : QWidget(parent), key_(name), options_(std::move(options)), selected_(std::move(selected)),
-      onChanged_(std::move(onChanged))
+namespace {
+
+QString columnsText()
 {
-    setObjectName(name);
+    return tx(u"الأعمدة", u"Columns", u"Sütunlar");
+}
+
+// A tap anywhere on it closes the panel (the title row).
+class PanelCloser : public QLabel {
+public:
+    PanelCloser(const QString &text, std::function<void()> onTap, QWidget *parent)
+        : QLabel(text, parent), onTap_(std::move(onTap))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (onTap_)
+            onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+void styleColumnRow(QWidget *row, bool ticked)
+{
+    row->setAutoFillBackground(ticked);
+    QPalette rp = row->palette();
+    QColor tint = ColorsManager::brandBlue();
+    tint.setAlphaF(0.06);
+    rp.setColor(QPalette::Window, tint);
+    row->setPalette(rp);
+    if (auto *check = row->findChild<CustomCheckBox *>())
+        check->setValue(ticked);
+    if (auto *caption = row->findChild<ClampedLabel *>()) {
+        QFont f = caption->font();
+        f.setWeight(ticked ? QFont::DemiBold : QFont::Medium);
+        caption->setFont(f);
+        caption->setColor(ticked ? ColorsManager::brandBlue() : ColorsManager::grayLight400());
+    }
+}
+
+} // namespace
+
+CustomMultiSelectDropdown::Placement CustomMultiSelectDropdown::placePanel(QRect button, QSize window, int topInset,
+                                                                           int bottomInset, bool rtl)
+{
+    const int x = button.x(), y = button.y(), w = button.width(), h = button.height();
+    const int W = window.width(), H = window.height();
+    const int below = H - (y + h) - bottomInset;
+    const int above = y - topInset;
+    const int cap = std::max(100, H / 2);
+    const auto clampHeight = [cap](int v) { return std::clamp(v, 100, cap); };
+    const bool openBelow = below >= 170 ? true : above >= 170 ? false : below >= above;
+    Placement p;
+    if (openBelow) {
+        p.top = y + h + 8;
+        p.heightLimit = clampHeight(below - 8);
+    } else {
+        p.heightLimit = clampHeight(above - 8);
+        p.top = y - p.heightLimit - 8;
+    }
+    if (p.top < topInset) {
+        p.top = topInset + 8;
+        p.heightLimit = y - p.top - 8;
+    }
+    if (p.top + p.heightLimit > H - bottomInset)
+        p.heightLimit = H - bottomInset - p.top - 8;
+    p.left = rtl ? x - 20 : x - 80;
+    p.width = std::clamp(w + 120, 150, std::max(150, W - 32));
+    if (p.left + p.width > W - 8)
+        p.left = W - p.width - 8;
+    if (p.left < 8)
+        p.left = 8;
+    return p;
+}
+
+CustomMultiSelectDropdown::CustomMultiSelectDropdown(QStringList options, QStringList selected,
+                                                     std::function<void(const QStringList &)> onChanged,
+                                                     std::optional<QString> tableKey, QWidget *parent)
+    : QWidget(parent), key_(tableKey.value_or(QStringLiteral("employee"))), options_(std::move(options)),
+      given_(std::move(selected)), onChanged_(std::move(onChanged))
+{
+    setObjectName(key_);
+    _initSelection();
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 4, 0);
-    BtnWidget *trigger = menuTrigger(this, QStringLiteral("eye-unfill"), ColorsManager::brandBlue(), ColorsManager::blueDegree100Color(),
-                                     tx(u"الأعمدة", u"Columns", u"Sütunlar"), [this] { toggleDropdown(); });
+    BtnWidget *trigger = menuTrigger(this, QStringLiteral("eye-unfill"), ColorsManager::brandBlue(),
+                                     ColorsManager::blueDegree100Color(), columnsText(), [this] { toggleDropdown(); });
     trigger->setObjectName(QStringLiteral("columns_trigger"));
+    trigger_ = trigger;
     l->addWidget(trigger);
 }
 
@@ -287,14 +380,32 @@ CustomMultiSelectDropdown::~CustomMultiSelectDropdown()
         overlay_->deleteLater();
 }
 
+void CustomMultiSelectDropdown::_initSelection()
+{
+    selected_ = given_.isEmpty() ? options_ : given_;
+}
+
+void CustomMultiSelectDropdown::reconfigure(QStringList options, QStringList selected)
+{
+    if (options == options_ && selected == given_)
+        return;
+    options_ = std::move(options);
+    given_ = std::move(selected);
+    _initSelection();
+    if (overlay_)
+        _fillRows();
+}
+
 void CustomMultiSelectDropdown::toggle(const QString &option)
 {
-    QStringList next;
-    const bool on = !selected_.contains(option);
-    for (const QString &o : options_)
-        if (o == option ? on : selected_.contains(o))
-            next << o;
-    selected_ = next;
+    if (selected_.contains(option))
+        selected_.removeAll(option);
+    else
+        selected_.append(option);
+    if (rows_)
+        for (int i = 0; i < rows_->count(); ++i)
+            if (QWidget *row = rows_->itemAt(i)->widget())
+                styleColumnRow(row, selected_.contains(options_.value(i)));
     if (selectionStore())
         selectionStore()(key_, selected_);
     if (onChanged_)
@@ -309,27 +420,90 @@ CustomMultiSelectDropdown::Store &CustomMultiSelectDropdown::selectionStore()
 
 QWidget *CustomMultiSelectDropdown::menu() const { return overlay_ ? overlay_->card() : nullptr; }
 
+void CustomMultiSelectDropdown::_closePanel()
+{
+    if (!overlay_)
+        return;
+    overlay_->hide();
+    overlay_->deleteLater();
+    overlay_ = nullptr;
+    rows_ = nullptr;
+}
+
+void CustomMultiSelectDropdown::_fillRows()
+{
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (int i = 0; i < options_.size(); ++i) {
+        const QString option = options_[i];
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(12, 8, 12, 8);
+        h->setSpacing(8);
+        auto *check = new CustomCheckBox(false, {}, row);
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        h->addWidget(check);
+        auto *caption = new ClampedLabel(option, 1, row);
+        h->addWidget(caption, 1);
+        styleColumnRow(row, selected_.contains(option));
+        auto *tap = new AppTappable(row, [this, option] { toggle(option); });
+        tap->setObjectName(QStringLiteral("column_option_%1").arg(i));
+        rows_->addWidget(tap);
+        tap->show();
+    }
+}
+
 void CustomMultiSelectDropdown::toggleDropdown()
 {
     if (overlay_) {
-        overlay_->deleteLater();
-        overlay_ = nullptr;
+        _closePanel();
         return;
     }
     auto *card = menuCard();
     card->setObjectName(QStringLiteral("columns_menu"));
+    card->setLayoutDirection(layoutDirection());
     auto *column = new QVBoxLayout(card);
-    for (const QString &o : options_) {
-        auto *box = new QCheckBox(o, card);
-        box->setChecked(selected_.contains(o));
-        connect(box, &QCheckBox::toggled, this, [this, o] { toggle(o); });
-        column->addWidget(box);
-    }
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    auto *title = new PanelCloser(columnsText(), [this] { _closePanel(); }, card);
+    title->setObjectName(QStringLiteral("columns_menu_title"));
+    title->setContentsMargins(16, 14, 16, 8);
+    QFont tf = title->font();
+    setFontPixelSize(tf, 14);
+    tf.setWeight(QFont::DemiBold);
+    title->setFont(tf);
+    column->addWidget(title);
+    column->addWidget(menuDivider(card));
+    auto *scroll = new QScrollArea(card);
+    scroll->setObjectName(QStringLiteral("columns_menu_list"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+    auto *inner = new QWidget;
+    rows_ = new QVBoxLayout(inner);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    scroll->setWidget(inner);
+    column->addWidget(scroll);
     overlay_ = new DropdownOverlay(this, card);
-    connect(overlay_, &DropdownOverlay::dismissed, this, [this] { toggleDropdown(); });
-    const QPoint at = overlay_->rectOf(this).bottomLeft() + QPoint(0, 9);
+    connect(overlay_, &DropdownOverlay::dismissed, this, [this] { _closePanel(); });
+    _fillRows();
+
+    const QRect button = overlay_->rectOf(trigger_);
+    const QMargins safe = window()->contentsMargins();
+    const Placement at = placePanel(button, overlay_->size(), safe.top(), safe.bottom(),
+                                    layoutDirection() == Qt::RightToLeft);
+    card->setFixedWidth(at.width);
+    inner->setMinimumWidth(150);
+    scroll->setFixedHeight(std::max(0, std::min(at.heightLimit - 70, inner->sizeHint().height())));
     card->adjustSize();
-    card->move(std::clamp(at.x(), 8, std::max(8, overlay_->width() - card->width() - 8)), at.y());
+    card->move(at.left, at.top);
     card->show();
 }
 

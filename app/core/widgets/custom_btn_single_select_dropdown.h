@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,32 +73,54 @@ private:
     QVBoxLayout *entries_ = nullptr;
 };
 
-// The column chooser of tables: a trigger that opens a check list of the column names. Each tick or
-// untick stores the selection under the chooser's key (the shared header's per-table columns) and
-// hands a copy to the change action at once.
+// The column chooser of tables: a trigger that opens a floating check list of the column names.
+// The working selection starts as a copy of the given one, or of every option when none is
+// given; a tick appends, an untick removes, and each change is stored under the table key (the
+// shared header's per-table columns, "employee" without a key) and handed to the change action.
 class CustomMultiSelectDropdown : public QWidget {
     Q_OBJECT
 public:
     CustomMultiSelectDropdown(QStringList options, QStringList selected, std::function<void(const QStringList &)> onChanged,
-                              QString name, QWidget *parent = nullptr);
+                              std::optional<QString> tableKey = std::nullopt, QWidget *parent = nullptr);
     ~CustomMultiSelectDropdown() override;
     QStringList selected() const { return selected_; }
     const QString &key() const { return key_; }
     void toggle(const QString &option);
     void toggleDropdown();
     bool isOpen() const { return overlay_ != nullptr; }
-    // The open list (none while closed).
+    // The open panel (none while closed).
     QWidget *menu() const;
+    // The chooser built again with these lists: the working selection starts over when either
+    // differs from the lists last given.
+    void reconfigure(QStringList options, QStringList selected);
     // Where a selection is stored under its key; installed by the application at start-up.
     using Store = std::function<void(const QString &key, const QStringList &selected)>;
     static Store &selectionStore();
 
+    // Where the panel goes for a button at `button` (window coordinates) in a window of `window`
+    // with the given safe-area insets.
+    struct Placement {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int heightLimit = 0;
+        bool operator==(const Placement &) const = default;
+    };
+    static Placement placePanel(QRect button, QSize window, int topInset, int bottomInset, bool rtl);
+
 private:
+    void _initSelection();
+    void _closePanel();
+    void _fillRows();
+
     QString key_;
     QStringList options_;
+    QStringList given_;
     QStringList selected_;
     std::function<void(const QStringList &)> onChanged_;
+    QWidget *trigger_ = nullptr;
     QPointer<DropdownOverlay> overlay_;
+    QVBoxLayout *rows_ = nullptr;
 };
 
 // The header bar of the stocktaking comparison: back, title, filter menu, columns, export, trailing.

@@ -1,8 +1,230 @@
 #include "services/employees/employees_service.h"
 
-#include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/local_iso.h"
+#include "core/utils/row_values.h"
+#include "repositories/users/user_queries.h"
+#include "services/money/transactions_service.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Raised inside the add's transaction when the person turned out to be employed here already.
+struct EmployeeAlreadyLive : std::runtime_error {
+    EmployeeAlreadyLive() : std::runtime_error("employee already exists") {}
+};
+
+QVariant textOrNull(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant numberOrNull(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// The selected pharmacy, the empty text when none: a by-id write then matches no row.
+QString selectedPharmacyOrEmpty()
+{
+    return currentOrganizationIdFromCache().value_or(QString());
+}
+
+// One statement on a row of the selected pharmacy; any error becomes an unexpected failure.
+QCoro::Task<Result<Unit>> executeOnRow(QString sql, QVariantList params)
+{
+    try {
+        co_await PowerSyncManager::db().execute(sql, params);
+        co_return Unit{};
+    } catch (const std::exception &e) {
+        co_return UnexpectedFailure(errorText(e));
+    }
+}
+
+} // namespace
+
+QString EmployeesService::openingCreditLabel()
+{
+    return tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi");
+}
+
+QString EmployeesService::ownerOnlyMessage()
+{
+    return tx(u"بيانات المستخدم يعدّلها صاحبها فقط", u"User details can only be edited by the person they belong to",
+              u"Kullanıcı bilgilerini yalnızca sahibi düzenleyebilir");
+}
+
+std::optional<QString> EmployeesService::_uuidOrNull(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    return trimmed;
+}
+
+QCoro::Task<std::optional<EmployeeModel>> EmployeesService::_getEmployeeByUserIdAndOrganization(QString userId,
+                                                                                                  QString organizationId,
+                                                                                                  syncdb::WriteContext *tx)
+{
+    const QString sql = QStringLiteral(
+        "SELECT * FROM employees WHERE user_id = ? AND organization_id = ? AND deleted_at IS NULL LIMIT 1");
+    const QVariantList params{userId, organizationId};
+    std::optional<syncdb::Row> row;
+    if (tx)
+        row = co_await tx->getOptional(sql, params);
+    else
+        row = co_await PowerSyncManager::db().getOptional(sql, params);
+    if (!row)
+        co_return std::nullopt;
+    co_return EmployeeModel::fromMap(*row);
+}
+
+QCoro::Task<void> EmployeesService::_insertEmployee(EmployeeModel e, syncdb::WriteContext *tx)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO employees (id, organization_id, user_id, type, phone_num_1, phone_num_2, salary_amount, "
+        "max_balance_limit, is_active, last_transaction_at, last_payment_at, last_payment_amount, suspended_at, "
+        "suspended_by, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariantList values{textOrNull(e.id),           e.organizationId,          e.userId,
+                              QStringLiteral("employee"), textOrNull(e.phoneNum1),   textOrNull(e.phoneNum2),
+                              e.salaryAmount,             e.maxBalanceLimit,         1,
+                              textOrNull(e.lastTransactionAt), textOrNull(e.lastPaymentAt), e.lastPaymentAmount,
+                              textOrNull(e.suspendedAt),  textOrNull(e.suspendedBy), textOrNull(e.createdAt),
+                              textOrNull(e.updatedAt),    textOrNull(e.deletedAt)};
+    try {
+        if (tx)
+            co_await tx->execute(sql, values);
+        else
+            co_await PowerSyncManager::db().execute(sql, values);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QStringLiteral("❌ Error in _insertEmployee: ") + errorText(error);
+        throw;
+    }
+}
+
+QCoro::Task<void> EmployeesService::_insertUserAndEmployeeAtomic(QVariantMap newUserRow, EmployeeModel employee,
+                                                                 syncdb::WriteContext &tx)
+{
+    const auto [sql, values] = UserQueries::buildInsertFromMap(newUserRow);
+    co_await tx.execute(sql, values);
+    co_await _insertEmployee(employee, &tx);
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::addEmployeeWithExistingUser(QString organizationId,
+                                                                       std::optional<QVariantMap> newUserRow, QString phone1,
+                                                                       QString phone2, QString userId, double openingBalance,
+                                                                       double maxBalanceLimit, double salary)
+{
+    try {
+        if (co_await _getEmployeeByUserIdAndOrganization(userId, organizationId))
+            co_return EmployeeAlreadyExistsFailure();
+        const EmployeeModel employee =
+            EmployeeModel::create(QUuid::createUuid().toString(QUuid::WithoutBraces), organizationId, userId, phone1, phone2,
+                                  salary, maxBalanceLimit, 0, LocalIso::now());
+        qInfo().noquote() << QStringLiteral("Adding employee linked to existing user: ") + userId;
+        // The live-row check is read again inside the transaction, so that two quick adds of one
+        // person never leave two live rows.
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+            [this, employee, newUserRow](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            if (co_await _getEmployeeByUserIdAndOrganization(employee.userId, employee.organizationId, &tx))
+                throw EmployeeAlreadyLive();
+            if (newUserRow)
+                co_await _insertUserAndEmployeeAtomic(*newUserRow, employee, tx);
+            else
+                co_await _insertEmployee(employee, &tx);
+        };
+        co_await PowerSyncManager::writeTransaction(body);
+        if (std::isfinite(openingBalance) && openingBalance > 0)
+            co_await TransactionsService::createEmployeeTransaction(openingCreditLabel(), *employee.id, organizationId,
+                                                                    openingBalance);
+        co_return Unit{};
+    } catch (const EmployeeAlreadyLive &) {
+        co_return EmployeeAlreadyExistsFailure();
+    } catch (const std::exception &e) {
+        const QString error = errorText(e);
+        qWarning().noquote() << QStringLiteral("❌ Error in addEmployeeWithExistingUser: ") + error;
+        if (error.contains(QLatin1String("UNIQUE constraint failed")))
+            co_return UuidConflictFailure();
+        co_return UnexpectedFailure(error);
+    }
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::updateEmployee(QString employeeId, std::optional<double> maxBalanceLimit,
+                                                           QString phone1, QString phone2, std::optional<double> salary)
+{
+    const QVariantList params{numberOrNull(salary), phone1, phone2, numberOrNull(maxBalanceLimit), LocalIso::now(), employeeId,
+                              selectedPharmacyOrEmpty()};
+    co_return co_await executeOnRow(
+        QStringLiteral("UPDATE employees SET salary_amount = ?, phone_num_1 = ?, phone_num_2 = ?, max_balance_limit = ?, "
+                       "updated_at = ? WHERE id = ? AND organization_id = ?"),
+        params);
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::updateEmployeeWithUser(QString address, QString dob, QString email,
+                                                                   QString idNumber, QString name, QString userId)
+{
+    if (userId != SessionContext::actingUserId().value_or(QString()))
+        co_return UnexpectedFailure(ownerOnlyMessage());
+    try {
+        const QVariantList params{name, email, idNumber, dob, address, LocalIso::now(), userId};
+        co_await PowerSyncManager::db().execute(
+            QStringLiteral("UPDATE users SET name = ?, email = ?, id_number = ?, dob = ?, address = ?, updated_at = ? "
+                           "WHERE id = ?"),
+            params);
+        co_return Unit{};
+    } catch (const std::exception &e) {
+        const QString error = errorText(e);
+        if (error.contains(QLatin1String("UNIQUE constraint failed")) && error.contains(QLatin1String("users.email")))
+            co_return EmailAlreadyExistsFailure();
+        co_return UnexpectedFailure(error);
+    }
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::deactivateEmployee(QString suspendingUserId, QString employeeId)
+{
+    const QString now = LocalIso::now();
+    const QVariantList params{now, textOrNull(_uuidOrNull(suspendingUserId)), now, employeeId, selectedPharmacyOrEmpty()};
+    co_return co_await executeOnRow(
+        QStringLiteral("UPDATE employees SET is_active = 0, suspended_at = ?, suspended_by = ?, updated_at = ? "
+                       "WHERE id = ? AND organization_id = ?"),
+        params);
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::activateEmployee(QString employeeId)
+{
+    const QVariantList params{LocalIso::now(), employeeId, selectedPharmacyOrEmpty()};
+    co_return co_await executeOnRow(
+        QStringLiteral("UPDATE employees SET is_active = 1, suspended_at = NULL, suspended_by = NULL, updated_at = ? "
+                       "WHERE id = ? AND organization_id = ?"),
+        params);
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::deleteEmployee(QString employeeId)
+{
+    const QVariantList params{LocalIso::format(Clock::nowUtc()), employeeId, selectedPharmacyOrEmpty()};
+    co_return co_await executeOnRow(
+        QStringLiteral("UPDATE employees SET deleted_at = ? WHERE id = ? AND organization_id = ?"),
+        params);
+}
 
 QCoro::Task<bool> EmployeesService::isEmployeeActive(QString organizationId, QString userId)
 {
@@ -11,18 +233,137 @@ QCoro::Task<bool> EmployeesService::isEmployeeActive(QString organizationId, QSt
         const QVariantList args{userId, organizationId};
         const syncdb::Rows rows = co_await PowerSyncManager::execute(
             QStringLiteral("SELECT is_active, suspended_at FROM employees WHERE user_id = ? AND organization_id = ? "
-                           "AND (deleted_at IS NULL OR deleted_at = '') LIMIT 1"),
+                           "AND deleted_at IS NULL LIMIT 1"),
             args);
         if (rows.isEmpty())
             co_return true;
         const QVariant active = rows.first().value(QStringLiteral("is_active"));
-        const QVariant suspended = rows.first().value(QStringLiteral("suspended_at"));
-        const bool isActive = active.isNull() || active.toString().trimmed() == QStringLiteral("1");
-        const bool notSuspended = suspended.isNull() || suspended.toString().isEmpty();
-        co_return isActive && notSuspended;
+        const std::optional<QString> suspended = RowValues::toOptionalText(rows.first().value(QStringLiteral("suspended_at")));
+        const qint64 isActive = RowValues::isNull(active) ? 1 : RowValues::toInt(active);
+        co_return isActive == 1 && (!suspended || suspended->isEmpty());
     } catch (...) {
         error = std::current_exception();
     }
     AppErrors::report(messageFromException(error), QStringLiteral("EmployeesService.isEmployeeActive"));
     co_return true;
+}
+
+// --- Weekly shifts ---
+
+const QString &EmployeesService::shiftsSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT s.id, s.organization_id, s.employee_id, s.type, s.start_time, s.end_time, s.day, s.created_at, "
+        "s.updated_at, s.deleted_at, e.user_id AS user_id, u.name AS name "
+        "FROM employee_shifts s JOIN employees e ON s.employee_id = e.id LEFT JOIN users u ON e.user_id = u.id "
+        "WHERE s.organization_id = ? AND s.deleted_at IS NULL "
+        "ORDER BY s.day ASC, u.name ASC, s.employee_id ASC, s.start_time ASC");
+    return sql;
+}
+
+EmployeeShiftUserEntity EmployeesService::_rowToShiftEntity(const QVariantMap &row)
+{
+    EmployeeShiftUserEntity entity;
+    entity.shift = EmployeeShiftModel::fromMap(row);
+    entity.user.id = RowValues::toOptionalText(row.value(QStringLiteral("user_id")));
+    entity.user.name = RowValues::toOptionalText(row.value(QStringLiteral("name")));
+    return entity;
+}
+
+namespace {
+
+QList<EmployeeShiftUserEntity> toShiftEntities(const syncdb::Rows &rows)
+{
+    QList<EmployeeShiftUserEntity> out;
+    out.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        out << EmployeesService::_rowToShiftEntity(row);
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<Result<QList<EmployeeShiftUserEntity>>> EmployeesService::getShiftsWithEmployeeData()
+{
+    try {
+        const std::optional<QString> org = currentOrganizationIdFromCache();
+        if (!org || org->isEmpty())
+            co_return QList<EmployeeShiftUserEntity>{};
+        const QVariantList params{*org};
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(shiftsSql(), params);
+        co_return toShiftEntities(rows);
+    } catch (const std::exception &e) {
+        co_return UnexpectedFailure(errorText(e));
+    }
+}
+
+ShiftsWatch *EmployeesService::watchShifts(QObject *parent)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    auto *live = new ShiftsWatch(parent);
+    const std::optional<QString> org = currentOrganizationIdFromCache();
+    if (!org || org->isEmpty()) {
+        QMetaObject::invokeMethod(live, [live] { emit live->results({}); }, Qt::QueuedConnection);
+        return live;
+    }
+    syncdb::WatchOptions options;
+    options.tables = QStringList{QStringLiteral("employee_shifts"), QStringLiteral("employees"), QStringLiteral("users")};
+    try {
+        live->source = db.watch(shiftsSql(), QVariantList{*org}, options, live);
+    } catch (...) {
+        delete live;
+        throw;
+    }
+    QObject::connect(live->source, &syncdb::Watch::results, live,
+                     [live](const syncdb::Rows &rows) { emit live->results(toShiftEntities(rows)); });
+    QObject::connect(live->source, &syncdb::Watch::error, live, [](const QString &message) {
+        AppErrors::report(message, QStringLiteral("EmployeesService.watchShifts"));
+    });
+    return live;
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::saveDayShifts(QStringList removedIds, QList<EmployeeShiftModel> newShifts,
+                                                          QList<EmployeeShiftModel> changedShifts)
+{
+    try {
+        const QString org = selectedPharmacyOrEmpty();
+        const QString now = LocalIso::now();
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+            [org, now, removedIds, newShifts, changedShifts](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            const QString insertSql = QStringLiteral(
+                "INSERT INTO employee_shifts (id, organization_id, employee_id, type, start_time, end_time, day, "
+                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            for (const EmployeeShiftModel &s : newShifts) {
+                const QString shiftOrg = s.organizationId && !s.organizationId->isEmpty() ? *s.organizationId : org;
+                const QVariantList values{s.id,      shiftOrg.isEmpty() ? QVariant() : QVariant(shiftOrg),
+                                          s.employeeId, s.type, s.startTime, s.endTime, s.day, s.createdAt.value_or(now),
+                                          now};
+                co_await tx.execute(insertSql, values);
+            }
+            const QString updateSql = QStringLiteral(
+                "UPDATE employee_shifts SET employee_id = ?, type = ?, start_time = ?, end_time = ?, day = ?, "
+                "updated_at = ? WHERE id = ? AND organization_id = ?");
+            for (const EmployeeShiftModel &s : changedShifts) {
+                const QVariantList values{s.employeeId, s.type, s.startTime, s.endTime, s.day, now, s.id, org};
+                co_await tx.execute(updateSql, values);
+            }
+            const QString removeSql = QStringLiteral(
+                "UPDATE employee_shifts SET deleted_at = ?, updated_at = ? WHERE id = ? AND organization_id = ?");
+            for (const QString &id : removedIds) {
+                const QVariantList values{now, now, id, org};
+                co_await tx.execute(removeSql, values);
+            }
+        };
+        co_await PowerSyncManager::writeTransaction(body);
+        co_return Unit{};
+    } catch (const std::exception &e) {
+        co_return UnexpectedFailure(errorText(e));
+    }
+}
+
+QCoro::Task<Result<Unit>> EmployeesService::deleteShifts(QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return Unit{};
+    co_return co_await saveDayShifts(ids, {}, {});
 }

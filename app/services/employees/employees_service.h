@@ -1,14 +1,73 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QString>
+#include "core/error/result.h"
+#include "models/employees/employee_model.h"
+#include "models/employees/employee_shift_model.h"
 
-// The employees of the selected pharmacy in the local database.
+#include <syncdb/database.h>
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+// The live weekly schedule: `results` at once and after each change of the shifts, the employees or
+// the people. A run that fails is reported and emits nothing; the watch goes on.
+class ShiftsWatch : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QPointer<syncdb::Watch> source;
+
+signals:
+    void results(const QList<EmployeeShiftUserEntity> &shifts);
+};
+
+// The employees of a pharmacy in the local database: adding (an account known here, or one created
+// offline together with the employee), edits, suspension, removal, the active check at pharmacy
+// selection and the weekly shifts. Holds no state; never throws to its callers.
 class EmployeesService {
 public:
     EmployeesService() = default;
 
-    // Whether the user's employee record in the pharmacy is active: true when there is none; any
+    QCoro::Task<Result<Unit>> addEmployeeWithExistingUser(QString organizationId, std::optional<QVariantMap> newUserRow,
+                                                          QString phone1, QString phone2, QString userId,
+                                                          double openingBalance, double maxBalanceLimit, double salary);
+    QCoro::Task<Result<Unit>> updateEmployee(QString employeeId, std::optional<double> maxBalanceLimit, QString phone1,
+                                             QString phone2, std::optional<double> salary);
+    // The person's own account details; only the acting user may change them.
+    QCoro::Task<Result<Unit>> updateEmployeeWithUser(QString address, QString dob, QString email, QString idNumber,
+                                                     QString name, QString userId);
+    QCoro::Task<Result<Unit>> deactivateEmployee(QString suspendingUserId, QString employeeId);
+    QCoro::Task<Result<Unit>> activateEmployee(QString employeeId);
+    QCoro::Task<Result<Unit>> deleteEmployee(QString employeeId);
+
+    // Whether the user's employee row in the pharmacy lets them in: true when there is none; any
     // error is reported and answers true.
     QCoro::Task<bool> isEmployeeActive(QString organizationId, QString userId);
+
+    QCoro::Task<Result<QList<EmployeeShiftUserEntity>>> getShiftsWithEmployeeData();
+    // Throws when the database is not open. The caller owns the returned object.
+    ShiftsWatch *watchShifts(QObject *parent);
+    // One day's changes in one write transaction: the new shifts, the changed ones, the removals.
+    QCoro::Task<Result<Unit>> saveDayShifts(QStringList removedIds, QList<EmployeeShiftModel> newShifts,
+                                            QList<EmployeeShiftModel> changedShifts);
+    QCoro::Task<Result<Unit>> deleteShifts(QStringList ids);
+
+    static EmployeeShiftUserEntity _rowToShiftEntity(const QVariantMap &row);
+    static std::optional<QString> _uuidOrNull(const QString &text);
+    static QString openingCreditLabel();
+    static QString ownerOnlyMessage();
+    static const QString &shiftsSql();
+
+private:
+    QCoro::Task<std::optional<EmployeeModel>> _getEmployeeByUserIdAndOrganization(QString userId, QString organizationId,
+                                                                                  syncdb::WriteContext *tx = nullptr);
+    QCoro::Task<void> _insertEmployee(EmployeeModel employee, syncdb::WriteContext *tx);
+    QCoro::Task<void> _insertUserAndEmployeeAtomic(QVariantMap newUserRow, EmployeeModel employee, syncdb::WriteContext &tx);
 };

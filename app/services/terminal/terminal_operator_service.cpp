@@ -1,4 +1,5 @@
 #include "services/terminal/terminal_operator_service.h"
+#include "models/employees/employee_model.h"
 
 #include "bindings/registry.h"
 #include "core/api_helper/http_client.h"
@@ -68,29 +69,6 @@ QCoro::Task<void> boundedWait(std::function<QCoro::Task<void>()> step, std::chro
         co_await qCoro(done.get(), &Completion::completed, cap);
 }
 
-std::optional<QStringList> parsePermissions(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
-        QStringList out;
-        for (const QVariant &v : value.toList())
-            out.append(v.toString());
-        return out;
-    }
-    if (value.isNull())
-        return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty())
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    QStringList out;
-    for (const QJsonValue &v : doc.array())
-        out.append(v.isString() ? v.toString() : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
-    return out;
-}
-
 QList<TerminalCandidate> candidatesOf(const syncdb::Rows &rows)
 {
     QList<TerminalCandidate> out;
@@ -104,7 +82,7 @@ QList<TerminalCandidate> candidatesOf(const syncdb::Rows &rows)
         const QVariant name = row.value(QStringLiteral("name"));
         if (!name.isNull() && !name.toString().trimmed().isEmpty())
             c.name = name.toString();
-        c.permissions = parsePermissions(row.value(QStringLiteral("permissions")));
+        c.permissions = EmployeeModel::_parsePermissions(row.value(QStringLiteral("permissions")));
         c.hasPin = row.value(QStringLiteral("has_pin")).toLongLong() == 1;
         out.append(c);
     }

@@ -136,6 +136,9 @@ void addDemoStocktakings(Server::State &state, const Json &section);
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
 // The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
 void addDemoCustomers(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier);
+// The demo pharmacy's and the demo chain's staff with permissions, opening credits and a week of
+// shifts (seed_employees.cpp); after the seed's own users and employees.
+void addDemoEmployees(Json &tables, const std::string &org, const std::string &manager);
 // The demo pharmacy's cheques, supplier bank transfers and two refunds with their party and ledger
 // rows (seed_payments.cpp), added when the seed's history is applied.
 void addDemoPayments(Json &tables, const std::string &org, const std::string &managerUser);

@@ -10,6 +10,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/paged_card_list.h"
 #include "services/auth/auth_service.h"
 #include "services/money/transactions_service.h"
 #include "views/account_statements/party_statement_screen.h"
@@ -224,17 +225,15 @@ void CustomerScreen::_onSearchChanged()
 
 void CustomerScreen::_onScroll()
 {
-    if (!controller_ || !scroll_)
-        return;
-    const QScrollBar *bar = scroll_->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - 200)
+    if (controller_ && list_ && list_->nearEnd())
         startDetached(controller_->loadMoreCustomers(), controller_);
 }
 
 QCoro::Task<void> CustomerScreen::_onRefresh()
 {
     balanceCache_.clear();
-    shownIds_.clear(); // the cards are built again with fresh lookups
+    if (list_)
+        list_->reset(); // the cards are built again with fresh lookups
     QPointer<CustomersController> controller = controller_;
     if (controller)
         co_await controller->refreshCustomers();
@@ -271,10 +270,7 @@ void CustomerScreen::clearBody()
     if (current_)
         current_->deleteLater();
     current_ = nullptr;
-    scroll_ = nullptr;
-    cards_ = nullptr;
-    loadingRow_ = nullptr;
-    shownIds_.clear();
+    list_ = nullptr;
 }
 
 void CustomerScreen::render()
@@ -309,18 +305,10 @@ void CustomerScreen::render()
         current_ = new CustomersEmptyState(c.isSearching(), this);
         break;
     case List: {
-        scroll_ = new QScrollArea(this);
-        scroll_->setObjectName(QStringLiteral("customers_list"));
-        scroll_->setWidgetResizable(true);
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        auto *inner = new QWidget(scroll_);
-        cards_ = new QVBoxLayout(inner);
-        cards_->setSpacing(8);
-        cards_->addStretch();
-        scroll_->setWidget(inner);
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
-        current_ = scroll_;
+        list_ = new PagedCardList(this);
+        list_->setObjectName(QStringLiteral("customers_list"));
+        connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
+        current_ = list_;
         renderList();
         break;
     }
@@ -335,28 +323,8 @@ void CustomerScreen::renderList()
     ids.reserve(c.customers.size());
     for (const CustomerWithUser &row : c.customers)
         ids << row.customer.id;
-    // A further page only appends; anything else draws the cards again.
-    bool appendOnly = ids.size() >= shownIds_.size();
-    for (int i = 0; appendOnly && i < shownIds_.size(); ++i)
-        appendOnly = ids.at(i) == shownIds_.at(i);
-    QWidget *inner = scroll_->widget();
-    if (!appendOnly || shownIds_.isEmpty()) {
-        while (cards_->count() > 1) {
-            QLayoutItem *item = cards_->takeAt(0);
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
-        loadingRow_ = nullptr;
-        shownIds_.clear();
-    }
-    if (loadingRow_) {
-        cards_->removeWidget(loadingRow_);
-        loadingRow_->deleteLater();
-        loadingRow_ = nullptr;
-    }
     const QString symbol = CurrencyHelper::symbol();
-    for (int i = int(shownIds_.size()); i < c.customers.size(); ++i) {
+    const auto card = [this, &c, &symbol](int i, QWidget *parent) -> QWidget * {
         const CustomerWithUser &row = c.customers.at(i);
         PersonCard::Args args;
         args.name = row.user.name.value_or(QString());
@@ -367,16 +335,16 @@ void CustomerScreen::renderList()
         args.balance = balanceOf(row.customer.id);
         args.currency = symbol;
         args.onTap = [this, row] { startDetached(showDetails(row), this); };
-        auto *card = new PersonCard(args, inner);
-        card->setObjectName(QStringLiteral("customer_card"));
-        cards_->insertWidget(cards_->count() - 1, card);
-    }
-    shownIds_ = ids;
+        auto *person = new PersonCard(args, parent);
+        person->setObjectName(QStringLiteral("customer_card"));
+        return person;
+    };
+    QWidget *loading = nullptr;
     if (c.isLoadingMore) {
-        loadingRow_ = spinnerRow(inner);
-        loadingRow_->setObjectName(QStringLiteral("customers_loading_more"));
-        cards_->insertWidget(cards_->count() - 1, loadingRow_);
+        loading = spinnerRow(nullptr);
+        loading->setObjectName(QStringLiteral("customers_loading_more"));
     }
+    list_->showCards(ids, card, loading);
 }
 
 QString CustomerScreen::_translateCustomerType(const QString &type)

@@ -15,7 +15,7 @@ class CustomersController;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class PagedCardList;
 class QToolButton;
 class QVBoxLayout;
 
@@ -79,9 +79,6 @@ private:
     QPushButton *refreshButton_ = nullptr;
     QVBoxLayout *body_ = nullptr;
     QWidget *current_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *cards_ = nullptr;
-    QWidget *loadingRow_ = nullptr;
-    QStringList shownIds_;
+    PagedCardList *list_ = nullptr;
     int mode_ = -1;
 };

@@ -685,7 +685,8 @@ ItemDetailsSheet::ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, Q
             if (onColumnsChanged_)
                 onColumnsChanged_(chosen);
         },
-        QStringLiteral("pos_item_details_columns"), this);
+        std::nullopt, this);
+    chooser->setObjectName(QStringLiteral("pos_item_details_columns"));
     header->addWidget(chooser);
     column->addLayout(header);
     column->addSpacing(12);

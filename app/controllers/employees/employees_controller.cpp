@@ -1,0 +1,270 @@
+#include "controllers/employees/employees_controller.h"
+
+#include "core/error/app_errors.h"
+#include "core/localization/app_language.h"
+#include "core/session/session_context.h"
+#include "repositories/_shared/live_count.h"
+#include "repositories/employees/employees_repository.h"
+#include "services/employees/employees_service.h"
+
+#include <QDebug>
+
+EmployeesController::EmployeesController(EmployeesRepository &repository, EmployeesService &service, QObject *parent)
+    : QObject(parent), repository_(repository), service_(service)
+{
+}
+
+EmployeesController::~EmployeesController()
+{
+    _cancelWatch();
+}
+
+QString EmployeesController::accessDeniedMessage()
+{
+    return tx(u"لا تملك صلاحية الوصول", u"Access denied", u"Erişim reddedildi");
+}
+
+QString EmployeesController::selfRemovalMessage()
+{
+    return tx(u"لا يمكنك حذف نفسك من الصيدلية.", u"You can't remove yourself from the pharmacy.",
+              u"Kendinizi eczaneden kaldiramazsiniz.");
+}
+
+void EmployeesController::onClose()
+{
+    _cancelWatch();
+}
+
+void EmployeesController::_cancelWatch()
+{
+    delete countSubscription_.data();
+    countSubscription_ = nullptr;
+}
+
+bool EmployeesController::_managerOrRefuse(bool notify)
+{
+    if (isManager && isManager())
+        return true;
+    errorMessage = accessDeniedMessage();
+    if (notify)
+        emit changed();
+    return false;
+}
+
+QCoro::Task<Result<QList<EmployeeWithUser>>> EmployeesController::_fetch(int atOffset)
+{
+    if (!searchQuery.isEmpty())
+        return repository_.search(atOffset, searchQuery);
+    return repository_.getPage(atOffset);
+}
+
+QCoro::Task<void> EmployeesController::_reloadFirstPage()
+{
+    QPointer<EmployeesController> self(this);
+    const quint64 generation = ++generation_;
+    offset = 0;
+    const auto reset = [this] {
+        employees.clear();
+        hasMore = false;
+        errorMessage.clear();
+        isLoading = false;
+        emit changed();
+    };
+    try {
+        const Result<QList<EmployeeWithUser>> page = co_await _fetch(0);
+        if (!self || generation != generation_)
+            co_return;
+        if (page.isRight()) {
+            employees = page.value();
+            offset = int(employees.size());
+            hasMore = employees.size() == EmployeesRepository::kPageSize;
+            errorMessage.clear();
+            isLoading = false;
+            qInfo().noquote() << QStringLiteral("✅ First page loaded: %1 employees").arg(employees.size());
+            emit changed();
+        } else {
+            qWarning().noquote() << QStringLiteral("⚠️ Employees load failure: ") + page.failure().message();
+            reset();
+        }
+    } catch (const std::exception &e) {
+        if (!self || generation != generation_)
+            co_return;
+        AppErrors::report(e, QStringLiteral("EmployeesController._reloadFirstPage"));
+        reset();
+    }
+}
+
+QCoro::Task<void> EmployeesController::loadEmployees(bool fromInitState)
+{
+    isLoading = !fromInitState;
+    if (!fromInitState)
+        emit changed();
+    co_await _reloadFirstPage();
+}
+
+QCoro::Task<void> EmployeesController::loadMoreEmployees()
+{
+    if (isLoadingMore || !hasMore)
+        co_return;
+    QPointer<EmployeesController> self(this);
+    const quint64 generation = generation_;
+    isLoadingMore = true;
+    emit changed();
+    Result<QList<EmployeeWithUser>> page = UnexpectedFailure(QString());
+    try {
+        page = co_await _fetch(offset);
+    } catch (const std::exception &e) {
+        page = UnexpectedFailure(QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    isLoadingMore = false;
+    if (generation != generation_) {
+        // The first page was loaded again meanwhile: this page belongs to the list it replaced.
+        emit changed();
+        co_return;
+    }
+    if (page.isRight()) {
+        employees.append(page.value());
+        offset += int(page.value().size());
+        hasMore = page.value().size() == EmployeesRepository::kPageSize;
+        qInfo().noquote() << QStringLiteral("📄 Loaded more: %1 total (offset=%2)").arg(employees.size()).arg(offset);
+    } else {
+        errorMessage = page.failure().message();
+    }
+    emit changed();
+}
+
+QCoro::Task<void> EmployeesController::searchEmployees(QString text)
+{
+    searchQuery = text.trimmed();
+    isLoading = true;
+    emit changed();
+    co_await _reloadFirstPage();
+}
+
+QCoro::Task<void> EmployeesController::refreshEmployees()
+{
+    isLoading = true;
+    emit changed();
+    co_await _reloadFirstPage();
+}
+
+void EmployeesController::startWatchingEmployees()
+{
+    isLoading = true;
+    errorMessage.clear();
+    emit changed();
+    _reloadFirstPage();
+    _cancelWatch();
+    try {
+        countSubscription_ = repository_.watchCount(this);
+        connect(countSubscription_, &LiveCount::count, this, [this](int count) {
+            qInfo().noquote() << QStringLiteral("🔄 Employee count changed: %1 — refreshing page 1").arg(count);
+            _reloadFirstPage();
+        });
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("EmployeesController.startWatchingEmployees"));
+        isLoading = false;
+        emit changed();
+    }
+}
+
+bool EmployeesController::_beginWrite(bool notify)
+{
+    errorMessage.clear();
+    successMessage.clear();
+    if (notify)
+        emit changed();
+    return _managerOrRefuse(notify);
+}
+
+bool EmployeesController::_endWrite(const Result<Unit> &result, const QString &success, bool reload, bool notify)
+{
+    if (result.isRight()) {
+        successMessage = success;
+        if (reload)
+            loadEmployees();
+    } else {
+        errorMessage = result.failure().message();
+    }
+    if (notify)
+        emit changed();
+    return result.isRight();
+}
+
+QCoro::Task<bool> EmployeesController::addEmployeeWithExistingUser(QString organizationId,
+                                                                   std::optional<QVariantMap> newUserRow, QString phone1,
+                                                                   QString phone2, QString userId, double openingBalance,
+                                                                   double maxBalanceLimit, double salary)
+{
+    QPointer<EmployeesController> self(this);
+    if (!_beginWrite(true))
+        co_return false;
+    Result<Unit> result = UnexpectedFailure(QString());
+    try {
+        result = co_await service_.addEmployeeWithExistingUser(organizationId, newUserRow, phone1, phone2, userId,
+                                                                openingBalance, maxBalanceLimit, salary);
+    } catch (const std::exception &e) {
+        result = UnexpectedFailure(QString::fromUtf8(e.what()));
+    }
+    co_return self ? _endWrite(result, kAddedMessage, true, true) : result.isRight();
+}
+
+QCoro::Task<bool> EmployeesController::updateEmployee(QString address, QString dob, QString email, QString employeeId,
+                                                      QString idNumber, std::optional<double> maxBalanceLimit, QString name,
+                                                      QString phone1, QString phone2, std::optional<double> salary,
+                                                      QString userId)
+{
+    QPointer<EmployeesController> self(this);
+    if (!_beginWrite(true))
+        co_return false;
+    Result<Unit> result = UnexpectedFailure(QString());
+    try {
+        result = co_await service_.updateEmployee(employeeId, maxBalanceLimit, phone1, phone2, salary);
+        // The account details are the owner's own: for another person only the employee columns change.
+        if (result.isRight() && !userId.isEmpty() && userId == SessionContext::actingUserId().value_or(QString()))
+            result = co_await service_.updateEmployeeWithUser(address, dob, email, idNumber, name, userId);
+    } catch (const std::exception &e) {
+        result = UnexpectedFailure(QString::fromUtf8(e.what()));
+    }
+    co_return self ? _endWrite(result, kUpdatedMessage, false, true) : result.isRight();
+}
+
+QCoro::Task<bool> EmployeesController::toggleEmployeeStatus(QString actingUserId, QString employeeId, bool activate)
+{
+    QPointer<EmployeesController> self(this);
+    if (!_beginWrite(false))
+        co_return false;
+    Result<Unit> result = UnexpectedFailure(QString());
+    try {
+        if (activate)
+            result = co_await service_.activateEmployee(employeeId);
+        else
+            result = co_await service_.deactivateEmployee(actingUserId, employeeId);
+    } catch (const std::exception &e) {
+        result = UnexpectedFailure(QString::fromUtf8(e.what()));
+    }
+    co_return self ? _endWrite(result, activate ? kActivatedMessage : kDeactivatedMessage, true, false) : result.isRight();
+}
+
+QCoro::Task<bool> EmployeesController::deleteEmployee(QString employeeId)
+{
+    QPointer<EmployeesController> self(this);
+    if (!_beginWrite(true))
+        co_return false;
+    const QString acting = SessionContext::actingUserId().value_or(QString());
+    for (const EmployeeWithUser &row : employees)
+        if (row.employee.id == employeeId && !acting.isEmpty() && row.employee.userId == acting) {
+            errorMessage = selfRemovalMessage();
+            emit changed();
+            co_return false;
+        }
+    Result<Unit> result = UnexpectedFailure(QString());
+    try {
+        result = co_await service_.deleteEmployee(employeeId);
+    } catch (const std::exception &e) {
+        result = UnexpectedFailure(QString::fromUtf8(e.what()));
+    }
+    co_return self ? _endWrite(result, kDeletedMessage, true, true) : result.isRight();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The staff page's route "/employees_screen" in the route table.
+void registerEmployeesRoutes();

@@ -1,0 +1,201 @@
+#include "employees_fixture.h"
+
+#include "bindings/registry.h"
+#include "controllers/employees/employees_controller.h"
+#include "core/api_helper/api_consumer.h"
+#include "core/api_helper/network_info.h"
+#include "core/cache/cache_keys.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/person_card.h"
+#include "repositories/employees/employees_repository.h"
+#include "services/auth/auth_service.h"
+#include "services/employees/employees_service.h"
+#include "support/eventually.h"
+#include "support/page_stack_window.h"
+#include "views/employees/screens/employees_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoServer : public ApiConsumer {
+public:
+    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); co_return Json(); }
+    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
+    {
+        throw std::runtime_error("offline");
+        co_return Json();
+    }
+    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); co_return Json(); }
+    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); co_return Json(); }
+};
+
+class Offline : public NetworkInfo {
+public:
+    QCoro::Task<bool> isConnected() override { co_return false; }
+};
+
+} // namespace
+
+class EmployeesScreenTest : public EmployeesTest {
+protected:
+    NoServer api;
+    Offline network;
+    std::unique_ptr<Registry> registry;
+    QWidget window;
+
+    void SetUp() override
+    {
+        EmployeesTest::SetUp();
+        activeLanguageObs().set(AppLanguage::English);
+        setRole(QStringLiteral("manager"));
+        awaitTask(CacheController().setter(CacheKeys::user, JsonQt::Json{{"id", kUser.toStdString()}, {"name", "Salma"}}, true));
+        registry = std::make_unique<Registry>();
+        Registry::install(registry.get());
+        registry->lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
+        registry->lazy<AuthService>([this](Registry &r) { return std::make_unique<AuthService>(api, r.get<CacheController>(), network); });
+        registry->lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
+        registry->lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
+        registry->lazy<EmployeesController>([](Registry &r) {
+            auto c = std::make_unique<EmployeesController>(r.get<EmployeesRepository>(), r.get<EmployeesService>());
+            AuthService *auth = &r.get<AuthService>();
+            c->isManager = [auth] { return auth->isManager(); };
+            return c;
+        });
+        AppSnackBar::setTiming({2000, 0, 2100});
+        ModalLayer::slideDurationMs() = 0;
+        showPageStackWindow(window);
+        window.resize(1280, 800);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 5 && ModalLayer::topmost(&window); ++i) {
+            ModalLayer::topmost(&window)->finish();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCoreApplication::processEvents();
+        registry.reset();
+        awaitTask(CacheController().setter(CacheKeys::user, std::nullopt, true));
+        activeLanguageObs().set(AppLanguage::Arabic);
+        EmployeesTest::TearDown();
+    }
+    static void setRole(const QString &type)
+    {
+        const JsonQt::Json role{{"id", "role-1"}, {"type", type.toStdString()}, {"permissions", JsonQt::Json::array({"employees"})},
+                                {"organization", {{"id", kOrg.toStdString()}}}};
+        CacheController().write(QStringLiteral("selectedRole"), role, true);
+    }
+    EmployeesController &controller() { return registry->get<EmployeesController>(); }
+    template <typename T>
+    T *shown(const char *name = nullptr)
+    {
+        return name ? window.findChild<T *>(QString::fromLatin1(name)) : window.findChild<T *>();
+    }
+    EmployeesScreen *open()
+    {
+        auto *screen = new EmployeesScreen(&controller(), &window);
+        window.layout()->addWidget(screen);
+        return screen;
+    }
+    void closeDetails()
+    {
+        ModalLayer::close(shown<PersonDetailsBottomSheet>());
+        ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
+    }
+};
+
+TEST_F(EmployeesScreenTest, ListSearchesOncePerPauseAndMarksSuspendedStaff)
+{
+    staff("a", "Adam Saleh");
+    staff("b", "Lina Barakat");
+    staff("c", "Omar Nasser");
+    exec("UPDATE employees SET suspended_at = '2026-01-10T10:00:00.000', is_active = 0 WHERE id = 'e-b'");
+    open();
+    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 3);
+    QStringList marks;
+    for (QLabel *mark : window.findChildren<QLabel *>("employee_status"))
+        marks << mark->text();
+    EXPECT_EQ(marks.count(QStringLiteral("🔴")), 1);
+
+    int searches = 0;
+    QObject::connect(&controller(), &EmployeesController::changed, [&] {
+        if (controller().isLoading && !controller().searchQuery.isEmpty())
+            ++searches;
+    });
+    QTest::keyClicks(shown<QLineEdit>("employees_search"), "linab");
+    QTest::qWait(100);
+    EXPECT_EQ(searches, 0); // still typing
+    QTest::keyClick(shown<QLineEdit>("employees_search"), Qt::Key_Backspace);
+    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 1);
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(controller().searchQuery, "lina");
+    shown<QLineEdit>("employees_search")->clear();
+    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 3);
+}
+
+TEST_F(EmployeesScreenTest, DetailsOfferDeleteToAManagerForOthersOnly)
+{
+    staff("a", "Adam Saleh");
+    staff("me", "Salma");
+    exec("UPDATE employees SET user_id = ? WHERE id = 'e-me'", {kUser});
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().employees.size() == 2 && !controller().isLoading);
+    const EmployeeWithUser other = controller().employees.first();
+    const EmployeeWithUser self = controller().employees.last();
+    ASSERT_TRUE(screen->_isSelf(self));
+
+    awaitTask(screen->showDetails(other));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_TRUE(shown<QPushButton>("employee_delete"));
+    closeDetails();
+    awaitTask(screen->showDetails(self));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_FALSE(shown<QPushButton>("employee_delete"));
+    closeDetails();
+
+    // Removing oneself is refused before any question.
+    auto refused = screen->_onDeleteEmployeeTap(self);
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() ==
+                      AppSnackBar::keyFor(AppSnackBarType::danger, EmployeesController::selfRemovalMessage(), std::nullopt));
+    EXPECT_FALSE(shown<QWidget>("confirm_dialog"));
+    awaitTask(std::move(refused));
+
+    // A non-manager sees the details without actions.
+    setRole(QStringLiteral("employee"));
+    screen->readRoleGates();
+    EXPECT_FALSE(screen->isManager());
+    awaitTask(screen->showDetails(other));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_FALSE(shown<QPushButton>("employee_delete"));
+
+    const QList<QVariantMap> rows = EmployeesScreen::detailRows(other, 12.5);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows.at(6).value("value").toString(), "Enabled");
+    EXPECT_EQ(rows.at(7).value("value").toString(), "12.50");
+}
+
+TEST_F(EmployeesScreenTest, AConfirmedRemovalDeletesAndSaysSo)
+{
+    staff("a", "Adam Saleh");
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().employees.size() == 1 && !controller().isLoading);
+    auto removal = screen->_onDeleteEmployeeTap(controller().employees.first());
+    QWidget *confirm = nullptr;
+    ASSERT_EVENTUALLY((confirm = shown<QWidget>("confirm_button")) != nullptr && confirm->isVisible());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() ==
+                      AppSnackBar::keyFor(AppSnackBarType::success, "Employee deleted successfully", std::nullopt));
+    EXPECT_FALSE(value("SELECT deleted_at FROM employees WHERE id = 'e-a'").isNull());
+    awaitTask(std::move(removal));
+    ASSERT_EVENTUALLY(shown<QWidget>("employees_empty") != nullptr);
+}
