@@ -77,8 +77,6 @@ QWidget *stat(const QString &name, bool highlight, QLabel *&labelOut, QLabel *&v
     return box;
 }
 
-} // namespace
-
 // The source of a layer: an icon and a label in the source's colour on a 10 % tint of it.
 class _SourceChip : public QFrame {
 public:
@@ -119,6 +117,8 @@ protected:
 private:
     QColor tint_;
 };
+
+} // namespace
 
 // One cost layer: source and date, what was received or returned, its share of the shelf, and its
 // correction.
