@@ -233,8 +233,9 @@ private:
     bool first_ = true;
 };
 
-template <typename W>
-void headerFields(const PurchaseDraftHeader &h, W &w)
+// The members of the part, in their stored order; H is const for the writers and not for the reader.
+template <typename W, typename H = const PurchaseDraftHeader>
+void headerFields(H &h, W &w)
 {
     w("supplierId", h.supplierId);
     w("supplierName", h.supplierName);
@@ -251,8 +252,9 @@ void headerFields(const PurchaseDraftHeader &h, W &w)
     w("parentInvoiceDate", h.parentInvoiceDate);
 }
 
-template <typename W>
-void editorFields(const PurchaseDraftEditor &e, W &w)
+// The members of the part, in their stored order; H is const for the writers and not for the reader.
+template <typename W, typename H = const PurchaseDraftEditor>
+void editorFields(H &e, W &w)
 {
     w("selectedProductId", e.selectedProductId);
     w("selectedProductName", e.selectedProductName);
@@ -279,8 +281,9 @@ void editorFields(const PurchaseDraftEditor &e, W &w)
     w("editingLocalItemId", e.editingLocalItemId);
 }
 
-template <typename W>
-void itemFields(const PurchaseDraftItem &i, W &w)
+// The members of the part, in their stored order; H is const for the writers and not for the reader.
+template <typename W, typename H = const PurchaseDraftItem>
+void itemFields(H &i, W &w)
 {
     w("localItemId", i.localItemId);
     w("productId", i.productId);
@@ -331,6 +334,22 @@ void stateFields(const PurchaseDraftState &s, W &w)
     documentFields(s.activeSlot, s.draftSlots, w);
 }
 
+// Reads each member by its type under the rules above; the exceptions to them follow in fromMap.
+struct MapReader {
+    const Json &map;
+    void operator()(const char *key, QString &value) const { value = text(map, key); }
+    void operator()(const char *key, std::optional<QString> &value) const { value = optionalText(map, key); }
+    void operator()(const char *key, double &value) const { value = number(map, key); }
+    void operator()(const char *key, int &value) const { value = count(map, key); }
+    void operator()(const char *key, std::optional<int> &value) const { value = optionalInt(map, key); }
+    // Only a JSON true is true.
+    void operator()(const char *key, bool &value) const
+    {
+        const Json *v = valueOf(map, key);
+        value = v && v->is_boolean() && v->get<bool>();
+    }
+};
+
 template <typename Part, typename Fields>
 Json mapOf(const Part &part, Fields fields)
 {
@@ -362,20 +381,9 @@ PurchaseDraftHeader PurchaseDraftHeader::fromMap(const Json &map)
 {
     requireObject(map, "header");
     PurchaseDraftHeader h;
-    h.supplierId = optionalText(map, "supplierId");
-    h.supplierName = optionalText(map, "supplierName");
-    h.parentOrderRequestId = optionalText(map, "parentOrderRequestId");
-    h.invoiceNumber = text(map, "invoiceNumber");
-    h.orderDiscount = number(map, "orderDiscount");
-    h.taxPercentage = number(map, "taxPercentage");
-    h.note = text(map, "note");
-    h.defaultStorageId = optionalText(map, "defaultStorageId");
-    h.defaultStorageName = optionalText(map, "defaultStorageName");
-    h.discountMode = text(map, "discountMode") == QLatin1String("per_item") ? QStringLiteral("per_item")
-                                                                          : QStringLiteral("total");
-    h.perItemDiscountPercent = number(map, "perItemDiscountPercent");
-    h.invoiceDate = text(map, "invoiceDate");
-    h.parentInvoiceDate = text(map, "parentInvoiceDate");
+    MapReader read{map};
+    headerFields<const MapReader, PurchaseDraftHeader>(h, read);
+    h.discountMode = h.discountMode == QLatin1String("per_item") ? QStringLiteral("per_item") : QStringLiteral("total");
     return h;
 }
 
@@ -411,30 +419,8 @@ PurchaseDraftEditor PurchaseDraftEditor::fromMap(const Json &map)
 {
     requireObject(map, "editor");
     PurchaseDraftEditor e;
-    e.selectedProductId = optionalText(map, "selectedProductId");
-    e.selectedProductName = optionalText(map, "selectedProductName");
-    e.organizationProductId = optionalText(map, "organizationProductId");
-    e.searchText = text(map, "searchText");
-    e.systemQuantity = number(map, "systemQuantity");
-    e.costPrice = number(map, "costPrice");
-    e.unitPrice = number(map, "unitPrice");
-    e.sellPrice = number(map, "sellPrice");
-    e.reorderLimit = optionalInt(map, "reorderLimit");
-    e.packsQuantity = number(map, "packsQuantity");
-    e.stripsQuantity = number(map, "stripsQuantity");
-    e.pillsQuantity = number(map, "pillsQuantity");
-    e.bonus = number(map, "bonus");
-    e.discountPercent = number(map, "discountPercent");
-    e.totalQuantity = number(map, "totalQuantity");
-    e.lineTotal = number(map, "lineTotal");
-    e.expireDate = text(map, "expireDate");
-    e.lotNumber = text(map, "lotNumber");
-    e.gtin = text(map, "gtin");
-    e.stripsPerBox = count(map, "stripsPerBox");
-    e.pillsPerStrip = count(map, "pillsPerStrip");
-    const Json *has = valueOf(map, "hasExistingOrganizationProduct");
-    e.hasExistingOrganizationProduct = has && has->is_boolean() && has->get<bool>();
-    e.editingLocalItemId = optionalText(map, "editingLocalItemId");
+    MapReader read{map};
+    editorFields<const MapReader, PurchaseDraftEditor>(e, read);
     return e;
 }
 
@@ -464,31 +450,11 @@ PurchaseDraftItem PurchaseDraftItem::fromMap(const Json &map)
 {
     requireObject(map, "line");
     PurchaseDraftItem i;
-    i.localItemId = text(map, "localItemId");
-    i.productId = text(map, "productId");
-    i.organizationProductId = optionalText(map, "organizationProductId");
-    i.productName = text(map, "productName");
-    i.packsQuantity = number(map, "packsQuantity");
-    i.stripsQuantity = number(map, "stripsQuantity");
-    i.pillsQuantity = number(map, "pillsQuantity");
-    i.bonus = number(map, "bonus");
-    i.quantity = number(map, "quantity");
-    i.totalQuantity = number(map, "totalQuantity");
-    i.costPrice = number(map, "costPrice");
-    i.unitPrice = number(map, "unitPrice");
-    i.sellPrice = number(map, "sellPrice");
-    i.reorderLimit = optionalInt(map, "reorderLimit");
-    i.discountPercent = number(map, "discountPercent");
-    i.baseDiscountPercent = valueOf(map, "baseDiscountPercent") ? number(map, "baseDiscountPercent") : i.discountPercent;
-    i.expireDate = text(map, "expireDate");
-    i.lotNumber = text(map, "lotNumber");
-    i.gtin = text(map, "gtin");
-    i.lineTotal = number(map, "lineTotal");
-    i.stripsPerBox = count(map, "stripsPerBox");
-    i.pillsPerStrip = count(map, "pillsPerStrip");
-    i.note = text(map, "note");
-    i.storageId = optionalText(map, "storageId");
-    i.storageName = optionalText(map, "storageName");
+    MapReader read{map};
+    itemFields<const MapReader, PurchaseDraftItem>(i, read);
+    // A line stored before the base discount existed keeps its own discount as the base.
+    if (!valueOf(map, "baseDiscountPercent"))
+        i.baseDiscountPercent = i.discountPercent;
     return i;
 }
 

@@ -16,6 +16,7 @@
 #include "views/scanner/barcode_scanner_screen.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/storage_screen_kit.h"
+#include "views/storages/transfer_form_frame.h"
 #include "views/storages/widgets/product_pick_search.h"
 
 #include <QComboBox>
@@ -56,17 +57,10 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     });
     connect(picker_, &ProductPickSearch::changed, this, &StockTransferScreen::renderPickers);
 
-    pages_ = new QStackedWidget;
-    auto *spinner = new CustomLoadingWidget;
-    spinner->setObjectName(QStringLiteral("stock-transfer-loading"));
-    pages_->addWidget(spinner);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(12);
-    errorBanner_ = storage_kit::errorBanner(QStringLiteral("stock-transfer-error"));
-    column->addWidget(errorBanner_);
+    const transfer_form::Frame frame = transfer_form::frame(QStringLiteral("stock-transfer"));
+    pages_ = frame.pages;
+    errorBanner_ = frame.errorBanner;
+    QVBoxLayout *column = frame.column;
     onlyMainBanner_ = storage_kit::errorBanner(QStringLiteral("stock-transfer-only-main"));
     onlyMainBanner_->setText(QStringLiteral("⚠ ") +
                              tx(u"لديك المخزن الرئيسي فقط. اضغط + لإضافة مستودع أو ثلاجة أو فرع …",
@@ -74,10 +68,8 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
                                 u"Only Main Storage so far. Tap + to add a warehouse, fridge, branch, …"));
     column->addWidget(onlyMainBanner_);
 
-    form_ = new QWidget;
-    auto *formColumn = new QVBoxLayout(form_);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(12);
+    form_ = frame.form;
+    QVBoxLayout *formColumn = frame.formColumn;
     QVBoxLayout *storagesColumn = nullptr;
     formColumn->addWidget(storage_kit::sectionCard(&storagesColumn));
     storagesColumn->addWidget(new QLabel(fromStorageText()));
@@ -99,17 +91,8 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     QVBoxLayout *productColumn = nullptr;
     formColumn->addWidget(storage_kit::sectionCard(&productColumn));
     productColumn->addWidget(new QLabel(selectProductText()));
-    auto *pickerRow = new QHBoxLayout;
-    productPicker_ = new CategoryDropdownManual(CategoryDropdownManual::Args{});
-    productPicker_->setObjectName(QStringLiteral("stock-transfer-product"));
-    pickerRow->addWidget(productPicker_, 1);
-    QPointer<StockTransferScreen> self(this);
-    auto *scan = storage_kit::scanButton(QStringLiteral("stock-transfer-scan"), this, [self](QString code) {
-        if (self)
-            startDetached(self->_onBarcodeScanned(code), self);
-    });
-    pickerRow->addWidget(scan);
-    productColumn->addLayout(pickerRow);
+    const transfer_form::ScanStep onScan = [this](QString code) { return _onBarcodeScanned(std::move(code)); };
+    productPicker_ = transfer_form::productRow(productColumn, QStringLiteral("stock-transfer"), this, onScan);
     const QString qtyText = tx(u"الكمية", u"Quantity", u"Quantity");
     productColumn->addWidget(new QLabel(qtyText));
     _qty = storage_kit::numberField(QStringLiteral("stock-transfer-qty"), qtyText);
@@ -119,51 +102,19 @@ StockTransferScreen::StockTransferScreen(QWidget *parent) : QWidget(parent)
     connect(addButton_, &QPushButton::clicked, this, &StockTransferScreen::_addToCart);
     productColumn->addWidget(addButton_);
 
-    QVBoxLayout *linesColumn = nullptr;
-    linesPanel_ = storage_kit::sectionCard(&linesColumn);
-    linesPanel_->setObjectName(QStringLiteral("stock-transfer-lines"));
     linesHeading_ = new QLabel;
-    linesHeading_->setObjectName(QStringLiteral("stock-transfer-lines-heading"));
-    linesColumn->addWidget(linesHeading_);
-    lineTiles_ = new QVBoxLayout;
-    linesColumn->addLayout(lineTiles_);
-    formColumn->addWidget(linesPanel_);
+    linesPanel_ = transfer_form::linesCard(formColumn, QStringLiteral("stock-transfer-lines"), linesHeading_,
+                                           QStringLiteral("stock-transfer-lines-heading"), &lineTiles_);
 
-    QVBoxLayout *notesColumn = nullptr;
-    formColumn->addWidget(storage_kit::sectionCard(&notesColumn));
-    const QString notesText = tx(u"ملاحظات (اختيارية)", u"Notes (optional)", u"Notes (optional)");
-    notesColumn->addWidget(new QLabel(notesText));
     _notes = new QPlainTextEdit;
     _notes->setObjectName(QStringLiteral("stock-transfer-notes"));
-    _notes->setPlaceholderText(notesText);
-    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 16);
-    notesColumn->addWidget(_notes);
+    transfer_form::notesCard(formColumn, _notes, [](const QString &text) { return new QLabel(text); });
 
-    auto *buttons = new QHBoxLayout;
-    cancel_ = new QPushButton(tx(u"إلغاء", u"Cancel", u"İptal"));
-    cancel_->setObjectName(QStringLiteral("stock-transfer-cancel"));
-    connect(cancel_, &QPushButton::clicked, this, [] { AppNavigator::pop(); });
-    execute_ = new QPushButton;
-    execute_->setObjectName(QStringLiteral("stock-transfer-execute"));
-    connect(execute_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
-    buttons->addWidget(cancel_);
-    buttons->addWidget(execute_);
-    formColumn->addLayout(buttons);
-    column->addWidget(form_);
-    column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    pages_->addWidget(scroll);
-
-    auto *scaffold = new DesktopPageScaffold(tx(u"تحويل مخزون", u"Stock transfer", u"Stock transfer"), pages_, {},
-                                             std::nullopt, nullptr, true, {}, nullptr);
-    auto *wedge = new BarcodeWedgeScope(
-        scaffold, [this](const QString &code) { startDetached(_onBarcodeScanned(code), this); }, true, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wedge);
+    const transfer_form::Buttons buttons = transfer_form::buttons(
+        formColumn, QStringLiteral("stock-transfer-cancel"), QStringLiteral("stock-transfer-execute"), this, [this] { return _submit(); });
+    cancel_ = buttons.cancel;
+    execute_ = buttons.submit;
+    transfer_form::mount(frame, this, tx(u"تحويل مخزون", u"Stock transfer", u"Stock transfer"), {}, onScan);
     render();
 }
 
@@ -429,14 +380,8 @@ QCoro::Task<void> StockTransferScreen::_submit()
 
 void StockTransferScreen::render()
 {
-    if (loading_) {
-        pages_->setCurrentIndex(0);
+    if (!transfer_form::showLoaded(pages_, errorBanner_, loading_, loadError_))
         return;
-    }
-    pages_->setCurrentIndex(1);
-    errorBanner_->setVisible(loadError_.has_value());
-    if (loadError_)
-        errorBanner_->setText(QStringLiteral("⚠ ") + *loadError_);
     const bool enough = storages_.size() >= 2;
     onlyMainBanner_->setVisible(!enough);
     form_->setVisible(enough);

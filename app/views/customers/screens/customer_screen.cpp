@@ -10,7 +10,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/modal_layer.h"
-#include "core/widgets/paged_card_list.h"
+#include "core/widgets/party_list_frame.h"
 #include "services/auth/auth_service.h"
 #include "services/money/transactions_service.h"
 #include "views/account_statements/party_statement_screen.h"
@@ -32,8 +32,6 @@
 
 namespace {
 
-enum Mode { Loading, Error, Empty, List };
-
 QString textOf(const std::optional<QString> &v) { return v.value_or(QString()); }
 
 AuthService *authService()
@@ -48,20 +46,6 @@ AllergiesController *allergiesController()
     if (!Registry::hasInstance() || !Registry::instance().isRegistered<AllergiesController>())
         return nullptr;
     return &Registry::instance().get<AllergiesController>();
-}
-
-QWidget *spinnerRow(QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *h = new QHBoxLayout(holder);
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    h->addStretch();
-    h->addWidget(bar);
-    h->addStretch();
-    return holder;
 }
 
 // The filter button's small filled dot at its top-right corner while filters are active.
@@ -159,8 +143,17 @@ CustomerScreen::CustomerScreen(CustomersController *controller, QWidget *parent)
     search_->setObjectName(QStringLiteral("customers_search"));
     search_->setClearButtonEnabled(true);
     column->addWidget(search_);
-    body_ = new QVBoxLayout;
-    column->addLayout(body_, 1);
+    PartyListFrame::Args frame;
+    frame.prefix = QStringLiteral("customers");
+    frame.emptyState = [this](QWidget *parent) -> QWidget * {
+        return new CustomersEmptyState(controller_ && controller_->isSearching(), parent);
+    };
+    frame.onNearEnd = [this] {
+        if (controller_)
+            startDetached(controller_->loadMoreCustomers(), controller_);
+    };
+    frame_ = new PartyListFrame(frame, this);
+    column->addWidget(frame_, 1);
     retranslate();
     startOperatorScopedGates(this);
     if (controller_)
@@ -180,7 +173,6 @@ CustomerScreen::CustomerScreen(CustomersController *controller, QWidget *parent)
 
 CustomerScreen::~CustomerScreen()
 {
-    debouncer_.dispose();
     stopOperatorScopedGates();
 }
 
@@ -203,7 +195,7 @@ void CustomerScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        mode_ = -1;
+        frame_->rebuild();
         render();
     }
     QWidget::changeEvent(event);
@@ -217,23 +209,18 @@ void CustomerScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerScreen::_onSearchChanged()
 {
-    debouncer_.call([this] {
+    frame_->searchAfterPause([this] {
         if (controller_)
             startDetached(controller_->searchCustomers(search_->text()), controller_);
     });
 }
 
-void CustomerScreen::_onScroll()
-{
-    if (controller_ && list_ && list_->nearEnd())
-        startDetached(controller_->loadMoreCustomers(), controller_);
-}
+void CustomerScreen::_onScroll() { frame_->onScroll(); }
 
 QCoro::Task<void> CustomerScreen::_onRefresh()
 {
     balanceCache_.clear();
-    if (list_)
-        list_->reset(); // the cards are built again with fresh lookups
+    frame_->resetCards(); // the cards are built again with fresh lookups
     QPointer<CustomersController> controller = controller_;
     if (controller)
         co_await controller->refreshCustomers();
@@ -265,59 +252,11 @@ void CustomerScreen::paintFilterButton()
     button->update();
 }
 
-void CustomerScreen::clearBody()
-{
-    if (current_)
-        current_->deleteLater();
-    current_ = nullptr;
-    list_ = nullptr;
-}
-
 void CustomerScreen::render()
 {
     paintFilterButton();
     if (!controller_)
         return;
-    const CustomersController &c = *controller_;
-    const int mode = c.isLoading ? Loading : !c.errorMessage.isEmpty() ? Error : c.customers.isEmpty() ? Empty : List;
-    if (mode == List && mode_ == List) {
-        renderList();
-        return;
-    }
-    if (mode == mode_ && mode != Error && mode != Empty)
-        return;
-    clearBody();
-    mode_ = mode;
-    switch (mode) {
-    case Loading:
-        current_ = new AppSkeletonList(5, true, 1, this);
-        current_->setObjectName(QStringLiteral("customers_skeleton"));
-        break;
-    case Error: {
-        auto *message = new QLabel(c.errorMessage, this);
-        message->setObjectName(QStringLiteral("customers_error_text"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        current_ = message;
-        break;
-    }
-    case Empty:
-        current_ = new CustomersEmptyState(c.isSearching(), this);
-        break;
-    case List: {
-        list_ = new PagedCardList(this);
-        list_->setObjectName(QStringLiteral("customers_list"));
-        connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
-        current_ = list_;
-        renderList();
-        break;
-    }
-    }
-    body_->addWidget(current_);
-}
-
-void CustomerScreen::renderList()
-{
     const CustomersController &c = *controller_;
     QStringList ids;
     ids.reserve(c.customers.size());
@@ -339,12 +278,8 @@ void CustomerScreen::renderList()
         person->setObjectName(QStringLiteral("customer_card"));
         return person;
     };
-    QWidget *loading = nullptr;
-    if (c.isLoadingMore) {
-        loading = spinnerRow(nullptr);
-        loading->setObjectName(QStringLiteral("customers_loading_more"));
-    }
-    list_->showCards(ids, card, loading);
+    frame_->show(PartyListFrame::modeOf(c.isLoading, c.errorMessage, c.customers.isEmpty()), c.errorMessage, ids, card,
+                 c.isLoadingMore);
 }
 
 QString CustomerScreen::_translateCustomerType(const QString &type)

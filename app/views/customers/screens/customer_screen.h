@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/debouncer.h"
 #include "core/widgets/person_card.h"
 #include "models/customers/customer_model.h"
 #include "views/terminal/terminal_operator_chip.h"
@@ -15,7 +14,7 @@ class CustomersController;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class PagedCardList;
+class PartyListFrame;
 class QToolButton;
 class QVBoxLayout;
 
@@ -62,13 +61,10 @@ protected:
 
 private:
     void render();
-    void renderList();
     void retranslate();
-    void clearBody();
     void paintFilterButton();
 
     QPointer<CustomersController> controller_;
-    Debouncer debouncer_;
     QHash<QString, PersonBalancePill::PendingBalance> balanceCache_;
     bool canEdit_ = false;
     bool isManager_ = false;
@@ -77,8 +73,5 @@ private:
     QToolButton *filter_ = nullptr;
     QPushButton *add_ = nullptr;
     QPushButton *refreshButton_ = nullptr;
-    QVBoxLayout *body_ = nullptr;
-    QWidget *current_ = nullptr;
-    PagedCardList *list_ = nullptr;
-    int mode_ = -1;
+    PartyListFrame *frame_ = nullptr;
 };

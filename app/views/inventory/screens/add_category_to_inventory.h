@@ -84,6 +84,9 @@ public:
     OrganizationProductModel _createdPendingProductToInventoryProduct(const struct PurchaseSearchProductModel &created,
                                                                       const struct CreatePendingProductInput &input) const;
     QCoro::Task<void> _runGs1Capture();
+    // The camera opened with the focus and the suggestions put away: the scanned text, empty when
+    // nothing came back.
+    QCoro::Task<QString> _scanWithCamera();
 
     void _applyExistingProduct();
     QCoro::Task<void> _syncSelectedProductContext(OrganizationProductModel product, bool preserveCountInputs = false,

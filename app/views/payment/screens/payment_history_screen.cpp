@@ -255,8 +255,12 @@ PaymentHistoryScreen::PaymentHistoryScreen(QWidget *parent) : QWidget(parent)
     column->addLayout(filter(tx(u"الترتيب", u"Sorting", u"Sıralama"), sortChoices(), sort_, QStringLiteral("sortFilter"),
                              [this](const QString &v) { setSortOrder(v); }));
 
-    area_ = new QVBoxLayout;
-    column->addLayout(area_, 1);
+    auto *area = new QVBoxLayout;
+    column->addLayout(area, 1);
+    area_ = std::make_unique<HistoryListArea>(
+        this, area,
+        HistoryListArea::Names{QStringLiteral("paymentHistoryLoading"), QStringLiteral("paymentHistoryEmpty"), QStringLiteral("paymentHistoryList"),
+                               [] { return tx(u"لا توجد سجلات", u"There are no records", u"Hiçbir kayıt yok"); }});
     if (controller_) {
         for (ObservableBase *obs : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->loadedPayments,
                                                                            &controller_->guestCustomerId})
@@ -319,12 +323,12 @@ void PaymentHistoryScreen::setSortOrder(const QString &value)
 void PaymentHistoryScreen::_resetPages()
 {
     // After the current turn of the event loop, once, and only while the screen is shown.
-    if (resetQueued_ || !list_)
+    if (resetQueued_ || !list())
         return;
     resetQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         resetQueued_ = false;
-        if (list_)
+        if (list())
             startDetached(pages_->reset(), this);
     });
 }
@@ -338,55 +342,27 @@ void PaymentHistoryScreen::_buildListArea()
         lastOrder_ = filterPaymentHistoryPositions(lastSource_, guestRule(controller_), displayFilter_, partyFilter_, sort_);
         dayTotals_ = dayTotalsOf(lastSource_, lastOrder_);
     }
-    enum class Kind { Loading, Empty, List };
-    const Kind kind = loading ? Kind::Loading : lastOrder_.empty() ? Kind::Empty : Kind::List;
-    const Kind shown = !areaContent_ ? Kind(-1)
-                       : list_       ? Kind::List
-                       : areaContent_->objectName() == QLatin1String("paymentHistoryLoading") ? Kind::Loading
-                                                                                                : Kind::Empty;
-    if (kind == shown) {
-        if (kind == Kind::List && previous != lastFilteredCount())
-            _resetPages();
-        return;
-    }
-    if (areaContent_) {
-        areaContent_->hide();
-        areaContent_->deleteLater();
-    }
-    list_ = nullptr;
-    if (kind == Kind::Loading) {
-        areaContent_ = new CustomLoadingWidget(40, QColor(), this);
-        areaContent_->setObjectName(QStringLiteral("paymentHistoryLoading"));
-        area_->addWidget(areaContent_, 1, Qt::AlignCenter);
-        return;
-    }
-    if (kind == Kind::Empty) {
-        AppEmptyState::Args a;
-        a.illustration = AppEmptyIllustrations::receipt();
-        a.title = tx(u"لا توجد سجلات", u"There are no records", u"Hiçbir kayıt yok");
-        areaContent_ = new AppEmptyState(a, this);
-        areaContent_->setObjectName(QStringLiteral("paymentHistoryEmpty"));
-        area_->addWidget(areaContent_, 1);
-        return;
-    }
-    InfinitePaginatedListView::Args a;
-    a.pageSize = kPageSize;
-    a.loadAheadDistance = 200;
-    a.controller = pages_;
-    a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(lastFilteredCount())); };
-    a.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
-        const int i = item.toInt();
-        return i < lastFilteredCount() ? _card(lastFilteredAt(i), i) : new QWidget;
-    };
-    a.separatorBuilder = [](int) -> QWidget * {
-        auto *gap = new QWidget;
-        gap->setFixedHeight(12);
-        return gap;
-    };
-    list_ = new InfinitePaginatedListView(a, this);
-    list_->setObjectName(QStringLiteral("paymentHistoryList"));
-    areaContent_ = list_;
-    area_->addWidget(list_, 1);
+    using Kind = HistoryListArea::Kind;
+    const Kind kind = loading ? Kind::loading : lastOrder_.empty() ? Kind::empty : Kind::list;
+    const bool rebuilt = area_->show(kind, [this] {
+        InfinitePaginatedListView::Args a;
+        a.pageSize = kPageSize;
+        a.loadAheadDistance = 200;
+        a.controller = pages_;
+        a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(lastFilteredCount())); };
+        a.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
+            const int i = item.toInt();
+            return i < lastFilteredCount() ? _card(lastFilteredAt(i), i) : new QWidget;
+        };
+        a.separatorBuilder = [](int) -> QWidget * {
+            auto *gap = new QWidget;
+            gap->setFixedHeight(12);
+            return gap;
+        };
+        return a;
+    });
+    if (!rebuilt && kind == Kind::list && previous != lastFilteredCount())
+        _resetPages();
 }
 
 QWidget *PaymentHistoryScreen::_buildDetailRow(const QString &label, const QString &value, const QString &icon,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/history_list_area.h"
+
 #include "models/payment/payment.h"
 
 #include <QDate>
@@ -7,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 #include <functional>
 #include <optional>
@@ -53,7 +57,7 @@ public:
     qsizetype lastFilteredCount() const { return qsizetype(lastOrder_.size()); }
     const Payment &lastFilteredAt(qsizetype i) const { return lastSource_[lastOrder_[size_t(i)]]; }
     const QHash<QDate, double> &dayTotals() const { return dayTotals_; }
-    InfinitePaginatedListView *list() const { return list_; }
+    InfinitePaginatedListView *list() const { return area_ ? area_->list() : nullptr; }
     QToolButton *bankBalancesButton() const { return bankButton_; }
     // Opens the refund screen of a payment (the card's "Create a payoff").
     void openRefund(const QString &paymentId);
@@ -80,8 +84,6 @@ private:
     bool resetQueued_ = false;
 
     InfinitePaginatedListController *pages_ = nullptr;
-    QVBoxLayout *area_ = nullptr;
-    QWidget *areaContent_ = nullptr;
-    InfinitePaginatedListView *list_ = nullptr;
+    std::unique_ptr<HistoryListArea> area_;
     QToolButton *bankButton_ = nullptr;
 };

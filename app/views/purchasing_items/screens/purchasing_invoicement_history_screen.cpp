@@ -268,8 +268,12 @@ PurchasingInvoicementHistoryScreen::PurchasingInvoicementHistoryScreen(Args args
     pills->addWidget(hidePill_);
     pills->addStretch(1);
     column->addLayout(pills);
-    area_ = new QVBoxLayout;
-    column->addLayout(area_, 1);
+    auto *area = new QVBoxLayout;
+    column->addLayout(area, 1);
+    area_ = std::make_unique<HistoryListArea>(
+        this, area,
+        HistoryListArea::Names{QStringLiteral("purchaseHistoryLoading"), QStringLiteral("purchaseHistoryEmpty"), QStringLiteral("purchaseHistoryList"),
+                               [] { return tx(u"لا توجد فواتير", u"No invoices", u"Fatura yok"); }});
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -369,7 +373,7 @@ void PurchasingInvoicementHistoryScreen::_resetPagesAfterFrame()
     resetQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         resetQueued_ = false;
-        if (list_ && isVisible())
+        if (list() && isVisible())
             startDetached(_pagedListController->reset(), this);
     });
 }
@@ -380,59 +384,31 @@ void PurchasingInvoicementHistoryScreen::_rebuild()
     if (delivered_)
         _visibleOrders = PurchaseHistoryFilter::apply(orders_, _searchController->text(), hidden_, _itemMatchTerm,
                                                       _itemMatchIds, &keys_);
-    enum class Kind { Loading, Empty, List };
-    const Kind kind = !delivered_ ? Kind::Loading : _visibleOrders.isEmpty() ? Kind::Empty : Kind::List;
-    const Kind shown = !areaContent_ ? Kind(-1)
-                       : list_       ? Kind::List
-                       : areaContent_->objectName() == QLatin1String("purchaseHistoryLoading") ? Kind::Loading
-                                                                                                : Kind::Empty;
-    if (kind == shown) {
-        if (kind == Kind::List && previous != _visibleOrders.size())
-            _resetPagesAfterFrame();
-        return;
-    }
-    if (areaContent_) {
-        areaContent_->hide();
-        areaContent_->deleteLater();
-    }
-    list_ = nullptr;
-    if (kind == Kind::Loading) {
-        areaContent_ = new CustomLoadingWidget(40, QColor(), this);
-        areaContent_->setObjectName(QStringLiteral("purchaseHistoryLoading"));
-        area_->addWidget(areaContent_, 1, Qt::AlignCenter);
-        return;
-    }
-    if (kind == Kind::Empty) {
-        AppEmptyState::Args a;
-        a.illustration = AppEmptyIllustrations::receipt();
-        a.title = tx(u"لا توجد فواتير", u"No invoices", u"Fatura yok");
-        areaContent_ = new AppEmptyState(a, this);
-        areaContent_->setObjectName(QStringLiteral("purchaseHistoryEmpty"));
-        area_->addWidget(areaContent_, 1);
-        return;
-    }
-    InfinitePaginatedListView::Args a;
-    a.pageSize = kPageSize;
-    a.loadAheadDistance = 200;
-    a.controller = _pagedListController;
-    a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(_visibleOrders.size())); };
-    a.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
-        const int i = item.toInt();
-        if (i < 0 || i >= _visibleOrders.size())
-            return new QWidget;
-        const PurchasingOrderRequestModel &order = _visibleOrders[i];
-        return _buildOrderCard(order, returnCounts_.value(order.id.value_or(QString()), 0));
-    };
-    const bool desktop = Responsive::isDesktop(this);
-    a.separatorBuilder = [desktop](int) -> QWidget * {
-        auto *gap = new QWidget;
-        gap->setFixedHeight(desktop ? 12 : 10);
-        return gap;
-    };
-    list_ = new InfinitePaginatedListView(a, this);
-    list_->setObjectName(QStringLiteral("purchaseHistoryList"));
-    areaContent_ = list_;
-    area_->addWidget(list_, 1);
+    using Kind = HistoryListArea::Kind;
+    const Kind kind = !delivered_ ? Kind::loading : _visibleOrders.isEmpty() ? Kind::empty : Kind::list;
+    const bool rebuilt = area_->show(kind, [this] {
+        InfinitePaginatedListView::Args a;
+        a.pageSize = kPageSize;
+        a.loadAheadDistance = 200;
+        a.controller = _pagedListController;
+        a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(_visibleOrders.size())); };
+        a.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
+            const int i = item.toInt();
+            if (i < 0 || i >= _visibleOrders.size())
+                return new QWidget;
+            const PurchasingOrderRequestModel &order = _visibleOrders[i];
+            return _buildOrderCard(order, returnCounts_.value(order.id.value_or(QString()), 0));
+        };
+        const bool desktop = Responsive::isDesktop(this);
+        a.separatorBuilder = [desktop](int) -> QWidget * {
+            auto *gap = new QWidget;
+            gap->setFixedHeight(desktop ? 12 : 10);
+            return gap;
+        };
+        return a;
+    });
+    if (!rebuilt && kind == Kind::list && previous != _visibleOrders.size())
+        _resetPagesAfterFrame();
 }
 
 QList<PurchasingOrderRequestModel> PurchasingInvoicementHistoryScreen::_fetchPage(int offset, int limit) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/history_list_area.h"
+
 #include "models/purchasing_items/purchase_draft.h"
 #include "models/purchasing_items/purchasing_order_request_model.h"
 #include "core/utils/customer_debt_aging.h"
@@ -12,6 +14,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
+
+#include <memory>
 
 #include <functional>
 #include <optional>
@@ -99,7 +103,7 @@ public:
     bool delivered() const { return delivered_; }
     const QList<PurchasingOrderRequestModel> &deliveredOrders() const { return orders_; }
     const QHash<QString, int> &returnCounts() const { return returnCounts_; }
-    InfinitePaginatedListView *list() const { return list_; }
+    InfinitePaginatedListView *list() const { return area_ ? area_->list() : nullptr; }
     // Where the last PDF was written (empty before the first).
     const QString &lastPdfPath() const { return lastPdfPath_; }
     // Takes a delivered list as the feed gives it (tests feed it directly).
@@ -123,9 +127,7 @@ private:
     QString lastPdfPath_;
 
     FilterPillChip *hidePill_ = nullptr;
-    QVBoxLayout *area_ = nullptr;
-    QWidget *areaContent_ = nullptr;
-    InfinitePaginatedListView *list_ = nullptr;
+    std::unique_ptr<HistoryListArea> area_;
 };
 
 // A loading indicator over the window that neither a click outside nor Escape closes.

@@ -11,6 +11,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/party_list_frame.h"
 #include "core/widgets/person_card.h"
 #include "services/money/transactions_service.h"
 #include "views/account_statements/party_statement_screen.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-enum Mode { Loading, Error, Empty, List };
-
-QString retryText() { return tx(u"إعادة المحاولة", u"Retry", u"Tekrar Dene"); }
 QString saveText() { return tx(u"حفظ", u"Save", u"Kaydet"); }
 QString openingLabel() { return tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi"); }
 QString maxLabel() { return tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"); }
@@ -45,20 +43,6 @@ QString localTime(const std::optional<QDateTime> &at, const QString &format)
 }
 
 QString textOf(const std::optional<QString> &v) { return v.value_or(QString()); }
-
-QLabel *spinnerLabel(QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    auto *holder = new QLabel(parent);
-    auto *h = new QHBoxLayout(holder);
-    h->addStretch();
-    h->addWidget(bar);
-    h->addStretch();
-    return holder;
-}
 
 // A labelled amount field with the currency symbol after it.
 QLineEdit *amountField(QVBoxLayout *column, QWidget *parent, const QString &objectName, QLabel **caption)
@@ -302,8 +286,26 @@ SuppliersScreen::SuppliersScreen(SuppliersController *controller, QWidget *paren
     });
     bar->addWidget(add_);
     column->addLayout(bar);
-    body_ = new QVBoxLayout;
-    column->addLayout(body_, 1);
+    PartyListFrame::Args frame;
+    frame.prefix = QStringLiteral("suppliers");
+    frame.emptyState = [](QWidget *parent) -> QWidget * {
+        AppEmptyState::Args args;
+        args.icon = QStringLiteral("truck");
+        args.title = tx(u"لا يوجد موردون", u"No suppliers found", u"Tedarikçi bulunamadı");
+        auto *empty = new AppEmptyState(args, parent);
+        empty->setObjectName(QStringLiteral("suppliers_empty"));
+        return empty;
+    };
+    frame.onRetry = [this] {
+        if (controller_)
+            controller_->startWatchingSuppliers();
+    };
+    frame.onNearEnd = [this] {
+        if (controller_)
+            startDetached(controller_->loadMoreSuppliers(), controller_);
+    };
+    frame_ = new PartyListFrame(frame, this);
+    column->addWidget(frame_, 1);
     retranslate();
     if (controller_)
         connect(controller_, &SuppliersController::refresh, this, [this] { render(); });
@@ -322,7 +324,7 @@ SuppliersScreen::SuppliersScreen(SuppliersController *controller, QWidget *paren
     });
 }
 
-SuppliersScreen::~SuppliersScreen() { debouncer_.dispose(); }
+SuppliersScreen::~SuppliersScreen() = default;
 
 void SuppliersScreen::retranslate()
 {
@@ -335,7 +337,7 @@ void SuppliersScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        mode_ = -1;
+        frame_->rebuild();
         render();
     }
     QWidget::changeEvent(event);
@@ -349,20 +351,13 @@ void SuppliersScreen::resizeEvent(QResizeEvent *event)
 
 void SuppliersScreen::_onSearchChanged()
 {
-    debouncer_.call([this] {
+    frame_->searchAfterPause([this] {
         if (controller_)
             startDetached(controller_->searchSuppliers(search_->text()), controller_);
     });
 }
 
-void SuppliersScreen::_onScroll()
-{
-    if (!controller_ || !scroll_)
-        return;
-    const QScrollBar *bar = scroll_->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - 200)
-        startDetached(controller_->loadMoreSuppliers(), controller_);
-}
+void SuppliersScreen::_onScroll() { frame_->onScroll(); }
 
 QCoro::Task<void> SuppliersScreen::_onRefresh()
 {
@@ -371,113 +366,17 @@ QCoro::Task<void> SuppliersScreen::_onRefresh()
         co_await controller->refreshSuppliers();
 }
 
-void SuppliersScreen::clearBody()
-{
-    if (current_)
-        current_->deleteLater();
-    current_ = nullptr;
-    scroll_ = nullptr;
-    cards_ = nullptr;
-    loadingRow_ = nullptr;
-    shownIds_.clear();
-}
-
 void SuppliersScreen::render()
 {
     if (!controller_)
         return;
     const SuppliersController &c = *controller_;
-    const int mode = c.isLoading ? Loading : !c.errorMessage.isEmpty() ? Error : c.suppliers.isEmpty() ? Empty : List;
-    if (mode == List && mode_ == List) {
-        renderList();
-        return;
-    }
-    if (mode == mode_ && mode != Error)
-        return;
-    clearBody();
-    mode_ = mode;
-    switch (mode) {
-    case Loading:
-        current_ = new AppSkeletonList(5, true, 1, this);
-        current_->setObjectName(QStringLiteral("suppliers_skeleton"));
-        break;
-    case Error: {
-        current_ = new QWidget(this);
-        current_->setObjectName(QStringLiteral("suppliers_error"));
-        auto *v = new QVBoxLayout(current_);
-        v->addStretch();
-        auto *message = new QLabel(c.errorMessage, current_);
-        message->setObjectName(QStringLiteral("suppliers_error_text"));
-        message->setStyleSheet(QStringLiteral("color: #E53935;"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        v->addWidget(message);
-        auto *retry = new QPushButton(retryText(), current_);
-        retry->setObjectName(QStringLiteral("suppliers_retry"));
-        connect(retry, &QPushButton::clicked, this, [this] {
-            if (controller_)
-                controller_->startWatchingSuppliers();
-        });
-        v->addWidget(retry, 0, Qt::AlignHCenter);
-        v->addStretch();
-        break;
-    }
-    case Empty: {
-        AppEmptyState::Args args;
-        args.icon = QStringLiteral("truck");
-        args.title = tx(u"لا يوجد موردون", u"No suppliers found", u"Tedarikçi bulunamadı");
-        current_ = new AppEmptyState(args, this);
-        current_->setObjectName(QStringLiteral("suppliers_empty"));
-        break;
-    }
-    case List: {
-        scroll_ = new QScrollArea(this);
-        scroll_->setObjectName(QStringLiteral("suppliers_list"));
-        scroll_->setWidgetResizable(true);
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        auto *inner = new QWidget(scroll_);
-        cards_ = new QVBoxLayout(inner);
-        cards_->setSpacing(8);
-        cards_->addStretch();
-        scroll_->setWidget(inner);
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
-        current_ = scroll_;
-        renderList();
-        break;
-    }
-    }
-    body_->addWidget(current_);
-}
-
-void SuppliersScreen::renderList()
-{
-    const SuppliersController &c = *controller_;
     QStringList ids;
     ids.reserve(c.suppliers.size());
     for (const SupplierWithUser &s : c.suppliers)
         ids << s.supplier.id.value_or(QString());
-    // A further page only appends; anything else redraws the cards.
-    bool appendOnly = ids.size() >= shownIds_.size();
-    for (int i = 0; appendOnly && i < shownIds_.size(); ++i)
-        appendOnly = ids.at(i) == shownIds_.at(i);
-    QWidget *inner = scroll_->widget();
-    if (!appendOnly) {
-        while (cards_->count() > 1) {
-            QLayoutItem *item = cards_->takeAt(0);
-            if (item->widget() && item->widget() != loadingRow_)
-                item->widget()->deleteLater();
-            delete item;
-        }
-        shownIds_.clear();
-    }
-    if (loadingRow_) {
-        cards_->removeWidget(loadingRow_);
-        loadingRow_->deleteLater();
-        loadingRow_ = nullptr;
-    }
     const QString symbol = CurrencyHelper::symbol();
-    for (int i = int(shownIds_.size()); i < c.suppliers.size(); ++i) {
+    const auto card = [this, &c, &symbol](int i, QWidget *parent) -> QWidget * {
         const SupplierWithUser &s = c.suppliers.at(i);
         PersonCard::Args args;
         args.name = s.user.name.value_or(QString());
@@ -487,14 +386,10 @@ void SuppliersScreen::renderList()
         args.balance = PersonBalancePill::ready(s.calculatedBalance);
         args.currency = symbol;
         args.onTap = [this, s] { startDetached(showDetails(s), this); };
-        cards_->insertWidget(cards_->count() - 1, new PersonCard(args, inner));
-    }
-    shownIds_ = ids;
-    if (c.isLoadingMore) {
-        loadingRow_ = spinnerLabel(inner);
-        loadingRow_->setObjectName(QStringLiteral("suppliers_loading_more"));
-        cards_->insertWidget(cards_->count() - 1, loadingRow_);
-    }
+        return new PersonCard(args, parent);
+    };
+    frame_->show(PartyListFrame::modeOf(c.isLoading, c.errorMessage, c.suppliers.isEmpty()), c.errorMessage, ids, card,
+                 c.isLoadingMore);
 }
 
 QList<QVariantMap> SuppliersScreen::detailRows(const SupplierWithUser &s)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/debouncer.h"
 #include "models/suppliers/supplier_model.h"
 
 #include <QCoroTask>
@@ -11,7 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class PartyListFrame;
 class QVBoxLayout;
 class SuppliersController;
 
@@ -80,21 +79,12 @@ protected:
 
 private:
     void render();
-    void renderList();
     void retranslate();
-    void clearBody();
 
     QPointer<SuppliersController> controller_;
-    Debouncer debouncer_;
     QLabel *title_ = nullptr;
     QLineEdit *search_ = nullptr;
     QPushButton *add_ = nullptr;
     QPushButton *refreshButton_ = nullptr;
-    QVBoxLayout *body_ = nullptr;
-    QWidget *current_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *cards_ = nullptr;
-    QWidget *loadingRow_ = nullptr;
-    QStringList shownIds_;
-    int mode_ = -1;
+    PartyListFrame *frame_ = nullptr;
 };

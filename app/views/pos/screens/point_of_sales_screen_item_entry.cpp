@@ -1,0 +1,156 @@
+#include "views/pos/screens/point_of_sales_screen.h"
+#include "views/pos/screens/point_of_sales_screen_helpers.h"
+
+using namespace pos_screen;
+
+// --- Item entry ---
+
+void PointOfSalesScreen::buildItemEntry()
+{
+    auto *inputs = new QVBoxLayout(inputsSlot_);
+    inputs->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(tx(u"اختر الصنف", u"Select item", u"Ürün Seç"), inputsSlot_);
+    title->setObjectName(QStringLiteral("pos_select_item_title"));
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    titleLine->addWidget(title);
+    productTools_ = new PosSelectedProductTools(inputsSlot_);
+    titleLine->addWidget(productTools_);
+    titleLine->addStretch(1);
+    inputs->addLayout(titleLine);
+    auto *line = new QHBoxLayout;
+    itemSearch_ = new CategoryDropdownManual({}, inputsSlot_);
+    itemSearch_->setObjectName(QStringLiteral("pos_item_search"));
+    line->addWidget(itemSearch_, 1);
+    auto *camera = new QPushButton(QIcon(ImageHelper::appSvgImage(QStringLiteral("camera"), primaryColor(), 20, 20)), QString(),
+                                   inputsSlot_);
+    camera->setObjectName(QStringLiteral("pos_camera_button"));
+    connect(camera, &QPushButton::clicked, this, [this] { emit cameraScanRequested(); });
+    line->addWidget(camera);
+    auto *quickSale = new QPushButton(QStringLiteral("▦"), inputsSlot_);
+    quickSale->setToolTip(tx(u"بيع سريع", u"Quick Sale", u"Hızlı Satış"));
+    quickSale->setObjectName(QStringLiteral("pos_quick_sale_button"));
+    connect(quickSale, &QPushButton::clicked, this, [this] { _openQuickSale(); });
+    line->addWidget(quickSale);
+    inputs->addLayout(line);
+
+    auto *info = new QVBoxLayout(infoSlot_);
+    info->setContentsMargins(0, 0, 0, 0);
+    itemInfo_ = new PosItemInfoSection(infoSlot_);
+    info->addWidget(itemInfo_);
+    auto *cost = new QVBoxLayout(costRowSlot_);
+    cost->setContentsMargins(0, 0, 0, 0);
+    costRow_ = new PriceAndQuantityRow(costRowSlot_);
+    cost->addWidget(costRow_);
+
+    for (QLineEdit *f : {boxField_, stripField_, pillField_, unitPriceField_})
+        connect(f, &QLineEdit::textEdited, this, [this] {
+            state_->entry.boxes = boxField_->text();
+            state_->entry.strips = stripField_->text();
+            state_->entry.pills = pillField_->text();
+            state_->entry.unitPrice = unitPriceField_->text();
+            state_->_calculateTotals();
+        });
+    connect(lineTotalField_, &QLineEdit::textEdited, this, [this](const QString &t) { state_->_calculateUnitPriceFromTotal(t); });
+    connect(state_, &PointOfSalesScreenState::boxFocusRequested, this, [this] {
+        if (!desktop())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && boxField_->isVisible())
+                boxField_->setFocus(Qt::OtherFocusReason);
+        });
+    });
+    connect(state_, &PointOfSalesScreenState::itemSearchCloseRequested, this,
+            [this] { itemSearchCloseSignal.set(itemSearchCloseSignal.get() + 1); });
+    connect(state_, &PointOfSalesScreenState::stockWarning, this, [this](const QString &kind, double qty) {
+        if (kind == QLatin1String("out_of_stock"))
+            state_->_showOutOfStockSnackbar(qty);
+        else if (kind == QLatin1String("reorder"))
+            state_->_showReorderSnackbar();
+    });
+    if (OrganizationProductsController *catalogue = catalogueController())
+        connect(catalogue, &OrganizationProductsController::refresh, this, [this] { renderItemEntry(); });
+}
+
+void PointOfSalesScreen::renderItemEntry()
+{
+    if (!itemSearch_)
+        return;
+    PointOfSalesScreenState &s = *state_;
+    const QString selected = s.selectedProduct ? s.selectedProduct->name : QString();
+    OrganizationProductsController *catalogue = catalogueController();
+    if (catalogue)
+        s._refreshDropdownData(catalogue->allProducts(), &catalogue->posSearchResults, catalogue->posIngredientMatches, selected);
+    CategoryDropdownManual::Args a;
+    a.items = s.localNames;
+    a.value = selected;
+    a.hint = tx(u"اسم الصنف", u"Item Name", u"Ürün Adı");
+    a.accentColor = primaryColor();
+    a.onChanged = [this](const QString &name) { startDetached(state_->_onItemSelected(name, true), this); };
+    a.loading = catalogue && catalogue->isLoading;
+    if (catalogue) {
+        QPointer<OrganizationProductsController> c(catalogue);
+        a.onSearch = [c](const QString &q) {
+            if (c && q.trimmed().size() >= 2)
+                startDetached(c->searchAllProductsForPos(q), c);
+        };
+        a.onSearchCleared = [c] {
+            if (c)
+                c->clearDbSearch();
+        };
+        a.searching = catalogue->isPosSearching;
+    }
+    a.searchResults = s.searchNames;
+    a.itemHints = s.stockTexts;
+    a.searchAliases = s.searchTexts;
+    a.openSignal = &itemSearchOpenSignal;
+    a.closeSignal = &itemSearchCloseSignal;
+    a.onAddNew = [this](const QString &typed) { startDetached(_openAddProductDialog(typed), this); };
+    itemSearch_->setArgs(std::move(a));
+    productTools_->setProduct(s.selectedProduct ? s.selectedProduct->productId : QString(), selected,
+                              [this](const QString &id) { startDetached(_onEquivalentSelected(id), this); });
+
+    PosItemInfoSection::Args info;
+    info.currentQuantityField = s.entry.currentQty;
+    info.expiryField = s.entry.expiry;
+    info.accentColor = primaryColor();
+    info.isNearExpiry = s.isNearExpiry;
+    info.isExpired = s.isExpired;
+    info.isOutOfStock = s.isOutOfStock;
+    if (s.selectedProduct) {
+        info.productId = s.selectedProduct->productId;
+        info.organizationProductId = s.selectedProduct->id;
+        info.productName = s.selectedProduct->name;
+    }
+    info.multiStorage = s.multiStorage;
+    itemInfo_->setArgs(info);
+
+    PriceAndQuantityRow::Args cost;
+    cost.lastPurchasePriceField = s.entry.lastPurchase;
+    cost.costField = s.entry.averageCost;
+    cost.costBasis = s.costBasis;
+    cost.onToggleCostBasis = [this] { state_->_toggleCostBasis(); };
+    if (s.selectedProduct)
+        cost.onShowCostProvenance = [this] {
+            const std::optional<OrganizationProductModel> p = state_->selectedProduct;
+            const QString org = PointOfSalesScreenState::_orgId();
+            if (!p || org.isEmpty() || p->productId.isEmpty())
+                return;
+            const std::optional<double> fifo = state_->quoteProductId == p->productId ? state_->fifoQuote : std::nullopt;
+            QPointer<PointOfSalesScreenState> st(state_);
+            const QString opId = p->id;
+            startDetached(CostProvenanceSheet::show(
+                              this, org, p->productId, p->name, p->quantity.value_or(0),
+                              [st, p] {
+                                  if (st)
+                                      startDetached(st->_loadAvgCostForProduct(*p), st);
+                              },
+                              state_->costBasis, fifo, [opId] { return FifoCogsService::quoteUnitCost(opId); }),
+                          this);
+        };
+    cost.noCostRecorded = s.selectedProduct && s.noCostRecorded;
+    costRow_->setArgs(std::move(cost));
+}
