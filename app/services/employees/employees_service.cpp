@@ -424,5 +424,6 @@ QCoro::Task<Result<Unit>> EmployeesService::deleteShifts(QStringList ids)
 {
     if (ids.isEmpty())
         co_return Unit{};
-    co_return co_await saveDayShifts(ids, {}, {});
+    const QList<EmployeeShiftModel> none;
+    co_return co_await saveDayShifts(ids, none, none);
 }
