@@ -57,7 +57,7 @@ TEST_F(ExpensesDemo, DrawerListSearchAndAnAccountExpenseOnTheCashbox)
     startDetached(openRoute("/cashbox_screen"));
     ASSERT_EVENTUALLY(find<CashboxScreen>("CashboxScreen") != nullptr);
     QPointer<CashboxScreen> cashbox = find<CashboxScreen>("CashboxScreen");
-    ASSERT_EVENTUALLY(!cashbox->loading() && cashbox->figures().perBank.size() == 3);
+    ASSERT_EVENTUALLY(!cashbox->loading() && cashbox->figures().perBank.size() == 4); // three accounts and a bank named alone
     const double bankBefore = cashbox->figures().expectedBank;
     const double cashBefore = cashbox->figures().expectedCash;
 

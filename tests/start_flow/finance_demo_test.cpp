@@ -65,9 +65,14 @@ TEST_F(FinanceDemo, DrawerHubCashboxTransferAndWithdrawal)
     ASSERT_EVENTUALLY(find<CashboxScreen>("CashboxScreen") != nullptr);
     auto *cashbox = find<CashboxScreen>("CashboxScreen");
     ASSERT_EVENTUALLY(!cashbox->loading());
-    ASSERT_EVENTUALLY(cashbox->figures().perBank.size() == 3);
+    // The demo's three accounts, and Bank of Palestine alone for the two sales whose ledger rows name
+    // only the bank.
+    ASSERT_EVENTUALLY(cashbox->figures().perBank.size() == 4);
+    QStringList legacy;
     for (const DisplayedBankBalance &row : cashbox->figures().perBank)
-        EXPECT_FALSE(row.legacy) << row.title.toStdString();
+        if (row.legacy)
+            legacy << row.title;
+    EXPECT_EQ(legacy, QStringList{QStringLiteral("Bank of Palestine")});
     EXPECT_TRUE(cashbox->figures().openingCountAt.has_value());
     EXPECT_GT(cashbox->figures().expectedCash, 0);
     const double cashBefore = cashbox->figures().expectedCash;

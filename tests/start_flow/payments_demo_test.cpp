@@ -92,8 +92,8 @@ TEST_F(PaymentsDemo, DrawerPaymentScreenCustomerPaymentAndChequeLog)
     ASSERT_EVENTUALLY(find<PaymentBaseScreen>("PaymentBaseScreen") != nullptr);
     find<PaymentBaseScreen>("PaymentBaseScreen")->openCheckLog();
     // A pushed page is named after its route.
-    ASSERT_EVENTUALLY(qobject_cast<CheckHistoryScreen *>(AppNavigator::top()) != nullptr);
-    auto *log = qobject_cast<CheckHistoryScreen *>(AppNavigator::top());
+    ASSERT_EVENTUALLY(qobject_cast<CheckHistoryScreen *>(AppNavigator::topPage()) != nullptr);
+    auto *log = qobject_cast<CheckHistoryScreen *>(AppNavigator::topPage());
     ASSERT_EVENTUALLY(!log->loading());
     int refunds = 0;
     for (const Payment &p : log->filteredChecks())

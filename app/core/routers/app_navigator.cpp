@@ -67,6 +67,15 @@ QWidget *AppNavigator::top()
     return s && s->count() ? s->widget(s->count() - 1) : nullptr;
 }
 
+QWidget *AppNavigator::topPage()
+{
+    QWidget *shown = top();
+    if (!shown)
+        return nullptr;
+    const QPointer<QWidget> inner = framedPages().value(shown);
+    return inner ? inner.data() : shown;
+}
+
 void AppNavigator::push(const QString &name, QWidget *page) { _show(name, page, true); }
 
 void AppNavigator::_show(const QString &name, QWidget *page, bool framed)

@@ -32,6 +32,8 @@ public:
     static void clearAndShow(const QString &name, QWidget *page);
     static bool pop();
     static QWidget *top();
+    // The page on top itself: inside the frame the shell puts around a pushed page, else `top()`.
+    static QWidget *topPage();
     // What a pushed page stands in: the shell installs a frame that puts its header above a page that
     // has none, so that every page pushed from a section keeps the header and its way back. Returns
     // the page itself, or a new widget that holds it. Replaced and cleared stacks show pages as given.
