@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-FollowingLiveQuery::FollowingLiveQuery(syncdb::Database *db, Spec spec, QObject *parent)
-    : QObject(parent), db_(db), spec_(std::move(spec))
+FollowingLiveQuery::FollowingLiveQuery(syncdb::Database *db, Definition definition, QObject *parent)
+    : QObject(parent), db_(db), definition_(std::move(definition))
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { run(); });
@@ -23,7 +23,7 @@ QCoro::Task<void> FollowingLiveQuery::start()
     try {
         if (!db_)
             co_return;
-        const QSet<QString> found = co_await db_->tablesRead(spec_.sql);
+        const QSet<QString> found = co_await db_->tablesRead(definition_.sql);
         if (!self)
             co_return;
         tables_ = found;
@@ -46,7 +46,7 @@ void FollowingLiveQuery::onTablesChanged(const QSet<QString> &changed)
     for (const QString &table : changed) {
         if (!tables_.contains(table))
             continue;
-        if (!rows || !rows->followed(table) || !spec_.sources.contains(table)) {
+        if (!rows || !rows->followed(table) || !definition_.sources.contains(table)) {
             whole_ = true;
             continue;
         }
@@ -60,7 +60,7 @@ void FollowingLiveQuery::schedule()
 {
     if (running_ || timer_.isActive())
         return;
-    const qint64 wait = lastRunMs_ + spec_.throttleMs - QDateTime::currentMSecsSinceEpoch();
+    const qint64 wait = lastRunMs_ + definition_.throttleMs - QDateTime::currentMSecsSinceEpoch();
     if (wait <= 0)
         run();
     else
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QStringList>> FollowingLiveQuery::touchedKeys(QHash<QS
     QPointer<FollowingLiveQuery> self(this);
     QSet<QString> keys;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        const KeySource source = spec_.sources.value(it.key());
+        const KeySource source = definition_.sources.value(it.key());
         QList<qint64> rowids(it.value().cbegin(), it.value().cend());
         std::sort(rowids.begin(), rowids.end());
         // Within SQLite's 999 parameters a statement.
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QStringList>> FollowingLiveQuery::touchedKeys(QHash<QS
                 co_return std::nullopt;
             for (const syncdb::Row &row : found)
                 keys.insert(row.value(QStringLiteral("k")).toString());
-            if (keys.size() > spec_.maxKeys)
+            if (keys.size() > definition_.maxKeys)
                 co_return std::nullopt;
         }
     }
@@ -101,19 +101,19 @@ bool FollowingLiveQuery::merge(const syncdb::Rows &fresh, const QStringList &key
 {
     QSet<QString> seen;
     for (const syncdb::Row &row : fresh) {
-        const QString key = row.value(spec_.keyColumn).toString();
+        const QString key = row.value(definition_.keyColumn).toString();
         const auto at = index_.constFind(key);
         if (at == index_.cend() || seen.contains(key))
             return false;
         const syncdb::Row &old = rows_.at(*at);
-        for (const QString &column : spec_.orderColumns)
+        for (const QString &column : definition_.orderColumns)
             if (old.value(column) != row.value(column))
                 return false;
         seen.insert(key);
     }
     // Every check passed: only now does the list change.
     for (const syncdb::Row &row : fresh)
-        rows_[index_.value(row.value(spec_.keyColumn).toString())] = row;
+        rows_[index_.value(row.value(definition_.keyColumn).toString())] = row;
     QList<qsizetype> gone;
     for (const QString &key : keys)
         if (!seen.contains(key))
@@ -136,7 +136,7 @@ void FollowingLiveQuery::reindex()
     index_.clear();
     index_.reserve(rows_.size());
     for (qsizetype i = 0; i < rows_.size(); ++i)
-        index_.insert(rows_[i].value(spec_.keyColumn).toString(), i);
+        index_.insert(rows_[i].value(definition_.keyColumn).toString(), i);
 }
 
 QCoro::Task<void> FollowingLiveQuery::run()
@@ -160,7 +160,7 @@ QCoro::Task<void> FollowingLiveQuery::run()
             } else if (keys->isEmpty()) {
                 changed = false;
             } else {
-                const auto [sql, params] = spec_.keyedRead(*keys);
+                const auto [sql, params] = definition_.keyedRead(*keys);
                 const syncdb::Rows fresh = co_await db_->getAll(sql, params);
                 if (!self)
                     co_return;
@@ -171,7 +171,7 @@ QCoro::Task<void> FollowingLiveQuery::run()
             }
         }
         if (whole) {
-            syncdb::Rows all = co_await db_->getAll(spec_.sql, spec_.params);
+            syncdb::Rows all = co_await db_->getAll(definition_.sql, definition_.params);
             if (!self)
                 co_return;
             rows_ = std::move(all);

@@ -34,7 +34,7 @@ public:
         QString sql;
         QVariantList leading;
     };
-    struct Spec {
+    struct Definition {
         QString sql;                       // the whole list, in its order
         QVariantList params;
         QString keyColumn;                 // the column that names a list row
@@ -47,7 +47,7 @@ public:
         int maxKeys = 400;
     };
 
-    FollowingLiveQuery(syncdb::Database *db, Spec spec, QObject *parent = nullptr);
+    FollowingLiveQuery(syncdb::Database *db, Definition definition, QObject *parent = nullptr);
 
     // What the last delivery changed, for a slot that keeps something made from each row: the whole
     // list, or the rows removed (indices in the list before, descending) and then the rows read
@@ -80,7 +80,7 @@ private:
     void reindex();
 
     QPointer<syncdb::Database> db_;
-    Spec spec_;
+    Definition definition_;
     QSet<QString> tables_;
     syncdb::Rows rows_;
     QHash<QString, qsizetype> index_;

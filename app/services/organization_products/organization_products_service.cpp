@@ -213,30 +213,30 @@ OrganizationProductsWatch *OrganizationProductsService::watchOrganizationProduct
         syncdb::Database &db = PowerSyncManager::db();
         if (!db.isOpen())
             throw syncdb::SqliteException(QStringLiteral("The database is not open"), 21);
-        FollowingLiveQuery::Spec spec;
-        spec.sql = q.sql;
-        spec.params = q.arguments;
-        spec.keyColumn = QStringLiteral("op_id");
-        spec.orderColumns = watchOrderColumns(sortKey);
-        spec.throttleMs = kWatchThrottleMs;
+        FollowingLiveQuery::Definition list;
+        list.sql = q.sql;
+        list.params = q.arguments;
+        list.keyColumn = QStringLiteral("op_id");
+        list.orderColumns = watchOrderColumns(sortKey);
+        list.throttleMs = kWatchThrottleMs;
         // The rows a write touches lead to the organization products whose list rows they change.
-        spec.sources.insert(QStringLiteral("organization_product_transactions"),
+        list.sources.insert(QStringLiteral("organization_product_transactions"),
                             {QStringLiteral("SELECT DISTINCT organization_product_id AS k FROM organization_product_transactions "
                                             "WHERE rowid IN (%1)"),
                              {}});
-        spec.sources.insert(QStringLiteral("organization_products"),
+        list.sources.insert(QStringLiteral("organization_products"),
                             {QStringLiteral("SELECT id AS k FROM organization_products WHERE rowid IN (%1)"), {}});
-        spec.sources.insert(QStringLiteral("products"),
+        list.sources.insert(QStringLiteral("products"),
                             {QStringLiteral("SELECT op.id AS k FROM products p JOIN organization_products op ON op.product_id = p.id "
                                             "AND op.organization_id = ? WHERE p.rowid IN (%1)"),
                              {organizationId}});
-        spec.keyedRead = [builder](const QStringList &keys) {
+        list.keyedRead = [builder](const QStringList &keys) {
             OrganizationProductsQueryBuilder only = builder;
             only.organizationProductIds = keys;
             const QueryResult r = only.build();
             return std::pair<QString, QVariantList>(r.sql, r.arguments);
         };
-        return new OrganizationProductsWatch(new FollowingLiveQuery(&db, std::move(spec)), parent);
+        return new OrganizationProductsWatch(new FollowingLiveQuery(&db, std::move(list)), parent);
     } catch (const AppException &) {
         throw;
     } catch (const std::exception &e) {
