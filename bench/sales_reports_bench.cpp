@@ -271,10 +271,17 @@ const std::vector<Pair> &pairs()
          "LEFT JOIN users u ON u.id = e.user_id WHERE " + kRawReal + " GROUP BY n ORDER BY v DESC"},
         {"payment_methods",
          [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementPaymentMethods, "purchase", "o", f, t); },
-         "SELECT SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount ELSE 0 END), "
-         "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount ELSE 0 END), "
-         "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount ELSE 0 END) "
-         "FROM orders o JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL WHERE " + kRawReal},
+         // The debt of an order needs its paid amount: the four sums over each order's summed legs
+         // (an order without legs paid by its own method).
+         "SELECT SUM(CASE WHEN legs = 0 AND method = 'cash' THEN total ELSE COALESCE(cash, 0) END), "
+         "SUM(CASE WHEN legs = 0 AND method IN ('bank', 'bank_transfer', 'bank_check') THEN total ELSE COALESCE(bank, 0) END), "
+         "SUM(COALESCE(chk, 0)), SUM(CASE WHEN legs = 0 AND method IN ('cash', 'bank', 'bank_transfer', 'bank_check') THEN 0 "
+         "ELSE MAX(total - COALESCE(paid, 0), 0) END) FROM (SELECT o.total AS total, o.payment_method AS method, "
+         "COUNT(p.id) AS legs, SUM(p.amount) AS paid, SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount END) AS cash, "
+         "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount END) AS bank, "
+         "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount END) AS chk "
+         "FROM orders o LEFT JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL WHERE " + kRawReal +
+             " GROUP BY o.id)"},
         {"rows",
          [](QDate f, QDate t) {
              QVariantList params;
