@@ -271,10 +271,17 @@ const std::vector<Pair> &pairs()
          "LEFT JOIN users u ON u.id = e.user_id WHERE " + kRawReal + " GROUP BY n ORDER BY v DESC"},
         {"payment_methods",
          [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementPaymentMethods, "purchase", "o", f, t); },
-         "SELECT SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount ELSE 0 END), "
-         "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount ELSE 0 END), "
-         "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount ELSE 0 END) "
-         "FROM orders o JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL WHERE " + kRawReal},
+         // The debt of an order needs its paid amount: the four sums over each order's summed legs
+         // (an order without legs paid by its own method).
+         "SELECT SUM(CASE WHEN legs = 0 AND method = 'cash' THEN total ELSE COALESCE(cash, 0) END), "
+         "SUM(CASE WHEN legs = 0 AND method IN ('bank', 'bank_transfer', 'bank_check') THEN total ELSE COALESCE(bank, 0) END), "
+         "SUM(COALESCE(chk, 0)), SUM(CASE WHEN legs = 0 AND method IN ('cash', 'bank', 'bank_transfer', 'bank_check') THEN 0 "
+         "ELSE MAX(total - COALESCE(paid, 0), 0) END) FROM (SELECT o.total AS total, o.payment_method AS method, "
+         "COUNT(p.id) AS legs, SUM(p.amount) AS paid, SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount END) AS cash, "
+         "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount END) AS bank, "
+         "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount END) AS chk "
+         "FROM orders o LEFT JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL WHERE " + kRawReal +
+             " GROUP BY o.id)"},
         {"rows",
          [](QDate f, QDate t) {
              QVariantList params;
@@ -315,6 +322,45 @@ void BM_StatementVsRaw(benchmark::State &state)
     state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
 }
 BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
+// The invoice rows of all time, sales and returns, against a hand-written query of the same columns
+// (names, cost at today's unit cost, paid amount, employee and customer) on the same file: the
+// floor the all-time report stands on.
+void BM_RowsAllTimeVsRaw(benchmark::State &state)
+{
+    QVariantList params;
+    const QString s = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, std::nullopt, std::nullopt, "purchase", "o", std::nullopt);
+    const QString r = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, std::nullopt, std::nullopt, "return", "o", std::nullopt);
+    const QString sql = SalesReportQueries::buildSalesMovementRows(s, r);
+    const auto rawOf = [](const char *type) {
+        return QStringLiteral(
+                   "SELECT o.id, o.total, o.created_at AS at, (SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i "
+                   "JOIN organization_products op ON op.id = i.organization_product_id JOIN products pr ON pr.id = op.product_id "
+                   "WHERE i.order_id = o.id), (SELECT SUM(COALESCE(op.avg_cost_price, op.cost_price, 0) * i.total_quantity) "
+                   "FROM order_items i JOIN organization_products op ON op.id = i.organization_product_id WHERE i.order_id = o.id), "
+                   "(SELECT SUM(p.amount) FROM payments p WHERE p.order_id = o.id), eu.name, cu.name FROM orders o "
+                   "LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
+                   "LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
+                   "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+                   "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type = '") +
+               QLatin1String(type) + QStringLiteral("'");
+    };
+    const QString raw = rawOf("purchase") + QStringLiteral(" UNION ALL ") + rawOf("return") + QStringLiteral(" ORDER BY at DESC");
+    std::vector<double> oursMs, rawMs;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
+        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(raw, {kOrg, kOrg})).size());
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
+    state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
+    state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
+}
+BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
+#include "core/utils/free_on_pool.h"
 #include "services/reports_service.h"
 
 #include <QCoroFuture>
@@ -47,12 +48,18 @@ QCoro::Task<QList<SalesJournalEntry>> SalesMovementReportController::_journalOf(
 
 void SalesMovementReportController::_assign(const SalesMovementReportDataModel &report, QList<SalesJournalEntry> journal)
 {
+    // The lists they replace are freed on a pool thread (thousands of invoices with their lines).
+    QList<SalesMovementLineModel> oldLines = std::exchange(lines, report.lines);
+    QList<SalesJournalEntry> oldJournal = journalEntries.get();
+    QList<SalesMovementRowModel> oldRows = rows.get();
     summary.set(report.summary);
     paymentTotals.set(report.paymentTotals);
     bankSlices.set(report.bankSlices);
-    lines = report.lines;
     journalEntries.set(std::move(journal));
     rows.set(report.rows);
+    freeOnPool(std::move(oldLines));
+    freeOnPool(std::move(oldJournal));
+    freeOnPool(std::move(oldRows));
     employeeSeries.set(report.employeeChart);
     seriesA.set(report.dailySeries);
 }

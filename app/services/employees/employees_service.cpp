@@ -5,6 +5,7 @@
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
+#include "core/utils/free_on_pool.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
 #include "repositories/users/user_queries.h"
@@ -286,18 +287,6 @@ QList<EmployeeShiftUserEntity> toShiftEntities(const syncdb::Rows &rows)
 
 } // namespace
 
-namespace {
-
-// Freeing thousands of rows takes about as long as reading them: it runs on its own pool task.
-template <typename List>
-void freeOnPool(List list)
-{
-    if (list.size() < 256)
-        return;
-    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = List(); });
-}
-
-} // namespace
 
 void disposeOffThread(QList<EmployeeShiftUserEntity> list)
 {

@@ -346,9 +346,15 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
 {
     if (orderIds.isEmpty())
         co_return QList<SalesMovementLineModel>{};
-    syncdb::Rows rows;
+    // Every batch is started at once, so that the readers share them; their rows are joined in order.
+    std::vector<QCoro::Task<syncdb::Rows>> batches;
     for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
-        rows += co_await _getAll(sql, params);
+        batches.push_back(_getAll(sql, params));
+    syncdb::Rows rows;
+    for (QCoro::Task<syncdb::Rows> &batch : batches) {
+        syncdb::Rows part = co_await std::move(batch);
+        rows += std::move(part);
+    }
     co_return co_await inWorker(std::move(rows), &_SalesReportsService::_linesOf);
 }
 
