@@ -1,5 +1,6 @@
 #include "bindings/app_ui_requests.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/maintenance/maintenance_controller.h"
@@ -59,14 +60,6 @@ namespace {
 void logLine(const QString &line) { qInfo().noquote() << line; }
 
 QString errorText(std::exception_ptr error) { return SessionTeardown::describe(error); }
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
 
 QCoro::Task<void> runOptional(std::function<QCoro::Task<void>()> call)
 {

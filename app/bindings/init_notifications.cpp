@@ -1,5 +1,6 @@
 #include "bindings/init_notifications.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/notifications/notifications_controller.h"
@@ -15,18 +16,6 @@
 #include "views/auth/splash_screen.h"
 #include "views/notifications/screens/notifications_screen.h"
 #include "views/shell/shell_session.h"
-
-namespace {
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
-
-} // namespace
 
 void registerNotificationServices(Registry &registry)
 {

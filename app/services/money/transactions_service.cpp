@@ -47,6 +47,36 @@ void keepToOrganization(QString &sql, QVariantList &params, const std::optional<
         params << *id;
     }
 }
+// The columns a new customer or supplier row shares: a new id, the pharmacy, the amount and type,
+// the words, the discount, the employee, the bank flag and its times (a back-dated row keeps the
+// time it is dated to).
+template <typename Row>
+void fillPartyRow(Row &t, const QString &organizationId, double amount, QString type, std::optional<QString> description,
+                  decltype(Row::discount) discount, std::optional<QString> employeeId, bool isVisa,
+                  const std::optional<QDateTime> &createdAt)
+{
+    t.id = newId();
+    t.organizationId = organizationId;
+    t.amount = amount;
+    t.transactionType = std::move(type);
+    t.description = std::move(description);
+    t.discount = discount;
+    t.employeeId = std::move(employeeId);
+    t.isVisa = isVisa;
+    t.updatedAt = LocalIso::now();
+    t.createdAt = createdAt ? LocalIso::format(*createdAt) : t.updatedAt;
+}
+
+// Its columns in the order of the inserts below, the party's id third.
+template <typename Row>
+QVariantList partyRowParams(const Row &t, const QString &partyId, const QVariant &discount)
+{
+    QVariantList params;
+    params << t.id << t.organizationId << partyId << t.amount << t.transactionType << textOrNull(t.description) << discount
+           << textOrNull(t.employeeId) << (t.isVisa ? 1 : 0) << t.createdAt << t.updatedAt;
+    return params;
+}
+
 } // namespace
 
 bool TransactionsService::isOpeningLabel(const QString &description)
@@ -101,20 +131,11 @@ QCoro::Task<CustomerTransaction> TransactionsService::createCustomerTransaction(
     organizationId = organizationId.trimmed();
     requireNonBlank(organizationId, "organizationId");
     CustomerTransaction t;
-    t.id = newId();
-    t.organizationId = organizationId;
     t.customerId = customerId;
-    t.amount = amount;
-    t.transactionType = movement == QLatin1String("payment") ? QStringLiteral("credit") : QStringLiteral("debit");
-    t.description = description;
-    t.discount = discount;
-    t.employeeId = employeeId;
-    t.isVisa = isVisa;
-    t.updatedAt = LocalIso::now();
-    t.createdAt = createdAt ? LocalIso::format(*createdAt) : t.updatedAt;
-    QVariantList params;
-    params << t.id << t.organizationId << t.customerId << t.amount << t.transactionType << textOrNull(t.description)
-           << t.discount << textOrNull(t.employeeId) << (t.isVisa ? 1 : 0) << t.createdAt << t.updatedAt;
+    // A payment lowers what the customer owes.
+    const QString type = movement == QLatin1String("payment") ? QStringLiteral("credit") : QStringLiteral("debit");
+    fillPartyRow(t, organizationId, amount, type, description, discount, employeeId, isVisa, createdAt);
+    const QVariantList params = partyRowParams(t, t.customerId, t.discount);
     co_await tx.execute(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, "
                                        "transaction_type, description, discount, employee_id, is_visa, created_at, "
                                        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -136,21 +157,11 @@ QCoro::Task<SupplierTransaction> TransactionsService::createSupplierTransaction(
     if (!tx)
         MoneyDb::open();
     SupplierTransaction t;
-    t.id = newId();
-    t.organizationId = organizationId;
     t.supplierId = supplierId;
-    t.amount = amount;
-    t.transactionType = movement == QLatin1String("payment") ? QStringLiteral("debit") : QStringLiteral("credit");
-    t.description = description;
-    t.discount = discount;
-    t.employeeId = employeeId;
-    t.isVisa = isVisa;
-    t.updatedAt = LocalIso::now();
-    t.createdAt = createdAt ? LocalIso::format(*createdAt) : t.updatedAt;
-    QVariantList params;
-    params << t.id << t.organizationId << t.supplierId << t.amount << t.transactionType << textOrNull(t.description)
-           << (t.discount ? QVariant(*t.discount) : QVariant()) << textOrNull(t.employeeId) << (t.isVisa ? 1 : 0)
-           << t.createdAt << t.updatedAt;
+    // A payment lowers what the pharmacy owes the supplier; the discount may be absent.
+    const QString type = movement == QLatin1String("payment") ? QStringLiteral("debit") : QStringLiteral("credit");
+    fillPartyRow(t, organizationId, amount, type, description, discount, employeeId, isVisa, createdAt);
+    const QVariantList params = partyRowParams(t, t.supplierId, t.discount ? QVariant(*t.discount) : QVariant());
     co_await MoneyDb::execute(tx,
                               QStringLiteral("INSERT INTO supplier_transactions (id, organization_id, supplier_id, amount, "
                                              "transaction_type, description, discount, employee_id, is_visa, created_at, "

@@ -2,6 +2,7 @@
 // the owned drains before sign-out, pharmacy switch and backup.
 #include "services/sync/power_sync_manager.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/api_helper/cancel_token.h"
 #include "core/cache/cache_controller.h"
@@ -34,14 +35,6 @@ namespace {
 void say(const QString &line)
 {
     qInfo().noquote() << line;
-}
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
 }
 
 QCoro::Task<void> clearQueueTransaction(syncdb::Database *db, bool preserve)

@@ -96,23 +96,17 @@ bool TerminalOperatorService::signedInSinceStart = false;
 TerminalSignInStatus terminalStatusForCode(const std::optional<QString> &code)
 {
     using S = TerminalSignInStatus;
+    // The server's refusal codes; any other code is a failure.
+    static const std::pair<const char *, S> kCodes[] = {
+        {"network", S::offline},       {"locked_out", S::lockedOut},
+        {"invalid_pin", S::wrongPin},  {"not_a_manager", S::notAManager},
+        {"no_pin", S::noPin},          {"invalid_credentials", S::invalidCredentials},
+        {"not_an_employee", S::notAnEmployee}, {"not_a_terminal", S::notATerminal},
+    };
     const QString c = code.value_or(QString());
-    if (c == QLatin1String("network"))
-        return S::offline;
-    if (c == QLatin1String("locked_out"))
-        return S::lockedOut;
-    if (c == QLatin1String("invalid_pin"))
-        return S::wrongPin;
-    if (c == QLatin1String("not_a_manager"))
-        return S::notAManager;
-    if (c == QLatin1String("no_pin"))
-        return S::noPin;
-    if (c == QLatin1String("invalid_credentials"))
-        return S::invalidCredentials;
-    if (c == QLatin1String("not_an_employee"))
-        return S::notAnEmployee;
-    if (c == QLatin1String("not_a_terminal"))
-        return S::notATerminal;
+    for (const auto &[text, status] : kCodes)
+        if (c == QLatin1String(text))
+            return status;
     return S::failed;
 }
 

@@ -146,13 +146,7 @@ void ExpensesScreen::_buildFrame()
 
 void ExpensesScreen::_scheduleRender()
 {
-    if (renderPending_)
-        return;
-    renderPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderPending_ = false;
-        _render();
-    });
+    renderLater_.schedule();
 }
 
 QWidget *ExpensesScreen::_buildErrorState()

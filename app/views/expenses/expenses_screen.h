@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "models/money/expense_model.h"
 
 #include <QCoroTask>
@@ -62,6 +63,6 @@ private:
     QWidget *statePage_ = nullptr;
     QVBoxLayout *statePageLayout_ = nullptr;
     QList<ExpenseCard *> cards_;
-    bool renderPending_ = false;
+    CoalescedCall renderLater_{this, [this] { _render(); }};
     int stateKind_ = -1;
 };

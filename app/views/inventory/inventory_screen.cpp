@@ -218,13 +218,7 @@ QCoro::Task<void> InventoryScreen::_loadStorageNames()
 
 void InventoryScreen::scheduleRender()
 {
-    if (renderPending_)
-        return;
-    renderPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderPending_ = false;
-        render();
-    });
+    renderLater_.schedule();
 }
 
 QWidget *InventoryScreen::addButton()

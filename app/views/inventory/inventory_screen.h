@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "services/report_export_service.h"
 #include "views/inventory/inventory_view_type.h"
 
@@ -109,7 +110,7 @@ private:
     QWidget *empty_ = nullptr;
     QVBoxLayout *cardsLayout_ = nullptr;
     QList<InventoryCard *> cards_;
-    bool renderPending_ = false;
+    CoalescedCall renderLater_{this, [this] { render(); }};
 };
 
 // Registers "/inventory_screen" with the route table.

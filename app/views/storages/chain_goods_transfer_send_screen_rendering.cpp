@@ -1,8 +1,8 @@
 #include "views/storages/chain_goods_transfer_send_screen.h"
+
+#include "bindings/registered.h"
 #include "views/storages/chain_goods_transfer_send_screen_helpers.h"
 #include "views/storages/transfer_form_frame.h"
-
-using storage_kit::registered;
 
 using namespace chain_send_screen;
 

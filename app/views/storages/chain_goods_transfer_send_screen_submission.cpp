@@ -1,7 +1,7 @@
 #include "views/storages/chain_goods_transfer_send_screen.h"
-#include "views/storages/chain_goods_transfer_send_screen_helpers.h"
 
-using storage_kit::registered;
+#include "bindings/registered.h"
+#include "views/storages/chain_goods_transfer_send_screen_helpers.h"
 
 using namespace chain_send_screen;
 

@@ -1,5 +1,6 @@
 #include "views/storages/chain_transfer_hub_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/error/state_errors.h"
 #include "core/localization/app_language.h"
@@ -27,14 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
 
 QString deniedText()
 {

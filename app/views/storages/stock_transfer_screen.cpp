@@ -1,5 +1,6 @@
 #include "views/storages/stock_transfer_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/error/state_errors.h"
 #include "core/localization/app_language.h"
@@ -129,7 +130,7 @@ void StockTransferScreen::showEvent(QShowEvent *event)
 
 void StockTransferScreen::_loadDeps()
 {
-    StoragesService *service = storage_kit::registered<StoragesService>();
+    StoragesService *service = registered<StoragesService>();
     if (!organizationId_ || !service) {
         loading_ = false;
         render();
@@ -171,7 +172,7 @@ QCoro::Task<void> StockTransferScreen::_finishLoad(QList<OrganizationStorageMode
                 kept << s;
         }
         QList<OrganizationProductModel> products;
-        if (OrganizationProductsService *catalogue = storage_kit::registered<OrganizationProductsService>()) {
+        if (OrganizationProductsService *catalogue = registered<OrganizationProductsService>()) {
             const Result<QList<OrganizationProductModel>> result =
                 co_await catalogue->getOrganizationProducts(*organizationId_, 1000);
             if (result.isRight())
@@ -350,7 +351,7 @@ QCoro::Task<void> StockTransferScreen::_submit()
         items << TransferLineInput{line.organizationProductId, line.quantity, std::nullopt, std::nullopt};
     const QString notesText = _notes->toPlainText().trimmed();
     const std::optional<QString> notes = notesText.isEmpty() ? std::nullopt : std::optional<QString>(notesText);
-    StoragesService *service = storage_kit::registered<StoragesService>();
+    StoragesService *service = registered<StoragesService>();
     QString failure;
     bool ok = false;
     try {

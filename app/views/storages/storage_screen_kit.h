@@ -43,12 +43,4 @@ QWidget *sectionCard(QVBoxLayout **column);
 QLineEdit *numberField(const QString &objectName, const QString &hint);
 // The square scanner button: opens the camera scanner and hands a non-blank code to onCode.
 QToolButton *scanButton(const QString &objectName, QWidget *host, std::function<void(QString)> onCode);
-// The registered instance of a service or controller, or none outside the running app.
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
 } // namespace storage_kit

@@ -1,5 +1,6 @@
 #include "views/storages/storages_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "controllers/storages/storages_controller.h"
 #include "core/localization/app_language.h"
@@ -196,7 +197,7 @@ StoragesScreen::StoragesScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StoragesScreen"));
     organizationId_ = currentOrganization();
-    controller_ = storage_kit::registered<StoragesController>();
+    controller_ = registered<StoragesController>();
 
     QList<QWidget *> actions;
     if (organizationId_) {
@@ -302,7 +303,7 @@ StorageEditScreen::StorageEditScreen(QString organizationId, std::optional<Organ
     : QWidget(parent), organizationId_(std::move(organizationId)), storage_(std::move(storage))
 {
     setObjectName(QStringLiteral("StorageEditScreen"));
-    controller_ = storage_kit::registered<StoragesController>();
+    controller_ = registered<StoragesController>();
     _initName = storage_ ? storage_->name : QString();
     _initCode = storage_ ? storage_->code.value_or(QString()) : QString();
     _initType = storage_ ? storage_->type.value_or(QString()) : QString();

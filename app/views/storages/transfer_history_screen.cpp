@@ -1,5 +1,6 @@
 #include "views/storages/transfer_history_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
@@ -174,7 +175,7 @@ TransferHistoryScreen::TransferHistoryScreen(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    StoragesService *service = storage_kit::registered<StoragesService>();
+    StoragesService *service = registered<StoragesService>();
     if (!organizationId_ || !service) {
         loading_ = false;
     } else {
@@ -252,7 +253,7 @@ void TransferHistoryScreen::_toggleExpand(const QString &transferId)
 QCoro::Task<void> TransferHistoryScreen::loadLines(QString transferId)
 {
     QPointer<TransferHistoryScreen> self(this);
-    StoragesService *service = storage_kit::registered<StoragesService>();
+    StoragesService *service = registered<StoragesService>();
     std::optional<QList<TransferItemRow>> lines;
     try {
         if (service)

@@ -1,5 +1,6 @@
 #include "views/customers/screens/add_customer_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "controllers/allergies/allergies_controller.h"
 #include "controllers/customers/customers_controller.h"
@@ -40,17 +41,9 @@ std::optional<QString> nonEmpty(const QString &text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-template <typename T>
-T *fromRegistry()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
-
 } // namespace
 
-AddCustomerScreen::AddCustomerScreen(QWidget *parent) : QWidget(parent), controller_(fromRegistry<CustomersController>())
+AddCustomerScreen::AddCustomerScreen(QWidget *parent) : QWidget(parent), controller_(registered<CustomersController>())
 {
     setObjectName(QStringLiteral("add_customer_screen"));
     buildForm();
@@ -254,7 +247,7 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
         }
     }
 
-    UserSearchService *users = fromRegistry<UserSearchService>();
+    UserSearchService *users = registered<UserSearchService>();
     std::optional<QString> userId;
     std::optional<QVariantMap> newUserRow;
     std::optional<Failure> failure;
@@ -284,7 +277,7 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
 
     QString organizationId;
     try {
-        if (AuthService *auth = fromRegistry<AuthService>())
+        if (AuthService *auth = registered<AuthService>())
             if (const std::optional<Roles> role = auth->getCurrentRole(); role && role->organization && role->organization->id)
                 organizationId = *role->organization->id;
     } catch (const std::exception &e) {

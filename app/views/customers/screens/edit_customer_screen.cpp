@@ -1,5 +1,6 @@
 #include "views/customers/screens/edit_customer_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "controllers/allergies/allergies_controller.h"
 #include "controllers/customers/customers_controller.h"
@@ -33,18 +34,10 @@ namespace {
 
 using CustomerForm::nameRequired;
 
-template <typename T>
-T *fromRegistry()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
-
 } // namespace
 
 EditCustomerScreen::EditCustomerScreen(CustomerWithUser customer, QWidget *parent)
-    : QWidget(parent), customer_(std::move(customer.customer)), controller_(fromRegistry<CustomersController>())
+    : QWidget(parent), customer_(std::move(customer.customer)), controller_(registered<CustomersController>())
 {
     using CustomerForm::field;
     setObjectName(QStringLiteral("edit_customer_screen"));
@@ -163,7 +156,7 @@ QCoro::Task<void> EditCustomerScreen::loadOpening()
 QCoro::Task<void> EditCustomerScreen::loadPerson()
 {
     QPointer<EditCustomerScreen> self(this);
-    CustomersService *service = fromRegistry<CustomersService>();
+    CustomersService *service = registered<CustomersService>();
     if (!service)
         co_return;
     std::optional<QVariantMap> row;

@@ -299,13 +299,7 @@ void TransitionInventoryScreen::changeEvent(QEvent *event)
 
 void TransitionInventoryScreen::scheduleRender()
 {
-    if (renderPending_)
-        return;
-    renderPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderPending_ = false;
-        render();
-    });
+    renderLater_.schedule();
 }
 
 void TransitionInventoryScreen::render()

@@ -2,6 +2,7 @@
 
 #include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "controllers/stocktaking/stocktaking_scan_reveal.h"
+#include "core/utils/coalesced_call.h"
 #include "models/organization_storages/organization_storage_model.h"
 #include "models/stocktaking/stocktaking_model.h"
 #include "services/report_export_service.h"
@@ -167,7 +168,7 @@ private:
     QString _lastSearchText;
     QSet<QString> _amendingLineIds;
     int scanGeneration_ = 0;
-    bool renderPending_ = false;
+    CoalescedCall renderLater_{this, [this] { render(); }};
 
     QLabel *title_ = nullptr;
     QHBoxLayout *headerRow_ = nullptr;

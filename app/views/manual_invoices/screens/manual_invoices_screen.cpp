@@ -1,5 +1,6 @@
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
@@ -30,14 +31,6 @@ namespace {
 QString cardDate(const QDate &day)
 {
     return QStringLiteral("%1/%2/%3").arg(day.day(), 2, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.year());
-}
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
 }
 
 } // namespace

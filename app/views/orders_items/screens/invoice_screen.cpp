@@ -159,13 +159,7 @@ InvoiceScreen::~InvoiceScreen()
 
 void InvoiceScreen::_scheduleRender()
 {
-    if (renderPending_)
-        return;
-    renderPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderPending_ = false;
-        _render();
-    });
+    renderLater_.schedule();
 }
 
 void InvoiceScreen::_render()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "models/order_request/order_request_model.h"
 
 #include <QCoroTask>
@@ -51,5 +52,5 @@ private:
     QWidget *listPage_ = nullptr;
     QVBoxLayout *listLayout_ = nullptr;
     QLabel *empty_ = nullptr;
-    bool renderPending_ = false;
+    CoalescedCall renderLater_{this, [this] { _render(); }};
 };

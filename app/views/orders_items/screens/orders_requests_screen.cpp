@@ -153,13 +153,7 @@ QWidget *OrdersRequestsScreen::_buildCard(const OrderRequestModel &request)
 
 void OrdersRequestsScreen::_scheduleRender()
 {
-    if (renderPending_)
-        return;
-    renderPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderPending_ = false;
-        _render();
-    });
+    renderLater_.schedule();
 }
 
 bool OrdersRequestsScreen::_builtCardsCurrent(const QList<OrderRequestModel> &current) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "models/order_request/order_request_model.h"
 
 #include <QCoroTask>
@@ -50,6 +51,6 @@ private:
     QWidget *skeleton_ = nullptr;
     QLabel *error_ = nullptr;
     QWidget *empty_ = nullptr;
-    bool renderPending_ = false;
+    CoalescedCall renderLater_{this, [this] { _render(); }};
     bool resetPending_ = false;
 };

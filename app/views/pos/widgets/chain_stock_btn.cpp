@@ -1,5 +1,6 @@
 #include "views/pos/widgets/chain_stock_btn.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/error/state_errors.h"
 #include "core/localization/app_language.h"
@@ -29,14 +30,6 @@ namespace {
 const QColor kGreen = QColor::fromRgb(0x07BD74);
 const QColor kOrange = QColor::fromRgb(0xF97316);
 const QColor kRed = QColor::fromRgb(0xF75555);
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
-}
 
 QString requestText() { return tx(u"اطلب من هذا الفرع", u"Request from this branch", u"Bu şubeden iste"); }
 

@@ -1,5 +1,6 @@
 #include "views/pos/widgets/pos_product_tool_buttons.h"
 
+#include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -35,14 +36,6 @@ template <typename T>
 void openUnawaited(QCoro::Task<T> task, QObject *context)
 {
     QCoro::connect(std::move(task), context ? context : QCoreApplication::instance(), [](const T &) {});
-}
-
-template <typename T>
-T *registered()
-{
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<T>())
-        return nullptr;
-    return &Registry::instance().get<T>();
 }
 
 void styleRound(QToolButton *b, const QString &colour, const QString &glyph)

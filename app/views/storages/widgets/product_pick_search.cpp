@@ -1,5 +1,6 @@
 #include "views/storages/widgets/product_pick_search.h"
 
+#include "bindings/registered.h"
 #include "core/error/result.h"
 #include "core/utils/detach.h"
 #include "services/organization_products/organization_products_service.h"
@@ -94,7 +95,7 @@ QCoro::Task<void> ProductPickSearch::search(QString query)
     const QString organizationId = organizationId_;
     if (organizationId.isEmpty())
         co_return;
-    OrganizationProductsService *catalogue = storage_kit::registered<OrganizationProductsService>();
+    OrganizationProductsService *catalogue = registered<OrganizationProductsService>();
     const quint64 generation = ++searchGeneration_;
     searching = true;
     emit changed();
