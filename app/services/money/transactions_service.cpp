@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <stdexcept>
 
 std::function<QCoro::Task<void>(QString, QString)> TransactionsService::removeParkedByRowId;
@@ -119,6 +120,15 @@ QCoro::Task<void> TransactionsService::_stampParty(QString table, QString partyI
     }
     params << partyId << organizationId;
     co_await MoneyDb::execute(tx, QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND organization_id = ?").arg(table, set), params);
+}
+
+double TransactionsService::openingAmountOf(const std::optional<QVariantMap> &row)
+{
+    if (!row)
+        return 0;
+    bool ok = false;
+    const double v = row->value(QStringLiteral("amount")).toString().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
 }
 
 QCoro::Task<CustomerTransaction> TransactionsService::createCustomerTransaction(

@@ -39,6 +39,8 @@ public:
 
     static QCoro::Task<std::optional<QVariantMap>> findCustomerOpeningTransaction(QString customerId, Org organizationId = std::nullopt);
     static QCoro::Task<std::optional<QVariantMap>> findSupplierOpeningTransaction(QString supplierId, Org organizationId = std::nullopt);
+    // The amount of an opening row read by the two above: 0 when there is none or it does not read as a number.
+    static double openingAmountOf(const std::optional<QVariantMap> &row);
     static QCoro::Task<bool> setCustomerOpeningBalance(QString customerId, std::optional<QString> description,
                                                        QString organizationId, std::optional<QDateTime> createdAt,
                                                        syncdb::WriteContext &tx, double amount);

@@ -141,12 +141,7 @@ QCoro::Task<void> EditCustomerScreen::loadOpening()
     }
     if (!self)
         co_return;
-    double amount = 0;
-    if (row) {
-        bool ok = false;
-        const double v = row->value(QStringLiteral("amount")).toString().toDouble(&ok);
-        amount = ok && std::isfinite(v) ? v : 0;
-    }
+    const double amount = TransactionsService::openingAmountOf(row);
     loadedOpening_ = amount;
     openingBalance.input->setText(DecimalText::shortest(amount));
     openingBalance.input->setReadOnly(false);

@@ -145,12 +145,7 @@ QCoro::Task<void> _SupplierBalanceEditor::loadOpening()
     }
     if (!self)
         co_return;
-    double amount = 0;
-    if (row) {
-        bool ok = false;
-        const double v = row->value(QStringLiteral("amount")).toString().toDouble(&ok);
-        amount = ok && std::isfinite(v) ? v : 0;
-    }
+    const double amount = TransactionsService::openingAmountOf(row);
     _openingAmount = amount;
     _openingCtrl->setText(openingText(amount));
     _openingLoaded = true;
