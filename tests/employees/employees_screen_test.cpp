@@ -1,4 +1,4 @@
-#include "employees_fixture.h"
+#include "employee_screens_fixture.h"
 
 #include "bindings/registry.h"
 #include "controllers/employees/employees_controller.h"
@@ -24,95 +24,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class NoServer : public ApiConsumer {
-public:
-    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); co_return Json(); }
-    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
-    {
-        throw std::runtime_error("offline");
-        co_return Json();
-    }
-    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); co_return Json(); }
-    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); co_return Json(); }
-};
-
-class Offline : public NetworkInfo {
-public:
-    QCoro::Task<bool> isConnected() override { co_return false; }
-};
-
-} // namespace
-
-class EmployeesScreenTest : public EmployeesTest {
-protected:
-    NoServer api;
-    Offline network;
-    std::unique_ptr<Registry> registry;
-    QWidget window;
-
-    void SetUp() override
-    {
-        EmployeesTest::SetUp();
-        activeLanguageObs().set(AppLanguage::English);
-        setRole(QStringLiteral("manager"));
-        awaitTask(CacheController().setter(CacheKeys::user, JsonQt::Json{{"id", kUser.toStdString()}, {"name", "Salma"}}, true));
-        registry = std::make_unique<Registry>();
-        Registry::install(registry.get());
-        registry->lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
-        registry->lazy<AuthService>([this](Registry &r) { return std::make_unique<AuthService>(api, r.get<CacheController>(), network); });
-        registry->lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
-        registry->lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
-        registry->lazy<EmployeesController>([](Registry &r) {
-            auto c = std::make_unique<EmployeesController>(r.get<EmployeesRepository>(), r.get<EmployeesService>());
-            AuthService *auth = &r.get<AuthService>();
-            c->isManager = [auth] { return auth->isManager(); };
-            return c;
-        });
-        AppSnackBar::setTiming({2000, 0, 2100});
-        ModalLayer::slideDurationMs() = 0;
-        showPageStackWindow(window);
-        window.resize(1280, 800);
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < 5 && ModalLayer::topmost(&window); ++i) {
-            ModalLayer::topmost(&window)->finish();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QCoreApplication::processEvents();
-        registry.reset();
-        awaitTask(CacheController().setter(CacheKeys::user, std::nullopt, true));
-        activeLanguageObs().set(AppLanguage::Arabic);
-        EmployeesTest::TearDown();
-    }
-    static void setRole(const QString &type)
-    {
-        const JsonQt::Json role{{"id", "role-1"}, {"type", type.toStdString()}, {"permissions", JsonQt::Json::array({"employees"})},
-                                {"organization", {{"id", kOrg.toStdString()}}}};
-        CacheController().write(QStringLiteral("selectedRole"), role, true);
-    }
-    EmployeesController &controller() { return registry->get<EmployeesController>(); }
-    template <typename T>
-    T *shown(const char *name = nullptr)
-    {
-        return name ? window.findChild<T *>(QString::fromLatin1(name)) : window.findChild<T *>();
-    }
-    EmployeesScreen *open()
-    {
-        auto *screen = new EmployeesScreen(&controller(), &window);
-        window.layout()->addWidget(screen);
-        return screen;
-    }
-    void closeDetails()
-    {
-        ModalLayer::close(shown<PersonDetailsBottomSheet>());
-        ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
-    }
-};
 
 TEST_F(EmployeesScreenTest, ListSearchesOncePerPauseAndMarksSuspendedStaff)
 {
