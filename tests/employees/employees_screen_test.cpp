@@ -16,10 +16,13 @@
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
 #include "views/employees/screens/employees_screen.h"
+#include "views/employees/widgets/employee_attendance_section.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -109,4 +112,77 @@ TEST_F(EmployeesScreenTest, AConfirmedRemovalDeletesAndSaysSo)
     EXPECT_FALSE(value("SELECT deleted_at FROM employees WHERE id = 'e-a'").isNull());
     awaitTask(std::move(removal));
     ASSERT_EVENTUALLY(shown<QWidget>("employees_empty") != nullptr);
+}
+
+TEST_F(EmployeesScreenTest, ManagerActionsFollowTheRole)
+{
+    staff("me", "Salma");
+    exec("UPDATE employees SET user_id = ? WHERE id = 'e-me'", {kUser});
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().employees.size() == 1 && !controller().isLoading);
+    EXPECT_TRUE(shown<QPushButton>("employees_add")->isVisibleTo(screen));
+    awaitTask(screen->showDetails(controller().employees.first()));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    // One's own row: Edit and Permissions, no Delete.
+    EXPECT_TRUE(shown<QPushButton>("employee_edit"));
+    EXPECT_TRUE(shown<QPushButton>("employee_permissions"));
+    EXPECT_FALSE(shown<QPushButton>("employee_delete"));
+    closeDetails();
+
+    setRole(QStringLiteral("employee"));
+    screen->readRoleGates();
+    EXPECT_FALSE(shown<QPushButton>("employees_add")->isVisibleTo(screen));
+    awaitTask(screen->showDetails(controller().employees.first()));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_FALSE(shown<QPushButton>("employee_edit"));
+    EXPECT_FALSE(shown<QPushButton>("employee_permissions"));
+}
+
+TEST_F(EmployeesScreenTest, PermissionsOpenForTheManagedPharmacyOrAfterAPicker)
+{
+    staff("a", "Adam Saleh");
+    employee("e-a-south", "u-a", kOtherOrg);
+    QList<QPair<QString, QString>> opened;
+    EmployeesScreen::openPermissions() = [&opened](QWidget *, QString id, QString title) { opened.append({id, title}); };
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().employees.size() == 1 && !controller().isLoading);
+    const EmployeeWithUser adam = controller().employees.first();
+
+    // One of the two pharmacies managed: straight to its row.
+    awaitTask(screen->_onPermissionsTap(adam));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), (QPair<QString, QString>{"e-a", QString::fromUtf8("Adam Saleh — North Pharmacy")}));
+
+    // Both managed: the picker, and the chosen pharmacy's row.
+    signInAs(JsonQt::Json::array({managerRole(kOrg, "North Pharmacy"), managerRole(kOtherOrg, "South Pharmacy")}));
+    auto picking = screen->_onPermissionsTap(adam);
+    QList<QToolButton *> lines;
+    ASSERT_EVENTUALLY((lines = window.findChildren<QToolButton *>("employees_picker_target")).size() == 2);
+    EXPECT_TRUE(lines.at(1)->text().contains("South Pharmacy"));
+    QTest::mouseClick(lines.at(1), Qt::LeftButton);
+    awaitTask(std::move(picking));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last(), (QPair<QString, QString>{"e-a-south", QString::fromUtf8("Adam Saleh — South Pharmacy")}));
+
+    // Nothing managed (a role of another kind): refused with a message.
+    signInAs(JsonQt::Json::array({managerRole(kOrg, "North Pharmacy", "employee")}));
+    awaitTask(screen->_onPermissionsTap(adam));
+    EXPECT_TRUE(snack(AppSnackBarType::danger, "Something went wrong"));
+    EXPECT_EQ(opened.size(), 2);
+    EmployeesScreen::openPermissions() = nullptr;
+
+    EXPECT_EQ(EmployeesScreen::permissionsTitle("Adam", ""), "Adam");
+}
+
+TEST_F(EmployeesScreenTest, TheScheduleTabShowsTheAttendanceSection)
+{
+    staff("a", "Adam Saleh");
+    shift("s1", "e-a", "Monday", "morning", "08:00", "16:00");
+    EmployeesScreen *screen = open();
+    EXPECT_EQ(screen->attendanceTab(), nullptr); // built when first shown
+    auto *tabs = shown<QTabBar>("employees_tabs");
+    EXPECT_EQ(tabs->tabText(1), "Shift Schedule");
+    tabs->setCurrentIndex(1);
+    ASSERT_NE(screen->attendanceTab(), nullptr);
+    ASSERT_EVENTUALLY(screen->attendanceTab()->findChildren<ShiftDayCard *>().size() == 1);
 }

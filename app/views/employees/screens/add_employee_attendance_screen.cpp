@@ -40,7 +40,7 @@ T *fromRegistry()
     return &Registry::instance().get<T>();
 }
 
-const AppLocalizations *l10n() { return AppLocalizations::current(); }
+const AppLocalizations *l10n() { return &AppLocalizations::forActiveLanguage(); }
 
 QString hourMark() { return tx(u"س", u"h", u"sa"); }
 QString hoursText(double hours) { return QString::number(hours, 'f', 1) + QLatin1Char(' ') + hourMark(); }

@@ -241,7 +241,7 @@ QCoro::Task<void> EditEmployeeScreen::_updateEmployee()
     const bool suspends = wasActive && !_isEmployeeActive;
     const QString storedName = textOf(employee_.user.name).trimmed();
     const QString newName = nameController.input->text().trimmed();
-    const bool renames = newName != storedName;
+    const bool renames = _canEditUserFields() && newName != storedName;
     if (suspends || renames) {
         ConfirmDialogArgs args;
         if (renames)

@@ -30,7 +30,7 @@
 
 namespace {
 
-const AppLocalizations *l10n() { return AppLocalizations::current(); }
+const AppLocalizations *l10n() { return &AppLocalizations::forActiveLanguage(); }
 
 const char *const kWeekdays[] = {"Saturday", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday"};
 
