@@ -279,3 +279,12 @@ TEST_F(EditEmployeeTest, RenamingOnesOwnAccountWhileSuspendingShowsBothWarnings)
     EXPECT_EQ(value("SELECT name FROM users WHERE id = ?", {kUser}).toString(), " Salma Odeh ");
     EXPECT_EQ(value("SELECT is_active FROM employees WHERE id = 'e-me'").toInt(), 0);
 }
+
+TEST_F(EmployeeFormsTest, SaveButtonRunsTheSave)
+{
+    AddEmployeeScreen *f = openAdd();
+    QWidget *save = f->findChild<QWidget *>("form_primary");
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return snack(AppSnackBarType::danger, "Please fill all required fields (name, ID, phone...)"); }));
+}
