@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,15 +81,8 @@ ShiftDayCard::ShiftDayCard(QList<EmployeeShiftUserEntity> entries, QWidget *pare
     more_->setObjectName(QStringLiteral("shift_card_menu"));
     more_->setText(QStringLiteral("⋮"));
     more_->setAutoRaise(true);
-    more_->setPopupMode(QToolButton::InstantPopup);
-    menu_ = new QMenu(more_);
-    QAction *edit = menu_->addAction(tx(u"تعديل", u"Edit", u"Düzenle"));
-    edit->setObjectName(QStringLiteral("shift_card_edit"));
-    connect(edit, &QAction::triggered, this, &ShiftDayCard::editRequested);
-    QAction *remove = menu_->addAction(tx(u"حذف", u"Delete", u"Sil"));
-    remove->setObjectName(QStringLiteral("shift_card_delete"));
-    connect(remove, &QAction::triggered, this, &ShiftDayCard::deleteRequested);
-    more_->setMenu(menu_);
+    // The menu is made at its first use: a schedule holds hundreds of cards.
+    connect(more_, &QToolButton::clicked, this, [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); });
     more_->setFixedSize(28, 28);
     setFixedHeight(sizeHint().height());
 }
@@ -143,6 +137,20 @@ QStringList ShiftDayCard::chipTexts() const
     return out;
 }
 
+QMenu *ShiftDayCard::menu()
+{
+    if (menu_)
+        return menu_;
+    menu_ = new QMenu(this);
+    QAction *edit = menu_->addAction(tx(u"تعديل", u"Edit", u"Düzenle"));
+    edit->setObjectName(QStringLiteral("shift_card_edit"));
+    connect(edit, &QAction::triggered, this, &ShiftDayCard::editRequested);
+    QAction *remove = menu_->addAction(tx(u"حذف", u"Delete", u"Sil"));
+    remove->setObjectName(QStringLiteral("shift_card_delete"));
+    connect(remove, &QAction::triggered, this, &ShiftDayCard::deleteRequested);
+    return menu_;
+}
+
 void ShiftDayCard::resizeEvent(QResizeEvent *event)
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -153,9 +161,11 @@ void ShiftDayCard::resizeEvent(QResizeEvent *event)
 void ShiftDayCard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        const QList<QAction *> actions = menu_->actions();
-        actions.at(0)->setText(tx(u"تعديل", u"Edit", u"Düzenle"));
-        actions.at(1)->setText(tx(u"حذف", u"Delete", u"Sil"));
+        if (menu_) {
+            const QList<QAction *> actions = menu_->actions();
+            actions.at(0)->setText(tx(u"تعديل", u"Edit", u"Düzenle"));
+            actions.at(1)->setText(tx(u"حذف", u"Delete", u"Sil"));
+        }
         update();
     }
     QWidget::changeEvent(event);
@@ -234,8 +244,9 @@ EmployeeAttendanceSection::EmployeeAttendanceSection(EmployeeShiftController *co
     setObjectName(QStringLiteral("employee_attendance_section"));
     build();
     if (controller_) {
-        connect(&controller_->shifts, &ObservableBase::changed, this, [this] { render(); });
-        connect(&controller_->totals, &ObservableBase::changed, this, [this] { renderTotals(); });
+        // Changes of one event-loop turn (the shifts, then their totals) draw once.
+        connect(&controller_->shifts, &ObservableBase::changed, this, [this] { scheduleRender(Everything); });
+        connect(&controller_->totals, &ObservableBase::changed, this, [this] { scheduleRender(TotalsOnly); });
         controller_->startWatchingShifts();
     }
     render();
@@ -359,6 +370,22 @@ void EmployeeAttendanceSection::build()
     schedule_->setSpacing(10);
     column->addWidget(scheduleBlock_);
     column->addStretch();
+}
+
+void EmployeeAttendanceSection::scheduleRender(int what)
+{
+    const bool queued = pending_ != 0;
+    pending_ |= what;
+    if (queued)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const int what = pending_;
+        pending_ = 0;
+        if (what & Everything)
+            render();
+        else if (what & TotalsOnly)
+            renderTotals();
+    });
 }
 
 void EmployeeAttendanceSection::render()

@@ -32,7 +32,8 @@ public:
     // Per entry: the times in 12-hour form, or "—".
     QStringList timeTexts() const;
     QStringList chipTexts() const;
-    QMenu *menu() const { return menu_; }
+    // The card's menu (Edit, Delete), made at its first use.
+    QMenu *menu();
 
     QSize sizeHint() const override;
 
@@ -92,7 +93,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    enum Redraw { TotalsOnly = 1, Everything = 2 };
     void build();
+    void scheduleRender(int what);
     void render();
     void renderFilters();
     void renderTotals();
@@ -102,6 +105,7 @@ private:
     QString dayFilter_;
     QString employeeFilter_;
     bool desktop_ = false;
+    int pending_ = 0;
     QToolButton *add_ = nullptr;
     QWidget *filters_ = nullptr;
     QVBoxLayout *filtersSlot_ = nullptr;
