@@ -1,4 +1,4 @@
-#include "employees_fixture.h"
+#include "employee_screens_fixture.h"
 
 #include "bindings/registry.h"
 #include "controllers/employees/employees_controller.h"
@@ -16,103 +16,17 @@
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
 #include "views/employees/screens/employees_screen.h"
+#include "views/employees/widgets/employee_attendance_section.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class NoServer : public ApiConsumer {
-public:
-    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); co_return Json(); }
-    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
-    {
-        throw std::runtime_error("offline");
-        co_return Json();
-    }
-    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); co_return Json(); }
-    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); co_return Json(); }
-};
-
-class Offline : public NetworkInfo {
-public:
-    QCoro::Task<bool> isConnected() override { co_return false; }
-};
-
-} // namespace
-
-class EmployeesScreenTest : public EmployeesTest {
-protected:
-    NoServer api;
-    Offline network;
-    std::unique_ptr<Registry> registry;
-    QWidget window;
-
-    void SetUp() override
-    {
-        EmployeesTest::SetUp();
-        activeLanguageObs().set(AppLanguage::English);
-        setRole(QStringLiteral("manager"));
-        awaitTask(CacheController().setter(CacheKeys::user, JsonQt::Json{{"id", kUser.toStdString()}, {"name", "Salma"}}, true));
-        registry = std::make_unique<Registry>();
-        Registry::install(registry.get());
-        registry->lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
-        registry->lazy<AuthService>([this](Registry &r) { return std::make_unique<AuthService>(api, r.get<CacheController>(), network); });
-        registry->lazy<EmployeesService>([](Registry &) { return std::make_unique<EmployeesService>(); });
-        registry->lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
-        registry->lazy<EmployeesController>([](Registry &r) {
-            auto c = std::make_unique<EmployeesController>(r.get<EmployeesRepository>(), r.get<EmployeesService>());
-            AuthService *auth = &r.get<AuthService>();
-            c->isManager = [auth] { return auth->isManager(); };
-            return c;
-        });
-        AppSnackBar::setTiming({2000, 0, 2100});
-        ModalLayer::slideDurationMs() = 0;
-        showPageStackWindow(window);
-        window.resize(1280, 800);
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < 5 && ModalLayer::topmost(&window); ++i) {
-            ModalLayer::topmost(&window)->finish();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QCoreApplication::processEvents();
-        registry.reset();
-        awaitTask(CacheController().setter(CacheKeys::user, std::nullopt, true));
-        activeLanguageObs().set(AppLanguage::Arabic);
-        EmployeesTest::TearDown();
-    }
-    static void setRole(const QString &type)
-    {
-        const JsonQt::Json role{{"id", "role-1"}, {"type", type.toStdString()}, {"permissions", JsonQt::Json::array({"employees"})},
-                                {"organization", {{"id", kOrg.toStdString()}}}};
-        CacheController().write(QStringLiteral("selectedRole"), role, true);
-    }
-    EmployeesController &controller() { return registry->get<EmployeesController>(); }
-    template <typename T>
-    T *shown(const char *name = nullptr)
-    {
-        return name ? window.findChild<T *>(QString::fromLatin1(name)) : window.findChild<T *>();
-    }
-    EmployeesScreen *open()
-    {
-        auto *screen = new EmployeesScreen(&controller(), &window);
-        window.layout()->addWidget(screen);
-        return screen;
-    }
-    void closeDetails()
-    {
-        ModalLayer::close(shown<PersonDetailsBottomSheet>());
-        ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
-    }
-};
 
 TEST_F(EmployeesScreenTest, ListSearchesOncePerPauseAndMarksSuspendedStaff)
 {
@@ -198,4 +112,77 @@ TEST_F(EmployeesScreenTest, AConfirmedRemovalDeletesAndSaysSo)
     EXPECT_FALSE(value("SELECT deleted_at FROM employees WHERE id = 'e-a'").isNull());
     awaitTask(std::move(removal));
     ASSERT_EVENTUALLY(shown<QWidget>("employees_empty") != nullptr);
+}
+
+TEST_F(EmployeesScreenTest, ManagerActionsFollowTheRole)
+{
+    staff("me", "Salma");
+    exec("UPDATE employees SET user_id = ? WHERE id = 'e-me'", {kUser});
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().employees.size() == 1 && !controller().isLoading);
+    EXPECT_TRUE(shown<QPushButton>("employees_add")->isVisibleTo(screen));
+    awaitTask(screen->showDetails(controller().employees.first()));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    // One's own row: Edit and Permissions, no Delete.
+    EXPECT_TRUE(shown<QPushButton>("employee_edit"));
+    EXPECT_TRUE(shown<QPushButton>("employee_permissions"));
+    EXPECT_FALSE(shown<QPushButton>("employee_delete"));
+    closeDetails();
+
+    setRole(QStringLiteral("employee"));
+    screen->readRoleGates();
+    EXPECT_FALSE(shown<QPushButton>("employees_add")->isVisibleTo(screen));
+    awaitTask(screen->showDetails(controller().employees.first()));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_FALSE(shown<QPushButton>("employee_edit"));
+    EXPECT_FALSE(shown<QPushButton>("employee_permissions"));
+}
+
+TEST_F(EmployeesScreenTest, PermissionsOpenForTheManagedPharmacyOrAfterAPicker)
+{
+    staff("a", "Adam Saleh");
+    employee("e-a-south", "u-a", kOtherOrg);
+    QList<QPair<QString, QString>> opened;
+    EmployeesScreen::openPermissions() = [&opened](QWidget *, QString id, QString title) { opened.append({id, title}); };
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().employees.size() == 1 && !controller().isLoading);
+    const EmployeeWithUser adam = controller().employees.first();
+
+    // One of the two pharmacies managed: straight to its row.
+    awaitTask(screen->_onPermissionsTap(adam));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), (QPair<QString, QString>{"e-a", QString::fromUtf8("Adam Saleh — North Pharmacy")}));
+
+    // Both managed: the picker, and the chosen pharmacy's row.
+    signInAs(JsonQt::Json::array({managerRole(kOrg, "North Pharmacy"), managerRole(kOtherOrg, "South Pharmacy")}));
+    auto picking = screen->_onPermissionsTap(adam);
+    QList<QToolButton *> lines;
+    ASSERT_EVENTUALLY((lines = window.findChildren<QToolButton *>("employees_picker_target")).size() == 2);
+    EXPECT_TRUE(lines.at(1)->text().contains("South Pharmacy"));
+    QTest::mouseClick(lines.at(1), Qt::LeftButton);
+    awaitTask(std::move(picking));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last(), (QPair<QString, QString>{"e-a-south", QString::fromUtf8("Adam Saleh — South Pharmacy")}));
+
+    // Nothing managed (a role of another kind): refused with a message.
+    signInAs(JsonQt::Json::array({managerRole(kOrg, "North Pharmacy", "employee")}));
+    awaitTask(screen->_onPermissionsTap(adam));
+    EXPECT_TRUE(snack(AppSnackBarType::danger, "Something went wrong"));
+    EXPECT_EQ(opened.size(), 2);
+    EmployeesScreen::openPermissions() = nullptr;
+
+    EXPECT_EQ(EmployeesScreen::permissionsTitle("Adam", ""), "Adam");
+}
+
+TEST_F(EmployeesScreenTest, TheScheduleTabShowsTheAttendanceSection)
+{
+    staff("a", "Adam Saleh");
+    shift("s1", "e-a", "Monday", "morning", "08:00", "16:00");
+    EmployeesScreen *screen = open();
+    EXPECT_EQ(screen->attendanceTab(), nullptr); // built when first shown
+    auto *tabs = shown<QTabBar>("employees_tabs");
+    EXPECT_EQ(tabs->tabText(1), "Shift Schedule");
+    tabs->setCurrentIndex(1);
+    ASSERT_NE(screen->attendanceTab(), nullptr);
+    ASSERT_EVENTUALLY(screen->attendanceTab()->findChildren<ShiftDayCard *>().size() == 1);
 }

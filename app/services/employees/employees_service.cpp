@@ -416,3 +416,76 @@ QCoro::Task<Result<Unit>> EmployeesService::deleteShifts(QStringList ids)
     const QList<EmployeeShiftModel> none;
     co_return co_await saveDayShifts(ids, none, none);
 }
+
+QCoro::Task<std::optional<QVariant>> EmployeesService::readPermissionsValue(QString employeeId)
+{
+    const QVariantList params{employeeId};
+    const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(
+        QStringLiteral("SELECT permissions FROM employees WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
+    if (!row)
+        co_return std::nullopt;
+    co_return row->value(QStringLiteral("permissions"));
+}
+
+QCoro::Task<bool> EmployeesService::studentsEnabled(QString organizationId)
+{
+    const QVariantList params{organizationId};
+    const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(
+        QStringLiteral("SELECT students_enabled FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
+    if (!row)
+        co_return false;
+    const QVariant value = row->value(QStringLiteral("students_enabled"));
+    if (value.isNull())
+        co_return false;
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    co_return ok && std::isfinite(number) && static_cast<long long>(number) == 1;
+}
+
+namespace {
+// Raised inside the permissions write when the row belongs to a pharmacy the acting person does not manage.
+struct PermissionsRowNotManaged : std::runtime_error {
+    PermissionsRowNotManaged() : std::runtime_error("employee row of a pharmacy not managed here") {}
+};
+} // namespace
+
+QCoro::Task<Result<Unit>> EmployeesService::savePermissions(QString employeeId, QString permissionsJson,
+                                                            QStringList manageableOrganizationIds)
+{
+    try {
+        const QString now = LocalIso::now();
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body =
+            [employeeId, permissionsJson, manageableOrganizationIds, now](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            const QVariantList key{employeeId};
+            const std::optional<syncdb::Row> row = co_await tx.getOptional(
+                QStringLiteral("SELECT organization_id FROM employees WHERE id = ? AND deleted_at IS NULL LIMIT 1"), key);
+            if (!row)
+                co_return;
+            const QString organizationId = row->value(QStringLiteral("organization_id")).toString();
+            if (organizationId.isEmpty() || !manageableOrganizationIds.contains(organizationId))
+                throw PermissionsRowNotManaged();
+            const QVariantList values{permissionsJson, now, employeeId, organizationId};
+            co_await tx.execute(QStringLiteral("UPDATE employees SET permissions = ?, updated_at = ? "
+                                               "WHERE id = ? AND deleted_at IS NULL AND organization_id = ?"),
+                                values);
+        };
+        co_await PowerSyncManager::writeTransaction(body);
+        co_return Unit{};
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("⚠️ Employee permissions not saved: ") + errorText(e);
+        co_return UnexpectedFailure(errorText(e));
+    }
+}
+
+QCoro::Task<QList<QPair<QString, QString>>> EmployeesService::liveEmployeeRowsOfUser(QString userId)
+{
+    const QVariantList params{userId};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT id AS employee_id, organization_id FROM employees WHERE user_id = ? AND deleted_at IS NULL"),
+        params);
+    QList<QPair<QString, QString>> out;
+    out.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        out.append({row.value(QStringLiteral("employee_id")).toString(), row.value(QStringLiteral("organization_id")).toString()});
+    co_return out;
+}

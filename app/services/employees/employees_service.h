@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,6 +64,19 @@ public:
     QCoro::Task<Result<Unit>> saveDayShifts(QStringList removedIds, QList<EmployeeShiftModel> newShifts,
                                             QList<EmployeeShiftModel> changedShifts);
     QCoro::Task<Result<Unit>> deleteShifts(QStringList ids);
+
+    // The permission editor's reads and write. The stored `permissions` value of a live row found by
+    // its id alone (none without a row); throws on database errors.
+    QCoro::Task<std::optional<QVariant>> readPermissionsValue(QString employeeId);
+    // Whether the pharmacy has student mode on: `students_enabled` read as a truncated number equal to
+    // 1; a missing row or NULL is off. Throws on database errors.
+    QCoro::Task<bool> studentsEnabled(QString organizationId);
+    // Writes the permission list (already JSON text) into the live row, but only when the row's
+    // pharmacy, read inside the write, is one of the given ones; otherwise nothing is written and the
+    // result is a failure. A missing row succeeds without writing.
+    QCoro::Task<Result<Unit>> savePermissions(QString employeeId, QString permissionsJson, QStringList manageableOrganizationIds);
+    // The person's live employee rows in every pharmacy, in row order: (employee id, pharmacy id).
+    QCoro::Task<QList<QPair<QString, QString>>> liveEmployeeRowsOfUser(QString userId);
 
     static EmployeeShiftUserEntity _rowToShiftEntity(const QVariantMap &row);
     static std::optional<QString> _uuidOrNull(const QString &text);

@@ -205,8 +205,9 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
     const double amount = p.value("amount", 0.0);
     row(p["customer_id"].get<std::string>(), "debit", amount, 0, when.substr(0, 11) + "08:00:00.000", "فاتورة بيع",
         managerEmployee);
-    row(p["customer_id"].get<std::string>(), "credit", amount, 0, when, "دفع " + method + " - " + p.value("bond_number", std::string()),
-        managerEmployee);
+    // A payment without a bond number (NULL) is written with an empty one.
+    const std::string bond = p.contains("bond_number") && p["bond_number"].is_string() ? p["bond_number"].get<std::string>() : "";
+    row(p["customer_id"].get<std::string>(), "credit", amount, 0, when, "دفع " + method + " - " + bond, managerEmployee);
   }
   tables["customer_transactions"] = ledger;
   for (auto &c : customers) {

@@ -1,6 +1,7 @@
 #include "views/employees/screens/employees_screen.h"
 
 #include "bindings/registry.h"
+#include "controllers/employees/employee_shift_controller.h"
 #include "controllers/employees/employees_controller.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -12,7 +13,12 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/paged_card_list.h"
 #include "services/auth/auth_service.h"
+#include "services/employees/employees_service.h"
 #include "services/money/transactions_service.h"
+#include "services/terminal/terminal_operator_state.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_sheet.h"
+#include "views/employees/widgets/employee_attendance_section.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -23,6 +29,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -84,27 +93,43 @@ EmployeesScreen::EmployeesScreen(EmployeesController *controller, QWidget *paren
     setObjectName(QStringLiteral("/employees_screen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("employees_title"));
-    QFont big = title_->font();
-    big.setBold(true);
-    big.setPixelSize(20);
-    title_->setFont(big);
-    column->addWidget(title_);
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("employees_tabs"));
+    tabs_->addTab(QString());
+    tabs_->addTab(QString());
+    tabs_->setExpanding(false);
+    column->addWidget(tabs_);
+    pages_ = new QStackedWidget(this);
+    column->addWidget(pages_, 1);
 
+    auto *staff = new QWidget(pages_);
+    auto *staffColumn = new QVBoxLayout(staff);
+    staffColumn->setContentsMargins(0, 8, 0, 0);
+    title_ = new QLabel(staff);
+    title_->setObjectName(QStringLiteral("employees_title"));
+    title_->hide();
     auto *toolbar = new QHBoxLayout;
-    search_ = new QLineEdit(this);
+    search_ = new QLineEdit(staff);
     search_->setObjectName(QStringLiteral("employees_search"));
     search_->setClearButtonEnabled(true);
     toolbar->addWidget(search_, 1);
     // There is no pull gesture on the desktop: the refresh takes its place.
-    refresh_ = new QPushButton(QStringLiteral("⟳"), this);
+    refresh_ = new QPushButton(QStringLiteral("⟳"), staff);
     refresh_->setObjectName(QStringLiteral("employees_refresh"));
     connect(refresh_, &QPushButton::clicked, this, [this] { startDetached(_onRefresh(), this); });
     toolbar->addWidget(refresh_);
-    column->addLayout(toolbar);
+    add_ = new QPushButton(staff);
+    add_->setObjectName(QStringLiteral("employees_add"));
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (openAddDialog())
+            openAddDialog()(this);
+    });
+    toolbar->addWidget(add_);
+    staffColumn->addLayout(toolbar);
     body_ = new QVBoxLayout;
-    column->addLayout(body_, 1);
+    staffColumn->addLayout(body_, 1);
+    pages_->addWidget(staff);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { selectTab(index); });
     retranslate();
     startOperatorScopedGates(this);
     if (controller_)
@@ -121,6 +146,44 @@ EmployeesScreen::EmployeesScreen(EmployeesController *controller, QWidget *paren
     });
 }
 
+std::function<void(QWidget *)> &EmployeesScreen::openAddDialog()
+{
+    static std::function<void(QWidget *)> open;
+    return open;
+}
+
+std::function<void(QWidget *, EmployeeWithUser)> &EmployeesScreen::openEditDialog()
+{
+    static std::function<void(QWidget *, EmployeeWithUser)> open;
+    return open;
+}
+
+std::function<void(QWidget *, QString, QString)> &EmployeesScreen::openPermissions()
+{
+    static std::function<void(QWidget *, QString, QString)> open;
+    return open;
+}
+
+void EmployeesScreen::selectTab(int index)
+{
+    if (tabs_->currentIndex() != index)
+        tabs_->setCurrentIndex(index);
+    if (index == 1 && !attendance_) {
+        // The schedule and its live query start when the tab is first shown.
+        EmployeeShiftController *shifts = nullptr;
+        if (Registry::hasInstance() && Registry::instance().isRegistered<EmployeeShiftController>())
+            shifts = &Registry::instance().get<EmployeeShiftController>();
+        auto *scroll = new QScrollArea(pages_);
+        scroll->setObjectName(QStringLiteral("employees_schedule_scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        attendance_ = new EmployeeAttendanceSection(shifts, scroll);
+        scroll->setWidget(attendance_);
+        pages_->addWidget(scroll);
+    }
+    pages_->setCurrentIndex(index == 1 ? 1 : 0);
+}
+
 EmployeesScreen::~EmployeesScreen()
 {
     debouncer_.dispose();
@@ -133,6 +196,8 @@ void EmployeesScreen::readRoleGates()
     isManager_ = auth && auth->isManager();
     actingUserId_ = auth ? auth->getActingUserId().value_or(QString()) : QString();
     mode_ = -1;
+    if (add_)
+        add_->setVisible(isManager_);
     if (controller_)
         render();
 }
@@ -145,7 +210,10 @@ bool EmployeesScreen::_isSelf(const EmployeeWithUser &employee) const
 void EmployeesScreen::retranslate()
 {
     title_->setText(tx(u"موظفين", u"employees", u"Çalışanlar"));
-    search_->setPlaceholderText(tx(u"بحث", u"Search", u"Ara"));
+    tabs_->setTabText(0, tx(u"موظفين", u"employees", u"Çalışanlar"));
+    tabs_->setTabText(1, tx(u"جدول الدوام", u"Shift Schedule", u"Vardiya Programı"));
+    search_->setPlaceholderText(QStringLiteral("🔍 ") + tx(u"بحث", u"Search", u"Ara"));
+    add_->setText(tx(u"اضافة موظف جديد", u"Add New Employee", u"Yeni Çalışan Ekle"));
 }
 
 void EmployeesScreen::changeEvent(QEvent *event)
@@ -342,19 +410,38 @@ QCoro::Task<void> EmployeesScreen::showDetails(EmployeeWithUser employee)
     if (!self || !looked.isValid())
         co_return;
     const QString name = employee.user.name.value_or(QString());
-    const bool canDelete = isManager_ && !_isSelf(employee) && !id.isEmpty();
+    const bool manager = isManager_;
+    const bool canDelete = manager && !_isSelf(employee) && !id.isEmpty();
+    const bool canPermissions = manager && !employee.employee.userId.isEmpty();
     PersonDetailsBottomSheet::show(
-        [employee, canDelete, self](QWidget *panel) -> QList<QWidget *> {
+        [employee, manager, canDelete, canPermissions, self](QWidget *panel) -> QList<QWidget *> {
             QList<QWidget *> actions;
-            if (canDelete) {
-                auto *remove = new QPushButton(QStringLiteral("🗑 ") + tx(u"حذف", u"Delete", u"Sil"));
-                remove->setObjectName(QStringLiteral("employee_delete"));
-                remove->setStyleSheet(QStringLiteral("color:#E53935;"));
-                QObject::connect(remove, &QPushButton::clicked, panel, [panel, employee, self] {
+            const auto action = [panel](const QString &text, const char *name, std::function<void()> run) {
+                auto *button = new QPushButton(text);
+                button->setObjectName(QString::fromLatin1(name));
+                QObject::connect(button, &QPushButton::clicked, panel, [panel, run] {
                     ModalLayer::close(panel);
+                    run();
+                });
+                return button;
+            };
+            if (manager)
+                actions << action(QStringLiteral("✎ ") + tx(u"تعديل", u"Edit", u"Düzenle"), "employee_edit", [self, employee] {
+                    if (self && openEditDialog())
+                        openEditDialog()(self, employee);
+                });
+            if (canPermissions)
+                actions << action(QStringLiteral("🔐 ") + tx(u"الصلاحيات", u"Permissions", u"Yetkiler"), "employee_permissions",
+                                  [self, employee] {
+                                      if (self)
+                                          startDetached(self->_onPermissionsTap(employee), self);
+                                  });
+            if (canDelete) {
+                QPushButton *remove = action(QStringLiteral("🗑 ") + tx(u"حذف", u"Delete", u"Sil"), "employee_delete", [self, employee] {
                     if (self)
                         startDetached(self->_onDeleteEmployeeTap(employee), self);
                 });
+                remove->setStyleSheet(QStringLiteral("color:#E53935;"));
                 actions << remove;
             }
             return actions;
@@ -398,4 +485,112 @@ QCoro::Task<void> EmployeesScreen::_onDeleteEmployeeTap(EmployeeWithUser employe
                                       std::nullopt, this);
     else
         co_await AppSnackBar::danger(somethingWentWrong(), std::nullopt, this);
+}
+
+QList<_PermissionTarget> EmployeesScreen::permissionTargets(const QList<QPair<QString, QString>> &rows,
+                                                           const QList<QPair<QString, QString>> &manageable)
+{
+    QList<_PermissionTarget> out;
+    for (const auto &row : rows)
+        for (const auto &org : manageable)
+            if (org.first == row.second) {
+                out << _PermissionTarget{row.first, row.second, org.second};
+                break;
+            }
+    return out;
+}
+
+QString EmployeesScreen::permissionsTitle(const QString &name, const QString &organizationName)
+{
+    return organizationName.isEmpty() ? name : name + QStringLiteral(" — ") + organizationName;
+}
+
+QCoro::Task<void> EmployeesScreen::_onPermissionsTap(EmployeeWithUser employee)
+{
+    QPointer<EmployeesScreen> self(this);
+    const QString userId = employee.employee.userId;
+    if (userId.isEmpty())
+        co_return;
+    QList<QPair<QString, QString>> manageable;
+    if (AuthService *auth = authService()) {
+        const std::optional<User> user = auth->getCurrentUser();
+        manageable = TerminalOperatorState::manageableOrganizationsFor(user && user->roles ? *user->roles : QList<Roles>());
+    }
+    if (manageable.isEmpty()) {
+        AppSnackBar::danger(somethingWentWrong(), std::nullopt, this);
+        co_return;
+    }
+    QList<QPair<QString, QString>> rows;
+    bool failed = !Registry::hasInstance() || !Registry::instance().isRegistered<EmployeesService>();
+    if (!failed) {
+        try {
+            rows = co_await Registry::instance().get<EmployeesService>().liveEmployeeRowsOfUser(userId);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("Employee rows not read: ") + QString::fromUtf8(e.what());
+            failed = true;
+        }
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        AppSnackBar::danger(somethingWentWrong(), std::nullopt, this);
+        co_return;
+    }
+    const QList<_PermissionTarget> targets = permissionTargets(rows, manageable);
+    const QString name = employee.user.name.value_or(QString());
+    if (targets.isEmpty()) {
+        AppSnackBar::warning(somethingWentWrong(), std::nullopt, this);
+        co_return;
+    }
+    if (targets.size() == 1) {
+        _openPermissionsScreen(targets.first(), name);
+        co_return;
+    }
+    const std::optional<_PermissionTarget> chosen = co_await _showPharmacyPicker(targets, name);
+    if (self && chosen)
+        _openPermissionsScreen(*chosen, name);
+}
+
+QCoro::Task<std::optional<_PermissionTarget>> EmployeesScreen::_showPharmacyPicker(QList<_PermissionTarget> targets, QString name)
+{
+    AppSheet::Options options;
+    options.maxWidth = 420;
+    const AppSheet::SheetBuilder builder = [targets, name](bool inSheet) -> QWidget * {
+        auto *panel = new QWidget;
+        panel->setObjectName(QStringLiteral("employees_pharmacy_picker"));
+        QVBoxLayout *v = AppSheet::panelColumn(panel, inSheet);
+        auto *title = new QLabel(tx(u"صلاحيات الموظف - ", u"Employee Permissions - ", u"Çalışan Yetkileri - ") + name, panel);
+        title->setWordWrap(true);
+        QFont f = title->font();
+        f.setPixelSize(16);
+        f.setWeight(QFont::DemiBold);
+        title->setFont(f);
+        v->addWidget(title);
+        for (int i = 0; i < targets.size(); ++i) {
+            const _PermissionTarget &t = targets.at(i);
+            auto *line = new QToolButton(panel);
+            line->setObjectName(QStringLiteral("employees_picker_target"));
+            line->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            line->setMinimumHeight(44);
+            line->setAutoRaise(true);
+            line->setText(QStringLiteral("🏥  ") + (t.organizationName.isEmpty() ? t.organizationId : t.organizationName) +
+                          QStringLiteral("  ›"));
+            QObject::connect(line, &QToolButton::clicked, panel, [panel, i] { ModalLayer::close(panel, i); });
+            v->addWidget(line);
+        }
+        return panel;
+    };
+    const QVariant picked = co_await AppSheet::show(this, builder, options);
+    bool ok = false;
+    const int index = picked.toInt(&ok);
+    if (!picked.isValid() || !ok || index < 0 || index >= targets.size())
+        co_return std::nullopt;
+    co_return targets.at(index);
+}
+
+void EmployeesScreen::_openPermissionsScreen(const _PermissionTarget &target, const QString &name)
+{
+    if (openPermissions())
+        openPermissions()(this, target.employeeId, permissionsTitle(name, target.organizationName));
 }

@@ -1,0 +1,220 @@
+// The staff screens on a large database: 500 employees of the selected pharmacy with 200,000 employee
+// transactions (TEXT amounts) between them, and a schedule of 60 employees with 14 shifts each.
+// Times the staff tab's first 30 cards with their 30 balance reads painted, the next page painted,
+// the longest UI-thread stall meanwhile; the schedule section built and painted over the 840
+// shifts, a day filter change, one day's save through the shift controller (its write and reload),
+// and the section's redraw once that save has returned.
+#include "bench_home.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include "controllers/employees/employee_shift_controller.h"
+#include "controllers/employees/employees_controller.h"
+#include "core/cache/cache_controller.h"
+#include "core/localization/app_localizations.h"
+#include "core/session/session_context.h"
+#include "core/utils/json_qt.h"
+#include "core/utils/label_tables.h"
+#include "core/utils/completion.h"
+#include "core/widgets/paged_card_list.h"
+#include "repositories/employees/employees_repository.h"
+#include "services/employees/employees_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/employees/screens/employees_screen.h"
+#include "views/employees/widgets/employee_attendance_section.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <syncdb/connection.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+const QString kOrg = QStringLiteral("org-0");
+const char *const kDays[] = {"Saturday", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday"};
+
+int staffCount() { return benchSize(500, 60); }
+int transactionCount() { return benchSize(200000, 2000); }
+constexpr int kScheduled = 60, kShiftsEach = 14;
+
+void seed()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        for (int i = 0; i < staffCount(); ++i) {
+            c.exec(QStringLiteral("INSERT INTO users (id, name, email, created_at, updated_at) VALUES (?, ?, ?, "
+                                  "'2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                   {QStringLiteral("u%1").arg(i), QStringLiteral("موظف %1").arg(i, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("p%1@bench.test").arg(i)});
+            c.exec(QStringLiteral("INSERT INTO employees (id, organization_id, user_id, type, phone_num_1, salary_amount, "
+                                  "max_balance_limit, is_active, created_at, updated_at) VALUES (?, ?, ?, 'employee', ?, 3000, "
+                                  "500, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                   {QStringLiteral("e%1").arg(i), kOrg, QStringLiteral("u%1").arg(i), QStringLiteral("05991%1").arg(10000 + i)});
+        }
+        for (int i = 0; i < transactionCount(); ++i)
+            c.exec(QStringLiteral("INSERT INTO employee_transactions (id, organization_id, employee_id, amount, discount, "
+                                  "transaction_type, created_at, updated_at) VALUES (?, ?, ?, ?, '0', ?, "
+                                  "'2025-02-01T00:00:00.000', '2025-02-01T00:00:00.000')"),
+                   {QStringLiteral("t%1").arg(i), kOrg, QStringLiteral("e%1").arg(i % staffCount()), QString::number(10 + i % 90),
+                    i % 3 ? "debit" : "credit"});
+        // Two periods a day for each of 60 employees.
+        for (int e = 0; e < kScheduled; ++e)
+            for (int s = 0; s < kShiftsEach; ++s)
+                c.exec(QStringLiteral("INSERT INTO employee_shifts (id, organization_id, employee_id, type, start_time, end_time, "
+                                      "day, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, '2025-01-01T00:00:00.000', "
+                                      "'2025-01-01T00:00:00.000')"),
+                       {QStringLiteral("s%1-%2").arg(e).arg(s), kOrg, QStringLiteral("e%1").arg(e),
+                        s % 2 ? QStringLiteral("evening") : QStringLiteral("morning"), s % 2 ? "16:00" : "08:00",
+                        s % 2 ? "20:30" : "12:00", QString::fromLatin1(kDays[s / 2])});
+        c.execScript(QStringLiteral("COMMIT"));
+    }));
+}
+
+// Runs the event loop until cond holds (at most 60 s).
+template <typename Cond>
+void waitUntil(Cond cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool balancesDone(EmployeesScreen &screen, const EmployeesController &c, int rows)
+{
+    if (c.employees.size() < rows || c.isLoading || c.isLoadingMore)
+        return false;
+    for (int i = 0; i < rows; ++i)
+        if (!screen.balanceOf(c.employees.at(i).employee.id.value_or(QString()))->isDone())
+            return false;
+    return true;
+}
+
+void staffFigures(EmployeesController &controller)
+{
+    const int runs = benchRuns(5);
+    std::vector<double> first, next;
+    qint64 stall = 0;
+    for (int k = 0; k < runs; ++k) {
+        QWidget window;
+        window.resize(1280, 800);
+        auto *column = new QVBoxLayout(&window);
+        window.show();
+        controller.employees.clear();
+        UiStallProbe probe;
+        probe.start();
+        QElapsedTimer t;
+        t.start();
+        auto *screen = new EmployeesScreen(&controller, &window);
+        column->addWidget(screen);
+        waitUntil([&] { return balancesDone(*screen, controller, 30) && screen->findChildren<PersonCard *>().size() >= 30; });
+        window.repaint();
+        first.push_back(t.nsecsElapsed() / 1e6);
+
+        auto *list = screen->findChild<PagedCardList *>("employees_list");
+        waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; });
+        t.restart();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        waitUntil([&] { return balancesDone(*screen, controller, 60) && screen->findChildren<PersonCard *>().size() >= 60; });
+        window.repaint();
+        next.push_back(t.nsecsElapsed() / 1e6);
+        probe.stop();
+        stall = std::max(stall, probe.longestStallMs());
+    }
+    const QString size = QStringLiteral("%1 employees, %2 employee transactions").arg(staffCount()).arg(transactionCount());
+    reportFigure(figureOf(QStringLiteral("staff tab: first 30 cards with balances painted"), size, first, 100));
+    reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50));
+    reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
+}
+
+void sectionFigures(EmployeesService &service)
+{
+    EmployeeShiftController shifts(service);
+    shifts.startWatchingShifts();
+    waitUntil([&] { return shifts.shifts.get().size() == kScheduled * kShiftsEach; });
+    const QString size = QStringLiteral("%1 employees × %2 shifts").arg(kScheduled).arg(kShiftsEach);
+    const QStringList days = getTranslatedDays(&AppLocalizations::forActiveLanguage());
+    const int runs = benchRuns(5);
+    std::vector<double> built, filtered, saves, redrawn;
+    for (int k = 0; k < runs; ++k) {
+        QWidget window;
+        window.resize(1280, 800);
+        auto *column = new QVBoxLayout(&window);
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        auto *section = new EmployeeAttendanceSection(&shifts, &window);
+        column->addWidget(section);
+        section->show();
+        window.repaint();
+        built.push_back(t.nsecsElapsed() / 1e6);
+        // The watch started again by the section delivers its list; let it settle.
+        waitUntil([&] { return section->cards().size() == kScheduled * 7; });
+        QCoreApplication::processEvents();
+
+        t.restart();
+        section->setDayFilter(days.at(2 + k % 5));
+        window.repaint();
+        filtered.push_back(t.nsecsElapsed() / 1e6);
+        section->setDayFilter(EmployeeAttendanceSection::allLabel());
+
+        // One employee's Monday saved with new times; timed until the section shows it.
+        QList<EmployeeShiftModel> changed;
+        for (const EmployeeShiftUserEntity &e : shifts.shifts.get())
+            if (e.shift.employeeId == QStringLiteral("e7") && e.shift.day == QStringLiteral("Monday"))
+                changed << e.shift;
+        const QString end = QStringLiteral("12:%1").arg(10 + k, 2, 10, QLatin1Char('0'));
+        changed.first().endTime = end;
+        const QString shown = formatShiftTime12h(end, &AppLocalizations::forActiveLanguage());
+        const auto showsIt = [&] {
+            for (ShiftDayCard *card : section->cards())
+                if (card->entries().first().shift.employeeId == QStringLiteral("e7") && card->entries().first().shift.day == "Monday")
+                    return card->timeTexts().first().endsWith(shown);
+            return false;
+        };
+        t.restart();
+        QCoro::waitFor(shifts.saveDayShifts({}, {}, changed));
+        saves.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        waitUntil(showsIt);
+        window.repaint();
+        redrawn.push_back(t.nsecsElapsed() / 1e6);
+    }
+    reportFigure(figureOf(QStringLiteral("schedule section built and painted"), size, built, 150));
+    reportFigure(figureOf(QStringLiteral("schedule day filter changed"), size, filtered, 50));
+    reportFigure(figureOf(QStringLiteral("schedule: one day saved (write and reload)"), size, saves));
+    reportFigure(figureOf(QStringLiteral("schedule redrawn after one saved day"), size, redrawn, 100));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    CacheController().write(QStringLiteral("selectedRole"), JsonQt::Json{{"organization", {{"id", kOrg.toStdString()}}}});
+    SessionState session;
+    session.userId = QStringLiteral("u1");
+    session.roleType = QStringLiteral("manager");
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    seed();
+    {
+        EmployeesRepository repository;
+        EmployeesService service;
+        EmployeesController controller(repository, service);
+        staffFigures(controller);
+        sectionFigures(service);
+        controller.onClose();
+    }
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}

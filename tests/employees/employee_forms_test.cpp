@@ -1,0 +1,290 @@
+#include "employee_screens_fixture.h"
+
+#include "core/utils/detach.h"
+#include "core/widgets/app_switch.h"
+#include "core/widgets/image_picker_field.h"
+#include "core/widgets/phone_input_separated.h"
+#include "views/employees/screens/add_employee_screen.h"
+#include "views/employees/screens/edit_employee_screen.h"
+#include "views/suppliers/widgets/supplier_phone_section.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+class EmployeeFormsTest : public EmployeesScreenTest {
+protected:
+    AddEmployeeScreen *openAdd()
+    {
+        startDetached(AddEmployeeScreen::open(&window), &window);
+        AddEmployeeScreen *form = nullptr;
+        EXPECT_TRUE(eventually([&] { return (form = window.findChild<AddEmployeeScreen *>()) != nullptr && form->isVisible(); }));
+        return form;
+    }
+    static void fill(AddEmployeeScreen *f, const QString &name, const QString &email, const QString &phone)
+    {
+        f->nameEmployeeController.input->setText(name);
+        f->emailEmployeeController.input->setText(email);
+        f->phones->firstPhone()->field()->setText(phone);
+    }
+    static QString message(const CustomerForm::Field &field) { return field.message->isVisibleTo(field.block) ? field.message->text() : QString(); }
+    void saveAndWait(AddEmployeeScreen *f)
+    {
+        QPointer<AddEmployeeScreen> form(f);
+        QCoro::Task<void> saving = f->save();
+        awaitTask(std::move(saving));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(EmployeeFormsTest, AddRefusesBadFieldsAndWritesNothing)
+{
+    const int people = count("users");
+    AddEmployeeScreen *f = openAdd();
+    saveAndWait(f);
+    EXPECT_TRUE(snack(AppSnackBarType::danger, "Please fill all required fields (name, ID, phone...)"));
+    EXPECT_EQ(message(f->nameEmployeeController), "Employee name is required");
+    EXPECT_EQ(message(f->emailEmployeeController), "Email is required !");
+    EXPECT_EQ(f->phones->firstPhone()->shownError(), QString::fromUtf8("⚠️ Number is required !"));
+    EXPECT_EQ(message(f->idNumberController), ""); // an empty ID number is accepted
+
+    struct Case {
+        const char *what;
+        std::function<void(AddEmployeeScreen *)> set;
+        std::function<QString(AddEmployeeScreen *)> shown;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"8-digit ID", [](AddEmployeeScreen *f) { f->idNumberController.input->setText("12345678"); },
+         [](AddEmployeeScreen *f) { return message(f->idNumberController); }, "ID number must be exactly 9 digits"},
+        {"balance above the limit", [](AddEmployeeScreen *f) { f->balanceController.input->setText("100000000"); },
+         [](AddEmployeeScreen *f) { return message(f->balanceController); },
+         "The amount is above the maximum allowed (99,999,999.99)"},
+        {"e-mail without a domain dot", [](AddEmployeeScreen *f) { f->emailEmployeeController.input->setText("a@b"); },
+         [](AddEmployeeScreen *f) { return message(f->emailEmployeeController); }, "Enter a valid Email"},
+        {"six-digit phone", [](AddEmployeeScreen *f) { f->phones->firstPhone()->field()->setText("123456"); },
+         [](AddEmployeeScreen *f) { return f->phones->firstPhone()->shownError(); }, QString::fromUtf8("❌ Invalid number")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(f, "Nour Hamdan", "nour@example.com", "0599123456");
+        c.set(f);
+        saveAndWait(f);
+        EXPECT_EQ(c.shown(f), c.expected);
+        f->clear();
+    }
+    EXPECT_EQ(count("employees"), 0);
+    EXPECT_EQ(count("users"), people);
+}
+
+TEST_F(EmployeeFormsTest, AddCreatesTheNewPersonWithTheirOpeningCredit)
+{
+    AddEmployeeScreen *f = openAdd();
+    fill(f, "Nour Hamdan", "nour@example.com", "0599123456");
+    f->phones->secondPhone()->field()->setText("12");
+    f->salaryController.input->setText("abc");
+    f->balanceController.input->setText("250");
+    f->maxBalanceController.input->setText(" 400 ");
+    saveAndWait(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<AddEmployeeScreen *>(); }));
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee linked successfully"));
+    const syncdb::Rows staffRows = rows("SELECT e.id, e.salary_amount, e.max_balance_limit, e.phone_num_2, u.name, u.id_number "
+                                     "FROM employees e JOIN users u ON u.id = e.user_id");
+    ASSERT_EQ(staffRows.size(), 1);
+    EXPECT_EQ(staffRows.first().value("salary_amount").toDouble(), 0); // "abc" is 0
+    EXPECT_EQ(staffRows.first().value("max_balance_limit").toDouble(), 400);
+    EXPECT_EQ(staffRows.first().value("phone_num_2").toString(), "12"); // the second phone's message does not stop the save
+    EXPECT_TRUE(staffRows.first().value("id_number").isNull());
+    const syncdb::Rows credits = rows("SELECT amount, description FROM employee_transactions WHERE employee_id = ?",
+                                        {staffRows.first().value("id")});
+    ASSERT_EQ(credits.size(), 1);
+    EXPECT_EQ(credits.first().value("amount").toDouble(), 250);
+    EXPECT_EQ(credits.first().value("description").toString(), "Opening credit");
+}
+
+TEST_F(EmployeeFormsTest, AddAttachesKnownPeopleAndRefusesOnesAlreadyEmployed)
+{
+    // A typed e-mail that a local account holds attaches that account.
+    person("u-rania", "Rania Haddad", "rania@example.com", 401234567);
+    const int people = count("users");
+    AddEmployeeScreen *f = openAdd();
+    fill(f, "Someone Else", "rania@example.com", "0599123456");
+    saveAndWait(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<AddEmployeeScreen *>(); }));
+    EXPECT_EQ(count("users"), people);
+    EXPECT_EQ(value("SELECT user_id FROM employees").toString(), "u-rania");
+    EXPECT_EQ(value("SELECT name FROM users WHERE id = 'u-rania'").toString(), "Rania Haddad");
+
+    // The same person again: the dialog stays, with the refusal.
+    f = openAdd();
+    User rania;
+    rania.id = QStringLiteral("u-rania");
+    rania.name = QStringLiteral("Rania Haddad");
+    rania.email = QStringLiteral("rania@example.com");
+    rania.idNumber = QStringLiteral("401234567");
+    rania.address = QStringLiteral("Nablus");
+    f->_onUserSelected(rania);
+    EXPECT_TRUE(f->nameEmployeeController.input->isReadOnly());
+    EXPECT_TRUE(f->emailEmployeeController.input->isReadOnly());
+    EXPECT_FALSE(f->findChild<ImagePickerField *>("employee_photo")->isVisibleTo(f));
+    EXPECT_EQ(f->addressEmployeeController.input->text(), "Nablus");
+    f->phones->firstPhone()->field()->setText("0599123456");
+    saveAndWait(f);
+    EXPECT_TRUE(snack(AppSnackBarType::danger, "The employee already exists for this organization"));
+    EXPECT_NE(window.findChild<AddEmployeeScreen *>(), nullptr);
+    EXPECT_EQ(count("employees"), 1);
+
+    // A selected person's fields are checked too; Clear empties everything.
+    rania.idNumber = QStringLiteral("4012");
+    f->_onUserSelected(rania);
+    f->salaryController.input->setText("900");
+    f->userSearchController->setText("ran");
+    saveAndWait(f);
+    EXPECT_EQ(message(f->idNumberController), "ID number must be exactly 9 digits");
+    QTest::mouseClick(f->findChild<QPushButton *>("add_employee_clear"), Qt::LeftButton);
+    EXPECT_FALSE(f->selectedUser());
+    for (const CustomerForm::Field *field : {&f->nameEmployeeController, &f->idNumberController, &f->salaryController})
+        EXPECT_TRUE(field->input->text().isEmpty());
+    EXPECT_TRUE(f->userSearchController->text().isEmpty());
+    EXPECT_FALSE(f->nameEmployeeController.input->isReadOnly());
+}
+
+class EditEmployeeTest : public EmployeeFormsTest {
+protected:
+    EmployeeWithUser row(const QString &key)
+    {
+        awaitTask(controller().loadEmployees());
+        for (const EmployeeWithUser &e : controller().employees)
+            if (e.employee.id == QStringLiteral("e-") + key)
+                return e;
+        ADD_FAILURE() << "no employee " << key.toStdString();
+        return {};
+    }
+    EditEmployeeScreen *openEdit(const EmployeeWithUser &e)
+    {
+        startDetached(EditEmployeeScreen::open(&window, e), &window);
+        EditEmployeeScreen *form = nullptr;
+        EXPECT_TRUE(eventually([&] { return (form = window.findChild<EditEmployeeScreen *>()) != nullptr && form->isVisible(); }));
+        return form;
+    }
+    void update(EditEmployeeScreen *f, std::optional<bool> confirm = std::nullopt)
+    {
+        QCoro::Task<void> saving = f->_updateEmployee();
+        if (confirm)
+            answerDialog(*confirm);
+        awaitTask(std::move(saving));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(EditEmployeeTest, AnotherPersonsRowChangesOnlyTheEmployeeFigures)
+{
+    person("u-a", "Adam Saleh", "not-an-email", 123);
+    employee("e-a", "u-a", kOrg, "0599100101");
+    exec("UPDATE employees SET salary_amount = 1500 WHERE id = 'e-a'");
+    exec("UPDATE users SET dob = '1990-05-01' WHERE id = 'u-a'");
+    EditEmployeeScreen *f = openEdit(row("a"));
+    EXPECT_FALSE(f->_canEditUserFields());
+    EXPECT_NE(f->findChild<QLabel *>("edit_employee_owner_note"), nullptr);
+    EXPECT_EQ(f->salaryController.input->text(), "1500.0");
+    EXPECT_EQ(f->dobController.input->text(), "1990-05-01 00:00:00.000");
+    for (const CustomerForm::Field *field : {&f->nameController, &f->emailController, &f->idNumberController, &f->dobController,
+                                              &f->addressController})
+        EXPECT_TRUE(field->input->isReadOnly());
+    QTest::keyClicks(f->nameController.input, "Renamed");
+    EXPECT_EQ(f->nameController.input->text(), "Adam Saleh");
+    f->salaryController.input->clear();
+    f->maxBalanceController.input->setText("abc");
+    update(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<EditEmployeeScreen *>(); }));
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee updated successfully"));
+    EXPECT_TRUE(value("SELECT salary_amount FROM employees WHERE id = 'e-a'").isNull());
+    EXPECT_TRUE(value("SELECT max_balance_limit FROM employees WHERE id = 'e-a'").isNull());
+    EXPECT_EQ(value("SELECT name FROM users WHERE id = 'u-a'").toString(), "Adam Saleh");
+}
+
+TEST_F(EditEmployeeTest, ChecksStopTheSaveInOrder)
+{
+    exec("UPDATE users SET email = 'salma@example.com' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100101");
+    EditEmployeeScreen *f = openEdit(row("me"));
+    ASSERT_TRUE(f->_canEditUserFields());
+    struct Case {
+        const char *name, *email, *idNumber, *phone;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"", "bad", "1", "1", "Employee name is required"},
+        {"Salma", " ", "1", "1", "Email is required !"},
+        {"Salma", "salma@example", "1", "1", "Enter a valid Email"},
+        {"Salma", "salma@example.com", "12345678", "1", "ID number must be exactly 9 digits"},
+        {"Salma", "salma@example.com", "", "", QString::fromUtf8("⚠️ Number is required !")},
+        {"Salma", "salma@example.com", "", "123456", QString::fromUtf8("❌ Invalid number")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        f->nameController.input->setText(c.name);
+        f->emailController.input->setText(c.email);
+        f->idNumberController.input->setText(c.idNumber);
+        f->phone1Controller.input->setText(c.phone);
+        EXPECT_EQ(f->_checkError(), c.message);
+    }
+}
+
+TEST_F(EditEmployeeTest, SuspendingAsksAndReactivatingDoesNot)
+{
+    staff("a", "Adam Saleh");
+    exec("UPDATE employees SET phone_num_1 = '0599100101' WHERE id = 'e-a'");
+    EditEmployeeScreen *f = openEdit(row("a"));
+    QTest::mouseClick(f->statusSwitch, Qt::LeftButton);
+    EXPECT_FALSE(f->_isEmployeeActive);
+    // Cancelling the question writes nothing.
+    QCoro::Task<void> first = f->_updateEmployee();
+    QLabel *note = nullptr;
+    ASSERT_TRUE(eventually([&] { return (note = window.findChild<QLabel *>("confirm_warning_text")) != nullptr; }));
+    EXPECT_EQ(note->text(), "Saving will deactivate this employee account.");
+    answerDialog(false);
+    awaitTask(std::move(first));
+    EXPECT_TRUE(value("SELECT suspended_at FROM employees WHERE id = 'e-a'").isNull());
+    update(f, true);
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee deactivated successfully"));
+    EXPECT_FALSE(value("SELECT suspended_at FROM employees WHERE id = 'e-a'").isNull());
+    EXPECT_EQ(value("SELECT is_active FROM employees WHERE id = 'e-a'").toInt(), 0);
+
+    f = openEdit(row("a"));
+    EXPECT_FALSE(f->statusSwitch->isChecked());
+    QTest::mouseClick(f->statusSwitch, Qt::LeftButton);
+    update(f);
+    EXPECT_FALSE(dialog());
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee activated successfully"));
+    EXPECT_EQ(value("SELECT is_active FROM employees WHERE id = 'e-a'").toInt(), 1);
+}
+
+TEST_F(EditEmployeeTest, RenamingOnesOwnAccountWhileSuspendingShowsBothWarnings)
+{
+    exec("UPDATE users SET email = 'salma@example.com' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100101");
+    EditEmployeeScreen *f = openEdit(row("me"));
+    f->nameController.input->setText(" Salma Odeh ");
+    QTest::mouseClick(f->statusSwitch, Qt::LeftButton);
+    QCoro::Task<void> saving = f->_updateEmployee();
+    QLabel *note = nullptr;
+    ASSERT_TRUE(eventually([&] { return (note = window.findChild<QLabel *>("confirm_warning_text")) != nullptr; }));
+    EXPECT_EQ(note->text(), "Saving will deactivate this employee account.\n"
+                            "Renaming will change this user login name in every pharmacy linked to them.");
+    EXPECT_EQ(window.findChild<QLabel *>("confirm_detail_value_0")->text(), "Salma");
+    EXPECT_EQ(window.findChild<QLabel *>("confirm_detail_value_1")->text(), "Salma Odeh");
+    answerDialog(true);
+    awaitTask(std::move(saving));
+    EXPECT_EQ(value("SELECT name FROM users WHERE id = ?", {kUser}).toString(), " Salma Odeh ");
+    EXPECT_EQ(value("SELECT is_active FROM employees WHERE id = 'e-me'").toInt(), 0);
+}
+
+TEST_F(EmployeeFormsTest, SaveButtonRunsTheSave)
+{
+    AddEmployeeScreen *f = openAdd();
+    QWidget *save = f->findChild<QWidget *>("form_primary");
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return snack(AppSnackBarType::danger, "Please fill all required fields (name, ID, phone...)"); }));
+}
