@@ -59,12 +59,7 @@ protected:
     }
     static syncdb::Rows events(const QStringList &ids)
     {
-        QVariantList params{kOrg};
-        for (const QString &id : ids)
-            params << id;
-        params << kOrg;
-        for (const QString &id : ids)
-            params << id;
+        const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, ids);
         return awaitTask(PowerSyncManager::db().getAll(SupplierSellThroughQueries::buildEvents(int(ids.size())), params));
     }
     static QStringList eventTexts(const syncdb::Rows &rows)

@@ -129,6 +129,18 @@ QString SupplierSellThroughQueries::buildEvents(int count)
              ids, sec(QStringLiteral("i.created_at")), sec(QStringLiteral("c.last_at")));
 }
 
+QVariantList SupplierSellThroughQueries::eventParams(const QString &organizationId, const QStringList &ids)
+{
+    QVariantList params;
+    params.reserve(2 * ids.size() + 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        params << organizationId;
+        for (const QString &id : ids)
+            params << id;
+    }
+    return params;
+}
+
 QString SupplierSellThroughQueries::buildNames(int count)
 {
     return QStringLiteral("SELECT op.id AS op_id, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code "
@@ -222,14 +234,7 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
     context.supplierId = supplier;
     QHash<QString, SellThroughProductName> names;
     for (const QStringList &batch : _batches(ids)) {
-        QVariantList eventParams;
-        eventParams.reserve(2 * batch.size() + 2);
-        eventParams << *organizationId;
-        for (const QString &id : batch)
-            eventParams << id;
-        eventParams << *organizationId;
-        for (const QString &id : batch)
-            eventParams << id;
+        const QVariantList eventParams = SupplierSellThroughQueries::eventParams(*organizationId, batch);
         const QString eventsSql = SupplierSellThroughQueries::buildEvents(int(batch.size()));
         const syncdb::Rows events = co_await db.getAll(eventsSql, eventParams);
         context.rows.append(events);

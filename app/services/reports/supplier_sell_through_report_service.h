@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -33,6 +34,8 @@ public:
     // The stock events of `count` products, ordered by product, time, kind and movement. Parameters:
     // the pharmacy, the ids, the pharmacy, the ids.
     static QString buildEvents(int count);
+    // The parameters of buildEvents for the pharmacy and a batch of ids.
+    static QVariantList eventParams(const QString &organizationId, const QStringList &ids);
     // `op_id`, `product_name`, `bar_code` of `count` products. Parameters: the ids.
     static QString buildNames(int count);
 };
