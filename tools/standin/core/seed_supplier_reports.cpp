@@ -1,5 +1,6 @@
-// The demo pharmacy's supplier sell-through story: the first demo supplier delivers three products,
-// which sell afterwards (one sale booked under the cashier's user id rather than its employee id);
+// The demo pharmacy's supplier sell-through story: the shelf of three products runs empty, the first
+// demo supplier delivers them, and they sell afterwards (one sale booked under the cashier's user id
+// rather than its employee id);
 // one product goes partly back to the supplier, one purchase is cancelled with its stock and ledger
 // reversal, and a stocktaking finds a surplus on one product and a loss on another.
 #include "server_state.h"
@@ -8,6 +9,7 @@
 #include "crypto.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,14 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
   CatalogueShape shape;
   shape.products = products;
   shape.organizationId = org;
+  shape.scanningDemo = true; // as the seed's catalogue section
   std::vector<int> carried;
   for (int i = 210; i < products && carried.size() < 4; ++i)
     if (catalogueCarries(shape, i))
       carried.push_back(i);
   if (carried.size() < 4)
     return;
+  std::vector<std::pair<int, double>> sellOut; // product, boxes on the shelf before the delivery
 
   auto movement = [&](const std::string &key, int index, const char *type, double quantity, double cost,
                       const std::string &time, const std::string &description, const std::string &stocktaking = {}) {
@@ -125,6 +129,20 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
     tables["supplier_transactions"].push_back(t);
   };
 
+  // The opening stock of the three products is sold out before the delivery arrives, so that the
+  // first-in first-out sales after it come from the supplier's goods.
+  std::map<std::string, double> opening;
+  generateOpeningStock(shape, storage, storage, [&opening](const std::string &, Json m) {
+    const double q = std::stod(m.value("quantity", std::string("0")));
+    opening[m.value("organization_product_id", std::string())] += m.value("type", std::string()) == "in" ? q : -q;
+  });
+  for (int k = 0; k < 3; ++k) {
+    const int index = carried[static_cast<size_t>(k)];
+    const double left = opening[catalogueOrganizationProductId(org, index)];
+    if (left > 0)
+      sellOut.push_back({index, left});
+  }
+
   // The delivery: each movement written in the same second as its request line.
   const std::vector<Delivered> delivered{{carried[0], 20, 3.5}, {carried[1], 12, 6}, {carried[2], 10, 4.25}};
   const std::string deliveredAt = at(2, 10, 0);
@@ -141,7 +159,14 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
     double price;
     bool byUserId;
   };
-  const Sale sales[] = {{5, 0, 6, 5.5, false}, {7, 1, 4, 9, false}, {9, 0, 3, 5.5, true}, {12, 2, 2, 6.5, false}, {15, 1, 5, 9, false}};
+  std::vector<Sale> sales;
+  for (const auto &[index, quantity] : sellOut)
+    for (int k = 0; k < 3; ++k)
+      if (carried[static_cast<size_t>(k)] == index)
+        sales.push_back({1, k, quantity, 5, false});
+  for (const Sale &s : {Sale{5, 0, 6, 5.5, false}, Sale{7, 1, 4, 9, false}, Sale{9, 0, 3, 5.5, true}, Sale{12, 2, 2, 6.5, false},
+                        Sale{15, 1, 5, 9, false}})
+    sales.push_back(s);
   int n = 0;
   for (const Sale &s : sales) {
     const std::string key = std::to_string(n++);
