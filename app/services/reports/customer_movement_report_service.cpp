@@ -43,13 +43,14 @@ void logRawRows(const char *what, const QString &customerId, const std::optional
                 const std::optional<QDateTime> &end, const syncdb::Rows &rows)
 {
     const QString name = QLatin1String(what);
-    qInfo().noquote() << kTag + QStringLiteral("raw %1 query customerId=%2 from=%3 to=%4 rows=%5")
-                                    .arg(name, customerId, boundText(start), boundText(end))
-                                    .arg(rows.size());
+    qInfo().noquote() << kTag + QStringLiteral("raw ") + name + QStringLiteral(" query customerId=") + customerId +
+                             QStringLiteral(" from=") + boundText(start) + QStringLiteral(" to=") + boundText(end) +
+                             QStringLiteral(" rows=") + QString::number(rows.size());
     if (rows.isEmpty())
-        qInfo().noquote() << kTag + QStringLiteral("raw %1 query returned no rows for customerId=%2").arg(name, customerId);
+        qInfo().noquote() << kTag + QStringLiteral("raw ") + name + QStringLiteral(" query returned no rows for customerId=") +
+                                 customerId;
     else
-        qInfo().noquote() << kTag + QStringLiteral("first raw %1 row: ").arg(name) + rowText(rows.first());
+        qInfo().noquote() << kTag + QStringLiteral("first raw ") + name + QStringLiteral(" row: ") + rowText(rows.first());
 }
 
 QString number(double value)
@@ -204,13 +205,13 @@ QCoro::Task<CustomerMovementReportData> _CustomerMovementReportService::getCusto
     data.chartPoints = failure.take(chart);
     failure.raise();
 
-    qInfo().noquote() << kTag + QStringLiteral("customerId=%1 orders=%2 chartPoints=%3 operations=%4 payments=%5 purchases=%6 balance=%7")
-                                    .arg(customerId)
-                                    .arg(data.orders.size())
-                                    .arg(data.chartPoints.size())
-                                    .arg(data.summary.operationsCount)
-                                    .arg(number(data.summary.totalPayments), number(data.summary.totalPurchases),
-                                         number(data.summary.currentBalance));
+    qInfo().noquote() << kTag + QStringLiteral("customerId=") + customerId + QStringLiteral(" orders=") +
+                             QString::number(data.orders.size()) + QStringLiteral(" chartPoints=") +
+                             QString::number(data.chartPoints.size()) + QStringLiteral(" operations=") +
+                             QString::number(data.summary.operationsCount) + QStringLiteral(" payments=") +
+                             number(data.summary.totalPayments) + QStringLiteral(" purchases=") +
+                             number(data.summary.totalPurchases) + QStringLiteral(" balance=") +
+                             number(data.summary.currentBalance);
     if (data.orders.isEmpty()) {
         qInfo().noquote() << kTag + QStringLiteral("mapped orders are empty for customerId=") + customerId;
     } else {
