@@ -203,16 +203,29 @@ void BM_PartyReports(benchmark::State &state)
         timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(rows.size()), sellRuns, [&](int) {
             benchmark::DoNotOptimize(FifoSellThrough::replayRows(rows, std::nullopt, "s0", std::nullopt).size());
         });
-        timeFigure("sell-through events (raw SQL)", sellSize, sellRuns, [&](int) {
+        timeFigure("sell-through events (raw SQL: movements with their orders)", sellSize, sellRuns, [&](int) {
             const QVariantList params{kOrg};
             benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
-                "SELECT organization_product_id, type, CAST(quantity AS REAL), created_at FROM organization_product_transactions "
-                "WHERE organization_id = ? AND deleted_at IS NULL ORDER BY organization_product_id, created_at", params)).size());
+                "SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), m.created_at, o.type "
+                "FROM organization_product_transactions m LEFT JOIN orders o ON o.id = substr(m.description, -36) "
+                "AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+                "WHERE m.organization_id = ? AND m.deleted_at IS NULL ORDER BY m.organization_product_id, m.created_at", params)).size());
         });
         double stall = 0;
         for (int k = 0; k < sellRuns; ++k)
             stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));
         reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
+        // The stall apart: the first batch's event statement, and the background replay of every row.
+        const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
+        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() / 2 - 1));
+        reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
+                                 longestStallMs([&]() -> QCoro::Task<void> { co_await PowerSyncManager::db().getAll(firstSql, firstBatch); }),
+                                 std::nullopt, 50.0, {}});
+        reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
+                                 longestStallMs([&]() -> QCoro::Task<void> {
+                                     co_await FifoSellThrough::replayRowsInBackground(rows, std::nullopt, QStringLiteral("s0"), std::nullopt);
+                                 }),
+                                 std::nullopt, 50.0, {}});
         double employeeStall = longestStallMs([] { return ReportsService::getGeneralEmployeeReports(); });
         reportFigure(BenchFigure{"employee report longest UI stall", employeeSize, employeeStall, std::nullopt, 50.0, {}});
     }

@@ -18,18 +18,19 @@ const QString kSales =
 const QString kReturns =
     QStringLiteral("COALESCE(SUM(CASE WHEN LOWER(o.type) = 'return' THEN COALESCE(o.total, 0) ELSE 0 END), 0)");
 
-// The signed balance of one ledger's rows per recording employee key; amounts are stored as text.
+// The signed balance of one ledger's rows per recording employee key: the amounts and discounts are
+// summed per key and stored type first, so that each row's type is read once; the signs, over the
+// sums `a` and `d`, then apply to the types case-blind. Amounts are stored as text.
 QString ledgerByKey(const QString &table, const QString &debitSign, const QString &creditSign)
 {
     return QStringLiteral(
-               "SELECT employee_id AS k, SUM(CASE LOWER(COALESCE(transaction_type, '')) "
-               "WHEN 'debit' THEN %2 WHEN 'credit' THEN %3 ELSE 0 END) AS v FROM %1 "
-               "WHERE deleted_at IS NULL AND organization_id = ? AND employee_id IS NOT NULL GROUP BY employee_id")
+               "SELECT k, SUM(CASE LOWER(COALESCE(t, '')) WHEN 'debit' THEN %2 WHEN 'credit' THEN %3 ELSE 0 END) AS v FROM ("
+               "SELECT employee_id AS k, transaction_type AS t, SUM(CAST(COALESCE(amount, 0) AS REAL)) AS a, "
+               "SUM(CAST(COALESCE(discount, 0) AS REAL)) AS d FROM %1 "
+               "WHERE deleted_at IS NULL AND organization_id = ? AND employee_id IS NOT NULL GROUP BY employee_id, transaction_type) "
+               "GROUP BY k")
         .arg(table, debitSign, creditSign);
 }
-
-const QString kAmount = QStringLiteral("CAST(COALESCE(amount, 0) AS REAL)");
-const QString kDiscount = QStringLiteral("CAST(COALESCE(discount, 0) AS REAL)");
 
 } // namespace
 
@@ -51,11 +52,8 @@ EmployeeOrdersDateFilter _GeneralEmployeeReportService::_buildOrdersDateFilter(c
 
 QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
 {
-    const QString plus = kAmount + QStringLiteral(" + ") + kDiscount;
-    const QString customerLedger =
-        ledgerByKey(QStringLiteral("customer_transactions"), kAmount + QStringLiteral(" - ") + kDiscount, QStringLiteral("-(") + plus + ')');
-    const QString supplierLedger =
-        ledgerByKey(QStringLiteral("supplier_transactions"), QStringLiteral("-(") + plus + ')', plus);
+    const QString customerLedger = ledgerByKey(QStringLiteral("customer_transactions"), QStringLiteral("a - d"), QStringLiteral("-(a + d)"));
+    const QString supplierLedger = ledgerByKey(QStringLiteral("supplier_transactions"), QStringLiteral("-(a + d)"), QStringLiteral("a + d"));
     return QStringLiteral(
                "WITH emp AS (SELECT id, user_id FROM employees WHERE deleted_at IS NULL AND organization_id = ?), "
                "ord_by_key AS (SELECT o.employee_id AS k, COUNT(*) AS n, %1 AS p, %2 AS r FROM orders o "

@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/local_iso.h"
+#include "core/utils/row_values.h"
 #include "services/reports/report_rows.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -17,15 +18,11 @@ QString toText(_SupplierPurchaseBucketType type)
                                                         : QStringLiteral("_SupplierPurchaseBucketType.daily");
 }
 
+// Per stored type, so that each row's type is read once; the service folds the types case-blind.
 const QString SupplierPurchaseReportQueries::summary = QStringLiteral(
-    "SELECT COALESCE(SUM(CASE WHEN LOWER(transaction_type) = 'credit' THEN 1 ELSE 0 END), 0) AS number_of_invoices, "
-    "COALESCE(SUM(CASE WHEN LOWER(transaction_type) = 'credit' THEN CAST(COALESCE(amount, 0) AS REAL) ELSE 0 END), 0) "
-    "AS total_purchase_value, "
-    "COALESCE(SUM(CASE WHEN LOWER(transaction_type) = 'credit' THEN CAST(COALESCE(discount, 0) AS REAL) ELSE 0 END), 0) "
-    "AS invoice_discounts, "
-    "COALESCE(SUM(CASE WHEN LOWER(transaction_type) = 'debit' THEN CAST(COALESCE(discount, 0) AS REAL) ELSE 0 END), 0) "
-    "AS payment_discounts "
-    "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ?");
+    "SELECT transaction_type, COUNT(*) AS entries, COALESCE(SUM(CAST(COALESCE(amount, 0) AS REAL)), 0) AS amount, "
+    "COALESCE(SUM(CAST(COALESCE(discount, 0) AS REAL)), 0) AS discount "
+    "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ? GROUP BY transaction_type");
 
 const QString SupplierPurchaseReportQueries::searchOptions = QStringLiteral(
     "SELECT s.id AS supplier_id, COALESCE(u.name, '') AS supplier_name FROM suppliers s "
@@ -223,5 +220,27 @@ QCoro::Task<SupplierPurchaseSummaryModel> _SupplierPurchaseReportService::getSup
         co_return SupplierPurchaseSummaryModel::zero;
     const QVariantList params{*organizationId};
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(SupplierPurchaseReportQueries::summary, params);
-    co_return rows.isEmpty() ? SupplierPurchaseSummaryModel::zero : SupplierPurchaseSummaryModel::fromMap(rows.first());
+    co_return SupplierPurchaseSummaryModel::fromMap(_summaryRow(rows));
+}
+
+QVariantMap _SupplierPurchaseReportService::_summaryRow(const syncdb::Rows &byType)
+{
+    qint64 invoices = 0;
+    double value = 0;
+    double invoiceDiscounts = 0;
+    double paymentDiscounts = 0;
+    for (const syncdb::Row &row : byType) {
+        const QString type = RowValues::toText(row.value(QStringLiteral("transaction_type"))).toLower();
+        if (type == QLatin1String("credit")) {
+            invoices += RowValues::toInt(row.value(QStringLiteral("entries")));
+            value += RowValues::toDouble(row.value(QStringLiteral("amount")));
+            invoiceDiscounts += RowValues::toDouble(row.value(QStringLiteral("discount")));
+        } else if (type == QLatin1String("debit")) {
+            paymentDiscounts += RowValues::toDouble(row.value(QStringLiteral("discount")));
+        }
+    }
+    return {{QStringLiteral("number_of_invoices"), invoices},
+            {QStringLiteral("total_purchase_value"), value},
+            {QStringLiteral("invoice_discounts"), invoiceDiscounts},
+            {QStringLiteral("payment_discounts"), paymentDiscounts}};
 }

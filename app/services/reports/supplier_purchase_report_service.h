@@ -46,6 +46,7 @@ public:
     static SupplierPurchaseStatement buildRows(const QString &organizationId, const std::optional<QDateTime> &from,
                                                const std::optional<QString> &supplierId,
                                                const std::optional<QDateTime> &to);
+    // The live entries of the pharmacy per stored type: `transaction_type`, `entries`, `amount`, `discount`.
     static const QString summary;
     static const QString searchOptions;
 };
@@ -74,6 +75,9 @@ public:
                                                                                 QString extraCondition);
     // "yyyy-MM" for monthly buckets, "yyyy-MM-dd" for daily ones.
     static QString _bucketKey(const QDate &day, _SupplierPurchaseBucketType type);
+    // The summary row ("number_of_invoices", "total_purchase_value", "invoice_discounts",
+    // "payment_discounts") of the per-type totals, types compared case-blind.
+    static QVariantMap _summaryRow(const syncdb::Rows &byType);
     // The axis label of a bucket, in English whatever the language.
     static QString _formatSupplierPurchaseChartLabel(const QDate &day, SupplierPurchaseChartPeriod period);
 };
