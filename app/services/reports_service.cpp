@@ -2,6 +2,10 @@
 
 #include "services/reports/dashboard_reports_service.h"
 #include "services/reports/sales_reports_service.h"
+#include "services/reports/customer_movement_report_service.h"
+#include "services/reports/general_employee_report_service.h"
+#include "services/reports/supplier_purchase_report_service.h"
+#include "services/reports/supplier_sell_through_report_service.h"
 
 QCoro::Task<int> ReportsService::getSuppliersCount()
 {
@@ -47,4 +51,55 @@ QCoro::Task<SalesReturnReportDataModel> ReportsService::getSalesReturnReport(Dat
 QCoro::Task<SalesDiscountReportDataModel> ReportsService::getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods)
 {
     return _SalesReportsService::getSalesDiscountReport(from, to, std::move(paymentMethods));
+}
+
+// Supplier purchases, customer movement, employees and supplier sell-through.
+
+QCoro::Task<QList<SupplierPurchaseChartPointModel>> ReportsService::getSupplierPurchaseChartPoints(SupplierPurchaseChartPeriod period)
+{
+    return _SupplierPurchaseReportService::getSupplierPurchaseChartPoints(period);
+}
+
+QCoro::Task<QList<SupplierPurchaseListItemModel>> ReportsService::getSupplierPurchaseRows(std::optional<QDateTime> from,
+                                                                                         std::optional<QString> supplierId,
+                                                                                         std::optional<QDateTime> to)
+{
+    return _SupplierPurchaseReportService::getSupplierPurchaseRows(from, std::move(supplierId), to);
+}
+
+QCoro::Task<QList<SupplierPurchaseSearchModel>> ReportsService::getSupplierPurchaseSearchOptions()
+{
+    return _SupplierPurchaseReportService::getSupplierPurchaseSearchOptions();
+}
+
+QCoro::Task<SupplierPurchaseSummaryModel> ReportsService::getSupplierPurchaseSummary()
+{
+    return _SupplierPurchaseReportService::getSupplierPurchaseSummary();
+}
+
+QCoro::Task<QList<CustomerMovementSearchModel>> ReportsService::searchCustomersForMovementReport(QString term)
+{
+    return _CustomerMovementReportService::searchCustomersForMovementReport(std::move(term));
+}
+
+QCoro::Task<CustomerMovementReportData> ReportsService::getCustomerMovementReport(QString customerId, std::optional<QDateTime> start,
+                                                                                  std::optional<QDateTime> end)
+{
+    return _CustomerMovementReportService::getCustomerMovementReport(std::move(customerId), start, end);
+}
+
+QCoro::Task<QList<GeneralEmployeeReportModel>> ReportsService::getGeneralEmployeeReports(Dates from, Dates to)
+{
+    return _GeneralEmployeeReportService::getGeneralEmployeeReports(from, to);
+}
+
+QCoro::Task<QList<EmployeeMonthlyPoint>> ReportsService::getEmployeeMonthlyTrend(QString employeeId, Dates from, Dates to,
+                                                                                 QString userId)
+{
+    return _GeneralEmployeeReportService::getEmployeeMonthlyTrend(std::move(employeeId), from, to, std::move(userId));
+}
+
+QCoro::Task<SupplierSellThroughData> ReportsService::getSupplierSellThrough(Dates from, QString supplierId, Dates to)
+{
+    return _SupplierSellThroughReportService::getReport(from, std::move(supplierId), to);
 }

@@ -3,9 +3,14 @@
 #include "models/reports/sales_discount_report_data_model.h"
 #include "models/reports/sales_movement_report_data_model.h"
 #include "models/reports/sales_return_report_data_model.h"
+#include "models/reports/customer_movement_report_model.h"
+#include "models/reports/general_employee_report_model.h"
+#include "models/reports/supplier_purchase_report_model.h"
+#include "models/reports/supplier_sell_through_model.h"
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 
 #include <optional>
@@ -31,4 +36,19 @@ public:
                                                                             bool withLines = true);
     static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+
+    // Supplier purchases, customer movement, employees and supplier sell-through.
+    static QCoro::Task<QList<SupplierPurchaseChartPointModel>> getSupplierPurchaseChartPoints(SupplierPurchaseChartPeriod period);
+    static QCoro::Task<QList<SupplierPurchaseListItemModel>> getSupplierPurchaseRows(std::optional<QDateTime> from = std::nullopt,
+                                                                                     std::optional<QString> supplierId = std::nullopt,
+                                                                                     std::optional<QDateTime> to = std::nullopt);
+    static QCoro::Task<QList<SupplierPurchaseSearchModel>> getSupplierPurchaseSearchOptions();
+    static QCoro::Task<SupplierPurchaseSummaryModel> getSupplierPurchaseSummary();
+    static QCoro::Task<QList<CustomerMovementSearchModel>> searchCustomersForMovementReport(QString term);
+    static QCoro::Task<CustomerMovementReportData> getCustomerMovementReport(QString customerId,
+                                                                            std::optional<QDateTime> start = std::nullopt,
+                                                                            std::optional<QDateTime> end = std::nullopt);
+    static QCoro::Task<QList<GeneralEmployeeReportModel>> getGeneralEmployeeReports(Dates from = std::nullopt, Dates to = std::nullopt);
+    static QCoro::Task<QList<EmployeeMonthlyPoint>> getEmployeeMonthlyTrend(QString employeeId, Dates from, Dates to, QString userId);
+    static QCoro::Task<SupplierSellThroughData> getSupplierSellThrough(Dates from, QString supplierId, Dates to);
 };

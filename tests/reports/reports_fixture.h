@@ -56,6 +56,14 @@ protected:
         }
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')), values);
     }
+    // A row of the pharmacy (unless the columns name one), with the extra columns over the given ones.
+    static void insertRow(const QString &table, QVariantMap columns, const QVariantMap &extra = {})
+    {
+        columns.insert(extra);
+        if (!columns.contains(QStringLiteral("organization_id")))
+            columns.insert(QStringLiteral("organization_id"), kOrg);
+        insert(table, columns);
+    }
     // An order of the pharmacy: type "purchase" (a sale) or "return"; more columns in extra.
     static void order(const QString &id, const QString &type, double total, const QString &createdAt,
                       QVariantMap extra = {})

@@ -371,6 +371,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   addDemoMoney(tables, org, manager);
   addDemoCustomers(tables, org, manager, employee);
   addDemoEmployees(tables, org, manager);
+  addDemoSupplierReports(tables, org, products, employee, storage);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();

@@ -144,6 +144,11 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
 // The demo pharmacy's and the demo chain's staff with permissions, opening credits and a week of
 // shifts (seed_employees.cpp); after the seed's own users and employees.
 void addDemoEmployees(Json &tables, const std::string &org, const std::string &manager);
+// The demo pharmacy's supplier sell-through story over the first demo supplier: deliveries, sales (one
+// under the cashier's user id), a return to the supplier, a cancelled purchase and a stocktaking
+// (seed_supplier_reports.cpp); after the catalogue and the seed's own employees.
+void addDemoSupplierReports(Json &tables, const std::string &org, int products, const std::string &cashierUser,
+                            const std::string &storage);
 // The demo pharmacy's cheques, supplier bank transfers and two refunds with their party and ledger
 // rows (seed_payments.cpp), added when the seed's history is applied.
 void addDemoPayments(Json &tables, const std::string &org, const std::string &managerUser);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One employee of the general employee report: personal details, the invoices of the period and the
+// balance of every ledger movement the employee recorded.
+struct GeneralEmployeeReportModel {
+    QString employeeId;
+    QString userId;
+    QString employeeName;
+    QString idNumber;
+    QString email;
+    QString address;
+    QString employeeType;
+    QString phone1;
+    QString phone2;
+    std::optional<QDateTime> birthDate;
+    std::optional<QDateTime> lastTransactionAt;
+    std::optional<QDateTime> lastPaymentAt;
+    double lastPaymentAmount = 0;
+    double salaryAmount = 0;
+    double maxBalanceLimit = 0;
+    double totalBalance = 0;
+    bool isActive = false; // only an `is_active` reading exactly 1
+    qint64 totalInvoices = 0;
+    double totalPurchases = 0; // sales value of the period
+    double totalReturns = 0;
+    double totalSales = 0;     // net: sales less returns
+
+    // The trimmed name, or the id when the name is blank.
+    QString displayName() const;
+    // The first character of the display name in upper case; "E" when there is none.
+    QString avatarLetter() const;
+
+    static GeneralEmployeeReportModel fromMap(const QVariantMap &row);
+    bool operator==(const GeneralEmployeeReportModel &) const = default;
+};
+
+// One month of an employee's net sales ("yyyy-MM").
+struct EmployeeMonthlyPoint {
+    QString yearMonth;
+    double netSales = 0;
+
+    bool operator==(const EmployeeMonthlyPoint &) const = default;
+};

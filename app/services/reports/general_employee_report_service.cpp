@@ -1,0 +1,123 @@
+#include "services/reports/general_employee_report_service.h"
+
+#include "core/session/session_context.h"
+#include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/reports/report_rows.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QStringList>
+
+namespace {
+
+// Sales value (a missing type counts as a sale) and returns of an order under the alias "o".
+const QString kSales =
+    QStringLiteral("COALESCE(SUM(CASE WHEN LOWER(COALESCE(o.type, 'purchase')) = 'purchase' THEN COALESCE(o.total, 0) ELSE 0 END), 0)");
+const QString kReturns =
+    QStringLiteral("COALESCE(SUM(CASE WHEN LOWER(o.type) = 'return' THEN COALESCE(o.total, 0) ELSE 0 END), 0)");
+
+// The signed balance of one ledger's rows per recording employee key: the amounts and discounts are
+// summed per key and stored type first, so that each row's type is read once; the signs, over the
+// sums `a` and `d`, then apply to the types case-blind. Amounts are stored as text.
+QString ledgerByKey(const QString &table, const QString &debitSign, const QString &creditSign)
+{
+    return QStringLiteral(
+               "SELECT k, SUM(CASE LOWER(COALESCE(t, '')) WHEN 'debit' THEN %2 WHEN 'credit' THEN %3 ELSE 0 END) AS v FROM ("
+               "SELECT employee_id AS k, transaction_type AS t, SUM(CAST(COALESCE(amount, 0) AS REAL)) AS a, "
+               "SUM(CAST(COALESCE(discount, 0) AS REAL)) AS d FROM %1 "
+               "WHERE deleted_at IS NULL AND organization_id = ? AND employee_id IS NOT NULL GROUP BY employee_id, transaction_type) "
+               "GROUP BY k")
+        .arg(table, debitSign, creditSign);
+}
+
+} // namespace
+
+EmployeeOrdersDateFilter _GeneralEmployeeReportService::_buildOrdersDateFilter(const Day &from, const Day &to)
+{
+    EmployeeOrdersDateFilter filter;
+    QStringList conditions;
+    if (from) {
+        conditions << QStringLiteral("AND o.created_at >= ?");
+        filter.values << from->toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (to) {
+        conditions << QStringLiteral("AND o.created_at < ?");
+        filter.values << to->addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    filter.sql = conditions.join(QLatin1Char('\n'));
+    return filter;
+}
+
+QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
+{
+    const QString customerLedger = ledgerByKey(QStringLiteral("customer_transactions"), QStringLiteral("a - d"), QStringLiteral("-(a + d)"));
+    const QString supplierLedger = ledgerByKey(QStringLiteral("supplier_transactions"), QStringLiteral("-(a + d)"), QStringLiteral("a + d"));
+    return QStringLiteral(
+               "WITH emp AS (SELECT id, user_id FROM employees WHERE deleted_at IS NULL AND organization_id = ?), "
+               "ord_by_key AS (SELECT o.employee_id AS k, COUNT(*) AS n, %1 AS p, %2 AS r FROM orders o "
+               "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND o.employee_id IS NOT NULL%3\n%4\n"
+               "GROUP BY o.employee_id), "
+               "cust_by_key AS (%5), supp_by_key AS (%6), "
+               "ord AS (SELECT emp.id AS eid, SUM(x.n) AS n, SUM(x.p) AS p, SUM(x.r) AS r FROM emp "
+               "JOIN ord_by_key x ON x.k IN (emp.id, emp.user_id) GROUP BY emp.id), "
+               "cust AS (SELECT emp.id AS eid, SUM(x.v) AS v FROM emp JOIN cust_by_key x ON x.k IN (emp.id, emp.user_id) "
+               "GROUP BY emp.id), "
+               "supp AS (SELECT emp.id AS eid, SUM(x.v) AS v FROM emp JOIN supp_by_key x ON x.k IN (emp.id, emp.user_id) "
+               "GROUP BY emp.id) "
+               "SELECT CAST(e.id AS TEXT) AS employee_id, COALESCE(e.user_id, '') AS user_id, COALESCE(u.name, '') AS employee_name, "
+               "COALESCE(CAST(u.id_number AS TEXT), '') AS id_number, COALESCE(u.email, '') AS email, "
+               "COALESCE(u.address, '') AS address, COALESCE(e.type, '') AS employee_type, "
+               "COALESCE(e.phone_num_1, '') AS phone_1, COALESCE(e.phone_num_2, '') AS phone_2, "
+               "COALESCE(u.dob, '') AS birth_date, COALESCE(e.last_transaction_at, '') AS last_transaction_at, "
+               "COALESCE(e.last_payment_at, '') AS last_payment_at, COALESCE(e.last_payment_amount, 0) AS last_payment_amount, "
+               "COALESCE(e.salary_amount, 0) AS salary_amount, COALESCE(e.max_balance_limit, 0) AS max_balance_limit, "
+               "COALESCE(cust.v, 0) + COALESCE(supp.v, 0) AS total_balance, COALESCE(e.is_active, 0) AS is_active, "
+               "COALESCE(ord.n, 0) AS total_invoices, COALESCE(ord.p, 0) AS total_purchases, COALESCE(ord.r, 0) AS total_returns, "
+               "COALESCE(ord.p, 0) - COALESCE(ord.r, 0) AS total_sales "
+               "FROM emp JOIN employees e ON e.id = emp.id "
+               "LEFT JOIN users u ON u.id = e.user_id AND u.deleted_at IS NULL "
+               "LEFT JOIN ord ON ord.eid = e.id LEFT JOIN cust ON cust.eid = e.id LEFT JOIN supp ON supp.eid = e.id "
+               "ORDER BY employee_name ASC, employee_id ASC")
+        .arg(kSales, kReturns, ReportRowGuards::realOrders(QStringLiteral("o")), dateFilter, customerLedger, supplierLedger);
+}
+
+QString GeneralEmployeeReportQueries::buildEmployeeMonthlyTrend(const QString &dateFilter)
+{
+    return QStringLiteral("SELECT strftime('%Y-%m', substr(o.created_at, 1, 10)) AS ym, %1 - %2 AS net_sales FROM orders o "
+                          "WHERE o.deleted_at IS NULL AND o.created_at IS NOT NULL AND o.employee_id IN (?, ?) "
+                          "AND o.organization_id = ?%3\n%4\nGROUP BY ym ORDER BY ym ASC")
+        .arg(kSales, kReturns, ReportRowGuards::realOrders(QStringLiteral("o")), dateFilter);
+}
+
+QCoro::Task<QList<GeneralEmployeeReportModel>> _GeneralEmployeeReportService::getGeneralEmployeeReports(Day from, Day to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<GeneralEmployeeReportModel>();
+    const EmployeeOrdersDateFilter filter = _buildOrdersDateFilter(from, to);
+    QVariantList params{*organizationId, *organizationId};
+    params << filter.values << *organizationId << *organizationId;
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params);
+    co_return mapped<GeneralEmployeeReportModel>(rows);
+}
+
+QCoro::Task<QList<EmployeeMonthlyPoint>> _GeneralEmployeeReportService::getEmployeeMonthlyTrend(QString employeeId, Day from, Day to,
+                                                                                               QString userId)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<EmployeeMonthlyPoint>();
+    const EmployeeOrdersDateFilter filter = _buildOrdersDateFilter(from, to);
+    QVariantList params{employeeId, userId.isEmpty() ? employeeId : userId, *organizationId};
+    params << filter.values;
+    const syncdb::Rows rows =
+        co_await PowerSyncManager::db().getAll(GeneralEmployeeReportQueries::buildEmployeeMonthlyTrend(filter.sql), params);
+    QList<EmployeeMonthlyPoint> points;
+    points.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        points << EmployeeMonthlyPoint{RowValues::toText(row.value(QStringLiteral("ym"))),
+                                       RowValues::toDouble(row.value(QStringLiteral("net_sales")))};
+    co_return points;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "models/reports/general_employee_report_model.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The period condition of the employee statements on orders under the alias "o", with its values.
+struct EmployeeOrdersDateFilter {
+    QString sql; // empty without dates
+    QVariantList values;
+};
+
+// The statements of the general employee report. An employee's orders and ledger rows are those whose
+// `employee_id` holds the employee's id or its user id; every table is read for the one pharmacy.
+class GeneralEmployeeReportQueries {
+public:
+    GeneralEmployeeReportQueries() = delete;
+
+    // Parameters: the pharmacy twice, the filter's values, the pharmacy twice more.
+    static QString buildReports(const QString &dateFilter);
+    // Parameters: the two employee keys, the pharmacy, the filter's values.
+    static QString buildEmployeeMonthlyTrend(const QString &dateFilter);
+};
+
+// The general employee report of the selected pharmacy; without one, no rows and no statement.
+class _GeneralEmployeeReportService {
+public:
+    _GeneralEmployeeReportService() = delete;
+    using Day = std::optional<QDate>;
+
+    // Every live employee by name, then id; the end day counts whole.
+    static QCoro::Task<QList<GeneralEmployeeReportModel>> getGeneralEmployeeReports(Day from = std::nullopt, Day to = std::nullopt);
+    // The employee's net sales per month, oldest first; an empty user id matches the employee id only.
+    static QCoro::Task<QList<EmployeeMonthlyPoint>> getEmployeeMonthlyTrend(QString employeeId, Day from, Day to, QString userId);
+
+    static EmployeeOrdersDateFilter _buildOrdersDateFilter(const Day &from, const Day &to);
+};

@@ -1,0 +1,252 @@
+#include "services/reports/supplier_sell_through_report_service.h"
+
+#include "core/session/session_context.h"
+#include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString sec(const QString &column)
+{
+    return QStringLiteral("REPLACE(substr(COALESCE(%1, ''), 1, 19), 'T', ' ')").arg(column);
+}
+
+// A request that is not cancelled or rejected and whose parent is not cancelled (alias r).
+const QString kLiveRequest = QStringLiteral(
+    "r.deleted_at IS NULL AND LOWER(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') "
+    "AND NOT EXISTS (SELECT 1 FROM order_requests pr WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled')");
+
+QString marks(int count)
+{
+    QStringList list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("?");
+    return list.join(QLatin1Char(','));
+}
+
+} // namespace
+
+const QString SupplierSellThroughQueries::settlementLedger =
+    QStringLiteral(
+        "SELECT CAST(COALESCE(st.amount, 0) AS REAL) AS amount, CAST(COALESCE(st.discount, 0) AS REAL) AS discount, "
+        "COALESCE(st.created_at, '') AS created_at, %1 AS sec, "
+        "CASE WHEN LOWER(COALESCE(st.transaction_type, '')) = 'debit' AND (%1 IN (SELECT %2 FROM order_requests rr "
+        "WHERE rr.supplier_id = ? AND rr.deleted_at IS NULL AND LOWER(COALESCE(rr.type, '')) = 'return') "
+        "OR st.description LIKE 'مردود شراء % — إلغاء%' OR st.description LIKE 'Cancel of order request %') THEN 'purchase_return' "
+        "WHEN LOWER(COALESCE(st.transaction_type, '')) = 'debit' THEN 'payment' "
+        "WHEN LOWER(COALESCE(st.transaction_type, '')) = 'credit' AND (%1 IN (SELECT %3 FROM payments pp "
+        "WHERE pp.supplier_id = ? AND pp.deleted_at IS NULL AND pp.direction = 'return') "
+        "OR st.description LIKE 'استرداد دفعة % — إلغاء طلبية %') THEN 'payment_refund' "
+        "WHEN LOWER(COALESCE(st.transaction_type, '')) = 'credit' THEN 'purchase' ELSE 'other' END AS kind "
+        "FROM supplier_transactions st WHERE st.deleted_at IS NULL AND st.supplier_id = ? AND st.organization_id = ? "
+        "ORDER BY st.created_at ASC")
+        .arg(sec(QStringLiteral("st.created_at")), sec(QStringLiteral("rr.created_at")), sec(QStringLiteral("pp.created_at")));
+
+const QString SupplierSellThroughQueries::purchaseGapRequests =
+    QStringLiteral(
+        "SELECT CASE WHEN LOWER(COALESCE(r.type, '')) = 'return' THEN 'return' ELSE 'purchase' END AS kind, "
+        "CAST(COALESCE(r.discount, 0) AS REAL) AS discount, CAST(COALESCE(r.tax, 0) AS REAL) AS tax, "
+        "CAST(COALESCE(r.total, 0) AS REAL) AS total, COALESCE(r.created_at, '') AS created_at, %1 AS sec "
+        "FROM order_requests r WHERE r.supplier_id = ? AND r.organization_id = ? "
+        "AND LOWER(COALESCE(r.type, '')) IN ('purchase', 'return') AND %2 "
+        "UNION ALL "
+        "SELECT 'void' AS kind, 0 AS discount, 0 AS tax, 0 AS total, COALESCE(r.created_at, '') AS created_at, %1 AS sec "
+        "FROM order_requests r WHERE r.supplier_id = ? AND r.organization_id = ? AND r.deleted_at IS NULL "
+        "AND LOWER(COALESCE(r.type, '')) = 'purchase' AND NOT (%2)")
+        .arg(sec(QStringLiteral("r.created_at")), kLiveRequest);
+
+const QString SupplierSellThroughQueries::productsForSupplier =
+    QStringLiteral("SELECT DISTINCT i.organization_product_id AS op_id FROM order_request_items i "
+                   "JOIN order_requests r ON r.id = i.order_request_id AND r.deleted_at IS NULL "
+                   "WHERE i.deleted_at IS NULL AND COALESCE(i.organization_product_id, '') != '' "
+                   "AND r.supplier_id = ? AND r.organization_id = ? AND LOWER(COALESCE(r.type, '')) = 'purchase' AND ") +
+    kLiveRequest;
+
+QString SupplierSellThroughQueries::buildEvents(int count)
+{
+    const QString ids = marks(count);
+    // The pharmacy is parameter 1 throughout; the real-order lookup re-reads it.
+    return QStringLiteral(
+               "WITH mv AS (SELECT opt.id AS id, opt.organization_product_id AS op_id, opt.type AS type, "
+               "COALESCE(opt.transfer_id, '') AS transfer_id, COALESCE(opt.stocktaking_id, '') AS stocktaking_id, "
+               "COALESCE(opt.description, '') AS description, COALESCE(opt.batch_id, '') AS batch_id, "
+               "CAST(COALESCE(opt.quantity, 0) AS REAL) AS qty, CAST(COALESCE(opt.cost_price, 0) AS REAL) AS cost, "
+               "opt.created_at AS created_at, %1 AS at, "
+               "(SELECT LOWER(COALESCE(o.type, '')) FROM orders o WHERE o.id = substr(opt.description, -36) "
+               "AND o.deleted_at IS NULL AND o.organization_id = ?1%2) AS order_type "
+               "FROM organization_product_transactions opt WHERE opt.deleted_at IS NULL AND opt.organization_id = ?1 "
+               "AND opt.organization_product_id IN (%3)), "
+               "pair AS (SELECT op_id, sec, dir, MIN(tag) AS source, COUNT(DISTINCT tag) AS n FROM ("
+               "SELECT i.organization_product_id AS op_id, %4 AS sec, "
+               "CASE WHEN LOWER(COALESCE(r.type, '')) = 'return' THEN 'out' ELSE 'in' END AS dir, "
+               "CASE WHEN LOWER(COALESCE(r.status, '')) IN ('cancelled', 'rejected') THEN 'void:' || r.id "
+               "ELSE COALESCE(r.supplier_id, '') END AS tag "
+               "FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
+               "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND r.organization_id = ? "
+               "AND i.organization_product_id IN (%3) "
+               "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
+               "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "
+               "GROUP BY op_id, sec, dir), "
+               "counted AS (SELECT op_id, stocktaking_id, MAX(created_at) AS last_at, "
+               "SUM(CASE WHEN type = 'in' THEN qty WHEN type = 'out' THEN -qty ELSE 0 END) AS net_qty, "
+               "SUM(CASE WHEN type = 'in' THEN qty * cost WHEN type = 'out' THEN -qty * cost ELSE 0 END) AS net_value "
+               "FROM mv WHERE stocktaking_id != '' GROUP BY op_id, stocktaking_id) "
+               // Intake: deliveries, and sale refunds whose description ends with a real return order.
+               "SELECT m.op_id AS op_id, m.at AS at, CASE WHEN m.order_type = 'return' THEN 1 ELSE 0 END AS sort_kind, "
+               "CASE WHEN m.order_type = 'return' THEN 'sale_return' ELSE 'acquisition' END AS kind, m.qty AS qty, "
+               "CASE WHEN m.order_type = 'return' THEN NULL WHEN m.cost > 0 THEN m.cost ELSE NULL END AS unit_cost, "
+               "CASE WHEN m.order_type = 'return' THEN '' WHEN p.n = 1 THEN p.source ELSE '' END AS source, "
+               "m.id AS opt_id, m.batch_id AS batch_id "
+               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = 'in' "
+               "WHERE m.type = 'in' AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
+               "UNION ALL "
+               // Departures: cancelled purchases, sales, returns to a supplier, anything else.
+               "SELECT m.op_id, m.at, 1, "
+               "CASE WHEN m.description LIKE 'Cancel of order request %' THEN 'supplier_return' "
+               "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN 'sale' "
+               "WHEN p.n = 1 THEN 'supplier_return' ELSE 'other_issue' END, m.qty, NULL, "
+               "CASE WHEN m.description LIKE 'Cancel of order request %' THEN 'void:' || substr(m.description, 25, 36) "
+               "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN '' "
+               "WHEN p.n = 1 THEN p.source ELSE '' END, m.id, m.batch_id "
+               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = 'out' "
+               "WHERE m.type = 'out' AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
+               "UNION ALL "
+               // Stocktakings, netted per count: a surplus comes in, a loss goes out.
+               "SELECT c.op_id, %5, CASE WHEN c.net_qty > 0 THEN 0 ELSE 1 END, "
+               "CASE WHEN c.net_qty > 0 THEN 'acquisition' ELSE 'other_issue' END, ABS(c.net_qty), "
+               "CASE WHEN c.net_qty > 0 AND c.net_value > 0 THEN c.net_value / c.net_qty ELSE NULL END, '', "
+               "c.stocktaking_id, '' FROM counted c WHERE ABS(c.net_qty) > 0.000001 "
+               "ORDER BY op_id, at, sort_kind, opt_id")
+        .arg(sec(QStringLiteral("opt.created_at")), ReportRowGuards::realOrders(QStringLiteral("o")),
+             ids, sec(QStringLiteral("i.created_at")), sec(QStringLiteral("c.last_at")));
+}
+
+QVariantList SupplierSellThroughQueries::eventParams(const QString &organizationId, const QStringList &ids)
+{
+    QVariantList params;
+    params.reserve(2 * ids.size() + 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        params << organizationId;
+        for (const QString &id : ids)
+            params << id;
+    }
+    return params;
+}
+
+QString SupplierSellThroughQueries::buildNames(int count)
+{
+    return QStringLiteral("SELECT op.id AS op_id, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code "
+                          "FROM organization_products op LEFT JOIN products p ON p.id = op.product_id WHERE op.id IN (%1)")
+        .arg(marks(count));
+}
+
+QString _SupplierSellThroughReportService::_day(const QDate &day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+QList<QStringList> _SupplierSellThroughReportService::_batches(const QStringList &ids)
+{
+    QList<QStringList> batches;
+    for (qsizetype i = 0; i < ids.size(); i += SupplierSellThroughQueries::kIdsPerStatement)
+        batches << ids.mid(i, SupplierSellThroughQueries::kIdsPerStatement);
+    return batches;
+}
+
+QHash<QString, SellThroughLine> _SupplierSellThroughReportService::_walk(const SupplierSellThroughContext &context)
+{
+    return FifoSellThrough::replayRows(context.rows, context.fromDay, context.supplierId, context.toDay);
+}
+
+SupplierSellThroughData _SupplierSellThroughReportService::fold(const QHash<QString, SellThroughLine> &lines,
+                                                                const QHash<QString, SellThroughProductName> &names)
+{
+    // Products in id order, so that equal rows keep one order from run to run.
+    QStringList ids = lines.keys();
+    std::sort(ids.begin(), ids.end());
+    QList<SupplierSellThroughRowModel> rows;
+    rows.reserve(ids.size());
+    for (const QString &id : ids) {
+        const SellThroughLine &line = lines[id];
+        const SellThroughProductName name = names.value(id);
+        SupplierSellThroughRowModel row;
+        row.itemName = name.name;
+        row.barcode = name.barCode;
+        row.bought = line.receivedQty;
+        row.sold = line.soldQty;
+        row.returnedToSupplier = line.returnedToSupplierQty;
+        row.otherOut = line.otherOutQty;
+        const double remaining = row.bought - row.sold - row.returnedToSupplier - row.otherOut;
+        row.remaining = remaining > FifoSellThrough::kEpsilon ? remaining : 0.0;
+        row.boughtValue = line.receivedCost;
+        row.soldValue = line.soldCost;
+        rows << row;
+    }
+    SupplierSellThroughData data;
+    data.rows = SupplierSellThroughSorts::apply(SupplierSellThroughSort::soldShareLow, rows);
+    data.summary = SupplierSellThroughSummaryModel::fromRows(data.rows);
+    return data;
+}
+
+QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getReport(std::optional<QDate> from, QString supplierId,
+                                                                                  std::optional<QDate> to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    const QString supplier = supplierId.trimmed();
+    if (!organizationId || supplier.isEmpty())
+        co_return SupplierSellThroughData::empty;
+    syncdb::Database &db = PowerSyncManager::db();
+    const QVariantList ledgerParams{supplier, supplier, supplier, *organizationId};
+    const syncdb::Rows ledgerRows = co_await db.getAll(SupplierSellThroughQueries::settlementLedger, ledgerParams);
+    const QVariantList requestParams{supplier, *organizationId, supplier, *organizationId};
+    const syncdb::Rows requestRows = co_await db.getAll(SupplierSellThroughQueries::purchaseGapRequests, requestParams);
+    const QVariantList productParams{supplier, *organizationId};
+    const syncdb::Rows productRows = co_await db.getAll(SupplierSellThroughQueries::productsForSupplier, productParams);
+
+    const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
+    const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
+    QStringList ids;
+    QSet<QString> seen;
+    for (const syncdb::Row &row : productRows) {
+        const QString id = RowValues::toText(row.value(QStringLiteral("op_id")));
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    if (ids.isEmpty())
+        co_return SupplierSellThroughData::empty.settled(ledgerRows, fromTime, requestRows, toTime);
+
+    SupplierSellThroughContext context;
+    context.fromDay = from ? std::optional<QString>(_day(*from)) : std::nullopt;
+    context.toDay = to ? std::optional<QString>(_day(*to)) : std::nullopt;
+    context.supplierId = supplier;
+    QHash<QString, SellThroughProductName> names;
+    for (const QStringList &batch : _batches(ids)) {
+        const QVariantList eventParams = SupplierSellThroughQueries::eventParams(*organizationId, batch);
+        const QString eventsSql = SupplierSellThroughQueries::buildEvents(int(batch.size()));
+        const syncdb::Rows events = co_await db.getAll(eventsSql, eventParams);
+        context.rows.append(events);
+        const QVariantList nameParams(batch.begin(), batch.end());
+        const QString namesSql = SupplierSellThroughQueries::buildNames(int(batch.size()));
+        const syncdb::Rows nameRows = co_await db.getAll(namesSql, nameParams);
+        for (const syncdb::Row &row : nameRows)
+            names.insert(RowValues::toText(row.value(QStringLiteral("op_id"))),
+                         {RowValues::toText(row.value(QStringLiteral("bar_code"))),
+                          RowValues::toText(row.value(QStringLiteral("product_name")))});
+    }
+    const QHash<QString, SellThroughLine> lines = co_await FifoSellThrough::replayRowsInBackground(
+        std::move(context.rows), context.fromDay, context.supplierId, context.toDay);
+    co_return fold(lines, names).settled(ledgerRows, fromTime, requestRows, toTime);
+}

@@ -1,0 +1,251 @@
+// The supplier purchase, customer movement, employee and supplier sell-through report data on a large
+// pharmacy: 2,000 suppliers with 100,000 supplier ledger rows, 100,000 orders over two years, 5,000
+// customers (one with 2,000 orders), 50 employees (a tenth of their orders under the user id), 20,000
+// customer ledger rows; and a supplier of 450 products whose 200,000 movements are replayed. Each
+// figure stands beside a hand-written query of the same answer on the same file; the sell-through
+// times its statements and its replay apart, and the longest UI stall of its load.
+#include "bindings/registry.h"
+#include "core/session/session_context.h"
+#include "core/utils/fifo_sell_through.h"
+#include "services/reports/supplier_sell_through_report_service.h"
+#include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "bench_database.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <syncdb/connection.h>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+// Ids of 36 characters: the movements' descriptions end with their order's id.
+const QString kOrderId = QStringLiteral("printf('00000000-0000-0000-0000-%012d', i)");
+
+int suppliers() { return benchSize(2000, 50); }
+int supplierRows() { return benchSize(100000, 2000); }
+int orders() { return benchSize(100000, 3000); }
+int customers() { return benchSize(5000, 100); }
+int bigCustomerOrders() { return benchSize(2000, 100); }
+int sellThroughProducts() { return benchSize(450, 30); }
+int sellThroughMovements() { return benchSize(200000, 3000); }
+constexpr int kEmployees = 50;
+
+QString series(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+}
+
+void seed()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        const QString at = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds')");
+        c.exec(series(suppliers()) + "INSERT INTO users (id, name) SELECT 'us' || i, 'Supplier ' || i FROM n");
+        c.exec(series(suppliers()) + "INSERT INTO suppliers (id, organization_id, user_id) SELECT 's' || i, ?, 'us' || i FROM n", {kOrg});
+        // Two purchases to one payment; amounts as text, as the ledger stores them.
+        c.exec(series(supplierRows()) +
+                   "INSERT INTO supplier_transactions (id, organization_id, supplier_id, employee_id, transaction_type, amount, "
+                   "discount, created_at) SELECT 'st' || i, ?, 's' || (i % ?), 'e' || (i % 50), "
+                   "CASE WHEN i % 3 = 2 THEN 'debit' ELSE 'credit' END, CAST(50 + i % 400 AS TEXT), CAST(i % 5 AS TEXT), " +
+                   at + " FROM n",
+               {kOrg, suppliers()});
+        c.exec(series(customers()) +
+               "INSERT INTO users (id, name, id_number) SELECT 'uc' || i, 'Customer ' || i, 4000000 + i FROM n");
+        c.exec(series(customers()) + "INSERT INTO customers (id, organization_id, user_id, nickname) SELECT 'c' || i, ?, 'uc' || i, "
+                                     "'Nick ' || i FROM n",
+               {kOrg});
+        c.exec(series(kEmployees) + "INSERT INTO users (id, name) SELECT 'ue' || i, 'Employee ' || i FROM n");
+        c.exec(series(kEmployees) + "INSERT INTO employees (id, organization_id, user_id, is_active) SELECT 'e' || i, ?, 'ue' || i, 1 "
+                                    "FROM n",
+               {kOrg});
+        // Customer c0 holds one order in fifty; a twentieth are returns, one in 500 cancelled.
+        c.exec(series(orders()) +
+                   "INSERT INTO orders (id, organization_id, customer_id, employee_id, sub_total, discount, total, type, status, "
+                   "created_at) SELECT " + kOrderId + ", ?, CASE WHEN i % ? = 0 THEN 'c0' ELSE 'c' || (i % ?) END, "
+                   "CASE WHEN i % 10 = 3 THEN 'ue' || (i % 50) ELSE 'e' || (i % 50) END, 30 + i % 90, i % 4, 30 + i % 90 - i % 4, "
+                   "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
+                   "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, " + at + " FROM n",
+               {kOrg, orders() / bigCustomerOrders(), customers()});
+        c.exec(series(orders()) + "INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, "
+                                  "total, created_at) SELECT 'li' || i, " + kOrderId + ", ?, 'op' || (i % 500), 1 + i % 3, 10, " + at +
+                   " FROM n",
+               {kOrg});
+        c.exec(series(20000) + "INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, transaction_type, "
+                               "amount, discount, created_at) SELECT 'ct' || i, ?, CASE WHEN i % 10 = 0 THEN 'c0' ELSE 'c' || (i % ?) END, "
+                               "'e' || (i % 50), CASE WHEN i % 2 = 0 THEN 'debit' ELSE 'credit' END, CAST(20 + i % 50 AS TEXT), '1', " +
+                   at + " FROM n",
+               {kOrg, customers()});
+        c.exec(series(2000) + "INSERT INTO expenses (id, organization_id, total, created_at) SELECT 'x' || i, ?, 10 + i % 40, " + at +
+                   " FROM n",
+               {kOrg});
+        c.exec(series(1000) + "INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, '629' || i FROM n");
+        c.exec(series(1000) + "INSERT INTO organization_products (id, organization_id, product_id) SELECT 'op' || i, ?, 'p' || i FROM n",
+               {kOrg});
+        // The sell-through supplier s0: one purchase request per product, and every product's movements:
+        // a delivery in ten, the rest sales of the orders above.
+        const int products = sellThroughProducts();
+        c.exec(series(products) + "INSERT INTO order_requests (id, organization_id, supplier_id, type, status, created_at) "
+                                  "SELECT 'rq' || i, ?, 's0', 'purchase', 'completed', " + at + " FROM n",
+               {kOrg});
+        c.exec(series(products) + "INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
+                                  "quantity, created_at) SELECT 'ri' || i, ?, 'rq' || i, 'op' || i, 100, " + at + " FROM n",
+               {kOrg});
+        c.exec(series(sellThroughMovements()) +
+                   "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
+                   "cost_price, description, created_at) SELECT 'mv' || i, ?, 'op' || (i % ?), "
+                   "CASE WHEN i % 10 = 0 THEN 'in' ELSE 'out' END, CASE WHEN i % 10 = 0 THEN '12' ELSE '1' END, '2.5', "
+                   "CASE WHEN i % 10 = 0 THEN 'Purchase invoice' ELSE 'Sale ' || printf('00000000-0000-0000-0000-%012d', i % ?) END, "
+                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 97) || ' seconds') FROM n",
+               {kOrg, products, orders()});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+// The report against its hand-written query, alternately.
+void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void(int)> &ours,
+          const QString &rawSql, const std::function<QVariantList(int)> &rawParams)
+{
+    const QString raw = measure + QStringLiteral(" (raw SQL)");
+    timeFigure(raw, size, runs, [&](int k) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(rawSql, rawParams(k))).size()); });
+    timeFigure(measure, size, runs, ours, targetMs, raw);
+}
+
+const QString kRawSupplierRows = QStringLiteral(
+    "SELECT s.id, u.name, p.n, p.v, p.d, COALESCE(p.v, 0) + COALESCE(p.d, 0) - COALESCE(q.paid, 0) FROM suppliers s "
+    "LEFT JOIN users u ON u.id = s.user_id "
+    "LEFT JOIN (SELECT supplier_id, COUNT(*) n, SUM(CAST(amount AS REAL)) v, SUM(CAST(discount AS REAL)) d FROM supplier_transactions "
+    "WHERE organization_id = ?1 AND deleted_at IS NULL AND transaction_type = 'credit' GROUP BY supplier_id) p ON p.supplier_id = s.id "
+    "LEFT JOIN (SELECT supplier_id, SUM(CAST(amount AS REAL) + CAST(discount AS REAL)) paid FROM supplier_transactions "
+    "WHERE organization_id = ?1 AND deleted_at IS NULL AND transaction_type = 'debit' GROUP BY supplier_id) q ON q.supplier_id = s.id "
+    "WHERE s.organization_id = ?1 AND s.deleted_at IS NULL ORDER BY u.name");
+
+void BM_PartyReports(benchmark::State &state)
+{
+    const int runs = benchRuns(15);
+    for (auto _ : state) {
+        const QString supplierSize = QStringLiteral("%1 suppliers, %2 ledger rows").arg(suppliers()).arg(supplierRows());
+        const QVariantList org{kOrg};
+        pair("supplier purchase rows", supplierSize, runs, 200, [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseRows()).size()); },
+             kRawSupplierRows, [&](int) { return org; });
+        for (const auto period : {SupplierPurchaseChartPeriod::daily, SupplierPurchaseChartPeriod::weekly,
+                                  SupplierPurchaseChartPeriod::monthly, SupplierPurchaseChartPeriod::yearly})
+            timeFigure("supplier purchase chart " + toText(period).section('.', 1), supplierSize, runs,
+                       [period](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseChartPoints(period)).size()); }, 100);
+        pair("supplier purchase summary", supplierSize, runs, 100,
+             [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseSummary()).numberOfInvoices); },
+             "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END) "
+             "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL",
+             [&](int) { return org; });
+
+        const QString customerSize = QStringLiteral("%1 customers, %2 orders").arg(customers()).arg(orders());
+        const QStringList terms{"customer 12", "4000042", "nick 7", "c1", "zzz", "customer"};
+        pair("customer search", customerSize, runs * 2, 50,
+             [&](int k) { benchmark::DoNotOptimize(wait(ReportsService::searchCustomersForMovementReport(terms[k % terms.size()])).size()); },
+             "SELECT c.id, u.name FROM customers c LEFT JOIN users u ON u.id = c.user_id WHERE c.organization_id = ? AND "
+             "c.deleted_at IS NULL AND (LOWER(u.name) LIKE ? OR LOWER(c.nickname) LIKE ?) LIMIT 50",
+             [&](int k) {
+                 const QString p = "%" + terms[k % terms.size()] + "%";
+                 return QVariantList{kOrg, p, p};
+             });
+        QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the report's console lines
+        pair("customer movement report", QStringLiteral("a customer with %1 orders").arg(bigCustomerOrders()), runs, 200,
+             [](int) { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
+             "SELECT o.id, o.total, (SELECT GROUP_CONCAT(p.name) FROM order_items i JOIN organization_products op ON op.id = "
+             "i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id) FROM orders o "
+             "WHERE o.customer_id = 'c0' AND o.organization_id = ? AND o.deleted_at IS NULL ORDER BY o.created_at DESC",
+             [&](int) { return org; });
+
+        const QString employeeSize = QStringLiteral("%1 employees, %2 orders").arg(kEmployees).arg(orders());
+        pair("employee report", employeeSize, runs, 500,
+             [](int) { benchmark::DoNotOptimize(wait(ReportsService::getGeneralEmployeeReports()).size()); },
+             "SELECT e.id, COUNT(o.id), SUM(o.total) FROM employees e LEFT JOIN orders o ON o.employee_id IN (e.id, e.user_id) "
+             "AND o.organization_id = ?1 AND o.deleted_at IS NULL WHERE e.organization_id = ?1 GROUP BY e.id",
+             [&](int) { return org; });
+        pair("employee monthly trend", employeeSize, runs, 100,
+             [](int k) {
+                 const QString e = QStringLiteral("e%1").arg(k % kEmployees);
+                 benchmark::DoNotOptimize(wait(ReportsService::getEmployeeMonthlyTrend(e, std::nullopt, std::nullopt, "u" + e)).size());
+             },
+             "SELECT substr(created_at, 1, 7) ym, SUM(total) FROM orders WHERE employee_id IN (?, ?) AND organization_id = ? "
+             "AND deleted_at IS NULL GROUP BY ym",
+             [&](int k) {
+                 const QString e = QStringLiteral("e%1").arg(k % kEmployees);
+                 return QVariantList{e, "u" + e, kOrg};
+             });
+
+        const QString sellSize =
+            QStringLiteral("a supplier of %1 products, %2 movements").arg(sellThroughProducts()).arg(sellThroughMovements());
+        const int sellRuns = benchRuns(5);
+        timeFigure("sell-through report", sellSize, sellRuns,
+                   [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt)).rows.size()); },
+                   2000);
+        // Its parts: the event statements, then the replay of their rows.
+        QStringList ids;
+        for (int i = 0; i < sellThroughProducts(); ++i)
+            ids << QStringLiteral("op%1").arg(i);
+        QList<QVariantMap> rows;
+        timeFigure("sell-through event statements", sellSize, sellRuns, [&](int) {
+            rows.clear();
+            for (const QStringList &batch : _SupplierSellThroughReportService::_batches(ids)) {
+                const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, batch);
+                rows.append(wait(PowerSyncManager::db().getAll(SupplierSellThroughQueries::buildEvents(int(batch.size())), params)));
+            }
+        });
+        timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(rows.size()), sellRuns, [&](int) {
+            benchmark::DoNotOptimize(FifoSellThrough::replayRows(rows, std::nullopt, "s0", std::nullopt).size());
+        });
+        timeFigure("sell-through events (raw SQL: movements with their orders)", sellSize, sellRuns, [&](int) {
+            const QVariantList params{kOrg};
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
+                "SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), m.created_at, o.type "
+                "FROM organization_product_transactions m LEFT JOIN orders o ON o.id = substr(m.description, -36) "
+                "AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+                "WHERE m.organization_id = ? AND m.deleted_at IS NULL ORDER BY m.organization_product_id, m.created_at", params)).size());
+        });
+        double stall = 0;
+        for (int k = 0; k < sellRuns; ++k)
+            stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));
+        reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
+        // The stall apart: the first batch's event statement, and the background replay of every row.
+        const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
+        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() / 2 - 1));
+        reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
+                                 longestStallMs([&]() -> QCoro::Task<void> { co_await PowerSyncManager::db().getAll(firstSql, firstBatch); }),
+                                 std::nullopt, 50.0, {}});
+        reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
+                                 longestStallMs([&]() -> QCoro::Task<void> {
+                                     co_await FifoSellThrough::replayRowsInBackground(rows, std::nullopt, QStringLiteral("s0"), std::nullopt);
+                                 }),
+                                 std::nullopt, 50.0, {}});
+        double employeeStall = longestStallMs([] { return ReportsService::getGeneralEmployeeReports(); });
+        reportFigure(BenchFigure{"employee report longest UI stall", employeeSize, employeeStall, std::nullopt, 50.0, {}});
+    }
+}
+BENCHMARK(BM_PartyReports)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    Registry registry;
+    Registry::install(&registry);
+    openBenchDatabase(home);
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    const int code = runSeededBenchmarks(argc, argv, seed);
+    Registry::install(nullptr);
+    return code;
+}

@@ -1,0 +1,290 @@
+// The supplier sell-through: its records, sorts and search, the event statement's reading of stock
+// movements, and the whole report from the ledger to the folded rows.
+
+#include "reports_fixture.h"
+
+#include "services/reports/supplier_sell_through_report_service.h"
+#include "services/reports_service.h"
+
+namespace {
+
+using Service = _SupplierSellThroughReportService;
+using Row = SupplierSellThroughRowModel;
+
+// Ids of 36 characters, as the movements' descriptions end with them.
+QString uid(int n)
+{
+    return QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+const QString kS = QStringLiteral("sup-s");
+const QString kS2 = QStringLiteral("sup-t");
+
+class SellThroughTest : public ReportsTest {
+protected:
+    static void request(const QString &id, const QString &supplierId, const QString &type, const QString &status,
+                        const QString &at, const QVariantMap &extra = {})
+    {
+        insertRow("order_requests", {{"id", id}, {"supplier_id", supplierId}, {"type", type}, {"status", status}, {"created_at", at}},
+                  extra);
+    }
+    static void requestLine(const QString &id, const QString &requestId, const QString &productId, const QString &at)
+    {
+        insertRow("order_request_items",
+                  {{"id", id}, {"order_request_id", requestId}, {"organization_product_id", productId}, {"quantity", 1}, {"created_at", at}});
+    }
+    static void movement(const QString &id, const QString &productId, const QString &type, const QString &quantity,
+                         const QString &cost, const QString &at, const QString &description, const QVariantMap &extra = {})
+    {
+        insertRow("organization_product_transactions",
+                  {{"id", id}, {"organization_product_id", productId}, {"type", type}, {"quantity", quantity}, {"cost_price", cost},
+                   {"created_at", at}, {"description", description}},
+                  extra);
+    }
+    // Supplier S delivers 10 of P at 2 (the request line written in the same second as the movement),
+    // 4 are sold, 1 goes back to S and a stocktaking finds 2 fewer.
+    static void deliveredSoldReturnedCounted()
+    {
+        product("P", "Panadol 500", 2);
+        request("req-1", kS, "purchase", "completed", "2024-03-01T09:00:00.100");
+        requestLine("ri-1", "req-1", "P", "2024-03-01T09:00:00.300");
+        movement("m-in", "P", "in", "10", "2", "2024-03-01T09:00:00.500", "Purchase invoice");
+        order(uid(1), "purchase", 40, "2024-03-02T10:00:00.000");
+        movement("m-sale", "P", "out", "4", "2", "2024-03-02T10:00:00.000", "Sale of order " + uid(1));
+        request("req-2", kS, "return", "completed", "2024-03-03T09:00:00.000");
+        requestLine("ri-2", "req-2", "P", "2024-03-03T09:00:00.000");
+        movement("m-back", "P", "out", "1", "2", "2024-03-03T09:00:00.200", "Return to supplier");
+        movement("m-count-in", "P", "in", "1", "2", "2024-03-04T09:00:00.000", "Stocktaking", {{"stocktaking_id", "stk-1"}});
+        movement("m-count-out", "P", "out", "3", "2", "2024-03-04T09:10:00.000", "Stocktaking", {{"stocktaking_id", "stk-1"}});
+    }
+    static syncdb::Rows events(const QStringList &ids)
+    {
+        const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, ids);
+        return awaitTask(PowerSyncManager::db().getAll(SupplierSellThroughQueries::buildEvents(int(ids.size())), params));
+    }
+    static QStringList eventTexts(const syncdb::Rows &rows)
+    {
+        QStringList out;
+        for (const syncdb::Row &r : rows)
+            out << QStringLiteral("%1 %2 %3 %4").arg(r.value("kind").toString(), r.value("qty").toString(),
+                                                   r.value("source").toString(), r.value("unit_cost").toString());
+        return out;
+    }
+};
+
+Row row(const QString &name, double bought, double sold, double remaining, const QString &barcode = QString())
+{
+    Row r;
+    r.itemName = name;
+    r.barcode = barcode;
+    r.bought = bought;
+    r.sold = sold;
+    r.remaining = remaining;
+    return r;
+}
+
+QStringList names(const QList<Row> &rows)
+{
+    QStringList out;
+    for (const Row &r : rows)
+        out << r.itemName + "/" + QString::number(r.remaining);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SellThroughTest, SortsBreakTiesByRemainingThenCaseBlindName)
+{
+    const QList<Row> rows{row("alpha", 10, 5, 1), row("Alpha", 10, 5, 1), row("beta", 4, 2, 2), row("zero", 0, 0, 0),
+                          row("gamma", 10, 9, 1)};
+    struct Case {
+        SupplierSellThroughSort sort;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // Two rows at 0.5: the larger remaining first, then "Alpha" before "alpha"; nothing bought is a share of 0.
+        {SupplierSellThroughSort::soldShareLow, {"zero/0", "beta/2", "Alpha/1", "alpha/1", "gamma/1"}},
+        {SupplierSellThroughSort::soldShareHigh, {"gamma/1", "Alpha/1", "alpha/1", "beta/2", "zero/0"}},
+        {SupplierSellThroughSort::remainingHigh, {"beta/2", "Alpha/1", "alpha/1", "gamma/1", "zero/0"}},
+        {SupplierSellThroughSort::nameAsc, {"Alpha/1", "alpha/1", "beta/2", "gamma/1", "zero/0"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names(SupplierSellThroughSorts::apply(c.sort, rows)), c.expected) << SupplierSellThroughSorts::toText(c.sort).toStdString();
+    EXPECT_EQ(names(SupplierSellThroughSorts::apply(SupplierSellThroughSort::nameAsc, {row("beta", 0, 0, 0), row("Alpha", 0, 0, 0),
+                                                                                      row("alpha", 0, 0, 0)})),
+              (QStringList{"Alpha/0", "alpha/0", "beta/0"}));
+    // Negative zero sorts before zero.
+    EXPECT_EQ(names(SupplierSellThroughSorts::apply(SupplierSellThroughSort::remainingHigh, {row("a", 0, 0, -0.0), row("b", 0, 0, 0.0)})),
+              (QStringList{"b/0", "a/0"}));
+
+    const LanguageScope turkish(AppLanguage::Turkish);
+    EXPECT_EQ(SupplierSellThroughSorts::label(SupplierSellThroughSort::nameAsc), "Ad: A'dan Z'ye");
+    const LanguageScope english(AppLanguage::English);
+    EXPECT_EQ(SupplierSellThroughSorts::label(SupplierSellThroughSort::soldShareLow), "Sold %: lowest first");
+}
+
+TEST_F(SellThroughTest, SearchTieBreakAndSummary)
+{
+    const Row r = row("Cold Relief", 10, 4, 0, "6290622001");
+    EXPECT_TRUE(matchesSellThroughSearch(r, " 622 "));
+    EXPECT_TRUE(matchesSellThroughSearch(r, "  "));
+    EXPECT_TRUE(matchesSellThroughSearch(r, "RELIEF"));
+    EXPECT_FALSE(matchesSellThroughSearch(r, "623"));
+    EXPECT_EQ(_then(0, 0, row("b", 0, 0, 0), row("a", 0, 0, 0)), 1);
+    EXPECT_EQ(_then(0, -1, row("b", 0, 0, 0), row("a", 0, 0, 0)), -1);
+    EXPECT_EQ(_then(2, -1, row("a", 0, 0, 0), row("b", 0, 0, 0)), 2);
+
+    Row a = row("a", 10, 4, 0);
+    a.boughtValue = 20;
+    a.soldValue = 8;
+    Row b = row("b", 1, 1, 0);
+    b.boughtValue = 5;
+    EXPECT_EQ(SupplierSellThroughSummaryModel::fromRows({a, b}), (SupplierSellThroughSummaryModel{25, 8, 2}));
+    EXPECT_EQ(SupplierSellThroughSummaryModel::fromRows({}), SupplierSellThroughSummaryModel::zero);
+    EXPECT_EQ(Service::_day(QDate(987, 3, 4)), "0987-03-04");
+}
+
+TEST_F(SellThroughTest, FoldComputesRemainingAndShare)
+{
+    QHash<QString, SellThroughLine> lines;
+    SellThroughLine l;
+    l.receivedQty = 10;
+    l.soldQty = 4;
+    l.returnedToSupplierQty = 1;
+    l.otherOutQty = 5;
+    l.receivedCost = 20;
+    l.soldCost = 8;
+    lines.insert("op-1", l);
+    l.receivedQty = 1.0000005;
+    l.soldQty = 1;
+    l.returnedToSupplierQty = l.otherOutQty = 0;
+    lines.insert("op-2", l);
+    const SupplierSellThroughData data = Service::fold(lines, {{"op-1", {"622", "Cold Relief"}}});
+    ASSERT_EQ(data.rows.size(), 2);
+    const Row &first = data.rows.at(0);
+    EXPECT_EQ(first.itemName, "Cold Relief");
+    EXPECT_EQ(first.barcode, "622");
+    EXPECT_EQ(first.remaining, 0.0);
+    EXPECT_DOUBLE_EQ(first.soldShare(), 0.4);
+    EXPECT_EQ(data.rows.at(1).itemName, ""); // no name known
+    EXPECT_EQ(data.rows.at(1).remaining, 0.0); // 0.0000005 left shows 0
+    EXPECT_EQ(data.summary, (SupplierSellThroughSummaryModel{40, 16, 2}));
+}
+
+TEST_F(SellThroughTest, ReportReplaysTheSuppliersDeliveredProducts)
+{
+    deliveredSoldReturnedCounted();
+    insert("supplier_transactions", {{"id", "st-1"}, {"organization_id", kOrg}, {"supplier_id", kS}, {"transaction_type", "credit"},
+                                     {"amount", "20"}, {"discount", "0"}, {"created_at", "2024-03-01T09:00:00.000"}});
+    insert("supplier_transactions", {{"id", "st-2"}, {"organization_id", kOrg}, {"supplier_id", kS}, {"transaction_type", "debit"},
+                                     {"amount", "5"}, {"discount", "0"}, {"created_at", "2024-03-05T09:00:00.000"}});
+
+    const SupplierSellThroughData data = awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, " " + kS + " ", std::nullopt));
+    ASSERT_EQ(data.rows.size(), 1);
+    const Row &r = data.rows.first();
+    EXPECT_EQ(r.itemName, "Panadol 500");
+    EXPECT_EQ(r.barcode, "bc-P");
+    EXPECT_DOUBLE_EQ(r.bought, 10);
+    EXPECT_DOUBLE_EQ(r.boughtValue, 20);
+    EXPECT_DOUBLE_EQ(r.sold, 4);
+    EXPECT_DOUBLE_EQ(r.soldValue, 8);
+    EXPECT_DOUBLE_EQ(r.returnedToSupplier, 1);
+    EXPECT_DOUBLE_EQ(r.otherOut, 2);
+    EXPECT_DOUBLE_EQ(r.remaining, 3);
+    EXPECT_EQ(data.summary, (SupplierSellThroughSummaryModel{20, 8, 1}));
+    EXPECT_MONEY(data.settlement.windowPurchases, 20);
+    EXPECT_MONEY(data.settlement.appliedPayments, 5);
+
+    // Deliveries before the period are not the period's.
+    EXPECT_TRUE(awaitTask(ReportsService::getSupplierSellThrough(QDate(2024, 3, 2), kS, std::nullopt)).rows.isEmpty());
+    // Another supplier delivered nothing of P: no rows, still its (empty) settlement.
+    EXPECT_TRUE(awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS2, std::nullopt)).rows.isEmpty());
+}
+
+TEST_F(SellThroughTest, SupplierWithLedgerButNoPurchaseLinesStillSettles)
+{
+    insert("supplier_transactions", {{"id", "st-1"}, {"organization_id", kOrg}, {"supplier_id", kS}, {"transaction_type", "credit"},
+                                     {"amount", "30"}, {"discount", "0"}, {"created_at", "2024-03-01T09:00:00.000"}});
+    const SupplierSellThroughData data = awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt));
+    EXPECT_TRUE(data.rows.isEmpty());
+    EXPECT_EQ(data.summary, SupplierSellThroughSummaryModel::zero);
+    EXPECT_MONEY(data.settlement.windowPurchases, 30);
+}
+
+TEST_F(SellThroughTest, EventsClassifyMovementsAndPairThemWithRequestLines)
+{
+    deliveredSoldReturnedCounted();
+    EXPECT_EQ(eventTexts(events({"P"})),
+              (QStringList{"acquisition 10 sup-s 2", "sale 4  ", "supplier_return 1 sup-s ", "other_issue 2  "}));
+
+    // A cancelled purchase: its intake (same second as the request line) and its cancellation carry the request.
+    product("Q", "Quinine");
+    const QString cancelled = uid(7);
+    request(cancelled, kS, "purchase", "cancelled", "2024-03-05T09:00:00.000");
+    requestLine("ri-q", cancelled, "Q", "2024-03-05T09:00:00.000");
+    movement("q-in", "Q", "in", "6", "3", "2024-03-05T09:00:00.900", "Purchase invoice");
+    movement("q-out", "Q", "out", "6", "3", "2024-03-06T09:00:00.000", "Cancel of order request " + cancelled);
+    // A sale refund whose description ends with a live return order is a sale return.
+    order(uid(8), "return", 3, "2024-03-07T09:00:00.000");
+    movement("q-refund", "Q", "in", "1", "3", "2024-03-07T09:00:00.000", "Refund of order " + uid(8));
+    // A stocktaking that found 3 more, and one whose counts cancel out.
+    movement("q-st1", "Q", "in", "3", "3", "2024-03-08T09:00:00.000", "Stocktaking", {{"stocktaking_id", "stk-a"}});
+    movement("q-st2a", "Q", "in", "2", "3", "2024-03-09T09:00:00.000", "Stocktaking", {{"stocktaking_id", "stk-b"}});
+    movement("q-st2b", "Q", "out", "2", "3", "2024-03-09T09:00:00.000", "Stocktaking", {{"stocktaking_id", "stk-b"}});
+    // A transfer is no event.
+    movement("q-tr", "Q", "out", "1", "3", "2024-03-09T10:00:00.000", "Transfer", {{"transfer_id", "tr-1"}});
+    EXPECT_EQ(eventTexts(events({"Q"})), (QStringList{"acquisition 6 void:" + cancelled + " 3", "supplier_return 6 void:" + cancelled + " ",
+                                                       "sale_return 1  ", "acquisition 3  3"}));
+
+    // Two suppliers' lines in the same second for the same product: attributed to neither.
+    product("R", "Rennie");
+    request("req-r1", kS, "purchase", "completed", "2024-03-10T09:00:00.000");
+    request("req-r2", kS2, "purchase", "completed", "2024-03-10T09:00:00.000");
+    requestLine("ri-r1", "req-r1", "R", "2024-03-10T09:00:00.000");
+    requestLine("ri-r2", "req-r2", "R", "2024-03-10T09:00:00.000");
+    movement("r-in", "R", "in", "5", "1", "2024-03-10T09:00:00.400", "Purchase invoice");
+    EXPECT_EQ(eventTexts(events({"R"})), (QStringList{"acquisition 5  1"}));
+}
+
+TEST_F(SellThroughTest, ManyProductsGoInBatchesOf400)
+{
+    QStringList ids;
+    for (int i = 0; i < 401; ++i)
+        ids << QString::number(i);
+    const QList<QStringList> batches = Service::_batches(ids);
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(batches.at(0).size(), 400);
+    EXPECT_EQ(batches.at(1), QStringList{"400"});
+    EXPECT_TRUE(Service::_batches({}).isEmpty());
+
+    request("req-1", kS, "purchase", "completed", "2024-03-01T09:00:00.000");
+    // 401 products, each with a purchase line and its delivery of 2 at 1.
+    const QString numbers = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 400) ";
+    const QString id = "printf('op-%03d', i)";
+    exec(numbers + "INSERT INTO products (id, name, bar_code) SELECT 'p-' || " + id + ", 'Item ' || " + id + ", 'bc' FROM n");
+    exec(numbers + "INSERT INTO organization_products (id, organization_id, product_id) SELECT " + id + ", 'org-1', 'p-' || " +
+         id + " FROM n");
+    exec(numbers + "INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, quantity, "
+                   "created_at) SELECT 'ri-' || " + id + ", 'org-1', 'req-1', " + id + ", 2, '2024-03-01T09:00:00.000' FROM n");
+    exec(numbers + "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
+                   "cost_price, created_at, description) SELECT 'm-' || " + id + ", 'org-1', " + id +
+         ", 'in', '2', '1', '2024-03-01T09:00:00.000', 'Purchase invoice' FROM n");
+    const SupplierSellThroughData data = awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt));
+    ASSERT_EQ(data.rows.size(), 401);
+    EXPECT_EQ(data.summary.purchasesValue, 802.0);
+    for (const Row &r : data.rows)
+        ASSERT_FALSE(r.itemName.isEmpty());
+}
+
+TEST_F(SellThroughTest, BlankSupplierOrNoPharmacyGivesTheEmptyResultWithoutAQuery)
+{
+    awaitTask(PowerSyncManager::resetForTests());
+    const SupplierSellThroughData blank = awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, "   ", std::nullopt));
+    EXPECT_TRUE(blank.rows.isEmpty());
+    EXPECT_EQ(blank.summary, SupplierSellThroughSummaryModel::zero);
+    EXPECT_EQ(blank.settlement.windowPurchases, 0.0);
+    EXPECT_FALSE(blank.purchaseGap.isShown());
+    EXPECT_ANY_THROW(awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt)));
+    SessionContext::clear();
+    EXPECT_TRUE(awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt)).rows.isEmpty());
+}
