@@ -1,6 +1,9 @@
 #include "services/reports_service.h"
 
 #include "services/reports/dashboard_reports_service.h"
+#include "services/reports/expenses_report_service.h"
+#include "services/reports/per_item_profitability_report_service.h"
+#include "services/reports/profitability_report_service.h"
 #include "services/reports/sales_reports_service.h"
 
 QCoro::Task<int> ReportsService::getSuppliersCount()
@@ -47,4 +50,25 @@ QCoro::Task<SalesReturnReportDataModel> ReportsService::getSalesReturnReport(Dat
 QCoro::Task<SalesDiscountReportDataModel> ReportsService::getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods)
 {
     return _SalesReportsService::getSalesDiscountReport(from, to, std::move(paymentMethods));
+}
+
+// Profitability and expenses.
+QCoro::Task<ProfitBreakdownData> ReportsService::getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain)
+{
+    return _ProfitabilityReportService::getProfitBundle(from, grain, to);
+}
+
+QCoro::Task<QList<ItemWithoutCostRowModel>> ReportsService::getItemsWithoutCost(Dates from, Dates to)
+{
+    return _ProfitabilityReportService::getItemsWithoutCost(from, to);
+}
+
+QCoro::Task<PerItemProfitReportData> ReportsService::getPerItemProfitabilityReport(Dates from, Dates to)
+{
+    return _PerItemProfitabilityReportService::getReport(from, to);
+}
+
+QCoro::Task<ExpenseReportDataModel> ReportsService::getExpensesReportData(Dates from, Dates to)
+{
+    return _ExpensesReportService::getExpensesReportData(from, to);
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "models/reports/expense_report_data_model.h"
+#include "models/reports/item_without_cost_row_model.h"
+#include "models/reports/per_item_profit_report_data.h"
+#include "models/reports/profit_breakdown_data.h"
+#include "models/reports/profit_grain.h"
 #include "models/reports/sales_discount_report_data_model.h"
 #include "models/reports/sales_movement_report_data_model.h"
 #include "models/reports/sales_return_report_data_model.h"
@@ -31,4 +36,11 @@ public:
                                                                             bool withLines = true);
     static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+
+    // Profitability: the profit bundle, the products sold without a cost, the per-item report; and
+    // the expenses report.
+    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain = std::nullopt);
+    static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
+    static QCoro::Task<PerItemProfitReportData> getPerItemProfitabilityReport(Dates from, Dates to);
+    static QCoro::Task<ExpenseReportDataModel> getExpensesReportData(Dates from, Dates to);
 };
