@@ -16,7 +16,7 @@ class ExpenseReportTest : public ProfitTest {
 protected:
     static ExpenseReportController &allowed(ExpenseReportController &c)
     {
-        c.gate.canView = [] { return true; };
+        c.canView = [] { return true; };
         return c;
     }
     static QList<ExpenseByNamePointModel> named(int count)
@@ -148,7 +148,7 @@ TEST_F(ExpenseReportTest, OverlappingLoadsShowTheLastRange)
     EXPECT_FALSE(expenses.isLoading.get());
 
     PerItemProfitabilityReportController items;
-    items.gate.canView = [] { return true; };
+    items.canView = [] { return true; };
     int itemCalls = 0;
     items.fetchReport = [&itemCalls](std::optional<QDate>, std::optional<QDate>) -> QCoro::Task<PerItemProfitReportData> {
         const int call = ++itemCalls;
@@ -181,11 +181,11 @@ TEST_F(ExpenseReportTest, ACashierGetsTheAccessDenial)
     PerItemProfitabilityReportController items;
     awaitTask(items.loadAll());
     EXPECT_EQ(items.errorMessage.get(), AccessTexts::accessDeniedMessage());
-    items.gate.canView = [] { return true; };
+    items.canView = [] { return true; };
     awaitTask(items.resetFilters());
     ASSERT_EQ(items.rows.get().size(), 1);
     EXPECT_TRUE(items.errorMessage.get().isEmpty());
-    items.gate.canView = [] { return false; }; // the operator changed on the shared terminal
+    items.canView = [] { return false; }; // the operator changed on the shared terminal
     awaitTask(items.loadAll());
     EXPECT_TRUE(items.rows.get().isEmpty());
     EXPECT_FALSE(items.isLoading.get());
@@ -194,7 +194,7 @@ TEST_F(ExpenseReportTest, ACashierGetsTheAccessDenial)
 TEST_F(ExpenseReportTest, PerItemSearchAndReset)
 {
     PerItemProfitabilityReportController items;
-    items.gate.canView = [] { return true; };
+    items.canView = [] { return true; };
     items.fetchReport = [](std::optional<QDate>, std::optional<QDate>) -> QCoro::Task<PerItemProfitReportData> {
         PerItemProfitReportData data;
         data.rows = {PerItemProfitRowModel::fromMap({{"op_id", "a"}, {"product_name", "Panadol Extra"}, {"bar_code", "111"}}),

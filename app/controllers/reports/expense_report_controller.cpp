@@ -1,6 +1,5 @@
 #include "controllers/reports/expense_report_controller.h"
 
-#include "core/localization/access_texts.h"
 #include "core/utils/clock.h"
 #include "services/reports_service.h"
 
@@ -26,7 +25,7 @@ QDate monthOf(const QString &key)
 } // namespace
 
 ExpenseReportController::ExpenseReportController(QObject *parent)
-    : QObject(parent), gate([] { return ReportLoadGate::hasReportRight(QStringLiteral("reports_expenses"), false); }),
+    : ReportDataController([] { return hasReportRight(QStringLiteral("reports_expenses"), false); }, parent),
       fetchReport(&ReportsService::getExpensesReportData)
 {
 }
@@ -36,7 +35,7 @@ void ExpenseReportController::onInit()
     QCoro::connect(loadAll(), this, [] {});
 }
 
-void ExpenseReportController::_clear()
+void ExpenseReportController::_clearData()
 {
     summary.set({});
     monthlyPoints.set({});
@@ -49,21 +48,13 @@ void ExpenseReportController::_clear()
 
 QCoro::Task<void> ExpenseReportController::_load(std::optional<QDate> from, std::optional<QDate> to, Mode mode)
 {
-    const std::optional<int> generation = gate.begin();
-    if (!generation) {
-        _clear();
-        errorMessage.set(AccessTexts::accessDeniedMessage());
-        isLoading.set(false);
-        emit changed();
+    const std::optional<int> generation = _beginLoad();
+    if (!generation)
         co_return;
-    }
-    isLoading.set(true);
-    errorMessage.set(QString());
-    emit changed();
     QPointer<ExpenseReportController> self(this);
     auto load = fetchReport(from, to);
-    const ReportLoadGate::Outcome<ExpenseReportDataModel> outcome = co_await ReportLoadGate::attempt(std::move(load));
-    if (!self || !gate.isCurrent(*generation))
+    const Outcome<ExpenseReportDataModel> outcome = co_await attempt(std::move(load));
+    if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {
         const ExpenseReportDataModel &data = *outcome.value;
@@ -79,13 +70,10 @@ QCoro::Task<void> ExpenseReportController::_load(std::optional<QDate> from, std:
         } else {
             _applyExpenseTypeFilter();
         }
-    } else {
-        errorMessage.set(outcome.error);
-        if (mode == Mode::first)
-            _clear();
+    } else if (mode == Mode::first) {
+        _clearData();
     }
-    isLoading.set(false);
-    emit changed();
+    _endLoad(outcome.error);
 }
 
 QCoro::Task<void> ExpenseReportController::loadAll()

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "bindings/lifecycle.h"
-#include "controllers/reports/report_load_gate.h"
-#include "core/utils/observable.h"
+#include "controllers/reports/report_data_controller.h"
 #include "models/reports/expense_report_data_model.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +15,11 @@
 // The expenses report for its screen: the loaded data, the type and day filters, and the figures
 // derived from them. Loads only with the right "reports_expenses". The type filter narrows only the
 // shown rows; the summary, points and figures cover all types of the range.
-class ExpenseReportController : public QObject, public Lifecycle {
+class ExpenseReportController : public ReportDataController {
     Q_OBJECT
 public:
     explicit ExpenseReportController(QObject *parent = nullptr);
 
-    Observable<bool> isLoading{false};
-    Observable<QString> errorMessage;
     Observable<ExpenseReportSummaryModel> summary;
     Observable<QList<ExpenseReportRowModel>> allRows;
     Observable<QList<ExpenseReportRowModel>> filteredRows;
@@ -36,7 +31,6 @@ public:
     Observable<std::optional<QDate>> toDate;
     Observable<int> selectedIndex{0};
 
-    ReportLoadGate gate;
     // By default ReportsService::getExpensesReportData.
     std::function<QCoro::Task<ExpenseReportDataModel>(std::optional<QDate>, std::optional<QDate>)> fetchReport;
 
@@ -54,13 +48,12 @@ public:
     QString biggestExpenseName() const;
     std::optional<ExpenseReportRowModel> currentRow() const;
 
-signals:
-    void changed();
+protected:
+    void _clearData() override;
 
 private:
     // How a load ends: the first load empties everything on failure, a filter change keeps the
     // previous data; a reset shows every row.
     enum class Mode { first, filter, reset };
     QCoro::Task<void> _load(std::optional<QDate> from, std::optional<QDate> to, Mode mode);
-    void _clear();
 };

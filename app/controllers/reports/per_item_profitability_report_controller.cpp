@@ -1,6 +1,5 @@
 #include "controllers/reports/per_item_profitability_report_controller.h"
 
-#include "core/localization/access_texts.h"
 #include "services/reports_service.h"
 
 #include <QPointer>
@@ -8,7 +7,7 @@
 #include <algorithm>
 
 PerItemProfitabilityReportController::PerItemProfitabilityReportController(QObject *parent)
-    : QObject(parent), gate([] { return ReportLoadGate::hasReportRight(QStringLiteral("reports_profitability"), true); }),
+    : ReportDataController([] { return hasReportRight(QStringLiteral("reports_profitability"), true); }, parent),
       fetchReport(&ReportsService::getPerItemProfitabilityReport)
 {
 }
@@ -18,7 +17,7 @@ void PerItemProfitabilityReportController::onInit()
     QCoro::connect(loadAll(), this, [] {});
 }
 
-void PerItemProfitabilityReportController::_clear()
+void PerItemProfitabilityReportController::_clearData()
 {
     summary.set({});
     allRows.set({});
@@ -28,32 +27,22 @@ void PerItemProfitabilityReportController::_clear()
 
 QCoro::Task<void> PerItemProfitabilityReportController::_fetch()
 {
-    const std::optional<int> generation = gate.begin();
-    if (!generation) {
-        _clear();
-        errorMessage.set(AccessTexts::accessDeniedMessage());
-        isLoading.set(false);
-        emit changed();
+    const std::optional<int> generation = _beginLoad();
+    if (!generation)
         co_return;
-    }
-    isLoading.set(true);
-    errorMessage.set(QString());
-    emit changed();
     QPointer<PerItemProfitabilityReportController> self(this);
     auto load = fetchReport(fromDate.get(), toDate.get());
-    const ReportLoadGate::Outcome<PerItemProfitReportData> outcome = co_await ReportLoadGate::attempt(std::move(load));
-    if (!self || !gate.isCurrent(*generation))
+    const Outcome<PerItemProfitReportData> outcome = co_await attempt(std::move(load));
+    if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {
         summary.set(outcome.value->summary);
         allRows.set(outcome.value->rows);
         _applySearch();
     } else {
-        errorMessage.set(outcome.error);
-        _clear();
+        _clearData();
     }
-    isLoading.set(false);
-    emit changed();
+    _endLoad(outcome.error);
 }
 
 QCoro::Task<void> PerItemProfitabilityReportController::loadAll()

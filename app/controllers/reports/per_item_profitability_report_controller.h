@@ -1,14 +1,11 @@
 #pragma once
 
-#include "bindings/lifecycle.h"
-#include "controllers/reports/report_load_gate.h"
-#include "core/utils/observable.h"
+#include "controllers/reports/report_data_controller.h"
 #include "models/reports/per_item_profit_report_data.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -16,13 +13,11 @@
 
 // The per-item profitability report for its screen: the range, the loaded rows and the search over
 // them. Loads only with the right "reports_profitability" and the right to see cost prices.
-class PerItemProfitabilityReportController : public QObject, public Lifecycle {
+class PerItemProfitabilityReportController : public ReportDataController {
     Q_OBJECT
 public:
     explicit PerItemProfitabilityReportController(QObject *parent = nullptr);
 
-    Observable<bool> isLoading{false};
-    Observable<QString> errorMessage;
     Observable<std::optional<QDate>> fromDate;
     Observable<std::optional<QDate>> toDate;
     Observable<PerItemProfitSummaryModel> summary;
@@ -31,7 +26,6 @@ public:
     Observable<QString> searchText;
     Observable<int> selectedIndex{0};
 
-    ReportLoadGate gate;
     // By default ReportsService::getPerItemProfitabilityReport.
     std::function<QCoro::Task<PerItemProfitReportData>(std::optional<QDate>, std::optional<QDate>)> fetchReport;
 
@@ -43,11 +37,10 @@ public:
     void setSearchText(const QString &text);
     std::optional<PerItemProfitRowModel> currentRow() const;
 
-signals:
-    void changed();
+protected:
+    void _clearData() override;
 
 private:
     QCoro::Task<void> _fetch();
     void _applySearch();
-    void _clear();
 };
