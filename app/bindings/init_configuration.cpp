@@ -95,6 +95,8 @@
 #include "repositories/suppliers/suppliers_repository.h"
 #include "repositories/employees/employees_repository.h"
 #include "controllers/reports/reports_controller.h"
+#include "controllers/reports/expense_report_controller.h"
+#include "controllers/reports/per_item_profitability_report_controller.h"
 #include "controllers/reports/sales_discount_report_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
 #include "controllers/reports/sales_return_report_controller.h"
@@ -221,6 +223,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<SalesDiscountReportController>([](Registry &) { return std::make_unique<SalesDiscountReportController>(); });
     databasePhaseHooks().addController<SalesDiscountReportController>(QStringLiteral("SalesDiscountReportController"));
     AuthController::addDataController<SalesDiscountReportController>(QStringLiteral("SalesDiscountReportController"));
+    // The per-item profitability and the expenses reports' data.
+    registry.lazy<PerItemProfitabilityReportController>([](Registry &) { return std::make_unique<PerItemProfitabilityReportController>(); });
+    databasePhaseHooks().addController<PerItemProfitabilityReportController>(QStringLiteral("PerItemProfitabilityReportController"));
+    AuthController::addDataController<PerItemProfitabilityReportController>(QStringLiteral("PerItemProfitabilityReportController"));
+    registry.lazy<ExpenseReportController>([](Registry &) { return std::make_unique<ExpenseReportController>(); });
+    databasePhaseHooks().addController<ExpenseReportController>(QStringLiteral("ExpenseReportController"));
+    AuthController::addDataController<ExpenseReportController>(QStringLiteral("ExpenseReportController"));
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

@@ -1,9 +1,12 @@
 #include "services/reports_service.h"
 
-#include "services/reports/dashboard_reports_service.h"
-#include "services/reports/sales_reports_service.h"
 #include "services/reports/customer_movement_report_service.h"
+#include "services/reports/dashboard_reports_service.h"
+#include "services/reports/expenses_report_service.h"
 #include "services/reports/general_employee_report_service.h"
+#include "services/reports/per_item_profitability_report_service.h"
+#include "services/reports/profitability_report_service.h"
+#include "services/reports/sales_reports_service.h"
 #include "services/reports/supplier_purchase_report_service.h"
 #include "services/reports/supplier_sell_through_report_service.h"
 
@@ -102,4 +105,25 @@ QCoro::Task<QList<EmployeeMonthlyPoint>> ReportsService::getEmployeeMonthlyTrend
 QCoro::Task<SupplierSellThroughData> ReportsService::getSupplierSellThrough(Dates from, QString supplierId, Dates to)
 {
     return _SupplierSellThroughReportService::getReport(from, std::move(supplierId), to);
+}
+
+// Profitability and expenses.
+QCoro::Task<ProfitBreakdownData> ReportsService::getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain)
+{
+    return _ProfitabilityReportService::getProfitBundle(from, grain, to);
+}
+
+QCoro::Task<QList<ItemWithoutCostRowModel>> ReportsService::getItemsWithoutCost(Dates from, Dates to)
+{
+    return _ProfitabilityReportService::getItemsWithoutCost(from, to);
+}
+
+QCoro::Task<PerItemProfitReportData> ReportsService::getPerItemProfitabilityReport(Dates from, Dates to)
+{
+    return _PerItemProfitabilityReportService::getReport(from, to);
+}
+
+QCoro::Task<ExpenseReportDataModel> ReportsService::getExpensesReportData(Dates from, Dates to)
+{
+    return _ExpensesReportService::getExpensesReportData(from, to);
 }

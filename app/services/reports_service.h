@@ -1,10 +1,15 @@
 #pragma once
 
+#include "models/reports/customer_movement_report_model.h"
+#include "models/reports/expense_report_data_model.h"
+#include "models/reports/general_employee_report_model.h"
+#include "models/reports/item_without_cost_row_model.h"
+#include "models/reports/per_item_profit_report_data.h"
+#include "models/reports/profit_breakdown_data.h"
+#include "models/reports/profit_grain.h"
 #include "models/reports/sales_discount_report_data_model.h"
 #include "models/reports/sales_movement_report_data_model.h"
 #include "models/reports/sales_return_report_data_model.h"
-#include "models/reports/customer_movement_report_model.h"
-#include "models/reports/general_employee_report_model.h"
 #include "models/reports/supplier_purchase_report_model.h"
 #include "models/reports/supplier_sell_through_model.h"
 
@@ -51,4 +56,11 @@ public:
     static QCoro::Task<QList<GeneralEmployeeReportModel>> getGeneralEmployeeReports(Dates from = std::nullopt, Dates to = std::nullopt);
     static QCoro::Task<QList<EmployeeMonthlyPoint>> getEmployeeMonthlyTrend(QString employeeId, Dates from, Dates to, QString userId);
     static QCoro::Task<SupplierSellThroughData> getSupplierSellThrough(Dates from, QString supplierId, Dates to);
+
+    // Profitability: the profit bundle, the products sold without a cost, the per-item report; and
+    // the expenses report.
+    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain = std::nullopt);
+    static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
+    static QCoro::Task<PerItemProfitReportData> getPerItemProfitabilityReport(Dates from, Dates to);
+    static QCoro::Task<ExpenseReportDataModel> getExpensesReportData(Dates from, Dates to);
 };

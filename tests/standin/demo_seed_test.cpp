@@ -246,3 +246,34 @@ TEST(DemoSeedVersion, AStoreSeededFromAnotherSeedStartsAgainFromTheNewOne)
     server->stop();
   }
 }
+
+TEST_F(DemoSeedTest, SaleLinesCarryTheirBatchCostButTwoProductsAwaitOrLackOne)
+{
+  // A demo sale's line carries the cost of the batch its departure took.
+  const std::string sale = standin::stableUuid("demo_sale:order:1");
+  const Json line = server->row("order_items", standin::stableUuid("demo_sale:line:" + sale + ":0"));
+  const Json departure = server->row("organization_product_transactions", standin::stableUuid("demo_sale:stock:" + sale + ":0"));
+  ASSERT_FALSE(line.is_null());
+  ASSERT_FALSE(departure.is_null());
+  EXPECT_DOUBLE_EQ(line["unit_cost"].get<double>(), std::stod(departure["cost_price"].get<std::string>()));
+  // Two products of their own: lines without a cost, one priced intake, one unpriced and sold past it.
+  struct Demo {
+    const char *key;
+    std::vector<const char *> lines;
+    bool pricedIntake;
+  };
+  for (const Demo &d : {Demo{"awaiting", {"aw-1:0", "aw-2:0"}, true}, Demo{"no-source", {"ns-1:0", "ns-1:1", "ns-2:0"}, false}}) {
+    const Json intake = server->row("organization_product_transactions", standin::stableUuid(std::string("profit-demo:intake:") + d.key));
+    ASSERT_FALSE(intake.is_null()) << d.key;
+    EXPECT_EQ(intake["cost_price"].is_string(), d.pricedIntake) << d.key;
+    for (const char *l : d.lines) {
+      const std::string ref = l;
+      const std::string order = standin::stableUuid("profit-demo:order:" + ref.substr(0, ref.find(':')));
+      const Json row = server->row("order_items", standin::stableUuid("profit-demo:line:" + order + ref.substr(ref.find(':'))));
+      ASSERT_FALSE(row.is_null()) << l;
+      EXPECT_TRUE(row["unit_cost"].is_null()) << l;
+    }
+  }
+  // The approved March count's value difference, as its movements give (12 in, 2 out at 4.75).
+  EXPECT_DOUBLE_EQ(server->row("stocktakings", standin::stableUuid("cost-demo:stocktaking:march"))["difference_cost"].get<double>(), 47.5);
+}

@@ -1,9 +1,13 @@
 #include "services/fifo_cogs_service/fifo_cogs_service.h"
 
+#include "core/session/session_context.h"
 #include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
+
+#include <QSet>
 
 namespace {
 // The movement time to the second, with a blank between date and time.
@@ -12,6 +16,8 @@ QString atOf(const QString &column)
     return QStringLiteral("REPLACE(SUBSTR(COALESCE(%1, ''), 1, 19), 'T', ' ')").arg(column);
 }
 const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)");
+// The pharmacy's movements of the products that follow.
+const QString kProductFilter = QStringLiteral(" AND opt.organization_id = ? AND opt.organization_product_id");
 } // namespace
 
 QString FifoCogsQueries::buildStockEvents(const QString &filter)
@@ -22,8 +28,7 @@ QString FifoCogsQueries::buildStockEvents(const QString &filter)
     return QStringLiteral(
                "WITH real_orders AS ("
                "SELECT o.id AS id, LOWER(COALESCE(o.type, '')) AS type FROM orders o "
-               "WHERE o.deleted_at IS NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
-               "AND NOT EXISTS (SELECT 1 FROM orders __rp WHERE __rp.id = o.parent_id)), "
+               "WHERE o.deleted_at IS NULL AND o.organization_id = ?%7), "
                "jard AS ("
                "SELECT opt.organization_product_id AS op_id, %1 AS at, "
                "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2) AS net_qty, "
@@ -52,7 +57,8 @@ QString FifoCogsQueries::buildStockEvents(const QString &filter)
                "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, '' "
                "FROM jard WHERE ABS(net_qty) > 0.000001 "
                "ORDER BY op_id, at, sort_kind")
-        .arg(atOf(QStringLiteral("MAX(opt.created_at)")), qty, filter, atOf(QStringLiteral("opt.created_at")), plain, kTail);
+        .arg(atOf(QStringLiteral("MAX(opt.created_at)")), qty, filter, atOf(QStringLiteral("opt.created_at")), plain, kTail,
+             ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1));
 }
 
 std::optional<StockEvent> FifoCogsService::_toEvent(const QVariantMap &row)
@@ -73,23 +79,89 @@ std::optional<StockEvent> FifoCogsService::_toEvent(const QVariantMap &row)
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organizationProductId)
+QVariantList FifoCogsService::_eventParams(const QString &organizationId, const QVariantList &filterParams)
 {
-    if (organizationProductId.isEmpty())
-        co_return std::nullopt;
-    QVariantList params;
-    for (int i = 0; i < 4; ++i)
-        params.append(organizationProductId);
-    // A read beside any write under way, on the lookup reader (the cost of one product).
-    const QString sql = FifoCogsQueries::buildStockEvents(QString::fromLatin1(" AND opt.organization_product_id = ?"));
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
+    QVariantList params{organizationId};
+    for (int i = 0; i < 4; ++i) {
+        params.append(organizationId);
+        params.append(filterParams);
+    }
+    return params;
+}
+
+QList<StockEvent> FifoCogsService::_eventsOf(const syncdb::Rows &rows)
+{
     QList<StockEvent> events;
     events.reserve(rows.size());
     for (const auto &row : rows)
         if (std::optional<StockEvent> event = _toEvent(row))
             events.append(*event);
-    const IssueCost next = FifoCogs::quoteNext(events);
+    return events;
+}
+
+QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organizationProductId)
+{
+    if (organizationProductId.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return std::nullopt;
+    const QVariantList params = _eventParams(*organizationId, QVariantList{organizationProductId});
+    // A read beside any write under way, on the lookup reader (the cost of one product).
+    const QString sql = FifoCogsQueries::buildStockEvents(kProductFilter + QStringLiteral(" = ?"));
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
+    const IssueCost next = FifoCogs::quoteNext(_eventsOf(rows));
     if (next.costedQuantity > 0)
         co_return next.cost / next.costedQuantity;
     co_return std::nullopt;
+}
+
+FifoCogsService::Replays FifoCogsService::replayEventRows(const syncdb::Rows &rows)
+{
+    QHash<QString, QList<StockEvent>> byProduct;
+    for (const syncdb::Row &row : rows) {
+        const QString opId = RowValues::toText(row.value(QStringLiteral("op_id")));
+        if (opId.isEmpty())
+            continue;
+        if (std::optional<StockEvent> event = _toEvent(row))
+            byProduct[opId].append(*event);
+    }
+    Replays out;
+    out.reserve(byProduct.size());
+    for (auto it = byProduct.cbegin(); it != byProduct.cend(); ++it)
+        out.insert(it.key(), FifoCogs::replay(it.value()));
+    return out;
+}
+
+QCoro::Task<FifoCogsService::Replays> FifoCogsService::replayProducts(QStringList organizationProductIds)
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const QString &id : std::as_const(organizationProductIds))
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    if (ids.isEmpty())
+        co_return Replays{};
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return Replays{};
+    Replays out;
+    for (qsizetype start = 0; start < ids.size(); start += kReplayBatch) {
+        const QStringList batch = ids.mid(start, kReplayBatch);
+        QStringList marks;
+        QVariantList filterParams;
+        for (const QString &id : batch) {
+            marks.append(QStringLiteral("?"));
+            filterParams.append(id);
+        }
+        const QString sql =
+            FifoCogsQueries::buildStockEvents(kProductFilter + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        const QVariantList params = _eventParams(*organizationId, filterParams);
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+        // Each product's events are its own: the batches' maps never share a key.
+        out.insert(replayEventRows(rows));
+    }
+    co_return out;
 }

@@ -2,8 +2,13 @@
 
 #include "core/utils/fifo_cogs.h"
 
+#include <syncdb/connection.h>
+
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -14,15 +19,33 @@ class FifoCogsQueries {
 public:
     FifoCogsQueries() = delete;
     // The event query; the filter starts with " AND ", uses the alias opt and is inserted (and bound)
-    // four times: stocktaking netting, intakes, sale returns, departures.
+    // four times: stocktaking netting, intakes, sale returns, departures. The live real orders of the
+    // pharmacy come first: the pharmacy's id is the statement's first parameter.
     static QString buildStockEvents(const QString &filter);
 };
 
-// First-in first-out cost of a product's next unit, over its whole history in all storages.
+// First-in first-out cost of the selected pharmacy's products, over their whole history in all
+// storages. Reads only; no state. Without a selected pharmacy nothing is read: no quote, no replay.
 class FifoCogsService {
 public:
     FifoCogsService() = delete;
-    // The unit cost the next unit issued would carry; none when it meets no priced layer.
+    // Per organization product id, the replay's cost per reference (a sale's or a sale return's order
+    // id, or the empty reference of every other departure).
+    using Replays = QHash<QString, QHash<QString, IssueCost>>;
+
+    // The unit cost the next unit issued would carry; none when it meets no priced layer. Parameters:
+    // the pharmacy, then (pharmacy, product) four times.
     static QCoro::Task<std::optional<double>> quoteUnitCost(QString organizationProductId);
+    // The replays of the products (empty ids dropped, each id once), at most kReplayBatch ids a
+    // statement: the pharmacy, then (pharmacy, ids) four times. Products without events are absent.
+    static QCoro::Task<Replays> replayProducts(QStringList organizationProductIds);
+    // The event rows in query order, grouped by product and replayed one product at a time.
+    static Replays replayEventRows(const syncdb::Rows &rows);
     static std::optional<StockEvent> _toEvent(const QVariantMap &row);
+
+    static constexpr qsizetype kReplayBatch = 100;
+
+private:
+    static QVariantList _eventParams(const QString &organizationId, const QVariantList &filterParams);
+    static QList<StockEvent> _eventsOf(const syncdb::Rows &rows);
 };

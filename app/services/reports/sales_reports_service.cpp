@@ -6,6 +6,7 @@
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/banks_service.h"
+#include "services/reports/report_tasks.h"
 #include "services/reports/sales_report_queries.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/settled_loads.h"
@@ -23,22 +24,14 @@
 
 namespace {
 
+using ReportTasks::FirstError;
+using ReportTasks::inWorker;
+using ReportTasks::settle;
+using ReportTasks::Settled;
+
 constexpr double kTolerance = 0.005;
 const QString kSale = QStringLiteral("purchase");
 const QString kReturn = QStringLiteral("return");
-
-// Thousands of rows become records on a worker thread, and are freed there, so that the UI thread
-// does not stall.
-template <typename T>
-QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
-{
-    QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
-        T out = convert(std::as_const(rows));
-        rows = syncdb::Rows();
-        return out;
-    });
-    co_return co_await converting;
-}
 
 QList<QVariantMap> asMaps(const syncdb::Rows &rows)
 {

@@ -489,6 +489,7 @@ void applySeed(Server::State &state, const Json &seed)
       if (seed.contains("catalogue") && seed["catalogue"].is_object() &&
           seed["catalogue"].value("organization_id", std::string()) == org)
         addDemoSales(tables, seed["catalogue"], QDateTime::currentDateTime());
+      addProfitDemo(tables, org, QDate::currentDate());
       const std::string historyManager = seed["history"].value("manager_user_id", std::string());
       if (!historyManager.empty())
         addDemoPayments(tables, org, historyManager);

@@ -94,6 +94,7 @@ Json costHistoryTables(const Json &section)
   st["status"] = "approved";
   st["type"] = "custom";
   st["approved_at"] = "2026-03-01T18:00:00.000";
+  st["difference_cost"] = 47.50; // 12 in and 2 out at 4.75
   t["stocktakings"].push_back(stampedAt(st, "2026-03-01T09:00:00.000"));
   movement("b-st-in", b, "in", "12", "4.75", "2026-03-01T18:00:00.000", "Stocktaking approval March count")["stocktaking_id"] = st["id"];
   movement("b-st-out", b, "out", "2", "4.75", "2026-03-01T18:00:00.000", "Stocktaking approval March count")["stocktaking_id"] = st["id"];

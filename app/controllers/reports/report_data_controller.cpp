@@ -1,0 +1,42 @@
+#include "controllers/reports/report_data_controller.h"
+
+#include "bindings/registry.h"
+#include "core/localization/access_texts.h"
+#include "services/auth/auth_service.h"
+
+ReportDataController::ReportDataController(std::function<bool()> allowed, QObject *parent)
+    : QObject(parent), canView(std::move(allowed))
+{
+}
+
+bool ReportDataController::hasReportRight(const QString &key, bool withCostPrices)
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthService>())
+        return false;
+    const AuthService &auth = Registry::instance().get<AuthService>();
+    return auth.hasReportPermission(key) && (!withCostPrices || auth.canViewCostPrices());
+}
+
+std::optional<int> ReportDataController::_beginLoad()
+{
+    const int generation = ++generation_;
+    if (!canView || !canView()) {
+        _clearData();
+        errorMessage.set(AccessTexts::accessDeniedMessage());
+        isLoading.set(false);
+        emit changed();
+        return std::nullopt;
+    }
+    isLoading.set(true);
+    errorMessage.set(QString());
+    emit changed();
+    return generation;
+}
+
+void ReportDataController::_endLoad(const QString &error)
+{
+    if (!error.isNull())
+        errorMessage.set(error);
+    isLoading.set(false);
+    emit changed();
+}

@@ -1,0 +1,34 @@
+#include "models/reports/expense_report_data_model.h"
+
+#include "core/expense_accrual/expense_accrual.h"
+#include "core/utils/model_utils.h"
+#include "core/utils/row_values.h"
+
+ExpenseReportRowModel ExpenseReportRowModel::fromMap(const QVariantMap &map)
+{
+    ExpenseReportRowModel row;
+    row.expenseId = RowValues::toText(map.value(QStringLiteral("expense_id")));
+    row.expenseName = RowValues::toText(map.value(QStringLiteral("expense_name")));
+    row.expenseType = RowValues::toText(map.value(QStringLiteral("expense_type")));
+    row.attachment = RowValues::toText(map.value(QStringLiteral("attachment")));
+    row.description = RowValues::toText(map.value(QStringLiteral("description")));
+    row.totalAmount = ModelUtils::parseDouble(map.value(QStringLiteral("total_amount")));
+    row.createdAt = ModelUtils::parseDate(map.value(QStringLiteral("created_at")));
+    const std::optional<QDateTime> fromDate = _parseDate(map.value(QStringLiteral("from_date")));
+    const std::optional<QDateTime> start = fromDate ? fromDate : _parseDate(map.value(QStringLiteral("created_at")));
+    if (start)
+        row.dailyAmount =
+            expenseDailyAmount(*start, _parseDate(map.value(QStringLiteral("to_date"))), row.expenseType, row.totalAmount);
+    return row;
+}
+
+ExpenseReportSummaryModel ExpenseReportSummaryModel::fromMap(const QVariantMap &map, double totalDailyAmount)
+{
+    return {int(ModelUtils::parseInt(map.value(QStringLiteral("registered_expenses_count")))),
+            ModelUtils::parseDouble(map.value(QStringLiteral("total_amount_spent"))), totalDailyAmount};
+}
+
+ExpenseMonthlyPointModel ExpenseMonthlyPointModel::fromMap(const QVariantMap &map)
+{
+    return {RowValues::toText(map.value(QStringLiteral("ym"))), ModelUtils::parseDouble(map.value(QStringLiteral("total_amount")))};
+}

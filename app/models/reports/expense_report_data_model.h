@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One expense of the expenses report, with its total spread over its accrual window.
+struct ExpenseReportRowModel {
+    QString expenseId;
+    QString expenseName;
+    QString expenseType; // "daily", "weekly", "monthly", "yearly", "custom", or "-"
+    QString attachment;
+    QString description;
+    double totalAmount = 0;
+    std::optional<QDateTime> createdAt;
+    double dailyAmount = 0;
+
+    static ExpenseReportRowModel fromMap(const QVariantMap &map);
+    bool operator==(const ExpenseReportRowModel &) const = default;
+};
+
+struct ExpenseReportSummaryModel {
+    int registeredExpensesCount = 0;
+    double totalAmountSpent = 0;
+    double totalDailyAmount = 0;
+
+    static ExpenseReportSummaryModel fromMap(const QVariantMap &map, double totalDailyAmount);
+    bool operator==(const ExpenseReportSummaryModel &) const = default;
+};
+
+struct ExpenseMonthlyPointModel {
+    QString ym; // "yyyy-MM"; empty when missing
+    double totalAmount = 0;
+
+    static ExpenseMonthlyPointModel fromMap(const QVariantMap &map);
+    bool operator==(const ExpenseMonthlyPointModel &) const = default;
+};
+
+struct ExpenseByNamePointModel {
+    QString expenseName;
+    double totalAmount = 0;
+    double sharePercent = 0;
+    bool operator==(const ExpenseByNamePointModel &) const = default;
+};
+
+struct ExpenseReportDataModel {
+    ExpenseReportSummaryModel summary;
+    QList<ExpenseMonthlyPointModel> monthlyPoints;
+    QList<ExpenseByNamePointModel> byNamePoints;
+    QList<ExpenseReportRowModel> rows;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One organization product sold or returned in a period: quantities, net revenue, the stamped cost
+// and gross profit, and its share of the invoice discounts.
+struct PerItemProfitRowModel {
+    QString opId;
+    QString productName;
+    QString barCode;
+    double netQty = 0;
+    double soldQty = 0;
+    double returnedQty = 0;
+    double netRevenue = 0;
+    double returnedValue = 0;
+    double netCost = 0;
+    double grossProfit = 0;
+    double allocatedDiscount = 0;
+    int invoiceCount = 0;
+    int linesWithoutCost = 0;
+
+    // Profit after discount over net revenue, in percent, signed; none with a line without cost or
+    // without net revenue.
+    std::optional<double> profitMargin() const;
+    static PerItemProfitRowModel fromMap(const QVariantMap &map);
+    bool operator==(const PerItemProfitRowModel &) const = default;
+};
+
+struct PerItemProfitSummaryModel {
+    double totalRevenue = 0;
+    double totalCost = 0;
+    double totalProfit = 0;
+    int itemsWithoutCost = 0;
+    int linesWithoutCost = 0;
+    double revenueWithoutCost = 0;
+
+    static PerItemProfitSummaryModel fromRows(const QList<PerItemProfitRowModel> &rows);
+    bool operator==(const PerItemProfitSummaryModel &) const = default;
+};
+
+struct PerItemProfitReportData {
+    PerItemProfitSummaryModel summary;
+    QList<PerItemProfitRowModel> rows;
+};

@@ -1,0 +1,110 @@
+#include "services/reports/expenses_report_service.h"
+
+#include "core/session/session_context.h"
+#include "core/utils/row_values.h"
+#include "services/reports/report_tasks.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+namespace {
+
+QString live(const QString &conditions)
+{
+    return QStringLiteral("FROM expenses WHERE deleted_at IS NULL AND organization_id = ?\n") + conditions;
+}
+
+QCoro::Task<syncdb::Rows> read(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getAll(sql, params);
+}
+
+} // namespace
+
+QString ExpensesReportQueries::buildSummary(const QString &conditions)
+{
+    return QStringLiteral("SELECT COUNT(*) AS registered_expenses_count, COALESCE(SUM(COALESCE(total, 0)), 0) AS total_amount_spent ") +
+           live(conditions);
+}
+
+QString ExpensesReportQueries::buildMonthlyTrend(const QString &conditions)
+{
+    return QStringLiteral("SELECT strftime('%Y-%m', substr(created_at, 1, 10)) AS ym, COALESCE(SUM(COALESCE(total, 0)), 0) AS total_amount ") +
+           live(conditions) + QStringLiteral("\nAND created_at IS NOT NULL GROUP BY ym ORDER BY ym ASC");
+}
+
+QString ExpensesReportQueries::buildByName(const QString &conditions)
+{
+    return QStringLiteral("SELECT COALESCE(NULLIF(TRIM(COALESCE(name, '')), ''), '-') AS expense_name, "
+                          "COALESCE(SUM(COALESCE(total, 0)), 0) AS total_amount ") +
+           live(conditions) + QStringLiteral("\nGROUP BY expense_name ORDER BY total_amount DESC");
+}
+
+QString ExpensesReportQueries::buildRows(const QString &conditions)
+{
+    return QStringLiteral("SELECT CAST(id AS TEXT) AS expense_id, COALESCE(name, '') AS expense_name, "
+                          "COALESCE(NULLIF(TRIM(COALESCE(type, '')), ''), '-') AS expense_type, COALESCE(image, '') AS attachment, "
+                          "COALESCE(CAST(total AS REAL), 0) AS total_amount, from_date, to_date, created_at, "
+                          "COALESCE(description, '') AS description ") +
+           live(conditions) + QStringLiteral("\nORDER BY created_at DESC, expense_name ASC");
+}
+
+QString _ExpensesReportService::_buildExpenseDateFilter(QVariantList &params, Dates from, Dates to)
+{
+    QStringList conditions;
+    if (from) {
+        conditions.append(QStringLiteral("AND created_at IS NOT NULL AND DATE(substr(created_at, 1, 10)) >= DATE(?)"));
+        params.append(from->toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    if (to) {
+        conditions.append(QStringLiteral("AND created_at IS NOT NULL AND DATE(substr(created_at, 1, 10)) <= DATE(?)"));
+        params.append(to->toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    return conditions.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportData(Dates from, Dates to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return ExpenseReportDataModel{};
+    QVariantList params{*organizationId};
+    const QString conditions = _buildExpenseDateFilter(params, from, to);
+    PowerSyncManager::db(); // fails at once when the database is not open
+    auto summaryLoad = ReportTasks::settle(read(ExpensesReportQueries::buildSummary(conditions), params));
+    auto monthlyLoad = ReportTasks::settle(read(ExpensesReportQueries::buildMonthlyTrend(conditions), params));
+    auto byNameLoad = ReportTasks::settle(read(ExpensesReportQueries::buildByName(conditions), params));
+    auto rowsLoad = ReportTasks::settle(read(ExpensesReportQueries::buildRows(conditions), params));
+    ReportTasks::Settled<syncdb::Rows> summaryRows = co_await std::move(summaryLoad);
+    ReportTasks::Settled<syncdb::Rows> monthlyRows = co_await std::move(monthlyLoad);
+    ReportTasks::Settled<syncdb::Rows> byNameRows = co_await std::move(byNameLoad);
+    ReportTasks::Settled<syncdb::Rows> rowRows = co_await std::move(rowsLoad);
+    ReportTasks::FirstError failure;
+    const syncdb::Rows summary = failure.take(summaryRows);
+    const syncdb::Rows monthly = failure.take(monthlyRows);
+    const syncdb::Rows byName = failure.take(byNameRows);
+    const syncdb::Rows rows = failure.take(rowRows);
+    failure.raise();
+
+    ExpenseReportDataModel data;
+    double totalDaily = 0;
+    data.rows.reserve(rows.size());
+    for (const syncdb::Row &row : rows) {
+        data.rows.append(ExpenseReportRowModel::fromMap(row));
+        totalDaily += data.rows.last().dailyAmount;
+    }
+    for (const syncdb::Row &row : monthly)
+        data.monthlyPoints.append(ExpenseMonthlyPointModel::fromMap(row));
+    double grandTotal = 0;
+    for (const syncdb::Row &row : byName)
+        grandTotal += RowValues::toDouble(row.value(QStringLiteral("total_amount")));
+    for (const syncdb::Row &row : byName) {
+        const QString name = RowValues::toText(row.value(QStringLiteral("expense_name")));
+        const double amount = RowValues::toDouble(row.value(QStringLiteral("total_amount")));
+        data.byNamePoints.append({name.isEmpty() ? QStringLiteral("-") : name, amount,
+                                  grandTotal > 0 ? amount / grandTotal * 100 : 0});
+    }
+    data.summary = summary.isEmpty() ? ExpenseReportSummaryModel{} : ExpenseReportSummaryModel::fromMap(summary.first(), totalDaily);
+    co_return data;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/reports/expense_report_data_model.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The statements of the expenses report over the live expenses of the pharmacy; the conditions are
+// the pharmacy's and the recording days' (see _ExpensesReportService::_buildExpenseDateFilter).
+class ExpensesReportQueries {
+public:
+    ExpensesReportQueries() = delete;
+    static QString buildSummary(const QString &conditions);
+    static QString buildMonthlyTrend(const QString &conditions);
+    static QString buildByName(const QString &conditions);
+    static QString buildRows(const QString &conditions);
+};
+
+// The expenses report of the selected pharmacy: key figures, the months, the names and the list, the
+// four statements run at once. Filters on the day an expense was recorded, both ends included.
+// Parameters of each statement: pharmacy, first day, last day. Without a pharmacy: an empty report.
+class _ExpensesReportService {
+public:
+    _ExpensesReportService() = delete;
+    using Dates = std::optional<QDate>;
+
+    static QCoro::Task<ExpenseReportDataModel> getExpensesReportData(Dates from, Dates to);
+    // The day conditions, one a line; their days ("yyyy-MM-dd") are appended to params.
+    static QString _buildExpenseDateFilter(QVariantList &params, Dates from, Dates to);
+};

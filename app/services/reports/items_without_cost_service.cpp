@@ -1,0 +1,139 @@
+// The products whose sale lines of a period lack a stamped cost, and why.
+
+#include "services/reports/profitability_report_service.h"
+
+#include "core/error/app_errors.h"
+#include "core/utils/row_values.h"
+#include "services/reports/profitability_report_queries.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// One product while folding: the first line met names it.
+struct _WithoutCostAccumulator {
+    _CostedSaleLine first;
+    QSet<QString> orders;
+    int lineCount = 0;
+    double unitsWithoutCost = 0;
+    double amountWithoutCost = 0;
+
+    void add(const _CostedSaleLine &line)
+    {
+        orders.insert(line.orderId);
+        lineCount += line.lineCount;
+        unitsWithoutCost += line.sign() * line.qty * (1 - line.pricedShare);
+        amountWithoutCost += line.sign() * line.unpricedRevenue;
+    }
+    ItemWithoutCostRowModel toModel(double onHand) const
+    {
+        ItemWithoutCostRowModel row;
+        row.organizationProductId = first.opId;
+        row.productId = first.productId;
+        row.organizationId = first.organizationId;
+        row.productName = first.productName;
+        row.barCode = first.barCode;
+        row.lineCount = lineCount;
+        row.invoiceCount = int(orders.size());
+        row.unitsWithoutCost = unitsWithoutCost;
+        row.amountWithoutCost = amountWithoutCost;
+        row.onHand = onHand;
+        return row;
+    }
+};
+
+} // namespace
+
+QCoro::Task<QHash<QString, double>> _ProfitabilityReportService::_onHandByProduct()
+{
+    const std::optional<Condition> pharmacy = _scoped(QStringLiteral("opt"), std::nullopt, std::nullopt);
+    if (!pharmacy)
+        co_return QHash<QString, double>{};
+    const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildOnHand(pharmacy->first), pharmacy->second);
+    QHash<QString, double> out;
+    out.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        out.insert(RowValues::toText(row.value(QStringLiteral("op_id"))), RowValues::toDouble(row.value(QStringLiteral("on_hand"))));
+    co_return out;
+}
+
+QList<ItemWithoutCostRowModel> _ProfitabilityReportService::foldItemsWithoutCost(const QList<_CostedSaleLine> &lines,
+                                                                                 const QHash<QString, double> &onHand)
+{
+    QHash<QString, qsizetype> indexOf;
+    QList<_WithoutCostAccumulator> products;
+    for (const _CostedSaleLine &line : lines) {
+        if (!(line.pricedShare < 1))
+            continue;
+        auto it = indexOf.find(line.opId);
+        if (it == indexOf.end()) {
+            it = indexOf.insert(line.opId, products.size());
+            products.append({line, {}, 0, 0, 0});
+        }
+        products[*it].add(line);
+    }
+    QList<ItemWithoutCostRowModel> rows;
+    rows.reserve(products.size());
+    for (const _WithoutCostAccumulator &product : std::as_const(products))
+        rows.append(product.toModel(onHand.value(product.first.opId, 0)));
+    std::stable_sort(rows.begin(), rows.end(), [](const ItemWithoutCostRowModel &a, const ItemWithoutCostRowModel &b) {
+        if (a.amountWithoutCost != b.amountWithoutCost)
+            return a.amountWithoutCost > b.amountWithoutCost;
+        return a.lineCount > b.lineCount;
+    });
+    return rows;
+}
+
+QHash<QString, QSet<QString>> _ProfitabilityReportService::unpricedOrderIdsByProduct(const QList<_CostedSaleLine> &lines)
+{
+    QHash<QString, QSet<QString>> out;
+    for (const _CostedSaleLine &line : lines)
+        if (line.pricedShare < 1)
+            out[line.opId].insert(line.orderId);
+    return out;
+}
+
+QList<ItemWithoutCostRowModel> _ProfitabilityReportService::applyGapKinds(QList<ItemWithoutCostRowModel> rows,
+                                                                          const QHash<QString, QSet<QString>> &orderIds,
+                                                                          const FifoCogsService::Replays &replays)
+{
+    for (ItemWithoutCostRowModel &row : rows) {
+        const QSet<QString> orders = orderIds.value(row.organizationProductId);
+        if (orders.isEmpty())
+            continue;
+        const QHash<QString, IssueCost> costs = replays.value(row.organizationProductId);
+        const bool allPriced = std::all_of(orders.cbegin(), orders.cend(), [&costs](const QString &orderId) {
+            const auto it = costs.constFind(orderId);
+            return it != costs.cend() && it->costedQuantity > 0;
+        });
+        row = row.withGapKind(allPriced ? ItemCostGapKind::awaitingCost : ItemCostGapKind::noCostSource);
+    }
+    return rows;
+}
+
+QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::_classifyGaps(QList<ItemWithoutCostRowModel> rows,
+                                                                                       QList<_CostedSaleLine> lines)
+{
+    if (rows.isEmpty() || rows.size() > kMaxClassified)
+        co_return rows;
+    try {
+        QStringList ids;
+        ids.reserve(rows.size());
+        for (const ItemWithoutCostRowModel &row : std::as_const(rows))
+            ids.append(row.organizationProductId);
+        const FifoCogsService::Replays replays = co_await FifoCogsService::replayProducts(ids);
+        co_return applyGapKinds(rows, unpricedOrderIdsByProduct(lines), replays);
+    } catch (const std::exception &error) {
+        AppErrors::report(error, QStringLiteral("ProfitabilityReport.classifyGaps"));
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::getItemsWithoutCost(Dates from, Dates to)
+{
+    QList<_CostedSaleLine> lines = co_await _costedSaleLines(from, to);
+    const QHash<QString, double> onHand = co_await _onHandByProduct();
+    QList<ItemWithoutCostRowModel> rows = foldItemsWithoutCost(lines, onHand);
+    co_return co_await _classifyGaps(std::move(rows), std::move(lines));
+}

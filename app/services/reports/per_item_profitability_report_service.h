@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/reports/per_item_profit_report_data.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// The row statement of the per-item profitability: per organization product of the sales and
+// returns, quantities, net revenue and the invoice discounts spread over the lines in proportion to
+// their totals (a return's share negative). The condition starts with " AND " over "o".
+class PerItemProfitabilityReportQueries {
+public:
+    PerItemProfitabilityReportQueries() = delete;
+    static QString buildRows(const QString &ordersCondition);
+};
+
+// Per-item profitability of the selected pharmacy: revenue from the order lines, cost and gross
+// profit from the costed sale lines, so that it uses the same stamped costs as the profit bundle.
+// Parameters of the row statement: pharmacy, days. Without a pharmacy: an empty report, no query.
+class _PerItemProfitabilityReportService {
+public:
+    _PerItemProfitabilityReportService() = delete;
+    using Dates = std::optional<QDate>;
+
+    struct _PerProductCost {
+        double netCost = 0;
+        double grossProfit = 0;
+        int linesWithoutCost = 0;
+    };
+
+    static QCoro::Task<PerItemProfitReportData> getReport(Dates from, Dates to);
+    static QCoro::Task<QHash<QString, _PerProductCost>> _costsByProduct(Dates from, Dates to);
+};

@@ -1,0 +1,597 @@
+#include "services/reports/profitability_report_service.h"
+
+#include "core/expense_accrual/expense_accrual.h"
+#include "core/session/session_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/local_iso.h"
+#include "core/utils/row_values.h"
+#include "services/reports/profitability_report_queries.h"
+#include "services/reports/report_tasks.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kMonthFormat = QStringLiteral("%Y-%m");
+const QString kDayFormat = QStringLiteral("%Y-%m-%d");
+
+QString dayKey(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString monthKey(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM"));
+}
+QDate monthStart(const QDate &day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+// The days of the month of `month` inside [first, last], both ends counted.
+qint64 daysOfMonthInside(const QDate &month, const QDate &first, const QDate &last)
+{
+    const QDate a = std::max(monthStart(month), first);
+    const QDate b = std::min(monthStart(month).addMonths(1).addDays(-1), last);
+    return a > b ? 0 : a.daysTo(b) + 1;
+}
+double perDay(double amount, qint64 days)
+{
+    return days > 0 ? amount / double(days) : 0;
+}
+
+// One bucket's sums of the costed lines.
+struct BucketSums {
+    double salesValue = 0;
+    double knownCostSales = 0;
+    double costOfGoods = 0;
+    double salesDiscount = 0;
+    QSet<QString> orders;
+};
+
+} // namespace
+
+_OrderHeader _OrderHeader::fromRow(const syncdb::Row &row)
+{
+    _OrderHeader h;
+    h.isReturn = RowValues::toText(row.value(QStringLiteral("order_type"))) == QLatin1String("return");
+    h.orderAt = RowValues::toText(row.value(QStringLiteral("order_at")));
+    h.discount = RowValues::toDouble(row.value(QStringLiteral("order_discount")));
+    const QString rowId = RowValues::toText(row.value(QStringLiteral("employee_row_id")));
+    h.employeeKey = rowId.isEmpty() ? RowValues::toText(row.value(QStringLiteral("employee_id"))) : rowId;
+    h.employeeName = RowValues::toText(row.value(QStringLiteral("employee_name")));
+    h.customerName = RowValues::toText(row.value(QStringLiteral("customer_name")));
+    return h;
+}
+
+QDateTime _ProfitabilityReportService::_nextDay(const QDate &day)
+{
+    return QDateTime(QDate(day.year(), day.month(), 1).addDays(day.day()), QTime(0, 0), Qt::LocalTime);
+}
+
+_ProfitabilityReportService::Condition _ProfitabilityReportService::_dateFilter(const QString &alias, Dates from, Dates to)
+{
+    QStringList parts;
+    QVariantList args;
+    if (from) {
+        parts.append(alias + QStringLiteral(".created_at >= ?"));
+        args.append(LocalIso::format(QDateTime(*from, QTime(0, 0), Qt::LocalTime)));
+    }
+    if (to) {
+        parts.append(alias + QStringLiteral(".created_at < ?"));
+        args.append(LocalIso::format(_nextDay(*to)));
+    }
+    if (parts.isEmpty())
+        return {};
+    return {QStringLiteral(" AND ") + parts.join(QStringLiteral(" AND ")), args};
+}
+
+std::optional<_ProfitabilityReportService::Condition> _ProfitabilityReportService::_scoped(const QString &alias, Dates from,
+                                                                                         Dates to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        return std::nullopt;
+    const Condition days = _dateFilter(alias, from, to);
+    QVariantList args{*organizationId};
+    args.append(days.second);
+    return Condition{QStringLiteral(" AND ") + alias + QStringLiteral(".organization_id = ?") + days.first, args};
+}
+
+QCoro::Task<syncdb::Rows> _ProfitabilityReportService::_getAll(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getAll(sql, params);
+}
+
+_CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
+{
+    _CostedSaleLine line;
+    line.orderId = RowValues::toText(row.value(QStringLiteral("order_id")));
+    line.isReturn = RowValues::toText(row.value(QStringLiteral("order_type"))) == QLatin1String("return");
+    line.orderAt = RowValues::toText(row.value(QStringLiteral("order_at")));
+    line.orderDiscount = RowValues::toDouble(row.value(QStringLiteral("order_discount")));
+    line.opId = RowValues::toText(row.value(QStringLiteral("op_id")));
+    line.productId = RowValues::toText(row.value(QStringLiteral("product_id")));
+    line.organizationId = RowValues::toText(row.value(QStringLiteral("organization_id")));
+    line.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
+    line.barCode = RowValues::toText(row.value(QStringLiteral("bar_code")));
+    line.lineCount = int(RowValues::toInt(row.value(QStringLiteral("line_count"))));
+    line.revenue = RowValues::toDouble(row.value(QStringLiteral("revenue")));
+    line.qty = RowValues::toDouble(row.value(QStringLiteral("qty")));
+    line.cost = RowValues::toDouble(row.value(QStringLiteral("cost")));
+    line.unpricedRevenue = RowValues::toDouble(row.value(QStringLiteral("unpriced_revenue")));
+    const double pricedQty = RowValues::toDouble(row.value(QStringLiteral("priced_qty")));
+    if (line.qty > 0)
+        line.pricedShare = std::clamp(pricedQty / line.qty, 0.0, 1.0);
+    else
+        line.pricedShare = line.unpricedRevenue == 0 ? 1 : 0;
+    return line;
+}
+
+QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::Rows &rows)
+{
+    QList<_CostedSaleLine> lines;
+    lines.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        lines.append(_join(row));
+    return lines;
+}
+
+QCoro::Task<QList<_CostedSaleLine>> _ProfitabilityReportService::_costedSaleLines(Dates from, Dates to)
+{
+    const std::optional<Condition> orders = _scoped(QStringLiteral("o"), from, to);
+    if (!orders)
+        co_return QList<_CostedSaleLine>{};
+    syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildSaleLines(orders->first), orders->second);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &_ProfitabilityReportService::joinCostedLines);
+}
+
+QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHeaders(Dates from, Dates to)
+{
+    const std::optional<Condition> orders = _scoped(QStringLiteral("o"), from, to);
+    if (!orders)
+        co_return QHash<QString, _OrderHeader>{};
+    syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildOrderHeaders(orders->first), orders->second);
+    const auto keyed = [](const syncdb::Rows &all) {
+        QHash<QString, _OrderHeader> out;
+        out.reserve(all.size());
+        for (const syncdb::Row &row : all)
+            out.insert(RowValues::toText(row.value(QStringLiteral("order_id"))), _OrderHeader::fromRow(row));
+        return out;
+    };
+    co_return co_await ReportTasks::inWorker<QHash<QString, _OrderHeader>>(std::move(rows), +keyed);
+}
+
+QCoro::Task<std::optional<syncdb::Row>> _ProfitabilityReportService::_summaryTotals(Dates from, Dates to)
+{
+    const std::optional<Condition> invoices = _scoped(QStringLiteral("orq"), from, to);
+    const std::optional<Condition> payments = _scoped(QStringLiteral("p"), from, to);
+    const std::optional<Condition> sales = _scoped(QStringLiteral("o"), from, to);
+    const std::optional<Condition> counts = _scoped(QStringLiteral("s"), from, to);
+    if (!invoices || !payments || !sales || !counts)
+        co_return std::nullopt;
+    QVariantList params = invoices->second;
+    params << payments->second << payments->second << sales->second << counts->second;
+    const QString sql = ProfitabilityReportQueries::buildSummary(invoices->first, payments->first, payments->first,
+                                                                 sales->first, counts->first);
+    const syncdb::Rows rows = co_await _getAll(sql, params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+QCoro::Task<std::pair<double, double>> _ProfitabilityReportService::_calculateCashOverShort(Dates from, Dates to)
+{
+    const std::optional<Condition> counts = _scoped(QStringLiteral("le"), from, to);
+    if (!counts)
+        co_return std::pair<double, double>(0, 0);
+    const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildCashOverShort(counts->first), counts->second);
+    if (rows.isEmpty())
+        co_return std::pair<double, double>(0, 0);
+    co_return std::pair<double, double>(RowValues::toDouble(rows.first().value(QStringLiteral("over_amt"))),
+                                        RowValues::toDouble(rows.first().value(QStringLiteral("short_amt"))));
+}
+
+QCoro::Task<double> _ProfitabilityReportService::_calculateProRatedExpenses(Dates from, Dates to)
+{
+    const std::optional<Condition> pharmacy = _scoped(QStringLiteral("e"), std::nullopt, std::nullopt);
+    if (!pharmacy)
+        co_return 0.0;
+    const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildExpenses(pharmacy->first), pharmacy->second);
+    const std::optional<QDateTime> start = from ? std::optional<QDateTime>(QDateTime(*from, QTime(0, 0))) : std::nullopt;
+    const std::optional<QDateTime> end = to ? std::optional<QDateTime>(QDateTime(*to, QTime(0, 0))) : std::nullopt;
+    co_return proRatedExpenseTotal(QList<QVariantMap>(rows.begin(), rows.end()), start, end);
+}
+
+QCoro::Task<_ProfitabilityReportService::Components> _ProfitabilityReportService::_profitComponents(QString bucketFormat,
+                                                                                                   Dates from, Dates to)
+{
+    const std::optional<Condition> invoices = _scoped(QStringLiteral("orq"), from, to);
+    const std::optional<Condition> payments = _scoped(QStringLiteral("p"), from, to);
+    const std::optional<Condition> counts = _scoped(QStringLiteral("s"), from, to);
+    const std::optional<Condition> cash = _scoped(QStringLiteral("le"), from, to);
+    if (!invoices || !payments || !counts || !cash)
+        co_return Components{};
+    QVariantList params = invoices->second;
+    params << payments->second << payments->second << counts->second << cash->second;
+    const QString sql = ProfitabilityReportQueries::buildProfitComponentsByBucket(
+        bucketFormat, invoices->first, payments->first, payments->first, counts->first, cash->first);
+    const syncdb::Rows rows = co_await _getAll(sql, params);
+    Components out;
+    for (const syncdb::Row &row : rows)
+        out[RowValues::toText(row.value(QStringLiteral("bucket")))][RowValues::toText(row.value(QStringLiteral("component")))] +=
+            RowValues::toDouble(row.value(QStringLiteral("amount")));
+    co_return out;
+}
+
+QCoro::Task<std::pair<QHash<QString, double>, QHash<QString, double>>>
+_ProfitabilityReportService::_seriesBuckets(QString bucketFormat, QDate first, QDate last)
+{
+    const std::optional<Condition> invoices = _scoped(QStringLiteral("orq"), first, last);
+    const std::optional<Condition> payments = _scoped(QStringLiteral("p"), first, last);
+    const std::optional<Condition> counts = _scoped(QStringLiteral("s"), first, last);
+    const std::optional<Condition> cash = _scoped(QStringLiteral("le"), first, last);
+    std::pair<QHash<QString, double>, QHash<QString, double>> out;
+    if (!invoices || !payments || !counts || !cash)
+        co_return out;
+    QVariantList params = invoices->second;
+    params << payments->second << payments->second << counts->second;
+    const QString sql = ProfitabilityReportQueries::buildNetProfitSeries(bucketFormat, invoices->first, payments->first,
+                                                                         payments->first, counts->first);
+    const syncdb::Rows before = co_await _getAll(sql, params);
+    for (const syncdb::Row &row : before)
+        out.first[RowValues::toText(row.value(QStringLiteral("bucket")))] +=
+            RowValues::toDouble(row.value(QStringLiteral("profit_before_expenses")));
+    const syncdb::Rows net =
+        co_await _getAll(ProfitabilityReportQueries::buildCashCountSeries(bucketFormat, cash->first), cash->second);
+    for (const syncdb::Row &row : net)
+        out.second[RowValues::toText(row.value(QStringLiteral("bucket")))] += RowValues::toDouble(row.value(QStringLiteral("net")));
+    co_return out;
+}
+
+_ProfitabilityReportService::Tally _ProfitabilityReportService::tallyInvoiceLeg(const QList<_CostedSaleLine> &lines)
+{
+    Tally t;
+    for (const _CostedSaleLine &line : lines) {
+        const double sign = line.sign();
+        t.costOfGoods += sign * line.cost;
+        t.salesValue += sign * line.revenue;
+        t.profitFromInvoices += sign * (line.revenue - line.unpricedRevenue - line.cost);
+    }
+    return t;
+}
+
+_ProfitabilityReportService::Tally _ProfitabilityReportService::tallyWithoutCost(const QList<_CostedSaleLine> &lines)
+{
+    Tally t;
+    QSet<QString> products;
+    for (const _CostedSaleLine &line : lines) {
+        if (!(line.pricedShare < 1))
+            continue;
+        t.linesWithoutCost += line.lineCount;
+        products.insert(line.opId);
+        t.salesExcludedForMissingCost += line.sign() * line.unpricedRevenue;
+    }
+    t.productsWithoutCost = int(products.size());
+    return t;
+}
+
+ProfitabilityReportSummaryModel _ProfitabilityReportService::_buildSummary(const QList<_CostedSaleLine> &lines,
+                                                                           const std::optional<syncdb::Row> &totals,
+                                                                           double expenses, std::pair<double, double> cash)
+{
+    const Tally leg = tallyInvoiceLeg(lines);
+    const Tally gap = tallyWithoutCost(lines);
+    ProfitabilityReportSummaryModel s;
+    s.costOfGoods = leg.costOfGoods;
+    s.salesValue = leg.salesValue;
+    s.profitFromInvoices = leg.profitFromInvoices;
+    s.linesWithoutCost = gap.linesWithoutCost;
+    s.productsWithoutCost = gap.productsWithoutCost;
+    s.salesExcludedForMissingCost = gap.salesExcludedForMissingCost;
+    s.expenses = expenses;
+    s.cashOver = cash.first;
+    s.cashShort = cash.second;
+    if (totals) {
+        const auto value = [&totals](const char *key) { return RowValues::toDouble(totals->value(QLatin1String(key))); };
+        s.invoiceSupplierDiscount = value("invoice_supplier_discount");
+        s.paymentSupplierDiscount = value("payment_supplier_discount");
+        s.paymentCustomerDiscount = value("payment_customer_discount");
+        s.salesDiscount = value("sales_discount");
+        s.inventoryIncrease = value("inventory_increase");
+        s.inventoryDecrease = value("inventory_decrease");
+    }
+    s.finalNetProfit = s.profitFromInvoices + s.invoiceSupplierDiscount + s.paymentSupplierDiscount -
+                       s.paymentCustomerDiscount - s.salesDiscount - s.expenses + s.inventoryIncrease + s.inventoryDecrease +
+                       (s.cashOver - s.cashShort);
+    return s;
+}
+
+std::optional<QDateTime> _ProfitabilityReportService::_parseAt(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (std::optional<QDateTime> at = RowValues::parseIsoLocal(QStringView(text)))
+        return at;
+    if (text.size() > 9) {
+        const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+        if (day.isValid())
+            return QDateTime(day, QTime(0, 0), Qt::LocalTime);
+    }
+    return std::nullopt;
+}
+
+QList<InvoiceProfitRow> _ProfitabilityReportService::_buildInvoices(const QList<_CostedSaleLine> &lines,
+                                                                    const QHash<QString, _OrderHeader> &headers)
+{
+    QHash<QString, qsizetype> indexOf;
+    QList<QList<const _CostedSaleLine *>> groups;
+    for (const _CostedSaleLine &line : lines) {
+        if (line.orderId.isEmpty())
+            continue;
+        auto it = indexOf.find(line.orderId);
+        if (it == indexOf.end()) {
+            it = indexOf.insert(line.orderId, groups.size());
+            groups.append(QList<const _CostedSaleLine *>());
+        }
+        groups[*it].append(&line);
+    }
+    QList<InvoiceProfitRow> invoices;
+    invoices.reserve(groups.size());
+    for (const QList<const _CostedSaleLine *> &group : std::as_const(groups)) {
+        const _CostedSaleLine &first = *group.first();
+        const auto header = headers.constFind(first.orderId);
+        const bool hasHeader = header != headers.cend();
+        InvoiceProfitRow row;
+        row.id = first.orderId;
+        row.isReturn = hasHeader ? header->isReturn : first.isReturn;
+        const double sign = row.isReturn ? -1 : 1;
+        for (const _CostedSaleLine *line : group) {
+            row.lines.append(InvoiceProfitLine{line->productName, sign * line->qty, sign * line->revenue, sign * line->cost,
+                                               line->pricedShare});
+            row.salePrice += sign * line->revenue;
+            row.knownCostSales += sign * (line->revenue - line->unpricedRevenue);
+            row.purchaseCost += sign * line->cost;
+        }
+        std::stable_sort(row.lines.begin(), row.lines.end(), [](const InvoiceProfitLine &a, const InvoiceProfitLine &b) {
+            return std::abs(a.salePrice) > std::abs(b.salePrice);
+        });
+        row.invoiceDiscount = sign * (hasHeader ? header->discount : first.orderDiscount);
+        row.at = _parseAt(hasHeader ? header->orderAt : first.orderAt);
+        if (hasHeader) {
+            row.customerName = header->customerName;
+            row.employeeKey = header->employeeKey;
+            row.employeeName = header->employeeName;
+        }
+        invoices.append(std::move(row));
+    }
+    std::sort(invoices.begin(), invoices.end(), [](const InvoiceProfitRow &a, const InvoiceProfitRow &b) {
+        if (a.at.has_value() != b.at.has_value())
+            return a.at.has_value();
+        if (a.at && *a.at != *b.at)
+            return *a.at > *b.at;
+        return a.id < b.id;
+    });
+    return invoices;
+}
+
+qint64 _ProfitabilityReportService::_daysBetween(const QDate &first, const QDate &second)
+{
+    return expenseDateOnly(QDateTime(first, QTime(0, 0))).daysTo(expenseDateOnly(QDateTime(second, QTime(0, 0))));
+}
+
+std::pair<QDate, QDate> _ProfitabilityReportService::_effectiveBounds(const QList<InvoiceProfitRow> &invoices, Dates from,
+                                                                      Dates to)
+{
+    std::optional<QDate> earliest;
+    std::optional<QDate> latest;
+    for (const InvoiceProfitRow &row : invoices) {
+        if (!row.at)
+            continue;
+        const QDate day = row.at->date();
+        if (!earliest || day < *earliest)
+            earliest = day;
+        if (!latest || day > *latest)
+            latest = day;
+    }
+    const QDate today = Clock::now().date();
+    const QDate first = from ? *from : earliest.value_or(today);
+    QDate last = to ? *to : latest.value_or(today);
+    if (last < first)
+        last = first;
+    return {first, last};
+}
+
+QString _ProfitabilityReportService::_bucketOf(const QString &orderAt, bool isLongRange)
+{
+    if (orderAt.size() < 10)
+        return QString();
+    return orderAt.left(isLongRange ? 7 : 10);
+}
+
+std::optional<std::pair<QDate, QDate>> _ProfitabilityReportService::_bucketSpan(const QString &key)
+{
+    bool yearOk = false;
+    bool monthOk = false;
+    const int year = key.mid(0, 4).toInt(&yearOk);
+    const int month = key.mid(5, 2).toInt(&monthOk);
+    if (!yearOk || !monthOk)
+        return std::nullopt;
+    if (key.size() <= 7) {
+        const QDate first(year, month, 1);
+        if (!first.isValid())
+            return std::nullopt;
+        return std::pair<QDate, QDate>(first, first.addMonths(1).addDays(-1));
+    }
+    bool dayOk = false;
+    const QDate day(year, month, key.mid(8, 2).toInt(&dayOk));
+    if (!dayOk || !day.isValid())
+        return std::nullopt;
+    return std::pair<QDate, QDate>(day, day);
+}
+
+QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_CostedSaleLine> &lines, const Components &components,
+                                                              std::pair<QDate, QDate> bounds, bool isLongRange, double expenses)
+{
+    QHash<QString, BucketSums> sums;
+    QSet<QString> discounted;
+    for (const _CostedSaleLine &line : lines) {
+        const QString key = _bucketOf(line.orderAt, isLongRange);
+        if (key.isEmpty())
+            continue;
+        BucketSums &b = sums[key];
+        const double sign = line.sign();
+        b.salesValue += sign * line.revenue;
+        b.knownCostSales += sign * (line.revenue - line.unpricedRevenue);
+        b.costOfGoods += sign * line.cost;
+        if (!line.orderId.isEmpty()) {
+            b.orders.insert(line.orderId);
+            if (!discounted.contains(line.orderId)) {
+                discounted.insert(line.orderId);
+                b.salesDiscount += sign * line.orderDiscount;
+            }
+        }
+    }
+    auto [first, last] = bounds;
+    for (auto it = components.cbegin(); it != components.cend(); ++it)
+        if (const auto span = _bucketSpan(it.key())) {
+            first = std::min(first, span->first);
+            last = std::max(last, span->second);
+        }
+    const double daily = perDay(expenses, _daysBetween(first, last) + 1);
+    const auto rowOf = [&](const QString &key, double share) {
+        DailyProfitRow row;
+        row.key = key;
+        row.expensesShare = share;
+        if (const auto b = sums.constFind(key); b != sums.cend()) {
+            row.invoiceCount = int(b->orders.size());
+            row.salesValue = b->salesValue;
+            row.knownCostSales = b->knownCostSales;
+            row.costOfGoods = b->costOfGoods;
+            row.salesDiscount = b->salesDiscount;
+        }
+        if (const auto c = components.constFind(key); c != components.cend()) {
+            row.supplierInvoiceDiscount = c->value(QStringLiteral("supplier_invoice_discount"));
+            row.supplierPaymentDiscount = c->value(QStringLiteral("supplier_payment_discount"));
+            row.customerPaymentDiscount = c->value(QStringLiteral("customer_payment_discount"));
+            row.inventoryAdjustment = c->value(QStringLiteral("inventory_adjustment"));
+            row.cashOverShort = c->value(QStringLiteral("cash_over_short"));
+        }
+        return row;
+    };
+    QList<DailyProfitRow> rows;
+    if (isLongRange) {
+        for (QDate month = monthStart(first); month <= last; month = month.addMonths(1))
+            rows.append(rowOf(monthKey(month), daily * double(daysOfMonthInside(month, first, last))));
+    } else {
+        rows.reserve(first.daysTo(last) + 1);
+        for (QDate day = first; day <= last; day = day.addDays(1))
+            rows.append(rowOf(dayKey(day), daily));
+    }
+    return rows;
+}
+
+QList<ProfitBucketPoint> _ProfitabilityReportService::_buildSeries(const QList<_CostedSaleLine> &lines, ProfitGrain grain,
+                                                                   QDate first, QDate last,
+                                                                   const QHash<QString, double> &beforeExpenses,
+                                                                   const QHash<QString, double> &cashNet, double expenses)
+{
+    const bool monthly = grain == ProfitGrain::yearly;
+    QHash<QString, double> buckets = beforeExpenses;
+    QSet<QString> discounted;
+    for (const _CostedSaleLine &line : lines) {
+        if (line.orderAt.size() < 10)
+            continue;
+        const QString key = line.orderAt.left(monthly ? 7 : 10);
+        const double sign = line.sign();
+        double &bucket = buckets[key];
+        bucket += sign * (line.revenue - line.unpricedRevenue - line.cost);
+        if (!line.orderId.isEmpty() && !discounted.contains(line.orderId)) {
+            discounted.insert(line.orderId);
+            bucket -= sign * line.orderDiscount;
+        }
+    }
+    for (auto it = cashNet.cbegin(); it != cashNet.cend(); ++it)
+        buckets[it.key()] += it.value();
+    const double daily = perDay(expenses, _daysBetween(first, last) + 1);
+    QList<ProfitBucketPoint> points;
+    if (monthly) {
+        for (QDate month = monthStart(first); month <= last; month = month.addMonths(1)) {
+            const QString key = monthKey(month);
+            points.append(ProfitBucketPoint{key, buckets.value(key) - double(daysOfMonthInside(month, first, last)) * daily});
+        }
+    } else {
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
+            const QString key = dayKey(day);
+            points.append(ProfitBucketPoint{key, buckets.value(key) - daily});
+        }
+    }
+    return points;
+}
+
+QList<EmployeeProfitRow> _ProfitabilityReportService::_buildEmployees(const QList<InvoiceProfitRow> &invoices)
+{
+    QHash<QString, qsizetype> indexOf;
+    QList<EmployeeProfitRow> rows;
+    for (const InvoiceProfitRow &invoice : invoices) {
+        auto it = indexOf.find(invoice.employeeKey);
+        if (it == indexOf.end()) {
+            it = indexOf.insert(invoice.employeeKey, rows.size());
+            rows.append(EmployeeProfitRow());
+            rows.last().employeeKey = invoice.employeeKey;
+        }
+        EmployeeProfitRow &row = rows[*it];
+        if (row.employeeName.isEmpty())
+            row.employeeName = invoice.employeeName;
+        ++row.invoiceCount;
+        row.sales += invoice.salePrice;
+        row.knownCostSales += invoice.knownCostSales;
+        row.costOfGoods += invoice.purchaseCost;
+        row.discount += invoice.invoiceDiscount;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const EmployeeProfitRow &a, const EmployeeProfitRow &b) { return a.netProfit() > b.netProfit(); });
+    return rows;
+}
+
+QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Dates from, std::optional<ProfitGrain> grain,
+                                                                             Dates to)
+{
+    if (!currentOrganizationIdFromCache())
+        co_return ProfitBreakdownData{};
+    const QList<_CostedSaleLine> lines = co_await _costedSaleLines(from, to);
+    const std::optional<syncdb::Row> totals = co_await _summaryTotals(from, to);
+    const double expenses = co_await _calculateProRatedExpenses(from, to);
+    const std::pair<double, double> cash = co_await _calculateCashOverShort(from, to);
+    const QHash<QString, _OrderHeader> headers = co_await _orderHeaders(from, to);
+
+    ProfitBreakdownData data;
+    auto assemble = [lines, totals, expenses, cash, headers, from, to] {
+        ProfitBreakdownData part;
+        part.summary = _buildSummary(lines, totals, expenses, cash);
+        part.invoices = _buildInvoices(lines, headers);
+        part.employees = _buildEmployees(part.invoices);
+        return part;
+    };
+    data = co_await ReportTasks::offThread(std::move(assemble));
+    const std::pair<QDate, QDate> bounds = _effectiveBounds(data.invoices, from, to);
+    data.isLongRange = _daysBetween(bounds.first, bounds.second) > kLongRangeDays;
+    const QString format = data.isLongRange ? kMonthFormat : kDayFormat;
+    const Components components = co_await _profitComponents(format, from, to);
+    const bool isLongRange = data.isLongRange;
+    const double recognised = data.summary.expenses;
+    auto days = [lines, components, bounds, isLongRange, recognised] {
+        return _buildDays(lines, components, bounds, isLongRange, recognised);
+    };
+    data.days = co_await ReportTasks::offThread(std::move(days));
+    if (grain && from && to) {
+        const QString seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
+        const auto buckets = co_await _seriesBuckets(seriesFormat, *from, *to);
+        data.series = _buildSeries(lines, *grain, *from, *to, buckets.first, buckets.second, recognised);
+    }
+    co_return data;
+}

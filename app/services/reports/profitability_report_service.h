@@ -1,0 +1,141 @@
+#pragma once
+
+#include "models/reports/item_without_cost_row_model.h"
+#include "models/reports/profit_breakdown_data.h"
+#include "models/reports/profit_grain.h"
+#include "services/fifo_cogs_service/fifo_cogs_service.h"
+
+#include <syncdb/connection.h>
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <utility>
+
+// One sale or return per (order, organization product), with the cost stamped on its lines at the
+// time of sale. Amounts are unsigned: consumers apply the sign of isReturn.
+struct _CostedSaleLine {
+    QString orderId;
+    bool isReturn = false;
+    QString orderAt; // the order's created_at as stored
+    double orderDiscount = 0;
+    QString opId; // empty when the lines have no organization product
+    QString productId;
+    QString organizationId;
+    QString productName;
+    QString barCode;
+    int lineCount = 0;
+    double revenue = 0;
+    double qty = 0;
+    double cost = 0;
+    double pricedShare = 1; // in [0, 1]
+    double unpricedRevenue = 0;
+
+    double sign() const { return isReturn ? -1 : 1; }
+};
+
+struct _OrderHeader {
+    bool isReturn = false;
+    QString orderAt;
+    double discount = 0;
+    QString employeeKey;
+    QString employeeName;
+    QString customerName;
+
+    static _OrderHeader fromRow(const syncdb::Row &row);
+};
+
+// The profitability report of the selected pharmacy over the local database: the costed sale lines,
+// the profit bundle of a period and the products sold without a cost. Days are calendar days, both
+// ends included (the first from its local midnight, the last up to the next day's local midnight);
+// no day leaves that side open. Without a selected pharmacy every read is empty and runs no query.
+class _ProfitabilityReportService {
+public:
+    _ProfitabilityReportService() = delete;
+    using Dates = std::optional<QDate>;
+    // A condition starting with " AND " (or empty) and its parameters.
+    using Condition = std::pair<QString, QVariantList>;
+    // Per bucket key, per component name, the amount.
+    using Components = QHash<QString, QHash<QString, double>>;
+
+    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, std::optional<ProfitGrain> grain, Dates to);
+    static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
+
+    // The days on the alias's created_at: ">= ?" the first day's local midnight, "< ?" the next day's
+    // local midnight after the last.
+    static Condition _dateFilter(const QString &alias, Dates from, Dates to);
+    // The pharmacy on the alias's organization_id, then the days: parameters (pharmacy, first, next
+    // day). None without a selected pharmacy.
+    static std::optional<Condition> _scoped(const QString &alias, Dates from, Dates to);
+    static QDateTime _nextDay(const QDate &day);
+
+    // Parameters: pharmacy, days.
+    static QCoro::Task<QList<_CostedSaleLine>> _costedSaleLines(Dates from, Dates to);
+    static QList<_CostedSaleLine> joinCostedLines(const syncdb::Rows &rows);
+    static _CostedSaleLine _join(const syncdb::Row &row);
+    // Parameters: pharmacy, days.
+    static QCoro::Task<QHash<QString, _OrderHeader>> _orderHeaders(Dates from, Dates to);
+    // Parameters: pharmacy, days, for supplier invoices, supplier payments, customer payments, sales,
+    // stocktakings in turn. No row without a pharmacy.
+    static QCoro::Task<std::optional<syncdb::Row>> _summaryTotals(Dates from, Dates to);
+    // (overage, shortage). Parameters: pharmacy, days.
+    static QCoro::Task<std::pair<double, double>> _calculateCashOverShort(Dates from, Dates to);
+    // Parameters: pharmacy.
+    static QCoro::Task<double> _calculateProRatedExpenses(Dates from, Dates to);
+    // Parameters: pharmacy, days, for supplier invoices, supplier payments, customer payments,
+    // stocktakings, cash counts in turn.
+    static QCoro::Task<Components> _profitComponents(QString bucketFormat, Dates from, Dates to);
+
+    // The pure steps of the bundle.
+    struct Tally {
+        double costOfGoods = 0;
+        double salesValue = 0;
+        double profitFromInvoices = 0;
+        int linesWithoutCost = 0;
+        int productsWithoutCost = 0;
+        double salesExcludedForMissingCost = 0;
+    };
+    static Tally tallyInvoiceLeg(const QList<_CostedSaleLine> &lines);
+    static Tally tallyWithoutCost(const QList<_CostedSaleLine> &lines);
+    static ProfitabilityReportSummaryModel _buildSummary(const QList<_CostedSaleLine> &lines,
+                                                         const std::optional<syncdb::Row> &totals, double expenses,
+                                                         std::pair<double, double> cash);
+    static QList<InvoiceProfitRow> _buildInvoices(const QList<_CostedSaleLine> &lines,
+                                                  const QHash<QString, _OrderHeader> &headers);
+    static std::optional<QDateTime> _parseAt(const QString &text);
+    static std::pair<QDate, QDate> _effectiveBounds(const QList<InvoiceProfitRow> &invoices, Dates from, Dates to);
+    static qint64 _daysBetween(const QDate &first, const QDate &second);
+    static QString _bucketOf(const QString &orderAt, bool isLongRange);
+    static std::optional<std::pair<QDate, QDate>> _bucketSpan(const QString &key);
+    static QList<DailyProfitRow> _buildDays(const QList<_CostedSaleLine> &lines, const Components &components,
+                                            std::pair<QDate, QDate> bounds, bool isLongRange, double expenses);
+    // Per bucket the series statement's profit before expenses, the cash counts' net, the expenses.
+    static QList<ProfitBucketPoint> _buildSeries(const QList<_CostedSaleLine> &lines, ProfitGrain grain, QDate first,
+                                                 QDate last, const QHash<QString, double> &beforeExpenses,
+                                                 const QHash<QString, double> &cashNet, double expenses);
+    static QList<EmployeeProfitRow> _buildEmployees(const QList<InvoiceProfitRow> &invoices);
+    static constexpr qint64 kLongRangeDays = 92;
+
+    // Items without cost. Parameters of the on-hand: pharmacy.
+    static QCoro::Task<QHash<QString, double>> _onHandByProduct();
+    static QList<ItemWithoutCostRowModel> foldItemsWithoutCost(const QList<_CostedSaleLine> &lines,
+                                                               const QHash<QString, double> &onHand);
+    static QCoro::Task<QList<ItemWithoutCostRowModel>> _classifyGaps(QList<ItemWithoutCostRowModel> rows,
+                                                                     QList<_CostedSaleLine> lines);
+    static QHash<QString, QSet<QString>> unpricedOrderIdsByProduct(const QList<_CostedSaleLine> &lines);
+    static QList<ItemWithoutCostRowModel> applyGapKinds(QList<ItemWithoutCostRowModel> rows,
+                                                        const QHash<QString, QSet<QString>> &orderIds,
+                                                        const FifoCogsService::Replays &replays);
+    static constexpr qsizetype kMaxClassified = 100;
+
+private:
+    static QCoro::Task<syncdb::Rows> _getAll(QString sql, QVariantList params);
+    static QCoro::Task<std::pair<QHash<QString, double>, QHash<QString, double>>> _seriesBuckets(QString bucketFormat, QDate first,
+                                                                                               QDate last);
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the report data services share to run several statements at once and to fold many rows off
+// the UI thread.
+
+#include <syncdb/connection.h>
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace ReportTasks {
+
+// A load started at once whose outcome is read later: its value or its exception.
+template <typename T>
+struct Settled {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<Settled<T>> settle(QCoro::Task<T> task)
+{
+    Settled<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+// The first failure among settled loads, raised once all of them are read.
+struct FirstError {
+    std::exception_ptr error;
+    template <typename T>
+    T take(Settled<T> &s)
+    {
+        if (s.error && !error)
+            error = s.error;
+        return s.value ? std::move(*s.value) : T{};
+    }
+    void raise() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+// The function's value, worked out on a worker thread so that the UI thread does not stall. The
+// function owns what it captures.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F &>> offThread(F fn)
+{
+    QFuture<std::invoke_result_t<F &>> running = QtConcurrent::run(std::move(fn));
+    co_return co_await running;
+}
+
+// Thousands of rows become records on a worker thread, and are freed there.
+template <typename T>
+QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
+{
+    QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
+        T out = convert(std::as_const(rows));
+        rows = syncdb::Rows();
+        return out;
+    });
+    co_return co_await converting;
+}
+
+} // namespace ReportTasks

@@ -1,0 +1,328 @@
+// The profitability and expense reports on a large file: two pharmacies of the same size, each with
+// 10,000 products, 110,000 orders over two years (100,000 sales, 10,000 returns) with 300,000 lines
+// (90 % with a stamped cost; the unpriced tenth on 100 products), about 1,000,000 stock movements (one
+// product with 5,000, the 100 unpriced products with about 500 each), 5,000 supplier invoices,
+// 20,000 payments, 200 approved stocktakings, 2,000 expenses and 700 cash counts. Times the FIFO
+// quote of the product with 5,000 movements against its raw event query and replay, the profit
+// bundle of a month, a year and all time with the longest UI stall of a month's load, each statement
+// of the bundle against a hand-written query of the same sums, the products without cost, the
+// per-item report of all time and the expenses report.
+#include "bench_database.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include "core/session/session_context.h"
+#include "core/utils/local_iso.h"
+#include "core/utils/fifo_cogs.h"
+#include "services/fifo_cogs_service/fifo_cogs_service.h"
+#include "services/reports/profitability_report_queries.h"
+#include "services/reports/profitability_report_service.h"
+#include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/connection.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+const QString kOther = QStringLiteral("bench-org-2");
+
+struct Sizes {
+    int products, orders, lines, movements, hot, unpricedProducts, invoices, payments, counts, expenses, cashCounts;
+    QString label() const
+    {
+        return QStringLiteral("%L1 products, %L2 orders, %L3 lines, %L4 movements, x2 pharmacies")
+            .arg(products)
+            .arg(orders)
+            .arg(lines)
+            .arg(movements);
+    }
+};
+
+Sizes sizes()
+{
+    if (benchQuick())
+        return {200, 1100, 3000, 10000, 500, 10, 50, 200, 4, 20, 10};
+    return {10000, 110000, 300000, 1000000, 5000, 100, 5000, 20000, 200, 2000, 700};
+}
+
+QString series(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+}
+
+// Two years of seconds from 2024-01-01 spread over n rows.
+QString spread(const QString &index, int n)
+{
+    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (%1 * %2 / %3) || ' seconds')")
+        .arg(index)
+        .arg(63072000LL)
+        .arg(n);
+}
+
+// One pharmacy's rows, every id prefixed.
+void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, const QString &x)
+{
+    const QVariantList p{org, x};
+    c.exec(series(s.products) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
+                                               "SELECT ?2 || 'op' || i, ?1, 'p' || i, 12 FROM n"),
+           p);
+    // Every eleventh order a return; every tenth discounted; one in 500 cancelled.
+    c.exec(series(s.orders) +
+               QStringLiteral("INSERT INTO orders (id, organization_id, employee_id, customer_id, discount, total, type, status, "
+                              "created_at) SELECT ?2 || 'o' || i, ?1, 'e' || (i % 3), 'c' || (i % 50), "
+                              "CASE WHEN i % 10 = 4 THEN 2 ELSE 0 END, 30, CASE WHEN i % 11 = 10 THEN 'return' ELSE 'purchase' END, "
+                              "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, %1 FROM n")
+                   .arg(spread("i", s.orders)),
+           p);
+    // Line i of order i * orders / lines; every tenth without a cost, on one of the unpriced products.
+    const QString lineOrder = QStringLiteral("(i * %1 / %2)").arg(s.orders).arg(s.lines);
+    const QString lineProduct = QStringLiteral("CASE WHEN i % 10 = 0 THEN %1 + (i / 10) % %2 ELSE (i * 7919) % %3 END")
+                                    .arg(s.products / 100)
+                                    .arg(s.unpricedProducts)
+                                    .arg(s.products);
+    c.exec(series(s.lines) +
+               QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, total, "
+                              "unit_cost, created_at) SELECT ?2 || 'li' || i, ?2 || 'o' || %1, ?1, ?2 || 'op' || (%2), "
+                              "1 + i % 2, 10 * (1 + i % 2), CASE WHEN i % 10 = 0 THEN NULL ELSE 3 + i % 4 END, %3 FROM n")
+                   .arg(lineOrder, lineProduct, spread(lineOrder, s.orders)),
+           p);
+    // The stock movement of every line: out for a sale, in for a return, naming the order.
+    c.exec(QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
+                          "quantity, cost_price, description, created_at) SELECT ?2 || 'ml' || oi.id, ?1, oi.organization_product_id, "
+                          "CASE WHEN o.type = 'return' THEN 'in' ELSE 'out' END, CAST(oi.total_quantity AS TEXT), NULL, "
+                          "o.id, oi.created_at FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+                          "WHERE o.organization_id = ?1"),
+           p);
+    // Purchases at a cost: the hot product's, the unpriced products' hundred more, the rest spread.
+    const int extra = s.unpricedProducts * (s.hot / 50);
+    const int rest = s.movements - s.lines - s.hot - extra - 2 * s.counts;
+    const auto purchases = [&](int n, const QString &product, const QString &key) {
+        c.exec(series(n) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+                                          "organization_product_id, type, quantity, cost_price, description, created_at) "
+                                          "SELECT ?2 || '%1' || i, ?1, ?2 || 'op' || (%2), 'in', '3', CAST(3 + i % 5 AS TEXT), "
+                                          "'Purchase invoice PI-' || i, %3 FROM n")
+                               .arg(key, product, spread("i", n)),
+               p);
+    };
+    purchases(s.hot, QStringLiteral("0"), QStringLiteral("mh"));
+    purchases(extra, QStringLiteral("%1 + i % %2").arg(s.products / 100).arg(s.unpricedProducts), QStringLiteral("mu"));
+    purchases(std::max(rest, 0), QStringLiteral("i % %1").arg(s.products), QStringLiteral("mp"));
+    // Approved counts: a gain booked in and a smaller loss out, each at a cost.
+    c.exec(series(s.counts) + QStringLiteral("INSERT INTO stocktakings (id, organization_id, type, status, difference_cost, "
+                                             "created_at) SELECT ?2 || 'st' || i, ?1, 'custom', 'approved', 4 - i % 9, %1 FROM n")
+                                  .arg(spread("i", s.counts)),
+           p);
+    c.exec(series(2 * s.counts) +
+               QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
+                              "quantity, cost_price, stocktaking_id, description, created_at) SELECT ?2 || 'ms' || i, ?1, "
+                              "?2 || 'op' || ((i / 2) * 37 % %1), CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, "
+                              "CASE WHEN i % 2 = 0 THEN '3' ELSE '1' END, '4', ?2 || 'st' || (i / 2), 'Stocktaking approval', %2 FROM n")
+                   .arg(s.products)
+                   .arg(spread("(i / 2)", s.counts)),
+           p);
+    c.exec(series(s.invoices) + QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, type, status, discount, "
+                                               "created_at) SELECT ?2 || 'rq' || i, ?1, 's' || (i % 20), "
+                                               "CASE WHEN i % 25 = 3 THEN 'return' ELSE 'purchase' END, "
+                                               "CASE WHEN i % 40 = 1 THEN 'rejected' ELSE 'approved' END, "
+                                               "CAST(i % 7 AS TEXT), %1 FROM n")
+                                    .arg(spread("i", s.invoices)),
+           p);
+    c.exec(series(s.payments) +
+               QStringLiteral("INSERT INTO payments (id, organization_id, supplier_id, customer_id, payment_type, direction, amount, "
+                              "discount, created_at) SELECT ?2 || 'pm' || i, ?1, CASE WHEN i % 2 = 0 THEN 's' || (i % 20) END, "
+                              "CASE WHEN i % 2 = 1 THEN 'c' || (i % 50) END, 'cash', 'payment', 100, i % 3, %1 FROM n")
+                   .arg(spread("i", s.payments)),
+           p);
+    c.exec(series(s.expenses) +
+               QStringLiteral("INSERT INTO expenses (id, organization_id, name, total, type, from_date, to_date, created_at) "
+                              "SELECT ?2 || 'ex' || i, ?1, 'Expense ' || (i % 12), 30 + i % 200, "
+                              "CASE i % 5 WHEN 0 THEN 'daily' WHEN 1 THEN 'weekly' WHEN 2 THEN 'monthly' WHEN 3 THEN 'yearly' "
+                              "ELSE 'custom' END, %1, CASE WHEN i % 5 = 4 THEN date(%1, '+20 days') END, %1 FROM n")
+                   .arg(spread("i", s.expenses)),
+           p);
+    c.exec(series(s.cashCounts) +
+               QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, "
+                              "created_at) SELECT ?2 || 'cc' || i, ?1, %1, 'count_adjustment', 'cash', "
+                              "CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, 1 + i % 5, %1 FROM n")
+                   .arg(spread("i", s.cashCounts)),
+           p);
+}
+
+void seed(const Sizes &s)
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&s](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(series(s.products) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
+                                                   "'629' || i FROM n"));
+        c.exec(series(3) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, 'Employee ' || i FROM n"));
+        c.exec(series(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || i FROM n"),
+               {kOrg});
+        seedPharmacy(c, s, kOrg, QString());
+        seedPharmacy(c, s, kOther, QStringLiteral("b"));
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+std::pair<QDate, QDate> monthOf(int k)
+{
+    const QDate first = QDate(2024, 1, 1).addMonths(k % 24);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+syncdb::Rows rows(const QString &sql, const QVariantList &params)
+{
+    return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+void quoteFigures(const Sizes &s)
+{
+    const QString size = QStringLiteral("1 product of %L1 movements").arg(s.hot + s.lines / s.products + 1);
+    const int runs = benchRuns(50);
+    timeFigure("FIFO quote of the next unit", size, runs,
+               [](int) { benchmark::DoNotOptimize(wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")))); }, 20,
+               "FIFO raw event query + replay");
+    // The same product's movements read plainly in time order, replayed as intakes and issues.
+    timeFigure("FIFO raw event query + replay", size, runs, [](int) {
+        const syncdb::Rows r = rows("SELECT type, CAST(quantity AS REAL) AS q, CAST(cost_price AS REAL) AS c FROM "
+                                    "organization_product_transactions WHERE organization_id = ? AND organization_product_id = ? "
+                                    "AND deleted_at IS NULL AND transfer_id IS NULL ORDER BY created_at",
+                                    {kOrg, QStringLiteral("op0")});
+        QList<StockEvent> events;
+        events.reserve(r.size());
+        for (const syncdb::Row &row : r)
+            events.append(row.value("type") == "in" ? StockEvent::acquisition(row.value("c").toDouble(), row.value("q").toDouble())
+                                                    : StockEvent::issue(QString(), row.value("q").toDouble()));
+        benchmark::DoNotOptimize(FifoCogs::quoteNext(events).cost);
+    });
+}
+
+void bundleFigures(const Sizes &s)
+{
+    const QString size = s.label();
+    timeFigure("Profit bundle, one month", size, benchRuns(12), [](int k) {
+        const auto [from, to] = monthOf(k);
+        benchmark::DoNotOptimize(wait(ReportsService::getProfitBundle(from, to, ProfitGrain::monthly)).invoices.size());
+    }, 250);
+    timeFigure("Profit bundle, one year", size, benchRuns(3), [](int k) {
+        const QDate from(2024 + k % 2, 1, 1);
+        benchmark::DoNotOptimize(wait(ReportsService::getProfitBundle(from, from.addYears(1).addDays(-1), ProfitGrain::yearly)).days.size());
+    }, 2000);
+    timeFigure("Profit bundle, all time", size, benchRuns(3),
+               [](int) { benchmark::DoNotOptimize(wait(ReportsService::getProfitBundle(std::nullopt, std::nullopt)).days.size()); },
+               5000);
+    std::vector<double> stalls;
+    for (int k = 0; k < benchRuns(6); ++k) {
+        const auto [from, to] = monthOf(k + 3);
+        stalls.push_back(longestStallMs([from = from, to = to]() -> QCoro::Task<void> {
+            co_await ReportsService::getProfitBundle(from, to, ProfitGrain::monthly);
+        }));
+    }
+    reportFigure(figureOf("Profit bundle, one month: longest UI stall", size, stalls, 50));
+    std::vector<double> yearStalls;
+    yearStalls.push_back(longestStallMs([]() -> QCoro::Task<void> {
+        co_await ReportsService::getProfitBundle(std::nullopt, std::nullopt);
+    }));
+    reportFigure(figureOf("Profit bundle, all time: longest UI stall", size, yearStalls, 50));
+}
+
+// One statement of the bundle over a month against a hand-written query of the same sums.
+void statementFigures(const Sizes &s)
+{
+    struct Pair {
+        const char *name;
+        std::function<std::pair<QString, QVariantList>(QDate, QDate)> ours;
+        QString raw; // parameters: pharmacy, first day, day after the last
+    };
+    const auto on = [](const QString &alias, QDate f, QDate t) { return *_ProfitabilityReportService::_scoped(alias, f, t); };
+    const QString realRaw = QStringLiteral("o.organization_id = ? AND o.created_at >= ? AND o.created_at < ? AND o.deleted_at IS NULL "
+                                           "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND NOT EXISTS "
+                                           "(SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
+    const std::vector<Pair> pairs{
+        {"sale lines",
+         [&](QDate f, QDate t) {
+             const auto c = on("o", f, t);
+             return std::pair(ProfitabilityReportQueries::buildSaleLines(c.first), c.second);
+         },
+         "SELECT oi.order_id, oi.organization_product_id, SUM(oi.total), SUM(oi.total_quantity), SUM(oi.unit_cost * oi.total_quantity), "
+         "SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END), MAX(p.name) FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+         "LEFT JOIN organization_products op ON op.id = oi.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+         "WHERE " + realRaw + " GROUP BY oi.order_id, oi.organization_product_id"},
+        {"order headers",
+         [&](QDate f, QDate t) {
+             const auto c = on("o", f, t);
+             return std::pair(ProfitabilityReportQueries::buildOrderHeaders(c.first), c.second);
+         },
+         "SELECT o.id, o.discount, eu.name, cu.name FROM orders o LEFT JOIN employees e ON e.id = o.employee_id "
+         "LEFT JOIN users eu ON eu.id = e.user_id LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
+         "WHERE " + realRaw},
+        {"sales discount total",
+         [&](QDate f, QDate t) {
+             const auto i = on("orq", f, t), p = on("p", f, t), o = on("o", f, t), st = on("s", f, t);
+             QVariantList params = i.second;
+             params << p.second << p.second << o.second << st.second;
+             return std::pair(ProfitabilityReportQueries::buildSummary(i.first, p.first, p.first, o.first, st.first), params);
+         },
+         "SELECT SUM(CASE WHEN o.type = 'return' THEN -o.discount ELSE o.discount END) FROM orders o WHERE " + realRaw},
+    };
+    for (const Pair &pair : pairs) {
+        const QString measure = QStringLiteral("Bundle statement, one month: %1").arg(pair.name);
+        const QString raw = measure + QStringLiteral(" (raw)");
+        timeFigure(measure, s.label(), benchRuns(12), [&](int k) {
+            const auto [from, to] = monthOf(k);
+            const auto [sql, params] = pair.ours(from, to);
+            benchmark::DoNotOptimize(rows(sql, params).size());
+        });
+        timeFigure(raw, s.label(), benchRuns(12), [&](int k) {
+            const auto [from, to] = monthOf(k);
+            benchmark::DoNotOptimize(rows(pair.raw, {kOrg, LocalIso::dayStart(from), LocalIso::dayStart(to.addDays(1))}).size());
+        });
+    }
+}
+
+void otherFigures(const Sizes &s)
+{
+    timeFigure("Items without cost, all time", QStringLiteral("%L1 products of about 500 movements").arg(s.unpricedProducts),
+               benchRuns(3), [](int) {
+                   benchmark::DoNotOptimize(wait(ReportsService::getItemsWithoutCost(std::nullopt, std::nullopt)).size());
+               },
+               1000);
+    timeFigure("Per-item profitability, all time", s.label(), benchRuns(3), [](int) {
+        benchmark::DoNotOptimize(wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt)).rows.size());
+    }, 1500);
+    timeFigure("Expenses report, all time", QStringLiteral("%L1 expenses").arg(s.expenses), benchRuns(20), [](int) {
+        benchmark::DoNotOptimize(wait(ReportsService::getExpensesReportData(std::nullopt, std::nullopt)).rows.size());
+    }, 100);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QCoreApplication app(argc, argv);
+    openBenchDatabase(home);
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    const Sizes s = sizes();
+    QElapsedTimer t;
+    t.start();
+    seed(s);
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    quoteFigures(s);
+    bundleFigures(s);
+    statementFigures(s);
+    otherFigures(s);
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}

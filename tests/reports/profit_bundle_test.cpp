@@ -1,0 +1,296 @@
+// The costed sale lines and the profit bundle of a period.
+
+#include "profit_fixture.h"
+
+#include "services/reports/profitability_report_service.h"
+#include "services/reports_service.h"
+
+namespace {
+const QDate kMarch1(2024, 3, 1);
+const QDate kMarch30(2024, 3, 30);
+} // namespace
+
+class ProfitBundleTest : public ProfitTest {
+protected:
+    // The March of every figure of the bundle, and rows that must not count.
+    static void march()
+    {
+        product("P", "Panadol");
+        order("s1", "purchase", 95, "2024-03-05T10:00:00.000", {{"discount", 5}});
+        costedLine("s1", "P", 100, 2, 30);
+        order("r1", "return", 20, "2024-03-06T10:00:00.000");
+        costedLine("r1", "P", 20, 1, 12);
+        supplierInvoice(10, "2024-03-07T10:00:00.000");
+        partyPayment("supplier", 3, "2024-03-08T10:00:00.000");
+        partyPayment("customer", 2, "2024-03-09T10:00:00.000");
+        expense("Cleaning", 30, "daily", "2024-03-10T10:00:00.000");
+        stockCount(8, "2024-03-11T10:00:00.000");
+        stockCount(-5, "2024-03-12T10:00:00.000");
+        cashCount("in", 4, "2024-03-13T10:00:00.000");
+        cashCount("out", 1, "2024-03-14T10:00:00.000");
+
+        // None of these counts.
+        order("c1", "purchase", 50, "2024-03-05T11:00:00.000", {{"status", "Cancelled"}, {"discount", 7}});
+        costedLine("c1", "P", 50, 1, 10);
+        order("x1", "purchase", 50, "2024-03-05T12:00:00.000", {{"parent_id", "s1"}});
+        costedLine("x1", "P", 50, 1, 10);
+        order("o2", "purchase", 50, "2024-03-05T13:00:00.000", {{"organization_id", kOtherOrg}, {"discount", 9}});
+        costedLine("o2", "P", 50, 1, 10);
+        order("a1", "purchase", 50, "2024-03-31T00:00:00.000");
+        costedLine("a1", "P", 50, 1, 10);
+        supplierInvoice(40, "2024-03-07T11:00:00.000", {{"status", "rejected"}});
+        supplierInvoice(0, "2024-03-01T11:00:00.000", {{"id", "parent"}, {"status", "cancelled"}});
+        supplierInvoice(50, "2024-03-07T12:00:00.000", {{"parent_id", "parent"}});
+        supplierInvoice(60, "2024-03-07T12:00:00.000", {{"organization_id", kOtherOrg}});
+        partyPayment("supplier", 70, "2024-03-08T10:00:00.000", kOtherOrg);
+        stockCount(100, "2024-03-11T10:00:00.000", "primary");
+        stockCount(200, "2024-03-11T10:00:00.000", "custom", "pending");
+        expense("Rent", 900, "daily", "2024-03-10T10:00:00.000", {{"organization_id", kOtherOrg}});
+    }
+};
+
+TEST_F(ProfitBundleTest, MarchDerivesTheNetProfitStepByStep)
+{
+    march();
+    const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30, ProfitGrain::monthly));
+    const ProfitabilityReportSummaryModel &s = data.summary;
+    EXPECT_MONEY(s.profitFromInvoices, 32);
+    EXPECT_MONEY(s.salesValue, 80);
+    EXPECT_MONEY(s.costOfGoods, 48);
+    EXPECT_MONEY(s.invoiceSupplierDiscount, 10);
+    EXPECT_MONEY(s.paymentSupplierDiscount, 3);
+    EXPECT_MONEY(s.paymentCustomerDiscount, 2);
+    EXPECT_MONEY(s.salesDiscount, 5);
+    EXPECT_MONEY(s.expenses, 30);
+    EXPECT_MONEY(s.inventoryIncrease, 8);
+    EXPECT_MONEY(s.inventoryDecrease, -5);
+    EXPECT_MONEY(s.cashOver, 4);
+    EXPECT_MONEY(s.cashShort, 1);
+    EXPECT_MONEY(s.finalNetProfit, 14);
+    EXPECT_MONEY(s.grossMarginPercent(), 40);
+    EXPECT_MONEY(s.netMarginPercent(), 17.5);
+    EXPECT_EQ(s.linesWithoutCost, 0);
+
+    EXPECT_FALSE(data.isLongRange);
+    ASSERT_EQ(data.days.size(), 30);
+    double dayProfit = 0;
+    for (const DailyProfitRow &day : data.days) {
+        EXPECT_MONEY(day.expensesShare, 1);
+        dayProfit += day.netProfit();
+    }
+    EXPECT_MONEY(dayProfit, 14);
+    const DailyProfitRow &fifth = data.days.at(4);
+    EXPECT_EQ(fifth.key, "2024-03-05");
+    EXPECT_EQ(fifth.invoiceCount, 1);
+    EXPECT_MONEY(fifth.invoiceNetProfit(), 35);
+    EXPECT_MONEY(data.days.at(10).inventoryAdjustment, 8);
+    EXPECT_MONEY(data.days.at(13).cashOverShort, -1);
+
+    ASSERT_EQ(data.invoices.size(), 2);
+    const InvoiceProfitRow &refund = data.invoices.at(0);
+    EXPECT_EQ(refund.id, "r1");
+    EXPECT_TRUE(refund.isReturn);
+    EXPECT_MONEY(refund.salePrice, -20);
+    EXPECT_MONEY(refund.purchaseCost, -12);
+    EXPECT_MONEY(refund.netProfit(), -8);
+    EXPECT_EQ(data.invoicesOn("2024-03-05").size(), 1);
+    EXPECT_EQ(data.invoicesOn("2024-03").size(), 2);
+    EXPECT_MONEY(data.invoices.at(1).marginPercent(), 35.0 / 95 * 100);
+    ASSERT_EQ(data.employees.size(), 1);
+    EXPECT_EQ(data.employees.at(0).invoiceCount, 2);
+    EXPECT_MONEY(data.employees.at(0).netProfit(), 27);
+    EXPECT_MONEY(data.employees.at(0).averageInvoiceProfit(), 13.5);
+
+    // The series carries every step too, one point per day.
+    ASSERT_TRUE(data.series);
+    ASSERT_EQ(data.series->size(), 30);
+    double seriesProfit = 0;
+    for (const ProfitBucketPoint &p : *data.series)
+        seriesProfit += p.profit;
+    EXPECT_MONEY(seriesProfit, 14);
+    const ProfitBreakdownData yearly = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30, ProfitGrain::yearly));
+    ASSERT_TRUE(yearly.series);
+    ASSERT_EQ(yearly.series->size(), 1);
+    EXPECT_EQ(yearly.series->at(0).bucket, "2024-03");
+    EXPECT_MONEY(yearly.series->at(0).profit, 14);
+    EXPECT_FALSE(awaitTask(ReportsService::getProfitBundle(kMarch1, std::nullopt, ProfitGrain::yearly)).series);
+}
+
+TEST_F(ProfitBundleTest, APeriodWithoutSalesStillCarriesTheOtherSteps)
+{
+    march();
+    exec("DELETE FROM orders");
+    const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30));
+    EXPECT_EQ(data.summary.salesValue, 0);
+    EXPECT_EQ(data.summary.profitFromInvoices, 0);
+    EXPECT_MONEY(data.summary.finalNetProfit, 10 + 3 - 2 - 30 + 8 - 5 + 3);
+    EXPECT_EQ(data.summary.netMarginPercent(), 0);
+    EXPECT_EQ(data.days.size(), 30);
+    EXPECT_TRUE(data.invoices.isEmpty());
+    EXPECT_TRUE(data.employees.isEmpty());
+    EXPECT_FALSE(data.series);
+}
+
+TEST_F(ProfitBundleTest, ExpensesSpreadOverDaysOrMonths)
+{
+    expense("Rent", 1200, "custom", "2023-01-01T09:00:00.000",
+            {{"from_date", "2023-01-01T00:00:00.000"}, {"to_date", "2023-04-30T00:00:00.000"}});
+    struct Case {
+        QDate last;
+        bool longRange;
+        QStringList keys;
+        QList<double> shares;
+    };
+    const QList<Case> cases = {
+        {QDate(2023, 4, 30), true, {"2023-01", "2023-02", "2023-03", "2023-04"}, {310, 280, 310, 300}},
+        {QDate(2023, 4, 4), true, {"2023-01", "2023-02", "2023-03", "2023-04"}, {310, 280, 310, 40}},
+        {QDate(2023, 4, 3), false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(QDate(2023, 1, 1), c.last));
+        EXPECT_EQ(data.isLongRange, c.longRange) << c.last.toString().toStdString();
+        if (!c.longRange) {
+            EXPECT_EQ(data.days.size(), 93);
+            EXPECT_EQ(data.days.first().key, "2023-01-01");
+            EXPECT_MONEY(data.days.first().expensesShare, 10);
+            continue;
+        }
+        ASSERT_EQ(data.days.size(), c.keys.size());
+        for (qsizetype i = 0; i < c.keys.size(); ++i) {
+            EXPECT_EQ(data.days.at(i).key, c.keys.at(i));
+            EXPECT_MONEY(data.days.at(i).expensesShare, c.shares.at(i));
+        }
+    }
+}
+
+TEST_F(ProfitBundleTest, WithoutDatesTheInvoicesSetTheBounds)
+{
+    product("P", "Panadol");
+    order("s1", "purchase", 10, "2024-01-10T10:00:00.000");
+    costedLine("s1", "P", 10, 1, 4);
+    order("s2", "purchase", 10, "2024-06-10T10:00:00.000");
+    costedLine("s2", "P", 10, 1, 4);
+    const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(std::nullopt, std::nullopt));
+    EXPECT_TRUE(data.isLongRange);
+    ASSERT_EQ(data.days.size(), 6);
+    EXPECT_EQ(data.days.first().key, "2024-01");
+    EXPECT_EQ(data.days.last().key, "2024-06");
+    EXPECT_MONEY(data.summary.profitFromInvoices, 12);
+
+    Clock::setNowForTesting([] { return QDateTime(QDate(2025, 2, 3), QTime(12, 0)); });
+    exec("DELETE FROM orders");
+    const ProfitBreakdownData none = awaitTask(ReportsService::getProfitBundle(std::nullopt, std::nullopt));
+    ASSERT_EQ(none.days.size(), 1);
+    EXPECT_EQ(none.days.first().key, "2025-02-03");
+}
+
+TEST_F(ProfitBundleTest, UnpricedLinesStayOutOfTheMargin)
+{
+    product("A", "Amoxil");
+    product("B", "Brufen");
+    order("s1", "purchase", 100, "2024-03-05T10:00:00.000");
+    costedLine("s1", "A", 60, 2, 20);
+    costedLine("s1", "B", 30, 3, std::nullopt);
+    costedLine("s1", "B", 10, 1, 5);
+    const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30));
+    EXPECT_MONEY(data.summary.salesValue, 100);
+    EXPECT_MONEY(data.summary.costOfGoods, 45);
+    EXPECT_MONEY(data.summary.profitFromInvoices, 25);
+    EXPECT_MONEY(data.summary.salesExcludedForMissingCost, 30);
+    EXPECT_MONEY(data.summary.grossMarginPercent(), 25.0 / 70 * 100);
+    EXPECT_EQ(data.summary.linesWithoutCost, 2);
+    EXPECT_EQ(data.summary.productsWithoutCost, 1);
+    ASSERT_EQ(data.invoices.size(), 1);
+    const InvoiceProfitRow &invoice = data.invoices.first();
+    EXPECT_TRUE(invoice.hasUnpricedUnits());
+    ASSERT_EQ(invoice.lines.size(), 2);
+    EXPECT_EQ(invoice.lines.at(0).productName, "Amoxil"); // 60 before 40
+    EXPECT_MONEY(invoice.lines.at(1).pricedShare, 0.25);
+    EXPECT_MONEY(invoice.lines.at(1).profit(), 40 * 0.25 - 5);
+}
+
+TEST(CostedSaleLines, PricedShareOfOneRow)
+{
+    struct Case {
+        double qty, pricedQty, unpricedRevenue, share;
+    };
+    for (const Case &c : {Case{4, 1, 30, 0.25}, Case{4, 0, 40, 0}, Case{4, 4, 0, 1}, Case{2, 3, 0, 1}, Case{0, 0, 0, 1},
+                          Case{0, 0, 12, 0}}) {
+        const _CostedSaleLine line = _ProfitabilityReportService::_join(
+            {{"qty", c.qty}, {"priced_qty", c.pricedQty}, {"unpriced_revenue", c.unpricedRevenue}, {"line_count", QVariant()}});
+        EXPECT_EQ(line.pricedShare, c.share) << c.qty << " " << c.pricedQty << " " << c.unpricedRevenue;
+        EXPECT_EQ(line.lineCount, 0);
+    }
+}
+
+TEST(CostedSaleLines, DateConditionBindsLocalMidnights)
+{
+    const auto [sql, args] = _ProfitabilityReportService::_dateFilter("o", QDate(2024, 12, 1), QDate(2024, 12, 31));
+    EXPECT_EQ(sql, " AND o.created_at >= ? AND o.created_at < ?");
+    EXPECT_EQ(args, (QVariantList{"2024-12-01T00:00:00.000", "2025-01-01T00:00:00.000"}));
+    EXPECT_TRUE(_ProfitabilityReportService::_dateFilter("o", std::nullopt, std::nullopt).first.isEmpty());
+    EXPECT_EQ(_ProfitabilityReportService::_nextDay(QDate(2023, 2, 28)), QDateTime(QDate(2023, 3, 1), QTime(0, 0)));
+}
+
+TEST(ProfitInvoices, AnOrderWithoutHeaderAndTheSortOrder)
+{
+    _CostedSaleLine line;
+    line.orderId = "b-no-header";
+    line.isReturn = true;
+    line.orderDiscount = 3;
+    line.revenue = 10;
+    line.orderAt = "2024-03-05 garbled";
+    _CostedSaleLine older = line;
+    older.orderId = "a-older";
+    older.isReturn = false;
+    older.orderAt = "2024-03-01T10:00:00.000";
+    _CostedSaleLine undated = line;
+    undated.orderId = "c-undated";
+    undated.orderAt = "bad";
+    const QList<InvoiceProfitRow> invoices =
+        _ProfitabilityReportService::_buildInvoices({undated, older, line}, {});
+    ASSERT_EQ(invoices.size(), 3);
+    EXPECT_EQ(invoices.at(0).id, "b-no-header");
+    EXPECT_TRUE(invoices.at(0).isReturn);
+    EXPECT_MONEY(invoices.at(0).invoiceDiscount, -3);
+    EXPECT_EQ(invoices.at(0).dateKey(), "2024-03-05");
+    EXPECT_TRUE(invoices.at(0).employeeName.isEmpty());
+    EXPECT_EQ(invoices.at(1).id, "a-older");
+    EXPECT_EQ(invoices.at(2).id, "c-undated");
+    EXPECT_FALSE(invoices.at(2).at);
+    EXPECT_EQ(invoices.at(0).shortId(), "b-no-hea");
+}
+
+TEST_F(ProfitBundleTest, HeadersNameTheEmployeeByUserIdToo)
+{
+    product("P", "Panadol");
+    employee("e1", "Salma");
+    order("s1", "purchase", 10, "2024-03-05T10:00:00.000", {{"employee_id", "u-e1"}});
+    costedLine("s1", "P", 10, 1, 4);
+    order("s2", "purchase", 20, "2024-03-06T10:00:00.000", {{"employee_id", "e1"}});
+    costedLine("s2", "P", 20, 1, 4);
+    const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30));
+    ASSERT_EQ(data.employees.size(), 1);
+    EXPECT_EQ(data.employees.at(0).employeeKey, "e1");
+    EXPECT_EQ(data.employees.at(0).employeeName, "Salma");
+    EXPECT_EQ(data.invoicesOf("e1").size(), 2);
+}
+
+TEST_F(ProfitBundleTest, WithoutAPharmacyOrADatabase)
+{
+    march();
+    SessionContext::clear();
+    const ProfitBreakdownData none = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30));
+    EXPECT_EQ(none.summary, ProfitabilityReportSummaryModel{});
+    EXPECT_TRUE(none.days.isEmpty());
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    awaitTask(PowerSyncManager::resetForTests());
+    try {
+        awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30));
+        FAIL() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "PowerSync not initialized. Call PowerSyncManager.initialize() first.");
+    }
+}
