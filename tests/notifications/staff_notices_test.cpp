@@ -106,7 +106,10 @@ TEST_F(StaffNoticesStandinTest, AManagerListsTargetsSendsAndReadsTheHistory)
     EXPECT_EQ(history->at(0).organizations, (QStringList{"Kavelo Chain North", "Kavelo Chain South"}));
     std::optional<QList<StaffNotificationTarget>> targets = awaitTask(StaffNotificationApi::fetchTargets());
     ASSERT_TRUE(targets && targets->size() == 2);
-    EXPECT_EQ(targets->at(0).recipientsCount, 0); // the branches have no staff but the manager
+    EXPECT_EQ(targets->at(0).recipientsCount, 4); // the branch's demo staff, not the manager himself
+    // Every demo pharmacy has staff: the server's refusal of a notice nobody can read is scripted.
+    server->scriptNext("POST", "v1/staff-notifications",
+                       {422, R"({"status":"error","reason":"no_recipients","message":"No staff member can receive this notice."})"});
     StaffNotificationSendResult sent = awaitTask(StaffNotificationApi::send("Hello", "Text", {targets->at(0).id}));
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.reason, std::optional<QString>("no_recipients"));
@@ -116,13 +119,13 @@ TEST_F(StaffNoticesStandinTest, AManagerListsTargetsSendsAndReadsTheHistory)
     targets = awaitTask(StaffNotificationApi::fetchTargets());
     ASSERT_TRUE(targets && targets->size() == 1);
     EXPECT_EQ(targets->at(0).name, "Kavelo Demo Pharmacy");
-    EXPECT_EQ(targets->at(0).recipientsCount, 1); // the cashier: neither the sender nor the shared terminal
+    EXPECT_EQ(targets->at(0).recipientsCount, 38); // the live, active staff: neither the sender nor the shared terminal
     sent = awaitTask(StaffNotificationApi::send("  Stock day  ", " Count the fridge ", {targets->at(0).id, chainBranch}));
     EXPECT_EQ(sent.reason, std::optional<QString>("not_manager"));
     EXPECT_TRUE(sent.message.has_value());
     sent = awaitTask(StaffNotificationApi::send("  Stock day  ", " Count the fridge ", {targets->at(0).id}));
     EXPECT_TRUE(sent.ok);
-    EXPECT_EQ(sent.recipientsCount, 1);
+    EXPECT_EQ(sent.recipientsCount, 38);
     history = awaitTask(StaffNotificationApi::fetchHistory());
     ASSERT_TRUE(history && history->size() == 1);
     EXPECT_EQ(history->at(0).title, "Stock day");

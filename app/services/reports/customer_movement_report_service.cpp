@@ -4,13 +4,18 @@
 #include "core/utils/local_iso.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_rows.h"
-#include "services/reports/settled_loads.h"
+#include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
 
 #include <QDebug>
 #include <QStringList>
+
+
+using ReportTasks::FirstError;
+using ReportTasks::settle;
+using ReportTasks::Settled;
 
 namespace {
 

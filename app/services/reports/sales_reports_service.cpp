@@ -9,7 +9,6 @@
 #include "services/reports/report_tasks.h"
 #include "services/reports/sales_report_queries.h"
 #include "services/reports/report_rows.h"
-#include "services/reports/settled_loads.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
