@@ -1,5 +1,9 @@
 #pragma once
 
+#include "models/reports/account_statement_model.h"
+#include "models/reports/general_customer_report_models.h"
+#include "models/reports/general_supplier_report_models.h"
+#include "models/reports/party_statement_data.h"
 #include "models/reports/sales_discount_report_data_model.h"
 #include "models/reports/sales_movement_report_data_model.h"
 #include "models/reports/sales_return_report_data_model.h"
@@ -31,4 +35,17 @@ public:
                                                                             bool withLines = true);
     static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+
+    // General supplier and customer reports, and the party statements (no dates: all time).
+    static QCoro::Task<QList<SupplierPurchasePointModel>> getSupplierPurchasePoints(QDate from, QDate to);
+    static QCoro::Task<GeneralSupplierSummaryModel> getSupplierRangeSummary(QDate from, QDate to);
+    static QCoro::Task<QList<SupplierListItemModel>> getAllSuppliersWithTotals(QDate from, QDate to);
+    static QCoro::Task<SupplierStatementData> getSupplierStatement(QString supplierId, QString supplierName, Dates start,
+                                                                   Dates end, bool detailed);
+    static QCoro::Task<QList<CustomerSalesPointModel>> getCustomerSalesPoints(QDate from, QDate to);
+    static QCoro::Task<std::optional<QString>> getGuestCustomerId();
+    static QCoro::Task<QList<GeneralCustomerReportModel>> getGeneralCustomerReports();
+    static QCoro::Task<CustomerStatementData> getCustomerStatement(QString customerId, QString customerName, Dates start,
+                                                                   Dates end, bool detailed);
+    static QCoro::Task<AccountStatementData> getAccountStatement(QString employeeId, QString userId, Dates start, Dates end);
 };
