@@ -33,12 +33,18 @@ QCoro::Task<AccountStatementData> _AccountStatementService::getStatement(QString
     const QVariantList params{*organizationId, employeeId, user, *organizationId, employeeId, user};
     syncdb::Rows rows = co_await statementQuery(kRecordedRows, params);
     const StatementPeriod period = StatementPeriod::of(start, end);
-    const StatementWalk walk = co_await walkStatementInWorker(std::move(rows), StatementLedger::employee, period);
+    StatementWalk walk = co_await walkStatementInWorker(std::move(rows), StatementLedger::employee, period);
     AccountStatementData data;
     takeStatementFigures(data, walk);
-    data.rows.reserve(walk.lines.size());
-    for (const StatementLine &line : walk.lines)
-        data.rows.append({line.date, TransactionDescriptionHelper::clean(line.description), line.debit, line.credit, line.running,
-                          line.isVisa});
+    auto build = [walk = std::move(walk)]() {
+        QList<AccountStatementRow> rows;
+        rows.reserve(walk.lines.size());
+        for (const StatementLine &line : walk.lines)
+            rows.append({line.date, TransactionDescriptionHelper::clean(line.description), line.debit, line.credit, line.running,
+                         line.isVisa});
+        return rows;
+    };
+    QFuture<QList<AccountStatementRow>> building = QtConcurrent::run(std::move(build));
+    data.rows = co_await building;
     co_return data;
 }

@@ -49,18 +49,20 @@ const QString GeneralCustomerReportQueries::getReports =
                      "LEFT JOIN stats s ON s.customer_id = c.id "
                      "WHERE c.deleted_at IS NULL AND c.organization_id = ? ORDER BY customer_name ASC");
 
+// The party's statements keep the pharmacy test off the index ("+"), so that the party's own index,
+// in time order, is the one read.
 const QString GeneralCustomerReportQueries::statementRows =
     QStringLiteral("SELECT ") + statementLedgerColumns() + QStringLiteral(", ") + GeneralSupplierReportQueries::_createdKeyExpr()
-    + QStringLiteral(" AS created_key FROM customer_transactions WHERE customer_id = ? AND organization_id = ? AND deleted_at IS NULL "
+    + QStringLiteral(" AS created_key FROM customer_transactions WHERE customer_id = ? AND +organization_id = ? AND deleted_at IS NULL "
                      "ORDER BY created_at ASC");
 
 const QString GeneralCustomerReportQueries::statementNotes =
     QStringLiteral("SELECT CAST(o.id AS TEXT) AS order_id, '' AS created_key, o.notes AS notes FROM orders o "
-                   "WHERE o.customer_id = ? AND o.organization_id = ? AND o.deleted_at IS NULL "
+                   "WHERE o.customer_id = ? AND +o.organization_id = ? AND o.deleted_at IS NULL "
                    "AND COALESCE(o.created_at, '') >= ? AND COALESCE(o.created_at, '') <= ? AND TRIM(COALESCE(o.notes, '')) <> '' "
                    "UNION ALL "
                    "SELECT '' AS order_id, %1 AS created_key, p.notes AS notes FROM payments p "
-                   "WHERE p.customer_id = ? AND p.organization_id = ? AND p.deleted_at IS NULL "
+                   "WHERE p.customer_id = ? AND +p.organization_id = ? AND p.deleted_at IS NULL "
                    "AND TRIM(COALESCE(p.order_id, '')) = '' "
                    "AND COALESCE(p.created_at, '') >= ? AND COALESCE(p.created_at, '') <= ? AND TRIM(COALESCE(p.notes, '')) <> ''")
         .arg(GeneralSupplierReportQueries::_createdKeyExpr(QStringLiteral("p.")));
@@ -77,14 +79,14 @@ QString GeneralCustomerReportQueries::invoiceItems(const QString &marks)
                "FROM order_items oi "
                "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
                "LEFT JOIN products p ON p.id = op.product_id "
-               "WHERE oi.deleted_at IS NULL AND oi.organization_id = ? AND oi.order_id IN (%1) "
+               "WHERE oi.deleted_at IS NULL AND +oi.organization_id = ? AND oi.order_id IN (%1) "
                "ORDER BY oi.created_at, oi.organization_product_id, oi.order_id")
         .arg(marks);
 }
 
 QString _GeneralCustomerReportService::_toBound(QDate day)
 {
-    return day.toString(kDay) + QStringLiteral("T23:59:59.999");
+    return _GeneralSupplierReportService::_toBound(day);
 }
 
 QCoro::Task<QList<CustomerSalesPointModel>> _GeneralCustomerReportService::getCustomerSalesPoints(QDate from, QDate to)
@@ -133,7 +135,7 @@ QCoro::Task<CustomerStatementData> _GeneralCustomerReportService::getCustomerSta
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList ledgerParams{customerId, *organizationId};
     syncdb::Rows ledger = co_await statementQuery(GeneralCustomerReportQueries::statementRows, ledgerParams);
-    const StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::customer, period);
+    StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::customer, period);
 
     QHash<QString, QList<GeneralCustomerInvoiceItemModel>> items;
     if (detailed) {
@@ -143,15 +145,9 @@ QCoro::Task<CustomerStatementData> _GeneralCustomerReportService::getCustomerSta
             orderIds.append(line.orderId);
         items = co_await _getGeneralCustomerInvoiceItems(distinctIds(orderIds));
     }
-    const QString lower = StatementNotes::fromBound(period.start);
-    const QString upper = StatementNotes::toBound(period.end);
-    const QVariantList notesParams{customerId, *organizationId, lower, upper, customerId, *organizationId, lower, upper};
-    const syncdb::Rows noteRows = co_await statementQuery(GeneralCustomerReportQueries::statementNotes, notesParams);
-    const StatementNotes notes = StatementNotes::fromRows(noteRows);
-
     takeStatementFigures(data, walk);
-    data.rows = statementRowsOf<CustomerStatementRowModel>(
-        walk, [&notes](const StatementLine &line) { return notes.noteFor(line.createdKey, line.orderId); },
-        itemsOfLine(items));
+    data.rows = co_await statementRecordRows<CustomerStatementRowModel>(std::move(walk), std::move(items),
+                                                                       GeneralCustomerReportQueries::statementNotes, customerId,
+                                                                       *organizationId, period, true);
     co_return data;
 }

@@ -74,24 +74,26 @@ const QString GeneralSupplierReportQueries::allSuppliersSummary =
                      "requests.request_discounts + paid.payment_discounts AS total_discounts "
                      "FROM requests CROSS JOIN paid");
 
+// The party's statements keep the pharmacy test off the index ("+"), so that the party's own index,
+// in time order, is the one read.
 const QString GeneralSupplierReportQueries::statementRows =
     QStringLiteral("SELECT ") + statementLedgerColumns() + QStringLiteral(", ") + _createdKeyExpr()
-    + QStringLiteral(" AS created_key FROM supplier_transactions WHERE supplier_id = ? AND organization_id = ? AND deleted_at IS NULL "
+    + QStringLiteral(" AS created_key FROM supplier_transactions WHERE supplier_id = ? AND +organization_id = ? AND deleted_at IS NULL "
                      "ORDER BY created_at ASC");
 
 const QString GeneralSupplierReportQueries::statementNotes =
     QStringLiteral("SELECT %1 AS created_key, r.notes AS notes FROM order_requests r "
-                   "WHERE r.supplier_id = ? AND r.organization_id = ? AND r.deleted_at IS NULL "
+                   "WHERE r.supplier_id = ? AND +r.organization_id = ? AND r.deleted_at IS NULL "
                    "AND COALESCE(r.created_at, '') >= ? AND COALESCE(r.created_at, '') <= ? AND TRIM(COALESCE(r.notes, '')) <> '' "
                    "UNION ALL "
                    "SELECT %2 AS created_key, p.notes AS notes FROM payments p "
-                   "WHERE p.supplier_id = ? AND p.organization_id = ? AND p.deleted_at IS NULL "
+                   "WHERE p.supplier_id = ? AND +p.organization_id = ? AND p.deleted_at IS NULL "
                    "AND COALESCE(p.created_at, '') >= ? AND COALESCE(p.created_at, '') <= ? AND TRIM(COALESCE(p.notes, '')) <> ''")
         .arg(_createdKeyExpr(QStringLiteral("r.")), _createdKeyExpr(QStringLiteral("p.")));
 
 const QString GeneralSupplierReportQueries::invoicesForSupplier =
     QStringLiteral("SELECT CAST(id AS TEXT) AS order_request_id, COALESCE(invoice_number, '') AS invoice_number, "
-                   "%1 AS created_key FROM order_requests WHERE supplier_id = ? AND organization_id = ? AND deleted_at IS NULL")
+                   "%1 AS created_key FROM order_requests WHERE supplier_id = ? AND +organization_id = ? AND deleted_at IS NULL")
         .arg(_createdKeyExpr());
 
 QString GeneralSupplierReportQueries::invoiceItems(const QString &marks)
@@ -105,7 +107,7 @@ QString GeneralSupplierReportQueries::invoiceItems(const QString &marks)
                           "FROM order_request_items ori "
                           "LEFT JOIN organization_products op ON op.id = ori.organization_product_id "
                           "LEFT JOIN products p ON p.id = op.product_id "
-                          "WHERE ori.deleted_at IS NULL AND ori.organization_id = ? AND ori.order_request_id IN (%1) "
+                          "WHERE ori.deleted_at IS NULL AND +ori.organization_id = ? AND ori.order_request_id IN (%1) "
                           "ORDER BY ori.created_at, ori.id")
         .arg(marks);
 }
@@ -204,14 +206,9 @@ QCoro::Task<SupplierStatementData> _GeneralSupplierReportService::getSupplierSta
         }
         items = co_await _getGeneralSupplierInvoiceItems(distinctIds(requestIds));
     }
-    const QString lower = StatementNotes::fromBound(period.start);
-    const QString upper = StatementNotes::toBound(period.end);
-    const QVariantList notesParams{supplierId, *organizationId, lower, upper, supplierId, *organizationId, lower, upper};
-    const syncdb::Rows noteRows = co_await statementQuery(GeneralSupplierReportQueries::statementNotes, notesParams);
-    const StatementNotes notes = StatementNotes::fromRows(noteRows);
-
     takeStatementFigures(data, walk);
-    data.rows = statementRowsOf<SupplierStatementRowModel>(
-        walk, [&notes](const StatementLine &line) { return notes.noteFor(line.createdKey); }, itemsOfLine(items));
+    data.rows = co_await statementRecordRows<SupplierStatementRowModel>(std::move(walk), std::move(items),
+                                                                       GeneralSupplierReportQueries::statementNotes, supplierId,
+                                                                       *organizationId, period, false);
     co_return data;
 }

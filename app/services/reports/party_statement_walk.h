@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/helper/transaction_description_helper.h"
+#include "services/reports/statement_notes.h"
 #include "core/session/session_context.h"
+#include "services/reports/report_records.h"
 
 #include <syncdb/connection.h>
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -13,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtConcurrent>
 
 #include <functional>
 #include <optional>
@@ -99,17 +103,6 @@ auto itemsOfLine(const QHash<QString, QList<Item>> &items)
     return [&items](const StatementLine &line) { return line.orderId ? items.value(*line.orderId) : QList<Item>(); };
 }
 
-// Records read from rows, in their order.
-template <typename M>
-QList<M> recordsOf(const syncdb::Rows &rows)
-{
-    QList<M> out;
-    out.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        out.append(M::fromMap(row));
-    return out;
-}
-
 // The invoice lines of each document, read from its rows.
 template <typename Item>
 QHash<QString, QList<Item>> statementItemsOf(const QHash<QString, syncdb::Rows> &grouped)
@@ -167,4 +160,27 @@ QList<Row> statementRowsOf(const StatementWalk &walk, NoteOf noteOf, ItemsOf ite
         rows.append(std::move(row));
     }
     return rows;
+}
+
+// The record rows of a customer or supplier statement: the notes of the party's documents in the
+// notes window of the period, read by `notesSql` with (party, pharmacy, lower, upper) twice; each
+// line's note (by its order when `notesByOrder`, else by its created key) and its items. The rows
+// are built on a worker thread.
+template <typename Row, typename Item>
+QCoro::Task<QList<Row>> statementRecordRows(StatementWalk walk, QHash<QString, QList<Item>> items, QString notesSql,
+                                            QString partyId, QString organizationId, StatementPeriod period, bool notesByOrder)
+{
+    const QString lower = StatementNotes::fromBound(period.start);
+    const QString upper = StatementNotes::toBound(period.end);
+    const QVariantList params{partyId, organizationId, lower, upper, partyId, organizationId, lower, upper};
+    const syncdb::Rows noteRows = co_await statementQuery(notesSql, params);
+    auto build = [walk = std::move(walk), items = std::move(items), noteRows, notesByOrder]() {
+        const StatementNotes notes = StatementNotes::fromRows(noteRows);
+        const auto noteOf = [&notes, notesByOrder](const StatementLine &line) {
+            return notes.noteFor(line.createdKey, notesByOrder ? line.orderId : std::nullopt);
+        };
+        return statementRowsOf<Row>(walk, noteOf, itemsOfLine(items));
+    };
+    QFuture<QList<Row>> building = QtConcurrent::run(std::move(build));
+    co_return co_await building;
 }

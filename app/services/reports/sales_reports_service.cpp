@@ -6,6 +6,7 @@
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/banks_service.h"
+#include "services/reports/report_records.h"
 #include "services/reports/sales_report_queries.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -77,16 +78,6 @@ QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
 QList<QVariantMap> asMaps(const syncdb::Rows &rows)
 {
     return QList<QVariantMap>(rows.begin(), rows.end());
-}
-
-template <typename M>
-QList<M> mapped(const syncdb::Rows &rows)
-{
-    QList<M> out;
-    out.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        out.append(M::fromMap(row));
-    return out;
 }
 
 void sortByValueThenLabel(QList<SalesChartPointModel> &points)
@@ -185,7 +176,7 @@ QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovemen
     if (!sales || !returns)
         co_return QList<SalesMovementRowModel>{};
     syncdb::Rows rows = co_await _getAll(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
-    co_return co_await inWorker(std::move(rows), &mapped<SalesMovementRowModel>);
+    co_return co_await inWorker(std::move(rows), &recordsOf<SalesMovementRowModel>);
 }
 
 QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
@@ -209,7 +200,7 @@ QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_getSalesMovement
     if (!both)
         co_return QList<SalesChartPointModel>{};
     QList<SalesChartPointModel> points =
-        SalesChartPointModel::netByLabel(mapped<SalesChartPointModel>(both->first), mapped<SalesChartPointModel>(both->second));
+        SalesChartPointModel::netByLabel(recordsOf<SalesChartPointModel>(both->first), recordsOf<SalesChartPointModel>(both->second));
     sortByValueThenLabel(points);
     co_return points;
 }
@@ -222,7 +213,7 @@ QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_getSalesMovement
     if (!both)
         co_return QList<SalesChartPointModel>{};
     QList<SalesChartPointModel> points =
-        SalesChartPointModel::netByLabel(mapped<SalesChartPointModel>(both->first), mapped<SalesChartPointModel>(both->second));
+        SalesChartPointModel::netByLabel(recordsOf<SalesChartPointModel>(both->first), recordsOf<SalesChartPointModel>(both->second));
     std::stable_sort(points.begin(), points.end(),
                      [](const SalesChartPointModel &a, const SalesChartPointModel &b) { return a.label < b.label; });
     co_return points;
@@ -387,7 +378,7 @@ QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovement
 QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_chart(QString sql, QVariantList params)
 {
     const syncdb::Rows rows = co_await _getAll(sql, params);
-    co_return mapped<SalesChartPointModel>(rows);
+    co_return recordsOf<SalesChartPointModel>(rows);
 }
 
 QCoro::Task<SalesReturnReportDataModel> _SalesReportsService::getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods)
@@ -409,7 +400,7 @@ QCoro::Task<SalesReturnReportDataModel> _SalesReportsService::getSalesReturnRepo
     SalesReturnReportDataModel report;
     const syncdb::Rows summaryRows = failure.take(summary);
     report.summary = summaryRows.isEmpty() ? SalesReturnSummaryModel{} : SalesReturnSummaryModel::fromMap(summaryRows.first());
-    report.rows = mapped<SalesReturnRowModel>(failure.take(rows));
+    report.rows = recordsOf<SalesReturnRowModel>(failure.take(rows));
     report.mostReturnedItems = failure.take(most);
     report.employeeReturns = failure.take(employees);
     failure.raise();
@@ -434,7 +425,7 @@ QCoro::Task<SalesDiscountReportDataModel> _SalesReportsService::getSalesDiscount
     SalesDiscountReportDataModel report;
     const syncdb::Rows summaryRows = failure.take(summary);
     report.summary = summaryRows.isEmpty() ? SalesDiscountSummaryModel{} : SalesDiscountSummaryModel::fromMap(summaryRows.first());
-    report.rows = mapped<SalesDiscountRowModel>(failure.take(rows));
+    report.rows = recordsOf<SalesDiscountRowModel>(failure.take(rows));
     report.employeeDiscounts = failure.take(employees);
     failure.raise();
     co_return report;
