@@ -173,6 +173,10 @@ std::function<void()> rawQuery(const char *sql, const QVariantList &params)
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
           const std::function<void()> &rawOp)
 {
+    // KAVELO_BENCH_ONLY limits a run to the figures whose name contains it.
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    if (!only.isEmpty() && !measure.contains(only))
+        return;
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
     timeFigure(baseline, size, benchRuns(runs), [&](int) { rawOp(); });
     timeFigure(measure, size, benchRuns(runs), [&](int) { ours(); }, targetMs, baseline);
@@ -228,14 +232,26 @@ void figures()
     const QString rawLedger = QStringLiteral(
         "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM %1 "
         "WHERE %2 = ? AND organization_id = ? AND deleted_at IS NULL ORDER BY created_at");
+    // The notes of a party's documents, as plainly as they can be read.
+    const auto rawNotes = [](const char *documents, const char *column, const QString &party) {
+        return raw(QStringLiteral("SELECT d.id, d.notes FROM %1 d WHERE d.%2 = ? AND d.organization_id = ? AND d.deleted_at IS NULL "
+                                  "AND d.notes IS NOT NULL UNION ALL SELECT p.created_at, p.notes FROM payments p "
+                                  "WHERE p.%2 = ? AND p.organization_id = ? AND p.deleted_at IS NULL AND p.notes IS NOT NULL")
+                       .arg(QLatin1String(documents), QLatin1String(column)),
+                   {party, kOrg, party, kOrg});
+    };
     const QString customerSize = QStringLiteral("%L1 ledger rows, %L2 orders").arg(s.partyCustomerRows).arg(s.partyCustomerRows / 2);
     pair("customer statement, plain", customerSize, 10, 100,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, false)).rows.size()); },
-         raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg}));
+         [&] {
+             raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
+             rawNotes("orders", "customer_id", "c0")();
+         });
     pair("customer statement, detailed", customerSize, 10, 300,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true)).rows.size()); },
          [&] {
              raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
+             rawNotes("orders", "customer_id", "c0")();
              raw(QStringLiteral("SELECT i.order_id, p.name, i.packs_quantity, i.strips_quantity, i.pills_quantity, i.unit_price, "
                                 "i.total, i.discount FROM orders o JOIN order_items i ON i.order_id = o.id "
                                 "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
@@ -247,6 +263,7 @@ void figures()
          [&] { benchmark::DoNotOptimize(read(ReportsService::getSupplierStatement("s0", "s0", std::nullopt, std::nullopt, true)).rows.size()); },
          [&] {
              raw(rawLedger.arg("supplier_transactions", "supplier_id"), {"s0", kOrg})();
+             rawNotes("order_requests", "supplier_id", "s0")();
              raw(QStringLiteral("SELECT i.order_request_id, p.name, i.quantity, i.unit_price, i.cost_price, i.discount "
                                 "FROM order_requests r JOIN order_request_items i ON i.order_request_id = r.id "
                                 "LEFT JOIN organization_products op ON op.id = i.organization_product_id "

@@ -31,22 +31,23 @@ const QString GeneralCustomerReportQueries::salesPerCustomer =
     // A missing creation time is '' and so before any start day.
     + QStringLiteral("AND o.created_at >= ? AND o.created_at <= ? GROUP BY o.customer_id ORDER BY net_sales DESC");
 
+// Each customer's figures are read through the customer's own indexes of the ledger and the orders.
 const QString GeneralCustomerReportQueries::getReports =
-    QStringLiteral("WITH fin AS (SELECT customer_id, SUM(") + kBalanceTerm
-    + QStringLiteral(") AS balance, MAX(CASE WHEN LOWER(COALESCE(transaction_type, '')) = 'credit' THEN created_at END) "
-                     "AS last_payment_time FROM customer_transactions WHERE organization_id = ? AND deleted_at IS NULL "
-                     "GROUP BY customer_id), "
-                     "stats AS (SELECT o.customer_id AS customer_id, MAX(o.created_at) AS last_movement_time FROM orders o "
-                     "WHERE o.organization_id = ? AND o.deleted_at IS NULL")
+    QStringLiteral("SELECT c.id AS customer_id, COALESCE(u.name, '') AS customer_name, COALESCE(c.nickname, '') AS nickname, "
+                   "COALESCE(c.phone_num_1, '') AS mobile_1, COALESCE(c.phone_num_2, '') AS mobile_2, "
+                   "COALESCE((SELECT SUM(")
+    + kBalanceTerm
+    + QStringLiteral(") FROM customer_transactions t WHERE t.customer_id = c.id AND +t.organization_id = ? "
+                     "AND t.deleted_at IS NULL), 0) AS balance, "
+                     "COALESCE(c.max_balance_limit, 0) AS max_balance_limit, COALESCE(c.created_at, '') AS creation_date, "
+                     "(SELECT MAX(o.created_at) FROM orders o WHERE o.customer_id = c.id AND +o.organization_id = ? "
+                     "AND o.deleted_at IS NULL")
     + ReportRowGuards::realOrders(QStringLiteral("o"))
-    + QStringLiteral("GROUP BY o.customer_id) "
-                     "SELECT c.id AS customer_id, COALESCE(u.name, '') AS customer_name, COALESCE(c.nickname, '') AS nickname, "
-                     "COALESCE(c.phone_num_1, '') AS mobile_1, COALESCE(c.phone_num_2, '') AS mobile_2, "
-                     "COALESCE(f.balance, 0) AS balance, COALESCE(c.max_balance_limit, 0) AS max_balance_limit, "
-                     "COALESCE(c.created_at, '') AS creation_date, s.last_movement_time AS last_movement_time, "
-                     "f.last_payment_time AS last_payment_time "
-                     "FROM customers c LEFT JOIN users u ON u.id = c.user_id LEFT JOIN fin f ON f.customer_id = c.id "
-                     "LEFT JOIN stats s ON s.customer_id = c.id "
+    + QStringLiteral(") AS last_movement_time, "
+                     "(SELECT MAX(t.created_at) FROM customer_transactions t WHERE t.customer_id = c.id "
+                     "AND +t.organization_id = ? AND t.deleted_at IS NULL "
+                     "AND LOWER(COALESCE(t.transaction_type, '')) = 'credit') AS last_payment_time "
+                     "FROM customers c LEFT JOIN users u ON u.id = c.user_id "
                      "WHERE c.deleted_at IS NULL AND c.organization_id = ? ORDER BY customer_name ASC");
 
 // The party's statements keep the pharmacy test off the index ("+"), so that the party's own index,
@@ -112,7 +113,7 @@ QCoro::Task<QList<GeneralCustomerReportModel>> _GeneralCustomerReportService::ge
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<GeneralCustomerReportModel>();
-    const QVariantList params{*organizationId, *organizationId, *organizationId};
+    const QVariantList params{*organizationId, *organizationId, *organizationId, *organizationId};
     const syncdb::Rows rows = co_await statementQuery(GeneralCustomerReportQueries::getReports, params);
     co_return recordsOf<GeneralCustomerReportModel>(rows);
 }

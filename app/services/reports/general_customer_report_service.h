@@ -19,7 +19,7 @@ public:
     GeneralCustomerReportQueries() = delete;
     // (pharmacy, start text, end text): net sales per customer, highest first.
     static const QString salesPerCustomer;
-    // (pharmacy, pharmacy, pharmacy): every live customer with balance and last dates, by name.
+    // (pharmacy ×4): every live customer with balance and last dates, by name.
     static const QString getReports;
     // (customer, pharmacy): the customer's live ledger oldest first.
     static const QString statementRows;

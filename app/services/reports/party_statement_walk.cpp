@@ -161,10 +161,10 @@ QList<QStringList> statementItemBatches(const QStringList &ids)
     return batches;
 }
 
-QCoro::Task<QHash<QString, syncdb::Rows>> statementItemsByIds(QStringList ids, std::function<QString(const QString &marks)> statementFor,
-                                                              QVariantList leading, QString idColumn)
+QCoro::Task<syncdb::Rows> statementItemRows(QStringList ids, std::function<QString(const QString &marks)> statementFor,
+                                            QVariantList leading)
 {
-    QHash<QString, syncdb::Rows> grouped;
+    syncdb::Rows all;
     for (const QStringList &batch : statementItemBatches(ids)) {
         QStringList marks;
         QVariantList params = leading;
@@ -174,10 +174,9 @@ QCoro::Task<QHash<QString, syncdb::Rows>> statementItemsByIds(QStringList ids, s
         }
         const QString sql = statementFor(marks.join(QLatin1Char(',')));
         const syncdb::Rows rows = co_await statementQuery(sql, params);
-        for (const syncdb::Row &row : rows)
-            grouped[RowValues::toText(row.value(idColumn))].append(row);
+        all.append(rows);
     }
-    co_return grouped;
+    co_return all;
 }
 
 QString statementLedgerColumns()

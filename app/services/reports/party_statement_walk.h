@@ -3,6 +3,7 @@
 #include "core/helper/transaction_description_helper.h"
 #include "services/reports/statement_notes.h"
 #include "core/session/session_context.h"
+#include "core/utils/row_values.h"
 #include "services/reports/report_records.h"
 
 #include <syncdb/connection.h>
@@ -85,9 +86,9 @@ inline constexpr int kStatementItemBatch = 400;
 QList<QStringList> statementItemBatches(const QStringList &ids);
 
 // The rows of the SQL that `statementFor(placeholders)` gives for each batch, with the parameters
-// `leading` then the batch's ids, grouped by the text of `idColumn` in arrival order.
-QCoro::Task<QHash<QString, syncdb::Rows>> statementItemsByIds(QStringList ids, std::function<QString(const QString &marks)> statementFor,
-                                                              QVariantList leading, QString idColumn);
+// `leading` then the batch's ids, in arrival order.
+QCoro::Task<syncdb::Rows> statementItemRows(QStringList ids, std::function<QString(const QString &marks)> statementFor,
+                                            QVariantList leading);
 
 // The ledger columns that the walk reads (all but the created key), from a ledger table without alias.
 QString statementLedgerColumns();
@@ -103,14 +104,13 @@ auto itemsOfLine(const QHash<QString, QList<Item>> &items)
     return [&items](const StatementLine &line) { return line.orderId ? items.value(*line.orderId) : QList<Item>(); };
 }
 
-// The invoice lines of each document, read from its rows.
+// The invoice lines of each document, grouped by the text of `idColumn` in arrival order.
 template <typename Item>
-QHash<QString, QList<Item>> statementItemsOf(const QHash<QString, syncdb::Rows> &grouped)
+QHash<QString, QList<Item>> statementItemsOf(const syncdb::Rows &rows, const QString &idColumn)
 {
     QHash<QString, QList<Item>> items;
-    items.reserve(grouped.size());
-    for (auto it = grouped.begin(); it != grouped.end(); ++it)
-        items.insert(it.key(), recordsOf<Item>(it.value()));
+    for (const syncdb::Row &row : rows)
+        items[RowValues::toText(row.value(idColumn))].append(Item::fromMap(row));
     return items;
 }
 
@@ -126,8 +126,10 @@ QCoro::Task<QHash<QString, QList<Item>>> statementInvoiceItems(QStringList ids, 
         co_return QHash<QString, QList<Item>>();
     const QVariantList leading{*organizationId};
     const std::function<QString(const QString &)> statement = statementFor;
-    const QHash<QString, syncdb::Rows> grouped = co_await statementItemsByIds(ids, statement, leading, idColumn);
-    co_return statementItemsOf<Item>(grouped);
+    const syncdb::Rows rows = co_await statementItemRows(ids, statement, leading);
+    auto group = [rows, idColumn]() { return statementItemsOf<Item>(rows, idColumn); };
+    QFuture<QHash<QString, QList<Item>>> grouping = QtConcurrent::run(std::move(group));
+    co_return co_await grouping;
 }
 
 // The walk's balances and totals into a statement record.
