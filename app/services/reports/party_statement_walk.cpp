@@ -25,6 +25,52 @@ bool isVisaValue(const QVariant &value)
     return !RowValues::isNull(value) && value.toString() == QLatin1String("1");
 }
 
+qint64 wallClockKey(QDate date, QTime time)
+{
+    return date.toJulianDay() * 86400000LL + time.msecsSinceStartOfDay();
+}
+
+qint64 wallClockKey(const QDateTime &local)
+{
+    return wallClockKey(local.date(), local.time());
+}
+
+// A stored creation time: its local wall-clock key (none when it does not parse) and, on demand,
+// the local date-time.
+struct StoredTime {
+    std::optional<qint64> key;
+    QDate date;
+    QTime time;
+    std::optional<QDateTime> converted; // for a time with a zone
+
+    std::optional<QDateTime> local() const
+    {
+        if (converted || !key)
+            return converted;
+        const QDateTime at(date, time, Qt::LocalTime);
+        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+    }
+};
+
+StoredTime storedTime(const QString &text)
+{
+    StoredTime out;
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(QStringView(text));
+    if (!parts)
+        return out;
+    if (parts->hasZone) {
+        out.converted = RowValues::parseIsoLocal(QStringView(text));
+        if (out.converted)
+            out.key = wallClockKey(*out.converted);
+        return out;
+    }
+    out.date = QDate(parts->year, parts->month, parts->day);
+    out.time = QTime(parts->hour, parts->minute, parts->second, parts->msec);
+    if (out.date.isValid() && out.time.isValid())
+        out.key = wallClockKey(out.date, out.time);
+    return out;
+}
+
 } // namespace
 
 StatementEffect statementEffect(StatementLedger ledger, const QString &source, const QString &type, double amount,
@@ -77,10 +123,11 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
                          typeKey = QStringLiteral("transaction_type"), descriptionKey = QStringLiteral("description"),
                          visaKey = QStringLiteral("is_visa"), createdKey = QStringLiteral("created_at"),
                          keyKey = QStringLiteral("created_key"), sourceKey = QStringLiteral("source");
-    // Times are compared as milliseconds since the epoch: one conversion per bound, none per row
-    // beyond its parse.
-    const std::optional<qint64> start = period.start ? std::optional<qint64>(period.start->toMSecsSinceEpoch()) : std::nullopt;
-    const std::optional<qint64> end = period.end ? std::optional<qint64>(period.end->toMSecsSinceEpoch()) : std::nullopt;
+    // Times are compared on the local wall clock, which the stored times without a zone already
+    // are: a conversion through the time zone (slow) is made only for a time with a zone, and for
+    // the date of a listed row.
+    const std::optional<qint64> start = period.start ? std::optional<qint64>(wallClockKey(*period.start)) : std::nullopt;
+    const std::optional<qint64> end = period.end ? std::optional<qint64>(wallClockKey(*period.end)) : std::nullopt;
     StatementWalk walk;
     double running = 0;
     // What moved the opening balance after k rows were listed (a time that does not parse sorts
@@ -93,8 +140,8 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
             statementEffect(ledger, ledger == StatementLedger::employee ? RowValues::toText(row.value(sourceKey)) : QString(),
                             type, RowValues::toDouble(row.value(amountKey)), RowValues::toDouble(row.value(discountKey)));
         const QString createdAt = RowValues::toText(row.value(createdKey));
-        const std::optional<QDateTime> at = RowValues::parseIsoLocal(QStringView(createdAt));
-        const std::optional<qint64> ms = at ? std::optional<qint64>(at->toMSecsSinceEpoch()) : std::nullopt;
+        const StoredTime at = storedTime(createdAt);
+        const std::optional<qint64> ms = at.key;
         if (start && (!ms || *ms < *start)) {
             walk.openingBalance += effect.change;
             running += effect.change;
@@ -112,7 +159,7 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
         StatementLine line;
         line.createdKey = RowValues::toText(row.value(keyKey));
         line.credit = effect.credit;
-        line.date = at;
+        line.date = at.local();
         line.debit = effect.debit;
         line.description = RowValues::toText(row.value(descriptionKey));
         line.isVisa = isVisaValue(row.value(visaKey));
