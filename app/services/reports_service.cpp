@@ -1,9 +1,12 @@
 #include "services/reports_service.h"
 
+#include "services/reports/account_statement_service.h"
 #include "services/reports/customer_movement_report_service.h"
 #include "services/reports/dashboard_reports_service.h"
 #include "services/reports/expenses_report_service.h"
+#include "services/reports/general_customer_report_service.h"
 #include "services/reports/general_employee_report_service.h"
+#include "services/reports/general_supplier_report_service.h"
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/reports/sales_reports_service.h"
@@ -126,4 +129,55 @@ QCoro::Task<PerItemProfitReportData> ReportsService::getPerItemProfitabilityRepo
 QCoro::Task<ExpenseReportDataModel> ReportsService::getExpensesReportData(Dates from, Dates to)
 {
     return _ExpensesReportService::getExpensesReportData(from, to);
+}
+
+// General supplier and customer reports, and the party statements.
+
+QCoro::Task<QList<SupplierPurchasePointModel>> ReportsService::getSupplierPurchasePoints(QDate from, QDate to)
+{
+    return _GeneralSupplierReportService::getPurchasePoints(from, to);
+}
+
+QCoro::Task<GeneralSupplierSummaryModel> ReportsService::getSupplierRangeSummary(QDate from, QDate to)
+{
+    return _GeneralSupplierReportService::getRangeSummary(from, to);
+}
+
+QCoro::Task<QList<SupplierListItemModel>> ReportsService::getAllSuppliersWithTotals(QDate from, QDate to)
+{
+    return _GeneralSupplierReportService::getAllSuppliersWithTotals(from, to);
+}
+
+QCoro::Task<SupplierStatementData> ReportsService::getSupplierStatement(QString supplierId, QString supplierName, Dates start,
+                                                                       Dates end, bool detailed)
+{
+    return _GeneralSupplierReportService::getSupplierStatement(std::move(supplierId), std::move(supplierName), start, end,
+                                                               detailed);
+}
+
+QCoro::Task<QList<CustomerSalesPointModel>> ReportsService::getCustomerSalesPoints(QDate from, QDate to)
+{
+    return _GeneralCustomerReportService::getCustomerSalesPoints(from, to);
+}
+
+QCoro::Task<std::optional<QString>> ReportsService::getGuestCustomerId()
+{
+    return _GeneralCustomerReportService::getGuestCustomerId();
+}
+
+QCoro::Task<QList<GeneralCustomerReportModel>> ReportsService::getGeneralCustomerReports()
+{
+    return _GeneralCustomerReportService::getGeneralCustomerReports();
+}
+
+QCoro::Task<CustomerStatementData> ReportsService::getCustomerStatement(QString customerId, QString customerName, Dates start,
+                                                                       Dates end, bool detailed)
+{
+    return _GeneralCustomerReportService::getCustomerStatement(std::move(customerId), std::move(customerName), start, end,
+                                                               detailed);
+}
+
+QCoro::Task<AccountStatementData> ReportsService::getAccountStatement(QString employeeId, QString userId, Dates start, Dates end)
+{
+    return _AccountStatementService::getStatement(std::move(employeeId), std::move(userId), start, end);
 }

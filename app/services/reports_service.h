@@ -1,9 +1,13 @@
 #pragma once
 
+#include "models/reports/account_statement_model.h"
 #include "models/reports/customer_movement_report_model.h"
 #include "models/reports/expense_report_data_model.h"
+#include "models/reports/general_customer_report_models.h"
 #include "models/reports/general_employee_report_model.h"
+#include "models/reports/general_supplier_report_models.h"
 #include "models/reports/item_without_cost_row_model.h"
+#include "models/reports/party_statement_data.h"
 #include "models/reports/per_item_profit_report_data.h"
 #include "models/reports/profit_breakdown_data.h"
 #include "models/reports/profit_grain.h"
@@ -63,4 +67,17 @@ public:
     static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
     static QCoro::Task<PerItemProfitReportData> getPerItemProfitabilityReport(Dates from, Dates to);
     static QCoro::Task<ExpenseReportDataModel> getExpensesReportData(Dates from, Dates to);
+
+    // General supplier and customer reports, and the party statements (no dates: all time).
+    static QCoro::Task<QList<SupplierPurchasePointModel>> getSupplierPurchasePoints(QDate from, QDate to);
+    static QCoro::Task<GeneralSupplierSummaryModel> getSupplierRangeSummary(QDate from, QDate to);
+    static QCoro::Task<QList<SupplierListItemModel>> getAllSuppliersWithTotals(QDate from, QDate to);
+    static QCoro::Task<SupplierStatementData> getSupplierStatement(QString supplierId, QString supplierName, Dates start,
+                                                                   Dates end, bool detailed);
+    static QCoro::Task<QList<CustomerSalesPointModel>> getCustomerSalesPoints(QDate from, QDate to);
+    static QCoro::Task<std::optional<QString>> getGuestCustomerId();
+    static QCoro::Task<QList<GeneralCustomerReportModel>> getGeneralCustomerReports();
+    static QCoro::Task<CustomerStatementData> getCustomerStatement(QString customerId, QString customerName, Dates start,
+                                                                   Dates end, bool detailed);
+    static QCoro::Task<AccountStatementData> getAccountStatement(QString employeeId, QString userId, Dates start, Dates end);
 };

@@ -6,9 +6,9 @@
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/banks_service.h"
+#include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/sales_report_queries.h"
-#include "services/reports/report_rows.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>

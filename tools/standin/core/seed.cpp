@@ -494,6 +494,7 @@ void applySeed(Server::State &state, const Json &seed)
       if (!historyManager.empty())
         addDemoPayments(tables, org, historyManager);
       addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
+      addStatementDemoCustomers(tables, org);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
@@ -505,7 +506,9 @@ void applySeed(Server::State &state, const Json &seed)
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {
       const Json catalogue = seed.value("catalogue", Json::object());
-      for (const Json &tables : {purchasingDemoTables(seed["purchasing_demo"]), costHistoryTables(seed["purchasing_demo"]),
+      Json purchasing = purchasingDemoTables(seed["purchasing_demo"]);
+      addStatementDemoSuppliers(purchasing, seed["purchasing_demo"]);
+      for (const Json &tables : {purchasing, costHistoryTables(seed["purchasing_demo"]),
                                  purchaseHistoryDemoTables(seed["purchasing_demo"], catalogue, QDate::currentDate())})
         for (auto it = tables.begin(); it != tables.end(); ++it)
           for (const auto &row : it.value())

@@ -155,6 +155,10 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
 // The demo pharmacy's cheques, supplier bank transfers and two refunds with their party and ledger
 // rows (seed_payments.cpp), added when the seed's history is applied.
 void addDemoPayments(Json &tables, const std::string &org, const std::string &managerUser);
+// What the account statements show beyond purchases and sales (seed_statements.cpp): notes, payments
+// on account, shared invoice numbers, a rejected and a return request, rows the cashier recorded.
+void addStatementDemoSuppliers(Json &purchasingTables, const Json &purchasingSection);
+void addStatementDemoCustomers(Json &historyTables, const std::string &org);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 

@@ -1,0 +1,134 @@
+#include "models/reports/party_statement.h"
+
+#include "core/helper/transaction_description_helper.h"
+#include "core/localization/app_localizations.h"
+#include "core/utils/quantity_formatter.h"
+
+namespace {
+
+struct UnitLabels {
+    const char16_t *box;
+    const char16_t *strip;
+    const char16_t *pill;
+    const char16_t *unit;
+};
+
+const UnitLabels &unitLabels(const AppLocalizations &l10n)
+{
+    static const UnitLabels en{u"Box", u"Strip", u"Pill", u"Unit"};
+    static const UnitLabels ar{u"علبة", u"شريط", u"حبة", u"وحدة"};
+    static const UnitLabels tr{u"Kutu", u"Serit", u"Tablet", u"Birim"};
+    const QString &locale = l10n.localeName();
+    if (locale.startsWith(QLatin1String("ar")))
+        return ar;
+    if (locale.startsWith(QLatin1String("tr")))
+        return tr;
+    return en;
+}
+
+QString dashWhenEmpty(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString describe(const QString &raw)
+{
+    return dashWhenEmpty(TransactionDescriptionHelper::localize(TransactionDescriptionHelper::clean(raw)));
+}
+
+PartyStatementItem customerItem(const GeneralCustomerInvoiceItemModel &item, const AppLocalizations &l10n)
+{
+    const UnitLabels &labels = unitLabels(l10n);
+    const char16_t *unit = labels.unit;
+    if (item.packsQuantity != 0)
+        unit = labels.box;
+    else if (item.stripsQuantity != 0)
+        unit = labels.strip;
+    else if (item.pillsQuantity != 0)
+        unit = labels.pill;
+    const bool arabic = l10n.localeName().startsWith(QLatin1String("ar"));
+    const QString breakdown =
+        arabic ? formatPackBreakdown(item.packsQuantity, item.pillsQuantity, item.stripsQuantity)
+               : formatPackBreakdown(item.packsQuantity, item.pillsQuantity, item.stripsQuantity, QString(),
+                                     QLatin1Char(' ') + QString::fromUtf16(labels.strip),
+                                     QLatin1Char(' ') + QString::fromUtf16(labels.pill));
+    return {dashWhenEmpty(item.itemName), QString::fromUtf16(unit), breakdown.isEmpty() ? QStringLiteral("0") : breakdown,
+            item.unitPrice, item.lineAmount, item.discount};
+}
+
+PartyStatementItem supplierItem(const GeneralSupplierInvoiceItemModel &item, const AppLocalizations &l10n)
+{
+    const double price = item.unitPrice == 0 ? item.costPrice : item.unitPrice;
+    return {dashWhenEmpty(item.itemName), QString::fromUtf16(unitLabels(l10n).unit), formatQty(item.quantity), price,
+            item.quantity * price, item.discount};
+}
+
+template <typename Data, typename Convert>
+PartyStatement build(PartyStatementKind kind, const Data &data, Convert convert)
+{
+    PartyStatement statement = PartyStatement::empty(kind);
+    statement.accountName = data.accountName;
+    statement.openingBalance = data.openingBalance;
+    statement.totalDebit = data.totalDebit;
+    statement.totalCredit = data.totalCredit;
+    statement.closingBalance = data.closingBalance;
+    statement.rows.reserve(data.rows.size());
+    for (const auto &raw : data.rows) {
+        PartyStatementRow row{raw.date, describe(raw.description), raw.debit, raw.credit, raw.running, raw.isVisa, raw.note, {}};
+        row.items.reserve(raw.items.size());
+        for (const auto &item : raw.items)
+            row.items.append(convert(item));
+        statement.hasNotes = statement.hasNotes || !row.note.isEmpty();
+        statement.rows.append(std::move(row));
+    }
+    return statement;
+}
+
+} // namespace
+
+QString partyStatementKindName(PartyStatementKind kind)
+{
+    return kind == PartyStatementKind::supplier ? QStringLiteral("PartyStatementKind.supplier")
+                                                : QStringLiteral("PartyStatementKind.customer");
+}
+
+double PartyStatementRow::itemsTotal() const
+{
+    double sum = 0;
+    for (const PartyStatementItem &item : items)
+        sum += item.total;
+    return sum;
+}
+
+double PartyStatementRow::itemsDiscount() const
+{
+    double sum = 0;
+    for (const PartyStatementItem &item : items)
+        sum += item.discount;
+    return sum;
+}
+
+PartyStatement PartyStatement::fromCustomer(const CustomerStatementData &data, const AppLocalizations &l10n)
+{
+    return build(PartyStatementKind::customer, data,
+                 [&l10n](const GeneralCustomerInvoiceItemModel &item) { return customerItem(item, l10n); });
+}
+
+PartyStatement PartyStatement::fromSupplier(const SupplierStatementData &data, const AppLocalizations &l10n)
+{
+    return build(PartyStatementKind::supplier, data,
+                 [&l10n](const GeneralSupplierInvoiceItemModel &item) { return supplierItem(item, l10n); });
+}
+
+PartyStatement PartyStatement::empty(PartyStatementKind kind)
+{
+    PartyStatement statement;
+    statement.kind = kind;
+    return statement;
+}
+
+bool PartyStatement::isEmpty() const
+{
+    // NaN compares unequal to 0, so a NaN balance is not empty.
+    return rows.isEmpty() && openingBalance == 0 && closingBalance == 0;
+}

@@ -1,0 +1,240 @@
+#include "services/reports/party_statement_walk.h"
+
+#include "core/utils/row_values.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QCoroFuture>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <vector>
+
+namespace {
+
+const QString kDebit = QStringLiteral("debit");
+const QString kCredit = QStringLiteral("credit");
+const QString kSupplierSource = QStringLiteral("supplier");
+
+bool isVisaValue(const QVariant &value)
+{
+    if (RowValues::isNumber(value))
+        return value.toDouble() == 1;
+    return !RowValues::isNull(value) && value.toString() == QLatin1String("1");
+}
+
+qint64 wallClockKey(QDate date, QTime time)
+{
+    return date.toJulianDay() * 86400000LL + time.msecsSinceStartOfDay();
+}
+
+qint64 wallClockKey(const QDateTime &local)
+{
+    return wallClockKey(local.date(), local.time());
+}
+
+// A stored creation time: its local wall-clock key (none when it does not parse) and, on demand,
+// the local date-time.
+struct StoredTime {
+    std::optional<qint64> key;
+    QDate date;
+    QTime time;
+    std::optional<QDateTime> converted; // for a time with a zone
+
+    std::optional<QDateTime> local() const
+    {
+        if (converted || !key)
+            return converted;
+        const QDateTime at(date, time, Qt::LocalTime);
+        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+    }
+};
+
+StoredTime storedTime(const QString &text)
+{
+    StoredTime out;
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(QStringView(text));
+    if (!parts)
+        return out;
+    if (parts->hasZone) {
+        out.converted = RowValues::parseIsoLocal(QStringView(text));
+        if (out.converted)
+            out.key = wallClockKey(*out.converted);
+        return out;
+    }
+    out.date = QDate(parts->year, parts->month, parts->day);
+    out.time = QTime(parts->hour, parts->minute, parts->second, parts->msec);
+    if (out.date.isValid() && out.time.isValid())
+        out.key = wallClockKey(out.date, out.time);
+    return out;
+}
+
+} // namespace
+
+StatementEffect statementEffect(StatementLedger ledger, const QString &source, const QString &type, double amount,
+                                double discount)
+{
+    const double less = amount - discount;
+    const double more = amount + discount;
+    switch (ledger) {
+    case StatementLedger::customer:
+        return type == kDebit ? StatementEffect{less, 0, less} : StatementEffect{0, more, -more};
+    case StatementLedger::supplier:
+        return type == kDebit ? StatementEffect{more, 0, -more} : StatementEffect{0, more, more};
+    case StatementLedger::employee:
+        break;
+    }
+    // The employee's balance rises with what the customers owe and what the pharmacy owes the
+    // suppliers, over the rows the employee recorded.
+    if (source == kSupplierSource)
+        return type == kCredit ? StatementEffect{more, 0, more} : StatementEffect{0, more, -more};
+    if (type == kDebit)
+        return {less, 0, less};
+    if (type == kCredit)
+        return {0, more, -more};
+    return {0, less, -less};
+}
+
+StatementPeriod StatementPeriod::of(std::optional<QDate> from, std::optional<QDate> to)
+{
+    StatementPeriod period;
+    if (from && from->isValid())
+        period.start = QDateTime(*from, QTime(0, 0));
+    if (to && to->isValid())
+        period.end = QDateTime(to->addDays(1), QTime(0, 0));
+    return period;
+}
+
+std::optional<QString> firstRecordId(const QString &text)
+{
+    static const QRegularExpression id(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
+    const QRegularExpressionMatch match = id.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(0);
+}
+
+StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, const StatementPeriod &period)
+{
+    static const QString amountKey = QStringLiteral("amount"), discountKey = QStringLiteral("discount"),
+                         typeKey = QStringLiteral("transaction_type"), descriptionKey = QStringLiteral("description"),
+                         visaKey = QStringLiteral("is_visa"), createdKey = QStringLiteral("created_at"),
+                         keyKey = QStringLiteral("created_key"), sourceKey = QStringLiteral("source");
+    // Times are compared on the local wall clock, which the stored times without a zone already
+    // are: a conversion through the time zone (slow) is made only for a time with a zone, and for
+    // the date of a listed row.
+    const std::optional<qint64> start = period.start ? std::optional<qint64>(wallClockKey(*period.start)) : std::nullopt;
+    const std::optional<qint64> end = period.end ? std::optional<qint64>(wallClockKey(*period.end)) : std::nullopt;
+    StatementWalk walk;
+    double running = 0;
+    // What moved the opening balance after k rows were listed (a time that does not parse sorts
+    // anywhere): added to those rows' running balances at the end, so that every listed row
+    // carries the opening balance in full.
+    std::vector<double> lateOpening;
+    for (const syncdb::Row &row : rows) {
+        const QString type = RowValues::toText(row.value(typeKey)).toLower();
+        const StatementEffect effect =
+            statementEffect(ledger, ledger == StatementLedger::employee ? RowValues::toText(row.value(sourceKey)) : QString(),
+                            type, RowValues::toDouble(row.value(amountKey)), RowValues::toDouble(row.value(discountKey)));
+        const QString createdAt = RowValues::toText(row.value(createdKey));
+        const StoredTime at = storedTime(createdAt);
+        const std::optional<qint64> ms = at.key;
+        if (start && (!ms || *ms < *start)) {
+            walk.openingBalance += effect.change;
+            running += effect.change;
+            if (!walk.lines.isEmpty()) {
+                lateOpening.resize(size_t(walk.lines.size()) + 1, 0);
+                lateOpening[size_t(walk.lines.size())] += effect.change;
+            }
+            continue;
+        }
+        if (end && ms && *ms >= *end)
+            continue;
+        running += effect.change;
+        walk.totalDebit += effect.debit;
+        walk.totalCredit += effect.credit;
+        StatementLine line;
+        line.createdKey = RowValues::toText(row.value(keyKey));
+        line.credit = effect.credit;
+        line.date = at.local();
+        line.debit = effect.debit;
+        line.description = RowValues::toText(row.value(descriptionKey));
+        line.isVisa = isVisaValue(row.value(visaKey));
+        line.running = running;
+        if (ledger == StatementLedger::customer)
+            line.orderId = firstRecordId(line.description);
+        walk.lines.append(std::move(line));
+    }
+    double carried = 0;
+    for (size_t k = lateOpening.size(); k > 1; --k) {
+        carried += lateOpening[k - 1];
+        walk.lines[qsizetype(k) - 2].running += carried;
+    }
+    walk.closingBalance = running;
+    return walk;
+}
+
+QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::Rows rows, StatementLedger ledger, StatementPeriod period)
+{
+    QFuture<StatementWalk> walking = QtConcurrent::run([rows = std::move(rows), ledger, period]() mutable {
+        StatementWalk walk = walkStatement(std::as_const(rows), ledger, period);
+        rows = syncdb::Rows(); // freed here rather than on the UI thread
+        return walk;
+    });
+    co_return co_await walking;
+}
+
+QStringList distinctIds(const QList<std::optional<QString>> &ids)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const std::optional<QString> &id : ids) {
+        if (!id || id->isEmpty() || seen.contains(*id))
+            continue;
+        seen.insert(*id);
+        out.append(*id);
+    }
+    return out;
+}
+
+QList<QStringList> statementItemBatches(const QStringList &ids)
+{
+    QList<QStringList> batches;
+    for (qsizetype at = 0; at < ids.size(); at += kStatementItemBatch)
+        batches.append(ids.mid(at, kStatementItemBatch));
+    return batches;
+}
+
+QCoro::Task<syncdb::Rows> statementItemRows(QStringList ids, std::function<QString(const QString &marks)> statementFor,
+                                            QVariantList leading)
+{
+    syncdb::Rows all;
+    for (const QStringList &batch : statementItemBatches(ids)) {
+        QStringList marks;
+        QVariantList params = leading;
+        for (const QString &id : batch) {
+            marks.append(QStringLiteral("?"));
+            params.append(id);
+        }
+        const QString sql = statementFor(marks.join(QLatin1Char(',')));
+        const syncdb::Rows rows = co_await statementQuery(sql, params);
+        all.append(rows);
+    }
+    co_return all;
+}
+
+QString statementLedgerColumns()
+{
+    return QStringLiteral("COALESCE(CAST(amount AS REAL), 0) AS amount, COALESCE(CAST(discount AS REAL), 0) AS discount, "
+                          "LOWER(COALESCE(transaction_type, '')) AS transaction_type, COALESCE(description, '') AS description, "
+                          "COALESCE(is_visa, 0) AS is_visa, COALESCE(created_at, '') AS created_at");
+}
+
+QCoro::Task<syncdb::Rows> statementQuery(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getAll(sql, params);
+}

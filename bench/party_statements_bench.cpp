@@ -1,0 +1,313 @@
+// The general supplier and customer reports and the party statements on a large pharmacy: 2,000
+// suppliers with 20,000 order requests of 200,000 lines and 100,000 supplier ledger rows; 5,000
+// customers with 100,000 orders and 200,000 customer ledger rows. One customer has 5,000 ledger rows
+// over 2,500 orders, one supplier 3,000 rows over 1,500 invoices, and one employee recorded 50,000
+// rows. Each figure stands beside a hand-written query of the same rows on the same file; the
+// statement loads also give the longest UI stall meanwhile.
+#include "core/localization/app_localizations.h"
+#include "core/session/session_context.h"
+#include "models/reports/party_statement.h"
+#include "services/reports/general_customer_report_service.h"
+#include "services/reports/general_supplier_report_service.h"
+#include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "bench_database.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <syncdb/connection.h>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+const QString kOtherOrg = QStringLiteral("other-org");
+const QDate kFrom(2024, 3, 1);
+const QDate kTo(2024, 5, 31);
+
+struct Sizes {
+    int suppliers, requests, requestLines, customers, orders, customerRows, supplierRows;
+    int partyCustomerRows, partySupplierRows, employeeRows;
+};
+
+const Sizes &sizes()
+{
+    static const Sizes full{2000, 20000, 200000, 5000, 100000, 200000, 100000, 5000, 3000, 50000};
+    static const Sizes quick{50, 400, 2000, 100, 2000, 4000, 2000, 500, 300, 1000};
+    return benchQuick() ? quick : full;
+}
+
+void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+
+QString series(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+}
+
+// A time i seconds-steps into 2024 as stored text.
+QString timeOf(const QString &seconds)
+{
+    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (") + seconds + QStringLiteral(") || ' seconds')");
+}
+
+void seed()
+{
+    const Sizes s = sizes();
+    run(PowerSyncManager::db().writeRaw([s](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(series(2000) + QStringLiteral("INSERT INTO products (id, name) SELECT 'p' || i, 'Product ' || i FROM n"));
+        c.exec(series(2000) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id) "
+                                             "SELECT 'op' || i, ?, 'p' || i FROM n"),
+               {kOrg});
+        c.exec(series(s.suppliers + s.customers + 2) +
+               QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, 'Party ' || i FROM n"));
+        c.exec(series(s.suppliers) + QStringLiteral("INSERT INTO suppliers (id, organization_id, user_id) SELECT 's' || i, ?, 'u' || i FROM n"),
+               {kOrg});
+        c.exec(series(s.customers) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) "
+                                                    "SELECT 'c' || i, ?, 'u' || (? + i) FROM n"),
+               {kOrg, s.suppliers});
+        // Order requests: supplier s0 has the first partySupplierRows / 2; one in 10 a return, one in
+        // 50 cancelled, one in 70 rejected; ten lines each.
+        const int s0Requests = s.partySupplierRows / 2;
+        c.exec(series(s.requests) +
+                   QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, employee_id, type, status, "
+                                  "invoice_number, total, discount, notes, created_at) SELECT 'r' || i, ?, "
+                                  "CASE WHEN i < ? THEN 's0' ELSE 's' || (i % ?) END, 'e' || (i % 3), "
+                                  "CASE WHEN i % 10 = 9 THEN 'return' ELSE 'purchase' END, "
+                                  "CASE WHEN i % 50 = 7 THEN 'cancelled' WHEN i % 70 = 3 THEN 'rejected' ELSE 'pending' END, "
+                                  "'INV-' || i, CAST(100 + i % 400 AS TEXT), CAST(i % 7 AS TEXT), "
+                                  "CASE WHEN i % 9 = 0 THEN 'note ' || i END, ") +
+                   timeOf(QStringLiteral("i * 1571")) + QStringLiteral(" FROM n"),
+               {kOrg, s0Requests, s.suppliers});
+        c.exec(series(s.requestLines) +
+                   QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
+                                  "quantity, unit_price, cost_price, discount, created_at) SELECT 'ri' || i, ?, 'r' || (i / 10), "
+                                  "'op' || (i % 2000), 1 + i % 9, CASE WHEN i % 5 = 0 THEN '0' ELSE '12.5' END, '9.75', '0', ") +
+                   timeOf(QStringLiteral("(i / 10) * 1571")) + QStringLiteral(" FROM n"),
+               {kOrg});
+        // Supplier ledger: s0's rows are the credits of its invoices (same second) and their payments.
+        c.exec(series(s.supplierRows) +
+                   QStringLiteral("INSERT INTO supplier_transactions (id, organization_id, supplier_id, employee_id, amount, discount, "
+                                  "transaction_type, description, is_visa, created_at) SELECT 'st' || i, ?, "
+                                  "CASE WHEN i < ? THEN 's0' ELSE 's' || (i % ?) END, "
+                                  "CASE WHEN i % 6 = 0 THEN 'e0' ELSE 'e1' END, CAST(50 + i % 300 AS TEXT), CAST(i % 3 AS TEXT), "
+                                  "CASE WHEN i % 2 = 0 THEN 'credit' ELSE 'debit' END, "
+                                  "CASE WHEN i % 2 = 0 THEN 'INV-' || (i / 2) ELSE 'Payment' END, 0, ") +
+                   timeOf(QStringLiteral("CASE WHEN i < ") + QString::number(s.partySupplierRows) +
+                          QStringLiteral(" THEN (i / 2) * 1571 + (i % 2) * 60 ELSE i * 313 END")) +
+                   QStringLiteral(" FROM n"),
+               {kOrg, s.partySupplierRows, s.suppliers});
+        // Orders: c0 has the first partyCustomerRows / 2, three lines each.
+        const int c0Orders = s.partyCustomerRows / 2;
+        c.exec(series(s.orders) +
+                   QStringLiteral("INSERT INTO orders (id, organization_id, customer_id, employee_id, total, discount, type, status, "
+                                  "notes, created_at) SELECT printf('%08d-0000-4000-8000-%012d', i, i), ?, "
+                                  "CASE WHEN i < ? THEN 'c0' ELSE 'c' || (i % ?) END, 'e' || (i % 3), 30 + i % 90, 0, "
+                                  "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
+                                  "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, "
+                                  "CASE WHEN i % 11 = 0 THEN 'note ' || i END, ") +
+                   timeOf(QStringLiteral("i * 311")) + QStringLiteral(" FROM n"),
+               {kOrg, c0Orders, s.customers});
+        c.exec(series(s.orders * 3) +
+                   QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, packs_quantity, "
+                                  "strips_quantity, unit_price, total, discount, created_at) SELECT 'li' || i, "
+                                  "printf('%08d-0000-4000-8000-%012d', i / 3, i / 3), ?, 'op' || (i % 2000), 1 + i % 2, i % 3, "
+                                  "10, 10 * (1 + i % 2), '0.5', ") +
+                   timeOf(QStringLiteral("(i / 3) * 311")) + QStringLiteral(" FROM n"),
+               {kOrg});
+        // Customer ledger: c0's rows are the debits of its orders and a payment after each; the
+        // employee e0 recorded every sixth row of both ledgers, and up to employeeRows in all.
+        c.exec(series(s.customerRows) +
+                   QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, amount, discount, "
+                                  "transaction_type, description, is_visa, created_at) SELECT 'ct' || i, ?, "
+                                  "CASE WHEN i < ? THEN 'c0' ELSE 'c' || (i % ?) END, "
+                                  "CASE WHEN i % 6 = 0 THEN 'e0' ELSE 'e1' END, CAST(20 + i % 200 AS TEXT), CAST(i % 2 AS TEXT), "
+                                  "CASE WHEN i % 2 = 0 THEN 'debit' ELSE 'credit' END, "
+                                  "CASE WHEN i % 2 = 0 THEN 'Bill of sale ' || printf('%08d-0000-4000-8000-%012d', i / 2, i / 2) "
+                                  "ELSE 'Payment' END, i % 4 = 1, ") +
+                   timeOf(QStringLiteral("CASE WHEN i < ") + QString::number(s.partyCustomerRows) +
+                          QStringLiteral(" THEN (i / 2) * 311 + (i % 2) * 30 ELSE i * 157 END")) +
+                   QStringLiteral(" FROM n"),
+               {kOrg, s.partyCustomerRows, s.customers});
+        // The same person's rows in another pharmacy, which the statement never reads.
+        c.exec(series(s.employeeRows / 5) +
+                   QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, amount, discount, "
+                                  "transaction_type, created_at) SELECT 'xo' || i, ?, 'cx', 'e0', '10', '0', 'debit', ") +
+                   timeOf(QStringLiteral("i * 157")) + QStringLiteral(" FROM n"),
+               {kOtherOrg});
+        c.exec(series(s.suppliers) +
+                   QStringLiteral("INSERT INTO payments (id, organization_id, supplier_id, direction, amount, discount, created_at) "
+                                  "SELECT 'sp' || i, ?, 's' || i, CASE WHEN i % 9 = 0 THEN 'return' ELSE 'payment' END, 100, 1, ") +
+                   timeOf(QStringLiteral("i * 7919")) + QStringLiteral(" FROM n"),
+               {kOrg});
+        c.exec(series(s.partyCustomerRows / 2) +
+                   QStringLiteral("INSERT INTO payments (id, organization_id, customer_id, direction, amount, notes, created_at) "
+                                  "SELECT 'cp' || i, ?, 'c0', 'payment', 20, CASE WHEN i % 4 = 0 THEN 'paid ' || i END, ") +
+                   timeOf(QStringLiteral("i * 311 + 30")) + QStringLiteral(" FROM n"),
+               {kOrg});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+template <typename T>
+T read(QCoro::Task<T> task)
+{
+    return wait(std::move(task));
+}
+
+std::function<void()> raw(const QString &sql, const QVariantList &params)
+{
+    return [sql, params] { benchmark::DoNotOptimize(read(PowerSyncManager::db().getAll(sql, params)).size()); };
+}
+
+std::function<void()> rawQuery(const char *sql, const QVariantList &params)
+{
+    return raw(QString::fromUtf8(sql), params);
+}
+
+// A figure and its raw-SQL baseline, each over `runs` runs.
+void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
+          const std::function<void()> &rawOp)
+{
+    // KAVELO_BENCH_ONLY limits a run to the figures whose name contains it.
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    if (!only.isEmpty() && !measure.contains(only))
+        return;
+    const QString baseline = measure + QStringLiteral(" (raw SQL)");
+    timeFigure(baseline, size, benchRuns(runs), [&](int) { rawOp(); });
+    timeFigure(measure, size, benchRuns(runs), [&](int) { ours(); }, targetMs, baseline);
+}
+
+void stall(const QString &measure, const QString &size, const std::function<QCoro::Task<void>()> &load)
+{
+    std::vector<double> worst;
+    for (int k = 0; k < benchRuns(5); ++k)
+        worst.push_back(longestStallMs(load));
+    reportFigure(figureOf(measure + QStringLiteral(": longest UI stall"), size, worst, 50));
+}
+
+const QString kRawRequests = QStringLiteral(
+    "SELECT r.supplier_id, SUM(CASE WHEN r.type = 'purchase' THEN CAST(r.total AS REAL) + CAST(r.discount AS REAL) "
+    "ELSE -(CAST(r.total AS REAL) + CAST(r.discount AS REAL)) END) FROM order_requests r "
+    "WHERE r.organization_id = ? AND r.deleted_at IS NULL AND r.status NOT IN ('cancelled', 'rejected') "
+    "AND COALESCE(r.invoice_date, r.created_at) BETWEEN ? AND ? GROUP BY r.supplier_id");
+
+void figures()
+{
+    const Sizes s = sizes();
+    const QString suppliersSize = QStringLiteral("%L1 suppliers, %L2 requests").arg(s.suppliers).arg(s.requests);
+    const QString start = kFrom.toString("yyyy-MM-dd");
+    const QString end = kTo.toString("yyyy-MM-dd") + "T23:59:59.999";
+    pair("getAllSuppliersWithTotals", suppliersSize, 10, 300,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getAllSuppliersWithTotals(kFrom, kTo)).size()); },
+         raw(kRawRequests + QStringLiteral(" UNION ALL SELECT supplier_id, SUM(CAST(amount AS REAL)) FROM supplier_transactions "
+                                           "WHERE organization_id = ? AND deleted_at IS NULL GROUP BY supplier_id"),
+             {kOrg, start, end, kOrg}));
+    pair("getSupplierRangeSummary", suppliersSize, 10, 150,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getSupplierRangeSummary(kFrom, kTo)).totalPayments); },
+         rawQuery("SELECT SUM(CAST(r.total AS REAL) + CAST(r.discount AS REAL)) FROM order_requests r "
+                  "WHERE r.organization_id = ? AND r.deleted_at IS NULL AND r.status NOT IN ('cancelled', 'rejected') "
+                  "AND COALESCE(r.invoice_date, r.created_at) BETWEEN ? AND ? "
+                  "UNION ALL SELECT SUM(amount) FROM payments WHERE organization_id = ? AND supplier_id <> '' "
+                  "AND created_at BETWEEN ? AND ?",
+                  {kOrg, start, end, kOrg, start, end}));
+
+    const QString customersSize = QStringLiteral("%L1 customers, %L2 orders, %L3 ledger rows").arg(s.customers).arg(s.orders).arg(s.customerRows);
+    pair("getGeneralCustomerReports", customersSize, 10, 400,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getGeneralCustomerReports()).size()); },
+         rawQuery("SELECT c.id, u.name, (SELECT SUM(CAST(t.amount AS REAL)) FROM customer_transactions t "
+                        "WHERE t.customer_id = c.id AND t.deleted_at IS NULL) FROM customers c LEFT JOIN users u ON u.id = c.user_id "
+                        "WHERE c.organization_id = ? AND c.deleted_at IS NULL ORDER BY u.name",
+                  {kOrg}));
+    pair("getCustomerSalesPoints", customersSize, 10, 300,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerSalesPoints(kFrom, kTo)).size()); },
+         rawQuery("SELECT o.customer_id, SUM(o.total) FROM orders o WHERE o.organization_id = ? AND o.deleted_at IS NULL "
+                        "AND o.status <> 'cancelled' AND o.created_at BETWEEN ? AND ? GROUP BY o.customer_id ORDER BY 2 DESC",
+                  {kOrg, start, end}));
+
+    const QString rawLedger = QStringLiteral(
+        "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM %1 "
+        "WHERE %2 = ? AND organization_id = ? AND deleted_at IS NULL ORDER BY created_at");
+    // The notes of a party's documents, as plainly as they can be read.
+    const auto rawNotes = [](const char *documents, const char *column, const QString &party) {
+        return raw(QStringLiteral("SELECT d.id, d.notes FROM %1 d WHERE d.%2 = ? AND d.organization_id = ? AND d.deleted_at IS NULL "
+                                  "AND d.notes IS NOT NULL UNION ALL SELECT p.created_at, p.notes FROM payments p "
+                                  "WHERE p.%2 = ? AND p.organization_id = ? AND p.deleted_at IS NULL AND p.notes IS NOT NULL")
+                       .arg(QLatin1String(documents), QLatin1String(column)),
+                   {party, kOrg, party, kOrg});
+    };
+    const QString customerSize = QStringLiteral("%L1 ledger rows, %L2 orders").arg(s.partyCustomerRows).arg(s.partyCustomerRows / 2);
+    pair("customer statement, plain", customerSize, 10, 100,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, false)).rows.size()); },
+         [&] {
+             raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
+             rawNotes("orders", "customer_id", "c0")();
+         });
+    pair("customer statement, detailed", customerSize, 10, 300,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true)).rows.size()); },
+         [&] {
+             raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
+             rawNotes("orders", "customer_id", "c0")();
+             raw(QStringLiteral("SELECT i.order_id, p.name, i.packs_quantity, i.strips_quantity, i.pills_quantity, i.unit_price, "
+                                "i.total, i.discount FROM orders o JOIN order_items i ON i.order_id = o.id "
+                                "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
+                                "LEFT JOIN products p ON p.id = op.product_id WHERE o.customer_id = ? AND o.organization_id = ?"),
+                 {"c0", kOrg})();
+         });
+    const QString supplierSize = QStringLiteral("%L1 ledger rows, %L2 invoices").arg(s.partySupplierRows).arg(s.partySupplierRows / 2);
+    pair("supplier statement, detailed", supplierSize, 10, 300,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getSupplierStatement("s0", "s0", std::nullopt, std::nullopt, true)).rows.size()); },
+         [&] {
+             raw(rawLedger.arg("supplier_transactions", "supplier_id"), {"s0", kOrg})();
+             rawNotes("order_requests", "supplier_id", "s0")();
+             raw(QStringLiteral("SELECT i.order_request_id, p.name, i.quantity, i.unit_price, i.cost_price, i.discount "
+                                "FROM order_requests r JOIN order_request_items i ON i.order_request_id = r.id "
+                                "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
+                                "LEFT JOIN products p ON p.id = op.product_id WHERE r.supplier_id = ? AND r.organization_id = ?"),
+                 {"s0", kOrg})();
+         });
+    const QString employeeSize = QStringLiteral("%L1 rows recorded").arg(s.customerRows / 6 + s.supplierRows / 6);
+    pair("employee statement", employeeSize, 10, 600,
+         [&] { benchmark::DoNotOptimize(read(ReportsService::getAccountStatement("e0", "e0", std::nullopt, std::nullopt)).rows.size()); },
+         raw(QStringLiteral("SELECT amount, discount, transaction_type, description, is_visa, created_at FROM customer_transactions "
+                        "WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL UNION ALL "
+                        "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM supplier_transactions "
+                        "WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL ORDER BY created_at"),
+             {kOrg, "e0", kOrg, "e0"}));
+
+    const CustomerStatementData statement = read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true));
+    const AppLocalizationsEn en;
+    timeFigure("PartyStatement.fromCustomer", QStringLiteral("%L1 rows").arg(statement.rows.size()), benchRuns(20),
+               [&](int) { benchmark::DoNotOptimize(PartyStatement::fromCustomer(statement, en).rows.size()); }, 20);
+
+    stall("customer statement, detailed", customerSize, []() -> QCoro::Task<void> {
+        co_await ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true);
+    });
+    stall("employee statement", employeeSize, []() -> QCoro::Task<void> {
+        co_await ReportsService::getAccountStatement("e0", "e0", std::nullopt, std::nullopt);
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    QElapsedTimer t;
+    t.start();
+    seed();
+    std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
+    figures();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
