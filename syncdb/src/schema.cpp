@@ -97,14 +97,15 @@ const std::vector<Table> &kaveloSchema()
      {{"product_batches_op_expiry", {{"organization_product_id", false}, {"expire_date", false}}}, {"product_batches_org", {{"organization_id", false}}}, {"product_batches_gtin", {{"gtin", false}}}},
      false},
     // ct_org_created_sums holds every column of the day's receivables sum: the sum walks the
-    // window in the index alone.
+    // window in the index alone. ct_ and st_org_employee_created find the rows a person recorded in
+    // a pharmacy (the employee's account statement).
     {"customer_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"customer_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
+     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
      false},
     {"supplier_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"supplier_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"st_supplier_created", {{"supplier_id", false}, {"created_at", false}}}, {"st_org", {{"organization_id", false}}}},
+     {{"st_supplier_created", {{"supplier_id", false}, {"created_at", false}}}, {"st_org", {{"organization_id", false}}}, {"st_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}},
      false},
     {"employee_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},

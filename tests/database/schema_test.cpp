@@ -44,8 +44,8 @@ const Expected kTables[] = {
     {"organization_product_transactions", 19, 5, false},
     {"product_identifiers", 8, 2, false},
     {"product_batches", 8, 3, false},
-    {"customer_transactions", 11, 3, false},
-    {"supplier_transactions", 11, 2, false},
+    {"customer_transactions", 11, 4, false},
+    {"supplier_transactions", 11, 3, false},
     {"employee_transactions", 9, 1, false},
     {"stocktakings", 19, 2, false},
     {"stocktaking_products", 25, 3, false},
@@ -113,7 +113,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 592);
     EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 113);
+    EXPECT_EQ(indexes, 115);
     EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -142,7 +142,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              113);
+              115);
     awaitTask(db.close());
 }
 
