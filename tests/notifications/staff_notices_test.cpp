@@ -5,6 +5,7 @@
 #include "services/notifications/staff_notification_api.h"
 #include "support/scripted_http_server.h"
 
+#include "crypto.h"
 #include "server.h"
 
 #include <QDir>
@@ -106,10 +107,18 @@ TEST_F(StaffNoticesStandinTest, AManagerListsTargetsSendsAndReadsTheHistory)
     EXPECT_EQ(history->at(0).organizations, (QStringList{"Kavelo Chain North", "Kavelo Chain South"}));
     std::optional<QList<StaffNotificationTarget>> targets = awaitTask(StaffNotificationApi::fetchTargets());
     ASSERT_TRUE(targets && targets->size() == 2);
-    EXPECT_EQ(targets->at(0).recipientsCount, 4); // the branch's demo staff, not the manager himself
-    // Every demo pharmacy has staff: the server's refusal of a notice nobody can read is scripted.
-    server->scriptNext("POST", "v1/staff-notifications",
-                       {422, R"({"status":"error","reason":"no_recipients","message":"No staff member can receive this notice."})"});
+    // Each branch's staff: three in North and two in South, and the relief pharmacist of both.
+    const bool north = targets->at(0).name == QStringLiteral("Kavelo Chain North");
+    EXPECT_EQ(targets->at(0).recipientsCount, north ? 4 : 3);
+    // Without its staff a branch has nobody to notify but its manager.
+    const std::string branchOrg = standin::stableUuid(std::string("organization:chain:") + (north ? "north" : "south"));
+    for (const char *key : {"north:1", "north:2", "north:3", "south:1", "south:2", "both:1"}) {
+        const std::string userId = standin::stableUuid(std::string("user:chain:staff:") + key);
+        server->removeRow("employees", standin::stableUuid("employee:" + userId + ":" + branchOrg));
+    }
+    targets = awaitTask(StaffNotificationApi::fetchTargets());
+    ASSERT_TRUE(targets && targets->size() == 2);
+    EXPECT_EQ(targets->at(0).recipientsCount, 0);
     StaffNotificationSendResult sent = awaitTask(StaffNotificationApi::send("Hello", "Text", {targets->at(0).id}));
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.reason, std::optional<QString>("no_recipients"));
@@ -119,7 +128,8 @@ TEST_F(StaffNoticesStandinTest, AManagerListsTargetsSendsAndReadsTheHistory)
     targets = awaitTask(StaffNotificationApi::fetchTargets());
     ASSERT_TRUE(targets && targets->size() == 1);
     EXPECT_EQ(targets->at(0).name, "Kavelo Demo Pharmacy");
-    EXPECT_EQ(targets->at(0).recipientsCount, 38); // the live, active staff: neither the sender nor the shared terminal
+    // The cashier and the 37 active demo staff: neither the sender, the shared terminal nor the suspended.
+    EXPECT_EQ(targets->at(0).recipientsCount, 38);
     sent = awaitTask(StaffNotificationApi::send("  Stock day  ", " Count the fridge ", {targets->at(0).id, chainBranch}));
     EXPECT_EQ(sent.reason, std::optional<QString>("not_manager"));
     EXPECT_TRUE(sent.message.has_value());
