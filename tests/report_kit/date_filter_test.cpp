@@ -140,3 +140,33 @@ TEST_F(DateFilterTest, TheThirdFieldDefaultsToSunnah)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DateFilterTest, SupplierDialogKeepsItsChoiceWhileOpenOnly)
+{
+    const QStringList tabs{"Filter Supplier", "Filter Suppliers"};
+    auto *dialog = place(new CustomFilterDialog(&from, &to, tabs, {"Acme", "Medico"}, &window));
+    auto *supplier = dialog->findChild<QWidget *>("filterDialogSupplier");
+    ASSERT_TRUE(supplier);
+    dialog->chooseSupplier(QString("Medico"));
+    dialog->selectTab(1);
+    turns();
+    EXPECT_EQ(dialog->selectedTab(), 1);
+    EXPECT_FALSE(dialog->findChild<QWidget *>("filterDialogSupplier") && dialog->findChild<QWidget *>("filterDialogSupplier")->isVisible());
+    dialog->selectTab(0);
+    turns();
+    EXPECT_EQ(dialog->supplier(), QString("Medico"));
+    bool shown = false;
+    for (QWidget *w : dialog->findChildren<QWidget *>("filterDialogSupplier"))
+        shown = shown || (w->isVisible() && w->findChild<QWidget *>("labeledDropdown"));
+    EXPECT_TRUE(shown);
+    // A choice of nothing keeps the supplier; a new dialog starts empty at the first tab.
+    dialog->chooseSupplier(std::nullopt);
+    EXPECT_EQ(dialog->supplier(), QString("Medico"));
+    auto *again = place(new CustomFilterDialog(&from, &to, tabs, {"Acme"}, &window));
+    EXPECT_EQ(again->selectedTab(), 0);
+    EXPECT_EQ(again->supplier(), std::nullopt);
+}
+
+} // namespace

@@ -112,6 +112,19 @@ TEST_F(ReportChartWidgetTest, TitlesSitUnderTheirBarsAndScrollSideways)
     EXPECT_EQ(set->selectedColor(), QColor(Qt::red));
     EXPECT_TRUE(set->isBarSelected(4));
     EXPECT_FALSE(set->isBarSelected(3));
+
+    // With its action the arrow sits 15 px beyond the right edge, 70 from the top on a small window.
+    int taps = 0;
+    a.onArrowTap = [&taps] { ++taps; };
+    auto *withArrow = place(new CustomBarChart(a));
+    withArrow->resize(500, 333);
+    turns();
+    QWidget *arrow = withArrow->findChild<QWidget *>("chartArrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->y(), 70);
+    EXPECT_EQ(arrow->x(), withArrow->currentPage()->width() - 40 + 15);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(ReportChartWidgetTest, TwoClicksOnTwoTitlesShareOneTimer)

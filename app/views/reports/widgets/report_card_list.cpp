@@ -11,11 +11,11 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_loading_widget.h"
-#include "core/widgets/wrap_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,24 +344,38 @@ _ReportCard::_ReportCard(const ReportCardData &data, std::function<void()> onTap
         return;
     const double windowWidth = Responsive::windowWidth(parent ? parent : this);
     const int fieldWidth = Responsive::isDesktop(windowWidth) ? int((windowWidth - 200) / 4) : int((windowWidth - sx(90)) / 2);
+    // The fields flow into lines of equal slots (a full-width field takes a line of its own); every
+    // slot has a fixed width, so a grid places them without measuring each card's text again.
+    const int perLine = Responsive::isDesktop(windowWidth) ? 4 : 2;
     auto *fieldsBox = new QWidget(this);
-    auto *flow = new WrapLayout(fieldsBox, 16, 6);
+    auto *flow = new QGridLayout(fieldsBox);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setHorizontalSpacing(16);
+    flow->setVerticalSpacing(6);
+    int line = 0, slot = 0;
     for (const ReportTextMap &field : data.fields) {
         const bool full = field.value(QStringLiteral("fullWidth")) == QLatin1String("true");
         auto *cell = new QWidget(fieldsBox);
         cell->setObjectName(QStringLiteral("reportCardField"));
-        auto *line = new QHBoxLayout(cell);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(0);
-        line->addWidget(textLabel(field.value(QStringLiteral("label")) + QStringLiteral(": "),
-                                  reportText(ColorsManager::grayLight400(), 12, 500), cell));
-        line->addWidget(new ElidedLine(field.value(QStringLiteral("value")), reportText(ColorsManager::blackLight900(), 12, 600), cell), 1);
-        // A full-width field takes the width of a whole line of fields.
-        const int perLine = Responsive::isDesktop(windowWidth) ? 4 : 2;
+        auto *row = new QHBoxLayout(cell);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(textLabel(field.value(QStringLiteral("label")) + QStringLiteral(": "),
+                                 reportText(ColorsManager::grayLight400(), 12, 500), cell));
+        row->addWidget(new ElidedLine(field.value(QStringLiteral("value")), reportText(ColorsManager::blackLight900(), 12, 600), cell), 1);
         cell->setFixedWidth(std::max(60, full ? perLine * fieldWidth + (perLine - 1) * 16 : fieldWidth));
-        flow->addWidget(cell);
+        if (full && slot > 0) {
+            ++line;
+            slot = 0;
+        }
+        flow->addWidget(cell, line, slot, 1, full ? perLine : 1, Qt::AlignLeading);
+        slot += full ? perLine : 1;
+        if (slot >= perLine) {
+            ++line;
+            slot = 0;
+        }
     }
+    flow->setColumnStretch(perLine, 1);
     column->addWidget(fieldsBox);
 }
 
