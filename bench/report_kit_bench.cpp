@@ -72,7 +72,7 @@ void cardListFigures(int count)
     timeFigure(QStringLiteral("card list keystroke"), size, benchRuns(30),
                [&](int k) { list->searchBox()->setText(queries.at(k % queries.size())); }, 16);
     timeFigure(QStringLiteral("card list match"), size, benchRuns(30),
-               [&](int k) { benchmark::DoNotOptimize(ReportCardList::matching(cards, queries.at(k % queries.size()))); }, 5);
+               [&](int k) { benchmark::DoNotOptimize(list->matchQuery(queries.at(k % queries.size()))); }, 5);
     list->searchBox()->clear();
     timeFigure(QStringLiteral("card list next 30 cards"), size, benchRuns(20), [&](int) {
         list->requestMore();

@@ -204,7 +204,7 @@ TEST_F(ReportCardListTest, ATapOpensTheDetailsOrTheCardsOwnAction)
     ASSERT_EVENTUALLY(find("reportDetailSheet"));
     EXPECT_EQ(find("reportDetailSheet")->findChildren<QWidget *>("reportDetailRow").size(), 2); // "Q" names none of them
     EXPECT_EQ(find<QLabel>("reportDetailTitle")->text(), "alpha");
-    EXPECT_EQ(find<QLabel>("reportCardAvatar")->text(), "A");
+    EXPECT_EQ(find("reportCardAvatar")->accessibleName(), "A");
 }
 
 } // namespace

@@ -60,30 +60,73 @@ private:
     QString full_;
 };
 
+// The round badge with the title's initial: the primary colour on a 10 % tint of it.
+class InitialBadge : public QWidget {
+public:
+    InitialBadge(QString initial, QWidget *parent) : QWidget(parent), initial_(std::move(initial))
+    {
+        setObjectName(QStringLiteral("reportCardAvatar"));
+        setFixedSize(36, 36);
+        setAccessibleName(initial_);
+    }
+    QString text() const { return initial_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = ColorsManager::brandBlue();
+        tint.setAlphaF(0.1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QRectF(rect()));
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(ColorsManager::brandBlue());
+        p.drawText(rect(), Qt::AlignCenter, initial_);
+    }
+
+private:
+    QString initial_;
+};
+
 } // namespace
 
 // --- Matching and detail rows ---
 
-QList<int> ReportCardList::matching(const QList<ReportCardData> &items, const QString &query)
+QString ReportCardList::haystack(const ReportCardData &card)
+{
+    // The searched texts, lower-cased once and joined by a character no typed query holds, so that
+    // one search of the whole equals a search of each part.
+    QString text = card.title;
+    if (card.subtitle)
+        text += QChar(0) + *card.subtitle;
+    for (const ReportTextMap &field : card.fields)
+        text += QChar(0) + field.value(QStringLiteral("value"));
+    return text.toLower();
+}
+
+QList<int> ReportCardList::matching(const QList<QString> &haystacks, const QString &query)
 {
     QList<int> out;
-    out.reserve(items.size());
-    if (query.isEmpty()) {
-        for (int i = 0; i < items.size(); ++i)
-            out << i;
-        return out;
-    }
+    out.reserve(haystacks.size());
     const QString q = query.toLower();
-    const auto has = [&q](const QString &text) { return text.toLower().contains(q); };
-    for (int i = 0; i < items.size(); ++i) {
-        const ReportCardData &card = items.at(i);
-        bool hit = has(card.title) || (card.subtitle && has(*card.subtitle));
-        for (qsizetype f = 0; !hit && f < card.fields.size(); ++f)
-            hit = has(card.fields.at(f).value(QStringLiteral("value")));
-        if (hit)
+    for (int i = 0; i < haystacks.size(); ++i)
+        if (q.isEmpty() || haystacks.at(i).contains(q))
             out << i;
-    }
     return out;
+}
+
+QList<int> ReportCardList::matching(const QList<ReportCardData> &items, const QString &query)
+{
+    QList<QString> haystacks;
+    haystacks.reserve(items.size());
+    for (const ReportCardData &card : items)
+        haystacks << haystack(card);
+    return matching(haystacks, query);
 }
 
 QList<ReportTextMap> ReportCardList::detailRows(const ReportCardData &card, const QStringList &selectedColumns)
@@ -191,16 +234,23 @@ ReportCardList::~ReportCardList()
 
 void ReportCardList::setArgs(Args args)
 {
-    if (header_ && header_ != args.header)
+    // A new header or summary bar replaces the old one; the same one stays where it is.
+    const bool newHeader = header_ != args.header;
+    const bool newBar = totalBar_ != args.totalBar;
+    if (header_ && newHeader)
         header_->deleteLater();
-    if (totalBar_ && totalBar_ != args.totalBar)
+    if (totalBar_ && newBar)
         totalBar_->deleteLater();
     args_ = std::move(args);
+    haystacks_.clear();
+    haystacks_.reserve(args_.items.size());
+    for (const ReportCardData &card : args_.items)
+        haystacks_ << haystack(card);
     header_ = args_.header;
     totalBar_ = args_.totalBar;
-    if (totalBar_)
-        slots_->addWidget(totalBar_);
-    if (header_)
+    if (totalBar_ && newBar)
+        slots_->insertWidget(0, totalBar_);
+    if (header_ && newHeader)
         slots_->addWidget(header_);
     findChild<QLabel *>(QStringLiteral("reportCardEmptyText"))
         ->setText(args_.emptyMessage.value_or(tx(u"لم يتم العثور على أصناف", u"No items found", u"Ürün bulunamadı")));
@@ -209,7 +259,7 @@ void ReportCardList::setArgs(Args args)
 
 void ReportCardList::rebuildAll()
 {
-    matches_ = matching(args_.items, query_);
+    matches_ = matching(haystacks_, query_);
     for (QWidget *card : std::as_const(cards_))
         delete card;
     cards_.clear();
@@ -322,13 +372,7 @@ _ReportCard::_ReportCard(const ReportCardData &data, std::function<void()> onTap
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     const QString initial = data.title.isEmpty() ? QStringLiteral("?") : data.title.left(1).toUpper();
-    auto *avatar = textLabel(initial, reportText(ColorsManager::brandBlue(), 15, 700), this, QStringLiteral("reportCardAvatar"));
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(36, 36);
-    QColor tint = ColorsManager::brandBlue();
-    tint.setAlphaF(0.1);
-    avatar->setStyleSheet(QStringLiteral("background:%1;border-radius:18px;").arg(tint.name(QColor::HexArgb)));
-    head->addWidget(avatar);
+    head->addWidget(new InitialBadge(initial, this));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new ElidedLine(data.title, reportText(ColorsManager::blackLight900(), 14, 600), this);

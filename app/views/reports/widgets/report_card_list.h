@@ -38,6 +38,11 @@ public:
 
     // The cards matching the query, in the order of the items.
     static QList<int> matching(const QList<ReportCardData> &items, const QString &query);
+    // The same over the cards' searched texts as haystack gives them.
+    static QList<int> matching(const QList<QString> &haystacks, const QString &query);
+    static QString haystack(const ReportCardData &card);
+    // The list's own match of a query (what a keystroke runs).
+    QList<int> matchQuery(const QString &query) const { return matching(haystacks_, query); }
     const QList<int> &matches() const { return matches_; }
     int shownCount() const { return shown_; }
     int builtCards() const { return int(cards_.size()); }
@@ -71,6 +76,7 @@ private:
     bool pending_ = false;
     bool clearing_ = false;
     QList<int> matches_;
+    QList<QString> haystacks_;
     QPointer<QAbstractScrollArea> scroll_;
     QMetaObject::Connection scrollConnection_;
     QTimer timer_;
