@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,28 +37,33 @@ QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent, const Q
     return label;
 }
 
-// A label that shows its text on one line with an ellipsis where it does not fit.
-class ElidedLine : public QLabel {
+// One line of text with an ellipsis where it does not fit, painted: a change of its width never asks
+// the list for another layout pass.
+class ElidedLine : public QWidget {
 public:
-    ElidedLine(QString text, TextStyle style, QWidget *parent) : QLabel(parent), full_(std::move(text))
+    ElidedLine(QString text, TextStyle style, QWidget *parent) : QWidget(parent), full_(std::move(text)), color_(style.color)
     {
         style.applyTo(this);
         setToolTip(full_);
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(full_);
+        setAccessibleName(full_);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
+    QString text() const { return full_; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-        QLabel::resizeEvent(event);
+        QPainter p(this);
+        p.setPen(color_);
+        const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignLeading;
+        p.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), align)), fontMetrics().elidedText(full_, Qt::ElideRight, width()));
     }
 
 private:
     QString full_;
+    QColor color_;
 };
 
 // The round badge with the title's initial: the primary colour on a 10 % tint of it.
