@@ -3,8 +3,12 @@
 // The synthetic export table of the export figures: Arabic names every third column, numbers
 // elsewhere, and the matching Arabic headers.
 
+#include <QApplication>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 inline QList<QStringList> syntheticExportRows(int count, int columns)
 {
@@ -25,4 +29,19 @@ inline QStringList syntheticExportHeaders(int columns)
     for (int c = 0; c < columns; ++c)
         h << QStringLiteral("العمود %1").arg(c + 1);
     return h;
+}
+
+// The main of a bench that exports: offscreen, with the documents folder in a throw-away home.
+inline int exportBenchMain(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
