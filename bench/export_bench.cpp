@@ -2,6 +2,7 @@
 // 14 columns, timed in the worker; peak memory; and the longest stall of the UI thread's event loop
 // during a whole export (a 5 ms ticker measures the gaps).
 #include "core/platform/platform_channels.h"
+#include "bench_export.h"
 #include "bench_report.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
@@ -18,27 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QList<QStringList> syntheticRows(int count, int columns)
-{
-    QList<QStringList> rows;
-    rows.reserve(count);
-    for (int r = 0; r < count; ++r) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row << (c % 3 == 0 ? QStringLiteral("باراسيتامول %1").arg(r) : QStringLiteral("%1.%2").arg(r * 7 + c).arg(c));
-        rows << row;
-    }
-    return rows;
-}
-
-QStringList headers(int columns)
-{
-    QStringList h;
-    for (int c = 0; c < columns; ++c)
-        h << QStringLiteral("العمود %1").arg(c + 1);
-    return h;
-}
 
 double peakMemoryMb()
 {
@@ -59,8 +39,8 @@ void BM_TablePdf(benchmark::State &state)
     };
     QCoro::waitFor(load(&assets));
     job.assets = assets.value();
-    job.headers = headers(columns);
-    job.rows = syntheticRows(rows, columns);
+    job.headers = syntheticExportHeaders(columns);
+    job.rows = syntheticExportRows(rows, columns);
     job.title = QStringLiteral("تقرير");
     job.chrome = ReportExportService::_chrome();
     int pages = 0;
@@ -74,7 +54,7 @@ void BM_TablePdf(benchmark::State &state)
 
 void BM_Spreadsheet(benchmark::State &state)
 {
-    ExcelPlainJob job{headers(int(state.range(1))), syntheticRows(int(state.range(0)), int(state.range(1))), true};
+    ExcelPlainJob job{syntheticExportHeaders(int(state.range(1))), syntheticExportRows(int(state.range(0)), int(state.range(1))), true};
     qint64 size = 0;
     for (auto _ : state)
         size = ReportExportService::buildExcelBytes(job).value_or(QByteArray()).size();
@@ -88,9 +68,9 @@ void BM_UiStallDuringExports(benchmark::State &state)
     engine::MethodChannel viewer(&messenger, QStringLiteral("kavelo/url_launcher"));
     viewer.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
     PlatformChannels::setMessenger(&messenger);
-    const auto pdfHeaders = headers(14);
-    const auto pdfRows = syntheticRows(benchSize(2500, 100), 14);
-    const auto xlsxRows = syntheticRows(benchSize(10000, 300), 14);
+    const auto pdfHeaders = syntheticExportHeaders(14);
+    const auto pdfRows = syntheticExportRows(benchSize(2500, 100), 14);
+    const auto xlsxRows = syntheticExportRows(benchSize(10000, 300), 14);
     double pdfStall = 0, xlsxStall = 0;
     for (auto _ : state) {
         pdfStall = longestStallMs([&] {
@@ -113,14 +93,5 @@ BENCHMARK(BM_UiStallDuringExports)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8()); // exports land in a throw-away documents folder
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return exportBenchMain(argc, argv);
 }

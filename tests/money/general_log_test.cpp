@@ -9,8 +9,12 @@
 #include "views/financial_department/screens/general_log/general_log_export.h"
 #include "views/financial_department/screens/general_log/general_log_screen.h"
 #include "views/financial_department/screens/general_log/ledger_movement_detail.h"
+#include "views/reports/widgets/report_export_busy.h"
+#include "views/reports/widgets/report_export_menu_button.h"
 
+#include <QCoroTimer>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -257,6 +261,53 @@ TEST_F(GeneralLogScreenTest, ExportFollowsTheRightColumnsAndFormat)
     signIn("employee", {});
     awaitTask(screen->_handleExport("pdf"));
     EXPECT_EQ(calls.size(), 3);
+}
+
+TEST_F(GeneralLogScreenTest, PrintAsksForColumnsThenRunsUnderTheOverlay)
+{
+    signIn("manager", {});
+    openLog();
+    auto *button = window.findChild<ReportExportMenuButton *>("reportExportMenuButton");
+    ASSERT_NE(button, nullptr);
+    QStringList formats;
+    QList<QStringList> headers;
+    bool release = false;
+    GeneralLogScreen::exporterForTests() = [&](QString format, QString, QStringList h, QList<QStringList>, QString) -> QCoro::Task<ExportResult> {
+        formats << format;
+        headers << h;
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return ExportResult{true, false, std::nullopt};
+    };
+    const auto entry = [button](const char *kind) {
+        for (QAction *a : button->exportMenu()->actions())
+            if (a->objectName() == QLatin1String("reportExport_") + QLatin1String(kind))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    button->click();
+    ASSERT_EVENTUALLY(button->exportMenu()->isVisible());
+    entry("print")->trigger();
+    ASSERT_EVENTUALLY(window.findChild<ReportColumnsPanel *>());
+    auto *chooser = window.findChild<ReportColumnsPanel *>();
+    const QString dropped = GeneralLogExport::headers().first();
+    chooser->box(dropped)->click();
+    chooser->findChild<QPushButton *>("reportColumnsConfirm")->click();
+    ASSERT_EVENTUALLY(ReportExportBusy::isBusy());
+    QWidget *overlay = window.findChild<QWidget *>("reportExportBusyOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    // A second click meanwhile does nothing.
+    entry("pdf")->trigger();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(window.findChild<ReportColumnsPanel *>(), nullptr);
+    release = true;
+    ASSERT_EVENTUALLY(!ReportExportBusy::isBusy());
+    EXPECT_EQ(formats, QStringList{"print"});
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_FALSE(headers.first().contains(dropped));
+    EXPECT_EQ(headers.first().size(), GeneralLogExport::headers().size() - 1);
 }
 
 TEST_F(GeneralLogScreenTest, NoPharmacyNoQuery)

@@ -187,7 +187,7 @@ void InvoiceDetailSheet::_runExport(const QString &kind)
     if (!onExport_)
         return;
     ExportAction action = onExport_;
-    startDetached(ReportExportBusy::run(this, [action, kind]() { return action(kind); }), this);
+    ReportExportBusy::startDetachedExport(ReportExportBusy::run(this, [action, kind]() { return action(kind); }));
 }
 
 QWidget *InvoiceDetailSheet::_detailRow(const QString &key, const QString &label, const QString &value)

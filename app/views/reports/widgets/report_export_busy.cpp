@@ -1,5 +1,10 @@
 #include "views/reports/widgets/report_export_busy.h"
 
+#include "views/reports/widgets/report_column_utils.h"
+
+#include "core/error/app_errors.h"
+#include "core/localization/app_language.h"
+#include "core/utils/detach.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/overlay_stack.h"
 
@@ -39,6 +44,17 @@ protected:
     void keyPressEvent(QKeyEvent *) override {}
 };
 
+QCoro::Task<void> guarded(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("ReportExportBusy"));
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown failure"), QStringLiteral("ReportExportBusy"));
+    }
+}
+
 } // namespace
 
 bool ReportExportBusy::isBusy()
@@ -61,8 +77,10 @@ QCoro::Task<void> ReportExportBusy::run(QWidget *context, Action action)
     overlay->show();
     overlay->setFocus();
     auto finish = [&overlay] {
-        if (overlay)
+        if (overlay) {
+            overlay->hide();
             overlay->deleteLater();
+        }
         busy = false;
     };
     try {
@@ -72,4 +90,36 @@ QCoro::Task<void> ReportExportBusy::run(QWidget *context, Action action)
         throw;
     }
     finish();
+}
+
+QCoro::Task<std::optional<QStringList>> ReportExportBusy::showColumnChooser(QStringList columns, QWidget *context, QStringList selectedColumns)
+{
+    const QString confirm = tx(u"تصدير", u"Export", u"Dışa aktar");
+    co_return co_await ReportColumnUtils::showColumnsDialog(context, std::move(columns), confirm, std::move(selectedColumns));
+}
+
+QCoro::Task<void> ReportExportBusy::runWithColumns(QStringList columns, QWidget *context, Action action, ColumnsChanged onColumnsChanged,
+                                                   QStringList selectedColumns)
+{
+    if (busy)
+        co_return;
+    QPointer<QWidget> alive(context);
+    if (!columns.isEmpty()) {
+        const std::optional<QStringList> chosen = co_await showColumnChooser(std::move(columns), context, std::move(selectedColumns));
+        if (!chosen)
+            co_return;
+        if (onColumnsChanged)
+            onColumnsChanged(*chosen);
+        if (!alive)
+            co_return;
+    }
+    QWidget *host = alive.data();
+    co_await run(host, std::move(action));
+}
+
+void ReportExportBusy::startDetachedExport(QCoro::Task<void> task)
+{
+    // Not tied to the starting widget's life: the busy flag and the overlay must be cleared even
+    // when the widget that started the export goes first.
+    startDetached(guarded(std::move(task)));
 }

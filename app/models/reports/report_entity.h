@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// A dashboard tile or a key-figure card of a report: its icon asset name, title, route, change against
+// the previous month in per cent and its value, already formatted.
+struct Report {
+    std::optional<QString> iconName;
+    QString title;
+    std::optional<QString> route;
+    std::optional<double> changePercent;
+    std::optional<QString> value;
+
+    bool operator==(const Report &) const = default;
+};

@@ -1,0 +1,466 @@
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+
+#include "views/reports/widgets/report_layout.h"
+
+#include "core/styles/colors_manager.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_tappable.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+
+// --- Painters ---
+
+QList<QLineF> DashedBorderPainter::dashes(QSizeF size) const
+{
+    QList<QLineF> out;
+    constexpr double dash = 5, step = 10;
+    for (double x = leftOffset_; x < size.width(); x += step)
+        out << QLineF(x, 0, x + dash, 0);
+    const double bottom = size.height() - bottomInset_;
+    for (const double x : {leftOffset_, size.width()})
+        for (double y = 0; y < bottom; y += step)
+            out << QLineF(x, y, x, y + dash);
+    return out;
+}
+
+void DashedBorderPainter::paint(QPainter &painter, QSizeF size) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(CustomBarChart::gridColor(), 1));
+    painter.drawLines(dashes(size));
+    painter.restore();
+}
+
+QLineF ArrowPainter::line(QSizeF size) const
+{
+    const double y = size.height() / 2;
+    return QLineF(size.width() + length_, y, -length_, y);
+}
+
+void ArrowPainter::paint(QPainter &painter, QSizeF size) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color_, 1.2));
+    painter.drawLine(line(size));
+    painter.restore();
+}
+
+// --- Title tooltips ---
+
+namespace {
+
+QPointer<_TitleTooltip> g_owner;
+const void *g_ownerAddress = nullptr;
+
+const void *ownerAddress()
+{
+    return g_ownerAddress;
+}
+
+QTimer &sharedTimer()
+{
+    static QTimer *timer = [] {
+        auto *t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        QObject::connect(t, &QTimer::timeout, t, [] {
+            g_owner = nullptr;
+            g_ownerAddress = nullptr;
+            QToolTip::hideText();
+        });
+        return t;
+    }();
+    return *timer;
+}
+
+// The dashed frame over a chart page; lets the pointer through to the titles when they have tips.
+class ChartFrameOverlay : public QWidget {
+public:
+    ChartFrameOverlay(bool passThrough, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("chartFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents, passThrough);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        DashedBorderPainter(40, 20).paint(p, size());
+    }
+};
+
+// One page: the chart view, the titles placed under their bars, the frame and the arrow button.
+class ChartPageView : public QWidget {
+public:
+    ChartPageView(const CustomBarChart::Args &args, const QList<BarChartGroupData> &groups, QWidget *parent)
+        : QWidget(parent), args_(args), groups_(groups)
+    {
+        setObjectName(QStringLiteral("chartPage"));
+        const bool large = Responsive::isLargeScreen(parent ? parent : this);
+        chart_ = new QChart;
+        chart_->legend()->hide();
+        chart_->setBackgroundVisible(false);
+        chart_->setAnimationOptions(QChart::SeriesAnimations);
+        chart_->setAnimationDuration(150);
+        chart_->setAnimationEasingCurve(QEasingCurve::Linear);
+        chart_->setMargins(QMargins(0, 0, 0, CustomBarChart::titleBand(args.titles)));
+        chart_->layout()->setContentsMargins(0, 0, 0, 0);
+
+        auto *series = new QBarSeries;
+        int bars = 0;
+        int positions = 0;
+        for (const BarChartGroupData &g : groups) {
+            bars = std::max<int>(bars, int(g.bars.size()));
+            positions = std::max(positions, g.x + 1);
+        }
+        for (int k = 0; k < bars; ++k) {
+            auto *set = new QBarSet(QString::number(k));
+            QList<qreal> values(positions, 0);
+            QColor first;
+            for (const BarChartGroupData &g : groups)
+                if (k < g.bars.size() && g.x >= 0) {
+                    values[g.x] = g.bars.at(k).value;
+                    if (!first.isValid())
+                        first = g.bars.at(k).color;
+                }
+            set->append(values);
+            set->setColor(first);
+            set->setBorderColor(Qt::transparent);
+            // A bar coloured apart from its series is shown through the set's selected colour.
+            for (const BarChartGroupData &g : groups)
+                if (k < g.bars.size() && g.x >= 0 && g.bars.at(k).color != first) {
+                    set->setSelectedColor(g.bars.at(k).color);
+                    set->selectBar(g.x);
+                }
+            series->append(set);
+        }
+        series_ = series;
+        positions_ = std::max<int>(positions, int(args.titles.size()));
+        chart_->addSeries(series);
+
+        auto *x = new QBarCategoryAxis;
+        QStringList categories;
+        for (int i = 0; i < positions_; ++i)
+            categories << QString::number(i);
+        x->append(categories);
+        x->setLabelsVisible(false);
+        x->setLinePen(QPen(Qt::black, 1));
+        x->setGridLineVisible(args.drawVerticalLines);
+        x->setGridLinePen(QPen(args.verticalLineColor.value_or(CustomBarChart::gridColor()), 1));
+        chart_->addAxis(x, Qt::AlignBottom);
+        series->attachAxis(x);
+
+        auto *y = new QCategoryAxis;
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        y->setRange(0, args.maxY > 0 ? args.maxY : 1);
+        const double step = CustomBarChart::interval(args.maxY, args.leftLabelCount);
+        const QStringList labels = CustomBarChart::leftLabels(args);
+        for (int i = 0; i < labels.size(); ++i)
+            y->append(labels.at(i), i * step);
+        QFont axisFont = y->labelsFont();
+        axisFont.setPixelSize(10);
+        y->setLabelsFont(axisFont);
+        y->setLineVisible(false);
+        QColor grid = CustomBarChart::gridColor();
+        grid.setAlphaF(0.5);
+        QPen dashed(grid, 1);
+        dashed.setDashPattern({5, 5});
+        y->setGridLinePen(dashed);
+        chart_->addAxis(y, Qt::AlignLeft);
+        series->attachAxis(y);
+
+        view_ = new QChartView(chart_, this);
+        view_->setObjectName(QStringLiteral("chartView"));
+        view_->setRenderHint(QPainter::Antialiasing);
+        view_->setFrameShape(QFrame::NoFrame);
+        view_->setStyleSheet(QStringLiteral("background:transparent"));
+        view_->setInteractive(!args.titleTooltips);
+
+        const bool breaks = CustomBarChart::titleBand(args.titles) == 52;
+        for (int i = 0; i < args.titles.size(); ++i) {
+            auto *label = new QLabel(args.titles.at(i));
+            label->setObjectName(QStringLiteral("chartTitle_%1").arg(i));
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            label->setWordWrap(true);
+            QFont f = label->font();
+            f.setPixelSize(large ? 16 : 10);
+            label->setFont(f);
+            const int lines = breaks ? 4 : 2;
+            label->setFixedSize(args.scrollable ? 88 : 56, QFontMetrics(f).lineSpacing() * lines);
+            label->setProperty("maxLines", lines);
+            const QString tip = args.titleTooltips ? args.titleTooltips->value(i) : QString();
+            QWidget *placed = label;
+            if (!tip.isEmpty()) {
+                placed = new _TitleTooltip(tip, label, this);
+                placed->setFixedSize(label->size());
+            } else {
+                label->setParent(this);
+            }
+            titles_ << placed;
+        }
+        frame_ = new ChartFrameOverlay(args.titleTooltips.has_value(), this);
+        frame_->raise();
+        for (QWidget *t : std::as_const(titles_))
+            t->raise();
+        if (args.showArrow && args.onArrowTap) {
+            arrow_ = new AppTappable(new CustomArrowContainer(QStringLiteral("arrow-left"), std::nullopt, ColorsManager::brandBlue()),
+                                     args.onArrowTap, {}, this);
+            arrow_->setObjectName(QStringLiteral("chartArrow"));
+            arrow_->setFixedSize(40, 40);
+            arrow_->raise();
+        }
+        connect(chart_, &QChart::plotAreaChanged, this, [this] { placeTitles(); });
+    }
+
+    QChart *chart() const { return chart_; }
+    QList<QLabel *> labels() const
+    {
+        QList<QLabel *> out;
+        for (QWidget *t : titles_)
+            out << (qobject_cast<QLabel *>(t) ? qobject_cast<QLabel *>(t) : t->findChild<QLabel *>());
+        return out;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        view_->setGeometry(0, 8, width(), std::max(0, height() - 8));
+        frame_->setGeometry(rect());
+        if (arrow_) {
+            const bool large = Responsive::isLargeScreen(this);
+            const int top = large ? (height() - 40) / 2 : int(args_.arrowTop.value_or(70));
+            arrow_->move(width() - 40 + (large ? 10 : 15), top);
+        }
+        placeTitles();
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    void placeTitles()
+    {
+        const QRectF plot = chart_->plotArea();
+        // The space between groups: what a slot leaves beside its bars.
+        if (positions_ > 0 && plot.width() > 0) {
+            const double slot = plot.width() / positions_;
+            series_->setBarWidth(std::clamp((slot - args_.groupSpacing.value_or(20)) / slot, 0.1, 1.0));
+        }
+        QAbstractSeries *series = chart_->series().value(0);
+        if (!series)
+            return;
+        for (int i = 0; i < titles_.size(); ++i) {
+            const QPointF at = chart_->mapToPosition(QPointF(i, 0), series);
+            const QPoint inView = view_->mapFromScene(at);
+            QWidget *t = titles_.at(i);
+            t->move(view_->x() + inView.x() - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
+        }
+    }
+
+    CustomBarChart::Args args_;
+    QList<BarChartGroupData> groups_;
+    QChart *chart_ = nullptr;
+    QBarSeries *series_ = nullptr;
+    int positions_ = 0;
+    QChartView *view_ = nullptr;
+    QList<QWidget *> titles_;
+    QWidget *frame_ = nullptr;
+    QWidget *arrow_ = nullptr;
+};
+
+} // namespace
+
+_TitleTooltip::_TitleTooltip(QString message, QWidget *child, QWidget *parent) : QWidget(parent), message_(std::move(message))
+{
+    setObjectName(QStringLiteral("titleTooltip"));
+    setToolTip(message_);
+    if (child) {
+        child->setParent(this);
+        child->move(0, 0);
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+_TitleTooltip::~_TitleTooltip()
+{
+    // QPointer already reads null inside the destructor, so the owner is compared by address.
+    if (ownerAddress() == this) {
+        sharedTimer().stop();
+        g_owner = nullptr;
+        g_ownerAddress = nullptr;
+    }
+}
+
+int &_TitleTooltip::durationMs()
+{
+    static int ms = 1500;
+    return ms;
+}
+
+_TitleTooltip *_TitleTooltip::timerOwner()
+{
+    return g_owner;
+}
+
+bool _TitleTooltip::timerActive()
+{
+    return sharedTimer().isActive();
+}
+
+void _TitleTooltip::_showForMouse()
+{
+    QToolTip::showText(mapToGlobal(QPoint(width() / 2, 0)), message_, this);
+    QTimer &timer = sharedTimer();
+    timer.stop();
+    g_owner = this;
+    g_ownerAddress = this;
+    timer.start(durationMs());
+}
+
+bool _TitleTooltip::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), message_, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void _TitleTooltip::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->pointingDevice() &&
+        event->pointingDevice()->type() == QInputDevice::DeviceType::Mouse)
+        _showForMouse();
+    QWidget::mousePressEvent(event);
+}
+
+// --- The chart ---
+
+double CustomBarChart::interval(double maxY, qint64 leftLabelCount)
+{
+    return leftLabelCount >= 2 ? maxY / double(leftLabelCount - 1) : maxY;
+}
+
+QStringList CustomBarChart::leftLabels(const Args &args)
+{
+    QStringList out;
+    const double step = interval(args.maxY, args.leftLabelCount);
+    if (step <= 0)
+        return {args.leftLabelFormatter ? args.leftLabelFormatter(0).value_or(QStringLiteral("0")) : QStringLiteral("0")};
+    for (int i = 0; i * step <= args.maxY * (1 + 1e-12) && i < 10000; ++i) {
+        const double value = i * step;
+        const std::optional<QString> text = args.leftLabelFormatter ? args.leftLabelFormatter(value) : std::nullopt;
+        out << text.value_or(QString::number(qint64(std::trunc(value))));
+    }
+    return out;
+}
+
+int CustomBarChart::titleBand(const QStringList &titles)
+{
+    for (const QString &t : titles)
+        if (t.contains(QLatin1Char('\n')))
+            return 52;
+    return 24;
+}
+
+std::optional<double> CustomBarChart::pageWidth(const Args &args, double windowWidth)
+{
+    if (!args.scrollable)
+        return std::nullopt;
+    const double smallest = args.minWidth.value_or(50.0 * double(args.titles.size())) + 96;
+    return std::max(smallest, args.chartWidth.value_or(windowWidth));
+}
+
+QColor CustomBarChart::gridColor()
+{
+    return themed(0xFF39414C, 0xFFE0E0E0);
+}
+
+CustomBarChart::CustomBarChart(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
+{
+    setObjectName(QStringLiteral("CustomBarChart"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    pages_ = new QStackedWidget(this);
+    for (int i = 0; i < args_.pages.size(); ++i)
+        pages_->addWidget(_buildChartPage(i));
+    pages_->setCurrentIndex(0);
+}
+
+QWidget *CustomBarChart::_buildChartPage(int index)
+{
+    auto *page = new ChartPageView(args_, args_.pages.value(index), nullptr);
+    if (!args_.scrollable)
+        return page;
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("chartScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    page->setFixedWidth(int(std::lround(pageWidth(args_, Responsive::windowWidth(this)).value_or(0))));
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget *CustomBarChart::currentPage() const
+{
+    QWidget *w = pages_->currentWidget();
+    if (auto *scroll = qobject_cast<QScrollArea *>(w))
+        return scroll->widget();
+    return w;
+}
+
+QChart *CustomBarChart::chart() const
+{
+    auto *page = static_cast<ChartPageView *>(currentPage());
+    return page ? page->chart() : nullptr;
+}
+
+QList<QLabel *> CustomBarChart::titleLabels() const
+{
+    auto *page = static_cast<ChartPageView *>(currentPage());
+    return page ? page->labels() : QList<QLabel *>();
+}
+
+int CustomBarChart::heightForWidth(int width) const
+{
+    const double ratio = args_.aspectRatio.value_or(Responsive::isLargeScreen(this) ? 3.2 : 1.5);
+    return int(std::lround(width / ratio));
+}
+
+void CustomBarChart::resizeEvent(QResizeEvent *event)
+{
+    pages_->setGeometry(rect());
+    for (int i = 0; i < pages_->count(); ++i)
+        if (auto *scroll = qobject_cast<QScrollArea *>(pages_->widget(i)))
+            scroll->widget()->setFixedSize(int(std::lround(pageWidth(args_, Responsive::windowWidth(this)).value_or(0))),
+                                           std::max(0, height() - scroll->horizontalScrollBar()->sizeHint().height()));
+    QWidget::resizeEvent(event);
+}
+
+QSize CustomBarChart::sizeHint() const
+{
+    return {600, heightForWidth(600)};
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "models/reports/report_chart_data.h"
+
+#include <QColor>
+#include <QLineF>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QPainter;
+class QStackedWidget;
+class QTimer;
+
+// The dashed frame of the report charts: dashes of 5 every 10 px along the top from leftOffset, and
+// down both sides (at leftOffset and at the right edge) until bottomInset above the bottom. No bottom
+// edge. Stroke 1 px in the theme grid colour.
+class DashedBorderPainter {
+public:
+    DashedBorderPainter(double leftOffset, double bottomInset) : leftOffset_(leftOffset), bottomInset_(bottomInset) {}
+    QList<QLineF> dashes(QSizeF size) const;
+    void paint(QPainter &painter, QSizeF size) const;
+
+private:
+    double leftOffset_;
+    double bottomInset_;
+};
+
+// The leader line of a pie-chart label: one line at half height reaching length beyond both edges.
+class ArrowPainter {
+public:
+    ArrowPainter(QColor color, double length) : color_(color), length_(length) {}
+    QLineF line(QSizeF size) const;
+    void paint(QPainter &painter, QSizeF size) const;
+
+private:
+    QColor color_;
+    double length_;
+};
+
+// A bottom title of the bar chart with its full text as a tooltip: shown on hover, and at once on a
+// mouse click, when one process-wide timer (taken over by the latest click) dismisses every title
+// tooltip after the duration.
+class _TitleTooltip : public QWidget {
+    Q_OBJECT
+public:
+    _TitleTooltip(QString message, QWidget *child, QWidget *parent = nullptr);
+    ~_TitleTooltip() override;
+    void _showForMouse();
+    QString message() const { return message_; }
+    // The owner of the shared timer, if any, and whether the timer runs.
+    static _TitleTooltip *timerOwner();
+    static bool timerActive();
+    // How long a click-shown tooltip stays (1500 ms; tests shorten it).
+    static int &durationMs();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QString message_;
+};
+
+// The bar chart of the report screens: bar groups over a value axis from 0 to maxY, titles below,
+// a dashed frame, optionally wider than its place (scrolled sideways) and an arrow button. The bars,
+// the value axis and the grid are drawn by Qt Charts; the titles, the frame and the arrow are
+// widgets over the chart view placed at the chart's positions. Qt Charts draws square bars: the
+// corner radius of a bar is kept in its record but not drawn.
+class CustomBarChart : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        QList<QList<BarChartGroupData>> pages;
+        QStringList titles;
+        double maxY = 0;
+        std::function<void()> onArrowTap;
+        bool showArrow = false;
+        qint64 leftLabelCount = 6;
+        std::optional<double> aspectRatio;      // none: 3.2 on a large screen, else 1.5
+        std::optional<double> arrowTop;         // none: 70
+        bool scrollable = false;
+        std::optional<double> minWidth;         // none: 50 per title
+        bool drawVerticalLines = false;
+        std::optional<QColor> verticalLineColor;
+        std::optional<double> groupSpacing;     // none: 20
+        std::function<std::optional<QString>(double)> leftLabelFormatter;
+        std::optional<double> chartWidth;       // none: the window's width
+        std::optional<QStringList> titleTooltips;
+    };
+    explicit CustomBarChart(Args args, QWidget *parent = nullptr);
+
+    // The value axis interval: maxY / (count − 1) from two labels on, else maxY.
+    static double interval(double maxY, qint64 leftLabelCount);
+    // The texts of the value axis from 0 to maxY, one per interval.
+    static QStringList leftLabels(const Args &args);
+    // The height of the bottom title band: 52 when a title has a line break, else 24.
+    static int titleBand(const QStringList &titles);
+    // The width of a page: on a scrollable chart the larger of its smallest width and the base width;
+    // none when the page takes the width it is given.
+    static std::optional<double> pageWidth(const Args &args, double windowWidth);
+    // The theme grid colour.
+    static QColor gridColor();
+
+    const Args &args() const { return args_; }
+    QWidget *_buildChartPage(int index);
+    QWidget *currentPage() const;
+    QChart *chart() const;
+    QList<QLabel *> titleLabels() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Args args_;
+    QStackedWidget *pages_ = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "views/reports/widgets/custom_report_header.h"
+
+#include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_export_busy.h"
+#include "views/reports/widgets/report_styles.h"
+
+#include "core/helper/image_helper.h"
+#include "core/localization/app_language.h"
+#include "core/styles/colors_manager.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/custom_btn_single_select_dropdown.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+CustomReportHeader::CustomReportHeader(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
+{
+    setObjectName(QStringLiteral("CustomReportHeader"));
+    const bool desktop = Responsive::isDesktop(parent ? parent : this);
+    const double windowWidth = Responsive::windowWidth(parent ? parent : this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(std::max(4, int(windowWidth * 0.01)));
+
+    auto *title = new QLabel(args_.title, this);
+    title->setObjectName(QStringLiteral("reportHeaderTitle"));
+    reportText(ColorsManager::brandBlue(), desktop ? 20.0 : 16.0, 700).applyTo(title);
+    row->addWidget(title, 1);
+
+    if (args_.leading) {
+        args_.leading->setParent(this);
+        row->addWidget(args_.leading);
+    }
+    if (args_.showFilter) {
+        auto *filter = new QPushButton(this);
+        filter->setObjectName(QStringLiteral("reportHeaderFilter"));
+        filter->setCursor(Qt::PointingHandCursor);
+        const QColor iconColor = desktop ? ColorsManager::brandBlue() : ColorsManager::white();
+        filter->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("filter"), iconColor, 20, 20)));
+        if (desktop)
+            filter->setText(tx(u"فلترة", u"Filter", u"Filtre"));
+        filter->setProperty("kind", desktop ? QStringLiteral("tinted") : QStringLiteral("primary"));
+        filter->setMinimumHeight(desktop ? 44 : 48);
+        connect(filter, &QPushButton::clicked, this, [this] {
+            if (args_.onFilterTap)
+                args_.onFilterTap();
+        });
+        row->addWidget(filter);
+    }
+    if (!args_.columns.isEmpty()) {
+        eye_ = new ReportActionSquare(QStringLiteral("eye"), desktop ? 44 : 48, this);
+        eye_->setObjectName(QStringLiteral("reportHeaderColumns"));
+        BoxDecoration tint;
+        tint.color = ReportStyles::actionTint();
+        tint.borderRadius = BorderRadiusDirectional::all(14);
+        eye_->setDecoration(tint);
+        connect(eye_, &QToolButton::clicked, this, &CustomReportHeader::openColumnsMenu);
+        row->addWidget(eye_);
+    }
+    if (args_.showExport) {
+        QPointer<CustomReportHeader> self(this);
+        CustomBtnSingleSelectDropdown::Args menu = CustomBtnSingleSelectDropdown::exportMenu([self](const QString &kind) {
+            if (self)
+                ReportExportBusy::startDetachedExport(self->_runExport(kind));
+        });
+        export_ = new CustomBtnSingleSelectDropdown(std::move(menu), this);
+        export_->setObjectName(QStringLiteral("reportHeaderExport"));
+        row->addWidget(export_);
+    }
+}
+
+void CustomReportHeader::openColumnsMenu()
+{
+    if (columnsMenu_)
+        columnsMenu_->deleteLater();
+    columnsMenu_ = new QMenu(this);
+    columnsMenu_->setObjectName(QStringLiteral("reportColumnsMenu"));
+    columnsMenu_->setAttribute(Qt::WA_DeleteOnClose);
+    columnsMenu_->addActions(
+        ReportColumnUtils::buildColumnsPopupItems(args_.columns, args_.onColumnsChanged, args_.selectedColumns, columnsMenu_));
+    const QWidget *anchor = eye_ ? static_cast<QWidget *>(eye_) : this;
+    columnsMenu_->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+QCoro::Task<void> CustomReportHeader::_runExport(QString kind)
+{
+    if (!args_.onExport)
+        co_return;
+    QPointer<CustomReportHeader> self(this);
+    const ExportAction onExport = args_.onExport;
+    if (args_.confirmExport) {
+        const ConfirmExport confirm = args_.confirmExport;
+        const bool yes = co_await confirm(kind);
+        if (!yes || !self)
+            co_return;
+    }
+    ReportExportBusy::Action action = [onExport, kind]() -> QCoro::Task<void> { co_await onExport(kind); };
+    co_await ReportExportBusy::runWithColumns(args_.columns, this, std::move(action), args_.onColumnsChanged, args_.selectedColumns);
+}
+
+void CustomReportHeader::placeExportMenu()
+{
+    if (!export_)
+        return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    export_->setMenuLeft(rtl ? 16 : std::max(0, window()->width() - 160));
+}
+
+void CustomReportHeader::showEvent(QShowEvent *event)
+{
+    placeExportMenu();
+    QWidget::showEvent(event);
+}
+
+void CustomReportHeader::resizeEvent(QResizeEvent *event)
+{
+    placeExportMenu();
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,532 @@
+#include "views/reports/widgets/report_card_list.h"
+
+#include "views/sync/first_sync_gate.h"
+
+#include "views/reports/widgets/report_styles.h"
+
+#include "core/helper/image_helper.h"
+#include "core/localization/app_language.h"
+#include "core/styles/colors_manager.h"
+#include "core/styles/decoration.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/custom_loading_widget.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    style.applyTo(label);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+// One line of text with an ellipsis where it does not fit, painted: a change of its width never asks
+// the list for another layout pass.
+class ElidedLine : public QWidget {
+public:
+    ElidedLine(QString text, TextStyle style, QWidget *parent) : QWidget(parent), full_(std::move(text)), color_(style.color)
+    {
+        style.applyTo(this);
+        setToolTip(full_);
+        setAccessibleName(full_);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QString text() const { return full_; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(color_);
+        const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignLeading;
+        p.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), align)), fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+    QColor color_;
+};
+
+// The round badge with the title's initial: the primary colour on a 10 % tint of it.
+class InitialBadge : public QWidget {
+public:
+    InitialBadge(QString initial, QWidget *parent) : QWidget(parent), initial_(std::move(initial))
+    {
+        setObjectName(QStringLiteral("reportCardAvatar"));
+        setFixedSize(36, 36);
+        setAccessibleName(initial_);
+    }
+    QString text() const { return initial_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = ColorsManager::brandBlue();
+        tint.setAlphaF(0.1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QRectF(rect()));
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(ColorsManager::brandBlue());
+        p.drawText(rect(), Qt::AlignCenter, initial_);
+    }
+
+private:
+    QString initial_;
+};
+
+} // namespace
+
+// --- Matching and detail rows ---
+
+QString ReportCardList::haystack(const ReportCardData &card)
+{
+    // The searched texts, lower-cased once and joined by a character no typed query holds, so that
+    // one search of the whole equals a search of each part.
+    QString text = card.title;
+    if (card.subtitle)
+        text += QChar(0) + *card.subtitle;
+    for (const ReportTextMap &field : card.fields)
+        text += QChar(0) + field.value(QStringLiteral("value"));
+    return text.toLower();
+}
+
+QList<int> ReportCardList::matching(const QList<QString> &haystacks, const QString &query)
+{
+    QList<int> out;
+    out.reserve(haystacks.size());
+    const QString q = query.toLower();
+    for (int i = 0; i < haystacks.size(); ++i)
+        if (q.isEmpty() || haystacks.at(i).contains(q))
+            out << i;
+    return out;
+}
+
+QList<int> ReportCardList::matching(const QList<ReportCardData> &items, const QString &query)
+{
+    QList<QString> haystacks;
+    haystacks.reserve(items.size());
+    for (const ReportCardData &card : items)
+        haystacks << haystack(card);
+    return matching(haystacks, query);
+}
+
+QList<ReportTextMap> ReportCardList::detailRows(const ReportCardData &card, const QStringList &selectedColumns)
+{
+    if (selectedColumns.isEmpty())
+        return card.details;
+    QList<ReportTextMap> rows;
+    for (const ReportTextMap &row : card.details)
+        if (selectedColumns.contains(row.value(QStringLiteral("label"))))
+            rows << row;
+    return rows.isEmpty() ? card.details : rows;
+}
+
+// --- The list ---
+
+ReportCardList::ReportCardList(Args args, int loadDelayMs, QWidget *parent) : QWidget(parent), args_(std::move(args))
+{
+    setObjectName(QStringLiteral("ReportCardList"));
+    timer_.setSingleShot(true);
+    timer_.setInterval(loadDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &ReportCardList::onTimer);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("reportCardSearch"));
+    search_->setPlaceholderText(tx(u"بحث", u"Search", u"Ara"));
+    search_->setMinimumHeight(44);
+    search_->addAction(QIcon(ImageHelper::appSvgImage(QStringLiteral("search-normal"), ColorsManager::grayLight400(), 20, 20)),
+                       QLineEdit::LeadingPosition);
+    clear_ = new QToolButton(search_);
+    clear_->setObjectName(QStringLiteral("reportCardSearchClear"));
+    clear_->setAutoRaise(true);
+    clear_->setCursor(Qt::PointingHandCursor);
+    clear_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("close"), ColorsManager::grayLight400(), 18, 18)));
+    clear_->hide();
+    auto *searchRow = new QHBoxLayout(search_);
+    searchRow->setContentsMargins(0, 0, 8, 0);
+    searchRow->addStretch(1);
+    searchRow->addWidget(clear_);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        query_ = text;
+        if (!clearing_)
+            shown_ = kPage;
+        clear_->setVisible(!query_.isEmpty());
+        rebuildAll();
+    });
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        clearing_ = true;
+        search_->clear();
+        clearing_ = false;
+    });
+    column->addWidget(search_);
+
+    slots_ = new QVBoxLayout;
+    slots_->setContentsMargins(0, 0, 0, 0);
+    slots_->setSpacing(8);
+    column->addLayout(slots_);
+
+    count_ = textLabel(QString(), reportText(ColorsManager::grayLight400(), 12, 400), this, QStringLiteral("reportCardCount"));
+    column->addWidget(count_);
+
+    cardsBox_ = new QWidget(this);
+    cardsBox_->setObjectName(QStringLiteral("reportCards"));
+    cardsColumn_ = new QVBoxLayout(cardsBox_);
+    cardsColumn_->setContentsMargins(0, 0, 0, 0);
+    cardsColumn_->setSpacing(10);
+    column->addWidget(cardsBox_);
+
+    footer_ = new AppTappable(nullptr, [this] { requestMore(); }, {}, this);
+    footer_->setObjectName(QStringLiteral("reportCardFooter"));
+    auto *footerRow = new QHBoxLayout(footer_);
+    footerRow->setContentsMargins(0, 8, 0, 8);
+    footerRow->addStretch(1);
+    footerRow->addWidget(new CustomLoadingWidget(18, ColorsManager::brandBlue(), footer_));
+    footerRow->addWidget(textLabel(tx(u"جاري تحميل المزيد...", u"Loading more...", u"Daha fazla yükleniyor..."),
+                                   reportText(ColorsManager::grayLight400(), 13, 500), footer_));
+    footerRow->addStretch(1);
+    column->addWidget(footer_);
+
+    auto *emptyBody = new QWidget;
+    emptyBody->setObjectName(QStringLiteral("reportCardEmpty"));
+    auto *emptyColumn = new QVBoxLayout(emptyBody);
+    emptyColumn->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(ImageHelper::appSvgLabel(QStringLiteral("search-off"), ColorsManager::grayLight400(), 48, emptyBody), 0,
+                           Qt::AlignHCenter);
+    emptyColumn->addWidget(textLabel(QString(), reportText(ColorsManager::grayLight400(), 14, 500), emptyBody,
+                                     QStringLiteral("reportCardEmptyText")),
+                           0, Qt::AlignHCenter);
+    empty_ = new FirstSyncGate(emptyBody, false, true, this);
+    column->addWidget(empty_);
+    column->addStretch(1);
+
+    setArgs(std::move(args_));
+}
+
+ReportCardList::~ReportCardList()
+{
+    timer_.stop();
+    if (scrollConnection_)
+        disconnect(scrollConnection_);
+}
+
+void ReportCardList::setArgs(Args args)
+{
+    // A new header or summary bar replaces the old one; the same one stays where it is.
+    const bool newHeader = header_ != args.header;
+    const bool newBar = totalBar_ != args.totalBar;
+    if (header_ && newHeader)
+        header_->deleteLater();
+    if (totalBar_ && newBar)
+        totalBar_->deleteLater();
+    args_ = std::move(args);
+    haystacks_.clear();
+    haystacks_.reserve(args_.items.size());
+    for (const ReportCardData &card : args_.items)
+        haystacks_ << haystack(card);
+    header_ = args_.header;
+    totalBar_ = args_.totalBar;
+    if (totalBar_ && newBar)
+        slots_->insertWidget(0, totalBar_);
+    if (header_ && newHeader)
+        slots_->addWidget(header_);
+    findChild<QLabel *>(QStringLiteral("reportCardEmptyText"))
+        ->setText(args_.emptyMessage.value_or(tx(u"لم يتم العثور على أصناف", u"No items found", u"Ürün bulunamadı")));
+    rebuildAll();
+}
+
+void ReportCardList::rebuildAll()
+{
+    matches_ = matching(haystacks_, query_);
+    for (QWidget *card : std::as_const(cards_))
+        delete card;
+    cards_.clear();
+    appendCards();
+}
+
+void ReportCardList::appendCards()
+{
+    const int until = std::min<int>(shown_, int(matches_.size()));
+    for (int k = int(cards_.size()); k < until; ++k) {
+        const int item = matches_.at(k);
+        auto *card = new _ReportCard(args_.items.at(item), [this, item] { tapItem(item); }, cardsBox_);
+        cardsColumn_->addWidget(card);
+        cards_ << card;
+    }
+    refreshCountAndFooter();
+}
+
+void ReportCardList::refreshCountAndFooter()
+{
+    const int n = int(matches_.size());
+    count_->setText(QString::number(n) + QLatin1Char(' ') + tx(u"نتيجة", u"Results", u"Sonuc"));
+    cardsBox_->setVisible(n > 0);
+    footer_->setVisible(n > 0 && cards_.size() < n);
+    empty_->setVisible(n == 0);
+}
+
+void ReportCardList::tapItem(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= args_.items.size())
+        return;
+    const ReportCardData &card = args_.items.at(itemIndex);
+    QWidget *context = cards_.value(int(matches_.indexOf(itemIndex)), this);
+    if (card.onTap) {
+        card.onTap(context);
+        return;
+    }
+    ReportDetailBottomSheet::show(this, detailRows(card, args_.selectedColumns), card.title);
+}
+
+void ReportCardList::requestMore()
+{
+    if (pending_ || shown_ >= matches_.size())
+        return;
+    pending_ = true;
+    timer_.stop();
+    timer_.start();
+}
+
+void ReportCardList::onTimer()
+{
+    shown_ = std::clamp(shown_ + kPage, 0, int(matches_.size()));
+    appendCards();
+    pending_ = false;
+}
+
+void ReportCardList::follow()
+{
+    QAbstractScrollArea *found = nullptr;
+    for (QWidget *p = parentWidget(); p && !found; p = p->parentWidget())
+        found = qobject_cast<QAbstractScrollArea *>(p);
+    if (found == scroll_)
+        return;
+    if (scrollConnection_)
+        disconnect(scrollConnection_);
+    scrollConnection_ = {};
+    scroll_ = found;
+    if (found)
+        scrollConnection_ = connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportCardList::onScrolled);
+}
+
+void ReportCardList::onScrolled()
+{
+    if (!scroll_)
+        return;
+    const QScrollBar *bar = scroll_->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - 64)
+        requestMore();
+}
+
+bool ReportCardList::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        follow();
+    return QWidget::event(event);
+}
+
+void ReportCardList::showEvent(QShowEvent *event)
+{
+    // An ancestor may have moved into a scroll view since the last look.
+    follow();
+    QWidget::showEvent(event);
+}
+
+// --- The card ---
+
+_ReportCard::_ReportCard(const ReportCardData &data, std::function<void()> onTap, QWidget *parent)
+    : AppTappable(nullptr, std::move(onTap), {}, parent), accent_(data.accentColor)
+{
+    setObjectName(QStringLiteral("reportCard"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(accent_ ? 16 : 12, 12, 12, 12);
+    column->setSpacing(8);
+    if (data.builder) {
+        if (QWidget *body = data.builder(this)) {
+            column->addWidget(body);
+            return;
+        }
+    }
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    const QString initial = data.title.isEmpty() ? QStringLiteral("?") : data.title.left(1).toUpper();
+    head->addWidget(new InitialBadge(initial, this));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new ElidedLine(data.title, reportText(ColorsManager::blackLight900(), 14, 600), this);
+    title->setObjectName(QStringLiteral("reportCardTitle"));
+    titles->addWidget(title);
+    if (data.subtitle && !data.subtitle->isEmpty())
+        titles->addWidget(new ElidedLine(*data.subtitle, reportText(ColorsManager::grayLight400(), 12, 400), this));
+    head->addLayout(titles, 1);
+    head->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), ColorsManager::grayLight400(), 18, this, true));
+    column->addLayout(head);
+
+    if (data.fields.isEmpty())
+        return;
+    const double windowWidth = Responsive::windowWidth(parent ? parent : this);
+    const int fieldWidth = Responsive::isDesktop(windowWidth) ? int((windowWidth - 200) / 4) : int((windowWidth - sx(90)) / 2);
+    // The fields flow into lines of equal slots (a full-width field takes a line of its own); every
+    // slot has a fixed width, so a grid places them without measuring each card's text again.
+    const int perLine = Responsive::isDesktop(windowWidth) ? 4 : 2;
+    auto *fieldsBox = new QWidget(this);
+    auto *flow = new QGridLayout(fieldsBox);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setHorizontalSpacing(16);
+    flow->setVerticalSpacing(6);
+    int line = 0, slot = 0;
+    for (const ReportTextMap &field : data.fields) {
+        const bool full = field.value(QStringLiteral("fullWidth")) == QLatin1String("true");
+        auto *cell = new QWidget(fieldsBox);
+        cell->setObjectName(QStringLiteral("reportCardField"));
+        auto *row = new QHBoxLayout(cell);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(textLabel(field.value(QStringLiteral("label")) + QStringLiteral(": "),
+                                 reportText(ColorsManager::grayLight400(), 12, 500), cell));
+        row->addWidget(new ElidedLine(field.value(QStringLiteral("value")), reportText(ColorsManager::blackLight900(), 12, 600), cell), 1);
+        cell->setFixedWidth(std::max(60, full ? perLine * fieldWidth + (perLine - 1) * 16 : fieldWidth));
+        if (full && slot > 0) {
+            ++line;
+            slot = 0;
+        }
+        flow->addWidget(cell, line, slot, 1, full ? perLine : 1, Qt::AlignLeading);
+        slot += full ? perLine : 1;
+        if (slot >= perLine) {
+            ++line;
+            slot = 0;
+        }
+    }
+    flow->setColumnStretch(perLine, 1);
+    column->addWidget(fieldsBox);
+}
+
+void _ReportCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool desktop = Responsive::isDesktop(this);
+    BoxDecoration box;
+    box.color = ColorsManager::white();
+    box.borderRadius = BorderRadiusDirectional::all(desktop ? 10 : sx(10));
+    box.shadows = {BoxShadow{QColor::fromRgba(0x14000000), QPointF(0, 1), 3}};
+    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -2);
+    box.paint(p, area, layoutDirection());
+    if (accent_) {
+        QPainterPath clip;
+        const double r = desktop ? 10 : sx(10);
+        clip.addRoundedRect(area, r, r);
+        p.setClipPath(clip);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.fillRect(QRectF(rtl ? area.right() - 4 : area.left(), area.top(), 4, area.height()), *accent_);
+    }
+}
+
+// --- The detail view ---
+
+QWidget *ReportDetailBottomSheet::buildPanel(const QList<ReportTextMap> &rows, const QString &title, bool inSheet)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("reportDetailSheet"));
+    QVBoxLayout *column = AppSheet::panelColumn(panel, inSheet);
+    QHBoxLayout *head = AppSheet::headerRow();
+    auto *icon = new QLabel(panel);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(ImageHelper::appSvgImage(QStringLiteral("note"), ColorsManager::brandBlue(), 20, 20));
+    QColor tint = ColorsManager::brandBlue();
+    tint.setAlphaF(0.1);
+    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;").arg(tint.name(QColor::HexArgb)));
+    head->addWidget(icon);
+    auto *titleLabel = textLabel(title, reportText(ColorsManager::blackLight900(), 16, 700), panel, QStringLiteral("reportDetailTitle"));
+    titleLabel->setWordWrap(true);
+    titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 4);
+    head->addWidget(titleLabel, 1);
+    head->addWidget(AppSheet::closeButton(tx(u"إغلاق", u"Close", u"Kapat"), panel));
+    column->addLayout(head);
+    auto divider = [panel] {
+        auto *line = new QFrame(panel);
+        line->setFrameShape(QFrame::HLine);
+        line->setFixedHeight(1);
+        return line;
+    };
+    column->addWidget(divider());
+    auto *list = new QWidget;
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            listColumn->addWidget(divider());
+        auto *row = new QWidget(list);
+        row->setObjectName(QStringLiteral("reportDetailRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 8, 0, 8);
+        line->setSpacing(12);
+        auto *label = textLabel(rows.at(i).value(QStringLiteral("label")), reportText(ColorsManager::grayLight400(), 13, 500), row,
+                                QStringLiteral("label"));
+        label->setWordWrap(true);
+        auto *value = textLabel(rows.at(i).value(QStringLiteral("value")), reportText(ColorsManager::blackLight900(), 13, 600), row,
+                                QStringLiteral("value"));
+        value->setWordWrap(true);
+        line->addWidget(label, 2);
+        line->addWidget(value, 3);
+        listColumn->addWidget(row);
+    }
+    column->addWidget(new SheetScrollArea(list, panel), 1);
+    return panel;
+}
+
+void ReportDetailBottomSheet::show(QWidget *context, const QList<ReportTextMap> &rows, const QString &title)
+{
+    AppSheet::Options options;
+    options.maxWidth = 600;
+    options.maxHeight = 700;
+    options.cornerRadius = 20;
+    options.draggable = DraggableSheetSizes{0.55, 0.3, 0.92};
+    AppSheet::open(context, [rows, title](bool inSheet) { return buildPanel(rows, title, inSheet); }, options);
+}
+
+// --- The page body ---
+
+ReportScrollView::ReportScrollView(QWidget *content, QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("ReportScrollView"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->addWidget(content);
+    column->addStretch(1);
+    setWidget(holder);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "views/reports/widgets/report_card_data.h"
+
+#include "core/widgets/app_tappable.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class QAbstractScrollArea;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// The cards of a report with a search box, 30 at a time: more are added as the page scrolls to
+// within 64 px of its end (at most one page per delay) or when the footer is tapped. A search text
+// resets the shown count to 30; the clear button keeps it.
+class ReportCardList : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        QList<ReportCardData> items;
+        QWidget *header = nullptr;            // the report header, owned by the list
+        std::optional<QString> emptyMessage;  // none: "No items found"
+        QWidget *totalBar = nullptr;          // shown between the search box and the header
+        QStringList selectedColumns;          // empty: all
+    };
+    static constexpr int kPage = 30;
+    explicit ReportCardList(Args args, int loadDelayMs = 350, QWidget *parent = nullptr);
+    ~ReportCardList() override;
+
+    // New data from the screen: the query and the shown count stay.
+    void setArgs(Args args);
+
+    // The cards matching the query, in the order of the items.
+    static QList<int> matching(const QList<ReportCardData> &items, const QString &query);
+    // The same over the cards' searched texts as haystack gives them.
+    static QList<int> matching(const QList<QString> &haystacks, const QString &query);
+    static QString haystack(const ReportCardData &card);
+    // The list's own match of a query (what a keystroke runs).
+    QList<int> matchQuery(const QString &query) const { return matching(haystacks_, query); }
+    const QList<int> &matches() const { return matches_; }
+    int shownCount() const { return shown_; }
+    int builtCards() const { return int(cards_.size()); }
+    QString query() const { return query_; }
+    bool loadPending() const { return pending_; }
+    QLineEdit *searchBox() const { return search_; }
+    QAbstractScrollArea *followedScrollArea() const { return scroll_; }
+    // Asks for the next page as the scroll position or the footer does.
+    void requestMore();
+    // Opens what a tap on the card of this item opens.
+    void tapItem(int itemIndex);
+    // The detail rows of a card for a column choice: all of them when the choice is empty or names
+    // none of their labels.
+    static QList<ReportTextMap> detailRows(const ReportCardData &card, const QStringList &selectedColumns);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+    void onScrolled();
+    void onTimer();
+    void rebuildAll();
+    void appendCards();
+    void refreshCountAndFooter();
+
+    Args args_;
+    QString query_;
+    int shown_ = kPage;
+    bool pending_ = false;
+    bool clearing_ = false;
+    QList<int> matches_;
+    QList<QString> haystacks_;
+    QPointer<QAbstractScrollArea> scroll_;
+    QMetaObject::Connection scrollConnection_;
+    QTimer timer_;
+    QLineEdit *search_ = nullptr;
+    QToolButton *clear_ = nullptr;
+    QVBoxLayout *slots_ = nullptr;   // total bar and header
+    QLabel *count_ = nullptr;
+    QWidget *cardsBox_ = nullptr;
+    QVBoxLayout *cardsColumn_ = nullptr;
+    QList<QWidget *> cards_;
+    QWidget *footer_ = nullptr;
+    QWidget *empty_ = nullptr;
+    QPointer<QWidget> header_;
+    QPointer<QWidget> totalBar_;
+};
+
+// One card of the list: an accent stripe, the avatar with the title's initial, the title and
+// subtitle, a chevron and the fields; or the card builder's content.
+class _ReportCard : public AppTappable {
+    Q_OBJECT
+public:
+    _ReportCard(const ReportCardData &data, std::function<void()> onTap, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::optional<QColor> accent_;
+};
+
+// The detail view of one card: a dialog on desktop, a draggable bottom sheet otherwise, listing
+// every label and value.
+class ReportDetailBottomSheet {
+public:
+    ReportDetailBottomSheet() = delete;
+    static void show(QWidget *context, const QList<ReportTextMap> &rows, const QString &title);
+    // The panel itself (what the dialog or sheet holds).
+    static QWidget *buildPanel(const QList<ReportTextMap> &rows, const QString &title, bool inSheet);
+};
+
+// The scrolling body of a report page: the content in a vertical scroll view with an always
+// visible scrollbar and 24 px below the content.
+class ReportScrollView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ReportScrollView(QWidget *content, QWidget *parent = nullptr);
+};

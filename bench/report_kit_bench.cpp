@@ -1,0 +1,200 @@
+// The report screen kit on the offscreen platform: a search keystroke in the card list (match and the
+// shown cards built again) and the match alone over 5,000 and 20,000 cards, the next 30 cards; the
+// lower section's table of 5,000 rows x 14 columns set and painted; the bar chart of 24 and 200 groups
+// built and painted; and the longest UI stall through the column chooser, the busy overlay and a PDF
+// of 2,500 rows x 14 columns.
+#include "core/platform/platform_channels.h"
+#include "bench_export.h"
+#include "bench_report.h"
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
+#include "services/report_export_service.h"
+#include "ui_stall.h"
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_export_busy.h"
+#include "views/reports/widgets/report_layout.h"
+
+#include "core/widgets/modal_layer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QList<ReportCardData> syntheticCards(int count)
+{
+    QList<ReportCardData> cards;
+    cards.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        ReportCardData c;
+        c.title = QStringLiteral("Paracetamol %1 mg tablets").arg(i);
+        c.subtitle = QStringLiteral("629%1").arg(i, 8, 10, QLatin1Char('0'));
+        for (int f = 0; f < 4; ++f)
+            c.fields << ReportTextMap{{QStringLiteral("label"), QStringLiteral("Field %1").arg(f)},
+                                      {QStringLiteral("value"), QString::number(i * 13 + f)}};
+        for (int d = 0; d < 14; ++d)
+            c.details << ReportTextMap{{QStringLiteral("label"), QStringLiteral("Column %1").arg(d)},
+                                       {QStringLiteral("value"), QString::number(i + d)}};
+        cards << c;
+    }
+    return cards;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void cardListFigures(int count)
+{
+    const QString size = QStringLiteral("%1 cards").arg(count);
+    const QList<ReportCardData> cards = syntheticCards(count);
+    QWidget window;
+    window.resize(800, 720);
+    auto *column = new QVBoxLayout(&window);
+    ReportCardList::Args a;
+    a.items = cards;
+    auto *list = new ReportCardList(a, 0);
+    column->addWidget(new ReportScrollView(list));
+    window.show();
+    settle();
+    const QStringList queries{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"), QStringLiteral("1"),
+                              QStringLiteral("12"), QStringLiteral("")};
+    timeFigure(QStringLiteral("card list keystroke"), size, benchRuns(30),
+               [&](int k) { list->searchBox()->setText(queries.at(k % queries.size())); }, 16);
+    timeFigure(QStringLiteral("card list match"), size, benchRuns(30),
+               [&](int k) { benchmark::DoNotOptimize(list->matchQuery(queries.at(k % queries.size()))); }, 5);
+    list->searchBox()->clear();
+    timeFigure(QStringLiteral("card list next 30 cards"), size, benchRuns(20), [&](int) {
+        list->requestMore();
+        while (list->loadPending())
+            QCoreApplication::processEvents();
+    }, 16);
+}
+
+TableRows syntheticTable(int rows, int columns)
+{
+    TableRows out;
+    out.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        TableRow row;
+        for (int c = 0; c < columns; ++c)
+            row << QVariantMap{{QStringLiteral("label"), QStringLiteral("Column %1").arg(c)},
+                               {QStringLiteral("value"), c == 0 ? QStringLiteral("Item %1").arg(r) : QString::number(r * 7 + c)}};
+        out << row;
+    }
+    return out;
+}
+
+void lowerSectionFigure()
+{
+    const int rows = benchSize(5000, 200);
+    const TableRows table = syntheticTable(rows, 14);
+    QWidget window;
+    window.resize(1280, 900);
+    auto *column = new QVBoxLayout(&window);
+    window.show();
+    settle();
+    timeFigure(QStringLiteral("lower section rows and first paint"), QStringLiteral("%1 x 14").arg(rows), benchRuns(10), [&](int) {
+        CustomReportMovementLowerSection::Args a;
+        a.title = QStringLiteral("Report");
+        a.rows = table;
+        a.totalCount = rows;
+        auto *section = new CustomReportMovementLowerSection(a, &window);
+        column->addWidget(section);
+        benchmark::DoNotOptimize(window.grab());
+        delete section;
+    }, 50);
+}
+
+void chartFigure(int groups)
+{
+    CustomBarChart::Args a;
+    QList<BarChartGroupData> page;
+    for (int i = 0; i < groups; ++i) {
+        a.titles << QStringLiteral("%1").arg(i);
+        page << BarChartGroupData{i, {BarChartRodData{double((i * 37) % 100), QColor(0xFF0277BF), 12, 4}}};
+    }
+    a.pages = {page};
+    a.maxY = 100;
+    a.scrollable = groups > 30;
+    QWidget window;
+    window.resize(1280, 720);
+    auto *column = new QVBoxLayout(&window);
+    window.show();
+    settle();
+    timeFigure(QStringLiteral("bar chart built and painted"), QStringLiteral("%1 groups").arg(groups), benchRuns(10), [&](int) {
+        auto *chart = new CustomBarChart(a, &window);
+        column->addWidget(chart);
+        chart->resize(1200, 400);
+        benchmark::DoNotOptimize(window.grab());
+        delete chart;
+    }, 30);
+}
+
+void exportStallFigure()
+{
+    engine::BinaryMessenger messenger;
+    engine::MethodChannel viewer(&messenger, QStringLiteral("kavelo/url_launcher"));
+    viewer.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
+    PlatformChannels::setMessenger(&messenger);
+    ModalLayer::slideDurationMs() = 0;
+    const int count = benchSize(2500, 100);
+    const QStringList headers = syntheticExportHeaders(14);
+    const QList<QStringList> rows = syntheticExportRows(count, 14);
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    settle();
+    std::vector<double> stalls;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        // The chooser is confirmed as soon as it shows.
+        QTimer confirm;
+        confirm.setInterval(20);
+        QObject::connect(&confirm, &QTimer::timeout, &window, [&window] {
+            for (ReportColumnsPanel *p : window.findChildren<ReportColumnsPanel *>())
+                if (ModalLayer *layer = ModalLayer::of(p); layer && !layer->isClosed())
+                    p->confirm();
+        });
+        confirm.start();
+        stalls.push_back(longestStallMs([&]() -> QCoro::Task<void> {
+            ReportExportBusy::Action action = [&headers, &rows]() -> QCoro::Task<void> {
+                const auto cut = ReportColumnUtils::filterExportData(headers, rows, {});
+                co_await ReportExportService::exportPdf(QStringLiteral("bench_report_kit"), cut.first, cut.second, QStringLiteral("تقرير"));
+            };
+            return ReportExportBusy::runWithColumns(headers, &window, std::move(action), {}, {});
+        }));
+    }
+    PlatformChannels::setMessenger(nullptr);
+    reportFigure(figureOf(QStringLiteral("chooser, overlay and PDF: longest UI stall"), QStringLiteral("%1 x 14").arg(count), stalls, 50));
+}
+
+void BM_ReportKit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        cardListFigures(benchSize(5000, 300));
+        cardListFigures(benchSize(20000, 600));
+        lowerSectionFigure();
+        chartFigure(24);
+        chartFigure(benchSize(200, 60));
+        exportStallFigure();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReportKit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    return exportBenchMain(argc, argv);
+}

@@ -1,0 +1,210 @@
+#include "report_kit_fixture.h"
+
+#include "views/reports/widgets/report_card_list.h"
+#include "views/sync/first_sync_gate.h"
+
+#include "services/sync/power_sync_manager.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+ReportCardData card(QString title, std::optional<QString> subtitle = std::nullopt, QList<ReportTextMap> fields = {},
+                    QList<ReportTextMap> details = {})
+{
+    ReportCardData c;
+    c.title = std::move(title);
+    c.subtitle = std::move(subtitle);
+    c.fields = std::move(fields);
+    c.details = std::move(details);
+    return c;
+}
+
+QList<ReportCardData> numbered(int n)
+{
+    QList<ReportCardData> out;
+    for (int i = 0; i < n; ++i)
+        out << card(QStringLiteral("Item %1").arg(i), std::nullopt, {{{"label", "Qty"}, {"value", QString::number(i)}}});
+    return out;
+}
+
+TEST(ReportCardMatchTest, MatchesTitlesSubtitlesAndFieldValuesOnly)
+{
+    const QList<ReportCardData> items{
+        card("paracetamol", "Box of 20"),
+        card("Ibuprofen", std::nullopt, {{{"label", "Barcode"}, {"value", "6291 AB"}}}),
+        card("Vitamin C", "ab kit", {}, {{{"label", "Note"}, {"value", "xyz"}}}),
+        card("Zinc", std::nullopt, {{{"label", "no value"}}}),
+    };
+    struct Case {
+        QString query;
+        QList<int> matches;
+    };
+    const QList<Case> cases{
+        {"", {0, 1, 2, 3}},
+        {"PARA", {0}},       // capitals find small letters
+        {"box", {0}},        // the subtitle
+        {"ab", {1, 2}},      // a field value and a subtitle
+        {" ab", {1}},        // a leading blank matches only texts holding that blank
+        {" para", {}},
+        {"xyz", {}},         // detail rows are not searched
+        {"barcode", {}},     // nor field labels
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReportCardList::matching(items, c.query), c.matches) << c.query.toStdString();
+}
+
+TEST(ReportCardMatchTest, DetailRowsFollowTheColumnChoice)
+{
+    const ReportCardData c = card("x", std::nullopt, {}, {{{"label", "A"}, {"value", "1"}}, {{"label", "B"}, {"value", "2"}}, {{"value", "3"}}});
+    EXPECT_EQ(ReportCardList::detailRows(c, {}).size(), 3);
+    EXPECT_EQ(ReportCardList::detailRows(c, {"B"}), (QList<ReportTextMap>{{{"label", "B"}, {"value", "2"}}}));
+    EXPECT_EQ(ReportCardList::detailRows(c, {"Z"}).size(), 3); // names none: every row
+}
+
+class ReportCardListTest : public ReportKitTest {
+protected:
+    ReportScrollView *scroll = nullptr;
+    ReportCardList *list = nullptr;
+    ReportCardList *make(QList<ReportCardData> items, QStringList selected = {}, int delay = 40)
+    {
+        ReportCardList::Args a;
+        a.items = std::move(items);
+        a.selectedColumns = std::move(selected);
+        auto *header = new QLabel("Header");
+        header->setObjectName("testHeader");
+        a.header = header;
+        list = new ReportCardList(a, delay);
+        scroll = place(new ReportScrollView(list));
+        turns();
+        return list;
+    }
+    void scrollToEnd()
+    {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    QString countText() const { return find<QLabel>("reportCardCount")->text(); }
+};
+
+TEST_F(ReportCardListTest, PagesThirtyAtATimeAsThePageNearsItsEnd)
+{
+    make(numbered(75));
+    EXPECT_EQ(list->followedScrollArea(), scroll);
+    EXPECT_EQ(list->builtCards(), 30);
+    EXPECT_TRUE(find("reportCardFooter")->isVisible());
+    EXPECT_EQ(countText(), "75 Results");
+    EXPECT_TRUE(find("testHeader")->isVisible());
+
+    // Several scroll events inside the delay add one page.
+    scrollToEnd();
+    EXPECT_TRUE(list->loadPending());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 10);
+    scrollToEnd();
+    ASSERT_EVENTUALLY(!list->loadPending());
+    EXPECT_EQ(list->shownCount(), 60);
+    EXPECT_EQ(list->builtCards(), 60);
+    turns();
+    scrollToEnd();
+    ASSERT_EVENTUALLY(list->shownCount() == 75);
+    turns();
+    EXPECT_FALSE(find("reportCardFooter")->isVisible());
+    scrollToEnd();
+    EXPECT_FALSE(list->loadPending());
+}
+
+TEST_F(ReportCardListTest, SearchResetsTheCountAndTheClearButtonKeepsIt)
+{
+    make(numbered(120));
+    for (int i = 0; i < 2; ++i) {
+        list->requestMore();
+        ASSERT_EVENTUALLY(!list->loadPending());
+    }
+    EXPECT_EQ(list->shownCount(), 90);
+    QTest::keyClicks(list->searchBox(), "it");
+    EXPECT_EQ(list->shownCount(), 30);
+    EXPECT_LE(list->builtCards(), 30);
+    EXPECT_EQ(countText(), "120 Results");
+    list->requestMore();
+    ASSERT_EVENTUALLY(!list->loadPending());
+    EXPECT_EQ(list->shownCount(), 60);
+    auto *clear = find<QToolButton>("reportCardSearchClear");
+    ASSERT_TRUE(clear->isVisible());
+    clear->click();
+    EXPECT_EQ(list->query(), "");
+    EXPECT_EQ(list->shownCount(), 60);
+    EXPECT_FALSE(clear->isVisible());
+
+    // New data from the screen keeps the query and the count.
+    QTest::keyClicks(list->searchBox(), "item 1");
+    ReportCardList::Args again;
+    again.items = numbered(200);
+    list->setArgs(again);
+    EXPECT_EQ(list->query(), "item 1");
+    EXPECT_EQ(list->matches().size(), 111); // 1, 10–19, 100–199
+}
+
+TEST_F(ReportCardListTest, TheFooterLoadsMoreWithoutAScrollView)
+{
+    ReportCardList::Args a;
+    a.items = numbered(40);
+    list = place(new ReportCardList(a, 10));
+    EXPECT_EQ(list->followedScrollArea(), nullptr);
+    auto *footer = find("reportCardFooter");
+    QTest::mouseClick(footer, Qt::LeftButton, {}, footer->rect().center());
+    ASSERT_EVENTUALLY(list->builtCards() == 40);
+    // Moved into a scroll view, the list follows it.
+    auto *view = place(new ReportScrollView(new QWidget));
+    list->setParent(view->widget());
+    EXPECT_EQ(list->followedScrollArea(), view);
+}
+
+TEST_F(ReportCardListTest, NoMatchShowsZeroResultsAndTheEmptyState)
+{
+    make(numbered(3));
+    QTest::keyClicks(list->searchBox(), "zzz");
+    EXPECT_EQ(countText(), "0 Results");
+    EXPECT_TRUE(find("reportCardEmpty")->isVisible());
+    EXPECT_EQ(find<QLabel>("reportCardEmptyText")->text(), "No items found");
+    EXPECT_FALSE(find("reportCardFooter")->isVisible());
+}
+
+TEST_F(ReportCardListTest, BeforeTheFirstSyncTheSyncPanelStandsForTheEmptyState)
+{
+    PowerSyncManager::isInitializedNotifier().set(true);
+    make({});
+    auto *gate = list->findChild<FirstSyncGate *>();
+    ASSERT_TRUE(gate);
+    EXPECT_FALSE(gate->showsChild());
+    EXPECT_TRUE(gate->findChild<QWidget *>("_SyncPanel"));
+    PowerSyncManager::isInitializedNotifier().set(false);
+}
+
+TEST_F(ReportCardListTest, ATapOpensTheDetailsOrTheCardsOwnAction)
+{
+    int tapped = 0;
+    QList<ReportCardData> items{card("alpha", std::nullopt, {}, {{{"label", "A"}, {"value", "1"}}, {{"label", "B"}, {"value", "2"}}}),
+                                card("beta")};
+    items[1].onTap = [&tapped](QWidget *context) {
+        EXPECT_TRUE(context);
+        ++tapped;
+    };
+    make(items, {"Q"});
+    auto cards = window.findChildren<_ReportCard *>();
+    ASSERT_EQ(cards.size(), 2);
+    QTest::mouseClick(cards[1], Qt::LeftButton, {}, cards[1]->rect().center());
+    EXPECT_EQ(tapped, 1);
+    turns();
+    EXPECT_FALSE(find("reportDetailSheet"));
+    QTest::mouseClick(cards[0], Qt::LeftButton, {}, cards[0]->rect().center());
+    ASSERT_EVENTUALLY(find("reportDetailSheet"));
+    EXPECT_EQ(find("reportDetailSheet")->findChildren<QWidget *>("reportDetailRow").size(), 2); // "Q" names none of them
+    EXPECT_EQ(find<QLabel>("reportDetailTitle")->text(), "alpha");
+    EXPECT_EQ(find("reportCardAvatar")->accessibleName(), "A");
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "report_kit_fixture.h"
+
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+CustomBarChart::Args chartArgs(int groups, double maxY = 1000)
+{
+    CustomBarChart::Args a;
+    QList<BarChartGroupData> page;
+    for (int i = 0; i < groups; ++i) {
+        a.titles << QStringLiteral("T%1").arg(i);
+        page << BarChartGroupData{i, {BarChartRodData{double(i * 10), QColor(Qt::blue), 12, 4}}};
+    }
+    a.pages = {page};
+    a.maxY = maxY;
+    return a;
+}
+
+TEST(ReportChartTest, ValueAxisLabels)
+{
+    CustomBarChart::Args a = chartArgs(3);
+    a.leftLabelCount = 6;
+    EXPECT_EQ(CustomBarChart::leftLabels(a), (QStringList{"0", "200", "400", "600", "800", "1000"}));
+    for (const qint64 count : {0, 1})
+        EXPECT_EQ(CustomBarChart::interval(1000, count), 1000) << count;
+    a.leftLabelCount = 5;
+    a.maxY = 10;
+    a.leftLabelFormatter = [](double v) -> std::optional<QString> {
+        if (v == 5)
+            return std::nullopt; // the formatter may decline: the integer part stands
+        return QString::number(v, 'f', 1) + "k";
+    };
+    EXPECT_EQ(CustomBarChart::leftLabels(a), (QStringList{"0.0k", "2.5k", "5", "7.5k", "10.0k"}));
+}
+
+TEST(ReportChartTest, TitleBandAndScrollableWidth)
+{
+    EXPECT_EQ(CustomBarChart::titleBand({"Jan", "Feb"}), 24);
+    EXPECT_EQ(CustomBarChart::titleBand({"Jan", "Feb\n2024"}), 52);
+    CustomBarChart::Args a = chartArgs(10);
+    EXPECT_EQ(CustomBarChart::pageWidth(a, 500), std::nullopt);
+    a.scrollable = true;
+    EXPECT_EQ(CustomBarChart::pageWidth(a, 500), 596.0);
+    EXPECT_EQ(CustomBarChart::pageWidth(a, 1300), 1300.0);
+    a.minWidth = 800;
+    EXPECT_EQ(CustomBarChart::pageWidth(a, 500), 896.0);
+    a.chartWidth = 2000;
+    EXPECT_EQ(CustomBarChart::pageWidth(a, 500), 2000.0);
+}
+
+TEST(ReportChartTest, DashedFrameOnANarrowCanvasHasNoTopEdge)
+{
+    // Dashes of the top edge start at the left offset; on a canvas narrower than it none is left.
+    const DashedBorderPainter frame(40, 20);
+    for (const QLineF &l : frame.dashes(QSizeF(30, 100)))
+        EXPECT_NE(l.y1(), l.y2()) << "a horizontal dash at " << l.x1();
+    QImage image(30, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        frame.paint(p, image.size());
+    }
+    for (int x = 0; x < 28; ++x)
+        EXPECT_EQ(qAlpha(image.pixel(x, 0)), 0) << x;
+    EXPECT_GT(qAlpha(image.pixel(29, 2)), 0); // the right edge reaches into the last column
+    EXPECT_EQ(qAlpha(image.pixel(29, 7)), 0); // the gap between two dashes
+    EXPECT_EQ(qAlpha(image.pixel(29, 85)), 0); // the side edges stop 20 above the bottom
+
+    const auto wide = DashedBorderPainter(40, 20).dashes(QSizeF(100, 40));
+    const qsizetype top = std::count_if(wide.begin(), wide.end(), [](const QLineF &l) { return l.y1() == 0 && l.y2() == 0; });
+    EXPECT_EQ(top, 6); // 40, 50, … 90
+
+    const QLineF leader = ArrowPainter(Qt::black, 24).line(QSizeF(10, 8));
+    EXPECT_EQ(leader, QLineF(34, 4, -24, 4));
+}
+
+class ReportChartWidgetTest : public ReportKitTest {};
+
+TEST_F(ReportChartWidgetTest, TitlesSitUnderTheirBarsAndScrollSideways)
+{
+    showAt(500, 700);
+    CustomBarChart::Args a = chartArgs(10);
+    a.scrollable = true;
+    a.titles[3] = "Long\ntitle";
+    a.pages.first()[4].bars[0].color = Qt::red;
+    a.showArrow = true;
+    auto *chart = place(new CustomBarChart(a));
+    chart->resize(500, 333);
+    turns();
+    EXPECT_EQ(chart->currentPage()->width(), 596);
+    EXPECT_TRUE(chart->findChild<QScrollArea *>("chartScroll"));
+    EXPECT_FALSE(chart->findChild<QWidget *>("chartArrow")); // no arrow without its action
+    const QList<QLabel *> titles = chart->titleLabels();
+    ASSERT_EQ(titles.size(), 10);
+    EXPECT_EQ(titles[0]->width(), 88);
+    EXPECT_EQ(titles[0]->property("maxLines").toInt(), 4);
+    EXPECT_LT(titles[1]->x(), titles[2]->x());
+    auto *series = qobject_cast<QBarSeries *>(chart->chart()->series().first());
+    ASSERT_TRUE(series);
+    QBarSet *set = series->barSets().first();
+    EXPECT_EQ(set->color(), QColor(Qt::blue));
+    EXPECT_EQ(set->selectedColor(), QColor(Qt::red));
+    EXPECT_TRUE(set->isBarSelected(4));
+    EXPECT_FALSE(set->isBarSelected(3));
+
+    // With its action the arrow sits 15 px beyond the right edge, 70 from the top on a small window.
+    int taps = 0;
+    a.onArrowTap = [&taps] { ++taps; };
+    auto *withArrow = place(new CustomBarChart(a));
+    withArrow->resize(500, 333);
+    turns();
+    QWidget *arrow = withArrow->findChild<QWidget *>("chartArrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->y(), 70);
+    EXPECT_EQ(arrow->x(), withArrow->currentPage()->width() - 40 + 15);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ReportChartWidgetTest, TwoClicksOnTwoTitlesShareOneTimer)
+{
+    _TitleTooltip::durationMs() = 60;
+    CustomBarChart::Args a = chartArgs(3);
+    a.titleTooltips = QStringList{"First in full", "", "Third in full"};
+    auto *chart = place(new CustomBarChart(a));
+    chart->resize(900, 300);
+    turns();
+    const auto tips = chart->findChildren<_TitleTooltip *>();
+    ASSERT_EQ(tips.size(), 2); // the empty text gives no tooltip
+    tips[0]->_showForMouse();
+    EXPECT_EQ(_TitleTooltip::timerOwner(), tips[0]);
+    tips[1]->_showForMouse();
+    EXPECT_EQ(_TitleTooltip::timerOwner(), tips[1]);
+    EXPECT_TRUE(_TitleTooltip::timerActive());
+    ASSERT_EVENTUALLY(!_TitleTooltip::timerActive());
+    EXPECT_EQ(_TitleTooltip::timerOwner(), nullptr);
+
+    // A tooltip that goes while it owns the timer stops it; another one leaves it alone.
+    tips[1]->_showForMouse();
+    delete tips[0];
+    EXPECT_TRUE(_TitleTooltip::timerActive());
+    delete tips[1];
+    EXPECT_FALSE(_TitleTooltip::timerActive());
+    _TitleTooltip::durationMs() = 1500;
+}
+
+} // namespace
