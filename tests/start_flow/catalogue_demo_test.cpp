@@ -11,6 +11,7 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "catalogue_generator.h"
+#include "server_state.h"
 
 #include <syncdb/sync_client.h>
 
@@ -31,8 +32,9 @@ qint64 countOf(const QString &sql)
 class DemoCatalogueTest : public StartFlowTest {
 protected:
     std::unique_ptr<syncdb::SyncClient> client;
-    // The generated catalogue, the scanning demo and the product the pharmacy created while purchasing.
-    static constexpr int kProducts = 300 + standin::kScanningDemoProducts + 1;
+    // The generated catalogue, the scanning demo, the product the pharmacy created while purchasing and
+    // the profit demo's products.
+    static constexpr int kProducts = 300 + standin::kScanningDemoProducts + 1 + standin::kProfitDemoProducts;
 
     void TearDown() override
     {

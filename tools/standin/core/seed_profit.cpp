@@ -9,6 +9,7 @@
 
 #include <QDate>
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -72,6 +73,7 @@ void addProfitDemo(Json &t, const std::string &org, const QDate &today)
       {{"awaiting", "Demo Awaiting Cost", "6290000000861", "4.00", 10}, {{"aw-1", 4, {1}}, {"aw-2", 3, {2}}}},
       {{"no-source", "Demo No Cost Source", "6290000000862", "", 1}, {{"ns-1", 4, {1, 1}}, {"ns-2", 2, {1}}}},
   };
+  static_assert(std::size(demos) == kProfitDemoProducts);
   for (const auto &[product, sales] : demos) {
     const std::string pid = stableUuid(std::string("profit-demo:product:") + product.key);
     const std::string opId = stableUuid(std::string("profit-demo:organization_product:") + product.key);
@@ -123,6 +125,7 @@ void addProfitDemo(Json &t, const std::string &org, const QDate &today)
       o["payment_status"] = "completed";
       o["status"] = "completed";
       t["orders"].push_back(stamped(o, at));
+      addCashSaleLedger(t, org, guest, cashier, orderId, total, at);
       int n = 0;
       for (int q : sale.quantities) {
         Json it = Json::object();

@@ -412,4 +412,26 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
   }
 }
 
+void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
+                       const std::string &orderId, double total, const std::string &at)
+{
+  if (!tables.contains("customer_transactions"))
+    tables["customer_transactions"] = Json::array();
+  for (const bool credit : {false, true}) {
+    Json r = Json::object();
+    r["id"] = stableUuid("cash_sale:party:" + orderId + (credit ? ":paid" : ":invoice"));
+    r["organization_id"] = org;
+    r["customer_id"] = customer;
+    r["amount"] = total;
+    r["transaction_type"] = credit ? "credit" : "debit";
+    r["description"] = std::string(credit ? "دفع فاتورة " : "فاتورة بيع ") + orderId;
+    r["discount"] = 0.0;
+    r["employee_id"] = employee;
+    r["is_visa"] = 0;
+    r["created_at"] = at;
+    r["updated_at"] = at;
+    tables["customer_transactions"].push_back(r);
+  }
+}
+
 } // namespace standin

@@ -186,6 +186,7 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
     o["type"] = "purchase";
     o["status"] = "completed";
     tables["orders"].push_back(o);
+    addCashSaleLedger(tables, org, o["customer_id"].get<std::string>(), o["employee_id"].get<std::string>(), orderId, total, time);
     Json item = row(stableUuid("sell_through:order_item:" + key), org, time);
     item["order_id"] = orderId;
     item["organization_product_id"] = catalogueOrganizationProductId(org, index);

@@ -139,9 +139,15 @@ void addDemoStocktakings(Server::State &state, const Json &section);
 // The demo pharmacy's past sales and returns up to today, over the products of its seed section
 // "catalogue" (seed_sales.cpp).
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
+// The customer's ledger rows of a cash sale paid in full, as the point of sale writes them: the
+// invoice ("فاتورة بيع <order id>") and its payment ("دفع فاتورة <order id>"), by the employee.
+void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
+                       const std::string &orderId, double total, const std::string &at);
 // The unit costs stamped on the demo sale lines, two products sold without one, and a supplier
 // payment with a discount (seed_profit.cpp); after addDemoSales.
 void addProfitDemo(Json &tables, const std::string &org, const QDate &today);
+// The products the profit demo adds to the catalogue (sold without a stamped cost).
+constexpr int kProfitDemoProducts = 2;
 // The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
 void addDemoCustomers(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier);
 // The demo pharmacy's and the demo chain's staff with permissions, opening credits and a week of

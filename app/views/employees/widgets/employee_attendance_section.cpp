@@ -390,8 +390,8 @@ void EmployeeAttendanceSection::scheduleRender(int what)
 
 void EmployeeAttendanceSection::render()
 {
-    add_->setText(desktop_ ? QStringLiteral("＋ ") + tx(u"إضافة موظف للدوام", u"Add an employee to the attendance", u"Çalışanı yoklamaya ekle")
-                           : QStringLiteral("＋"));
+    add_->setText(desktop_ ? QStringLiteral("+ ") + tx(u"إضافة موظف للدوام", u"Add an employee to the attendance", u"Çalışanı yoklamaya ekle")
+                           : QStringLiteral("+"));
     renderFilters();
     renderTotals();
     renderSchedule();
