@@ -1,56 +1,15 @@
 #include "controllers/reports/sales_report_controller_base.h"
 
-#include "bindings/registry.h"
-#include "core/localization/access_texts.h"
 #include "core/utils/model_utils.h"
-#include "services/auth/auth_service.h"
 
 SalesReportControllerBase::SalesReportControllerBase(QObject *parent)
-    : QObject(parent), canViewSalesReports(&SalesReportControllerBase::hasSalesReportPermission)
+    : ReportControllerBase(QStringLiteral("reports_sales"), parent)
 {
 }
 
 bool SalesReportControllerBase::hasSalesReportPermission()
 {
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthService>())
-        return false;
-    return Registry::instance().get<AuthService>().hasReportPermission(QStringLiteral("reports_sales"));
-}
-
-std::optional<int> SalesReportControllerBase::_beginLoad()
-{
-    const int generation = ++generation_;
-    if (!canViewSalesReports || !canViewSalesReports()) {
-        _clearData();
-        errorMessage.set(AccessTexts::accessDeniedMessage());
-        isLoading.set(false);
-        emit changed();
-        return std::nullopt;
-    }
-    isLoading.set(true);
-    errorMessage.set(QString());
-    emit changed();
-    return generation;
-}
-
-void SalesReportControllerBase::_finish(int generation, const QString &error, bool clearOnFailure)
-{
-    if (!_isCurrent(generation))
-        return;
-    if (!error.isNull()) {
-        if (clearOnFailure)
-            _clearData();
-        errorMessage.set(error);
-    }
-    _endLoad(generation);
-}
-
-void SalesReportControllerBase::_endLoad(int generation)
-{
-    if (!_isCurrent(generation))
-        return;
-    isLoading.set(false);
-    emit changed();
+    return hasReportPermission(QStringLiteral("reports_sales"));
 }
 
 std::optional<QStringList> SalesReportControllerBase::_tokens() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/lifecycle.h"
+#include "controllers/reports/report_controller_base.h"
 #include "core/utils/observable.h"
 #include "models/reports/report_chart_data.h"
 #include "models/reports/sales_movement_report_data_model.h"
@@ -18,23 +18,20 @@
 #include <functional>
 #include <optional>
 
-// What the sales report controllers share: the loading flag and error text, the range and the
-// payment-method tokens, the right to see sales reports (checked at every load), and the newest-load
-// rule (a load started later wins; only the newest ends the loading flag).
-class SalesReportControllerBase : public QObject, public Lifecycle {
+// What the sales report controllers share beyond the report frame (loading flag, error text, the
+// right checked at every load, the newest-load rule): the range and the payment-method tokens.
+class SalesReportControllerBase : public ReportControllerBase {
     Q_OBJECT
 public:
     explicit SalesReportControllerBase(QObject *parent = nullptr);
 
-    Observable<bool> isLoading{false};
-    Observable<QString> errorMessage;
     Observable<std::optional<QDate>> fromDate;
     Observable<std::optional<QDate>> toDate;
     Observable<QStringList> selectedPaymentMethods; // "cash", "bank", "debt"
 
     // Whether the signed-in user or the terminal operator may see the sales reports; read at every
     // load. By default the sign-in service's "reports_sales" right (none without one).
-    std::function<bool()> canViewSalesReports;
+    std::function<bool()> &canViewSalesReports = canViewReport;
     static bool hasSalesReportPermission();
 
     // The chart helpers of the sales report controllers: the axis top (1.2 × the largest value, 10
@@ -53,43 +50,16 @@ public:
         return rows.at(std::clamp(index, 0, int(rows.size()) - 1));
     }
 
-signals:
-    // The controller's state changed: bound screens rebuild.
-    void changed();
-
 protected:
-    // Starts a load: a new generation, the loading flag on, no error text. Without the right to see
-    // sales reports the data are emptied, the error text is the access-denied message, the flag is
-    // off and none is returned: the caller runs no query.
-    std::optional<int> _beginLoad();
-    bool _isCurrent(int generation) const { return generation == generation_; }
     // Ends the load of that generation when it is still the newest.
-    void _endLoad(int generation);
+    void _endLoad(int generation) { _finish(generation, QString(), false); }
     std::optional<QStringList> _tokens() const;
     void _setFilter(std::optional<QDate> from, std::optional<QDate> to, QStringList methods);
-    virtual void _clearData() = 0;
-
-    // What a load brought: the report, or the text of its failure.
     template <typename T>
-    struct Outcome {
-        std::optional<T> value;
-        QString error;
-    };
+    using Outcome = ReportOutcome<T>;
     template <typename T>
     static QCoro::Task<Outcome<T>> _attempt(QCoro::Task<T> task)
     {
-        Outcome<T> outcome;
-        try {
-            outcome.value = co_await std::move(task);
-        } catch (const std::exception &e) {
-            outcome.error = QString::fromUtf8(e.what());
-        }
-        co_return outcome;
+        return attemptReport(std::move(task));
     }
-    // Ends the load of that generation: a failure's text is stored, after emptying the data when
-    // asked to; the loading flag goes off.
-    void _finish(int generation, const QString &error, bool clearOnFailure);
-
-private:
-    int generation_ = 0;
 };

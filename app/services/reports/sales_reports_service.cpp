@@ -6,88 +6,23 @@
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/banks_service.h"
+#include "services/reports/report_loads.h"
 #include "services/reports/sales_report_queries.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
 
-#include <QCoroFuture>
-#include <QFuture>
-#include <QtConcurrent>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+using namespace ReportLoads;
 
 namespace {
 
 constexpr double kTolerance = 0.005;
 const QString kSale = QStringLiteral("purchase");
 const QString kReturn = QStringLiteral("return");
-
-// A load started at once whose outcome is read later: its value or its exception.
-template <typename T>
-struct Settled {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<Settled<T>> settle(QCoro::Task<T> task)
-{
-    Settled<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-// The first failure among settled loads, raised once all of them are read.
-struct FirstError {
-    std::exception_ptr error;
-    template <typename T>
-    T take(Settled<T> &s)
-    {
-        if (s.error && !error)
-            error = s.error;
-        return s.value ? std::move(*s.value) : T{};
-    }
-    void raise() const
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
-
-// Thousands of rows become records on a worker thread, and are freed there, so that the UI thread
-// does not stall.
-template <typename T>
-QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
-{
-    QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
-        T out = convert(std::as_const(rows));
-        rows = syncdb::Rows();
-        return out;
-    });
-    co_return co_await converting;
-}
-
-QList<QVariantMap> asMaps(const syncdb::Rows &rows)
-{
-    return QList<QVariantMap>(rows.begin(), rows.end());
-}
-
-template <typename M>
-QList<M> mapped(const syncdb::Rows &rows)
-{
-    QList<M> out;
-    out.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        out.append(M::fromMap(row));
-    return out;
-}
 
 void sortByValueThenLabel(QList<SalesChartPointModel> &points)
 {
