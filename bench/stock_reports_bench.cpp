@@ -41,9 +41,27 @@ QString series(int n)
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
 }
 
+void seedRows(syncdb::Connection &c);
+
+// Writes the rows in one transaction; a failure is printed and ends the program (waiting on a
+// failed task never ends).
 void seed()
 {
-    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+    auto body = []() -> QCoro::Task<void> {
+        const std::function<void(syncdb::Connection &)> work = &seedRows;
+        try {
+            co_await PowerSyncManager::db().writeRaw(work);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "seeding failed: %s\n", e.what());
+            std::exit(1);
+        }
+    };
+    QCoro::waitFor(body());
+}
+
+void seedRows(syncdb::Connection &c)
+{
+    {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
         c.exec(series(kRecords) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
@@ -126,7 +144,7 @@ void seed()
                {kOrg, kRecords, kRecords});
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
-    }));
+    }
 }
 
 // A hand-written statement; a failure is printed and gives no rows (waiting on a failed task never ends).
