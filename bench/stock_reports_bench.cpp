@@ -169,10 +169,10 @@ const QString kRawStock = QStringLiteral(
 
 // A report figure and its hand-written query of the same rows, each run the same number of times.
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
-          const QString &rawSql, const QVariantList &params)
+          const QString &rawSql, const QVariantList &params, int rawRuns = 0)
 {
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
-    timeFigure(baseline, size, runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
+    timeFigure(baseline, size, rawRuns > 0 ? rawRuns : runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
     BenchFigure f = timeFigure(measure, size, runs, [&](int) { ours(); }, targetMs, baseline);
     (void)f;
 }
@@ -215,7 +215,7 @@ void runFigures()
          "AND i.order_id = substr(t.description, 16)) AS sale "
          "FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
          "WHERE op.product_id = 'p0' AND op.organization_id = ? ORDER BY t.created_at DESC LIMIT 50",
-         {kOrg});
+         {kOrg}, benchRuns(2)); // the nearest invoice line of every movement in SQL is slow: two runs
     pair("expired and near-expiry items", records, runs, 2000,
          [] {
              benchmark::DoNotOptimize(
