@@ -1,6 +1,7 @@
 #include "bindings/init_configuration.h"
 #include "bindings/app_ui_requests.h"
 #include "bindings/init_notifications.h"
+#include "bindings/init_stock_reports.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
@@ -230,6 +231,7 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ExpenseReportController>([](Registry &) { return std::make_unique<ExpenseReportController>(); });
     databasePhaseHooks().addController<ExpenseReportController>(QStringLiteral("ExpenseReportController"));
     AuthController::addDataController<ExpenseReportController>(QStringLiteral("ExpenseReportController"));
+    registerStockReportControllers(registry);
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

@@ -1,15 +1,21 @@
 #include "services/reports_service.h"
 
 #include "services/reports/account_statement_service.h"
+#include "services/reports/current_item_report_service.h"
 #include "services/reports/customer_movement_report_service.h"
 #include "services/reports/dashboard_reports_service.h"
 #include "services/reports/expenses_report_service.h"
+#include "services/reports/expired_items_report_service.h"
 #include "services/reports/general_customer_report_service.h"
 #include "services/reports/general_employee_report_service.h"
 #include "services/reports/general_supplier_report_service.h"
+#include "services/reports/inventory_report_service.h"
+#include "services/reports/item_movement_report_service.h"
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
+#include "services/reports/reorder_point_report_service.h"
 #include "services/reports/sales_reports_service.h"
+#include "services/reports/stagnant_items_report_service.h"
 #include "services/reports/supplier_purchase_report_service.h"
 #include "services/reports/supplier_sell_through_report_service.h"
 
@@ -180,4 +186,90 @@ QCoro::Task<CustomerStatementData> ReportsService::getCustomerStatement(QString 
 QCoro::Task<AccountStatementData> ReportsService::getAccountStatement(QString employeeId, QString userId, Dates start, Dates end)
 {
     return _AccountStatementService::getStatement(std::move(employeeId), std::move(userId), start, end);
+}
+
+// Stock reports: current items.
+QCoro::Task<QList<CurrentItemReportModel>> ReportsService::getCurrentItems()
+{
+    return _CurrentItemReportService::getCurrentItems();
+}
+
+// Stock reports: item movements, their ledger and the document distribution.
+QCoro::Task<QList<ItemMovementReportModel>> ReportsService::getItemMovements(When from, When to)
+{
+    return _ItemMovementReportService::getItemMovements(from, to);
+}
+
+QCoro::Task<QList<ItemMovementSummaryModel>> ReportsService::getItemMovementSummary(When from, When to)
+{
+    return _ItemMovementReportService::getItemMovementSummary(from, to);
+}
+
+QCoro::Task<QList<ItemMovementCardModel>> ReportsService::getItemMovementCards()
+{
+    return _ItemMovementReportService::getItemMovementCards();
+}
+
+QCoro::Task<QList<ItemMovementTransactionDetailModel>> ReportsService::getItemMovementTransactionsPage(
+    QString productId, QString organizationId, QString kind, int limit, int offset)
+{
+    return _ItemMovementReportService::getItemMovementTransactionsPage(std::move(productId), std::move(organizationId),
+                                                                       std::move(kind), limit, offset);
+}
+
+QCoro::Task<std::optional<CurrentItemReportModel>> ReportsService::getItemMovementProductDetail(QString productId,
+                                                                                               QString organizationId)
+{
+    return _ItemMovementReportService::getItemMovementProductDetail(std::move(productId), std::move(organizationId));
+}
+
+QCoro::Task<QMap<QString, double>> ReportsService::getTransactionTypeDistribution()
+{
+    return _TransactionDistributionReportService::getTransactionTypeDistribution();
+}
+
+// Stock reports: reorder points.
+QCoro::Task<QList<ReorderPointReportModel>> ReportsService::getReorderPointItems()
+{
+    return _ReorderPointReportService::getReorderPointItems();
+}
+
+QCoro::Task<QMap<QString, int>> ReportsService::getReorderStatistics()
+{
+    return _ReorderPointReportService::getReorderStatistics();
+}
+
+// Stock reports: expired and near-expiry items.
+QCoro::Task<QList<ExpiredItemReportModel>> ReportsService::getExpiredAndNearExpiryItems(When from, ExpiryStatusFilter status,
+                                                                                       When to)
+{
+    return _ExpiredItemsReportService::getExpiredAndNearExpiryItems(from, status, to);
+}
+
+QCoro::Task<QList<ExpiredItemsChartPointModel>> ReportsService::getExpiredItemsMonthlyChart(When from,
+                                                                                           ExpiryStatusFilter status, When to)
+{
+    return _ExpiredItemsReportService::getExpiredItemsMonthlyChart(from, status, to);
+}
+
+// Stock reports: slow-moving items.
+QCoro::Task<StagnantItemsReportData> ReportsService::getStagnantItemsReport(When from, When to, std::optional<int> maxDays)
+{
+    return _StagnantItemsReportService::getReport(from, maxDays, to);
+}
+
+// Stock reports: stocktakings.
+QCoro::Task<QList<InventoryReportCardModel>> ReportsService::getInventoryReportCards()
+{
+    return _InventoryReportService::getInventoryReportCards();
+}
+
+QCoro::Task<InventoryReportSummaryModel> ReportsService::getInventoryReportSummary()
+{
+    return _InventoryReportService::getInventoryReportSummary();
+}
+
+QCoro::Task<QList<InventoryReportProductModel>> ReportsService::getInventoryReportProducts(QString stocktakingId)
+{
+    return _InventoryReportService::getInventoryReportProducts(std::move(stocktakingId));
 }

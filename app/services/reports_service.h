@@ -1,25 +1,32 @@
 #pragma once
 
 #include "models/reports/account_statement_model.h"
+#include "models/reports/current_item_report_model.h"
 #include "models/reports/customer_movement_report_model.h"
 #include "models/reports/expense_report_data_model.h"
+#include "models/reports/expired_items_report_models.h"
 #include "models/reports/general_customer_report_models.h"
 #include "models/reports/general_employee_report_model.h"
 #include "models/reports/general_supplier_report_models.h"
+#include "models/reports/inventory_report_models.h"
+#include "models/reports/item_movement_report_models.h"
 #include "models/reports/item_without_cost_row_model.h"
 #include "models/reports/party_statement_data.h"
 #include "models/reports/per_item_profit_report_data.h"
 #include "models/reports/profit_breakdown_data.h"
 #include "models/reports/profit_grain.h"
+#include "models/reports/reorder_point_report_model.h"
 #include "models/reports/sales_discount_report_data_model.h"
 #include "models/reports/sales_movement_report_data_model.h"
 #include "models/reports/sales_return_report_data_model.h"
+#include "models/reports/stagnant_items_report_data.h"
 #include "models/reports/supplier_purchase_report_model.h"
 #include "models/reports/supplier_sell_through_model.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -80,4 +87,35 @@ public:
     static QCoro::Task<CustomerStatementData> getCustomerStatement(QString customerId, QString customerName, Dates start,
                                                                    Dates end, bool detailed);
     static QCoro::Task<AccountStatementData> getAccountStatement(QString employeeId, QString userId, Dates start, Dates end);
+    // Stock reports: current items.
+    static QCoro::Task<QList<CurrentItemReportModel>> getCurrentItems();
+
+    // Stock reports: item movements, their ledger and the document distribution.
+    using When = std::optional<QDateTime>;
+    static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
+    static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
+    static QCoro::Task<QList<ItemMovementCardModel>> getItemMovementCards();
+    static QCoro::Task<QList<ItemMovementTransactionDetailModel>> getItemMovementTransactionsPage(
+        QString productId, QString organizationId, QString kind, int limit, int offset);
+    static QCoro::Task<std::optional<CurrentItemReportModel>> getItemMovementProductDetail(QString productId,
+                                                                                          QString organizationId);
+    static QCoro::Task<QMap<QString, double>> getTransactionTypeDistribution();
+
+    // Stock reports: reorder points.
+    static QCoro::Task<QList<ReorderPointReportModel>> getReorderPointItems();
+    static QCoro::Task<QMap<QString, int>> getReorderStatistics();
+
+    // Stock reports: expired and near-expiry items.
+    static QCoro::Task<QList<ExpiredItemReportModel>> getExpiredAndNearExpiryItems(When from, ExpiryStatusFilter status,
+                                                                                  When to);
+    static QCoro::Task<QList<ExpiredItemsChartPointModel>> getExpiredItemsMonthlyChart(When from, ExpiryStatusFilter status,
+                                                                                      When to);
+
+    // Stock reports: slow-moving items.
+    static QCoro::Task<StagnantItemsReportData> getStagnantItemsReport(When from, When to, std::optional<int> maxDays);
+
+    // Stock reports: stocktakings.
+    static QCoro::Task<QList<InventoryReportCardModel>> getInventoryReportCards();
+    static QCoro::Task<InventoryReportSummaryModel> getInventoryReportSummary();
+    static QCoro::Task<QList<InventoryReportProductModel>> getInventoryReportProducts(QString stocktakingId);
 };

@@ -30,3 +30,13 @@ struct BarChartGroupData {
 
     bool operator==(const BarChartGroupData &) const = default;
 };
+
+// One section of a report pie chart: its value, title, radius and colour.
+struct PieChartSectionData {
+    double value = 0;
+    QString title;
+    double radius = 0;
+    QColor color;
+
+    bool operator==(const PieChartSectionData &) const = default;
+};

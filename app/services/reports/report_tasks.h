@@ -3,7 +3,10 @@
 // What the report data services share to run several statements at once and to fold many rows off
 // the UI thread.
 
+#include "services/sync/power_sync_manager.h"
+
 #include <syncdb/connection.h>
+#include <syncdb/database.h>
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -11,6 +14,7 @@
 #include <QtConcurrent>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -72,6 +76,26 @@ QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
         return out;
     });
     co_return co_await converting;
+}
+
+// The same with a conversion that carries its own arguments.
+template <typename T>
+QCoro::Task<T> inWorkerWith(syncdb::Rows rows, std::function<T(const syncdb::Rows &)> convert)
+{
+    QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert = std::move(convert)]() mutable {
+        T out = convert(std::as_const(rows));
+        rows = syncdb::Rows();
+        return out;
+    });
+    co_return co_await converting;
+}
+
+// One statement on the local database; throws "PowerSync not initialized. Call
+// PowerSyncManager.initialize() first." when the database is not open.
+inline QCoro::Task<syncdb::Rows> getAll(QString sql, QVariantList params = {})
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getAll(sql, params);
 }
 
 } // namespace ReportTasks

@@ -166,12 +166,14 @@ void addDemoStocktakings(Server::State &state, const Json &section)
   opening.createdAt = "2026-01-01T09:10:00";
   opening.approvedAt = "2026-01-01T09:30:00.000"; // the pharmacy's primary_count_completed_at
   opening.employees = {{manager, "approved"}, {cashier, "approved"}};
-  opening.counts = {{10, 0, main}, {11, 0, main}, {12, 0, main}, {14, 0, main}, {15, 0, main}, {16, 0, main}};
-  // Found: two more, one fewer, as booked, three more, two fewer, as booked.
-  const double change[] = {2, -1, 0, 3, -2, 0};
+  opening.counts = {{10, 0, main}, {11, 0, main}, {12, 0, main}, {14, 0, main},
+                    {15, 0, main}, {16, 0, main}, {17, 0, main}, {18, 0, fridge.empty() ? main : fridge}};
+  // Found: two more, one fewer, as booked, three more, two fewer, as booked, a weighing's trace more,
+  // and one more in the fridge.
+  const double change[] = {2, -1, 0, 3, -2, 0, 0.0004, 1};
   for (size_t i = 0; i < opening.counts.size(); ++i) {
     Count &c = opening.counts[i];
-    c.counted = std::max(0.0, stockOf(state, catalogueOrganizationProductId(org, c.index), main) + change[i]);
+    c.counted = std::max(0.0, stockOf(state, catalogueOrganizationProductId(org, c.index), c.storage) + change[i]);
   }
   write(state, opening);
 

@@ -136,6 +136,9 @@ Json owedDemoExpenses(const std::string &org, const std::string &manager, const 
 // The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
 // stock (seed_stocktaking.cpp).
 void addDemoStocktakings(Server::State &state, const Json &section);
+// The stock reports' demo (seed_stock_reports.cpp) from the same section: idle products dated back
+// from now, a storage transfer out and back, an imported opening stock and a purchase with free units.
+void addDemoStockReports(Server::State &state, const Json &section, const QDateTime &now);
 // The demo pharmacy's past sales and returns up to today, over the products of its seed section
 // "catalogue" (seed_sales.cpp).
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);

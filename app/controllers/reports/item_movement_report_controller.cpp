@@ -1,0 +1,244 @@
+#include "controllers/reports/item_movement_report_controller.h"
+
+#include "core/styles/dark_mode.h"
+#include "core/styles/theme_manager.h"
+#include "core/utils/clock.h"
+#include "services/reports/report_tasks.h"
+#include "services/reports_service.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTimeZone>
+
+namespace {
+
+const QString kItemsRight = QStringLiteral("reports_items");
+
+// Places each movement's quantities in the bucket the function gives for its local day (none: outside).
+template <typename IndexOf>
+QList<ItemMovementReportController::Bucket> bucketed(const QList<ItemMovementReportModel> &rows, int count, IndexOf indexOf)
+{
+    QList<ItemMovementReportController::Bucket> buckets(count, {0.0, 0.0});
+    for (const ItemMovementReportModel &row : rows) {
+        const std::optional<int> index = indexOf(row.createdAt.toLocalTime().date());
+        if (!index || *index < 0 || *index >= count)
+            continue;
+        buckets[*index].first += row.outgoingQuantity;
+        buckets[*index].second += row.incomingQuantity;
+    }
+    return buckets;
+}
+
+// Month names in English whatever the active language.
+QString englishDate(const QDate &date, const QString &pattern)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(date, pattern);
+}
+
+} // namespace
+
+ItemMovementReportController::ItemMovementReportController(QObject *parent) : ReportControllerBase(kItemsRight, parent)
+{
+}
+
+void ItemMovementReportController::onInit()
+{
+    QCoro::connect(loadAll(), this, [] {});
+}
+
+QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
+{
+    const std::optional<int> generation = _beginLoad();
+    if (!generation)
+        co_return;
+    QPointer<ItemMovementReportController> self(this);
+    auto movementsLoad = ReportTasks::settle(ReportsService::getItemMovements(from, to));
+    auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
+    auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
+    ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
+    ReportTasks::Settled<QList<ItemMovementSummaryModel>> totals = co_await std::move(summaryLoad);
+    ReportTasks::Settled<QMap<QString, double>> distribution = co_await std::move(distributionLoad);
+    if (!self || !_isCurrent(*generation))
+        co_return;
+    ReportTasks::FirstError failure;
+    QList<ItemMovementReportModel> rowList = failure.take(rows);
+    QList<ItemMovementSummaryModel> totalList = failure.take(totals);
+    QMap<QString, double> counts = failure.take(distribution);
+    QString error;
+    try {
+        failure.raise();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (error.isNull()) {
+        double incoming = 0;
+        double outgoing = 0;
+        for (const ItemMovementReportModel &m : std::as_const(rowList)) {
+            incoming += m.incomingQuantity;
+            outgoing += m.outgoingQuantity;
+        }
+        transactionsCount.set(int(rowList.size()));
+        _replace(movements, std::move(rowList));
+        _replace(summaries, std::move(totalList));
+        transactionTypeTotals.set(std::move(counts));
+        totalIncoming.set(incoming);
+        totalOutgoing.set(outgoing);
+        netMovement.set(incoming - outgoing);
+    }
+    _finish(*generation, error, false);
+}
+
+void ItemMovementReportController::setSelectedChartPeriod(const QString &period)
+{
+    selectedChartPeriod.set(period);
+    emit changed();
+}
+
+QDate ItemMovementReportController::_weekStart(const QDate &today)
+{
+    return today.addDays(-((today.dayOfWeek() + 1) % 7));
+}
+
+QList<ItemMovementReportController::Bucket> ItemMovementReportController::_weekBuckets(const QList<ItemMovementReportModel> &rows,
+                                                                                       const QDate &today)
+{
+    const QDate start = _weekStart(today);
+    // Whole days between the two dates at midnight UTC, so that a clock change does not move a day.
+    const QDateTime startUtc(start, QTime(0, 0), QTimeZone::utc());
+    return bucketed(rows, 7, [&](const QDate &day) -> std::optional<int> {
+        if (day < start || day >= start.addDays(7))
+            return std::nullopt;
+        return int(startUtc.secsTo(QDateTime(day, QTime(0, 0), QTimeZone::utc())) / 86400);
+    });
+}
+
+QList<ItemMovementReportController::Bucket> ItemMovementReportController::_monthBuckets(const QList<ItemMovementReportModel> &rows,
+                                                                                        const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    return bucketed(rows, today.daysInMonth(), [&](const QDate &day) -> std::optional<int> {
+        if (day < first || day >= first.addMonths(1))
+            return std::nullopt;
+        return day.day() - 1;
+    });
+}
+
+QList<ItemMovementReportController::Bucket> ItemMovementReportController::_yearBuckets(const QList<ItemMovementReportModel> &rows,
+                                                                                       const QDate &today)
+{
+    return bucketed(rows, 12, [&](const QDate &day) -> std::optional<int> {
+        if (day.year() != today.year())
+            return std::nullopt;
+        return day.month() - 1;
+    });
+}
+
+QList<QList<ItemMovementReportController::Bucket>> ItemMovementReportController::getChartData() const
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    const QString &period = selectedChartPeriod.get();
+    if (period == QLatin1String("monthly"))
+        return {_monthBuckets(movements.get(), today)};
+    if (period == QLatin1String("yearly"))
+        return {_yearBuckets(movements.get(), today)};
+    return {_weekBuckets(movements.get(), today)};
+}
+
+QStringList ItemMovementReportController::_titles(const QString &period, const QDate &today)
+{
+    QStringList titles;
+    if (period == QLatin1String("monthly")) {
+        for (int day = 1; day <= today.daysInMonth(); ++day)
+            titles << englishDate(QDate(today.year(), today.month(), day), QStringLiteral("d,MMM\nyyyy"));
+        return titles;
+    }
+    if (period == QLatin1String("yearly")) {
+        for (int month = 1; month <= 12; ++month)
+            titles << englishDate(QDate(today.year(), month, 1), QStringLiteral("MMM\nyyyy"));
+        return titles;
+    }
+    return {QStringLiteral("Sat"), QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
+            QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri")};
+}
+
+QStringList ItemMovementReportController::getChartBottomTitles() const
+{
+    return _titles(selectedChartPeriod.get(), Clock::now().toLocalTime().date());
+}
+
+QList<PieChartSectionData> ItemMovementReportController::getTransactionTypeSections(bool dark, const QColor &primary) const
+{
+    constexpr double kRadius = 40;
+    const QMap<QString, double> &totals = transactionTypeTotals.get();
+    const auto section = [&](const char *key, const QColor &color) {
+        return PieChartSectionData{totals.value(QLatin1String(key), 0), QString(), kRadius, color};
+    };
+    return {section("sales", QColor::fromRgba(0xFFEF4444)), section("purchase", QColor::fromRgba(0xFFF4A261)),
+            section("sales_return", QColor::fromRgba(dark ? 0xFF9DD37A : 0xFF49680C)), section("purchase_return", primary)};
+}
+
+QList<PieChartSectionData> ItemMovementReportController::getTransactionTypeSections() const
+{
+    return getTransactionTypeSections(isDarkMode(), ThemeManager::currentPrimary());
+}
+
+// ---- movement lookup cards ---------------------------------------------------------------------
+
+ItemReportMovementController::ItemReportMovementController(QObject *parent) : ReportControllerBase(kItemsRight, parent)
+{
+    isLoading.set(true);
+}
+
+void ItemReportMovementController::onInit()
+{
+    QCoro::connect(loadItems(), this, [] {});
+}
+
+void ItemReportMovementController::_clearData()
+{
+    _replace(allCards, {});
+    _replace(filteredCards, {});
+}
+
+QCoro::Task<void> ItemReportMovementController::loadItems()
+{
+    const std::optional<int> generation = _beginLoad();
+    if (!generation)
+        co_return;
+    QPointer<ItemReportMovementController> self(this);
+    const Outcome<QList<ItemMovementCardModel>> outcome = co_await attempt(ReportsService::getItemMovementCards());
+    if (!self || !_isCurrent(*generation))
+        co_return;
+    if (outcome.value) {
+        _replace(allCards, *outcome.value);
+        _filter();
+    }
+    _finish(*generation, outcome.error, true);
+}
+
+void ItemReportMovementController::onSearchChanged(const QString &text)
+{
+    searchText.set(text);
+    _filter();
+}
+
+void ItemReportMovementController::clearSearch()
+{
+    onSearchChanged(QString());
+}
+
+void ItemReportMovementController::_filter()
+{
+    const QString term = searchText.get().trimmed().toLower();
+    if (term.isEmpty()) {
+        _replace(filteredCards, allCards.get());
+    } else {
+        QList<ItemMovementCardModel> kept;
+        for (const ItemMovementCardModel &card : allCards.get())
+            if (card.productName.toLower().contains(term) || card.productId.toLower().contains(term))
+                kept.append(card);
+        _replace(filteredCards, std::move(kept));
+    }
+    emit changed();
+}

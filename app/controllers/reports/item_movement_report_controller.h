@@ -1,0 +1,77 @@
+#pragma once
+
+#include "controllers/reports/report_controller_base.h"
+#include "models/reports/item_movement_report_models.h"
+#include "models/reports/report_chart_data.h"
+
+#include <QCoroTask>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+// The items movement report for its screen: the movements and per-product totals of a range, four
+// headline totals, the document distribution for the pie chart and the bars of the current week,
+// month or year.
+class ItemMovementReportController : public ReportControllerBase {
+    Q_OBJECT
+public:
+    explicit ItemMovementReportController(QObject *parent = nullptr);
+
+    // One bucket: the outgoing, then the incoming quantity.
+    using Bucket = std::pair<double, double>;
+    using When = std::optional<QDateTime>;
+
+    Observable<QList<ItemMovementReportModel>> movements;
+    Observable<QList<ItemMovementSummaryModel>> summaries;
+    Observable<double> totalIncoming{0};
+    Observable<double> totalOutgoing{0};
+    Observable<int> transactionsCount{0};
+    Observable<double> netMovement{0};
+    Observable<QMap<QString, double>> transactionTypeTotals;
+    Observable<QString> selectedChartPeriod{QStringLiteral("weekly")}; // "weekly", "monthly", "yearly"
+
+    void onInit() override;
+    QCoro::Task<void> loadAll(When from = std::nullopt, When to = std::nullopt);
+    void setSelectedChartPeriod(const QString &period);
+    // One series of buckets over the current period of today.
+    QList<QList<Bucket>> getChartData() const;
+    QStringList getChartBottomTitles() const;
+    // Sales, purchases, sales returns and purchase returns, in that order.
+    QList<PieChartSectionData> getTransactionTypeSections(bool dark, const QColor &primary) const;
+    QList<PieChartSectionData> getTransactionTypeSections() const;
+
+    // The periods' buckets and labels for a given today (the chart uses the current date).
+    static QList<Bucket> _weekBuckets(const QList<ItemMovementReportModel> &rows, const QDate &today);
+    static QList<Bucket> _monthBuckets(const QList<ItemMovementReportModel> &rows, const QDate &today);
+    static QList<Bucket> _yearBuckets(const QList<ItemMovementReportModel> &rows, const QDate &today);
+    static QDate _weekStart(const QDate &today);
+    static QStringList _titles(const QString &period, const QDate &today);
+};
+
+// The product cards of the movement lookup, narrowed by a search on name or product id.
+class ItemReportMovementController : public ReportControllerBase {
+    Q_OBJECT
+public:
+    explicit ItemReportMovementController(QObject *parent = nullptr);
+
+    Observable<QString> searchText;
+    Observable<QList<ItemMovementCardModel>> filteredCards;
+    Observable<QList<ItemMovementCardModel>> allCards;
+
+    void onInit() override;
+    QCoro::Task<void> loadItems();
+    void onSearchChanged(const QString &text);
+    void clearSearch();
+
+protected:
+    void _clearData() override;
+
+private:
+    void _filter();
+};

@@ -1,0 +1,90 @@
+#include "controllers/reports/stagnant_items_report_controller.h"
+
+#include "services/reports_service.h"
+
+#include <QPointer>
+
+StagnantItemsReportController::StagnantItemsReportController(QObject *parent)
+    : ReportControllerBase(QStringLiteral("reports_items"), parent), loader(&ReportsService::getStagnantItemsReport)
+{
+}
+
+void StagnantItemsReportController::onInit()
+{
+    QCoro::connect(load(), this, [] {});
+}
+
+void StagnantItemsReportController::_clearData()
+{
+    summary.set({});
+    _replace(rows, {});
+}
+
+QCoro::Task<void> StagnantItemsReportController::load()
+{
+    const std::optional<int> generation = _beginLoad();
+    if (!generation) {
+        chartPage.set(0);
+        co_return;
+    }
+    QPointer<StagnantItemsReportController> self(this);
+    When from;
+    When to;
+    std::optional<int> days = presetDays.get();
+    if (!days && isCustom()) {
+        from = customFrom.get();
+        to = customTo.get();
+    }
+    QCoro::Task<StagnantItemsReportData> reading = loader(from, to, days);
+    const Outcome<StagnantItemsReportData> outcome = co_await attempt(std::move(reading));
+    if (!self || !_isCurrent(*generation))
+        co_return;
+    if (outcome.value) {
+        summary.set(outcome.value->summary);
+        _replace(rows, outcome.value->rows);
+    }
+    chartPage.set(0);
+    _finish(*generation, outcome.error, true);
+}
+
+QCoro::Task<void> StagnantItemsReportController::applyPreset(int days)
+{
+    presetDays.set(days);
+    customFrom.set(std::nullopt);
+    customTo.set(std::nullopt);
+    co_await load();
+}
+
+QCoro::Task<void> StagnantItemsReportController::applyCustomRange(When from, When to)
+{
+    if (!from && !to) {
+        co_await reset();
+        co_return;
+    }
+    if (from && to && *from > *to)
+        std::swap(from, to);
+    presetDays.set(std::nullopt);
+    customFrom.set(from);
+    customTo.set(to);
+    co_await load();
+}
+
+QCoro::Task<void> StagnantItemsReportController::reset()
+{
+    presetDays.set(std::nullopt);
+    customFrom.set(std::nullopt);
+    customTo.set(std::nullopt);
+    co_await load();
+}
+
+void StagnantItemsReportController::nextChartPage()
+{
+    if (hasNextChartPage())
+        chartPage.set(chartPage.get() + 1);
+}
+
+void StagnantItemsReportController::previousChartPage()
+{
+    if (chartPage.get() > 0)
+        chartPage.set(chartPage.get() - 1);
+}

@@ -1,0 +1,69 @@
+#include "models/reports/current_item_report_model.h"
+
+#include "core/utils/model_utils.h"
+#include "core/utils/row_values.h"
+
+#include <cmath>
+
+namespace {
+std::optional<QString> optionalText(const QVariantMap &row, const char *column)
+{
+    return RowValues::toOptionalText(row.value(QLatin1String(column)));
+}
+} // namespace
+
+CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row)
+{
+    CurrentItemReportModel m;
+    m.name = RowValues::toText(row.value(QStringLiteral("name")));
+    m.description = RowValues::toText(row.value(QStringLiteral("description")));
+    m.productStripsCount = ModelUtils::parseInt(row.value(QStringLiteral("product_strips_count")));
+    m.productPillsCount = ModelUtils::parseInt(row.value(QStringLiteral("product_pills_count")));
+    m.categoryName = optionalText(row, "category_name");
+    m.dosageForm = optionalText(row, "dosage_form");
+    m.activeIngredientName = optionalText(row, "active_ingredient_name");
+    m.sellPrice = ModelUtils::parseDouble(row.value(QStringLiteral("sell_price")));
+    m.quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
+    m.costPrice = ModelUtils::parseDouble(row.value(QStringLiteral("cost_price")));
+    const QString display = QStringLiteral("display_cost_price");
+    m.displayCostPrice = row.contains(display) ? ModelUtils::parseDouble(row.value(display)) : m.costPrice;
+    m.reorderLimit = ModelUtils::parseInt(row.value(QStringLiteral("reorder_limit")));
+    m.expireDate = ModelUtils::parseDate(row.value(QStringLiteral("expire_date")));
+    m.qrCode = optionalText(row, "qr_code");
+    m.barCode = optionalText(row, "bar_code");
+    m.manufacturerCompany = optionalText(row, "manufacturer_company");
+    return m;
+}
+
+size_t qHash(const CurrentItemReportModel &m, size_t seed)
+{
+    return qHashMulti(seed, m.name, m.qrCode.value_or(QString()), m.qrCode.has_value(), m.barCode.value_or(QString()),
+                      m.barCode.has_value());
+}
+
+bool StockLevels::matches(StockLevelFilter filter, double q, double limit)
+{
+    if (std::isnan(q))
+        return false;
+    switch (filter) {
+    case StockLevelFilter::negative:
+        return q < 0;
+    case StockLevelFilter::zero:
+        return q == 0;
+    case StockLevelFilter::reorderLimit:
+        return q > 0 && q <= limit;
+    case StockLevelFilter::available:
+        return q > limit;
+    }
+    return false;
+}
+
+bool StockLevels::matchesAny(const QList<StockLevelFilter> &chosen, double q, double limit)
+{
+    if (chosen.isEmpty())
+        return true;
+    for (StockLevelFilter f : chosen)
+        if (matches(f, q, limit))
+            return true;
+    return false;
+}

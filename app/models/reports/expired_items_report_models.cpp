@@ -1,0 +1,30 @@
+#include "models/reports/expired_items_report_models.h"
+
+#include "core/utils/model_utils.h"
+#include "core/utils/row_values.h"
+
+QString expiryStatusFilterName(ExpiryStatusFilter filter)
+{
+    switch (filter) {
+    case ExpiryStatusFilter::expired:
+        return QStringLiteral("expired");
+    case ExpiryStatusFilter::nearToExpire:
+        return QStringLiteral("nearToExpire");
+    case ExpiryStatusFilter::all:
+        break;
+    }
+    return QStringLiteral("all");
+}
+
+ExpiredItemReportModel ExpiredItemReportModel::fromMap(const QVariantMap &row)
+{
+    ExpiredItemReportModel m;
+    m.name = RowValues::toText(row.value(QStringLiteral("name")));
+    const QString status = RowValues::toText(row.value(QStringLiteral("status"))).trimmed().toLower();
+    m.status = status == QLatin1String("expired")          ? ExpiryStatus::expired
+               : status == QLatin1String("near_to_expire") ? ExpiryStatus::nearToExpire
+                                                           : ExpiryStatus::valid;
+    m.expiryDate = ModelUtils::parseDate(row.value(QStringLiteral("expiry_date")));
+    m.quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
+    return m;
+}

@@ -1,0 +1,52 @@
+#include "services/reports/current_item_report_service.h"
+
+#include "core/session/session_context.h"
+#include "services/reports/report_rows.h"
+#include "services/reports/report_tasks.h"
+#include "services/reports/stock_report_sql.h"
+
+QString CurrentItemReportQueries::buildCurrentItems(const QString &condition)
+{
+    return QStringLiteral(
+               "SELECT p.name AS name, p.description AS description, p.product_strips_count AS product_strips_count, "
+               "p.product_pills_count AS product_pills_count, p.bar_code AS bar_code, p.qr_code AS qr_code, "
+               "p.image AS image, p.company AS manufacturer_company, COALESCE(st.quantity, 0) AS quantity, "
+               "COALESCE(op.avg_cost_price, op.cost_price) AS cost_price, "
+               "CASE WHEN op.avg_cost_price > 0 THEN op.avg_cost_price WHEN op.cost_price > 0 THEN op.cost_price "
+               "WHEN op.last_purchase_cost > 0 THEN op.last_purchase_cost END AS display_cost_price, "
+               "op.last_purchase_cost AS last_purchase_cost, op.avg_cost_price AS avg_cost_price, "
+               "op.sell_price AS sell_price, op.reorder_limit AS reorder_limit, op.expire_date AS expire_date, "
+               "op.created_at AS created_at, c.name AS category_name, df.name AS dosage_form, "
+               "%1 AS active_ingredient_name "
+               "FROM (SELECT id, product_id, cost_price, last_purchase_cost, avg_cost_price, sell_price, "
+               "reorder_limit, expire_date, created_at FROM organization_products WHERE %3) op "
+               "LEFT JOIN %2 st ON st.organization_product_id = op.id "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+               "LEFT JOIN categories c ON c.id = p.category_id AND c.deleted_at IS NULL "
+               "LEFT JOIN dosage_forms df ON df.id = p.dosage_form_id AND df.deleted_at IS NULL "
+               "ORDER BY p.name ASC")
+        .arg(StockReportSql::ingredientText(QStringLiteral("op.product_id"), true), StockReportSql::stockPerRecord(),
+             condition);
+}
+
+QString _CurrentItemReportService::buildCurrentItemsQuery()
+{
+    return CurrentItemReportQueries::buildCurrentItems(QStringLiteral("deleted_at IS NULL AND organization_id = ?"));
+}
+
+namespace {
+QList<CurrentItemReportModel> toItems(const syncdb::Rows &rows)
+{
+    return mapped<CurrentItemReportModel>(rows);
+}
+} // namespace
+
+QCoro::Task<QList<CurrentItemReportModel>> _CurrentItemReportService::getCurrentItems()
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<CurrentItemReportModel>{};
+    const QVariantList params{*organizationId, *organizationId};
+    syncdb::Rows rows = co_await ReportTasks::getAll(buildCurrentItemsQuery(), params);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &toItems);
+}

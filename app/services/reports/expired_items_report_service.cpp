@@ -1,0 +1,155 @@
+#include "services/reports/expired_items_report_service.h"
+
+#include "core/session/session_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/row_values.h"
+#include "services/reports/report_rows.h"
+#include "services/reports/report_tasks.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+const QString kDay = QStringLiteral("yyyy-MM-dd");
+constexpr int kNearDays = 30;
+} // namespace
+
+QString ExpiredItemsReportQueries::buildBaseQuery(const QString &dateConditions, const QString &orderClause,
+                                                  const QString &outerSelect, const QString &outerCondition)
+{
+    return outerSelect +
+           QStringLiteral(
+               " FROM (SELECT k.name AS name, k.quantity AS quantity, k.expire_date AS expire_date, "
+               "substr(k.expire_date, 1, 10) AS expiry_key, "
+               "CASE WHEN substr(k.expire_date, 1, 10) < ? THEN 'expired' "
+               "WHEN substr(k.expire_date, 1, 10) <= ? THEN 'near_to_expire' ELSE 'valid' END AS status "
+               "FROM (SELECT n.organization_product_id AS organization_product_id, n.name AS name, "
+               "SUM(n.signed_quantity) AS quantity, MAX(NULLIF(n.expire_date, '')) AS expire_date "
+               "FROM (SELECT CAST(opt.organization_product_id AS TEXT) AS organization_product_id, COALESCE(p.name, '') AS name, "
+               "CASE LOWER(COALESCE(opt.type, '')) WHEN 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) "
+               "WHEN 'out' THEN -CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END AS signed_quantity, "
+               "COALESCE(opt.expire_date, '') AS expire_date "
+               "FROM organization_product_transactions opt "
+               "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
+               "AND op.organization_id = ? "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+               "WHERE opt.deleted_at IS NULL AND opt.organization_id = ?) n "
+               "GROUP BY n.organization_product_id, n.name) k "
+               "WHERE k.expire_date IS NOT NULL AND TRIM(k.expire_date) <> '' "
+               "AND length(substr(k.expire_date, 1, 10)) = 10 AND k.quantity > 0) e WHERE ") +
+           outerCondition + dateConditions + QLatin1Char(' ') + orderClause;
+}
+
+QString _ExpiredItemsReportService::_statusInClause(ExpiryStatusFilter status, QVariantList &params)
+{
+    QStringList statuses;
+    if (status != ExpiryStatusFilter::nearToExpire)
+        statuses << QStringLiteral("expired");
+    if (status != ExpiryStatusFilter::expired)
+        statuses << QStringLiteral("near_to_expire");
+    QStringList marks;
+    for (const QString &s : std::as_const(statuses)) {
+        marks << QStringLiteral("?");
+        params.append(s);
+    }
+    return QStringLiteral("status IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+_ExpiredItemsReportService::Statement _ExpiredItemsReportService::_buildExpiredItemsBaseQuery(
+    const QString &organizationId, When from, const QDate &reference, const QString &orderClause,
+    const QString &outerSelect, When to, ExpiryStatusFilter status)
+{
+    Statement statement;
+    statement.params << reference.toString(kDay) << reference.addDays(kNearDays).toString(kDay) << organizationId
+                     << organizationId;
+    const QString condition = _statusInClause(status, statement.params);
+    QStringList dates;
+    if (from) {
+        dates << QStringLiteral("expiry_key >= ?");
+        statement.params << from->toLocalTime().date().toString(kDay);
+    }
+    if (to) {
+        dates << QStringLiteral("expiry_key <= ?");
+        statement.params << to->toLocalTime().date().toString(kDay);
+    }
+    const QString dateConditions = dates.isEmpty() ? QString() : QStringLiteral(" AND ") + dates.join(QStringLiteral(" AND "));
+    statement.sql = ExpiredItemsReportQueries::buildBaseQuery(dateConditions, orderClause, outerSelect, condition);
+    return statement;
+}
+
+_ExpiredItemsReportService::Statement _ExpiredItemsReportService::buildItemsQuery(const QString &organizationId, When from,
+                                                                                  ExpiryStatusFilter status, When to,
+                                                                                  const QDate &today)
+{
+    return _buildExpiredItemsBaseQuery(organizationId, from, today, QStringLiteral("ORDER BY expiry_key ASC, name ASC"),
+                                       QStringLiteral("SELECT name, status, expire_date AS expiry_date, quantity"), to,
+                                       status);
+}
+
+_ExpiredItemsReportService::Statement _ExpiredItemsReportService::buildChartQuery(const QString &organizationId, When from,
+                                                                                  const QDate &reference,
+                                                                                  ExpiryStatusFilter status, When to)
+{
+    return _buildExpiredItemsBaseQuery(
+        organizationId, from, reference, QStringLiteral("GROUP BY month_key"),
+        QStringLiteral("SELECT substr(expiry_key, 1, 7) || '-01' AS month_key, "
+                       "COALESCE(SUM(CASE WHEN status = 'expired' THEN quantity ELSE 0 END), 0) AS expired_quantity, "
+                       "COALESCE(SUM(CASE WHEN status = 'near_to_expire' THEN quantity ELSE 0 END), 0) AS near_to_expire_quantity"),
+        to, status);
+}
+
+QList<ExpiredItemsChartPointModel> _ExpiredItemsReportService::_months(const syncdb::Rows &rows, const QDate &today)
+{
+    QHash<QString, const syncdb::Row *> byMonth;
+    QList<QDate> months;
+    for (const syncdb::Row &row : rows) {
+        const QString key = RowValues::toText(row.value(QStringLiteral("month_key")));
+        const QDate month = QDate::fromString(key, kDay);
+        if (!month.isValid())
+            continue;
+        byMonth.insert(key, &row);
+        months.append(month);
+    }
+    std::sort(months.begin(), months.end());
+    const int firstYear = months.isEmpty() ? today.year() : months.first().year();
+    const int lastYear = std::max(today.year(), months.isEmpty() ? today.year() : months.last().year());
+    QList<ExpiredItemsChartPointModel> points;
+    points.reserve((lastYear - firstYear + 1) * 12);
+    for (int year = firstYear; year <= lastYear; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const QDate first(year, month, 1);
+            ExpiredItemsChartPointModel point{QDateTime(first, QTime(0, 0)), 0, 0};
+            if (const syncdb::Row *row = byMonth.value(first.toString(kDay), nullptr)) {
+                point.expiredQuantity = RowValues::toDouble(row->value(QStringLiteral("expired_quantity")));
+                point.nearToExpireQuantity = RowValues::toDouble(row->value(QStringLiteral("near_to_expire_quantity")));
+            }
+            points.append(point);
+        }
+    }
+    return points;
+}
+
+QCoro::Task<QList<ExpiredItemReportModel>> _ExpiredItemsReportService::getExpiredAndNearExpiryItems(When from,
+                                                                                                   ExpiryStatusFilter status,
+                                                                                                   When to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<ExpiredItemReportModel>{};
+    const Statement statement = buildItemsQuery(*organizationId, from, status, to, Clock::now().toLocalTime().date());
+    syncdb::Rows rows = co_await ReportTasks::getAll(statement.sql, statement.params);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &mapped<ExpiredItemReportModel>);
+}
+
+QCoro::Task<QList<ExpiredItemsChartPointModel>> _ExpiredItemsReportService::getExpiredItemsMonthlyChart(
+    When from, ExpiryStatusFilter status, When to)
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return _months({}, today);
+    const Statement statement = buildChartQuery(*organizationId, from, today, status, to);
+    const syncdb::Rows rows = co_await ReportTasks::getAll(statement.sql, statement.params);
+    co_return _months(rows, today);
+}

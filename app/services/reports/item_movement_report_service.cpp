@@ -1,0 +1,564 @@
+#include "services/reports/item_movement_report_service.h"
+
+#include "core/session/session_context.h"
+#include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/reports/report_rows.h"
+#include "services/reports/report_tasks.h"
+#include "services/reports/stock_report_sql.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+const QString kJoins = QStringLiteral(" FROM organization_product_transactions opt "
+                                      "LEFT JOIN organization_products op ON op.id = opt.organization_product_id "
+                                      "LEFT JOIN products p ON p.id = op.product_id ");
+
+QString isoLocal(const QDateTime &at)
+{
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// The user row of the employee that the owner alias's employee_id names.
+QString employeeUser(const QString &employeeAlias, const QString &userAlias, const QString &ownerAlias)
+{
+    return QStringLiteral("LEFT JOIN employees %1 ON %1.id = %3.employee_id AND %1.deleted_at IS NULL "
+                          "LEFT JOIN users %2 ON %2.id = %1.user_id AND %2.deleted_at IS NULL ")
+        .arg(employeeAlias, userAlias, ownerAlias);
+}
+
+QList<ItemMovementSummaryModel> toSummaries(const syncdb::Rows &rows)
+{
+    return mapped<ItemMovementSummaryModel>(rows);
+}
+
+} // namespace
+
+// ---- queries ----------------------------------------------------------------------------------
+
+QString ItemMovementReportQueries::buildMovements(const QString &condition)
+{
+    return QStringLiteral("SELECT opt.id AS id, opt.quantity AS quantity, opt.type AS type, opt.created_at AS created_at, "
+                          "opt.organization_product_id AS organization_product_id, p.name AS product_name, %1 AS signed_quantity")
+               .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
+           kJoins + QStringLiteral("WHERE ") + condition +
+           QStringLiteral(" ORDER BY opt.organization_product_id, COALESCE(opt.created_at, ''), opt.id");
+}
+
+QString ItemMovementReportQueries::buildSummary(const QString &condition)
+{
+    return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, "
+                          "SUM(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_incoming, "
+                          "SUM(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_outgoing, "
+                          "SUM(%1) AS balance")
+               .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
+           kJoins + QStringLiteral("WHERE ") + condition + QStringLiteral(" GROUP BY p.id ORDER BY p.name ASC");
+}
+
+QString ItemMovementReportQueries::buildCards()
+{
+    return QStringLiteral(
+               "SELECT p.id AS product_id, COALESCE(p.name, '') AS product_name, "
+               "COALESCE(SUM(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END), 0) AS total_incoming, "
+               "COALESCE(SUM(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END), 0) AS total_outgoing, "
+               "COALESCE(SUM(%1), 0) AS balance "
+               "FROM organization_product_transactions opt "
+               "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
+               "AND op.organization_id = ? "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+               "WHERE opt.deleted_at IS NULL AND opt.organization_id = ? "
+               "GROUP BY p.id, p.name ORDER BY COALESCE(p.name, '') ASC")
+        .arg(StockReportSql::signedQuantity(QStringLiteral("opt")));
+}
+
+QString ItemMovementReportQueries::buildLedgerMovements()
+{
+    return QStringLiteral("SELECT opt.id AS id, opt.type AS type, CAST(COALESCE(opt.quantity, '0') AS REAL) AS quantity, "
+                          "CAST(COALESCE(opt.bonus_quantity, '0') AS REAL) AS bonus_quantity, "
+                          "CAST(COALESCE(opt.cost_price, '0') AS REAL) AS cost_price, COALESCE(opt.description, '') AS description, "
+                          "opt.transfer_id AS transfer_id, opt.chain_transfer_id AS chain_transfer_id, "
+                          "opt.stocktaking_id AS stocktaking_id, COALESCE(opt.created_at, '') AS created_at, "
+                          "opt.organization_product_id AS organization_product_id, p.id AS product_id, p.name AS product_name, "
+                          "mu.name AS employee_name "
+                          "FROM organization_products op "
+                          "JOIN organization_product_transactions opt ON opt.organization_product_id = op.id "
+                          "AND opt.deleted_at IS NULL "
+                          "LEFT JOIN products p ON p.id = op.product_id ") +
+           employeeUser(QStringLiteral("me"), QStringLiteral("mu"), QStringLiteral("opt")) +
+           QStringLiteral("WHERE op.product_id = ? AND op.organization_id = ? AND op.deleted_at IS NULL "
+                          "AND CAST(COALESCE(opt.quantity, '0') AS REAL) <> 0 ORDER BY COALESCE(opt.created_at, ''), opt.id");
+}
+
+QString ItemMovementReportQueries::buildLedgerSaleLines()
+{
+    return QStringLiteral("SELECT oi.id AS line_id, oi.organization_product_id AS organization_product_id, o.id AS order_id, "
+                          "COALESCE(o.created_at, '') AS order_date, CAST(COALESCE(oi.total_quantity, 0) AS REAL) AS line_quantity, "
+                          "CAST(COALESCE(oi.unit_price, 0) AS REAL) AS unit_price, CAST(COALESCE(oi.total, 0) AS REAL) AS line_total, "
+                          "CAST(COALESCE(oi.discount, '0') AS REAL) AS discount, cu.name AS customer_name, su.name AS employee_name "
+                          "FROM organization_products op "
+                          "JOIN order_items oi ON oi.organization_product_id = op.id AND oi.deleted_at IS NULL "
+                          "JOIN orders o ON o.id = oi.order_id AND o.deleted_at IS NULL "
+                          "LEFT JOIN customers c ON c.id = o.customer_id AND c.deleted_at IS NULL "
+                          "LEFT JOIN users cu ON cu.id = c.user_id AND cu.deleted_at IS NULL ") +
+           employeeUser(QStringLiteral("se"), QStringLiteral("su"), QStringLiteral("o")) +
+           QStringLiteral("WHERE op.product_id = ? AND op.organization_id = ? AND op.deleted_at IS NULL");
+}
+
+QString ItemMovementReportQueries::buildLedgerPurchaseLines()
+{
+    return QStringLiteral(
+               "SELECT ori.id AS line_id, ori.organization_product_id AS organization_product_id, r.id AS request_id, "
+               "LOWER(COALESCE(r.type, '')) AS request_type, COALESCE(r.created_at, '') AS request_created_at, "
+               "CASE WHEN TRIM(COALESCE(r.invoice_date, '')) <> '' THEN TRIM(r.invoice_date) ELSE r.created_at END AS document_date, "
+               "CASE WHEN TRIM(COALESCE(r.invoice_number, '')) <> '' THEN TRIM(r.invoice_number) ELSE r.id END AS document_number, "
+               "CASE WHEN TRIM(COALESCE(ori.cost_price, '')) <> '' THEN CAST(ori.cost_price AS REAL) "
+               "WHEN TRIM(COALESCE(ori.unit_price, '')) <> '' THEN CAST(ori.unit_price AS REAL) ELSE 0 END AS unit_cost, "
+               "CASE WHEN TRIM(COALESCE(ori.discount, '')) <> '' THEN CAST(ori.discount AS REAL) ELSE 0 END AS discount, "
+               "pu.name AS customer_name, ru.name AS employee_name "
+               "FROM organization_products op "
+               "JOIN order_request_items ori ON ori.organization_product_id = op.id AND ori.deleted_at IS NULL "
+               "JOIN order_requests r ON r.id = ori.order_request_id AND r.deleted_at IS NULL "
+               "LEFT JOIN suppliers s ON s.id = r.supplier_id AND s.deleted_at IS NULL "
+               "LEFT JOIN users pu ON pu.id = s.user_id AND pu.deleted_at IS NULL ") +
+           employeeUser(QStringLiteral("re"), QStringLiteral("ru"), QStringLiteral("r")) +
+           QStringLiteral("WHERE op.product_id = ? AND op.organization_id = ? AND op.deleted_at IS NULL");
+}
+
+QString ItemMovementReportQueries::buildProductDetail()
+{
+    return QStringLiteral(
+               "SELECT p.name AS name, p.description AS description, p.product_strips_count AS product_strips_count, "
+               "p.product_pills_count AS product_pills_count, p.bar_code AS bar_code, p.qr_code AS qr_code, p.image AS image, "
+               "p.company AS manufacturer_company, "
+               "COALESCE((SELECT SUM(%1) FROM organization_products o2 "
+               "JOIN organization_product_transactions t ON t.organization_product_id = o2.id AND t.deleted_at IS NULL "
+               "WHERE o2.product_id = ? AND o2.organization_id = ? AND o2.deleted_at IS NULL), 0) AS quantity, "
+               "COALESCE(lop.avg_cost_price, lop.cost_price, 0) AS cost_price, COALESCE(lop.sell_price, 0) AS sell_price, "
+               "COALESCE(lop.reorder_limit, 0) AS reorder_limit, lop.expire_date AS expire_date, lop.created_at AS created_at, "
+               "c.name AS category_name, df.name AS dosage_form, %2 AS active_ingredient_name "
+               "FROM products p "
+               "LEFT JOIN (SELECT avg_cost_price, cost_price, sell_price, reorder_limit, expire_date, created_at "
+               "FROM organization_products WHERE product_id = ? AND organization_id = ? AND deleted_at IS NULL "
+               "ORDER BY COALESCE(created_at, '') DESC, COALESCE(id, '') DESC LIMIT 1) lop ON 1 "
+               "LEFT JOIN categories c ON c.id = p.category_id AND c.deleted_at IS NULL "
+               "LEFT JOIN dosage_forms df ON df.id = p.dosage_form_id AND df.deleted_at IS NULL "
+               "WHERE p.id = ? AND p.deleted_at IS NULL LIMIT 1")
+        .arg(StockReportSql::signedQuantity(QStringLiteral("t")),
+             StockReportSql::ingredientText(QStringLiteral("?"), false));
+}
+
+// ---- movements and totals ---------------------------------------------------------------------
+
+QString _ItemMovementReportService::_condition(QVariantList &params, const QString &organizationId, When from, When to,
+                                               bool withProducts)
+{
+    QStringList conditions{QStringLiteral("opt.deleted_at IS NULL"), QStringLiteral("opt.organization_id = ?")};
+    params.append(organizationId);
+    if (withProducts)
+        conditions << QStringLiteral("op.deleted_at IS NULL") << QStringLiteral("p.deleted_at IS NULL");
+    if (from) {
+        conditions << QStringLiteral("opt.created_at >= ?");
+        params.append(isoLocal(*from));
+    }
+    if (to) {
+        conditions << QStringLiteral("opt.created_at < ?");
+        params.append(isoLocal(QDateTime(to->toLocalTime().date().addDays(1), QTime(0, 0))));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const syncdb::Rows &rows)
+{
+    const QString recordKey = QStringLiteral("organization_product_id");
+    const QString timeKey = QStringLiteral("created_at");
+    const QString signedKey = QStringLiteral("signed_quantity");
+    QList<ItemMovementReportModel> out;
+    QStringList times;
+    out.reserve(rows.size());
+    times.reserve(rows.size());
+    qsizetype i = 0;
+    while (i < rows.size()) {
+        // One product record at a time; rows of one time share the balance after all of them.
+        const QString record = RowValues::toText(rows.at(i).value(recordKey));
+        double balance = 0;
+        while (i < rows.size() && RowValues::toText(rows.at(i).value(recordKey)) == record) {
+            const QString at = RowValues::toText(rows.at(i).value(timeKey));
+            qsizetype end = i;
+            while (end < rows.size() && RowValues::toText(rows.at(end).value(recordKey)) == record &&
+                   RowValues::toText(rows.at(end).value(timeKey)) == at) {
+                balance += RowValues::toDouble(rows.at(end).value(signedKey));
+                ++end;
+            }
+            for (; i < end; ++i) {
+                ItemMovementReportModel m = ItemMovementReportModel::fromMap(rows.at(i));
+                m.balance = balance;
+                out.append(std::move(m));
+                times.append(at);
+            }
+        }
+    }
+    QList<qsizetype> order(out.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&times](qsizetype a, qsizetype b) { return times.at(a) > times.at(b); });
+    QList<ItemMovementReportModel> newestFirst;
+    newestFirst.reserve(out.size());
+    for (qsizetype index : std::as_const(order))
+        newestFirst.append(std::move(out[index]));
+    return newestFirst;
+}
+
+QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemMovements(When from, When to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<ItemMovementReportModel>{};
+    QVariantList params;
+    const QString condition = _condition(params, *organizationId, from, to, false);
+    syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildMovements(condition), params);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &_withBalances);
+}
+
+QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItemMovementSummary(When from, When to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<ItemMovementSummaryModel>{};
+    QVariantList params;
+    const QString condition = _condition(params, *organizationId, from, to, true);
+    syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildSummary(condition), params);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &toSummaries);
+}
+
+QCoro::Task<QList<ItemMovementCardModel>> _ItemMovementReportService::getItemMovementCards()
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return QList<ItemMovementCardModel>{};
+    const QVariantList params{*organizationId, *organizationId};
+    syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildCards(), params);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &mapped<ItemMovementCardModel>);
+}
+
+// ---- ledger ------------------------------------------------------------------------------------
+
+QString _ItemMovementReportService::_saleReference(const QString &description)
+{
+    struct Prefix {
+        QString text;
+        qsizetype length; // characters kept; -1 for the trimmed rest
+    };
+    static const QList<Prefix> prefixes{
+        {QStringLiteral("بيع - فاتورة "), -1},
+        {QStringLiteral("Sale - invoice "), -1},
+        {QStringLiteral("مردود - فاتورة "), -1},
+        {QStringLiteral("Return - invoice "), -1},
+        {QStringLiteral("مردود بيع "), 36},
+    };
+    for (const Prefix &p : prefixes)
+        if (description.startsWith(p.text))
+            return p.length < 0 ? description.mid(p.text.size()).trimmed() : description.mid(p.text.size(), p.length);
+    return QString();
+}
+
+namespace {
+
+const QString kCancelPurchase = QStringLiteral("Cancel of order request ");
+const QString kSaleCancel = QStringLiteral("مردود بيع ");
+const QString kStocktakingApproval = QStringLiteral("Stocktaking approval");
+constexpr double kMatchSeconds = 2.0;
+constexpr double kSameQuantity = 0.0005;
+
+bool hasText(const QVariant &value)
+{
+    return !RowValues::toText(value).isEmpty();
+}
+
+qint64 msecsOf(const QString &at)
+{
+    const std::optional<QDateTime> parsed = RowValues::parseIsoLocal(QStringView(at));
+    return parsed ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+struct LedgerMovement {
+    QString id;
+    bool incoming = false;
+    QString type;
+    double quantity = 0;
+    double bonus = 0;
+    double cost = 0;
+    QString description;
+    QString createdAt;
+    QString record;
+    QString productId;
+    QString productName;
+    QString employeeName;
+    bool cancellation = false;
+    const syncdb::Row *sale = nullptr;
+    const syncdb::Row *purchase = nullptr;
+    QString kind;
+    QString key;
+};
+
+QString maxText(const QString &a, const QString &b)
+{
+    return a < b ? b : a;
+}
+
+} // namespace
+
+QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
+                                                            const syncdb::Rows &purchaseLines)
+{
+    const QString recordKey = QStringLiteral("organization_product_id");
+    // Sale lines by order and record (the first line by id), purchase lines by record.
+    QHash<QString, const syncdb::Row *> saleByOrderRecord;
+    for (const syncdb::Row &line : saleLines) {
+        const QString key = RowValues::toText(line.value(QStringLiteral("order_id"))) + QLatin1Char('|') +
+                            RowValues::toText(line.value(recordKey));
+        auto it = saleByOrderRecord.find(key);
+        if (it == saleByOrderRecord.end() ||
+            RowValues::toText(line.value(QStringLiteral("line_id"))) < RowValues::toText((*it)->value(QStringLiteral("line_id"))))
+            saleByOrderRecord.insert(key, &line);
+    }
+    QHash<QString, QList<const syncdb::Row *>> purchasesByRecord;
+    QHash<const syncdb::Row *, qint64> purchaseTimes;
+    for (const syncdb::Row &line : purchaseLines) {
+        purchasesByRecord[RowValues::toText(line.value(recordKey))].append(&line);
+        purchaseTimes.insert(&line, msecsOf(RowValues::toText(line.value(QStringLiteral("request_created_at")))));
+    }
+
+    QList<QString> order;
+    QHash<QString, LedgerMovement> groups;
+    for (const syncdb::Row &row : movements) {
+        LedgerMovement m;
+        m.id = RowValues::toText(row.value(QStringLiteral("id")));
+        m.type = RowValues::toText(row.value(QStringLiteral("type")));
+        m.incoming = m.type == QLatin1String("in");
+        m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
+        m.bonus = RowValues::toDouble(row.value(QStringLiteral("bonus_quantity")));
+        m.cost = RowValues::toDouble(row.value(QStringLiteral("cost_price")));
+        m.description = RowValues::toText(row.value(QStringLiteral("description")));
+        m.createdAt = RowValues::toText(row.value(QStringLiteral("created_at")));
+        m.record = RowValues::toText(row.value(recordKey));
+        m.productId = RowValues::toText(row.value(QStringLiteral("product_id")));
+        m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
+        m.employeeName = RowValues::toText(row.value(QStringLiteral("employee_name")));
+        const bool chain = hasText(row.value(QStringLiteral("chain_transfer_id")));
+        const bool transfer = hasText(row.value(QStringLiteral("transfer_id")));
+        const bool documentFree = chain || transfer || hasText(row.value(QStringLiteral("stocktaking_id"))) ||
+                                  m.description.startsWith(kStocktakingApproval);
+        const QString saleRef = documentFree ? QString() : _saleReference(m.description);
+        const QString cancelledRequest =
+            m.description.startsWith(kCancelPurchase) ? m.description.mid(kCancelPurchase.size(), 36) : QString();
+        m.cancellation = m.description.startsWith(kSaleCancel) || m.description.startsWith(kCancelPurchase);
+        if (!saleRef.isEmpty())
+            m.sale = saleByOrderRecord.value(saleRef + QLatin1Char('|') + m.record, nullptr);
+        if (saleRef.isEmpty() && !documentFree) {
+            // The supplier invoice line nearest in time: the cancelled request's lines, else a purchase
+            // (for stock in) or a return (for stock out) saved within two seconds.
+            const qint64 at = msecsOf(m.createdAt);
+            const QString wanted = m.incoming ? QStringLiteral("purchase") : QStringLiteral("return");
+            double best = 0;
+            for (const syncdb::Row *line : purchasesByRecord.value(m.record)) {
+                const qint64 lineAt = purchaseTimes.value(line);
+                const double distance = (at == std::numeric_limits<qint64>::min() || lineAt == std::numeric_limits<qint64>::min())
+                                            ? std::numeric_limits<double>::infinity()
+                                            : std::fabs(double(at - lineAt)) / 1000.0;
+                if (!cancelledRequest.isEmpty()) {
+                    if (RowValues::toText(line->value(QStringLiteral("request_id"))) != cancelledRequest)
+                        continue;
+                } else if (RowValues::toText(line->value(QStringLiteral("request_type"))) != wanted ||
+                           !(distance <= kMatchSeconds)) {
+                    continue;
+                }
+                const bool closer = !m.purchase || distance < best ||
+                                    (distance == best && RowValues::toText(line->value(QStringLiteral("line_id"))) <
+                                                             RowValues::toText(m.purchase->value(QStringLiteral("line_id"))));
+                if (closer) {
+                    m.purchase = line;
+                    best = distance;
+                }
+            }
+        }
+        const QString flag = m.cancellation ? QStringLiteral("1") : QStringLiteral("0");
+        if (chain) {
+            m.kind = m.incoming ? ItemMovementKinds::chainIn : ItemMovementKinds::chainOut;
+        } else if (transfer) {
+            m.kind = m.incoming ? ItemMovementKinds::transferIn : ItemMovementKinds::transferOut;
+        } else if (m.sale) {
+            m.kind = m.incoming ? ItemMovementKinds::salesReturn : ItemMovementKinds::sales;
+            m.key = QStringLiteral("S|") + RowValues::toText(m.sale->value(QStringLiteral("order_id"))) + QLatin1Char('|') +
+                    m.type + QLatin1Char('|') + flag;
+        } else if (m.purchase) {
+            m.kind = m.incoming ? ItemMovementKinds::purchase : ItemMovementKinds::purchaseReturn;
+            m.key = QStringLiteral("P|") + RowValues::toText(m.purchase->value(QStringLiteral("line_id"))) + QLatin1Char('|') +
+                    m.type + QLatin1Char('|') + flag;
+        } else {
+            m.kind = m.incoming ? ItemMovementKinds::stocktakingIn : ItemMovementKinds::stocktakingOut;
+        }
+        if (m.key.isEmpty())
+            m.key = QStringLiteral("L|") + m.id;
+
+        auto it = groups.find(m.key);
+        if (it == groups.end()) {
+            order.append(m.key);
+            groups.insert(m.key, std::move(m));
+            continue;
+        }
+        LedgerMovement &g = *it;
+        g.id = std::min(g.id, m.id);
+        g.quantity += m.quantity;
+        g.bonus += m.bonus;
+        g.createdAt = std::min(g.createdAt, m.createdAt);
+        g.cost = std::max(g.cost, m.cost);
+        g.description = maxText(g.description, m.description);
+        g.employeeName = maxText(g.employeeName, m.employeeName);
+        g.productName = maxText(g.productName, m.productName);
+    }
+
+    QList<QVariantMap> lines;
+    lines.reserve(order.size());
+    for (const QString &key : std::as_const(order)) {
+        const LedgerMovement &g = groups[key];
+        const bool sale = g.sale != nullptr;
+        const bool purchase = g.purchase != nullptr;
+        const double saleQuantity = sale ? RowValues::toDouble(g.sale->value(QStringLiteral("line_quantity"))) : 0;
+        const bool wholeLine = sale && !g.cancellation && std::fabs(g.quantity - saleQuantity) <= kSameQuantity;
+        QString date = g.createdAt;
+        if (!g.cancellation && sale)
+            date = RowValues::toText(g.sale->value(QStringLiteral("order_date")));
+        else if (!g.cancellation && purchase)
+            date = RowValues::toText(g.purchase->value(QStringLiteral("document_date")));
+        QString number;
+        if (sale)
+            number = RowValues::toText(g.sale->value(QStringLiteral("order_id")));
+        else if (purchase)
+            number = RowValues::toText(g.purchase->value(QStringLiteral("document_number")));
+        else if (g.description.startsWith(QLatin1Char('[')))
+            number = QStringLiteral("-");
+        else
+            number = g.description.trimmed().isEmpty() ? g.id : g.description.trimmed();
+        double unitPrice = g.cost;
+        double total = g.quantity * g.cost;
+        double discount = 0;
+        if (sale) {
+            unitPrice = RowValues::toDouble(g.sale->value(QStringLiteral("unit_price")));
+            total = wholeLine ? RowValues::toDouble(g.sale->value(QStringLiteral("line_total"))) : g.quantity * unitPrice;
+            discount = wholeLine ? RowValues::toDouble(g.sale->value(QStringLiteral("discount"))) : 0;
+        } else if (purchase) {
+            unitPrice = RowValues::toDouble(g.purchase->value(QStringLiteral("unit_cost")));
+            total = (g.quantity - g.bonus) * unitPrice;
+            discount = g.cancellation ? 0 : RowValues::toDouble(g.purchase->value(QStringLiteral("discount")));
+        }
+        const syncdb::Row *document = sale ? g.sale : g.purchase;
+        QString customer = document ? RowValues::toText(document->value(QStringLiteral("customer_name"))) : QString();
+        QString employee = document ? RowValues::toText(document->value(QStringLiteral("employee_name"))) : QString();
+        if (employee.isEmpty())
+            employee = g.employeeName;
+        lines.append({{QStringLiteral("transaction_id"), g.id},
+                      {QStringLiteral("product_id"), g.productId},
+                      {QStringLiteral("product_name"), g.productName},
+                      {QStringLiteral("transaction_kind"), g.kind},
+                      {QStringLiteral("transaction_date"), date},
+                      {QStringLiteral("invoice_number"), number},
+                      {QStringLiteral("quantity"), g.quantity},
+                      {QStringLiteral("bonus_quantity"), g.bonus},
+                      {QStringLiteral("unit_price"), unitPrice},
+                      {QStringLiteral("total_amount"), total},
+                      {QStringLiteral("discount"), discount},
+                      {QStringLiteral("customer_name"), customer.isEmpty() ? QStringLiteral("-") : customer},
+                      {QStringLiteral("employee_name"), employee.isEmpty() ? QStringLiteral("-") : employee}});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        const QString da = a.value(QStringLiteral("transaction_date")).toString();
+        const QString db = b.value(QStringLiteral("transaction_date")).toString();
+        if (da != db)
+            return da > db;
+        return a.value(QStringLiteral("invoice_number")).toString() > b.value(QStringLiteral("invoice_number")).toString();
+    });
+    return lines;
+}
+
+QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportService::getItemMovementTransactionsPage(
+    QString productId, QString organizationId, QString kind, int limit, int offset)
+{
+    const QVariantList params{productId, organizationId};
+    auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerMovements(), params));
+    auto salesLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerSaleLines(), params));
+    auto purchasesLoad =
+        ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerPurchaseLines(), params));
+    ReportTasks::Settled<syncdb::Rows> movements = co_await std::move(movementsLoad);
+    ReportTasks::Settled<syncdb::Rows> sales = co_await std::move(salesLoad);
+    ReportTasks::Settled<syncdb::Rows> purchases = co_await std::move(purchasesLoad);
+    ReportTasks::FirstError failure;
+    const syncdb::Rows movementRows = failure.take(movements);
+    const syncdb::Rows saleRows = failure.take(sales);
+    const syncdb::Rows purchaseRows = failure.take(purchases);
+    failure.raise();
+    const QList<QVariantMap> lines = _ledgerLines(movementRows, saleRows, purchaseRows);
+    QList<ItemMovementTransactionDetailModel> page;
+    qsizetype skipped = 0;
+    for (const QVariantMap &line : lines) {
+        if (!kind.isEmpty() && line.value(QStringLiteral("transaction_kind")).toString() != kind)
+            continue;
+        if (skipped++ < offset)
+            continue;
+        if (limit >= 0 && page.size() >= limit)
+            break;
+        page.append(ItemMovementTransactionDetailModel::fromMap(line));
+    }
+    co_return page;
+}
+
+QCoro::Task<std::optional<CurrentItemReportModel>> _ItemMovementReportService::getItemMovementProductDetail(QString productId,
+                                                                                                           QString organizationId)
+{
+    // In text order: the stock (product, pharmacy), the ingredients (product), the latest record
+    // (product, pharmacy) and the product itself.
+    const QVariantList params{productId, organizationId, productId, productId, organizationId, productId};
+    const syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildProductDetail(), params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return CurrentItemReportModel::fromMap(rows.first());
+}
+
+// ---- distribution ------------------------------------------------------------------------------
+
+const QString &TransactionDistributionReportQueries::getDistribution()
+{
+    static const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN src = 'o' AND COALESCE(type, 'purchase') <> 'return' THEN 1 ELSE 0 END), 0) "
+                       "AS sales, COALESCE(SUM(CASE WHEN src = 'o' AND type = 'return' THEN 1 ELSE 0 END), 0) AS sales_return, "
+                       "COALESCE(SUM(CASE WHEN src = 'r' AND COALESCE(type, '') <> 'return' THEN 1 ELSE 0 END), 0) AS purchase, "
+                       "COALESCE(SUM(CASE WHEN src = 'r' AND type = 'return' THEN 1 ELSE 0 END), 0) AS purchase_return "
+                       "FROM (SELECT 'o' AS src, o.type AS type FROM orders o WHERE o.deleted_at IS NULL AND o.organization_id = ?") +
+        ReportRowGuards::realOrders(QStringLiteral("o")) +
+        QStringLiteral("UNION ALL SELECT 'r' AS src, r.type AS type FROM order_requests r WHERE r.deleted_at IS NULL "
+                       "AND r.organization_id = ? AND LOWER(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') "
+                       "AND NOT EXISTS (SELECT 1 FROM order_requests pr WHERE pr.id = r.parent_id "
+                       "AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))");
+    return sql;
+}
+
+QCoro::Task<QMap<QString, double>> _TransactionDistributionReportService::getTransactionTypeDistribution()
+{
+    const QStringList keys{QStringLiteral("purchase"), QStringLiteral("purchase_return"), QStringLiteral("sales"),
+                           QStringLiteral("sales_return")};
+    QMap<QString, double> counts;
+    for (const QString &key : keys)
+        counts.insert(key, 0);
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return counts;
+    const QVariantList params{*organizationId, *organizationId};
+    const syncdb::Rows rows = co_await ReportTasks::getAll(TransactionDistributionReportQueries::getDistribution(), params);
+    if (!rows.isEmpty())
+        for (const QString &key : keys)
+            counts.insert(key, RowValues::toDouble(rows.first().value(key)));
+    co_return counts;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models/reports/current_item_report_model.h"
+#include "models/reports/item_movement_report_models.h"
+
+#include <syncdb/connection.h>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The SQL of the items movement report around a condition on the movements (alias opt), outer-joined
+// to their product record (op) and catalogue product (p), so that a movement whose product rows have
+// not arrived yet is still listed.
+class ItemMovementReportQueries {
+public:
+    ItemMovementReportQueries() = delete;
+    // The movements in creation order per product record; the balance is added in code.
+    static QString buildMovements(const QString &condition);
+    // Incoming, outgoing and balance per catalogue product, by product name.
+    static QString buildSummary(const QString &condition);
+    // The cards of every product record of the pharmacy that has movements (pharmacy id twice).
+    static QString buildCards();
+    // The ledger's inputs for one catalogue product of one pharmacy (product id, pharmacy id): its
+    // movements, the sale lines and the supplier invoice lines of its records.
+    static QString buildLedgerMovements();
+    static QString buildLedgerSaleLines();
+    static QString buildLedgerPurchaseLines();
+    // The current detail of one catalogue product in one pharmacy.
+    static QString buildProductDetail();
+};
+
+// The items movement report data: single movements with the running balance of their product
+// record, totals per product, the movement lookup cards, and one product's movement ledger and
+// current detail. The movements, totals and cards are those of the selected pharmacy.
+class _ItemMovementReportService {
+public:
+    _ItemMovementReportService() = delete;
+    using When = std::optional<QDateTime>;
+
+    // Newest first. A start bound is the time itself; an end bound includes the whole end day.
+    static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
+    static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
+    static QCoro::Task<QList<ItemMovementCardModel>> getItemMovementCards();
+    // One page of the ledger; an empty kind is every kind. Read by the point of sale for any cashier.
+    static QCoro::Task<QList<ItemMovementTransactionDetailModel>> getItemMovementTransactionsPage(
+        QString productId, QString organizationId, QString kind, int limit, int offset);
+    // None when the product is unknown or deleted.
+    static QCoro::Task<std::optional<CurrentItemReportModel>> getItemMovementProductDetail(QString productId,
+                                                                                          QString organizationId);
+
+    // The movement condition: live, of the pharmacy, inside the bounds; appends its parameters.
+    static QString _condition(QVariantList &params, const QString &organizationId, When from, When to, bool withProducts);
+    // Rows of buildMovements (per record, in creation order) with their running balance, newest
+    // first. Movements of one record with the same time share the balance after all of them.
+    static QList<ItemMovementReportModel> _withBalances(const syncdb::Rows &rows);
+    // The ledger lines of the three inputs, every kind, newest first (as rows of the ledger's columns).
+    static QList<QVariantMap> _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
+                                           const syncdb::Rows &purchaseLines);
+    // The order id a sale or sale-return description names; empty when none.
+    static QString _saleReference(const QString &description);
+};
+
+// The number of documents per type of the selected pharmacy: "sales", "sales_return", "purchase",
+// "purchase_return".
+class TransactionDistributionReportQueries {
+public:
+    TransactionDistributionReportQueries() = delete;
+    static const QString &getDistribution();
+};
+
+class _TransactionDistributionReportService {
+public:
+    _TransactionDistributionReportService() = delete;
+    // All four counts 0 without a selected pharmacy.
+    static QCoro::Task<QMap<QString, double>> getTransactionTypeDistribution();
+};

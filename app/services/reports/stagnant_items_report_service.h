@@ -1,0 +1,33 @@
+#pragma once
+
+#include "models/reports/stagnant_items_report_data.h"
+
+#include <syncdb/connection.h>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The product records of the pharmacy with stock, their stock, unit cost, last sale and last stock
+// receipt. Parameters: the pharmacy id twice.
+class StagnantItemsReportQueries {
+public:
+    StagnantItemsReportQueries() = delete;
+    static QString build();
+};
+
+// The slow-moving items of the selected pharmacy, narrowed by idle days or by the day of their last
+// activity.
+class _StagnantItemsReportService {
+public:
+    _StagnantItemsReportService() = delete;
+    using When = std::optional<QDateTime>;
+
+    // The empty data without a selected pharmacy.
+    static QCoro::Task<StagnantItemsReportData> getReport(When from, std::optional<int> maxDays, When to);
+    // Builds the rows against now, keeps those of the window, orders them most idle first and totals them.
+    static StagnantItemsReportData fold(const syncdb::Rows &rows, const QDateTime &now, When from,
+                                        std::optional<int> maxDays, When to);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// SQL pieces the stock reports share. Movement quantities are stored as text: every sum and
+// comparison casts them to REAL.
+namespace StockReportSql {
+
+// The signed quantity of a movement under the alias: its quantity for "in", the negative for "out",
+// 0 for any other type.
+inline QString signedQuantity(const QString &alias)
+{
+    return QStringLiteral("(CASE %1.type WHEN 'in' THEN CAST(COALESCE(%1.quantity, '0') AS REAL) "
+                          "WHEN 'out' THEN -CAST(COALESCE(%1.quantity, '0') AS REAL) ELSE 0 END)")
+        .arg(alias);
+}
+
+// Stock on hand per product record of the pharmacy (one "?": the pharmacy id), as a derived table
+// with the columns organization_product_id and quantity.
+inline QString stockPerRecord()
+{
+    return QStringLiteral("(SELECT t.organization_product_id AS organization_product_id, SUM(%1) AS quantity "
+                          "FROM organization_product_transactions t WHERE t.deleted_at IS NULL AND t.organization_id = ? "
+                          "GROUP BY t.organization_product_id)")
+        .arg(signedQuantity(QStringLiteral("t")));
+}
+
+// The active ingredients of the catalogue product named by the expression, one per line: name,
+// strength and unit; entries without a name or strength are left out when skipIncomplete is set.
+inline QString ingredientText(const QString &productIdExpression, bool skipIncomplete)
+{
+    const QString complete =
+        skipIncomplete ? QStringLiteral(" AND ai.name IS NOT NULL AND pai.strength IS NOT NULL") : QString();
+    return QStringLiteral("(SELECT group_concat(COALESCE(ai.name, '') || ' ' || COALESCE(pai.strength, '') || ' ' || "
+                          "COALESCE(u.name, ''), char(10)) FROM product_active_ingredients pai "
+                          "LEFT JOIN active_ingredients ai ON ai.id = pai.active_ingredient_id AND ai.deleted_at IS NULL "
+                          "LEFT JOIN units u ON u.id = pai.unit_id AND u.deleted_at IS NULL "
+                          "WHERE pai.product_id = %1 AND pai.deleted_at IS NULL%2)")
+        .arg(productIdExpression, complete);
+}
+
+} // namespace StockReportSql

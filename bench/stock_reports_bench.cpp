@@ -1,0 +1,298 @@
+// The stock reports on a large pharmacy: 100,000 product records, 1,000,000 movements (one record
+// with 5,000 of them, half tied to sales and half to supplier invoices), 100,000 sale orders with
+// 300,000 lines over two years, 20,000 supplier invoice lines and 200 stocktakings with 20,000
+// lines. Times the current items, the movements with their balance and the totals, one ledger page,
+// the expired, slow-moving and reorder reports, the stocktaking cards and totals and the chip
+// re-filtering of 100,000 rows; beside each report a hand-written query of the same rows on the same
+// file, and the longest UI stall of the controllers' loads.
+#include "bench_database.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include "bindings/registry.h"
+#include "controllers/reports/current_items_report_controller.h"
+#include "controllers/reports/item_movement_report_controller.h"
+#include "core/session/session_context.h"
+#include "services/reports/current_item_report_service.h"
+#include "services/reports/expired_items_report_service.h"
+#include "services/reports/inventory_report_service.h"
+#include "services/reports/item_movement_report_service.h"
+#include "services/reports/reorder_point_report_service.h"
+#include "services/reports/stagnant_items_report_service.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <syncdb/connection.h>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+const int kRecords = benchSize(100000, 1000);
+const int kMovements = benchSize(1000000, 10000);
+const int kOrders = benchSize(100000, 1000);
+const int kPurchaseLines = benchSize(20000, 200);
+const int kStocktakings = benchSize(200, 4);
+const int kLedgerMovements = benchSize(5000, 200);
+
+QString series(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+}
+
+void seedRows(syncdb::Connection &c);
+
+// Writes the rows in one transaction; a failure is printed and ends the program (waiting on a
+// failed task never ends).
+void seed()
+{
+    auto body = []() -> QCoro::Task<void> {
+        const std::function<void(syncdb::Connection &)> work = &seedRows;
+        try {
+            co_await PowerSyncManager::db().writeRaw(work);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "seeding failed: %s\n", e.what());
+            std::exit(1);
+        }
+    };
+    QCoro::waitFor(body());
+}
+
+void seedRows(syncdb::Connection &c)
+{
+    {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(series(kRecords) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
+                                                 "'629' || i FROM n"));
+        c.exec(series(kRecords) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, "
+                                                 "cost_price, avg_cost_price, last_purchase_cost, reorder_limit, created_at) "
+                                                 "SELECT 'op' || i, ?, 'p' || i, 5 + i % 7, 3 + i % 5, "
+                                                 "CASE WHEN i % 4 = 0 THEN NULL ELSE 3.5 + i % 5 END, 4, i % 12, "
+                                                 "'2024-01-01T08:00:00.000' FROM n"),
+               {kOrg});
+        // Movements over two years: "in" receipts with an expiry, "out" sales, across the records.
+        c.exec(series(kMovements) +
+                   QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                                  "type, quantity, cost_price, expire_date, description, created_at) SELECT 'm' || i, ?, "
+                                  "'op' || (1 + (i * 7919) % (? - 1)), CASE WHEN i % 3 = 0 THEN 'out' ELSE 'in' END, "
+                                  "CAST(1 + i % 9 AS TEXT), '3.5', "
+                                  "date('2024-06-01', '+' || (i % 900) || ' days'), 'Purchase invoice ' || (i % 5000), "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 63) || ' seconds') FROM n"),
+               {kOrg, kRecords});
+        c.exec(series(kOrders) +
+                   QStringLiteral("INSERT INTO orders (id, organization_id, employee_id, total, type, status, created_at) "
+                                  "SELECT 'o' || i, ?, 'e' || (i % 3), 30, CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
+                                  "'completed', strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n"),
+               {kOrg});
+        c.exec(series(kOrders * 3) +
+                   QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, "
+                                  "unit_price, total, discount, created_at) SELECT 'li' || i, 'o' || (i / 3), ?, "
+                                  "'op' || (1 + (i * 7919) % (? - 1)), 2, 10, 20, '0', "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || ((i / 3) * 631) || ' seconds') FROM n"),
+               {kOrg, kRecords});
+        c.exec(series(kPurchaseLines / 4) +
+                   QStringLiteral("INSERT INTO order_requests (id, organization_id, type, status, invoice_number, created_at) "
+                                  "SELECT 'r' || i, ?, CASE WHEN i % 10 = 9 THEN 'return' ELSE 'purchase' END, 'approved', "
+                                  "'INV-' || i, strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 12600) || ' seconds') "
+                                  "FROM n"),
+               {kOrg});
+        c.exec(series(kPurchaseLines) +
+                   QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
+                                  "quantity, cost_price, discount) SELECT 'ri' || i, ?, 'r' || (i / 4), "
+                                  "'op' || (1 + (i * 104729) % (? - 1)), 10, '3.5', '0' FROM n"),
+               {kOrg, kRecords});
+        // The ledger's product: half its movements issue a sale line of its own, half receive a
+        // supplier invoice line one second after the invoice.
+        const int half = kLedgerMovements / 2;
+        c.exec(series(half) + QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, "
+                                             "total_quantity, unit_price, total, discount, created_at) SELECT 'lx' || i, "
+                                             "'o' || (i % ?), ?, 'op0', 1, 10, 10, '0', '2024-01-01T00:00:00.000' FROM n"),
+               {kOrders, kOrg});
+        c.exec(series(half) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+                                             "organization_product_id, type, quantity, cost_price, description, created_at) "
+                                             "SELECT 'mx' || i, ?, 'op0', 'out', '1', '3.5', 'Sale - invoice o' || (i % ?), "
+                                             "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 9000) || ' seconds') FROM n"),
+               {kOrg, kOrders});
+        c.exec(series(half) + QStringLiteral("INSERT INTO order_requests (id, organization_id, type, status, created_at) "
+                                             "SELECT 'rx' || i, ?, 'purchase', 'approved', "
+                                             "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 9000 + 4000) || ' seconds') "
+                                             "FROM n"),
+               {kOrg});
+        c.exec(series(half) + QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, "
+                                             "organization_product_id, quantity, cost_price) SELECT 'rix' || i, ?, 'rx' || i, "
+                                             "'op0', 2, '3.5' FROM n"),
+               {kOrg});
+        c.exec(series(half) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+                                             "organization_product_id, type, quantity, cost_price, created_at) "
+                                             "SELECT 'my' || i, ?, 'op0', 'in', '2', '3.5', "
+                                             "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 9000 + 4001) || ' seconds') "
+                                             "FROM n"),
+               {kOrg});
+        c.exec(series(kStocktakings) +
+                   QStringLiteral("INSERT INTO stocktakings (id, organization_id, title, status, difference, difference_cost, "
+                                  "created_at) SELECT 's' || i, ?, 'Count ' || i, CASE WHEN i % 2 = 0 THEN 'approved' ELSE "
+                                  "'pending' END, i % 7 - 3, (i % 7 - 3) * 3.5, "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || i || ' days') FROM n"),
+               {kOrg});
+        c.exec(series(kStocktakings * 100) +
+                   QStringLiteral("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, organization_product_id, "
+                                  "product_id, cost_price, products_count, products_count_in_stock, difference, difference_cost, "
+                                  "created_at) SELECT 'sp' || i, 's' || (i / 100), ?, 'op' || (i % ?), 'p' || (i % ?), 3.5, 10, "
+                                  "10 + i % 3 - 1, i % 3 - 1, (i % 3 - 1) * 3.5, '2024-01-01T00:00:00.000' FROM n"),
+               {kOrg, kRecords, kRecords});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }
+}
+
+// A hand-written statement; a failure is printed and gives no rows (waiting on a failed task never ends).
+syncdb::Rows raw(const QString &sql, const QVariantList &params = {kOrg})
+{
+    syncdb::Rows rows;
+    auto body = [](syncdb::Rows *out, QString sql, QVariantList params) -> QCoro::Task<void> {
+        try {
+            *out = co_await PowerSyncManager::db().getAll(sql, params);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "raw statement failed: %s\n", e.what());
+        }
+    };
+    QCoro::waitFor(body(&rows, sql, params));
+    return rows;
+}
+
+const QString kRawStock = QStringLiteral(
+    "(SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' "
+    "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions WHERE deleted_at IS NULL "
+    "AND organization_id = ? GROUP BY organization_product_id)");
+
+// A report figure and its hand-written query of the same rows, each run the same number of times.
+void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
+          const QString &rawSql, const QVariantList &params, int rawRuns = 0)
+{
+    const QString baseline = measure + QStringLiteral(" (raw SQL)");
+    timeFigure(baseline, size, rawRuns > 0 ? rawRuns : runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
+    BenchFigure f = timeFigure(measure, size, runs, [&](int) { ours(); }, targetMs, baseline);
+    (void)f;
+}
+
+void runFigures()
+{
+    const QString records = QStringLiteral("%L1 records, %L2 movements").arg(kRecords).arg(kMovements);
+    const int runs = benchRuns(5);
+    pair("current items", records, runs, 2000,
+         [] { benchmark::DoNotOptimize(wait(_CurrentItemReportService::getCurrentItems()).size()); },
+         "SELECT p.name, p.bar_code, COALESCE(s.q, 0), COALESCE(op.avg_cost_price, op.cost_price), op.sell_price, "
+         "op.reorder_limit, c.name, d.name, (SELECT group_concat(a.name || ' ' || pai.strength, char(10)) "
+         "FROM product_active_ingredients pai JOIN active_ingredients a ON a.id = pai.active_ingredient_id "
+         "WHERE pai.product_id = op.product_id) FROM organization_products op LEFT JOIN products p ON p.id = op.product_id "
+         "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN dosage_forms d ON d.id = p.dosage_form_id LEFT JOIN " +
+             kRawStock + " s ON s.id = op.id WHERE op.deleted_at IS NULL AND op.organization_id = ? ORDER BY p.name",
+         {kOrg, kOrg});
+    pair("all-time movements with their balance", records, benchRuns(3), 4000,
+         [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovements(std::nullopt, std::nullopt)).size()); },
+         "SELECT t.id, t.quantity, t.type, t.created_at, p.name FROM organization_product_transactions t "
+         "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+         "WHERE t.deleted_at IS NULL AND t.organization_id = ? ORDER BY t.organization_product_id, t.created_at",
+         {kOrg});
+    pair("all-time movement totals", records, runs, 1500,
+         [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt)).size()); },
+         "SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END), "
+         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) FROM organization_product_transactions t "
+         "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY p.id ORDER BY p.name",
+         {kOrg});
+    pair(QStringLiteral("ledger page of a product with %L1 movements").arg(kLedgerMovements), records, benchRuns(20), 150,
+         [] {
+             benchmark::DoNotOptimize(
+                 wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 50, 0)).size());
+         },
+         "SELECT t.*, (SELECT i.id FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
+         "WHERE i.organization_product_id = t.organization_product_id "
+         "AND abs(julianday(r.created_at) - julianday(t.created_at)) * 86400 <= 2 LIMIT 1) AS line, "
+         "(SELECT i.total FROM order_items i WHERE i.organization_product_id = t.organization_product_id "
+         "AND i.order_id = substr(t.description, 16)) AS sale "
+         "FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
+         "WHERE op.product_id = 'p0' AND op.organization_id = ? ORDER BY t.created_at DESC LIMIT 50",
+         {kOrg}, benchRuns(2)); // the nearest invoice line of every movement in SQL is slow: two runs
+    pair("expired and near-expiry items", records, runs, 2000,
+         [] {
+             benchmark::DoNotOptimize(
+                 wait(_ExpiredItemsReportService::getExpiredAndNearExpiryItems(std::nullopt, ExpiryStatusFilter::all, std::nullopt))
+                     .size());
+         },
+         "SELECT op.id, p.name, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) AS q, "
+         "MAX(t.expire_date) AS e FROM organization_product_transactions t JOIN organization_products op "
+         "ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id WHERE t.deleted_at IS NULL "
+         "AND t.organization_id = ? GROUP BY op.id HAVING q > 0 AND substr(e, 1, 10) <= date('now', '+30 days') ORDER BY e",
+         {kOrg});
+    pair("slow-moving items", records, runs, 2000,
+         [] { benchmark::DoNotOptimize(wait(_StagnantItemsReportService::getReport(std::nullopt, std::nullopt, std::nullopt)).rows.size()); },
+         "SELECT op.id, p.name, s.q, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id "
+         "WHERE i.organization_product_id = op.id AND o.type = 'purchase'), (SELECT MAX(t.created_at) FROM "
+         "organization_product_transactions t WHERE t.organization_product_id = op.id AND t.type = 'in') "
+         "FROM organization_products op JOIN " + kRawStock + " s ON s.id = op.id AND s.q > 0 "
+         "LEFT JOIN products p ON p.id = op.product_id WHERE op.organization_id = ? ORDER BY p.name",
+         {kOrg, kOrg});
+    pair("reorder points", records, runs, 2000,
+         [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },
+         "SELECT p.name, op.reorder_limit, COALESCE(s.q, 0) FROM organization_products op LEFT JOIN products p "
+         "ON p.id = op.product_id LEFT JOIN " + kRawStock + " s ON s.id = op.id WHERE op.organization_id = ? ORDER BY p.name",
+         {kOrg, kOrg});
+    pair("stocktaking cards and totals", QStringLiteral("%L1 stocktakings, %L2 lines").arg(kStocktakings).arg(kStocktakings * 100),
+         benchRuns(20), 100,
+         [] {
+             benchmark::DoNotOptimize(wait(_InventoryReportService::getInventoryReportCards()).size());
+             benchmark::DoNotOptimize(wait(_InventoryReportService::getInventoryReportSummary()).itemsWithDifferences);
+         },
+         "SELECT s.id, s.title, (SELECT SUM(sp.products_count_in_stock * sp.cost_price) FROM stocktaking_products sp "
+         "WHERE sp.stocktaking_id = s.id) FROM stocktakings s WHERE s.organization_id = ? ORDER BY s.created_at DESC",
+         {kOrg});
+
+    // Chip re-filtering of the current items in memory.
+    QList<CurrentItemReportModel> rows = wait(_CurrentItemReportService::getCurrentItems());
+    CurrentItemsReportController controller;
+    controller.canViewReport = [] { return true; };
+    controller.loader = [&rows]() -> QCoro::Task<QList<CurrentItemReportModel>> { co_return rows; };
+    controller.toggleStockFilter(StockLevelFilter::zero, true);
+    controller.toggleStockFilter(StockLevelFilter::negative, true);
+    controller.onClose();
+    timeFigure(QStringLiteral("chip re-filtering"), QStringLiteral("%L1 rows").arg(rows.size()), benchRuns(20),
+               [&](int) { QCoro::waitFor(controller.loadItems(true)); }, 30);
+
+    // The longest UI stall of the controllers' loads over the real queries.
+    std::vector<double> stalls;
+    CurrentItemsReportController current;
+    current.canViewReport = [] { return true; };
+    ItemMovementReportController movements;
+    movements.canViewReport = [] { return true; };
+    for (int k = 0; k < benchRuns(3); ++k) {
+        stalls.push_back(longestStallMs([&] { return current.loadItems(true); }));
+        stalls.push_back(longestStallMs([&] { return movements.loadAll(); }));
+    }
+    reportFigure(figureOf(QStringLiteral("longest UI stall of the current items and movement loads"), records, stalls, 50));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    Registry registry;
+    Registry::install(&registry);
+    openBenchDatabase(home);
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    QElapsedTimer t;
+    t.start();
+    seed();
+    std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
+    runFigures();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    Registry::install(nullptr);
+    return 0;
+}

@@ -1,0 +1,128 @@
+// The items movement report controllers: totals, chart buckets and labels, pie sections and the
+// movement lookup cards.
+
+#include "stock_reports_fixture.h"
+
+#include "controllers/reports/item_movement_report_controller.h"
+#include "core/localization/access_texts.h"
+
+namespace {
+ItemMovementReportModel at(const QDateTime &when, double in, double out)
+{
+    ItemMovementReportModel m;
+    m.createdAt = when;
+    m.incomingQuantity = in;
+    m.outgoingQuantity = out;
+    return m;
+}
+} // namespace
+
+TEST(ItemMovementChart, TheWeekStartsOnSaturday)
+{
+    struct Case {
+        QDate today;
+        QDate start;
+    };
+    const QList<Case> cases{{QDate(2024, 3, 16), QDate(2024, 3, 16)}, // a Saturday
+                            {QDate(2024, 3, 22), QDate(2024, 3, 16)}, // a Friday
+                            {QDate(2024, 3, 17), QDate(2024, 3, 16)}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ItemMovementReportController::_weekStart(c.today), c.start) << c.today.toString().toStdString();
+
+    const QDate today(2024, 3, 19); // a Tuesday
+    const QList<ItemMovementReportModel> rows{at(QDateTime(QDate(2024, 3, 15), QTime(21, 0)), 5, 0), // last Friday evening
+                                              at(QDateTime(today, QTime(9, 0)), 2, 1),
+                                              at(QDateTime(today, QTime(18, 0)), 1, 0),
+                                              at(QDateTime(QDate(2024, 3, 16), QTime(0, 0)), 0, 4)};
+    const auto week = ItemMovementReportController::_weekBuckets(rows, today);
+    ASSERT_EQ(week.size(), 7);
+    EXPECT_EQ(week.at(0), (ItemMovementReportController::Bucket{4, 0}));
+    EXPECT_EQ(week.at(3), (ItemMovementReportController::Bucket{1, 3}));
+    double in = 0;
+    for (const auto &b : week)
+        in += b.second;
+    EXPECT_EQ(in, 3);
+}
+
+TEST(ItemMovementChart, MonthAndYearBucketsAndEnglishLabels)
+{
+    struct Case {
+        QDate today;
+        int days;
+        QString firstLabel;
+    };
+    const QList<Case> cases{{QDate(2024, 2, 10), 29, "1,Feb\n2024"}, {QDate(2023, 2, 10), 28, "1,Feb\n2023"},
+                            {QDate(2024, 4, 30), 30, "1,Apr\n2024"}};
+    LanguageScope arabic(AppLanguage::Arabic);
+    for (const Case &c : cases) {
+        EXPECT_EQ(ItemMovementReportController::_monthBuckets({}, c.today).size(), c.days);
+        const QStringList titles = ItemMovementReportController::_titles("monthly", c.today);
+        ASSERT_EQ(titles.size(), c.days);
+        EXPECT_EQ(titles.first(), c.firstLabel);
+    }
+    EXPECT_EQ(ItemMovementReportController::_titles("yearly", QDate(2024, 5, 1)).at(11), "Dec\n2024");
+    EXPECT_EQ(ItemMovementReportController::_titles("weekly", QDate(2024, 5, 1)).first(), "Sat");
+    const QList<ItemMovementReportModel> rows{at(QDateTime(QDate(2024, 12, 31), QTime(23, 0)), 2, 0),
+                                              at(QDateTime(QDate(2025, 1, 1), QTime(0, 0)), 9, 0)};
+    const auto year = ItemMovementReportController::_yearBuckets(rows, QDate(2024, 6, 1));
+    ASSERT_EQ(year.size(), 12);
+    EXPECT_EQ(year.at(11).second, 2);
+    EXPECT_EQ(year.at(0).second, 0);
+}
+
+class ItemMovementControllersTest : public StockReportsTest {};
+
+TEST_F(ItemMovementControllersTest, LoadsTotalsAndAPieWithAZeroSection)
+{
+    record("a", "Amoxil");
+    move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 6, "2024-03-02T09:00:00.000");
+    order("s1", "purchase", 10, "2024-03-01T09:00:00.000");
+    ItemMovementReportController controller;
+    controller.canViewReport = [] { return true; };
+    awaitTask(controller.loadAll());
+    EXPECT_EQ(controller.transactionsCount.get(), 2);
+    EXPECT_EQ(controller.totalIncoming.get(), 20);
+    EXPECT_EQ(controller.netMovement.get(), 14);
+    EXPECT_EQ(controller.summaries.get().size(), 1);
+    controller.transactionTypeTotals.set({{"sales", 3}, {"purchase", 2}});
+    const QList<PieChartSectionData> pie = controller.getTransactionTypeSections(true, QColor(Qt::blue));
+    ASSERT_EQ(pie.size(), 4);
+    EXPECT_EQ(pie.at(0).value, 3);
+    EXPECT_EQ(pie.at(2).color, QColor::fromRgba(0xFF9DD37A));
+    EXPECT_EQ(pie.at(3).value, 0);
+    EXPECT_EQ(pie.at(3).color, QColor(Qt::blue));
+    EXPECT_EQ(pie.at(3).radius, 40);
+
+    controller.canViewReport = [] { return false; };
+    awaitTask(controller.loadAll());
+    EXPECT_EQ(controller.errorMessage.get(), AccessTexts::accessDeniedMessage());
+    EXPECT_EQ(controller.transactionsCount.get(), 2); // the data of the last load stay
+}
+
+TEST_F(ItemMovementControllersTest, CardsAreSearchedByNameOrIdAndAFailureEmptiesThem)
+{
+    record("a", "Amoxil Forte");
+    record("b", "Brufen");
+    move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
+    move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
+    ItemReportMovementController controller;
+    EXPECT_TRUE(controller.isLoading.get());
+    controller.canViewReport = [] { return true; };
+    awaitTask(controller.loadItems());
+    EXPECT_FALSE(controller.isLoading.get());
+    ASSERT_EQ(controller.filteredCards.get().size(), 2);
+    const QList<std::pair<QString, int>> searches{{"  FORTE ", 1}, {"p-b", 1}, {"zz", 0}, {"", 2}};
+    for (const auto &[term, count] : searches) {
+        controller.onSearchChanged(term);
+        EXPECT_EQ(controller.filteredCards.get().size(), count) << term.toStdString();
+    }
+    controller.onSearchChanged("bru");
+    awaitTask(PowerSyncManager::resetForTests());
+    awaitTask(controller.loadItems());
+    EXPECT_TRUE(controller.allCards.get().isEmpty());
+    EXPECT_TRUE(controller.filteredCards.get().isEmpty());
+    EXPECT_FALSE(controller.errorMessage.get().isEmpty());
+    EXPECT_FALSE(controller.isLoading.get());
+    EXPECT_EQ(controller.searchText.get(), "bru");
+}

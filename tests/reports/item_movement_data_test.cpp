@@ -1,0 +1,214 @@
+// The items movement report data: movements with their running balance, totals, cards, a product's
+// ledger and detail, and the document distribution.
+
+#include "stock_reports_fixture.h"
+
+#include "services/reports/item_movement_report_service.h"
+
+class ItemMovementDataTest : public StockReportsTest {
+protected:
+    static QList<ItemMovementTransactionDetailModel> ledger(const QString &kind = QString(), int limit = 50, int offset = 0)
+    {
+        return awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOrg, kind, limit, offset));
+    }
+    static QStringList kinds(const QList<ItemMovementTransactionDetailModel> &lines)
+    {
+        QStringList out;
+        for (const auto &l : lines)
+            out << l.transactionKind;
+        return out;
+    }
+};
+
+TEST_F(ItemMovementDataTest, BalancesRunPerRecordAndShareOneTime)
+{
+    record("a", "Amoxil");
+    record("b", "Brufen");
+    move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 6, "2024-03-02T09:00:00.000");
+    move("m3", "a", "out", 4, "2024-03-02T09:00:00.000"); // one sale line from two batches
+    move("m4", "b", "in", 5, "2024-03-01T10:00:00.000");
+    move("m5", "lost", "in", 2, "2024-03-01T11:00:00.000"); // its record has not arrived yet
+    move("m6", "a", "in", 99, "2024-03-01T11:00:00.000", {}, kOtherOrg);
+    move("m7", "a", "in", 99, "2024-03-01T11:00:00.000", {{"deleted_at", "2024-03-02T00:00:00.000"}});
+
+    const QList<ItemMovementReportModel> rows = awaitTask(_ItemMovementReportService::getItemMovements(std::nullopt, std::nullopt));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.at(0).balance, 10);
+    EXPECT_EQ(rows.at(1).balance, 10);
+    EXPECT_EQ(rows.at(0).outgoingQuantity + rows.at(1).outgoingQuantity, 10);
+    EXPECT_EQ(rows.at(2).productName, QString()); // 11:00, the lagging record
+    EXPECT_EQ(rows.at(2).balance, 2);
+    EXPECT_EQ(rows.at(3).productName, "Brufen");
+    EXPECT_EQ(rows.at(4).balance, 20);
+    EXPECT_EQ(rows.at(4).incomingQuantity, 20);
+
+    const QList<ItemMovementSummaryModel> totals =
+        awaitTask(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt));
+    ASSERT_EQ(totals.size(), 3);
+    EXPECT_EQ(totals.at(0).productId, QString()); // the movements without a product, in one group
+    EXPECT_EQ(totals.at(1).productId, "p-a");
+    EXPECT_EQ(totals.at(1).totalIncoming, 20);
+    EXPECT_EQ(totals.at(1).totalOutgoing, 10);
+    EXPECT_EQ(totals.at(1).balance, 10);
+
+    const QList<ItemMovementCardModel> cards = awaitTask(_ItemMovementReportService::getItemMovementCards());
+    ASSERT_EQ(cards.size(), 2); // a card needs its product record
+    EXPECT_EQ(cards.at(0).productName, "Amoxil");
+    EXPECT_EQ(cards.at(1).balance, 5);
+}
+
+TEST_F(ItemMovementDataTest, AnEndDayIsIncludedWhole)
+{
+    record("a", "Amoxil");
+    move("early", "a", "in", 1, "2024-03-01T00:00:00.000");
+    move("late", "a", "in", 2, "2024-03-31T23:59:00.000");
+    move("next", "a", "in", 4, "2024-04-01T00:00:00.000");
+    struct Case {
+        std::optional<QDateTime> from;
+        std::optional<QDateTime> to;
+        double incoming;
+    };
+    const QList<Case> cases{
+        {std::nullopt, QDateTime(QDate(2024, 3, 31), QTime(12, 0)), 3},
+        {QDateTime(QDate(2024, 3, 1), QTime(0, 0, 1)), std::nullopt, 6},
+        {std::nullopt, std::nullopt, 7},
+        {QDateTime(QDate(2024, 4, 2), QTime(0, 0)), std::nullopt, 0},
+    };
+    for (const Case &c : cases) {
+        double incoming = 0;
+        for (const auto &m : awaitTask(_ItemMovementReportService::getItemMovements(c.from, c.to)))
+            incoming += m.incomingQuantity;
+        EXPECT_EQ(incoming, c.incoming);
+        const auto totals = awaitTask(_ItemMovementReportService::getItemMovementSummary(c.from, c.to));
+        EXPECT_EQ(totals.isEmpty() ? 0 : totals.first().totalIncoming, c.incoming);
+    }
+}
+
+TEST(SaleReferences, FollowTheInvoicePrefixes)
+{
+    const QString id = QStringLiteral("0b5c1a9e-55d3-4c5e-9d0f-6c2e1c7f0a11");
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("بيع - فاتورة  ord-1 "), "ord-1"},
+        {QStringLiteral("Sale - invoice ord-2"), "ord-2"},
+        {QStringLiteral("مردود - فاتورة ord-3"), "ord-3"},
+        {QStringLiteral("Return - invoice  ord-4"), "ord-4"},
+        {QStringLiteral("مردود بيع ") + id + QStringLiteral(" (2)"), id},
+        {QStringLiteral("Stocktaking approval"), QString()},
+        {QStringLiteral("sale - invoice ord-5"), QString()},
+    };
+    for (const auto &[description, ref] : cases)
+        EXPECT_EQ(_ItemMovementReportService::_saleReference(description), ref) << description.toStdString();
+}
+
+TEST_F(ItemMovementDataTest, TheLedgerTiesMovementsToTheirDocuments)
+{
+    record("a", "Amoxil");
+    record("a2", QVariant(), {{"product_id", "p-a"}, {"created_at", "2024-02-01T08:00:00.000"}}); // a second batch record
+    customer("c1", "Huda");
+    employee("e1", "Omar");
+    // A sale line of 10 units taken from two batches.
+    order("s1", "purchase", 95, "2024-03-05T10:00:00.000", {{"customer_id", "c1"}, {"employee_id", "e1"}});
+    insert("order_items", {{"id", "l1"}, {"order_id", "s1"}, {"organization_product_id", "a"}, {"total_quantity", 10},
+                           {"unit_price", 10}, {"total", 95}, {"discount", "5"}});
+    move("m1", "a", "out", 6, "2024-03-05T10:00:01.000", {{"description", "Sale - invoice s1"}});
+    move("m2", "a", "out", 4, "2024-03-05T10:00:01.000", {{"description", "Sale - invoice s1"}});
+    // Three of them come back.
+    move("m3", "a", "in", 3, "2024-03-06T10:00:00.000", {{"description", "Return - invoice s1"}});
+    // A purchase line of 12 with 2 free units at a cost of 5.
+    insert("order_requests", {{"id", "r1"}, {"organization_id", kOrg}, {"type", "purchase"}, {"invoice_number", " INV-7 "},
+                              {"invoice_date", "2024-03-01"}, {"created_at", "2024-03-01T12:00:00.000"}});
+    insert("order_request_items", {{"id", "ri1"}, {"order_request_id", "r1"}, {"organization_product_id", "a"},
+                                   {"quantity", 12}, {"cost_price", "5"}, {"discount", "1.5"}});
+    move("m4", "a", "in", 12, "2024-03-01T12:00:01.500", {{"bonus_quantity", "2"}, {"cost_price", "5"}});
+    // Stock in three seconds away from the purchase: a count correction.
+    move("m5", "a", "in", 1, "2024-03-01T12:00:03.500", {{"cost_price", "4"}, {"description", "count fix"}});
+    move("m6", "a2", "in", 7, "2024-01-01T08:00:00.000", {{"description", "[opening] stock"}, {"cost_price", "2"}});
+    move("m7", "a", "out", 2, "2024-03-07T08:00:00.000", {{"transfer_id", "t1"}, {"description", "to storage B"}});
+    move("m8", "a", "in", 2, "2024-03-07T09:00:00.000", {{"chain_transfer_id", "ct1"}});
+    move("m9", "a", "in", 0, "2024-03-07T09:00:00.000");
+
+    const QList<ItemMovementTransactionDetailModel> lines = ledger();
+    EXPECT_EQ(kinds(lines), (QStringList{"chain_in", "transfer_out", "sales", "sales_return", "stocktaking_in", "purchase",
+                                         "stocktaking_in"}));
+    const auto &sale = lines.at(2);
+    EXPECT_EQ(sale.transactionId, "m1");
+    EXPECT_EQ(sale.quantity, 10);
+    EXPECT_EQ(sale.totalAmount, 95);
+    EXPECT_EQ(sale.discount, 5);
+    EXPECT_EQ(sale.invoiceNumber, "s1");
+    EXPECT_EQ(sale.customerName, "Huda");
+    EXPECT_EQ(sale.employeeName, "Omar");
+    const auto &back = lines.at(3); // dated by its order, like the sale
+    EXPECT_EQ(back.totalAmount, 30);
+    EXPECT_EQ(back.discount, 0);
+    const auto &bought = lines.at(5);
+    EXPECT_EQ(bought.totalAmount, 50);
+    EXPECT_EQ(bought.discount, 1.5);
+    EXPECT_EQ(bought.invoiceNumber, "INV-7");
+    EXPECT_EQ(bought.transactionDate, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(bought.customerName, "-");
+    EXPECT_EQ(lines.at(4).totalAmount, 4);
+    EXPECT_EQ(lines.at(4).invoiceNumber, "count fix");
+    EXPECT_EQ(lines.at(6).invoiceNumber, "-");
+    EXPECT_EQ(lines.at(6).totalAmount, 14);
+
+    EXPECT_EQ(kinds(ledger("transfer_out")), QStringList{"transfer_out"});
+    EXPECT_EQ(kinds(ledger(QString(), 2, 2)), (QStringList{"sales", "sales_return"}));
+    EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0)).isEmpty());
+}
+
+TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)
+{
+    record("a", "Amoxil");
+    const QString request = QStringLiteral("7d0c2a54-90a1-4f7c-8f2e-2b1b8c1d9e30");
+    insert("order_requests", {{"id", request}, {"organization_id", kOrg}, {"type", "purchase"},
+                              {"created_at", "2024-03-01T12:00:00.000"}});
+    insert("order_request_items", {{"id", "ri1"}, {"order_request_id", request}, {"organization_product_id", "a"},
+                                   {"unit_price", "3"}, {"discount", "2"}});
+    move("m1", "a", "in", 4, "2024-03-01T12:00:00.000");
+    move("m2", "a", "out", 4, "2024-03-09T12:00:00.000", {{"description", "Cancel of order request " + request}});
+    const QList<ItemMovementTransactionDetailModel> lines = ledger();
+    EXPECT_EQ(kinds(lines), (QStringList{"purchase_return", "purchase"}));
+    EXPECT_EQ(lines.at(0).transactionDate, QDateTime(QDate(2024, 3, 9), QTime(12, 0))); // a cancellation keeps its own time
+    EXPECT_EQ(lines.at(0).discount, 0);
+    EXPECT_EQ(lines.at(0).totalAmount, 12);
+    EXPECT_EQ(lines.at(1).discount, 2);
+}
+
+TEST_F(ItemMovementDataTest, TheProductDetailSumsEveryRecordOfThePharmacy)
+{
+    record("a", "Amoxil", {{"avg_cost_price", QVariant()}, {"cost_price", 3}, {"sell_price", 5}, {"reorder_limit", 4}});
+    record("a2", QVariant(), {{"product_id", "p-a"}, {"created_at", "2024-05-01T08:00:00.000"}, {"cost_price", 7}});
+    record("far", QVariant(), {{"product_id", "p-a"}}, kOtherOrg);
+    move("m1", "a", "in", 5, "2024-03-01T09:00:00.000");
+    move("m2", "a2", "in", 2, "2024-05-01T09:00:00.000");
+    move("m3", "far", "in", 50, "2024-05-01T09:00:00.000");
+    const std::optional<CurrentItemReportModel> detail =
+        awaitTask(_ItemMovementReportService::getItemMovementProductDetail("p-a", kOrg));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->name, "Amoxil");
+    EXPECT_EQ(detail->quantity, 7);
+    EXPECT_EQ(detail->costPrice, 7); // the latest record
+    EXPECT_EQ(detail->displayCostPrice, 7);
+    EXPECT_EQ(detail->sellPrice, 0);
+    EXPECT_FALSE(awaitTask(_ItemMovementReportService::getItemMovementProductDetail("p-none", kOrg)));
+}
+
+TEST_F(ItemMovementDataTest, TheDistributionCountsRealDocumentsOnly)
+{
+    order("s1", "purchase", 10, "2024-03-01T09:00:00.000");
+    order("s2", "purchase", 10, "2024-03-01T09:00:00.000", {{"status", "CANCELLED"}});
+    order("s3", "purchase", 10, "2024-03-01T09:00:00.000", {{"parent_id", "s1"}});
+    order("s4", "return", 10, "2024-03-01T09:00:00.000");
+    order("s5", "purchase", 10, "2024-03-01T09:00:00.000", {{"organization_id", kOtherOrg}});
+    insert("order_requests", {{"id", "r1"}, {"organization_id", kOrg}, {"type", "purchase"}, {"status", "approved"}});
+    insert("order_requests", {{"id", "r2"}, {"organization_id", kOrg}, {"type", "return"}, {"parent_id", "r1"}});
+    insert("order_requests", {{"id", "r3"}, {"organization_id", kOrg}, {"type", "purchase"}, {"status", "Cancelled"}});
+    insert("order_requests", {{"id", "r4"}, {"organization_id", kOrg}, {"type", "return"}, {"parent_id", "r3"}});
+    insert("order_requests", {{"id", "r5"}, {"organization_id", kOrg}, {"status", "rejected"}});
+    const QMap<QString, double> counts = awaitTask(_TransactionDistributionReportService::getTransactionTypeDistribution());
+    EXPECT_EQ(counts, (QMap<QString, double>{{"sales", 1}, {"sales_return", 1}, {"purchase", 1}, {"purchase_return", 1}}));
+    SessionContext::clear();
+    EXPECT_EQ(awaitTask(_TransactionDistributionReportService::getTransactionTypeDistribution()).value("sales", -1), 0);
+}

@@ -1,0 +1,143 @@
+// The slow-moving items report: the last sale and receipt per record, the windows, the totals and
+// the controller's filters and chart pages.
+
+#include "stock_reports_fixture.h"
+
+#include "controllers/reports/stagnant_items_report_controller.h"
+#include "services/reports/stagnant_items_report_service.h"
+
+namespace {
+QString daysAgo(int days)
+{
+    return QDateTime(QDate(2025, 6, 30).addDays(-days), QTime(10, 0)).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+}
+} // namespace
+
+class StagnantItemsTest : public StockReportsTest {
+protected:
+    void SetUp() override
+    {
+        StockReportsTest::SetUp();
+        setNow(QDateTime(QDate(2025, 6, 30), QTime(12, 0)));
+    }
+    static void soldAgo(const QString &recordId, int days, const QString &type = "purchase", QVariantMap extra = {})
+    {
+        const QString orderId = QStringLiteral("o-%1-%2").arg(recordId).arg(days);
+        order(orderId, type, 10, daysAgo(days), extra);
+        insert("order_items", {{"id", "l-" + orderId}, {"order_id", orderId}, {"organization_product_id", recordId},
+                               {"total_quantity", 1}, {"created_at", daysAgo(days)}});
+    }
+    static StagnantItemsReportData report(std::optional<int> days = std::nullopt, std::optional<QDateTime> from = std::nullopt,
+                                          std::optional<QDateTime> to = std::nullopt)
+    {
+        return awaitTask(_StagnantItemsReportService::getReport(from, days, to));
+    }
+    static std::optional<int> idleOf(const StagnantItemsReportData &data, const QString &name)
+    {
+        for (const auto &r : data.rows)
+            if (r.productName == name)
+                return r.idleDays;
+        return -1;
+    }
+};
+
+TEST_F(StagnantItemsTest, LastSalesAndReceiptsDecideTheIdleDays)
+{
+    record("recent", "Recent");
+    move("i1", "recent", "in", 5, daysAgo(200));
+    soldAgo("recent", 10);
+    soldAgo("recent", 3, "purchase", {{"status", "Cancelled"}}); // not a real sale
+    record("older", "Older");
+    move("i2", "older", "in", 5, daysAgo(200));
+    soldAgo("older", 45);
+    record("never", "Never");
+    move("i3", "never", "in", 5, daysAgo(100));
+    record("moved", "Moved", {{"created_at", daysAgo(300)}});
+    move("i4", "moved", "in", 5, daysAgo(20), {{"transfer_id", "t1"}});
+    record("returned", "Returned");
+    move("i5", "returned", "in", 5, daysAgo(150));
+    const QString returnId = QStringLiteral("9f1d7c52-3a4b-4c6d-8e9f-0a1b2c3d4e5f");
+    order(returnId, "return", 5, daysAgo(5));
+    move("i6", "returned", "in", 1, daysAgo(5), {{"description", "Return - invoice " + returnId}});
+    record("chain", "Chain");
+    move("i7", "chain", "in", 5, daysAgo(7), {{"chain_transfer_id", "c1"}});
+    record("empty", "Empty");
+    move("i8", "empty", "in", 1, daysAgo(7));
+    move("i9", "empty", "out", 1, daysAgo(6));
+    record("far", "Far", {}, kOtherOrg);
+    move("i10", "far", "in", 1, daysAgo(7), {}, kOtherOrg);
+
+    const StagnantItemsReportData all = report();
+    ASSERT_EQ(all.rows.size(), 6);
+    EXPECT_EQ(all.rows.first().productName, "Moved"); // most idle first
+    EXPECT_EQ(idleOf(all, "Moved"), 300);
+    EXPECT_EQ(idleOf(all, "Returned"), 150);
+    EXPECT_EQ(idleOf(all, "Never"), 100);
+    EXPECT_EQ(idleOf(all, "Recent"), 10);
+    EXPECT_EQ(idleOf(all, "Chain"), 7);
+    EXPECT_EQ(idleOf(all, "Empty"), -1);
+
+    EXPECT_EQ(idleOf(report(30), "Recent"), 10);
+    EXPECT_EQ(idleOf(report(30), "Older"), -1);
+    EXPECT_EQ(idleOf(report(60), "Older"), 45);
+    // A custom range is of days: the last sale, or the last receipt when never sold.
+    const auto range = report(std::nullopt, QDateTime(QDate(2025, 3, 22), QTime(23, 0)), QDateTime(QDate(2025, 5, 16), QTime(0, 0)));
+    ASSERT_EQ(range.rows.size(), 2);
+    EXPECT_EQ(range.rows.at(0).productName, "Never");
+    EXPECT_EQ(range.rows.at(1).productName, "Older");
+}
+
+TEST(StagnantItemsFold, TotalsAndChartPages)
+{
+    const QDateTime now(QDate(2025, 6, 30), QTime(12, 0));
+    const syncdb::Rows three{{{"product_name", "a"}, {"quantity", 10}, {"unit_cost", 2.5}},
+                             {{"product_name", "b"}, {"quantity", 4}, {"unit_cost", 0}},
+                             {{"product_name", "c"}, {"quantity", 1}, {"unit_cost", 100}}};
+    const StagnantItemsReportData data = _StagnantItemsReportService::fold(three, now, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(data.summary, (StagnantItemsSummaryModel{3, 125}));
+    EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 0);
+}
+
+TEST_F(StagnantItemsTest, OneFilterAtATimeAndFivesOnTheChart)
+{
+    StagnantItemsReportController controller;
+    controller.canViewReport = [] { return true; };
+    struct Call {
+        std::optional<QDateTime> from, to;
+        std::optional<int> days;
+    };
+    QList<Call> calls;
+    controller.loader = [&calls](auto from, auto to, auto days) -> QCoro::Task<StagnantItemsReportData> {
+        calls.append({from, to, days});
+        StagnantItemsReportData data;
+        for (int i = 0; i < 12; ++i)
+            data.rows.append({QStringLiteral("r%1").arg(i)});
+        co_return data;
+    };
+    awaitTask(controller.load());
+    EXPECT_TRUE(controller.isUnfiltered());
+    QList<int> pages;
+    pages << int(controller.chartRows().size());
+    controller.nextChartPage();
+    pages << int(controller.chartRows().size());
+    controller.nextChartPage();
+    pages << int(controller.chartRows().size());
+    EXPECT_EQ(pages, (QList<int>{5, 5, 2}));
+    EXPECT_FALSE(controller.hasNextChartPage());
+    controller.nextChartPage();
+    EXPECT_EQ(controller.chartPage.get(), 2);
+    EXPECT_TRUE(controller.hasPreviousChartPage());
+
+    const QDateTime may1(QDate(2025, 5, 1), QTime(0, 0));
+    const QDateTime may31(QDate(2025, 5, 31), QTime(0, 0));
+    awaitTask(controller.applyCustomRange(may31, may1));
+    EXPECT_EQ(controller.customFrom.get(), may1);
+    EXPECT_EQ(calls.last().from, may1);
+    EXPECT_EQ(controller.chartPage.get(), 0);
+    awaitTask(controller.applyPreset(30));
+    EXPECT_FALSE(controller.isCustom());
+    EXPECT_EQ(calls.last().days, 30);
+    EXPECT_FALSE(calls.last().from);
+    awaitTask(controller.applyCustomRange(std::nullopt, std::nullopt));
+    EXPECT_TRUE(controller.isUnfiltered());
+}
