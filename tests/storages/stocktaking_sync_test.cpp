@@ -60,7 +60,7 @@ protected:
 TEST_F(StocktakingSyncTest, WithdrawAndApproveAgainArriveBySync)
 {
     const int approvalMoves = movements("Stocktaking approval " + opening);
-    ASSERT_EQ(approvalMoves, 4);
+    ASSERT_EQ(approvalMoves, 6); // the opening count's lines with a difference, the fridge's among them
     const QString product = rowsOf("SELECT organization_product_id FROM stocktaking_products WHERE stocktaking_id = ? "
                                    "AND difference > 0 LIMIT 1",
                                    {opening})
@@ -75,7 +75,7 @@ TEST_F(StocktakingSyncTest, WithdrawAndApproveAgainArriveBySync)
     // The preview, then the withdrawal: success comes once the synced row is pending.
     const Result<StocktakingUnapprovalPreview> preview = awaitTask(service.previewUnapprove(opening));
     ASSERT_TRUE(preview.isRight()) << preview.failure().message().toStdString();
-    EXPECT_EQ(preview.value().reversalCount, 4);
+    EXPECT_EQ(preview.value().reversalCount, approvalMoves);
     EXPECT_EQ(preview.value().restorableCount, 6);
     EXPECT_FALSE(preview.value().blocked);
     QElapsedTimer clock;

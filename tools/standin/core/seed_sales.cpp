@@ -412,11 +412,10 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
   }
 }
 
-void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
-                       const std::string &orderId, double total, const std::string &at)
+std::vector<Json> cashSaleLedgerRows(const std::string &org, const std::string &customer, const std::string &employee,
+                                     const std::string &orderId, double total, const std::string &at)
 {
-  if (!tables.contains("customer_transactions"))
-    tables["customer_transactions"] = Json::array();
+  std::vector<Json> rows;
   for (const bool credit : {false, true}) {
     Json r = Json::object();
     r["id"] = stableUuid("cash_sale:party:" + orderId + (credit ? ":paid" : ":invoice"));
@@ -430,8 +429,18 @@ void addCashSaleLedger(Json &tables, const std::string &org, const std::string &
     r["is_visa"] = 0;
     r["created_at"] = at;
     r["updated_at"] = at;
-    tables["customer_transactions"].push_back(r);
+    rows.push_back(std::move(r));
   }
+  return rows;
+}
+
+void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
+                       const std::string &orderId, double total, const std::string &at)
+{
+  if (!tables.contains("customer_transactions"))
+    tables["customer_transactions"] = Json::array();
+  for (Json &row : cashSaleLedgerRows(org, customer, employee, orderId, total, at))
+    tables["customer_transactions"].push_back(std::move(row));
 }
 
 } // namespace standin

@@ -105,7 +105,11 @@ void addDemoStockReports(Server::State &state, const Json &section, const QDateT
     order["sub_total"] = 2 * price;
     order["total"] = 2 * price;
     order["discount"] = 0;
+    const std::string guest = stableUuid("customer:guest:" + w.org);
+    order["customer_id"] = guest;
     w.put("orders", "order:" + orderKey, order, sold);
+    for (const Json &row : cashSaleLedgerRows(w.org, guest, w.cashier, w.id("order:" + orderKey), 2 * price, sold))
+      w.state.backend->upsertRow("customer_transactions", row["id"].get<std::string>(), row);
     Json line = Json::object();
     line["order_id"] = w.id("order:" + orderKey);
     line["organization_id"] = w.org;

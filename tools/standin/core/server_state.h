@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 class QDate;
@@ -144,6 +145,8 @@ void addDemoStockReports(Server::State &state, const Json &section, const QDateT
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
 // The customer's ledger rows of a cash sale paid in full, as the point of sale writes them: the
 // invoice ("فاتورة بيع <order id>") and its payment ("دفع فاتورة <order id>"), by the employee.
+std::vector<Json> cashSaleLedgerRows(const std::string &org, const std::string &customer, const std::string &employee,
+                                     const std::string &orderId, double total, const std::string &at);
 void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
                        const std::string &orderId, double total, const std::string &at);
 // The unit costs stamped on the demo sale lines, two products sold without one, and a supplier
