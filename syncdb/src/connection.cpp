@@ -312,6 +312,28 @@ Rows Connection::query(const QString &sql, const QVariantList &params)
     return run(st, params, true);
 }
 
+Rows Connection::query(const QString &sql, const QVariantList &params, const std::atomic<bool> &stop)
+{
+    if (stop.load())
+        throw ReadCancelled();
+    if (!db_)
+        throw SqliteException(QStringLiteral("The database is closed"), SQLITE_MISUSE);
+    // The handler is this read's alone: it is removed before the connection serves another.
+    const auto stopped = [](void *flag) -> int { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; };
+    sqlite3_progress_handler(db_, kStopCheckSteps, stopped, const_cast<std::atomic<bool> *>(&stop));
+    struct Unhook {
+        sqlite3 *db;
+        ~Unhook() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    } unhook{db_};
+    try {
+        return query(sql, params);
+    } catch (const SqliteException &e) {
+        if (e.code() == SQLITE_INTERRUPT && stop.load())
+            throw ReadCancelled();
+        throw;
+    }
+}
+
 void Connection::exec(const QString &sql, const QVariantList &params)
 {
     Prepared st;

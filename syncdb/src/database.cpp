@@ -322,6 +322,19 @@ QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &pa
     co_return result;
 }
 
+QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &paramsArg, ReadCancel cancel, ReadLane lane)
+{
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    ensureOpen();
+    if (cancel.cancelled())
+        throw ReadCancelled();
+    // The hook travels with the work, so the flag lives as long as the read, whoever lets go of it.
+    auto hop = onReader([sql, params, cancel](Connection &c) { return c.query(sql, params, cancel.flag()); }, lane);
+    auto result = co_await hop;
+    co_return result;
+}
+
 QCoro::Task<Row> Database::get(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)
 {
     // Copied before the first suspension: the caller's arguments may not outlive it.

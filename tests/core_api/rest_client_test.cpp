@@ -318,3 +318,22 @@ TEST(LoggingStageTest, SecretsAreMasked)
 }
 
 } // namespace
+
+// Each consumer over the shared client brings its request stages and takes them away when it goes,
+// so that a consumer made again (a test after another, a rebuilt registry) runs each stage once.
+TEST_F(RestClientTest, StagesAreAddedOncePerLivingConsumer)
+{
+    HttpClient client;
+    const std::size_t before = client.interceptors().size();
+    {
+        DioConsumer first(client);
+        const std::size_t one = client.interceptors().size();
+        EXPECT_GT(one, before);
+        {
+            DioConsumer second(client);
+            EXPECT_EQ(client.interceptors().size(), before + 2 * (one - before));
+        }
+        EXPECT_EQ(client.interceptors().size(), one);
+    }
+    EXPECT_EQ(client.interceptors().size(), before);
+}

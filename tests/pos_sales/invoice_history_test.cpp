@@ -12,6 +12,8 @@
 #include "services/upload/sidelined_uploads_service.h"
 #include "support/eventually.h"
 #include "support/local_db_queries.h"
+#include "support/log_capture.h"
+#include "support/slow_query.h"
 #include "core/widgets/modal_layer.h"
 #include "views/invoices/invoice_detail_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
@@ -230,6 +232,52 @@ TEST_F(InvoiceHistoryTest, SearchByTextTotalNameAndLineProduct)
     QTest::qWait(100);
     EXPECT_TRUE(h.shownRows().isEmpty());
     EXPECT_EQ(h.itemMatchesTerm(), "panx");
+}
+
+// Typing on stops the page read of the text before it (its work, not only its answer), and a next
+// page asked while the list moves back to its start ends empty: nothing of either shows or is
+// reported as a failure.
+TEST_F(InvoiceHistoryTest, TypingOnStopsThePageReadsItOvertakes)
+{
+    for (int k = 0; k < 40; ++k)
+        order(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0')), "purchase", 2,
+              QStringLiteral("2026-03-01T%1:%2:00.000").arg(k / 20 + 10).arg(k % 20 + 10), QVariant(),
+              k == 7 ? kCustomer : kGuest);
+    InvoiceHistoryController &h = open();
+    ASSERT_EQ(h.shownRows().size(), InvoiceHistoryController::kPageSize);
+    LogCapture log;
+
+    // Both readers of lists are busy with long reads, so the next page's read still waits for its
+    // reader when the search starts.
+    syncdb::Database &db = PowerSyncManager::db();
+    const QString slow = slowQuery(db, 500);
+    const auto occupy = [](syncdb::Database &on, QString sql) -> QCoro::Task<void> { co_await on.getAll(sql); };
+    QCoro::Task<void> busyA = occupy(db, slow);
+    QCoro::Task<void> busyB = occupy(db, slow);
+    std::optional<QList<QVariantMap>> nextPage;
+    QCoro::Task<void> paging = [](InvoiceHistoryController &c, std::optional<QList<QVariantMap>> &out) -> QCoro::Task<void> {
+        const int offset = InvoiceHistoryController::kPageSize;
+        out = co_await c.page(offset, offset);
+    }(h, nextPage);
+    const syncdb::ReadCancel browsing = h._pageReads();
+
+    QList<syncdb::ReadCancel> hooks;
+    for (const char *text : {"m", "mo", "mon", "mona"}) {
+        h.setSearchText(text);
+        hooks << h._pageReads();
+    }
+    EXPECT_TRUE(browsing.cancelled());
+    for (qsizetype i = 0; i + 1 < hooks.size(); ++i)
+        EXPECT_TRUE(hooks[i].cancelled()) << i;
+    EXPECT_FALSE(hooks.last().cancelled());
+    settle();
+    ASSERT_EVENTUALLY(nextPage.has_value());
+    EXPECT_TRUE(nextPage->isEmpty());
+    EXPECT_EQ(idsOf(h.shownRows()), QStringList({"s07"}));
+    EXPECT_FALSE(log.contains("page query failed"));
+    awaitTask(std::move(paging));
+    awaitTask(std::move(busyA));
+    awaitTask(std::move(busyB));
 }
 
 TEST_F(InvoiceHistoryTest, BankFilterWithTheSoleAccountRuleAndItsStaleDrop)

@@ -70,6 +70,7 @@ TEST_F(ProductDialogDbTest, AppendRulesForAlternativeCodes)
         {"EDIT-ALT", {"New-Code"}, "Product already exists: this barcode is registered to \"Edited Drops\"."},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
         append(QString::fromUtf8(c.code));
         if (c.error)
             ASSERT_EVENTUALLY(h->errorText() == QString::fromUtf8(c.error));

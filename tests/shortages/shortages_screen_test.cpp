@@ -9,6 +9,7 @@
 #include "core/widgets/modal_layer.h"
 #include "scanning/scanning_support.h"
 #include "support/page_stack_window.h"
+#include "support/snack_record.h"
 #include "views/shortages/shortages_screen.h"
 #include "views/shortages/widgets/shortage_forms.h"
 #include "views/shortages/widgets/shortage_item_card.h"
@@ -71,10 +72,13 @@ protected:
     template <typename T>
     T *find(const QString &name) { return window.findChild<T *>(name); }
     static std::optional<QString> snackKey() { return AppSnackBar::isShowing() ? AppSnackBar::currentKey() : std::nullopt; }
-    static bool snackIs(AppSnackBarType type, const QString &title, const QString &message = QString())
+    // The bar shown, or shown and gone already (its display time is short).
+    bool snackIs(AppSnackBarType type, const QString &title, const QString &message = QString())
     {
-        return eventually([&] { return snackKey() == AppSnackBar::keyFor(type, title, message.isEmpty() ? std::nullopt : std::optional<QString>(message)); }, 3000);
+        const QString key = AppSnackBar::keyFor(type, title, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+        return eventually([&] { return snacks.take(key) || snackKey() == key; }, 3000);
     }
+    SnackRecord snacks;
     int cards() { return int(window.findChildren<ShortageItemCard *>().size()); }
 };
 

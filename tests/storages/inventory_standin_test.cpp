@@ -27,6 +27,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
+#include "support/snack_record.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,7 +71,15 @@ protected:
         SessionContext::clear();
         StartFlowTest::TearDown();
     }
+    // The snack bar with that text (without a second line) in that colour is on screen, or was
+    // shown and is gone already (its display time is short).
+    bool snackShows(AppSnackBarType type, const QString &text)
+    {
+        const QString key = AppSnackBar::keyFor(type, text, std::nullopt);
+        return snacks.take(key) || AppSnackBar::currentKey() == key;
+    }
     QString org;
+    SnackRecord snacks;
 };
 
 const std::string kPending = standin::stableUuid("stocktaking:demo:pending");
@@ -200,12 +209,6 @@ T *shown(const char *name)
             if (auto *t = qobject_cast<T *>(w))
                 return t;
     return nullptr;
-}
-
-// True while the snack bar shows that text (without a second line) in that colour.
-bool snackShows(AppSnackBarType type, const QString &text)
-{
-    return AppSnackBar::currentKey() == AppSnackBar::keyFor(type, text, std::nullopt);
 }
 
 void confirmTicked()

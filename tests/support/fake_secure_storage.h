@@ -2,10 +2,12 @@
 
 // A credential store for tests: the secure-storage channel answered from memory, or "unavailable".
 
+#include "core/cache/app_storage.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/secure_storage.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
+#include "support/await_task.h"
 
 #include <QMap>
 #include <QString>
@@ -38,7 +40,12 @@ public:
         });
         PlatformChannels::setMessenger(messenger_.get());
     }
-    ~FakeSecureStorage() { PlatformChannels::setMessenger(nullptr); }
+    ~FakeSecureStorage()
+    {
+        // The credential writes of this test end against this store, not against the next test's.
+        awaitTask(AppStorage::secretsSettled());
+        PlatformChannels::setMessenger(nullptr);
+    }
 
     engine::BinaryMessenger *messenger() const { return messenger_.get(); }
 

@@ -68,3 +68,96 @@ TEST_F(DatabaseTest, TheReaderCountIsKeptWithinItsBounds)
         EXPECT_EQ(db->readerCount(), kept) << asked;
     }
 }
+
+namespace {
+
+// How a read started in the background ended.
+struct Ending {
+    bool done = false;
+    bool cancelled = false;
+    qsizetype rows = -1;
+};
+
+QCoro::Task<void> readInBackground(syncdb::Database &db, QString sql, syncdb::ReadCancel cancel, Ending *out)
+{
+    const QVariantList noParams;
+    try {
+        const Rows rows = co_await db.getAll(sql, noParams, cancel);
+        out->rows = rows.size();
+    } catch (const syncdb::ReadCancelled &) {
+        out->cancelled = true;
+    }
+    out->done = true;
+}
+
+} // namespace
+
+// A read its owner no longer wants stops: the running one at its next progress check, the one
+// queued behind it without running at all. The reader then serves the next reads whole: the hook
+// went with its read.
+TEST_F(DatabaseTest, ACancelledReadStopsWhereItIsAndTheReaderGoesOn)
+{
+    await(db->execute("INSERT INTO items(id, name, qty) VALUES ('p1', 'Panadol', 5)"));
+    await(db->close());
+    db->setReaderCount(1);
+    await(db->open(path, kKey, smallSchema()));
+    const int slowMs = 3000 * kaveloTimeScale();
+    const QString slow = slowQuery(*db, slowMs);
+
+    syncdb::ReadCancel first, second;
+    Ending running, queued;
+    QElapsedTimer t;
+    t.start();
+    QCoro::Task<void> a = readInBackground(*db, slow, first, &running);
+    QCoro::Task<void> b = readInBackground(*db, slow, second, &queued);
+    // The first read is under way on the only reader; the second waits behind it.
+    QTest::qWait(100);
+    ASSERT_FALSE(running.done);
+    second.cancel();
+    first.cancel();
+    ASSERT_EVENTUALLY(running.done && queued.done);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    EXPECT_TRUE(running.cancelled);
+    EXPECT_TRUE(queued.cancelled);
+    // Had either run to its end, the two would have taken twice the slow read's time.
+    EXPECT_LT(ms, slowMs / 2.0);
+
+    // The same reader answers whole reads afterwards, a long one with a hook of its own among them.
+    const Rows rows = await(db->getAll("SELECT name FROM items WHERE id = ?", {"p1"}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("name").toString(), "Panadol");
+    Ending whole;
+    awaitTask(readInBackground(*db, slowQuery(*db, 100), syncdb::ReadCancel(), &whole));
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_EQ(whole.rows, 1);
+
+    // A hook cancelled before the read is asked for ends it at once.
+    syncdb::ReadCancel early;
+    early.cancel();
+    EXPECT_THROW(await(db->getAll("SELECT 1", {}, early)), syncdb::ReadCancelled);
+    awaitTask(std::move(a));
+    awaitTask(std::move(b));
+}
+
+// Each read has its own hook: cancelling one stops it alone, not another running beside it on
+// another reader.
+TEST_F(DatabaseTest, ACancelStopsItsOwnReadAlone)
+{
+    await(db->close());
+    db->setReaderCount(3);
+    await(db->open(path, kKey, smallSchema()));
+    const QString slow = slowQuery(*db, 3000 * kaveloTimeScale());
+    const QString shorter = slowQuery(*db, 400);
+    syncdb::ReadCancel stopped, kept;
+    Ending stoppedEnd, keptEnd;
+    QCoro::Task<void> a = readInBackground(*db, slow, stopped, &stoppedEnd);
+    QCoro::Task<void> b = readInBackground(*db, shorter, kept, &keptEnd);
+    QTest::qWait(50);
+    stopped.cancel();
+    ASSERT_EVENTUALLY(stoppedEnd.done && keptEnd.done);
+    EXPECT_TRUE(stoppedEnd.cancelled);
+    EXPECT_FALSE(keptEnd.cancelled);
+    EXPECT_EQ(keptEnd.rows, 1);
+    awaitTask(std::move(a));
+    awaitTask(std::move(b));
+}

@@ -43,6 +43,8 @@ InvoiceHistoryController::InvoiceHistoryController(QObject *parent) : QObject(pa
 
 InvoiceHistoryController::~InvoiceHistoryController()
 {
+    // Nobody waits for the pages still being read.
+    pageReads_.cancel();
     close();
 }
 
@@ -327,6 +329,9 @@ InvoiceHistoryFilter InvoiceHistoryController::_filter()
 void InvoiceHistoryController::_filterOrders()
 {
     const int generation = ++pageGeneration_;
+    // The reads of the load this one overtakes stop where they are (typing on asks a page a key).
+    pageReads_.cancel();
+    pageReads_ = syncdb::ReadCancel();
     shownPending_.clear();
     for (const QVariantMap &row : std::as_const(pending_))
         if (_passesFilters(row))
@@ -341,11 +346,12 @@ QCoro::Task<InvoiceHistoryController::Page> InvoiceHistoryController::_readPage(
 {
     QPointer<InvoiceHistoryController> self(this);
     const int generation = pageGeneration_;
+    const syncdb::ReadCancel cancel = pageReads_;
     const InvoiceHistoryFilter bounded = co_await _withTermStart(filter, cursor);
     // A read overtaken meanwhile (typing on) asks nothing more of the reader.
     if (!self || generation != pageGeneration_)
         co_return Page{};
-    const QList<QVariantMap> listed = co_await InvoiceHistoryService::historyPage(bounded, cursor, limit);
+    const QList<QVariantMap> listed = co_await InvoiceHistoryService::historyPage(bounded, cursor, limit, cancel);
     Page out;
     out.cursor = cursor;
     if (!self)
@@ -376,7 +382,8 @@ QCoro::Task<InvoiceHistoryController::Page> InvoiceHistoryController::_readPage(
     co_return out;
 }
 
-QCoro::Task<QHash<QDate, double>> InvoiceHistoryController::_newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows)
+QCoro::Task<QHash<QDate, double>> InvoiceHistoryController::_newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows,
+                                                                           syncdb::ReadCancel cancel)
 {
     QHash<QDate, double> totals;
     QDate from, to;
@@ -393,7 +400,7 @@ QCoro::Task<QHash<QDate, double>> InvoiceHistoryController::_newDayTotals(Invoic
     if (days.isEmpty())
         co_return totals;
     daysAsked_.unite(days);
-    const QHash<QDate, double> listed = co_await InvoiceHistoryService::dayTotals(filter, from, to);
+    const QHash<QDate, double> listed = co_await InvoiceHistoryService::dayTotals(filter, from, to, cancel);
     const QHash<QDate, double> parked = InvoiceHistoryService::dayTotalsOf(shownPending_);
     for (const QDate &day : std::as_const(days)) {
         const auto a = listed.constFind(day);
@@ -408,12 +415,13 @@ QCoro::Task<void> InvoiceHistoryController::_loadFirstPage(int generation)
 {
     QPointer<InvoiceHistoryController> self(this);
     const InvoiceHistoryFilter filter = _filter();
+    const syncdb::ReadCancel cancel = pageReads_;
     try {
         Page first = co_await _readPage(filter, std::nullopt, 0, kPageSize);
         if (!self || generation != pageGeneration_)
             co_return;
         daysAsked_.clear();
-        const QHash<QDate, double> totals = co_await _newDayTotals(filter, first.rows);
+        const QHash<QDate, double> totals = co_await _newDayTotals(filter, first.rows, cancel);
         if (!self || generation != pageGeneration_)
             co_return;
         dayTotals_ = totals;
@@ -450,10 +458,18 @@ QCoro::Task<QList<QVariantMap>> InvoiceHistoryController::page(int offset, int l
         co_return QList<QVariantMap>{};
     const int generation = pageGeneration_;
     const InvoiceHistoryFilter filter = _filter();
-    const Page next = co_await _readPage(filter, cursor_, pendingUsed_, limit);
-    if (!self || generation != pageGeneration_)
+    const syncdb::ReadCancel cancel = pageReads_;
+    Page next;
+    QHash<QDate, double> totals;
+    try {
+        next = co_await _readPage(filter, cursor_, pendingUsed_, limit);
+        if (!self || generation != pageGeneration_)
+            co_return QList<QVariantMap>{};
+        totals = co_await _newDayTotals(filter, next.rows, cancel);
+    } catch (const syncdb::ReadCancelled &) {
+        // The list moved back to its start meanwhile: this page is not wanted.
         co_return QList<QVariantMap>{};
-    const QHash<QDate, double> totals = co_await _newDayTotals(filter, next.rows);
+    }
     if (!self || generation != pageGeneration_)
         co_return QList<QVariantMap>{};
     dayTotals_.insert(totals);

@@ -86,6 +86,8 @@ public:
     bool searchReady() const { return bool(snapshot_); }
     // Raised when the list moves back to its start (every filtering).
     int pagingResets() const { return pagingResets_; }
+    // The hook of the page reads now running: cancelled when the list moves back to its start.
+    const syncdb::ReadCancel &_pageReads() const { return pageReads_; }
 
     const OwnFiguresScope &_scope();
     // Fixes the scope before open() (tests; the screen of a user whose scope is already known).
@@ -129,7 +131,8 @@ private:
     QCoro::Task<void> _readSearchSnapshot(int generation);
 
     // The totals of the rows' days not asked before (marked asked).
-    QCoro::Task<QHash<QDate, double>> _newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows);
+    QCoro::Task<QHash<QDate, double>> _newDayTotals(InvoiceHistoryFilter filter, QList<QVariantMap> rows,
+                                                    syncdb::ReadCancel cancel);
     void _onSearchChanged();
     void _scheduleItemSearch();
     QCoro::Task<void> _runItemSearch(QString term);
@@ -141,6 +144,8 @@ private:
     bool atEnd_ = false;
     bool busy_ = false;
     int pageGeneration_ = 0;
+    // Stops the page reads of the current generation when the list moves back to its start.
+    syncdb::ReadCancel pageReads_;
     QHash<QDate, double> dayTotals_;
     QSet<QDate> daysAsked_;
     bool loading_ = true;

@@ -7,9 +7,16 @@
 DioConsumer::DioConsumer(HttpClient &client) : client_(client)
 {
     client_.options().baseUrl = EnvConfig::apiBaseUrl();
-    client_.addInterceptor(std::make_shared<AuthInterceptor>());
-    client_.addInterceptor(std::make_shared<AppMetadataInterceptor>());
-    client_.addInterceptor(std::make_shared<LoggingInterceptor>());
+    stages_ = {std::make_shared<AuthInterceptor>(), std::make_shared<AppMetadataInterceptor>(),
+               std::make_shared<LoggingInterceptor>()};
+    for (const std::shared_ptr<Interceptor> &stage : stages_)
+        client_.addInterceptor(stage);
+}
+
+DioConsumer::~DioConsumer()
+{
+    for (const std::shared_ptr<Interceptor> &stage : stages_)
+        client_.removeInterceptor(stage);
 }
 
 QCoro::Task<DioConsumer::Json> DioConsumer::run(RequestOptions options)

@@ -112,6 +112,8 @@ public:
     // Replaces the default headers as a whole.
     void setDefaultHeaders(HttpHeaders headers) { options_.headers = std::move(headers); }
     void addInterceptor(std::shared_ptr<Interceptor> interceptor) { interceptors_.push_back(std::move(interceptor)); }
+    // Requests under way keep the stages they started with.
+    void removeInterceptor(const std::shared_ptr<Interceptor> &interceptor) { std::erase(interceptors_, interceptor); }
     const std::vector<std::shared_ptr<Interceptor>> &interceptors() const { return interceptors_; }
 
     // Options for a request with the current defaults; extra headers are merged over the defaults.

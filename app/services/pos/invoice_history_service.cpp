@@ -335,7 +335,8 @@ QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVarian
 }
 
 QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::historyPage(InvoiceHistoryFilter filter,
-                                                                    std::optional<InvoiceHistoryCursor> after, int limit)
+                                                                    std::optional<InvoiceHistoryCursor> after, int limit,
+                                                                    syncdb::ReadCancel cancel)
 {
     // The page's ids are picked first, over the narrow list index (organization, newest first, and
     // the columns the search and the scope test) without reading the table rows; a search that
@@ -360,11 +361,12 @@ QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::historyPage(InvoiceHistor
     params << limit;
     const QString sql = listHead() + QStringLiteral("WHERE o.id IN (") + pick +
         QStringLiteral(") ORDER BY o.created_at DESC, o.id ASC");
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, cancel);
     co_return QList<QVariantMap>(rows.begin(), rows.end());
 }
 
-QCoro::Task<QHash<QDate, double>> InvoiceHistoryService::dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to)
+QCoro::Task<QHash<QDate, double>> InvoiceHistoryService::dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to,
+                                                                   syncdb::ReadCancel cancel)
 {
     QHash<QDate, double> totals;
     if (!from.isValid() || !to.isValid() || filter.organizationId.isEmpty())
@@ -378,7 +380,7 @@ QCoro::Task<QHash<QDate, double>> InvoiceHistoryService::dayTotals(InvoiceHistor
         QStringLiteral(" AND o.created_at >= ? AND o.created_at < ? AND LOWER(COALESCE(o.status, '')) <> 'cancelled' "
                        "AND NOT EXISTS (SELECT 1 FROM orders __po WHERE __po.id = o.parent_id) GROUP BY day");
     params << from.toString(Qt::ISODate) << to.addDays(1).toString(Qt::ISODate);
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, cancel);
     for (const syncdb::Row &r : rows) {
         const QDate day = QDate::fromString(RowValues::toText(r.value(QStringLiteral("day"))), Qt::ISODate);
         if (day.isValid())
@@ -393,7 +395,8 @@ QCoro::Task<bool> InvoiceHistoryService::hasEmployeeKey(QString organizationId, 
     filter.organizationId = organizationId;
     filter.scope = scope;
     filter.employeeKey = key;
-    const QList<QVariantMap> rows = co_await historyPage(filter, std::nullopt, 1);
+    const syncdb::ReadCancel never;
+    const QList<QVariantMap> rows = co_await historyPage(filter, std::nullopt, 1, never);
     co_return !rows.isEmpty();
 }
 

@@ -76,11 +76,13 @@ public:
     static QString _ordersSqlFor(const OwnFiguresScope &scope);
     static QVariantList _ordersParams(const QString &organizationId, const OwnFiguresScope &scope);
 
-    // One page of the listed rows (the columns of _ordersSqlFor) after the cursor.
+    // One page of the listed rows (the columns of _ordersSqlFor) after the cursor. A cancelled hook
+    // stops the read (it throws syncdb::ReadCancelled).
     static QCoro::Task<QList<QVariantMap>> historyPage(InvoiceHistoryFilter filter, std::optional<InvoiceHistoryCursor> after,
-                                                       int limit);
+                                                       int limit, syncdb::ReadCancel cancel = syncdb::ReadCancel());
     // The net of each day from `from` to `to` over the rows the filter lists, by invoiceDayTotals' rules.
-    static QCoro::Task<QHash<QDate, double>> dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to);
+    static QCoro::Task<QHash<QDate, double>> dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to,
+                                                       syncdb::ReadCancel cancel = syncdb::ReadCancel());
     // The search snapshot of the pharmacy, read and sorted off the UI thread; null when it cannot be
     // read whole.
     static QCoro::Task<std::shared_ptr<const InvoiceSearchSnapshot>> searchSnapshot(QString organizationId);

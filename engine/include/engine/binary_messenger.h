@@ -21,6 +21,9 @@ class BinaryMessenger : public QObject {
     Q_OBJECT
 public:
     explicit BinaryMessenger(QObject *parent = nullptr);
+    // Sends not answered yet get no reply (std::nullopt) on a later turn of the loop, as from a
+    // channel without a handler: no one waits for a reply that can no longer come.
+    ~BinaryMessenger() override;
 
     void send(const QString &channel, const QByteArray &message, BinaryReply reply = {});
     // A null handler removes the channel's handler.
@@ -28,7 +31,13 @@ public:
     bool hasHandler(const QString &channel) const;
 
 private:
+    // Keeps a reply until it is delivered; gives its key (0: no reply wanted).
+    quint64 keep(BinaryReply reply);
+    void deliver(quint64 key, std::optional<QByteArray> bytes);
+
     QHash<QString, BinaryMessageHandler> handlers_;
+    QHash<quint64, BinaryReply> waiting_;
+    quint64 nextKey_ = 0;
 };
 
 } // namespace engine

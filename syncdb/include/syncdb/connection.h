@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -32,6 +34,26 @@ public:
 
 private:
     int code_;
+};
+
+// A read stopped by its cancel hook, before it began or while it ran (SQLITE_INTERRUPT).
+class ReadCancelled : public SqliteException {
+public:
+    ReadCancelled() : SqliteException(QStringLiteral("The read was cancelled"), 9) {}
+};
+
+// The hook that stops a read its owner no longer wants (a list reloaded while the last load still
+// reads): after cancel(), the read handed this hook does not run if it still waits for its reader,
+// and ends at its next progress check if it runs; it throws ReadCancelled either way. Copies share
+// one hook; a new read takes a new one.
+class ReadCancel {
+public:
+    void cancel() const { stop_->store(true); }
+    bool cancelled() const { return stop_->load(); }
+    const std::atomic<bool> &flag() const { return *stop_; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The rows a write transaction changed, by table, as far as they can be followed: the rowids of the
@@ -65,6 +87,11 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
     Rows query(const QString &sql, const QVariantList &params = {});
+    // The same for a read that can be stopped from another thread: once `stop` is set, a statement
+    // not yet begun is not run and a running one ends at SQLite's next progress check (every
+    // kStopCheckSteps steps of its program); either throws ReadCancelled.
+    Rows query(const QString &sql, const QVariantList &params, const std::atomic<bool> &stop);
+    static constexpr int kStopCheckSteps = 1000;
     void exec(const QString &sql, const QVariantList &params = {});
     // One statement over many parameter rows, in the order given. A single-row
     // "INSERT … VALUES (…)" with plain "?" parameters runs as multi-row inserts of at most

@@ -228,6 +228,9 @@ public:
 
     // Reads a person waits for at once (see ReadLane) pass ReadLane::lookup.
     QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params = {}, ReadLane lane = ReadLane::general);
+    // A read that the hook can stop (see ReadCancel).
+    QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params, ReadCancel cancel,
+                             ReadLane lane = ReadLane::general);
     QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {}, ReadLane lane = ReadLane::general);
     QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {},
                                                 ReadLane lane = ReadLane::general);
