@@ -76,7 +76,7 @@ TEST_F(StocktakingSyncTest, WithdrawAndApproveAgainArriveBySync)
     const Result<StocktakingUnapprovalPreview> preview = awaitTask(service.previewUnapprove(opening));
     ASSERT_TRUE(preview.isRight()) << preview.failure().message().toStdString();
     EXPECT_EQ(preview.value().reversalCount, approvalMoves);
-    EXPECT_EQ(preview.value().restorableCount, 6);
+    EXPECT_EQ(preview.value().restorableCount, 8); // every line of the opening count
     EXPECT_FALSE(preview.value().blocked);
     QElapsedTimer clock;
     clock.start();
