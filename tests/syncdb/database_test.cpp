@@ -303,11 +303,9 @@ TEST_F(DatabaseTest, BackToBackWritesKeepTheLogBounded)
             c.exec(QStringLiteral("COMMIT"));
         }));
     }
-    // Never restarted, the log would hold every write: some 72,000 pages. A checkpoint thread held
-    // back by a busy machine lets it grow past 40,000 before it starts again; the bound still shows
-    // that it did.
+    // Never restarted, the log would hold every write: some 72,000 pages.
     const qint64 pageBytes = await(db->get(QStringLiteral("PRAGMA page_size"))).value("page_size").toLongLong();
-    EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), 56000 * (pageBytes + 24));
+    EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), 40000 * (pageBytes + 24));
     await(db->close());
     await(db->open(path, kKey, smallSchema()));
     EXPECT_EQ(count(QStringLiteral("items")), kWrites * kRows);
