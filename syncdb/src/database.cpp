@@ -184,6 +184,10 @@ void Database::moveLogIfDue()
         return;
     Connection *checkpointer = checkpointer_.get();
     if (!checkpointerOpen_ || writer->walPages() >= kCatchUpPages) {
+        // A move still running on the checkpoint thread holds SQLite's checkpoint lock, and the
+        // writer's own would find it busy and let the log grow by another write: it ends first.
+        if (checkpointQueued_.load())
+            checkpointPool_.waitForDone();
         writer->checkpointIfDue();
         return;
     }
