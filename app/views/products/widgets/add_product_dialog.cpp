@@ -786,18 +786,23 @@ QCoro::Task<void> _AddProductDialogState::_appendAlternativeBarcode(QString code
                 return true;
         return false;
     };
-    if (listed())
+    if (listed() || checkingAlternatives_.contains(trimmed, Qt::CaseInsensitive))
         co_return;
+    checkingAlternatives_.append(trimmed);
     std::optional<CodeOwner> owner;
     try {
         owner = co_await ProductCodeOwnership::anyOwnerOf(CodeReadContext(PowerSyncManager::db()), trimmed, params_.productId);
     } catch (const std::exception &e) {
-        if (self)
+        if (self) {
+            checkingAlternatives_.removeOne(trimmed);
             _setError(QString::fromUtf8(e.what()));
+        }
         co_return;
     }
-    // The same code added again while this one was being checked is in the list by now.
-    if (!self || listed())
+    if (!self)
+        co_return;
+    checkingAlternatives_.removeOne(trimmed);
+    if (listed())
         co_return;
     if (!owner) {
         alternativeBarcodes.append(trimmed);

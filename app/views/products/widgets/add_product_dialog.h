@@ -156,6 +156,8 @@ private:
     QPointer<QWidget> nameFocusNode;
 
     QStringList alternativeBarcodes;
+    // Codes whose owner is being looked up: the first scan of a code is the one added.
+    QStringList checkingAlternatives_;
     QList<ProductLookupOption> _categoryOptions, _dosageFormOptions, _ingredientOptions, _unitOptions;
     QList<_IngredientRow> _ingredientRows;
     std::optional<QString> _selectedCategoryId, _selectedDosageFormId;
