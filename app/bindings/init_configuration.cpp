@@ -87,6 +87,7 @@
 #include "views/inventory/inventory_screen.h"
 #include "views/customers/customers_routes.h"
 #include "views/employees/employees_routes.h"
+#include "views/reports/reports_routes.h"
 #include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -544,6 +545,7 @@ void wireStartRoad(Registry &registry)
     registerInventoryRoutes();
     registerCustomersRoutes();
     registerEmployeesRoutes();
+    registerReportsRoutes();
     registerPaymentRoutes();
     registerChainTransferRoutes();
     registerOrdersItemsRoutes();
