@@ -3,7 +3,10 @@
 // A benchmark's own home, the dev environment and an open local database; and awaiting a task's
 // value from a benchmark body.
 
+#include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "core/session/session_context.h"
+#include "core/utils/json_qt.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <QDir>
@@ -18,19 +21,28 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
+// The task's value; its type need not have a default value.
 template <typename T>
 T wait(QCoro::Task<T> task)
 {
-    std::optional<T> out;
-    auto body = [&out](QCoro::Task<T> t) -> QCoro::Task<void> { out.emplace(co_await std::move(t)); };
-    QCoro::waitFor(body(std::move(task)));
-    return std::move(*out);
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor(std::move(task));
+    } else {
+        std::optional<T> out;
+        auto body = [&out](QCoro::Task<T> t) -> QCoro::Task<void> { out.emplace(co_await std::move(t)); };
+        QCoro::waitFor(body(std::move(task)));
+        return std::move(*out);
+    }
 }
 
-// Points HOME and the XDG folders into the temporary home; call before the application object.
+// Points HOME and the XDG folders into the temporary home (and draws offscreen unless told otherwise);
+// call before the application object.
 inline void useBenchHome(const QTemporaryDir &home)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
@@ -41,12 +53,28 @@ inline void openBenchDatabase(const QTemporaryDir &home)
 {
     const QString env = QDir(home.path()).filePath("bench.env");
     QFile f(env);
-    f.open(QIODevice::WriteOnly);
-    f.write("APP_ENV=dev\n");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("APP_ENV=dev\n");
     f.close();
     EnvConfig::loadFile(env);
     PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
     QCoro::waitFor(PowerSyncManager::initialize());
+}
+
+// A manager of the pharmacy signed in: the session the services read and, unless told otherwise, the
+// selected role the repositories read from the cache.
+inline void signInBenchManager(const QString &organizationId, const QString &userId = QStringLiteral("u1"),
+                               bool cacheSelectedRole = true)
+{
+    if (cacheSelectedRole)
+        CacheController().write(QStringLiteral("selectedRole"),
+                                JsonQt::Json{{"id", "role-1"}, {"organization", {{"id", organizationId.toStdString()}}}},
+                                true);
+    SessionState session;
+    session.userId = userId;
+    session.roleType = QStringLiteral("manager");
+    session.organizationId = organizationId;
+    SessionContext::publish(session);
 }
 
 // Seeds the open database (saying how long it took), runs the registered benchmarks and closes it.

@@ -32,15 +32,3 @@ inline void seedPurchasingPharmacy(syncdb::Connection &c, const QString &organiz
     c.exec(QStringLiteral("INSERT INTO organization_storages (id, organization_id, is_main) VALUES ('main', ?, 1)"),
            {organizationId});
 }
-
-// The pharmacy selected in the cache and "bench-user" published as its manager.
-inline void signInBenchManager(const QString &organizationId)
-{
-    const nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", organizationId.toStdString()}}}};
-    QCoro::waitFor(CacheController().setter(CacheKeys::selectedRole, role, true));
-    SessionState session;
-    session.userId = QStringLiteral("bench-user");
-    session.organizationId = organizationId;
-    session.roleType = QStringLiteral("manager");
-    SessionContext::publish(session);
-}

@@ -214,19 +214,9 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    CacheController().write(QStringLiteral("selectedRole"), JsonQt::Json{{"organization", {{"id", kOrg.toStdString()}}}});
-    SessionState session;
-    session.userId = QStringLiteral("u1");
-    session.roleType = QStringLiteral("manager");
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
-    QElapsedTimer seeding;
-    seeding.start();
-    seed();
-    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
-    printPlan();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    signInBenchManager(kOrg);
+    return runSeededBenchmarks(argc, argv, [] {
+        seed();
+        printPlan();
+    });
 }

@@ -200,12 +200,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    CacheController().write(QStringLiteral("selectedRole"), JsonQt::Json{{"organization", {{"id", kOrg.toStdString()}}}});
-    SessionState session;
-    session.userId = QStringLiteral("u1");
-    session.roleType = QStringLiteral("manager");
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
+    signInBenchManager(kOrg);
     seed();
     {
         EmployeesRepository repository;

@@ -142,11 +142,7 @@ int main(int argc, char **argv)
     openBenchDatabase(home);
     QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
     ModalLayer::slideDurationMs() = 0;
-    SessionState session;
-    session.userId = QStringLiteral("u1");
-    session.organizationId = kOrg;
-    session.roleType = QStringLiteral("manager");
-    SessionContext::publish(session);
+    signInBenchManager(kOrg, QStringLiteral("u1"), false);
     seed();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

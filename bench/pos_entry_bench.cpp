@@ -276,11 +276,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     openBenchDatabase(home);
     QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
-    SessionState session;
-    session.userId = kUser;
-    session.organizationId = kOrg;
-    session.roleType = QStringLiteral("manager");
-    SessionContext::publish(session);
+    signInBenchManager(kOrg, kUser, false);
     PointOfSalesScreenState::multiStorageForTests() = [](QString) -> QCoro::Task<bool> { co_return false; };
     stubSources();
     seedMovements();

@@ -222,11 +222,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     openBenchDatabase(home);
     QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
-    SessionState session;
-    session.userId = kUser;
-    session.organizationId = kOrg;
-    session.roleType = QStringLiteral("manager");
-    SessionContext::publish(session);
+    signInBenchManager(kOrg, kUser, false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_host.reset();

@@ -138,13 +138,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
-    run(CacheController().setter(CacheKeys::selectedRole, role, true));
-    SessionState session;
-    session.userId = QStringLiteral("bench-user");
-    session.organizationId = kOrg;
-    session.roleType = QStringLiteral("manager");
-    SessionContext::publish(session);
+    signInBenchManager(kOrg, QStringLiteral("bench-user"));
     seed();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

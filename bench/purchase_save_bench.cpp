@@ -190,6 +190,6 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QCoreApplication app(argc, argv);
     openBenchDatabase(home);
-    signInBenchManager(kOrg);
+    signInBenchManager(kOrg, QStringLiteral("bench-user"));
     return runSeededBenchmarks(argc, argv, seed);
 }

@@ -33,12 +33,6 @@ namespace {
 const QString kOrg = QStringLiteral("bench-org");
 constexpr int kPurchaseLines = 1000000;
 
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
 QStringList column(const QString &sql)
 {
     QStringList out;

@@ -270,7 +270,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    signInBenchManager(kOrg);
+    signInBenchManager(kOrg, QStringLiteral("bench-user"));
     seed();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
