@@ -16,7 +16,8 @@ std::optional<QString> noneWhenEmpty(const std::optional<QString> &value)
 } // namespace
 
 CustomersController::CustomersController(CustomersService &service, CustomersRepository &repository, QObject *parent)
-    : QObject(parent), service_(service), repository_(repository)
+    : QObject(parent), service_(service), repository_(repository),
+      pages_(CustomersRepository::kPageSize, QStringLiteral("customers"), QStringLiteral("CustomersController"))
 {
 }
 
@@ -44,42 +45,14 @@ QCoro::Task<Result<QList<CustomerWithUser>>> CustomersController::_fetch(int atO
     return repository_.getPage(balanceFilter, createdByFilter, atOffset, sortBy, typeFilter);
 }
 
+PagedList<CustomerWithUser>::Fields CustomersController::_fields()
+{
+    return {customers, offset, hasMore, isLoading, isLoadingMore, errorMessage};
+}
+
 QCoro::Task<void> CustomersController::_reloadFirstPage()
 {
-    QPointer<CustomersController> self(this);
-    const quint64 generation = ++generation_;
-    offset = 0;
-    const auto reset = [this, generation] {
-        completedGeneration_ = generation;
-        customers.clear();
-        hasMore = false;
-        errorMessage.clear();
-        isLoading = false;
-        emit changed();
-    };
-    try {
-        const Result<QList<CustomerWithUser>> page = co_await _fetch(0);
-        if (!self || generation != generation_)
-            co_return;
-        if (page.isRight()) {
-            completedGeneration_ = generation;
-            customers = page.value();
-            offset = int(customers.size());
-            hasMore = customers.size() == CustomersRepository::kPageSize;
-            errorMessage.clear();
-            isLoading = false;
-            qDebug().noquote() << QStringLiteral("✅ First page loaded: %1 customers").arg(customers.size());
-            emit changed();
-        } else {
-            qWarning().noquote() << QStringLiteral("⚠️ Customers load failure: ") + page.failure().message();
-            reset();
-        }
-    } catch (const std::exception &e) {
-        if (!self || generation != generation_)
-            co_return;
-        AppErrors::report(e, QStringLiteral("CustomersController._reloadFirstPage"));
-        reset();
-    }
+    return pages_.reloadFirstPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
 }
 
 void CustomersController::startWatchingCustomers()
@@ -105,36 +78,7 @@ void CustomersController::startWatchingCustomers()
 
 QCoro::Task<void> CustomersController::loadMoreCustomers()
 {
-    // A next page asked for while page 1 reloads would belong to the list being replaced.
-    if (isLoadingMore || !hasMore || isReloading())
-        co_return;
-    QPointer<CustomersController> self(this);
-    const quint64 generation = generation_;
-    isLoadingMore = true;
-    emit changed();
-    Result<QList<CustomerWithUser>> page = Failure(Failure::Kind::Unexpected, QString());
-    try {
-        page = co_await _fetch(offset);
-    } catch (const std::exception &e) {
-        page = Failure(Failure::Kind::Unexpected, QString::fromUtf8(e.what()));
-    }
-    if (!self)
-        co_return;
-    isLoadingMore = false;
-    if (generation != generation_) {
-        // The list was replaced while this page loaded: it belongs to the old list.
-        emit changed();
-        co_return;
-    }
-    if (page.isRight()) {
-        customers.append(page.value());
-        offset += int(page.value().size());
-        hasMore = page.value().size() == CustomersRepository::kPageSize;
-        qDebug().noquote() << QStringLiteral("📄 Loaded more: %1 total (offset=%2)").arg(customers.size()).arg(offset);
-    } else {
-        errorMessage = page.failure().message();
-    }
-    emit changed();
+    return pages_.loadNextPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
 }
 
 QCoro::Task<void> CustomersController::searchCustomers(QString text)

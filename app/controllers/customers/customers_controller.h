@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/lifecycle.h"
+#include "core/utils/paged_list.h"
 #include "models/customers/customer_model.h"
 #include "services/customers/customers_service.h"
 
@@ -48,7 +49,7 @@ public:
     bool hasActiveFilters() const;
     bool isSearching() const { return !searchQuery.isEmpty(); }
     // A page-1 reload has not yet come back.
-    bool isReloading() const { return completedGeneration_ != generation_; }
+    bool isReloading() const { return pages_.isReloading(); }
 
     QCoro::Task<bool> addCustomerWithExistingUser(NewCustomerInput input);
     QCoro::Task<bool> updateCustomer(CustomerUpdateInput input);
@@ -64,12 +65,11 @@ signals:
 private:
     QCoro::Task<void> _reloadFirstPage();
     QCoro::Task<Result<QList<CustomerWithUser>>> _fetch(int atOffset);
+    PagedList<CustomerWithUser>::Fields _fields();
     void _cancelWatch();
 
     CustomersService &service_;
     CustomersRepository &repository_;
     QPointer<LiveCount> countSubscription_;
-    // Raised by every page-1 reload: a load that a newer reload superseded is dropped.
-    quint64 generation_ = 0;
-    quint64 completedGeneration_ = 0;
+    PagedList<CustomerWithUser> pages_;
 };

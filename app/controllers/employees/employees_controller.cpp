@@ -10,7 +10,8 @@
 #include <QDebug>
 
 EmployeesController::EmployeesController(EmployeesRepository &repository, EmployeesService &service, QObject *parent)
-    : QObject(parent), repository_(repository), service_(service)
+    : QObject(parent), repository_(repository), service_(service),
+      pages_(EmployeesRepository::kPageSize, QStringLiteral("employees"), QStringLiteral("EmployeesController"))
 {
 }
 
@@ -58,40 +59,14 @@ QCoro::Task<Result<QList<EmployeeWithUser>>> EmployeesController::_fetch(int atO
     return repository_.getPage(atOffset);
 }
 
+PagedList<EmployeeWithUser>::Fields EmployeesController::_fields()
+{
+    return {employees, offset, hasMore, isLoading, isLoadingMore, errorMessage};
+}
+
 QCoro::Task<void> EmployeesController::_reloadFirstPage()
 {
-    QPointer<EmployeesController> self(this);
-    const quint64 generation = ++generation_;
-    offset = 0;
-    const auto reset = [this] {
-        employees.clear();
-        hasMore = false;
-        errorMessage.clear();
-        isLoading = false;
-        emit changed();
-    };
-    try {
-        const Result<QList<EmployeeWithUser>> page = co_await _fetch(0);
-        if (!self || generation != generation_)
-            co_return;
-        if (page.isRight()) {
-            employees = page.value();
-            offset = int(employees.size());
-            hasMore = employees.size() == EmployeesRepository::kPageSize;
-            errorMessage.clear();
-            isLoading = false;
-            qInfo().noquote() << QStringLiteral("✅ First page loaded: %1 employees").arg(employees.size());
-            emit changed();
-        } else {
-            qWarning().noquote() << QStringLiteral("⚠️ Employees load failure: ") + page.failure().message();
-            reset();
-        }
-    } catch (const std::exception &e) {
-        if (!self || generation != generation_)
-            co_return;
-        AppErrors::report(e, QStringLiteral("EmployeesController._reloadFirstPage"));
-        reset();
-    }
+    return pages_.reloadFirstPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
 }
 
 QCoro::Task<void> EmployeesController::loadEmployees(bool fromInitState)
@@ -104,35 +79,7 @@ QCoro::Task<void> EmployeesController::loadEmployees(bool fromInitState)
 
 QCoro::Task<void> EmployeesController::loadMoreEmployees()
 {
-    if (isLoadingMore || !hasMore)
-        co_return;
-    QPointer<EmployeesController> self(this);
-    const quint64 generation = generation_;
-    isLoadingMore = true;
-    emit changed();
-    Result<QList<EmployeeWithUser>> page = UnexpectedFailure(QString());
-    try {
-        page = co_await _fetch(offset);
-    } catch (const std::exception &e) {
-        page = UnexpectedFailure(QString::fromUtf8(e.what()));
-    }
-    if (!self)
-        co_return;
-    isLoadingMore = false;
-    if (generation != generation_) {
-        // The first page was loaded again meanwhile: this page belongs to the list it replaced.
-        emit changed();
-        co_return;
-    }
-    if (page.isRight()) {
-        employees.append(page.value());
-        offset += int(page.value().size());
-        hasMore = page.value().size() == EmployeesRepository::kPageSize;
-        qInfo().noquote() << QStringLiteral("📄 Loaded more: %1 total (offset=%2)").arg(employees.size()).arg(offset);
-    } else {
-        errorMessage = page.failure().message();
-    }
-    emit changed();
+    return pages_.loadNextPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
 }
 
 QCoro::Task<void> EmployeesController::searchEmployees(QString text)

@@ -2,6 +2,7 @@
 
 #include "bindings/lifecycle.h"
 #include "core/error/result.h"
+#include "core/utils/paged_list.h"
 #include "models/employees/employee_model.h"
 
 #include <QCoroTask>
@@ -72,6 +73,7 @@ signals:
 private:
     QCoro::Task<void> _reloadFirstPage();
     QCoro::Task<Result<QList<EmployeeWithUser>>> _fetch(int atOffset);
+    PagedList<EmployeeWithUser>::Fields _fields();
     void _cancelWatch();
     // False, with the refusal in errorMessage, unless the acting person is a manager.
     bool _managerOrRefuse(bool notify);
@@ -83,6 +85,5 @@ private:
     EmployeesRepository &repository_;
     EmployeesService &service_;
     QPointer<LiveCount> countSubscription_;
-    // Raised by every first-page load: a page that a newer load overtook is dropped.
-    quint64 generation_ = 0;
+    PagedList<EmployeeWithUser> pages_;
 };

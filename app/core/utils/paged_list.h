@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/error/app_errors.h"
+#include "core/error/result.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// A list read a page at a time from a live source: the first page is loaded again on every change and a
+// next page is appended as the user scrolls. A first-page load overtaken by a newer one is dropped, and so
+// is a next page that was asked for while the first page loaded or that the list outlived.
+template <typename T>
+class PagedList {
+public:
+    using Fetch = std::function<QCoro::Task<Result<QList<T>>>(int offset)>;
+
+    // The owner's plain fields that the steps fill; the owner announces every change with changed().
+    struct Fields {
+        QList<T> &items;
+        int &offset;
+        bool &hasMore;
+        bool &isLoading;
+        bool &isLoadingMore;
+        QString &errorMessage;
+    };
+
+    // noun: what the log lines call the items ("customers"); where: the owner named in error reports.
+    PagedList(int pageSize, QString noun, QString where) : pageSize_(pageSize), noun_(std::move(noun)), where_(std::move(where))
+    {
+    }
+
+    bool isReloading() const { return completed_ != generation_; }
+
+    template <typename Owner>
+    QCoro::Task<void> reloadFirstPage(Owner *owner, Fields f, Fetch fetch)
+    {
+        QPointer<Owner> self(owner);
+        const quint64 generation = ++generation_;
+        f.offset = 0;
+        const auto reset = [this, f, owner, generation] {
+            completed_ = generation;
+            f.items.clear();
+            f.hasMore = false;
+            f.errorMessage.clear();
+            f.isLoading = false;
+            emit owner->changed();
+        };
+        try {
+            const Result<QList<T>> page = co_await fetch(0);
+            if (!self || generation != generation_)
+                co_return;
+            if (page.isRight()) {
+                completed_ = generation;
+                f.items = page.value();
+                f.offset = int(f.items.size());
+                f.hasMore = f.items.size() == pageSize_;
+                f.errorMessage.clear();
+                f.isLoading = false;
+                qInfo().noquote() << QStringLiteral("✅ First page loaded: %1 %2").arg(f.items.size()).arg(noun_);
+                emit owner->changed();
+            } else {
+                qWarning().noquote() << QStringLiteral("⚠️ %1%2 load failure: ").arg(noun_.left(1).toUpper(), noun_.mid(1))
+                                             + page.failure().message();
+                reset();
+            }
+        } catch (const std::exception &e) {
+            if (!self || generation != generation_)
+                co_return;
+            AppErrors::report(e, where_ + QStringLiteral("._reloadFirstPage"));
+            reset();
+        }
+    }
+
+    template <typename Owner>
+    QCoro::Task<void> loadNextPage(Owner *owner, Fields f, Fetch fetch)
+    {
+        // A next page asked for while page 1 reloads would belong to the list being replaced.
+        if (f.isLoadingMore || !f.hasMore || isReloading())
+            co_return;
+        QPointer<Owner> self(owner);
+        const quint64 generation = generation_;
+        f.isLoadingMore = true;
+        emit owner->changed();
+        Result<QList<T>> page = UnexpectedFailure(QString());
+        try {
+            page = co_await fetch(f.offset);
+        } catch (const std::exception &e) {
+            page = UnexpectedFailure(QString::fromUtf8(e.what()));
+        }
+        if (!self)
+            co_return;
+        f.isLoadingMore = false;
+        if (generation != generation_) {
+            // The first page was loaded again meanwhile: this page belongs to the list it replaced.
+            emit owner->changed();
+            co_return;
+        }
+        if (page.isRight()) {
+            f.items.append(page.value());
+            f.offset += int(page.value().size());
+            f.hasMore = page.value().size() == pageSize_;
+            qInfo().noquote() << QStringLiteral("📄 Loaded more: %1 total (offset=%2)").arg(f.items.size()).arg(f.offset);
+        } else {
+            f.errorMessage = page.failure().message();
+        }
+        emit owner->changed();
+    }
+
+private:
+    int pageSize_;
+    QString noun_;
+    QString where_;
+    quint64 generation_ = 0;
+    quint64 completed_ = 0;
+};
