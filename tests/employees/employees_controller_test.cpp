@@ -69,6 +69,20 @@ TEST_F(EmployeesControllerTest, ASecondLoadMoreWhileOneRunsDoesNothing)
     EXPECT_EQ(controller->employees.size(), 60);
 }
 
+TEST_F(EmployeesControllerTest, ANextPageAskedForWhileThePageOneReloadsIsNotAppended)
+{
+    people(70);
+    awaitTask(controller->loadEmployees());
+    awaitTask(controller->loadMoreEmployees());
+    ASSERT_EQ(controller->employees.size(), 60);
+    auto reload = controller->refreshEmployees(); // page 1 again, not yet back
+    awaitTask(controller->loadMoreEmployees());
+    awaitTask(std::move(reload));
+    EXPECT_EQ(controller->employees.size(), 30);
+    EXPECT_EQ(controller->offset, 30);
+    EXPECT_TRUE(controller->hasMore);
+}
+
 TEST_F(EmployeesControllerTest, FailedPages)
 {
     people(40);
