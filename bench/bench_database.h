@@ -61,15 +61,28 @@ inline void openBenchDatabase(const QTemporaryDir &home)
     QCoro::waitFor(PowerSyncManager::initialize());
 }
 
+// The pharmacy selected in the cache, where the repositories read it.
+inline void selectBenchPharmacy(const QString &organizationId)
+{
+    CacheController().write(QStringLiteral("selectedRole"),
+                            JsonQt::Json{{"id", "role-1"}, {"organization", {{"id", organizationId.toStdString()}}}}, true);
+}
+
+// The session of the pharmacy without a signed-in person, for the services that read it.
+inline void publishBenchPharmacy(const QString &organizationId)
+{
+    SessionState session;
+    session.organizationId = organizationId;
+    SessionContext::publish(session);
+}
+
 // A manager of the pharmacy signed in: the session the services read and, unless told otherwise, the
 // selected role the repositories read from the cache.
 inline void signInBenchManager(const QString &organizationId, const QString &userId = QStringLiteral("u1"),
                                bool cacheSelectedRole = true)
 {
     if (cacheSelectedRole)
-        CacheController().write(QStringLiteral("selectedRole"),
-                                JsonQt::Json{{"id", "role-1"}, {"organization", {{"id", organizationId.toStdString()}}}},
-                                true);
+        selectBenchPharmacy(organizationId);
     SessionState session;
     session.userId = userId;
     session.roleType = QStringLiteral("manager");
@@ -77,16 +90,28 @@ inline void signInBenchManager(const QString &organizationId, const QString &use
     SessionContext::publish(session);
 }
 
-// Seeds the open database (saying how long it took), runs the registered benchmarks and closes it.
-inline int runSeededBenchmarks(int &argc, char **argv, const std::function<void()> &seed)
+// Seeds the open database, saying how long it took.
+inline void seedTimed(const std::function<void()> &seed)
 {
     QElapsedTimer t;
     t.start();
     seed();
     std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
+}
+
+// Runs the registered benchmarks and closes the database.
+inline int runBenchmarksAndClose(int &argc, char **argv)
+{
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return 0;
+}
+
+// Seeds the open database (saying how long it took), runs the registered benchmarks and closes it.
+inline int runSeededBenchmarks(int &argc, char **argv, const std::function<void()> &seed)
+{
+    seedTimed(seed);
+    return runBenchmarksAndClose(argc, argv);
 }

@@ -318,9 +318,7 @@ void scanFigures()
     reportFigure(figureOf(QStringLiteral("scan while the live list re-runs whole after 3 movements"), kSize, during, 16));
     watch->cancel();
 
-    SessionState session;
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
+    publishBenchPharmacy(kOrg);
     EquivalenceService equivalence;
     EquivalenceResult result;
     percentiles("getEquivalents, 2,000 candidates", 10,
@@ -395,9 +393,5 @@ int main(int argc, char **argv)
 #endif
     figures();
     scanFigures();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return runBenchmarksAndClose(argc, argv);
 }

@@ -353,10 +353,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    QElapsedTimer seeding;
-    seeding.start();
-    seed();
-    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
+    seedTimed(seed);
     run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
         const syncdb::Rows plan = c.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT wallet_kind, bank_id, organization_bank_id, "
                                                          "SUM(amount) FROM ledger_entries WHERE organization_id = ? AND "
@@ -365,8 +362,5 @@ int main(int argc, char **argv)
         for (const syncdb::Row &r : plan)
             qInfo("plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
     }));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    run(PowerSyncManager::resetForTests());
-    return 0;
+    return runBenchmarksAndClose(argc, argv);
 }

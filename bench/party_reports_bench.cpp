@@ -242,9 +242,7 @@ int main(int argc, char **argv)
     Registry registry;
     Registry::install(&registry);
     openBenchDatabase(home);
-    SessionState session;
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
+    publishBenchPharmacy(kOrg);
     const int code = runSeededBenchmarks(argc, argv, seed);
     Registry::install(nullptr);
     return code;

@@ -300,13 +300,8 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    SessionState session;
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
-    QElapsedTimer t;
-    t.start();
-    seed();
-    std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
+    publishBenchPharmacy(kOrg);
+    seedTimed(seed);
     figures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return 0;

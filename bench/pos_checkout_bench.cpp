@@ -144,8 +144,5 @@ int main(int argc, char **argv)
     ModalLayer::slideDurationMs() = 0;
     signInBenchManager(kOrg, QStringLiteral("u1"), false);
     seed();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return runBenchmarksAndClose(argc, argv);
 }

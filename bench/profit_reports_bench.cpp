@@ -314,9 +314,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QCoreApplication app(argc, argv);
     openBenchDatabase(home);
-    SessionState session;
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
+    publishBenchPharmacy(kOrg);
     const Sizes s = sizes();
     QElapsedTimer t;
     t.start();

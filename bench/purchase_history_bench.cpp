@@ -202,14 +202,6 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
-    run(CacheController().setter(CacheKeys::selectedRole, role, true));
-    QElapsedTimer seeding;
-    seeding.start();
-    seed();
-    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    run(PowerSyncManager::resetForTests());
-    return 0;
+    selectBenchPharmacy(kOrg);
+    return runSeededBenchmarks(argc, argv, seed);
 }

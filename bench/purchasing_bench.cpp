@@ -467,12 +467,8 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     openBenchDatabase(home);
-    nlohmann::ordered_json role = {{"id", "role-1"}, {"organization", {{"id", kOrg.toStdString()}}}};
-    run(CacheController().setter(CacheKeys::selectedRole, role, true));
-    QElapsedTimer seeding;
-    seeding.start();
-    seed();
-    qInfo("seeded in %lld ms", static_cast<long long>(seeding.elapsed()));
+    selectBenchPharmacy(kOrg);
+    seedTimed(seed);
     run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
         const QString productState = QStringLiteral(
             "EXPLAIN QUERY PLAN SELECT (SELECT COALESCE(SUM(CAST(t.quantity AS REAL)), 0) FROM organization_products op "
@@ -483,8 +479,5 @@ int main(int argc, char **argv)
         for (const syncdb::Row &r : c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + ShortageQueries::watchShortages, {kOrg}))
             qInfo("watchShortages plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
     }));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    run(PowerSyncManager::resetForTests());
-    return 0;
+    return runBenchmarksAndClose(argc, argv);
 }

@@ -377,9 +377,7 @@ int main(int argc, char **argv)
     registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
     Registry::install(&registry);
     openBenchDatabase(home);
-    SessionState session;
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
+    publishBenchPharmacy(kOrg);
     const int code = runSeededBenchmarks(argc, argv, seed);
     Registry::install(nullptr);
     return code;

@@ -284,13 +284,8 @@ int main(int argc, char **argv)
     Registry registry;
     Registry::install(&registry);
     openBenchDatabase(home);
-    SessionState session;
-    session.organizationId = kOrg;
-    SessionContext::publish(session);
-    QElapsedTimer t;
-    t.start();
-    seed();
-    std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
+    publishBenchPharmacy(kOrg);
+    seedTimed(seed);
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);
