@@ -37,6 +37,12 @@ T wait(QCoro::Task<T> task)
     }
 }
 
+// The head of an INSERT … SELECT that gives one row per i from 0 to n − 1 (a recursive series named n).
+inline QString benchSeries(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+}
+
 // Points HOME and the XDG folders into the temporary home (and draws offscreen unless told otherwise);
 // call before the application object.
 inline void useBenchHome(const QTemporaryDir &home)

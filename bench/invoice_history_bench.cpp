@@ -40,27 +40,24 @@ void seed()
     run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        const auto series = [](int n) {
-            return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-        };
-        c.exec(series(kProducts) + QStringLiteral("INSERT INTO products (id, name) SELECT 'p' || i, 'Product ' || i FROM n"));
-        c.exec(series(kProducts) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
+        c.exec(benchSeries(kProducts) + QStringLiteral("INSERT INTO products (id, name) SELECT 'p' || i, 'Product ' || i FROM n"));
+        c.exec(benchSeries(kProducts) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
                                                   "SELECT 'op' || i, ?, 'p' || i, 5 + i % 7 FROM n"),
                {kOrg});
-        c.exec(series(203) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, "
+        c.exec(benchSeries(203) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, "
                                             "CASE WHEN i < 200 THEN 'Customer ' || i ELSE 'Employee ' || i END FROM n"));
-        c.exec(series(200) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) SELECT 'c' || i, ?, 'u' || i FROM n"),
+        c.exec(benchSeries(200) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) SELECT 'c' || i, ?, 'u' || i FROM n"),
                {kOrg});
-        c.exec(series(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (200 + i) "
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (200 + i) "
                                           "FROM n"),
                {kOrg});
-        c.exec(series(3) + QStringLiteral("INSERT INTO banks (id, title) SELECT 'bank' || i, 'Bank ' || i FROM n"));
-        c.exec(series(3) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active) "
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO banks (id, title) SELECT 'bank' || i, 'Bank ' || i FROM n"));
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active) "
                                           "SELECT 'acc' || i, ?, 'bank' || i, 1 FROM n"),
                {kOrg});
         // Every twentieth a return of the sale before it; one in a thousand cancelled; a fifth on
         // account to a named customer.
-        c.exec(series(kOrders) +
+        c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO orders (id, organization_id, customer_id, employee_id, total, payment_method, "
                                   "payment_status, type, status, source_order_id, created_at) SELECT 'o' || i, ?, "
                                   "CASE WHEN i % 5 = 3 THEN 'c' || (i % 200) ELSE NULL END, 'e' || (i % 3), "
@@ -71,7 +68,7 @@ void seed()
                                   "CASE WHEN i % 20 = 19 THEN 'o' || (i - 1) END, "
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2026-01-01', '+' || (i * 78) || ' seconds') FROM n"),
                {kOrg});
-        c.exec(series(kOrders) +
+        c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
                                   "created_at) SELECT 'pay' || i, ?, 'o' || i, 10 + i % 500 + 0.5, 0, "
                                   "CASE i % 5 WHEN 1 THEN 'bank' WHEN 2 THEN 'check' ELSE 'cash' END, "
@@ -89,7 +86,7 @@ void seed()
                               "FROM payments p WHERE p.payment_type IN ('bank', 'check')"),
                {kOrg});
         const int bankLegs = int(RowValues::toDouble(c.query(QStringLiteral("SELECT COUNT(*) AS n FROM ledger_entries")).first().value("n")));
-        c.exec(series(kLedger - bankLegs) +
+        c.exec(benchSeries(kLedger - bankLegs) +
                    QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, "
                                   "organization_bank_id, direction, amount, source_type, created_at) SELECT 'lx' || i, "
                                   "CASE WHEN i % 10 = 0 THEN 'other-org' ELSE ? END, "
@@ -100,12 +97,12 @@ void seed()
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2026-01-01', '+' || (i * 50) || ' seconds') FROM n"),
                {kOrg});
         // 30 lines without their own expiry on one sale; the movements name their sales.
-        c.exec(series(30) + QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, "
+        c.exec(benchSeries(30) + QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, "
                                            "total_quantity, unit_price, total, expire_date, created_at) "
                                            "SELECT 'li' || i, ?, ?, 'op' || (i * 97), 1, 10, 10, '', "
                                            "printf('2026-03-31T10:00:%02d.000', i) FROM n"),
                {kDetailOrder, kOrg});
-        c.exec(series(kMovements) +
+        c.exec(benchSeries(kMovements) +
                    QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
                                   "type, quantity, expire_date, description, created_at) SELECT 'm' || i, ?, 'op' || (i % ?), "
                                   "CASE WHEN i % 4 = 0 THEN 'purchase' ELSE 'sale' END, '1', "

@@ -37,68 +37,63 @@ int sellThroughProducts() { return benchSize(450, 30); }
 int sellThroughMovements() { return benchSize(200000, 3000); }
 constexpr int kEmployees = 50;
 
-QString series(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-}
-
 void seed()
 {
     QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
         const QString at = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds')");
-        c.exec(series(suppliers()) + "INSERT INTO users (id, name) SELECT 'us' || i, 'Supplier ' || i FROM n");
-        c.exec(series(suppliers()) + "INSERT INTO suppliers (id, organization_id, user_id) SELECT 's' || i, ?, 'us' || i FROM n", {kOrg});
+        c.exec(benchSeries(suppliers()) + "INSERT INTO users (id, name) SELECT 'us' || i, 'Supplier ' || i FROM n");
+        c.exec(benchSeries(suppliers()) + "INSERT INTO suppliers (id, organization_id, user_id) SELECT 's' || i, ?, 'us' || i FROM n", {kOrg});
         // Two purchases to one payment; amounts as text, as the ledger stores them.
-        c.exec(series(supplierRows()) +
+        c.exec(benchSeries(supplierRows()) +
                    "INSERT INTO supplier_transactions (id, organization_id, supplier_id, employee_id, transaction_type, amount, "
                    "discount, created_at) SELECT 'st' || i, ?, 's' || (i % ?), 'e' || (i % 50), "
                    "CASE WHEN i % 3 = 2 THEN 'debit' ELSE 'credit' END, CAST(50 + i % 400 AS TEXT), CAST(i % 5 AS TEXT), " +
                    at + " FROM n",
                {kOrg, suppliers()});
-        c.exec(series(customers()) +
+        c.exec(benchSeries(customers()) +
                "INSERT INTO users (id, name, id_number) SELECT 'uc' || i, 'Customer ' || i, 4000000 + i FROM n");
-        c.exec(series(customers()) + "INSERT INTO customers (id, organization_id, user_id, nickname) SELECT 'c' || i, ?, 'uc' || i, "
+        c.exec(benchSeries(customers()) + "INSERT INTO customers (id, organization_id, user_id, nickname) SELECT 'c' || i, ?, 'uc' || i, "
                                      "'Nick ' || i FROM n",
                {kOrg});
-        c.exec(series(kEmployees) + "INSERT INTO users (id, name) SELECT 'ue' || i, 'Employee ' || i FROM n");
-        c.exec(series(kEmployees) + "INSERT INTO employees (id, organization_id, user_id, is_active) SELECT 'e' || i, ?, 'ue' || i, 1 "
+        c.exec(benchSeries(kEmployees) + "INSERT INTO users (id, name) SELECT 'ue' || i, 'Employee ' || i FROM n");
+        c.exec(benchSeries(kEmployees) + "INSERT INTO employees (id, organization_id, user_id, is_active) SELECT 'e' || i, ?, 'ue' || i, 1 "
                                     "FROM n",
                {kOrg});
         // Customer c0 holds one order in fifty; a twentieth are returns, one in 500 cancelled.
-        c.exec(series(orders()) +
+        c.exec(benchSeries(orders()) +
                    "INSERT INTO orders (id, organization_id, customer_id, employee_id, sub_total, discount, total, type, status, "
                    "created_at) SELECT " + kOrderId + ", ?, CASE WHEN i % ? = 0 THEN 'c0' ELSE 'c' || (i % ?) END, "
                    "CASE WHEN i % 10 = 3 THEN 'ue' || (i % 50) ELSE 'e' || (i % 50) END, 30 + i % 90, i % 4, 30 + i % 90 - i % 4, "
                    "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
                    "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, " + at + " FROM n",
                {kOrg, orders() / bigCustomerOrders(), customers()});
-        c.exec(series(orders()) + "INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, "
+        c.exec(benchSeries(orders()) + "INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, "
                                   "total, created_at) SELECT 'li' || i, " + kOrderId + ", ?, 'op' || (i % 500), 1 + i % 3, 10, " + at +
                    " FROM n",
                {kOrg});
-        c.exec(series(20000) + "INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, transaction_type, "
+        c.exec(benchSeries(20000) + "INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, transaction_type, "
                                "amount, discount, created_at) SELECT 'ct' || i, ?, CASE WHEN i % 10 = 0 THEN 'c0' ELSE 'c' || (i % ?) END, "
                                "'e' || (i % 50), CASE WHEN i % 2 = 0 THEN 'debit' ELSE 'credit' END, CAST(20 + i % 50 AS TEXT), '1', " +
                    at + " FROM n",
                {kOrg, customers()});
-        c.exec(series(2000) + "INSERT INTO expenses (id, organization_id, total, created_at) SELECT 'x' || i, ?, 10 + i % 40, " + at +
+        c.exec(benchSeries(2000) + "INSERT INTO expenses (id, organization_id, total, created_at) SELECT 'x' || i, ?, 10 + i % 40, " + at +
                    " FROM n",
                {kOrg});
-        c.exec(series(1000) + "INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, '629' || i FROM n");
-        c.exec(series(1000) + "INSERT INTO organization_products (id, organization_id, product_id) SELECT 'op' || i, ?, 'p' || i FROM n",
+        c.exec(benchSeries(1000) + "INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, '629' || i FROM n");
+        c.exec(benchSeries(1000) + "INSERT INTO organization_products (id, organization_id, product_id) SELECT 'op' || i, ?, 'p' || i FROM n",
                {kOrg});
         // The sell-through supplier s0: one purchase request per product, and every product's movements:
         // a delivery in ten, the rest sales of the orders above.
         const int products = sellThroughProducts();
-        c.exec(series(products) + "INSERT INTO order_requests (id, organization_id, supplier_id, type, status, created_at) "
+        c.exec(benchSeries(products) + "INSERT INTO order_requests (id, organization_id, supplier_id, type, status, created_at) "
                                   "SELECT 'rq' || i, ?, 's0', 'purchase', 'completed', " + at + " FROM n",
                {kOrg});
-        c.exec(series(products) + "INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
+        c.exec(benchSeries(products) + "INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
                                   "quantity, created_at) SELECT 'ri' || i, ?, 'rq' || i, 'op' || i, 100, " + at + " FROM n",
                {kOrg});
-        c.exec(series(sellThroughMovements()) +
+        c.exec(benchSeries(sellThroughMovements()) +
                    "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
                    "cost_price, description, created_at) SELECT 'mv' || i, ?, 'op' || (i % ?), "
                    "CASE WHEN i % 10 = 0 THEN 'in' ELSE 'out' END, CASE WHEN i % 10 = 0 THEN '12' ELSE '1' END, '2.5', "

@@ -41,11 +41,6 @@ const Sizes &sizes()
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
-QString series(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-}
-
 // A time i seconds-steps into 2024 as stored text.
 QString timeOf(const QString &seconds)
 {
@@ -58,21 +53,21 @@ void seed()
     run(PowerSyncManager::db().writeRaw([s](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        c.exec(series(2000) + QStringLiteral("INSERT INTO products (id, name) SELECT 'p' || i, 'Product ' || i FROM n"));
-        c.exec(series(2000) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id) "
+        c.exec(benchSeries(2000) + QStringLiteral("INSERT INTO products (id, name) SELECT 'p' || i, 'Product ' || i FROM n"));
+        c.exec(benchSeries(2000) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id) "
                                              "SELECT 'op' || i, ?, 'p' || i FROM n"),
                {kOrg});
-        c.exec(series(s.suppliers + s.customers + 2) +
+        c.exec(benchSeries(s.suppliers + s.customers + 2) +
                QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, 'Party ' || i FROM n"));
-        c.exec(series(s.suppliers) + QStringLiteral("INSERT INTO suppliers (id, organization_id, user_id) SELECT 's' || i, ?, 'u' || i FROM n"),
+        c.exec(benchSeries(s.suppliers) + QStringLiteral("INSERT INTO suppliers (id, organization_id, user_id) SELECT 's' || i, ?, 'u' || i FROM n"),
                {kOrg});
-        c.exec(series(s.customers) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) "
+        c.exec(benchSeries(s.customers) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) "
                                                     "SELECT 'c' || i, ?, 'u' || (? + i) FROM n"),
                {kOrg, s.suppliers});
         // Order requests: supplier s0 has the first partySupplierRows / 2; one in 10 a return, one in
         // 50 cancelled, one in 70 rejected; ten lines each.
         const int s0Requests = s.partySupplierRows / 2;
-        c.exec(series(s.requests) +
+        c.exec(benchSeries(s.requests) +
                    QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, employee_id, type, status, "
                                   "invoice_number, total, discount, notes, created_at) SELECT 'r' || i, ?, "
                                   "CASE WHEN i < ? THEN 's0' ELSE 's' || (i % ?) END, 'e' || (i % 3), "
@@ -82,14 +77,14 @@ void seed()
                                   "CASE WHEN i % 9 = 0 THEN 'note ' || i END, ") +
                    timeOf(QStringLiteral("i * 1571")) + QStringLiteral(" FROM n"),
                {kOrg, s0Requests, s.suppliers});
-        c.exec(series(s.requestLines) +
+        c.exec(benchSeries(s.requestLines) +
                    QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
                                   "quantity, unit_price, cost_price, discount, created_at) SELECT 'ri' || i, ?, 'r' || (i / 10), "
                                   "'op' || (i % 2000), 1 + i % 9, CASE WHEN i % 5 = 0 THEN '0' ELSE '12.5' END, '9.75', '0', ") +
                    timeOf(QStringLiteral("(i / 10) * 1571")) + QStringLiteral(" FROM n"),
                {kOrg});
         // Supplier ledger: s0's rows are the credits of its invoices (same second) and their payments.
-        c.exec(series(s.supplierRows) +
+        c.exec(benchSeries(s.supplierRows) +
                    QStringLiteral("INSERT INTO supplier_transactions (id, organization_id, supplier_id, employee_id, amount, discount, "
                                   "transaction_type, description, is_visa, created_at) SELECT 'st' || i, ?, "
                                   "CASE WHEN i < ? THEN 's0' ELSE 's' || (i % ?) END, "
@@ -102,7 +97,7 @@ void seed()
                {kOrg, s.partySupplierRows, s.suppliers});
         // Orders: c0 has the first partyCustomerRows / 2, three lines each.
         const int c0Orders = s.partyCustomerRows / 2;
-        c.exec(series(s.orders) +
+        c.exec(benchSeries(s.orders) +
                    QStringLiteral("INSERT INTO orders (id, organization_id, customer_id, employee_id, total, discount, type, status, "
                                   "notes, created_at) SELECT printf('%08d-0000-4000-8000-%012d', i, i), ?, "
                                   "CASE WHEN i < ? THEN 'c0' ELSE 'c' || (i % ?) END, 'e' || (i % 3), 30 + i % 90, 0, "
@@ -111,7 +106,7 @@ void seed()
                                   "CASE WHEN i % 11 = 0 THEN 'note ' || i END, ") +
                    timeOf(QStringLiteral("i * 311")) + QStringLiteral(" FROM n"),
                {kOrg, c0Orders, s.customers});
-        c.exec(series(s.orders * 3) +
+        c.exec(benchSeries(s.orders * 3) +
                    QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, packs_quantity, "
                                   "strips_quantity, unit_price, total, discount, created_at) SELECT 'li' || i, "
                                   "printf('%08d-0000-4000-8000-%012d', i / 3, i / 3), ?, 'op' || (i % 2000), 1 + i % 2, i % 3, "
@@ -120,7 +115,7 @@ void seed()
                {kOrg});
         // Customer ledger: c0's rows are the debits of its orders and a payment after each; the
         // employee e0 recorded every sixth row of both ledgers, and up to employeeRows in all.
-        c.exec(series(s.customerRows) +
+        c.exec(benchSeries(s.customerRows) +
                    QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, amount, discount, "
                                   "transaction_type, description, is_visa, created_at) SELECT 'ct' || i, ?, "
                                   "CASE WHEN i < ? THEN 'c0' ELSE 'c' || (i % ?) END, "
@@ -133,17 +128,17 @@ void seed()
                    QStringLiteral(" FROM n"),
                {kOrg, s.partyCustomerRows, s.customers});
         // The same person's rows in another pharmacy, which the statement never reads.
-        c.exec(series(s.employeeRows / 5) +
+        c.exec(benchSeries(s.employeeRows / 5) +
                    QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, amount, discount, "
                                   "transaction_type, created_at) SELECT 'xo' || i, ?, 'cx', 'e0', '10', '0', 'debit', ") +
                    timeOf(QStringLiteral("i * 157")) + QStringLiteral(" FROM n"),
                {kOtherOrg});
-        c.exec(series(s.suppliers) +
+        c.exec(benchSeries(s.suppliers) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, supplier_id, direction, amount, discount, created_at) "
                                   "SELECT 'sp' || i, ?, 's' || i, CASE WHEN i % 9 = 0 THEN 'return' ELSE 'payment' END, 100, 1, ") +
                    timeOf(QStringLiteral("i * 7919")) + QStringLiteral(" FROM n"),
                {kOrg});
-        c.exec(series(s.partyCustomerRows / 2) +
+        c.exec(benchSeries(s.partyCustomerRows / 2) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, customer_id, direction, amount, notes, created_at) "
                                   "SELECT 'cp' || i, ?, 'c0', 'payment', 20, CASE WHEN i % 4 = 0 THEN 'paid ' || i END, ") +
                    timeOf(QStringLiteral("i * 311 + 30")) + QStringLiteral(" FROM n"),

@@ -55,11 +55,6 @@ Sizes sizes()
     return {10000, 110000 / d, 300000 / d, 1000000 / d, 5000, 100, 5000 / d, 20000 / d, 200 / d, 2000 / d, 700 / d};
 }
 
-QString series(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-}
-
 // Two years of seconds from 2024-01-01 spread over n rows.
 QString spread(const QString &index, int n)
 {
@@ -73,11 +68,11 @@ QString spread(const QString &index, int n)
 void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, const QString &x)
 {
     const QVariantList p{org, x};
-    c.exec(series(s.products) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
+    c.exec(benchSeries(s.products) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
                                                "SELECT ?2 || 'op' || i, ?1, 'p' || i, 12 FROM n"),
            p);
     // Every eleventh order a return; every tenth discounted; one in 500 cancelled.
-    c.exec(series(s.orders) +
+    c.exec(benchSeries(s.orders) +
                QStringLiteral("INSERT INTO orders (id, organization_id, employee_id, customer_id, discount, total, type, status, "
                               "created_at) SELECT ?2 || 'o' || i, ?1, 'e' || (i % 3), 'c' || (i % 50), "
                               "CASE WHEN i % 10 = 4 THEN 2 ELSE 0 END, 30, CASE WHEN i % 11 = 10 THEN 'return' ELSE 'purchase' END, "
@@ -90,7 +85,7 @@ void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, con
                                     .arg(s.products / 100)
                                     .arg(s.unpricedProducts)
                                     .arg(s.products);
-    c.exec(series(s.lines) +
+    c.exec(benchSeries(s.lines) +
                QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, total, "
                               "unit_cost, created_at) SELECT ?2 || 'li' || i, ?2 || 'o' || %1, ?1, ?2 || 'op' || (%2), "
                               "1 + i % 2, 10 * (1 + i % 2), CASE WHEN i % 10 = 0 THEN NULL ELSE 3 + i % 4 END, %3 FROM n")
@@ -107,7 +102,7 @@ void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, con
     const int extra = s.unpricedProducts * (s.hot / 50);
     const int rest = s.movements - s.lines - s.hot - extra - 2 * s.counts;
     const auto purchases = [&](int n, const QString &product, const QString &key) {
-        c.exec(series(n) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+        c.exec(benchSeries(n) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
                                           "organization_product_id, type, quantity, cost_price, description, created_at) "
                                           "SELECT ?2 || '%1' || i, ?1, ?2 || 'op' || (%2), 'in', '3', CAST(3 + i % 5 AS TEXT), "
                                           "'Purchase invoice PI-' || i, %3 FROM n")
@@ -118,11 +113,11 @@ void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, con
     purchases(extra, QStringLiteral("%1 + i % %2").arg(s.products / 100).arg(s.unpricedProducts), QStringLiteral("mu"));
     purchases(std::max(rest, 0), QStringLiteral("i % %1").arg(s.products), QStringLiteral("mp"));
     // Approved counts: a gain booked in and a smaller loss out, each at a cost.
-    c.exec(series(s.counts) + QStringLiteral("INSERT INTO stocktakings (id, organization_id, type, status, difference_cost, "
+    c.exec(benchSeries(s.counts) + QStringLiteral("INSERT INTO stocktakings (id, organization_id, type, status, difference_cost, "
                                              "created_at) SELECT ?2 || 'st' || i, ?1, 'custom', 'approved', 4 - i % 9, %1 FROM n")
                                   .arg(spread("i", s.counts)),
            p);
-    c.exec(series(2 * s.counts) +
+    c.exec(benchSeries(2 * s.counts) +
                QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
                               "quantity, cost_price, stocktaking_id, description, created_at) SELECT ?2 || 'ms' || i, ?1, "
                               "?2 || 'op' || ((i / 2) * 37 % %1), CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, "
@@ -130,27 +125,27 @@ void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, con
                    .arg(s.products)
                    .arg(spread("(i / 2)", s.counts)),
            p);
-    c.exec(series(s.invoices) + QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, type, status, discount, "
+    c.exec(benchSeries(s.invoices) + QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, type, status, discount, "
                                                "created_at) SELECT ?2 || 'rq' || i, ?1, 's' || (i % 20), "
                                                "CASE WHEN i % 25 = 3 THEN 'return' ELSE 'purchase' END, "
                                                "CASE WHEN i % 40 = 1 THEN 'rejected' ELSE 'approved' END, "
                                                "CAST(i % 7 AS TEXT), %1 FROM n")
                                     .arg(spread("i", s.invoices)),
            p);
-    c.exec(series(s.payments) +
+    c.exec(benchSeries(s.payments) +
                QStringLiteral("INSERT INTO payments (id, organization_id, supplier_id, customer_id, payment_type, direction, amount, "
                               "discount, created_at) SELECT ?2 || 'pm' || i, ?1, CASE WHEN i % 2 = 0 THEN 's' || (i % 20) END, "
                               "CASE WHEN i % 2 = 1 THEN 'c' || (i % 50) END, 'cash', 'payment', 100, i % 3, %1 FROM n")
                    .arg(spread("i", s.payments)),
            p);
-    c.exec(series(s.expenses) +
+    c.exec(benchSeries(s.expenses) +
                QStringLiteral("INSERT INTO expenses (id, organization_id, name, total, type, from_date, to_date, created_at) "
                               "SELECT ?2 || 'ex' || i, ?1, 'Expense ' || (i % 12), 30 + i % 200, "
                               "CASE i % 5 WHEN 0 THEN 'daily' WHEN 1 THEN 'weekly' WHEN 2 THEN 'monthly' WHEN 3 THEN 'yearly' "
                               "ELSE 'custom' END, %1, CASE WHEN i % 5 = 4 THEN date(%1, '+20 days') END, %1 FROM n")
                    .arg(spread("i", s.expenses)),
            p);
-    c.exec(series(s.cashCounts) +
+    c.exec(benchSeries(s.cashCounts) +
                QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, "
                               "created_at) SELECT ?2 || 'cc' || i, ?1, %1, 'count_adjustment', 'cash', "
                               "CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, 1 + i % 5, %1 FROM n")
@@ -163,10 +158,10 @@ void seed(const Sizes &s)
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&s](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        c.exec(series(s.products) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
+        c.exec(benchSeries(s.products) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
                                                    "'629' || i FROM n"));
-        c.exec(series(3) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, 'Employee ' || i FROM n"));
-        c.exec(series(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || i FROM n"),
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, 'Employee ' || i FROM n"));
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || i FROM n"),
                {kOrg});
         seedPharmacy(c, s, kOrg, QString());
         seedPharmacy(c, s, kOther, QStringLiteral("b"));

@@ -42,31 +42,28 @@ void seed()
     run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        const auto series = [](int n) {
-            return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-        };
-        c.exec(series(kProducts) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
+        c.exec(benchSeries(kProducts) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
                                                   "'629' || i FROM n"));
-        c.exec(series(kProducts) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, "
+        c.exec(benchSeries(kProducts) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, "
                                                   "cost_price, avg_cost_price) SELECT 'op' || i, ?, 'p' || i, 5 + i % 7, "
                                                   "3 + i % 5, CASE WHEN i % 4 = 0 THEN NULL ELSE 3.5 + i % 5 END FROM n"),
                {kOrg});
-        c.exec(series(503) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, "
+        c.exec(benchSeries(503) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, "
                                             "CASE WHEN i < 500 THEN 'Customer ' || i ELSE 'Employee ' || i END FROM n"));
-        c.exec(series(500) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) SELECT 'c' || i, ?, 'u' || i FROM n"),
+        c.exec(benchSeries(500) + QStringLiteral("INSERT INTO customers (id, organization_id, user_id) SELECT 'c' || i, ?, 'u' || i FROM n"),
                {kOrg});
-        c.exec(series(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (500 + i) "
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (500 + i) "
                                           "FROM n"),
                {kOrg});
-        c.exec(series(3) + QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) SELECT 'bank' || i, 'Bank ' || i, "
+        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) SELECT 'bank' || i, 'Bank ' || i, "
                                           "'2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000' FROM n"));
-        c.exec(series(4) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, "
+        c.exec(benchSeries(4) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, "
                                           "updated_at) SELECT 'acc' || i, ?, 'bank' || (i % 3), 1, '2024-01-01T00:00:00.000', "
                                           "'2024-01-01T00:00:00.000' FROM n"),
                {kOrg});
         // Every twentieth a return of the sale before it; every tenth discounted; one in 500 cancelled;
         // one in 1,000 reverses the order before it; a fifth on account to a named customer.
-        c.exec(series(kOrders) +
+        c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO orders (id, organization_id, customer_id, employee_id, sub_total, discount, total, "
                                   "payment_method, payment_status, type, status, parent_id, source_order_id, created_at) "
                                   "SELECT 'o' || i, ?, CASE WHEN i % 5 = 3 THEN 'c' || (i % 500) ELSE NULL END, 'e' || (i % 3), "
@@ -80,7 +77,7 @@ void seed()
                                   "CASE WHEN i % 20 = 19 THEN 'o' || (i - 1) END, "
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n"),
                {kOrg});
-        c.exec(series(kOrders * 3) +
+        c.exec(benchSeries(kOrders * 3) +
                    QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, packs_quantity, "
                                   "total_quantity, unit_price, total, created_at) SELECT 'li' || i, 'o' || (i / 3), ?, "
                                   "'op' || ((i * 7919) % ?), 1 + i % 2, 1 + i % 2, 10, 10 * (1 + i % 2), "
@@ -88,7 +85,7 @@ void seed()
                                   "FROM n"),
                {kOrg, kProducts});
         // One payment for all but the orders on account; a second (bank) leg on every fourth.
-        c.exec(series(kOrders) +
+        c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
                                   "created_at) SELECT 'pay' || i, ?, 'o' || i, CASE WHEN i % 4 = 0 THEN 10 ELSE 30 + i % 90 END, 0, "
                                   "CASE i % 5 WHEN 1 THEN 'bank' WHEN 2 THEN 'check' ELSE 'cash' END, "
@@ -96,7 +93,7 @@ void seed()
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n "
                                   "WHERE i % 5 <> 3"),
                {kOrg});
-        c.exec(series(kOrders) +
+        c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
                                   "created_at) SELECT 'pb' || i, ?, 'o' || i, 20 + i % 90, 0, 'bank', "
                                   "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'payment' END, "

@@ -36,11 +36,6 @@ const int kPurchaseLines = benchSize(20000, 200);
 const int kStocktakings = benchSize(200, 4);
 const int kLedgerMovements = benchSize(5000, 200);
 
-QString series(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-}
-
 void seedRows(syncdb::Connection &c);
 
 // Writes the rows in one transaction; a failure is printed and ends the program (waiting on a
@@ -64,16 +59,16 @@ void seedRows(syncdb::Connection &c)
     {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        c.exec(series(kRecords) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
+        c.exec(benchSeries(kRecords) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
                                                  "'629' || i FROM n"));
-        c.exec(series(kRecords) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, "
+        c.exec(benchSeries(kRecords) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, "
                                                  "cost_price, avg_cost_price, last_purchase_cost, reorder_limit, created_at) "
                                                  "SELECT 'op' || i, ?, 'p' || i, 5 + i % 7, 3 + i % 5, "
                                                  "CASE WHEN i % 4 = 0 THEN NULL ELSE 3.5 + i % 5 END, 4, i % 12, "
                                                  "'2024-01-01T08:00:00.000' FROM n"),
                {kOrg});
         // Movements over two years: "in" receipts with an expiry, "out" sales, across the records.
-        c.exec(series(kMovements) +
+        c.exec(benchSeries(kMovements) +
                    QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
                                   "type, quantity, cost_price, expire_date, description, created_at) SELECT 'm' || i, ?, "
                                   "'op' || (1 + (i * 7919) % (? - 1)), CASE WHEN i % 3 = 0 THEN 'out' ELSE 'in' END, "
@@ -81,24 +76,24 @@ void seedRows(syncdb::Connection &c)
                                   "date('2024-06-01', '+' || (i % 900) || ' days'), 'Purchase invoice ' || (i % 5000), "
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 63) || ' seconds') FROM n"),
                {kOrg, kRecords});
-        c.exec(series(kOrders) +
+        c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO orders (id, organization_id, employee_id, total, type, status, created_at) "
                                   "SELECT 'o' || i, ?, 'e' || (i % 3), 30, CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
                                   "'completed', strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n"),
                {kOrg});
-        c.exec(series(kOrders * 3) +
+        c.exec(benchSeries(kOrders * 3) +
                    QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, "
                                   "unit_price, total, discount, created_at) SELECT 'li' || i, 'o' || (i / 3), ?, "
                                   "'op' || (1 + (i * 7919) % (? - 1)), 2, 10, 20, '0', "
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || ((i / 3) * 631) || ' seconds') FROM n"),
                {kOrg, kRecords});
-        c.exec(series(kPurchaseLines / 4) +
+        c.exec(benchSeries(kPurchaseLines / 4) +
                    QStringLiteral("INSERT INTO order_requests (id, organization_id, type, status, invoice_number, created_at) "
                                   "SELECT 'r' || i, ?, CASE WHEN i % 10 = 9 THEN 'return' ELSE 'purchase' END, 'approved', "
                                   "'INV-' || i, strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 12600) || ' seconds') "
                                   "FROM n"),
                {kOrg});
-        c.exec(series(kPurchaseLines) +
+        c.exec(benchSeries(kPurchaseLines) +
                    QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
                                   "quantity, cost_price, discount) SELECT 'ri' || i, ?, 'r' || (i / 4), "
                                   "'op' || (1 + (i * 104729) % (? - 1)), 10, '3.5', '0' FROM n"),
@@ -106,37 +101,37 @@ void seedRows(syncdb::Connection &c)
         // The ledger's product: half its movements issue a sale line of its own, half receive a
         // supplier invoice line one second after the invoice.
         const int half = kLedgerMovements / 2;
-        c.exec(series(half) + QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, "
+        c.exec(benchSeries(half) + QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, "
                                              "total_quantity, unit_price, total, discount, created_at) SELECT 'lx' || i, "
                                              "'o' || (i % ?), ?, 'op0', 1, 10, 10, '0', '2024-01-01T00:00:00.000' FROM n"),
                {kOrders, kOrg});
-        c.exec(series(half) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+        c.exec(benchSeries(half) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
                                              "organization_product_id, type, quantity, cost_price, description, created_at) "
                                              "SELECT 'mx' || i, ?, 'op0', 'out', '1', '3.5', 'Sale - invoice o' || (i % ?), "
                                              "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 9000) || ' seconds') FROM n"),
                {kOrg, kOrders});
-        c.exec(series(half) + QStringLiteral("INSERT INTO order_requests (id, organization_id, type, status, created_at) "
+        c.exec(benchSeries(half) + QStringLiteral("INSERT INTO order_requests (id, organization_id, type, status, created_at) "
                                              "SELECT 'rx' || i, ?, 'purchase', 'approved', "
                                              "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 9000 + 4000) || ' seconds') "
                                              "FROM n"),
                {kOrg});
-        c.exec(series(half) + QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, "
+        c.exec(benchSeries(half) + QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, "
                                              "organization_product_id, quantity, cost_price) SELECT 'rix' || i, ?, 'rx' || i, "
                                              "'op0', 2, '3.5' FROM n"),
                {kOrg});
-        c.exec(series(half) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
+        c.exec(benchSeries(half) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
                                              "organization_product_id, type, quantity, cost_price, created_at) "
                                              "SELECT 'my' || i, ?, 'op0', 'in', '2', '3.5', "
                                              "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 9000 + 4001) || ' seconds') "
                                              "FROM n"),
                {kOrg});
-        c.exec(series(kStocktakings) +
+        c.exec(benchSeries(kStocktakings) +
                    QStringLiteral("INSERT INTO stocktakings (id, organization_id, title, status, difference, difference_cost, "
                                   "created_at) SELECT 's' || i, ?, 'Count ' || i, CASE WHEN i % 2 = 0 THEN 'approved' ELSE "
                                   "'pending' END, i % 7 - 3, (i % 7 - 3) * 3.5, "
                                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || i || ' days') FROM n"),
                {kOrg});
-        c.exec(series(kStocktakings * 100) +
+        c.exec(benchSeries(kStocktakings * 100) +
                    QStringLiteral("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, organization_product_id, "
                                   "product_id, cost_price, products_count, products_count_in_stock, difference, difference_cost, "
                                   "created_at) SELECT 'sp' || i, 's' || (i / 100), ?, 'op' || (i % ?), 'p' || (i % ?), 3.5, 10, "
