@@ -47,6 +47,32 @@ TerminalSignInResult fromApiFailure(const TerminalApiResult &r)
     return out;
 }
 
+// The outcome of setting a person's PIN at the server: the refusal to answer with, or the server's answer.
+struct PinAtServer {
+    std::optional<TerminalSignInResult> refused;
+    TerminalApiResult answer;
+};
+
+// Checks the PIN's form and that a pharmacy is selected, then sets the PIN at the server.
+QCoro::Task<PinAtServer> setPinAtServer(const TerminalOperatorService::Dependencies &deps, QString employeeId,
+                                        QString password, QString pin)
+{
+    PinAtServer out;
+    if (!isValidTerminalPin(pin)) {
+        out.refused = only(TerminalSignInStatus::invalidPin);
+        co_return out;
+    }
+    const std::optional<QString> orgId = deps.organizationId ? deps.organizationId() : std::nullopt;
+    if (!orgId) {
+        out.refused = only(TerminalSignInStatus::failed);
+        co_return out;
+    }
+    out.answer = co_await deps.api().enroll(employeeId, *orgId, password, pin);
+    if (!out.answer.ok)
+        out.refused = fromApiFailure(out.answer);
+    co_return out;
+}
+
 // Runs a step and waits for it at most cap; its failure is reported under context and swallowed.
 QCoro::Task<void> boundedWait(std::function<QCoro::Task<void>()> step, std::chrono::milliseconds cap, QString context)
 {
@@ -514,15 +540,10 @@ QCoro::Task<void> TerminalOperatorService::endManagerOverride()
 QCoro::Task<TerminalSignInResult> TerminalOperatorService::enrollAndSignIn(bool override, TerminalCandidate candidate,
                                                                            QString password, QString pin)
 {
-    if (!isValidTerminalPin(pin))
-        co_return only(TerminalSignInStatus::invalidPin);
-    const std::optional<QString> orgId = deps_.organizationId ? deps_.organizationId() : std::nullopt;
-    if (!orgId)
-        co_return only(TerminalSignInStatus::failed);
-    const TerminalApiResult answer = co_await deps_.api().enroll(candidate.employeeId, *orgId, password, pin);
-    if (!answer.ok)
-        co_return fromApiFailure(answer);
-    if (!candidate.isManager() && answer.type() != QStringLiteral("manager")) {
+    const PinAtServer set = co_await setPinAtServer(deps_, candidate.employeeId, password, pin);
+    if (set.refused)
+        co_return *set.refused;
+    if (!candidate.isManager() && set.answer.type() != QStringLiteral("manager")) {
         const std::optional<TerminalOperator> op = operatorFrom(candidate);
         if (!op)
             co_return only(TerminalSignInStatus::failed);
@@ -538,14 +559,9 @@ QCoro::Task<TerminalSignInResult> TerminalOperatorService::enrollAndSignIn(bool 
 QCoro::Task<TerminalSignInResult> TerminalOperatorService::changePin(TerminalCandidate candidate, QString password,
                                                                      QString newPin)
 {
-    if (!isValidTerminalPin(newPin))
-        co_return only(TerminalSignInStatus::invalidPin);
-    const std::optional<QString> orgId = deps_.organizationId ? deps_.organizationId() : std::nullopt;
-    if (!orgId)
-        co_return only(TerminalSignInStatus::failed);
-    const TerminalApiResult answer = co_await deps_.api().enroll(candidate.employeeId, *orgId, password, newPin);
-    if (!answer.ok)
-        co_return fromApiFailure(answer);
+    const PinAtServer set = co_await setPinAtServer(deps_, candidate.employeeId, password, newPin);
+    if (set.refused)
+        co_return *set.refused;
     lockout.reset(candidate.employeeId);
     co_return only(TerminalSignInStatus::ok);
 }
