@@ -10,11 +10,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *spinnerRow()
+QWidget *PartyListFrame::spinnerRow(QWidget *parent)
 {
-    auto *holder = new QWidget;
+    auto *holder = new QWidget(parent);
     auto *h = new QHBoxLayout(holder);
     auto *bar = new QProgressBar(holder);
     bar->setRange(0, 0);
@@ -25,8 +23,6 @@ QWidget *spinnerRow()
     h->addStretch();
     return holder;
 }
-
-} // namespace
 
 PartyListFrame::PartyListFrame(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {

@@ -30,6 +30,8 @@ public:
     ~PartyListFrame() override;
 
     static Mode modeOf(bool loading, const QString &error, bool empty);
+    // The row under a list while its next page loads: a small running bar, centred.
+    static QWidget *spinnerRow(QWidget *parent = nullptr);
 
     // Shows the mode; a list shows the cards of these keys, building only those not shown yet.
     // The error and the empty state are built again at every call, the others only on a change.

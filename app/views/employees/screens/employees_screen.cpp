@@ -12,6 +12,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/paged_card_list.h"
+#include "core/widgets/party_list_frame.h"
 #include "services/auth/auth_service.h"
 #include "services/employees/employees_service.h"
 #include "services/money/transactions_service.h"
@@ -46,20 +47,6 @@ AuthService *authService()
     if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthService>())
         return nullptr;
     return &Registry::instance().get<AuthService>();
-}
-
-QWidget *spinnerRow(QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *h = new QHBoxLayout(holder);
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    h->addStretch();
-    h->addWidget(bar);
-    h->addStretch();
-    return holder;
 }
 
 QCoro::Task<QVariant> awaitBalance(PersonBalancePill::PendingBalance balance)
@@ -291,7 +278,7 @@ void EmployeesScreen::render()
         auto *holder = new QWidget(this);
         auto *v = new QVBoxLayout(holder);
         v->addStretch();
-        v->addWidget(spinnerRow(holder));
+        v->addWidget(PartyListFrame::spinnerRow(holder));
         v->addStretch();
         holder->setObjectName(QStringLiteral("employees_loading"));
         current_ = holder;
@@ -369,7 +356,7 @@ void EmployeesScreen::renderList()
     };
     QWidget *loading = nullptr;
     if (c.isLoadingMore) {
-        loading = spinnerRow(nullptr);
+        loading = PartyListFrame::spinnerRow();
         loading->setObjectName(QStringLiteral("employees_loading_more"));
     }
     list_->showCards(keys, card, loading);
