@@ -114,6 +114,14 @@ TEST_F(ChartCardTest, CardsHandTheirInputsToTheBarChart)
     f.circleMarkers = false;
     EXPECT_FALSE(circular(place(new FinancialBarChartScreen(f))));
     auto *labelled = place(new CustomLabeledBarChart(l));
+    turns();
+    // The chart's titles stand centred under their groups.
+    const QRectF plot = labelled->chart()->chart()->plotArea();
+    const QList<QLabel *> titles = labelled->chart()->titleLabels();
+    ASSERT_EQ(titles.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(titles[i]->mapTo(labelled->chart()->currentPage(), QPoint(titles[i]->width() / 2, 0)).x(),
+                    plot.left() + plot.width() * (i + 0.5) / 2, 3) << i;
     EXPECT_FALSE(circular(labelled));
     EXPECT_EQ(labelled->findChild<QLabel *>("chartCardTitle")->text(), "Purchases");
     l.circleMarkers = true;

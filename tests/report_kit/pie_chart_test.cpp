@@ -57,9 +57,9 @@ TEST_F(PieChartTest, TheDonutLeavesOutZeroSectionsAndFollowsTheWindow)
     EXPECT_EQ(drawn[1]->pieStartAngle(), 180);
     EXPECT_EQ(drawn[1]->pieEndAngle(), 360);
     EXPECT_EQ(donut->height(), 400);
-    // A ring of 30 around a hole of 40 in a canvas whose smaller side is 400.
-    EXPECT_NEAR(drawn[0]->pieSize(), 140.0 / 400, 1e-9);
-    EXPECT_NEAR(drawn[0]->holeSize(), 80.0 / 400, 1e-9);
+    // A ring of 30 around a hole of 40 in a canvas whose smaller side is 400, less 1 px each side.
+    EXPECT_NEAR(drawn[0]->pieSize(), 140.0 / 398, 1e-9);
+    EXPECT_NEAR(drawn[0]->holeSize(), 80.0 / 398, 1e-9);
 
     auto *empty = place(new CustomDonutChart({section(0), section(0)}));
     turns();

@@ -7,6 +7,14 @@
 
 #include <algorithm>
 
+QList<double> ChartMarks::positionBoundaries(int count)
+{
+    QList<double> out;
+    for (int k = 0; k <= count; ++k)
+        out << k - 0.5;
+    return out;
+}
+
 ChartMarksOverlay::ChartMarksOverlay(std::function<QPointF(QPointF)> toWidget, QWidget *parent)
     : QWidget(parent), toWidget_(std::move(toWidget))
 {
@@ -33,6 +41,24 @@ void ChartMarksOverlay::paintEvent(QPaintEvent *)
             const double y = toWidget_(QPointF(0, value)).y();
             p.drawLine(QPointF(marks_.leftReserve, y), QPointF(plotRight, y));
         }
+    }
+    p.setPen(QPen(marks_.gridColor, 1));
+    for (const double value : std::as_const(marks_.solidGrid)) {
+        const double y = toWidget_(QPointF(0, value)).y();
+        p.drawLine(QPointF(marks_.leftReserve, y), QPointF(plotRight, y));
+    }
+    if (!marks_.verticalGrid.isEmpty()) {
+        const double top = toWidget_(QPointF(0, marks_.gridTop)).y();
+        const double bottom = toWidget_(QPointF(0, 0)).y();
+        for (const double position : std::as_const(marks_.verticalGrid)) {
+            const double x = toWidget_(QPointF(position, 0)).x();
+            p.drawLine(QPointF(x, top), QPointF(x, bottom));
+        }
+    }
+    if (marks_.bottomBorder) {
+        const double y = toWidget_(QPointF(0, 0)).y();
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(QPointF(marks_.leftReserve, y), QPointF(plotRight, y));
     }
     p.setFont(marks_.font);
     p.setPen(marks_.textColor);

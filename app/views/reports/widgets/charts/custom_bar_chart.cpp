@@ -291,9 +291,10 @@ private:
             return;
         for (int i = 0; i < titles_.size(); ++i) {
             const QPointF at = chart_->mapToPosition(QPointF(i, 0), series);
-            const QPoint inView = view_->mapFromScene(at);
+            // The chart fills its view from the origin: chart positions are view positions. (The view's
+            // own scene mapping is not used: before its first resize it is scrolled to the centre.)
             QWidget *t = titles_.at(i);
-            t->move(view_->x() + inView.x() - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
+            t->move(view_->x() + int(std::lround(at.x())) - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
         }
     }
 

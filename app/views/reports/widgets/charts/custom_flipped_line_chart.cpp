@@ -71,14 +71,14 @@ ReversedYAxisChart::ReversedYAxisChart(Args args, QWidget *parent) : QWidget(par
     auto *x = new QValueAxis;
     const int count = std::max(1, int(args_.bottomLabels.size()));
     x->setRange(-0.5, count - 0.5);
-    x->setTickCount(count + 1);
     x->setLabelsVisible(false);
-    x->setLinePen(QPen(CustomBarChart::gridColor(), 1));
+    x->setLineVisible(false); // the marks draw the border and the grid along the fixed plot
+    x->setGridLineVisible(false);
     auto *y = new QValueAxis;
     y->setRange(0, top);
-    y->setTickCount(6);
     y->setLabelsVisible(false);
     y->setLineVisible(false);
+    y->setGridLineVisible(false);
     chart_->addAxis(x, Qt::AlignBottom);
     chart_->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries *s : std::initializer_list<QAbstractSeries *>{shade, shadow, line, dots}) {
@@ -95,6 +95,11 @@ ReversedYAxisChart::ReversedYAxisChart(Args args, QWidget *parent) : QWidget(par
     marks.left = leftLabels(args_.maxY);
     for (int i = 0; i < args_.bottomLabels.size(); ++i)
         marks.bottom << qMakePair(double(i), bottomLabelAt(i, args_.bottomLabels));
+    for (const auto &[value, text] : std::as_const(marks.left))
+        marks.solidGrid << value;
+    marks.verticalGrid = ChartMarks::positionBoundaries(count);
+    marks.gridTop = top;
+    marks.gridColor = CustomBarChart::gridColor();
     marks.leftReserve = args_.leftLabelReserve;
     marks.frameBottomInset = kFrameBottom;
     marks.font = appFont(12, 400);

@@ -135,6 +135,8 @@ public:
         chart_->addSeries(series_);
 
         auto *x = newPositionAxis(positions_);
+        x->setLineVisible(false); // the marks draw the border and the grid along the fixed plot
+        x->setGridLineVisible(false);
         chart_->addAxis(x, Qt::AlignBottom);
         series_->attachAxis(x);
         auto *y = new QValueAxis;
@@ -155,6 +157,8 @@ public:
             marks.left << qMakePair(i * step, texts.at(i));
         for (int i = 0; i <= 5; ++i)
             marks.dashedGrid << top * i / 5;
+        marks.verticalGrid = ChartMarks::positionBoundaries(positions_);
+        marks.gridTop = top;
         marks.leftReserve = args.leftLabelReserve;
         marks.frameBottomInset = bottomReserve_;
         marks.font = font_;
@@ -341,6 +345,9 @@ void CustomStackedBarChart::rebuild()
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);
         scroll->setWidget(chart);
+        // The card shows through (setWidget turns the page's own fill on).
+        scroll->viewport()->setAutoFillBackground(false);
+        chart->setAutoFillBackground(false);
         scroll->show();
         pages_ << scroll;
     }

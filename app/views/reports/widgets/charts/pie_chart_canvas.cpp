@@ -88,7 +88,8 @@ void PieChartCanvas::rebuild()
 
 void PieChartCanvas::fitRadii()
 {
-    const double diameter = std::min(width(), height());
+    // 1 px kept free on each side so that the edge's antialiasing is not cut off.
+    const double diameter = std::min(width(), height()) - 2;
     if (diameter <= 0)
         return;
     for (QAbstractSeries *abstract : chart_->series()) {
