@@ -43,6 +43,22 @@ void ChartCard::addGap(double height)
     column_->addSpacing(int(std::lround(std::max(0.0, height))));
 }
 
+QSize ChartCard::sizeHint() const
+{
+    // The hint follows the width it has, so that the card is as tall as its parts at that width.
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0 && hasHeightForWidth())
+        hint.setHeight(heightForWidth(width()));
+    return hint;
+}
+
+void ChartCard::resizeEvent(QResizeEvent *event)
+{
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+    QWidget::resizeEvent(event);
+}
+
 void ChartCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -21,9 +21,11 @@ public:
     static TextStyle semiBoldTitle(double size);
     // A fixed gap of the given height in the column.
     void addGap(double height);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QVBoxLayout *column_ = nullptr;

@@ -49,6 +49,8 @@ QChartView *newReportChartView(QChart *chart, const QString &objectName, QWidget
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background:transparent"));
+    // Axes read the same in every language: in a right-to-left layout Qt Charts elides the value texts.
+    view->setLayoutDirection(Qt::LeftToRight);
     return view;
 }
 

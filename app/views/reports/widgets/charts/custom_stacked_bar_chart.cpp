@@ -80,8 +80,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        CustomArrowContainer face(icon_, std::nullopt, ColorsManager::brandBlue());
-        const QPixmap pixmap = face.grab();
+        // The face is drawn once per icon and theme, then only turned.
+        const QString key = icon_ + (isDarkMode() ? QStringLiteral(":dark") : QStringLiteral(":light"));
+        if (key != faceKey_) {
+            CustomArrowContainer face(icon_, std::nullopt, ColorsManager::brandBlue());
+            face_ = face.grab();
+            faceKey_ = key;
+        }
+        const QPixmap &pixmap = face_;
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(width() / 2.0, height() / 2.0);
@@ -92,6 +98,8 @@ protected:
 
 private:
     QString icon_;
+    QString faceKey_;
+    QPixmap face_;
     double turns_ = 1;
     QVariantAnimation *turn_ = nullptr;
 };
