@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 QList<double> ChartMarks::positionBoundaries(int count)
 {
@@ -42,18 +43,16 @@ void ChartMarksOverlay::paintEvent(QPaintEvent *)
             p.drawLine(QPointF(marks_.leftReserve, y), QPointF(plotRight, y));
         }
     }
-    p.setPen(QPen(marks_.gridColor, 1));
-    for (const double value : std::as_const(marks_.solidGrid)) {
-        const double y = toWidget_(QPointF(0, value)).y();
-        p.drawLine(QPointF(marks_.leftReserve, y), QPointF(plotRight, y));
-    }
+    // Solid grid lines are 1 px rectangles on whole pixels: filled at once, where a stroked line of
+    // a translucent colour goes through the slow path.
+    const int left = int(std::lround(marks_.leftReserve));
+    for (const double value : std::as_const(marks_.solidGrid))
+        p.fillRect(QRect(left, int(std::lround(toWidget_(QPointF(0, value)).y())), int(plotRight) - left, 1), marks_.gridColor);
     if (!marks_.verticalGrid.isEmpty()) {
-        const double top = toWidget_(QPointF(0, marks_.gridTop)).y();
-        const double bottom = toWidget_(QPointF(0, 0)).y();
-        for (const double position : std::as_const(marks_.verticalGrid)) {
-            const double x = toWidget_(QPointF(position, 0)).x();
-            p.drawLine(QPointF(x, top), QPointF(x, bottom));
-        }
+        const int top = int(std::lround(toWidget_(QPointF(0, marks_.gridTop)).y()));
+        const int bottom = int(std::lround(toWidget_(QPointF(0, 0)).y()));
+        for (const double position : std::as_const(marks_.verticalGrid))
+            p.fillRect(QRect(int(std::lround(toWidget_(QPointF(position, 0)).x())), top, 1, std::max(0, bottom - top)), marks_.gridColor);
     }
     if (marks_.bottomBorder) {
         const double y = toWidget_(QPointF(0, 0)).y();

@@ -173,7 +173,8 @@ QList<QPointF> ReversedYAxisChart::smoothCurve(const QList<QPointF> &points, dou
 
 QPointF ReversedYAxisChart::toWidget(QPointF value) const
 {
-    const QRectF plot = chart_->plotArea();
+    // The plot as fixed on the chart (asking the chart for it costs a layout pass per call).
+    const QRectF &plot = plot_;
     const double top = args_.maxY > 0 ? args_.maxY : 1;
     const int count = std::max(1, int(args_.bottomLabels.size()));
     const double x = plot.left() + plot.width() * (value.x() + 0.5) / count;
@@ -184,8 +185,9 @@ QPointF ReversedYAxisChart::toWidget(QPointF value) const
 void ReversedYAxisChart::resizeEvent(QResizeEvent *event)
 {
     view_->setGeometry(rect());
-    chart_->setPlotArea(QRectF(args_.leftLabelReserve, kTopGap, std::max(1.0, width() - args_.leftLabelReserve),
-                               std::max(1.0, height() - kTopGap - kBottomReserve)));
+    plot_ = QRectF(args_.leftLabelReserve, kTopGap, std::max(1.0, width() - args_.leftLabelReserve),
+                   std::max(1.0, height() - kTopGap - kBottomReserve));
+    chart_->setPlotArea(plot_);
     marks_->setGeometry(rect());
     marks_->raise();
     QWidget::resizeEvent(event);

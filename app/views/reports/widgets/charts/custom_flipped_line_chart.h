@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QStringList>
 #include <QWidget>
 
@@ -52,6 +53,7 @@ private:
     QPointF toWidget(QPointF value) const;
 
     Args args_;
+    QRectF plot_;
     QChart *chart_ = nullptr;
     QWidget *view_ = nullptr;
     ChartMarksOverlay *marks_ = nullptr;

@@ -156,6 +156,7 @@ public:
         series_->attachAxis(y);
 
         view_ = newReportChartView(chart_, QStringLiteral("stackedChartView"), this);
+        view_->setRenderHint(QPainter::Antialiasing, false); // square bars: crisp and cheaper without it
 
         marks_ = new ChartMarksOverlay([this](QPointF v) { return toPage(v); }, this);
         ChartMarks marks;
@@ -188,8 +189,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         view_->setGeometry(rect());
-        const QRectF plot(args_.leftLabelReserve, kTopGap, std::max(1.0, width() - args_.leftLabelReserve),
-                          std::max(1.0, height() - kTopGap - bottomReserve_));
+        plot_ = QRectF(args_.leftLabelReserve, kTopGap, std::max(1.0, width() - args_.leftLabelReserve),
+                       std::max(1.0, height() - kTopGap - bottomReserve_));
+        const QRectF plot = plot_;
         chart_->setPlotArea(plot);
         if (positions_ > 0)
             series_->setBarWidth(std::clamp(args_.barWidth / (plot.width() / positions_), 0.01, 1.0));
@@ -208,7 +210,8 @@ protected:
 private:
     QPointF toPage(QPointF value) const
     {
-        const QRectF plot = chart_->plotArea();
+        // The plot as fixed on the chart (asking the chart for it costs a layout pass per call).
+        const QRectF &plot = plot_;
         const double top = CustomStackedBarChart::top(args_.maxY);
         const double y = plot.bottom() - plot.height() * value.y() / top;
         const double x = positions_ > 0 ? plot.left() + plot.width() * (value.x() + 0.5) / positions_ : plot.left();
@@ -219,6 +222,7 @@ private:
     int positions_;
     QFont font_;
     double bottomReserve_ = 0;
+    QRectF plot_;
     QChart *chart_ = nullptr;
     QStackedBarSeries *series_ = nullptr;
     QChartView *view_ = nullptr;
