@@ -1,8 +1,8 @@
 // The report screen kit on the offscreen platform: a search keystroke in the card list (match and the
 // shown cards built again) and the match alone over 5,000 and 20,000 cards, the next 30 cards; the
 // lower section's table of 5,000 rows x 14 columns set and painted; the bar chart of 24 and 200 groups
-// built and painted; and the longest UI stall through the column chooser, the busy overlay and a PDF
-// of 2,500 rows x 14 columns.
+// built and painted; a stacked chart of 3 pages of 30 bars painted; and the longest UI stall through
+// the column chooser, the busy overlay and a PDF of 2,500 rows x 14 columns.
 #include "core/platform/platform_channels.h"
 #include "bench_export.h"
 #include "bench_report.h"
@@ -11,6 +11,7 @@
 #include "services/report_export_service.h"
 #include "ui_stall.h"
 #include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/reports/widgets/charts/custom_stacked_bar_chart.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_column_utils.h"
 #include "views/reports/widgets/report_export_busy.h"
@@ -141,6 +142,37 @@ void chartFigure(int groups)
     }, 30);
 }
 
+// A stacked chart of pages of bars with the track: built once, then each frame painted again.
+void stackedChartFigures(int pages, int bars)
+{
+    CustomStackedBarChart::Args a;
+    for (int p = 0; p < pages; ++p) {
+        CustomStackedBarChart::Page page;
+        for (int i = 0; i < bars; ++i)
+            page << CustomStackedBarChart::Bar{double((i * 37 + p) % 60), double((i * 11) % 30)};
+        a.pages << page;
+    }
+    for (int i = 0; i < bars; ++i)
+        a.bottomLabels << QStringLiteral("%1").arg(i + 1);
+    a.maxY = 100;
+    a.lowerColor = QColor(0xFF8979FF);
+    a.upperColor = QColor(0xFFD6DBED);
+    a.showTrack = true;
+    a.showArrows = true;
+    QWidget window;
+    window.resize(1280, 720);
+    auto *column = new QVBoxLayout(&window);
+    window.show();
+    settle();
+    const QString size = QStringLiteral("%1 pages x %2 bars").arg(pages).arg(bars);
+    auto *chart = new CustomStackedBarChart(a, &window);
+    column->addWidget(chart);
+    chart->resize(1200, 400);
+    settle();
+    timeFigure(QStringLiteral("stacked chart painted"), size, benchRuns(30), [&](int) { benchmark::DoNotOptimize(chart->grab()); }, 16);
+    delete chart;
+}
+
 void exportStallFigure()
 {
     engine::BinaryMessenger messenger;
@@ -186,6 +218,7 @@ void BM_ReportKit(benchmark::State &state)
         lowerSectionFigure();
         chartFigure(24);
         chartFigure(benchSize(200, 60));
+        stackedChartFigures(3, benchSize(30, 10));
         exportStallFigure();
     }
 }

@@ -27,6 +27,45 @@
 
 #include <cmath>
 
+// --- Chart surfaces ---
+
+QChart *newReportChart(int animationMs, const QEasingCurve &curve)
+{
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(animationMs);
+    chart->setAnimationEasingCurve(curve);
+    return chart;
+}
+
+QChartView *newReportChartView(QChart *chart, const QString &objectName, QWidget *parent)
+{
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(objectName);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background:transparent"));
+    // Axes read the same in every language: in a right-to-left layout Qt Charts elides the value texts.
+    view->setLayoutDirection(Qt::LeftToRight);
+    return view;
+}
+
+QBarCategoryAxis *newPositionAxis(int positions)
+{
+    auto *axis = new QBarCategoryAxis;
+    QStringList categories;
+    for (int i = 0; i < positions; ++i)
+        categories << QString::number(i);
+    axis->append(categories);
+    axis->setLabelsVisible(false);
+    axis->setLinePen(QPen(Qt::black, 1));
+    return axis;
+}
+
 // --- Painters ---
 
 QList<QLineF> DashedBorderPainter::dashes(QSizeF size) const
@@ -118,14 +157,8 @@ public:
     {
         setObjectName(QStringLiteral("chartPage"));
         const bool large = Responsive::isLargeScreen(parent ? parent : this);
-        chart_ = new QChart;
-        chart_->legend()->hide();
-        chart_->setBackgroundVisible(false);
-        chart_->setAnimationOptions(QChart::SeriesAnimations);
-        chart_->setAnimationDuration(150);
-        chart_->setAnimationEasingCurve(QEasingCurve::Linear);
+        chart_ = newReportChart(150, QEasingCurve::Linear);
         chart_->setMargins(QMargins(0, 0, 0, CustomBarChart::titleBand(args.titles)));
-        chart_->layout()->setContentsMargins(0, 0, 0, 0);
 
         auto *series = new QBarSeries;
         int bars = 0;
@@ -159,13 +192,7 @@ public:
         positions_ = std::max<int>(positions, int(args.titles.size()));
         chart_->addSeries(series);
 
-        auto *x = new QBarCategoryAxis;
-        QStringList categories;
-        for (int i = 0; i < positions_; ++i)
-            categories << QString::number(i);
-        x->append(categories);
-        x->setLabelsVisible(false);
-        x->setLinePen(QPen(Qt::black, 1));
+        auto *x = newPositionAxis(positions_);
         x->setGridLineVisible(args.drawVerticalLines);
         x->setGridLinePen(QPen(args.verticalLineColor.value_or(CustomBarChart::gridColor()), 1));
         chart_->addAxis(x, Qt::AlignBottom);
@@ -190,11 +217,7 @@ public:
         chart_->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
 
-        view_ = new QChartView(chart_, this);
-        view_->setObjectName(QStringLiteral("chartView"));
-        view_->setRenderHint(QPainter::Antialiasing);
-        view_->setFrameShape(QFrame::NoFrame);
-        view_->setStyleSheet(QStringLiteral("background:transparent"));
+        view_ = newReportChartView(chart_, QStringLiteral("chartView"), this);
         view_->setInteractive(!args.titleTooltips);
 
         const bool breaks = CustomBarChart::titleBand(args.titles) == 52;
@@ -270,9 +293,10 @@ private:
             return;
         for (int i = 0; i < titles_.size(); ++i) {
             const QPointF at = chart_->mapToPosition(QPointF(i, 0), series);
-            const QPoint inView = view_->mapFromScene(at);
+            // The chart fills its view from the origin: chart positions are view positions. (The view's
+            // own scene mapping is not used: before its first resize it is scrolled to the centre.)
             QWidget *t = titles_.at(i);
-            t->move(view_->x() + inView.x() - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
+            t->move(view_->x() + int(std::lround(at.x())) - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "models/reports/report_chart_data.h"
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QLineF>
 #include <QList>
 #include <QPointer>
@@ -13,12 +14,23 @@
 #include <functional>
 #include <optional>
 
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
 class QPainter;
 class QStackedWidget;
 class QTimer;
+
+// A Qt Charts chart as the report charts draw on it: no legend, background or margins; a change of
+// its series animates over the duration along the curve.
+QChart *newReportChart(int animationMs, const QEasingCurve &curve);
+// A frameless, transparent, antialiased view of a report chart.
+QChartView *newReportChartView(QChart *chart, const QString &objectName, QWidget *parent);
+
+// The horizontal axis of a bar chart of that many positions: no labels (the charts place their own),
+// a solid black bottom border of 1 px.
+QBarCategoryAxis *newPositionAxis(int positions);
 
 // The dashed frame of the report charts: dashes of 5 every 10 px along the top from leftOffset, and
 // down both sides (at leftOffset and at the right edge) until bottomInset above the bottom. No bottom
