@@ -281,9 +281,17 @@ TEST_F(ReportHubTest, AverageSalesPeriodChoiceKeepsTheBarsAndFiltersApplyNothing
     ASSERT_EVENTUALLY((dialog = window.findChild<CustomFilterDatePickerWidget *>("sampleFilterDialog")) != nullptr);
     EXPECT_NE(dialog->findChild<QWidget *>("pickerAverageType"), nullptr);
     screen->fromDateController().set("2024-03-01");
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->text() == "Apply Filter")
-            b->click();
+    // A choice redraws the dialog with it; "Apply Filter" has nothing to apply.
+    auto *type = dialog->findChild<QWidget *>("pickerAverageType")->findChild<CustomOneSelectDropdown *>();
+    type->_showDropdown();
+    QTest::mouseClick(type->body()->row(1), Qt::LeftButton);
+    ASSERT_EVENTUALLY(screen->averageType() == "Weekly");
+    ASSERT_EVENTUALLY(dialog->findChild<QWidget *>("pickerAverageType") &&
+                      dialog->findChild<QWidget *>("pickerAverageType")->findChild<CustomOneSelectDropdown *>()->value() ==
+                          QStringLiteral("Weekly"));
+    auto *apply = dialog->findChild<QPushButton *>("filterApply");
+    ASSERT_NE(apply, nullptr);
+    apply->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->kpis(), before);
     EXPECT_EQ(screen->lowerSection()->pagination()->args().totalItems, 1);

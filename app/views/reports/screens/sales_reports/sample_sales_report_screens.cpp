@@ -205,7 +205,8 @@ SampleSalesReportScreen::SampleSalesReportScreen(QWidget *parent) : QWidget(pare
     outer->setContentsMargins(0, 0, 0, 0);
     if (Registry::hasInstance() && Registry::instance().isRegistered<ReportsController>()) {
         controller_ = &Registry::instance().get<ReportsController>();
-        connect(controller_, &ReportsController::changed, this, [this] { renderChart(); });
+        // Queued: the period drop-down that asked for the change is still handing its choice on.
+        connect(controller_, &ReportsController::changed, this, [this] { renderChart(); }, Qt::QueuedConnection);
     }
 }
 
