@@ -63,7 +63,6 @@ QLabel *sectionTitle(const QString &text, const QString &name, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     QFont f = l->font();
-    f.setPixelSize(Responsive::isLargeScreen(Responsive::windowWidth(parent)) ? 20 : 16);
     f.setWeight(QFont::DemiBold);
     l->setFont(f);
     l->setContentsMargins(0, 12, 0, 12);
@@ -198,7 +197,6 @@ ReportDashboardScreen::~ReportDashboardScreen()
 
 void ReportDashboardScreen::build()
 {
-    builtInWindow_ = window() != this;
     while (QLayoutItem *item = layout()->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -210,12 +208,16 @@ void ReportDashboardScreen::build()
     auto *frame = new ReportPageFrame(frameArgs, this);
     QVBoxLayout *body = frame->body();
     QWidget *content = body->parentWidget();
-    body->addWidget(sectionTitle(tx(u"إحصائيات عامة", u"General Statistics", u"Genel İstatistikler"),
-                                 QStringLiteral("reportStatisticsTitle"), content));
+    titles_.clear();
+    titles_ << sectionTitle(tx(u"إحصائيات عامة", u"General Statistics", u"Genel İstatistikler"),
+                            QStringLiteral("reportStatisticsTitle"), content);
+    body->addWidget(titles_.constLast());
     countersSlot_ = new QVBoxLayout;
     countersSlot_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(countersSlot_);
-    body->addWidget(sectionTitle(tx(u"التقارير", u"Reports", u"Raporlar"), QStringLiteral("reportTilesTitle"), content));
+    titles_ << sectionTitle(tx(u"التقارير", u"Reports", u"Raporlar"), QStringLiteral("reportTilesTitle"), content);
+    body->addWidget(titles_.constLast());
+    sizeTitles();
     tilesSlot_ = new QVBoxLayout;
     tilesSlot_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(tilesSlot_);
@@ -263,11 +265,29 @@ void ReportDashboardScreen::readRoleGates()
     renderTiles();
 }
 
+void ReportDashboardScreen::sizeTitles()
+{
+    // Semibold, 20 px on large screens and 16 px otherwise.
+    const int size = Responsive::isLargeScreen(this) ? 20 : 16;
+    for (const QPointer<QLabel> &title : std::as_const(titles_)) {
+        if (!title || title->font().pixelSize() == size)
+            continue;
+        QFont f = title->font();
+        f.setPixelSize(size);
+        title->setFont(f);
+    }
+}
+
 void ReportDashboardScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!builtInWindow_)
-        build();
+    sizeTitles();
+}
+
+void ReportDashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    sizeTitles();
 }
 
 void ReportDashboardScreen::changeEvent(QEvent *event)

@@ -56,8 +56,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    // Built outside a window, the page is built again once it is shown in one.
+    // The section titles follow the window's width class.
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
@@ -69,6 +70,8 @@ private:
     QVBoxLayout *tilesSlot_ = nullptr;
     QPointer<QWidget> countersView_;
     QPointer<QWidget> tilesView_;
+    void sizeTitles();
+
     bool countersPending_ = false;
-    bool builtInWindow_ = false;
+    QList<QPointer<QLabel>> titles_;
 };
