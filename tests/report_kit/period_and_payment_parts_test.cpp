@@ -7,6 +7,7 @@
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/report_filter_chips.h"
 
+#include "core/styles/dark_mode.h"
 #include "core/widgets/filter_pill_chip.h"
 
 #include <QLabel>
@@ -70,6 +71,13 @@ TEST(PeriodComparison, ItemsCarryTheirToneAndTheChangeFromAToB)
     EXPECT_EQ(single.deltaDirection, 0);
     EXPECT_EQ(single.accentColor, QColor::fromRgba(0xFF12B76A));
     EXPECT_EQ(single.backgroundColor, QColor::fromRgba(0xFFEAFBF3));
+
+    // The dark theme's pale tones.
+    setIsDarkMode(true);
+    EXPECT_EQ(PeriodComparisonItem::fromValues(money, "wallet", true, "Sales", 1.0, 2.0).backgroundColor, QColor::fromRgba(0xFF14301F));
+    EXPECT_EQ(PeriodComparisonItem::fromValues(money, "wallet", false, "Returns", 1.0, 2.0).backgroundColor, QColor::fromRgba(0xFF33201F));
+    EXPECT_EQ(PeriodComparisonCard::neutralGrey(), QColor::fromRgba(0xFF7C838F));
+    setIsDarkMode(false);
 
     const PeriodComparisonItem text = PeriodComparisonItem::fromText("wallet", "Invoices", "12", QStringLiteral("9"));
     EXPECT_EQ(text.secondaryValue, QStringLiteral("9"));
