@@ -18,6 +18,7 @@
 #include "services/reports_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "bench_database.h"
+#include "bench_hub_services.h"
 #include "ui_stall.h"
 
 #include <QApplication>
@@ -367,11 +368,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     Registry registry;
-    registry.lazy<SuppliersRepository>([](Registry &) { return std::make_unique<SuppliersRepository>(); });
-    registry.lazy<CustomersRepository>([](Registry &) { return std::make_unique<CustomersRepository>(); });
-    registry.lazy<EmployeesRepository>([](Registry &) { return std::make_unique<EmployeesRepository>(); });
-    registry.lazy<CashboxService>([](Registry &) { return std::make_unique<CashboxService>(); });
-    registry.lazy<BanksService>([](Registry &) { return std::make_unique<BanksService>(); });
+    registerHubServices(registry);
     Registry::install(&registry);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);

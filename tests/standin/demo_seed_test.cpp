@@ -56,6 +56,18 @@ TEST_F(DemoSeedTest, TheCashierHoldsTheKeysTheDrawerChecksAndUnlocksTheTerminalW
   EXPECT_EQ(pin["organization_id"], employee["organization_id"]);
 }
 
+TEST_F(DemoSeedTest, TheReportsClerkSeesItemAndSalesReportsWithoutCostPrices)
+{
+  const Json clerk = server->row("employees", standin::stableUuid("employee:" + standin::stableUuid("user:reports")));
+  ASSERT_FALSE(clerk.is_null());
+  EXPECT_EQ(clerk["type"], "employee");
+  EXPECT_EQ(Json::parse(clerk["permissions"].get<std::string>()),
+            Json::array({"reports", "reports_sales", "reports_items", "hide_cost_prices"}));
+  const Json user = server->row("users", standin::stableUuid("user:reports"));
+  ASSERT_FALSE(user.is_null());
+  EXPECT_EQ(user["email"], "reports@demo.kavelo.test");
+}
+
 TEST_F(DemoSeedTest, LogosAndOnboardingPicturesAreServed)
 {
   // Each pharmacy's logo names a picture of the seed's media folder.

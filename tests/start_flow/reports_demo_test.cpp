@@ -3,6 +3,11 @@
 // the seeded discounts and annotated returns show, the cancelled sale and the reversal child nowhere.
 #include "controllers/reports/reports_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
+#include "core/routers/navigation_routes.h"
+#include "core/utils/detach.h"
+#include "views/reports/screens/categories/report_dashboard_screen.h"
+#include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
+#include "views/reports/widgets/custom_report_card.h"
 #include "services/money/cashbox_service.h"
 #include "services/reports_service.h"
 #include "start_fixture.h"
@@ -11,12 +16,30 @@
 
 #include "crypto.h"
 
+#include <QLabel>
 #include <QSet>
 
 #include <cmath>
 
 namespace {
-class ReportsDemo : public StartFlowTest {};
+class ReportsDemo : public StartFlowTest {
+protected:
+    // The report family tiles of the dashboard shown, in their order.
+    QStringList tiles() const
+    {
+        QStringList titles;
+        if (auto *screen = window.findChild<ReportDashboardScreen *>())
+            for (CustomReportCard *card : screen->findChildren<CustomReportCard *>())
+                titles << card->report().title;
+        return titles;
+    }
+    QString counter(int n) const
+    {
+        auto *screen = window.findChild<ReportDashboardScreen *>();
+        QWidget *card = screen ? screen->findChild<QWidget *>(QStringLiteral("reportCounter_%1").arg(n)) : nullptr;
+        return card ? card->findChild<QLabel *>("kpiValue")->text() : QString();
+    }
+};
 
 QVariant first(const QString &sql, const QVariantList &params)
 {
@@ -113,4 +136,33 @@ TEST_F(ReportsDemo, HubAndSalesFiguresOfTheDemoPharmacy)
 
     // The manager may see the sales reports.
     EXPECT_TRUE(SalesReportControllerBase::hasSalesReportPermission());
+}
+
+TEST_F(ReportsDemo, TheManagerOpensReportsFromTheDrawerAndSalesListsTheSalesReports)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    std::unique_ptr<syncdb::SyncClient> client;
+    signInDemoManagerAndSync(client);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EVENTUALLY(find<QWidget>("drawer_item_/reports_dashboard_screen") != nullptr);
+    click(find<QWidget>("drawer_item_/reports_dashboard_screen"));
+    ASSERT_EVENTUALLY(tiles().size() == 8);
+    // The demo pharmacy's people, products and suppliers once the load has ended.
+    ASSERT_EVENTUALLY(counter(1).toInt() > 10 && counter(2).toInt() > 0 && counter(3).toInt() > 0 && counter(4).toInt() > 0);
+    EXPECT_TRUE(counter(5).contains('.')) << counter(5).toStdString();
+
+    click(window.findChild<ReportDashboardScreen *>()->findChild<CustomReportCard *>("reportTile_/sales_report_dashboard_screen"));
+    ASSERT_EVENTUALLY(window.findChild<SalesReportsDashboard *>() && window.findChild<SalesReportsDashboard *>()->isVisible());
+}
+
+TEST_F(ReportsDemo, TheReportsClerkSeesItemAndSalesReportsOnly)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    const QString org = signInPublishAndSync("reports@demo.kavelo.test");
+    ASSERT_FALSE(org.isEmpty());
+    startDetached([]() -> QCoro::Task<void> {
+        co_await NavigationRoutes::jumpByRouteName(QStringLiteral("/reports_dashboard_screen"));
+    }(), &window);
+    ASSERT_EVENTUALLY(tiles() == (QStringList{"Items Reports", "Sales"}));
 }

@@ -129,7 +129,7 @@ QCoro::Task<void> ReportsController::loadReports()
     emit changed();
 }
 
-QStringList ReportsController::options() const
+QStringList ReportsController::periodLabels()
 {
     return {tx(u"يومي", u"Daily", u"Günlük"), tx(u"أسبوعي", u"Weekly", u"Haftalık"), tx(u"شهري", u"Monthly", u"Aylık"),
             tx(u"سنوي", u"Yearly", u"Yıllık")};

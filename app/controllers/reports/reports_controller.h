@@ -36,7 +36,8 @@ public:
     // Never fails: a failure's text goes to errorMessage. A load started later wins.
     QCoro::Task<void> loadReports();
     // The four period labels in the active language.
-    QStringList options() const;
+    QStringList options() const { return periodLabels(); }
+    static QStringList periodLabels();
     QStringList reposts() const { return options(); }
     void changeIndex(int index);
 

@@ -1,9 +1,11 @@
 #include "views/reports/widgets/report_filter_chips.h"
 
+#include "core/helper/bank_account_label.h"
 #include "core/localization/app_language.h"
+#include "core/utils/payment_method_match.h"
 #include "core/widgets/filter_pill_chip.h"
+#include "core/widgets/wrap_layout.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,11 +22,11 @@ QList<MethodPill> methodPills()
             {"debt", tx(u"دين", u"Debit", u"Borç")}};
 }
 
-QHBoxLayout *pillRow()
+// The pills wrap onto further lines, 8 px apart both ways.
+WrapLayout *pillRow(QWidget *parent = nullptr)
 {
-    auto *row = new QHBoxLayout;
+    auto *row = new WrapLayout(parent, 8, 8);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     return row;
 }
 
@@ -33,8 +35,7 @@ QHBoxLayout *pillRow()
 QString paymentBucketsLabel(const QWidget *, const QString &value)
 {
     QStringList labels;
-    for (const QString &raw : value.split(QLatin1Char(','))) {
-        const QString t = raw.trimmed().toLower();
+    for (const QString &t : PaymentMethodMatch::tokensOf(value)) {
         if (t == QLatin1String("cash"))
             labels << tx(u"نقداً", u"Cash", u"Nakit");
         else if (t == QLatin1String("bank") || t == QLatin1String("bank_transfer"))
@@ -43,6 +44,8 @@ QString paymentBucketsLabel(const QWidget *, const QString &value)
             labels << tx(u"شيك", u"Check", u"Çek");
         else if (t == QLatin1String("debt") || t == QLatin1String("debit") || t == QLatin1String("customer"))
             labels << tx(u"دين", u"Debit", u"Borç");
+        else
+            labels << t; // a method this version does not know is shown as stored
     }
     return labels.isEmpty() ? QStringLiteral("-") : labels.join(QStringLiteral(" + "));
 }
@@ -68,26 +71,25 @@ PaymentMethodFilterChips::PaymentMethodFilterChips(QStringList selected, OnChang
     f.setBold(true);
     heading->setFont(f);
     column->addWidget(heading);
-    QHBoxLayout *row = pillRow();
+    auto *pills = new QWidget(this);
+    WrapLayout *row = pillRow(pills);
     for (const MethodPill &pill : methodPills()) {
         const QString token = QString::fromLatin1(pill.token);
-        auto *chip = new FilterPillChip(pill.label, selected.contains(token), true,
+        auto *chip = new FilterPillChip(pill.label, selected.contains(token), false,
                                         [selected, token, onChanged] {
                                             if (onChanged)
                                                 onChanged(toggled(selected, token));
                                         },
-                                        this);
+                                        pills);
         chip->setObjectName(QStringLiteral("methodChip_") + token);
         row->addWidget(chip);
     }
-    row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(pills);
 }
 
 QString BankFilterChips::accountLabel(const BankModel &account)
 {
-    const QString name = account.label.value_or(account.accountHolder.value_or(QString())).trimmed();
-    return name.isEmpty() ? account.title : account.title + QStringLiteral(" - ") + name;
+    return BankAccountLabel::displayName(account.accountHolder, account.title, account.label);
 }
 
 BankFilterChips::BankFilterChips(QList<BankModel> accounts, std::optional<QString> selected, OnSelected onSelected,
@@ -95,8 +97,7 @@ BankFilterChips::BankFilterChips(QList<BankModel> accounts, std::optional<QStrin
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("bankFilterChips"));
-    auto *row = pillRow();
-    setLayout(row);
+    WrapLayout *row = pillRow(this);
     auto *all = new FilterPillChip(tx(u"كل البنوك", u"All banks", u"Tüm bankalar"), !selected, true,
                                    [onSelected] {
                                        if (onSelected)
@@ -119,5 +120,4 @@ BankFilterChips::BankFilterChips(QList<BankModel> accounts, std::optional<QStrin
         chip->setObjectName(QStringLiteral("bankChip_") + id);
         row->addWidget(chip);
     }
-    row->addStretch(1);
 }

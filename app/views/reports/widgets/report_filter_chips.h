@@ -11,7 +11,7 @@
 #include <optional>
 
 // The payment methods of an invoice's comma list ("cash,debt") as labels in the active language,
-// joined by " + "; "-" when no known method is left.
+// joined by " + "; a method without a label stays as stored ("voucher"), and "-" stands for no method.
 QString paymentBucketsLabel(const QWidget *context, const QString &value);
 
 // The heading "Payment Method" and the toggle pills Cash, Bank and Debit for "cash", "bank" and
@@ -24,8 +24,8 @@ public:
     static QStringList toggled(QStringList selected, const QString &token);
 };
 
-// "All banks" and one pill per account of the pharmacy (accounts with an organisation bank account
-// id), labelled with the bank and the account name; tapping the selected pill or "All banks"
+// "All banks" and one compact pill per account of the pharmacy (accounts with an organisation bank
+// account id), labelled with the bank, " — " and the account name; tapping the selected pill or "All banks"
 // reports none, another pill its account id.
 class BankFilterChips : public QWidget {
     Q_OBJECT

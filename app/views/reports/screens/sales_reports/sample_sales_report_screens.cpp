@@ -1,0 +1,533 @@
+#include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
+
+#include "bindings/registry.h"
+#include "controllers/reports/reports_controller.h"
+#include "core/helper/currency_helper.h"
+#include "core/localization/app_language.h"
+#include "core/styles/styles.h"
+#include "core/utils/responsive.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/reports/widgets/report_layout.h"
+#include "views/reports/widgets/report_page_frame.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// How the chart card of a sample screen is drawn.
+struct SampleChartSpec {
+    QString title;
+    double maxY = 0;
+    std::optional<double> aspectRatio;
+    bool circleMarkers = false;
+    int markerSpacing = 8;
+    bool showArrow = false;
+    std::optional<double> arrowTop;
+    int bottomGap = 0;
+    QWidget *selector = nullptr;
+};
+
+// A card with the shared card decoration.
+class _SampleCard : public QWidget {
+public:
+    explicit _SampleCard(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        StyleHelper::buildBoxDecoration().paint(p, rect());
+    }
+};
+
+// One legend entry: a 10 px circle or square in the colour, then the label.
+class _SampleLegendMarker : public QWidget {
+public:
+    _SampleLegendMarker(QColor color, bool circle, QWidget *parent) : QWidget(parent), color_(color), circle_(circle)
+    {
+        setFixedSize(10, 10);
+        setObjectName(circle ? QStringLiteral("legendMarkerCircle") : QStringLiteral("legendMarkerSquare"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        if (circle_)
+            p.drawEllipse(rect());
+        else
+            p.drawRect(rect());
+    }
+
+private:
+    QColor color_;
+    bool circle_;
+};
+
+QWidget *sampleChartCard(const ReportsController &controller, const SampleChartSpec &spec, QWidget *parent)
+{
+    auto *card = new _SampleCard(parent);
+    card->setObjectName(QStringLiteral("sampleChartCard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(spec.title, card);
+    title->setObjectName(QStringLiteral("sampleChartTitle"));
+    QFont f = title->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    title->setFont(f);
+    top->addWidget(title, 1);
+    if (spec.selector) {
+        spec.selector->setParent(card);
+        top->addWidget(spec.selector);
+    }
+    column->addLayout(top);
+    CustomBarChart::Args a;
+    a.pages = {controller.singleGroupChartData()};
+    a.titles = controller.bottomTitle();
+    a.maxY = spec.maxY;
+    a.aspectRatio = spec.aspectRatio;
+    a.showArrow = spec.showArrow;
+    a.arrowTop = spec.arrowTop;
+    a.onArrowTap = [] {};
+    auto *chart = new CustomBarChart(a, card);
+    chart->setObjectName(QStringLiteral("sampleBarChart"));
+    column->addWidget(chart);
+    if (spec.bottomGap > 0)
+        column->addSpacing(spec.bottomGap);
+    auto *legend = new QHBoxLayout;
+    legend->setSpacing(spec.markerSpacing);
+    for (const LegendItemData &item : controller.legendData()) {
+        legend->addWidget(new _SampleLegendMarker(item.color, spec.circleMarkers, card));
+        auto *label = new QLabel(item.label, card);
+        label->setObjectName(QStringLiteral("sampleLegendLabel"));
+        legend->addWidget(label);
+        legend->addSpacing(spec.markerSpacing);
+    }
+    legend->addStretch(1);
+    column->addLayout(legend);
+    return card;
+}
+
+// "Total Purchases" over a value axis up to 50000, square markers, and the page arrow (which does
+// nothing) 50 from the top on small screens.
+SampleChartSpec purchasesChart(double aspectRatio, const QWidget *context)
+{
+    SampleChartSpec spec;
+    spec.title = tx(u"إجمالي المشتريات", u"Total Purchases", u"Toplam Alış");
+    spec.maxY = 50000;
+    spec.aspectRatio = aspectRatio;
+    spec.markerSpacing = 16;
+    spec.bottomGap = 16;
+    spec.showArrow = true;
+    if (Responsive::isSmallMobile(context))
+        spec.arrowTop = 50;
+    return spec;
+}
+
+Report kpi(QString title, QString value)
+{
+    Report r;
+    r.title = std::move(title);
+    r.value = std::move(value);
+    return r;
+}
+
+QString zeroOf(QStringView ar, QStringView en, QStringView tr)
+{
+    return QStringLiteral("0 ") + tx(ar, en, tr);
+}
+
+QString zeroAmount()
+{
+    return CurrencyHelper::formatAmount(0.0);
+}
+
+QVariantMap cell(QString label, QString value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+QString invoiceUnit() { return zeroOf(u"فاتورة", u"Invoice", u"Fatura"); }
+QString averageInvoiceValueTitle() { return tx(u"متوسط قيمة الفاتورة", u"Average Invoice Value", u"Ortalama Fatura Değeri"); }
+QString totalSalesValueTitle() { return tx(u"إجمالي قيمة المبيعات", u"Total Sales Value", u"Toplam Satış Değeri"); }
+QString employeeNameText() { return tx(u"اسم الموظف", u"Employee Name", u"Çalışan Adı"); }
+QString notesText() { return tx(u"ملاحظات", u"Notes", u"Notlar"); }
+
+// The five column titles of the employee and customer tables.
+QStringList itemColumns()
+{
+    return {tx(u"اسم الصنف", u"Item Name", u"Ürün Adı"), tx(u"الكمية المباعة", u"Sales Quantity", u"Satış Miktarı"),
+            tx(u"المخزون المالي", u"Financial Stock", u"Mali Stok"), tx(u"عدد مرات الدوران", u"Turnover Count", u"Devir Sayısı"),
+            tx(u"معدل دوران المخزون", u"Inventory Turnover Rate", u"Envanter Devir Hızı Oranı")};
+}
+
+QWidget *pickerBox(std::initializer_list<QWidget *> pickers, int gapUnits = 0)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(gapUnits > 0 ? int(gapUnits * SizeConfig::blockSizeVertical) : 0);
+    for (QWidget *p : pickers) {
+        p->setParent(box);
+        column->addWidget(p);
+    }
+    return box;
+}
+
+void clearSlot(QVBoxLayout *slot)
+{
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+// ---- SampleSalesReportScreen ----
+
+SampleSalesReportScreen::SampleSalesReportScreen(QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (Registry::hasInstance() && Registry::instance().isRegistered<ReportsController>()) {
+        controller_ = &Registry::instance().get<ReportsController>();
+        // Queued: the period drop-down that asked for the change is still handing its choice on.
+        connect(controller_, &ReportsController::changed, this, [this] { renderChart(); }, Qt::QueuedConnection);
+    }
+}
+
+SampleSalesReportScreen::~SampleSalesReportScreen() = default;
+
+void SampleSalesReportScreen::build()
+{
+    clearSlot(static_cast<QVBoxLayout *>(layout()));
+    lower_ = nullptr;
+    // Built outside a window, the page is built again once shown.
+    if (window() != this)
+        builtForDesktop_ = Responsive::isDesktop(this);
+    ReportPageFrame::Args args;
+    args.title = pageTitle();
+    args.section = tx(u"تقارير المبيعات", u"Sales Reports", u"Satış Raporları");
+    auto *frame = new ReportPageFrame(args, this);
+    QVBoxLayout *body = frame->body();
+    QWidget *content = body->parentWidget();
+    const int gap = int(3 * SizeConfig::blockSizeVertical);
+    if (!frame->desktop())
+        body->addSpacing(int(narrowTopGap() * SizeConfig::blockSizeVertical));
+    auto *grid = new CustomExplinationGrid(kpis_, false, content);
+    grid->setObjectName(QStringLiteral("sampleKpis"));
+    body->addWidget(grid);
+    body->addSpacing(gap);
+    chartSlot_ = new QVBoxLayout;
+    chartSlot_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(chartSlot_);
+    body->addSpacing(gap);
+    lowerSlot_ = new QVBoxLayout;
+    lowerSlot_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(lowerSlot_);
+    body->addSpacing(gap);
+    layout()->addWidget(frame);
+    renderChart();
+    renderLower();
+}
+
+void SampleSalesReportScreen::renderChart()
+{
+    if (!chartSlot_)
+        return;
+    clearSlot(chartSlot_);
+    if (controller_)
+        chartSlot_->addWidget(buildChart(controller_, chartSlot_->parentWidget()));
+}
+
+void SampleSalesReportScreen::renderLower()
+{
+    if (!lowerSlot_)
+        return;
+    clearSlot(lowerSlot_);
+    CustomReportMovementLowerSection::Args a;
+    a.title = lowerTitle();
+    a.columns = columns_;
+    a.selectedColumns = selectedColumns_;
+    a.onColumnsChanged = [](const QStringList &) {};
+    a.onFilterTap = [this] { openFilter(); };
+    a.showExport = false;
+    a.fallbackRow = sampleRow();
+    a.pageSize = pageSize_;
+    a.currentPage = currentPage_;
+    a.onPageSizeChanged = [this](const QString &size) {
+        bool ok = false;
+        const int n = size.toInt(&ok);
+        if (!ok || n <= 0)
+            return;
+        pageSize_ = n;
+        QMetaObject::invokeMethod(this, [this] { renderLower(); }, Qt::QueuedConnection);
+    };
+    a.onPageChanged = [this](int page) {
+        currentPage_ = page;
+        QMetaObject::invokeMethod(this, [this] { renderLower(); }, Qt::QueuedConnection);
+    };
+    a.labelFlex = mobileLabelFlex();
+    a.valueFlex = mobileValueFlex();
+    a.trailingFlex = 0.1;
+    a.hideSelection = false;
+    a.sortable = true;
+    lower_ = new CustomReportMovementLowerSection(a, lowerSlot_->parentWidget());
+    lower_->setObjectName(QStringLiteral("sampleLowerSection"));
+    lowerSlot_->addWidget(lower_);
+}
+
+void SampleSalesReportScreen::openFilter()
+{
+    CustomFilterDatePickerWidget::Args a;
+    a.fromDateController = &fromDateController_;
+    a.toDateController = &toDateController_;
+    a.title = tx(u"فلترة", u"Filter", u"Filtre");
+    // Sample screens filter nothing: neither apply nor reset has an action.
+    a.trailing = [this]() -> QWidget * { return filterPickers(); };
+    auto *body = new CustomFilterDatePickerWidget(a);
+    body->setObjectName(QStringLiteral("sampleFilterDialog"));
+    dialog_ = body;
+    startDetached([](QPointer<SampleSalesReportScreen> self, QWidget *dialog) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        co_await CustomAlertMixin::showAlert(self, dialog);
+    }(this, body), this);
+}
+
+QWidget *SampleSalesReportScreen::choicePicker(const QStringList &items, const QString &caption, QString &choice,
+                                              const QString &name)
+{
+    // The choice is a member of this screen; the guard drops a pick that arrives after it closed.
+    QPointer<SampleSalesReportScreen> self(this);
+    QString *target = &choice;
+    auto *picker = new CustomLabeledOneSelectDropItem(items, caption, choice.isEmpty() ? caption : choice,
+                                                      [self, target](const QString &chosen) {
+                                                          if (!self)
+                                                              return;
+                                                          *target = chosen;
+                                                          self->redrawDialog();
+                                                      },
+                                                      8);
+    picker->setObjectName(name);
+    return picker;
+}
+
+void SampleSalesReportScreen::redrawDialog()
+{
+    if (dialog_)
+        QMetaObject::invokeMethod(dialog_, [d = dialog_] { if (d) d->rebuild(); }, Qt::QueuedConnection);
+}
+
+void SampleSalesReportScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (builtForDesktop_ != Responsive::isDesktop(this))
+        build();
+}
+
+void SampleSalesReportScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && builtForDesktop_ && *builtForDesktop_ != Responsive::isDesktop(this))
+        build();
+}
+
+void SampleSalesReportScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && layout()) {
+        prepareContent();
+        build();
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---- ReportsAverageSalesScreen ----
+
+ReportsAverageSalesScreen::ReportsAverageSalesScreen(QWidget *parent) : SampleSalesReportScreen(parent)
+{
+    setObjectName(QStringLiteral("ReportsAverageSalesScreen"));
+    prepareContent();
+    build();
+}
+
+QString ReportsAverageSalesScreen::pageTitle() const
+{
+    return tx(u"تقارير متوسط المبيعات", u"Average Sales Reports", u"Ortalama Satış Raporları");
+}
+
+QString ReportsAverageSalesScreen::lowerTitle() const
+{
+    return tx(u"تقرير متوسط المبيعات", u"Average Sales Report", u"Ortalama Satış Raporu");
+}
+
+void ReportsAverageSalesScreen::prepareContent()
+{
+    kpis_ = {kpi(tx(u"إجمالي الفواتير", u"Total Invoices", u"Toplam Fatura"), invoiceUnit()),
+             kpi(totalSalesValueTitle(), zeroAmount()),
+             kpi(tx(u"متوسط عدد الفواتير", u"Average Invoices Count", u"Ortalama Fatura Sayısı"), invoiceUnit()),
+             kpi(averageInvoiceValueTitle(), zeroAmount())};
+}
+
+TableRow ReportsAverageSalesScreen::sampleRow() const
+{
+    const QStringList periods = ReportsController::periodLabels();
+    return {cell(tx(u"الفترة الزمنية", u"Time Period", u"Zaman Aralığı"), periods.mid(0, 3).join(QLatin1Char('/'))),
+            cell(tx(u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"), QStringLiteral("0")),
+            cell(tx(u"القيمة الإجمالية", u"Total Value", u"Toplam Değer"), QStringLiteral("0.00")),
+            cell(tx(u"متوسط عدد الفواتير", u"Average Invoices Count", u"Ortalama Fatura Sayısı"), QStringLiteral("0")),
+            cell(averageInvoiceValueTitle(), QStringLiteral("0.00"))};
+}
+
+QWidget *ReportsAverageSalesScreen::buildChart(ReportsController *controller, QWidget *parent)
+{
+    SampleChartSpec spec;
+    spec.title = tx(u"متوسط المبيعات", u"Average Sales", u"Ortalama Satış");
+    spec.maxY = 7000;
+    if (Responsive::isLargeScreen(this))
+        spec.aspectRatio = 2.8;
+    spec.circleMarkers = true;
+    CustomOneSelectDropdown::Options o;
+    o.iconSize = 18;
+    o.fontSize = 14;
+    QPointer<ReportsController> c(controller);
+    o.onIndexChanged = [c](int index) {
+        if (c)
+            c->changeIndex(index);
+    };
+    auto *selector = new CustomOneSelectDropdown([](const QString &) {}, controller->reposts(),
+                                                 controller->selectedPeriod.get(), o);
+    selector->setObjectName(QStringLiteral("samplePeriodSelector"));
+    spec.selector = selector;
+    return sampleChartCard(*controller, spec, parent);
+}
+
+QWidget *ReportsAverageSalesScreen::filterPickers()
+{
+    return pickerBox({choicePicker(ReportsController::periodLabels(), tx(u"نوع المتوسط", u"Average Type", u"Ortalama Türü"),
+                                   averageType_, QStringLiteral("pickerAverageType"))});
+}
+
+// ---- SalesPerformanceReportsEmployeesScreen ----
+
+SalesPerformanceReportsEmployeesScreen::SalesPerformanceReportsEmployeesScreen(QWidget *parent) : SampleSalesReportScreen(parent)
+{
+    setObjectName(QStringLiteral("SalesPerformanceReportsEmployeesScreen"));
+    prepareContent();
+    build();
+}
+
+QString SalesPerformanceReportsEmployeesScreen::pageTitle() const
+{
+    return tx(u"تقارير الأداء البيعي للموظفين", u"Sales Performance Reports for Employees",
+              u"Çalışanlar İçin Satış Performans Raporları");
+}
+
+QString SalesPerformanceReportsEmployeesScreen::lowerTitle() const
+{
+    return pageTitle();
+}
+
+void SalesPerformanceReportsEmployeesScreen::prepareContent()
+{
+    kpis_ = {kpi(tx(u"عدد الموظفين (قاموا بالبيع)", u"Number of Employees (Who Sold)", u"Satış Yapan Çalışan Sayısı"),
+                 zeroOf(u"الموظف", u"Employee", u"Çalışan")),
+             kpi(tx(u"إجمالي عدد الفواتير المنفذة", u"Total Executed Invoices", u"Toplam Gerçekleşen Faturalar"), invoiceUnit()),
+             kpi(tx(u"إجمالي المبيعات في الفترة", u"Total Sales in Period", u"Dönem İçindeki Toplam Satış"), zeroAmount()),
+             kpi(averageInvoiceValueTitle(), zeroAmount())};
+    columns_ = itemColumns();
+    orderOptions_ = {tx(u"عدد الفواتير (من الأعلى للأقل)", u"Invoice Count (High to Low)", u"Fatura Sayısı (Yüksekten Düşüğe)"),
+                     tx(u"إجمالي المبيعات", u"Total Sales", u"Toplam Satış"),
+                     tx(u"متوسط قيمة الفاتورة", u"Average Invoice", u"Ortalama Fatura")};
+    selectedColumns_ = orderOptions_;
+    employeeOptions_ = {employeeNameText()};
+    employee_ = employeeNameText();
+    order_ = orderOptions_.constFirst();
+}
+
+TableRow SalesPerformanceReportsEmployeesScreen::sampleRow() const
+{
+    return {cell(employeeNameText(), employeeNameText()),
+            cell(tx(u"عدد الفواتير", u"Invoice Count", u"Fatura Sayısı"), QStringLiteral("0")),
+            cell(tx(u"إجمالي المبيعات", u"Total Sales", u"Toplam Satış"), QStringLiteral("0.00")),
+            cell(tx(u"متوسط قيمة الفاتورة", u"Average Invoice", u"Ortalama Fatura"), QStringLiteral("0")),
+            cell(notesText(), QStringLiteral("0.00"))};
+}
+
+QWidget *SalesPerformanceReportsEmployeesScreen::buildChart(ReportsController *controller, QWidget *parent)
+{
+    return sampleChartCard(*controller, purchasesChart(Responsive::isLargeScreen(this) ? 2.8 : 1.8, this), parent);
+}
+
+QWidget *SalesPerformanceReportsEmployeesScreen::filterPickers()
+{
+    return pickerBox({choicePicker(employeeOptions_, employeeNameText(), employee_, QStringLiteral("pickerEmployee")),
+                      choicePicker(orderOptions_, tx(u"نوع الترتيب", u"Ordering Type", u"Sipariş Türü"), order_,
+                                   QStringLiteral("pickerOrder"))},
+                     3);
+}
+
+// ---- TopSellingCustomerReportsScreen ----
+
+TopSellingCustomerReportsScreen::TopSellingCustomerReportsScreen(QWidget *parent) : SampleSalesReportScreen(parent)
+{
+    setObjectName(QStringLiteral("TopSellingCustomerReportsScreen"));
+    prepareContent();
+    build();
+}
+
+QString TopSellingCustomerReportsScreen::pageTitle() const
+{
+    return tx(u"تقارير الزبائن الأعلى مبيعًا", u"Top Selling Customers Report", u"En Çok Satış Yapan Müşteriler Raporu");
+}
+
+QString TopSellingCustomerReportsScreen::lowerTitle() const
+{
+    return tx(u"تقرير الزبائن الأعلى مبيعًا", u"Top Selling Customers Report Table Title",
+              u"En Çok Satış Yapan Müşteriler Rapor Tablosu Başlığı");
+}
+
+void TopSellingCustomerReportsScreen::prepareContent()
+{
+    // The sample units are as the laid-out screen has them.
+    kpis_ = {kpi(tx(u"إجمالي الأصناف المباعة", u"Total Items Sold", u"Toplam Satılan Ürün Sayısı"), zeroOf(u"زبون", u"Customer", u"Müşteri")),
+             kpi(tx(u"إجمالي الكمية المباعة", u"Total Sales Quantity", u"Toplam Satış Miktarı"), zeroAmount()),
+             kpi(totalSalesValueTitle(), zeroOf(u"زيارة", u"Visit", u"Ziyaret")),
+             kpi(tx(u"أعلى صنف بالقيمة", u"Top Item by Value", u"Değere Göre En Üst Ürün"), zeroAmount())};
+    columns_ = itemColumns();
+    orderOptions_.clear();
+}
+
+TableRow TopSellingCustomerReportsScreen::sampleRow() const
+{
+    return {cell(tx(u"اسم الزبون", u"Customer Name", u"Müşteri Adı"), tx(u"اسم الصنف", u"Item Name", u"Ürün Adı")),
+            cell(tx(u"عدد الزيارات", u"Visit Count", u"Ziyaret Sayısı"), QStringLiteral("0")),
+            cell(tx(u"إجمالي المشتريات", u"Total Customer Purchases", u"Toplam Müşteri Satın Almaları"), QStringLiteral("0.00")),
+            cell(tx(u"رقم الجوال", u"Mobile Number", u"Cep Telefonu Numarası"), QStringLiteral("XXX XXX XXXX")),
+            cell(notesText(), notesText())};
+}
+
+QWidget *TopSellingCustomerReportsScreen::buildChart(ReportsController *controller, QWidget *parent)
+{
+    return sampleChartCard(*controller, purchasesChart(1.8, this), parent);
+}
+
+QWidget *TopSellingCustomerReportsScreen::filterPickers()
+{
+    return pickerBox({choicePicker(orderOptions_, tx(u"نوع الترتيب", u"Order Type", u"Sipariş Türü"), order_,
+                                   QStringLiteral("pickerOrder"))});
+}

@@ -1,0 +1,71 @@
+#include "views/reports/widgets/report_page_frame.h"
+
+#include "bindings/registry.h"
+#include "controllers/drawer/drawer_screen_controller.h"
+#include "core/routers/app_navigator.h"
+#include "core/utils/responsive.h"
+#include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_layout.h"
+#include "views/shell/desktop_layout.h"
+#include "views/shell/header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+bool ReportPageFrame::desktopWindow()
+{
+    if (DesktopPageScaffold::desktopForTests())
+        return *DesktopPageScaffold::desktopForTests();
+    QStackedWidget *stack = AppNavigator::stack();
+    return stack ? Responsive::isDesktop(stack->window()->width()) : true;
+}
+
+ReportPageFrame::ReportPageFrame(Args args, QWidget *parent) : QWidget(parent), desktop_(desktopWindow())
+{
+    setObjectName(QStringLiteral("ReportPageFrame"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("reportPageBody"));
+    body_ = new QVBoxLayout(content);
+    const int inset = desktop_ ? 32 : 16;
+    body_->setContentsMargins(inset, 0, inset, 0);
+    body_->setSpacing(0);
+    if (desktop_) {
+        // The shell's header needs the drawer's state; a page shown outside the shell goes without it.
+        if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
+            outer->addWidget(new Header(true, args.section, std::nullopt, false, std::nullopt, false, false, this));
+        if (args.desktopLabel)
+            body_->addWidget(new CustomDesktopLabel(args.title, args.desktopLabelGap, content));
+    } else {
+        auto *bar = new QWidget(this);
+        bar->setObjectName(args.narrowAppBar ? QStringLiteral("reportAppBar") : QStringLiteral("reportTitleRow"));
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(8, 4, 16, 4);
+        if (args.narrowAppBar) {
+            auto *back = new QToolButton(bar);
+            back->setObjectName(QStringLiteral("reportAppBarBack"));
+            back->setAutoRaise(true);
+            back->setMinimumSize(44, 44);
+            back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+            connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
+            row->addWidget(back);
+        }
+        auto *title = new QLabel(args.title, bar);
+        title->setObjectName(QStringLiteral("reportPageTitle"));
+        QFont f = title->font();
+        f.setPixelSize(20);
+        f.setBold(true);
+        title->setFont(f);
+        row->addWidget(title, 1, args.narrowAppBar ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
+        if (args.narrowAppBar)
+            row->addSpacing(44);
+        outer->addWidget(bar);
+        body_->addSpacing(22);
+    }
+    outer->addWidget(new DesktopLayout(new ReportScrollView(content)), 1);
+}
