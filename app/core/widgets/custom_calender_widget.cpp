@@ -382,7 +382,7 @@ void CustomCalenderWidget::openYearPicker()
 }
 
 QCoro::Task<std::optional<QDate>> CustomCalenderWidget::showDialog(QWidget *context, QDate selected, std::optional<QDate> firstDay,
-                                                                   std::optional<QDate> lastDay, QColor primaryColor)
+                                                                   std::optional<QDate> lastDay, QColor primaryColor, bool rightToLeft)
 {
     Args args;
     args.selectedDate = selected;
@@ -391,6 +391,8 @@ QCoro::Task<std::optional<QDate>> CustomCalenderWidget::showDialog(QWidget *cont
     args.lastDay = lastDay;
     args.primaryColor = primaryColor;
     auto *panel = new CustomCalenderWidget(std::move(args));
+    if (rightToLeft)
+        panel->setLayoutDirection(Qt::RightToLeft);
     ModalLayer::Options o;
     o.maxWidth = Responsive::isDesktop(context) ? 380 : 420;
     o.margins = QMargins(16, 24, 16, 24);

@@ -73,9 +73,11 @@ public:
     void save();
     void cancel();
 
-    // Opens the calendar in its own dialog; the chosen date, or none on Cancel or a tap outside.
+    // Opens the calendar in its own dialog; the chosen date, or none on Cancel or a tap outside. With
+    // rightToLeft the panel is laid out right to left whatever the language.
     static QCoro::Task<std::optional<QDate>> showDialog(QWidget *context, QDate selected, std::optional<QDate> firstDay = std::nullopt,
-                                                        std::optional<QDate> lastDay = std::nullopt, QColor primaryColor = {});
+                                                        std::optional<QDate> lastDay = std::nullopt, QColor primaryColor = {},
+                                                        bool rightToLeft = false);
 
 protected:
     void paintEvent(QPaintEvent *) override;

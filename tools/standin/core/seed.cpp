@@ -372,6 +372,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   addDemoCustomers(tables, org, manager, employee);
   addDemoEmployees(tables, org, manager);
   addDemoSupplierReports(tables, org, products, employee, storage);
+  addDemoFinance(tables, org, manager, employee, terminal);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();
