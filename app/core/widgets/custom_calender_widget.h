@@ -27,6 +27,8 @@ class CalendarMonthGrid : public QCalendarWidget {
 public:
     explicit CalendarMonthGrid(QWidget *parent = nullptr);
     QColor primary = QColor::fromRgba(0xFF0277BF);
+    // When set, the grid shows a range instead of its selection: both ends as discs, the days between tinted.
+    std::function<std::pair<std::optional<QDate>, std::optional<QDate>>()> rangeEnds;
 
 protected:
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;

@@ -18,7 +18,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace {
 QString dayText(QDate d)
@@ -26,68 +25,6 @@ QString dayText(QDate d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The month grid of the range picker: the two ends as discs, the days between them tinted.
-class RangeMonthGrid : public QCalendarWidget {
-public:
-    using Ends = std::function<std::pair<std::optional<QDate>, std::optional<QDate>>()>;
-    RangeMonthGrid(Ends ends, QWidget *parent) : QCalendarWidget(parent), ends_(std::move(ends))
-    {
-        setNavigationBarVisible(false);
-        setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-        setFirstDayOfWeek(Qt::Sunday);
-        setGridVisible(false);
-        setDateEditEnabled(false);
-        if (auto *view = findChild<QTableView *>()) {
-            view->horizontalHeader()->setMinimumSectionSize(10);
-            view->setFrameShape(QFrame::NoFrame);
-        }
-    }
-
-protected:
-    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillRect(rect, ColorsManager::white());
-        const auto [start, end] = ends_();
-        const QColor primary = QColor::fromRgba(0xFF0277BF);
-        const bool outside = date < minimumDate() || date > maximumDate();
-        const bool neighbour = date.month() != monthShown() || date.year() != yearShown();
-        const bool isEnd = (start && date == *start) || (end && date == *end);
-        const bool between = start && end && date > *start && date < *end;
-        const QRectF cell = QRectF(rect).adjusted(2, 4, -2, -4);
-        const qreal d = std::min(cell.width(), cell.height());
-        const QRectF disc(cell.center().x() - d / 2, cell.center().y() - d / 2, d, d);
-        QFont f = font();
-        setFontPixelSize(f, 13);
-        f.setWeight(QFont::Medium);
-        QColor text = ColorsManager::blackLight900();
-        if (outside)
-            text = QColor::fromRgba(0xFFBFBFBF);
-        else if (neighbour)
-            text = ColorsManager::grayLight300();
-        if (between && !neighbour) {
-            QColor tint = primary;
-            tint.setAlphaF(0.14);
-            painter->fillRect(QRectF(rect).adjusted(0, 4, 0, -4), tint);
-        }
-        if (isEnd && !outside && !neighbour) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(primary);
-            painter->drawEllipse(disc);
-            f.setWeight(QFont::Bold);
-            text = ColorsManager::white();
-        }
-        painter->setFont(f);
-        painter->setPen(text);
-        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
-        painter->restore();
-    }
-
-private:
-    Ends ends_;
-};
 } // namespace
 
 DateRangePickerPanel::DateRangePickerPanel(QDate firstDay, QDate lastDay, std::optional<DateRange> initialRange, QWidget *parent)
@@ -141,7 +78,9 @@ DateRangePickerPanel::DateRangePickerPanel(QDate firstDay, QDate lastDay, std::o
     column->addLayout(header);
     column->addSpacing(8);
 
-    grid_ = new RangeMonthGrid([this] { return std::make_pair(start_, end_); }, this);
+    auto *grid = new CalendarMonthGrid(this);
+    grid->rangeEnds = [this] { return std::make_pair(start_, end_); };
+    grid_ = grid;
     grid_->setObjectName(QStringLiteral("date_range_grid"));
     grid_->setMinimumHeight(28 + 6 * 36);
     grid_->setDateRange(first_, last_);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -42,6 +43,43 @@ QString cashLabel()
 bool allowed(const QString &key)
 {
     return CashboxAccess::hasPermission(key);
+}
+
+QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    l->setFont(f);
+    l->setWordWrap(true);
+    if (color.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void parkForm(QWidget *form, QWidget *owner)
+{
+    if (QWidget *viewport = form->parentWidget(); viewport && viewport != owner) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(viewport->parentWidget()))
+            scroll->takeWidget();
+    }
+    form->setParent(owner);
+    form->hide();
+}
+
+QScrollArea *formScroll(QWidget *form)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(form);
+    form->show();
+    return scroll;
 }
 
 QWidget *centred(const QString &text, QWidget *parent, const QString &name)

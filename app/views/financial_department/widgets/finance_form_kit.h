@@ -2,7 +2,9 @@
 
 #include "core/forms/app_text_form_field.h"
 
+#include <QColor>
 #include <QCoroTask>
+#include <QFont>
 #include <QString>
 #include <QVariant>
 
@@ -12,6 +14,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -25,6 +28,12 @@ std::optional<double> number(const QString &text);
 QString cashLabel();
 // Whether the acting person may use the financial screens (a manager always may); read at the call.
 bool allowed(const QString &key = QStringLiteral("financial"));
+// A label of the given pixel size, weight and colour (invalid: the text colour), wrapping.
+QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name = {});
+// A form kept across renders (typed input stays): taken out of the page it was shown in, hidden under owner.
+void parkForm(QWidget *form, QWidget *owner);
+// A frameless scroll area showing the kept form.
+QScrollArea *formScroll(QWidget *form);
 // The centred text of a page without content (no pharmacy, a load failure).
 QWidget *centred(const QString &text, QWidget *parent, const QString &name = {});
 // A field with its error line below it (hidden while the field is valid); the error label is named

@@ -40,22 +40,6 @@ QString two(double v)
     return QString::number(v, 'f', 2);
 }
 
-QLabel *styled(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
-    return label;
-}
-
 // One employee's row: name and history button, status and balance, the advance and settlement buttons.
 class _EmployeeTile : public QFrame {
 public:
@@ -69,7 +53,7 @@ public:
         const bool owed = Money::exceedsTolerance(-line.balance);
         auto *column = new QVBoxLayout(this);
         auto *head = new QHBoxLayout;
-        head->addWidget(styled(line.name, 14, QFont::Bold, QColor(), this, QStringLiteral("employee_tile_name")), 1);
+        head->addWidget(FinanceKit::label(line.name, 14, QFont::Bold, QColor(), this, QStringLiteral("employee_tile_name")), 1);
         auto *history = new QToolButton(this);
         history->setObjectName(QStringLiteral("employee_tile_history"));
         history->setText(QStringLiteral("🕘"));
@@ -81,9 +65,9 @@ public:
         QString text = owes ? QStringLiteral("عليه سلفة") : (owed ? QStringLiteral("إله عند الصيدلية") : QStringLiteral("ما عليه شي"));
         if (Money::exceedsTolerance(line.maxBalanceLimit))
             text += QStringLiteral(" · ") + QStringLiteral("السقف ") + CurrencyHelper::formatAmount(line.maxBalanceLimit);
-        status->addWidget(styled(text, 12, QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("employee_tile_status")), 1);
+        status->addWidget(FinanceKit::label(text, 12, QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("employee_tile_status")), 1);
         const QColor amountColor = owes ? kAccent : (owed ? kRed : ColorsManager::grayLight500());
-        status->addWidget(styled(two(Money::clean(std::abs(line.balance))) + QLatin1Char(' ') + currency, 15, QFont::ExtraBold,
+        status->addWidget(FinanceKit::label(two(Money::clean(std::abs(line.balance))) + QLatin1Char(' ') + currency, 15, QFont::ExtraBold,
                                  amountColor, this, QStringLiteral("employee_tile_balance")));
         column->addLayout(status);
         auto *actions = new QHBoxLayout;
@@ -118,7 +102,7 @@ public:
             box->setFrameShape(QFrame::StyledPanel);
             auto *row = new QHBoxLayout(box);
             row->addWidget(new QLabel(QStringLiteral("السلفة القائمة"), box), 1);
-            row->addWidget(styled(FinanceKit::shekel(line_.balance), 14, QFont::Bold, QColor(), box));
+            row->addWidget(FinanceKit::label(FinanceKit::shekel(line_.balance), 14, QFont::Bold, QColor(), box));
             column->addWidget(box);
         }
         column->addWidget(new FinanceFieldLabel(QStringLiteral("المبلغ (₪)"), this));
@@ -163,7 +147,7 @@ public:
         const std::optional<double> v = FinanceKit::number(text);
         if (!v || !(*v > 0))
             return QStringLiteral("مبلغ غير صالح");
-        if (!_isAdvance() && Money::compare(*v, line_.balance + 0.005) > 0 && *v > line_.balance + 0.005)
+        if (!_isAdvance() && *v - (line_.balance + 0.005) > 1e-9) // the balance and half a cent, past binary noise
             return QStringLiteral("أكبر من السلفة القائمة (%1)").arg(CurrencyHelper::formatAmount(line_.balance));
         return std::nullopt;
     }
@@ -340,14 +324,14 @@ private:
             auto *row = new QFrame(this);
             row->setObjectName(QStringLiteral("history_row_%1").arg(i));
             auto *line = new QHBoxLayout(row);
-            line->addWidget(styled(debit ? QStringLiteral("↑") : QStringLiteral("↓"), 18, QFont::Bold,
+            line->addWidget(FinanceKit::label(debit ? QStringLiteral("↑") : QStringLiteral("↓"), 18, QFont::Bold,
                                    debit ? kAccent : ColorsManager::successGreenLight800(), row));
             auto *texts = new QVBoxLayout;
-            texts->addWidget(styled(FinanceKit::shekel(m.amount), 14, QFont::Bold, QColor(), row, QStringLiteral("history_amount")));
+            texts->addWidget(FinanceKit::label(FinanceKit::shekel(m.amount), 14, QFont::Bold, QColor(), row, QStringLiteral("history_amount")));
             QStringList parts{debit ? QStringLiteral("سلفة") : QStringLiteral("تسوية"), m.occurredAt.date().toString(QStringLiteral("yyyy-MM-dd"))};
             if (m.description && !m.description->isEmpty())
                 parts << *m.description;
-            texts->addWidget(styled(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, ColorsManager::grayLight500(), row,
+            texts->addWidget(FinanceKit::label(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, ColorsManager::grayLight500(), row,
                                     QStringLiteral("history_subtitle")));
             line->addLayout(texts, 1);
             auto *remove = new QToolButton(row);

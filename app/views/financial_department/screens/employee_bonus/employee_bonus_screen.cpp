@@ -209,12 +209,7 @@ QCoro::Task<void> EmployeeBonusScreen::_hydrate()
 
 void EmployeeBonusScreen::render()
 {
-    if (auto *old = form_->parentWidget(); old && old != this) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(old->parentWidget()))
-            scroll->takeWidget();
-    }
-    form_->setParent(this);
-    form_->hide();
+    FinanceKit::parkForm(form_, this);
     CashboxWidgets::clearLayout(outer_);
     QWidget *body = nullptr;
     if (!FinanceKit::allowed()) {
@@ -225,12 +220,7 @@ void EmployeeBonusScreen::render()
         body = FinanceKit::centred(QString(), nullptr);
         body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("bonus_loading")));
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(form_);
-        form_->show();
-        body = scroll;
+        body = FinanceKit::formScroll(form_);
     }
     employeeField_->setText((employee_ ? employee_->name : kChooseEmployee) + QStringLiteral("  ▾"));
     calculate_->setEnabled(!calculating_);

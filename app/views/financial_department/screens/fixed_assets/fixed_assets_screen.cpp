@@ -45,23 +45,6 @@ QColor green()
     return QColor::fromRgba(isDarkMode() ? 0xFF9DD37A : 0xFF49680C);
 }
 
-QLabel *line(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    label->setWordWrap(true);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
-    return label;
-}
-
 // One asset: name, value, the purchase and life details, the note; a tap opens it, the bin deletes it.
 class _AssetTile : public QFrame {
 public:
@@ -74,8 +57,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(line(asset.name, 14, QFont::Bold, QColor(), this, QStringLiteral("asset_name")));
-        texts->addWidget(line(CurrencyHelper::formatAmount(asset.value) + QLatin1Char(' ') + currency, 13, QFont::ExtraBold, green(), this,
+        texts->addWidget(FinanceKit::label(asset.name, 14, QFont::Bold, QColor(), this, QStringLiteral("asset_name")));
+        texts->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(asset.value) + QLatin1Char(' ') + currency, 13, QFont::ExtraBold, green(), this,
                               QStringLiteral("asset_value")));
         QStringList details;
         if (asset.acquiredAt)
@@ -83,10 +66,10 @@ public:
         if (asset.usefulLifeMonths)
             details << QStringLiteral("العمر الافتراضي ") + QString::number(*asset.usefulLifeMonths) + QStringLiteral(" شهر");
         if (!details.isEmpty())
-            texts->addWidget(line(details.join(QStringLiteral(" · ")), 11, QFont::Normal, ColorsManager::grayLight500(), this,
+            texts->addWidget(FinanceKit::label(details.join(QStringLiteral(" · ")), 11, QFont::Normal, ColorsManager::grayLight500(), this,
                                   QStringLiteral("asset_details")));
         if (asset.notes && !asset.notes->isEmpty())
-            texts->addWidget(line(*asset.notes, 11, QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("asset_notes")));
+            texts->addWidget(FinanceKit::label(*asset.notes, 11, QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("asset_notes")));
         row->addLayout(texts, 1);
         auto *remove = new QToolButton(this);
         remove->setObjectName(QStringLiteral("asset_delete"));
@@ -154,7 +137,7 @@ public:
         _lifeController = new AppTextFormField(lifeOptions, this);
         _lifeController->setObjectName(QStringLiteral("asset_life_field"));
         column->addWidget(_lifeController);
-        column->addWidget(line(QStringLiteral("بينحفظ للاستخدام لاحقاً باحتساب الإهلاك"), 11, QFont::Normal, ColorsManager::grayLight500(),
+        column->addWidget(FinanceKit::label(QStringLiteral("بينحفظ للاستخدام لاحقاً باحتساب الإهلاك"), 11, QFont::Normal, ColorsManager::grayLight500(),
                                this, QStringLiteral("asset_life_help")));
         column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), this));
         _notesController = FinanceKit::noteField(this, QStringLiteral("asset_note_field"));

@@ -121,12 +121,7 @@ QCoro::Task<void> OtherIncomeScreen::_hydrate()
 
 void OtherIncomeScreen::render()
 {
-    if (auto *old = form_->parentWidget(); old && old != this) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(old->parentWidget()))
-            scroll->takeWidget();
-    }
-    form_->setParent(this);
-    form_->hide();
+    FinanceKit::parkForm(form_, this);
     CashboxWidgets::clearLayout(outer_);
     QWidget *body = nullptr;
     if (!FinanceKit::allowed()) {
@@ -135,12 +130,7 @@ void OtherIncomeScreen::render()
         body = FinanceKit::centred(QString(), nullptr);
         body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("income_loading")));
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(form_);
-        form_->show();
-        body = scroll;
+        body = FinanceKit::formScroll(form_);
     }
     wallet_->setText((chosen_ ? chosen_->label : kChooseWallet) + QStringLiteral("  ▾"));
     QPalette p = wallet_->palette();

@@ -52,18 +52,7 @@ QString two(double v)
 
 QLabel *text(const QString &t, int px, bool bold, QColor color, QWidget *parent, const QString &name = {})
 {
-    auto *label = new QLabel(t, parent);
-    label->setObjectName(name);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    label->setFont(f);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
-    return label;
+    return FinanceKit::label(t, px, bold ? QFont::Bold : QFont::Normal, color, parent, name);
 }
 
 QString gradientCss(QColor a, QColor b)
