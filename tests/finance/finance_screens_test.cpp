@@ -3,6 +3,9 @@
 
 #include "core/utils/detach.h"
 #include "views/financial_department/screens/employee_advances/employee_advances_screen.h"
+#include "core/widgets/custom_calender_widget.h"
+#include "views/financial_department/screens/employee_bonus/employee_bonus_screen.h"
+#include "views/financial_department/screens/fixed_assets/fixed_assets_screen.h"
 #include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 
@@ -102,6 +105,7 @@ TEST_F(FinanceScreensTest, TheLogListsCountDifferencesWithoutReversedOnesAndSums
     ASSERT_EVENTUALLY(!screen->loading() && screen->rows().size() == 4);
     EXPECT_EQ(screen->wallets().size(), 2);
     EXPECT_EQ(screen->wallets().first().key, "cash");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.findChild<QWidget *>("pnl_per_wallet"));
 
     screen->_applyPreset(ProfitLossScreen::_DatePreset::today);
@@ -118,11 +122,68 @@ TEST_F(FinanceScreensTest, TheLogListsCountDifferencesWithoutReversedOnesAndSums
     exec("DELETE FROM ledger_entries WHERE id = 'a-tomorrow'");
     screen->_setWalletFilter(QStringLiteral("cash"));
     ASSERT_EVENTUALLY(!screen->loading() && screen->rows().size() == 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the widgets of earlier renders
     EXPECT_EQ(screen->wallets().size(), 1);
     EXPECT_FALSE(window.findChild<QWidget *>("pnl_per_wallet"));
     EXPECT_TRUE(window.findChild<QWidget *>("pnl_wallet_bank-1"));
     EXPECT_TRUE(window.findChild<QWidget *>("pnl_summary")->property("nonNegative").toBool());
     EXPECT_TRUE(window.findChild<QWidget *>("pnl_record"));
+}
+
+TEST_F(FinanceScreensTest, TheDateFieldOffersNoTomorrowAndIsRightToLeft)
+{
+    setNow(QDateTime(QDate(2026, 3, 7), QTime(15, 30)));
+    const LanguageScope english(AppLanguage::English);
+    std::optional<QDate> picked;
+    auto *field = new FinanceDateField(std::nullopt, [&picked](QDate d) { picked = d; }, QStringLiteral("اختر التاريخ"), &window);
+    field->show();
+    EXPECT_EQ(field->shownText(), "اختر التاريخ");
+    field->pick();
+    auto *calendar = waitFor<CustomCalenderWidget>(QStringLiteral("custom_calender"));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->_lastDay(), QDate(2026, 3, 7));
+    EXPECT_EQ(calendar->_firstDay(), QDate(2000, 1, 1));
+    EXPECT_EQ(calendar->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(calendar->selectDay(QDate(2026, 3, 8)));
+    ASSERT_TRUE(calendar->selectDay(QDate(2026, 3, 5)));
+    calendar->save();
+    ASSERT_EVENTUALLY(picked.has_value());
+    EXPECT_EQ(*picked, QDate(2026, 3, 5));
+    EXPECT_EQ(field->shownText(), "2026-03-05");
+}
+
+TEST_F(FinanceScreensTest, TheBonusOpensOnThePreviousMonthAndAChangedPeriodClearsTheResult)
+{
+    signIn("manager", {});
+    setNow(QDateTime(QDate(2025, 1, 10), QTime(9, 0)));
+    auto *screen = open(new EmployeeBonusScreen);
+    EXPECT_EQ(screen->from(), QDate(2024, 12, 1));
+    EXPECT_EQ(screen->to(), QDate(2024, 12, 31));
+    ASSERT_EVENTUALLY(!screen->loading());
+    auto *bonus = window.findChild<QLineEdit *>("bonus_amount");
+    bonus->setText("75");
+    screen->chooseWallet(WalletOption{QStringLiteral("cash"), std::nullopt, QStringLiteral("كاش"), QString()});
+    EXPECT_EQ(bonus->text(), "75");
+    screen->setTo(QDate(2024, 12, 30));
+    EXPECT_TRUE(bonus->text().isEmpty());
+    EXPECT_EQ(screen->description(0), "مبيعات 2024-12-01 ← 2024-12-30");
+    EXPECT_EQ(screen->description(2.5), "مبيعات 2024-12-01 ← 2024-12-30 · نسبة 2.50٪");
+}
+
+TEST_F(FinanceScreensTest, TheAssetRegisterShowsItsTotalAndDetails)
+{
+    signIn("manager", {});
+    exec("INSERT INTO fixed_assets (id, organization_id, name, value, acquired_at, useful_life_months, notes, created_at, updated_at) VALUES "
+         "('f-1', ?, 'رفوف', 3500, '2026-01-01', 120, NULL, '2026-03-01T10:00:00.000', '2026-03-01T10:00:00.000'), "
+         "('f-2', ?, 'كمبيوتر', 1800, NULL, 36, '', '2026-03-01T11:00:00.000', '2026-03-01T11:00:00.000')",
+         {kOrg, kOrg});
+    auto *screen = open(new FixedAssetsScreen);
+    ASSERT_EVENTUALLY(screen->assets().has_value() && window.findChild<QWidget *>("asset_tile_f-1"));
+    EXPECT_EQ(labelText(&window, "finance_total_value"), "5300.00 ₪");
+    auto *computer = window.findChild<QWidget *>("asset_tile_f-2");
+    EXPECT_EQ(labelText(computer, "asset_details"), "العمر الافتراضي 36 شهر");
+    EXPECT_FALSE(computer->findChild<QLabel *>("asset_notes"));
+    EXPECT_EQ(labelText(window.findChild<QWidget *>("asset_tile_f-1"), "asset_details"), "تاريخ الشراء 2026-01-01 · العمر الافتراضي 120 شهر");
 }
 
 } // namespace

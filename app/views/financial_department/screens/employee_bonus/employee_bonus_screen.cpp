@@ -9,7 +9,9 @@
 #include "core/utils/detach.h"
 #include "core/utils/local_iso.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
 #include "services/money/expenses_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -61,6 +63,44 @@ QWidget *_SalesResult(double netSales, const QString &currency, QLabel **amount,
     note->setFont(nf);
     column->addWidget(note);
     return box;
+}
+// The employee picker: one row per employee, the chosen one checked; the row's index, or none.
+QWidget *employeeSheet(const QList<BonusEmployeeChoice> &employees, const QString &selected)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("bonus_employee_sheet"));
+    auto *column = new QVBoxLayout(panel);
+    column->addWidget(AppSheet::dragHandle(panel), 0, Qt::AlignHCenter);
+    column->addWidget(FinanceKit::label(kChooseEmployee, 15, QFont::Bold, QColor(), panel));
+    for (int i = 0; i < employees.size(); ++i) {
+        const BonusEmployeeChoice &e = employees.at(i);
+        auto *row = new QPushButton(panel);
+        row->setObjectName(QStringLiteral("bonus_employee_row_%1").arg(i));
+        row->setFlat(true);
+        row->setMinimumHeight(e.isActive ? 44 : 60);
+        auto *line = new QHBoxLayout(row);
+        line->addWidget(new QLabel(QStringLiteral("👤"), row));
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(FinanceKit::label(e.name, 14, QFont::Normal, QColor(), row));
+        if (!e.isActive)
+            texts->addWidget(FinanceKit::label(QStringLiteral("غير نشط"), 12, QFont::Normal, ColorsManager::grayLight500(), row));
+        line->addLayout(texts, 1);
+        if (e.employeeId == selected)
+            line->addWidget(FinanceKit::label(QStringLiteral("✓"), 16, QFont::Bold, ColorsManager::successGreenLight800(), row));
+        QObject::connect(row, &QPushButton::clicked, panel, [panel, i] { ModalLayer::close(panel, i); });
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    auto *scroll = new SheetScrollArea(panel);
+    return scroll;
+}
+
+QCoro::Task<std::optional<int>> chosenRow(QCoro::Task<QVariant> shown)
+{
+    const QVariant result = co_await std::move(shown);
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toInt();
 }
 } // namespace
 
@@ -240,18 +280,12 @@ void EmployeeBonusScreen::renderResult()
 QCoro::Task<void> EmployeeBonusScreen::_pickEmployee()
 {
     QPointer<EmployeeBonusScreen> self(this);
-    QList<WalletOption> rows; // the picker sheet of rows under a title: one row per employee
-    for (const BonusEmployeeChoice &e : employees_)
-        rows << WalletOption{e.employeeId, std::nullopt, QStringLiteral("👤 ") + e.name,
-                             e.isActive ? QString() : QStringLiteral("غير نشط")};
-    const std::optional<QString> selected = employee_ ? std::optional<QString>(employee_->employeeId) : std::nullopt;
     const QList<BonusEmployeeChoice> employees = employees_;
-    const std::optional<WalletOption> picked = co_await WalletPickerField::pickFrom(this, rows, selected, kChooseEmployee);
-    if (!self || !picked)
-        co_return;
-    for (const BonusEmployeeChoice &e : employees)
-        if (e.employeeId == picked->id)
-            chooseEmployee(e);
+    const QString selected = employee_ ? employee_->employeeId : QString();
+    const std::function<QWidget *()> builder = [employees, selected] { return employeeSheet(employees, selected); };
+    const std::optional<int> chosen = co_await chosenRow(AppSheet::show(this, AppSheet::Builder(builder)));
+    if (self && chosen && *chosen >= 0 && *chosen < employees.size())
+        chooseEmployee(employees.at(*chosen));
 }
 
 QCoro::Task<void> EmployeeBonusScreen::_calculate()
@@ -361,9 +395,10 @@ QCoro::Task<void> EmployeeBonusScreen::_submit()
     try {
         ExpensesService::AddOptions options;
         options.description = desc;
+        const QString walletId = wallet.isCash() ? QStringLiteral("cash") : wallet.id;
+        const QString name = QStringLiteral("مكافأة مبيعات — ") + employee.name;
         const Result<Unit> result =
-            co_await ExpensesService().addExpense(paidAt, QStringLiteral("مكافأة مبيعات — ") + employee.name, org, QStringLiteral("daily"),
-                                                  *acting, bonus, bonus, wallet.isCash() ? QStringLiteral("cash") : wallet.id, options);
+            co_await ExpensesService().addExpense(paidAt, name, org, QStringLiteral("daily"), *acting, bonus, bonus, walletId, options);
         if (!result)
             failure = result.failure().message();
     } catch (const std::exception &e) {
