@@ -58,6 +58,7 @@ TEST_F(FinanceScreensTest, AnAdvanceOverTheLimitWarnsWithTheExcessAndIsRecorded)
     QTest::mouseClick(tile->findChild<QPushButton *>("employee_tile_advance"), Qt::LeftButton);
     auto *amount = waitFor<QLineEdit>(QStringLiteral("movement_amount"));
     ASSERT_TRUE(amount);
+    EXPECT_FALSE(window.findChild<FinanceSheetShell *>()->hasDragHandle()); // a desktop-wide window
     amount->setText("150");
     startDetached(window.findChild<WalletPickerField *>("movement_wallet")->pick(), &window);
     auto *cash = waitFor<QPushButton>(QStringLiteral("walletOption_cash"));

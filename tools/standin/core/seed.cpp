@@ -372,7 +372,6 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   addDemoCustomers(tables, org, manager, employee);
   addDemoEmployees(tables, org, manager);
   addDemoSupplierReports(tables, org, products, employee, storage);
-  addDemoFinance(tables, org, manager, employee, terminal);
   seed["tables"] = tables;
   seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();
@@ -495,6 +494,7 @@ void applySeed(Server::State &state, const Json &seed)
       if (!historyManager.empty())
         addDemoPayments(tables, org, historyManager);
       addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
+      addDemoFinance(tables, seed.value("tables", Json::object()), org, historyManager);
       addStatementDemoCustomers(tables, org);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())

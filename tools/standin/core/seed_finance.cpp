@@ -45,9 +45,10 @@ Json ledgerRow(const std::string &id, const std::string &org, const std::string 
 
 } // namespace
 
-void addDemoFinance(Json &tables, const std::string &org, const std::string &manager, const std::string &cashier,
-                    const std::string &terminal)
+void addDemoFinance(Json &tables, const Json &seedTables, const std::string &org, const std::string &manager)
 {
+  const std::string cashier = stableUuid("user:employee");
+  const std::string terminal = stableUuid("user:terminal");
   // Fixed assets: never a ledger row.
   struct Asset {
     const char *key, *name;
@@ -76,9 +77,12 @@ void addDemoFinance(Json &tables, const std::string &org, const std::string &man
 
   // The cashier's limit, advances and settlement.
   const std::string cashierEmployee = stableUuid("employee:" + cashier);
-  for (Json &e : tables["employees"])
-    if (e.value("id", std::string()) == cashierEmployee)
-      e["max_balance_limit"] = 1000.0;
+  if (seedTables.contains("employees"))
+    for (Json e : seedTables["employees"])
+      if (e.value("id", std::string()) == cashierEmployee) {
+        e["max_balance_limit"] = 1000.0;
+        push(tables, "employees", e);
+      }
   const std::string palestine = stableUuid("bank:Bank of Palestine");
   const std::string mainAccount = stableUuid("organization_bank:demo:palestine:main");
   struct Movement {

@@ -26,11 +26,10 @@ FinanceSheetShell::FinanceSheetShell(QString title, QWidget *content, QWidget *p
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(0);
-    if (!Responsive::isDesktop(Responsive::windowWidth(parent ? parent : this))) {
-        handle_ = AppSheet::dragHandle(this);
-        column->addWidget(handle_, 0, Qt::AlignHCenter);
-        column->addSpacing(12);
-    }
+    // shown on narrow windows only, decided once the shell sits in its window
+    handle_ = AppSheet::dragHandle(this);
+    column->addWidget(handle_, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("finance_sheet_title"));
     QFont f = heading->font();
@@ -52,9 +51,9 @@ void FinanceSheetShell::showEvent(QShowEvent *e)
 
 void FinanceSheetShell::limitHeight()
 {
-    if (!handle_ || !window())
-        return;
-    setMaximumHeight(int(window()->height() * 0.85));
+    const bool desktop = Responsive::isDesktop(this);
+    handle_->setVisible(!desktop);
+    setMaximumHeight(desktop ? QWIDGETSIZE_MAX : int(window()->height() * 0.85));
 }
 
 FinanceFieldLabel::FinanceFieldLabel(const QString &caption, QWidget *parent) : QLabel(caption, parent)

@@ -19,7 +19,7 @@ class FinanceSheetShell : public QWidget {
 public:
     FinanceSheetShell(QString title, QWidget *content, QWidget *parent = nullptr);
     QWidget *content() const { return content_; }
-    bool hasDragHandle() const { return handle_ != nullptr; }
+    bool hasDragHandle() const { return handle_->isVisibleTo(this); }
 
 protected:
     void showEvent(QShowEvent *) override;
