@@ -187,4 +187,18 @@ TEST_F(FinanceScreensTest, TheAssetRegisterShowsItsTotalAndDetails)
     EXPECT_EQ(labelText(window.findChild<QWidget *>("asset_tile_f-1"), "asset_details"), "تاريخ الشراء 2026-01-01 · العمر الافتراضي 120 شهر");
 }
 
+TEST_F(FinanceScreensTest, WithoutTheFinancialRightEachScreenShowsTheAccessDeniedPanel)
+{
+    signIn("employee", {"cashbox_variance"});
+    const QList<std::function<QWidget *()>> screens{[] { return static_cast<QWidget *>(new EmployeeAdvancesScreen); },
+                                                    [] { return static_cast<QWidget *>(new FixedAssetsScreen); },
+                                                    [] { return static_cast<QWidget *>(new ProfitLossScreen); },
+                                                    [] { return static_cast<QWidget *>(new EmployeeBonusScreen); }};
+    for (const auto &make : screens) {
+        QWidget *screen = open(make());
+        EXPECT_TRUE(screen->findChild<QWidget *>("cashbox_access_denied")) << screen->objectName().toStdString();
+    }
+    EXPECT_EQ(count("ledger_entries"), 0);
+}
+
 } // namespace
