@@ -31,6 +31,7 @@
 #include "controllers/payment/payment_controller.h"
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
+#include "services/financial_statements/fixed_assets_service.h"
 #include "services/money/expenses_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/wallet_transfer_service.h"
@@ -377,7 +378,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<LedgerService>([](Registry &) { return std::make_unique<LedgerService>(); });
     // 52
     registry.lazy<WalletTransferService>([](Registry &) { return std::make_unique<WalletTransferService>(); });
-    // 47 FixedAssetsService
+    // 47
+    registry.lazy<FixedAssetsService>([](Registry &) { return std::make_unique<FixedAssetsService>(); });
     // 48 LoansService             49 OrganizationPartnersService
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
     // 53: joins the database-phase controllers after BanksController.

@@ -641,12 +641,13 @@ TEST_F(CashboxScreenTest, FinanceHubCards)
     ASSERT_GE(cards.size(), 10);
     EXPECT_EQ(cards.first().title, "Cashbox");
     EXPECT_EQ(cards.first().routeName, "/cashbox_screen");
-    EXPECT_TRUE(cards.at(2).isNotReady);
-    EXPECT_TRUE(cards.at(4).isNotReady);
+    EXPECT_TRUE(cards.at(2).isNotReady);  // until the income statement's screen is installed
+    EXPECT_FALSE(cards.at(4).isNotReady); // other income opens its screen
     EXPECT_EQ(cards.at(7).title, QStringLiteral("الشركاء ورأس المال"));
     registerFinancialDepartmentRoutes();
     for (const char *route : {"/financial_department_screen", "/cashbox_screen", "/wallet_transfer_screen",
-                              "/cashbox_profit_withdrawal_screen"})
+                              "/cashbox_profit_withdrawal_screen", "/employee_advances_screen", "/employee_bonus_screen",
+                              "/fixed_assets_screen", "/other_income_screen", "/profit_loss_screen"})
         EXPECT_TRUE(RouteTable::hasScreen(route)) << route;
     // The drawer's finance entry opens the hub, whose first card opens the cash box.
     NavigationRoutes::setJumpHandler(nullptr);

@@ -41,19 +41,21 @@ TEST_F(CashboxDemo, SeededCountsOnTheCountAndDetailRoutes)
         }(&n));
         return *n;
     };
-    ASSERT_EVENTUALLY_WITHIN(counts() == 3, 30'000);
+    ASSERT_EVENTUALLY_WITHIN(counts() == 5, 30'000); // the opening count, two of the cash box, two of a bank
     EXPECT_TRUE(SessionContext::organizationId().has_value());
 
     startDetached(openRoute("/cashbox_jard_screen", {}));
     ASSERT_EVENTUALLY(find<CashboxJardScreen>("CashboxJardScreen") != nullptr);
     auto *screen = find<CashboxJardScreen>("CashboxJardScreen");
-    ASSERT_EVENTUALLY(screen->findChildren<_HistoryRow *>().size() == 2);
+    ASSERT_EVENTUALLY(screen->findChildren<_HistoryRow *>().size() == 4);
     QStringList totals;
     for (QLabel *l : screen->findChildren<QLabel *>("jard_history_total"))
         totals << l->text();
-    ASSERT_EQ(totals.size(), 2);
-    EXPECT_TRUE(totals.at(0).startsWith("+12.00")) << totals.at(0).toStdString();
-    EXPECT_TRUE(totals.at(1).startsWith(QStringLiteral("\u221235.50"))) << totals.at(1).toStdString();
+    ASSERT_EQ(totals.size(), 4);
+    EXPECT_TRUE(totals.at(0).startsWith("+40.00")) << totals.at(0).toStdString(); // the bank count later reversed
+    EXPECT_TRUE(totals.at(1).startsWith(QStringLiteral("\u221225.00"))) << totals.at(1).toStdString();
+    EXPECT_TRUE(totals.at(2).startsWith("+12.00")) << totals.at(2).toStdString();
+    EXPECT_TRUE(totals.at(3).startsWith(QStringLiteral("\u221235.50"))) << totals.at(3).toStdString();
 
     const QString shortId = QString::fromStdString(standin::stableUuid("cashbox_count:demo:short"));
     startDetached(openRoute("/cashbox_jard_detail_screen", {{"id", shortId}}));

@@ -65,8 +65,18 @@ void CalendarMonthGrid::paintCell(QPainter *painter, const QRect &rect, QDate da
     painter->fillRect(rect, ColorsManager::white());
     const bool outside = date < minimumDate() || date > maximumDate();
     const bool neighbour = date.month() != monthShown() || date.year() != yearShown();
-    const bool selected = date == selectedDate();
-    const bool today = date == Clock::now().date();
+    bool selected = date == selectedDate();
+    bool today = date == Clock::now().date();
+    if (rangeEnds) {
+        const auto [start, end] = rangeEnds();
+        selected = !neighbour && ((start && date == *start) || (end && date == *end));
+        today = false;
+        if (!neighbour && start && end && date > *start && date < *end) {
+            QColor tint = primary;
+            tint.setAlphaF(0.14);
+            painter->fillRect(QRectF(rect).adjusted(0, 4, 0, -4), tint);
+        }
+    }
     const QRectF cell = QRectF(rect).adjusted(2, 4, -2, -4);
     const qreal d = std::min(cell.width(), cell.height());
     const QRectF disc(cell.center().x() - d / 2, cell.center().y() - d / 2, d, d);
@@ -382,7 +392,7 @@ void CustomCalenderWidget::openYearPicker()
 }
 
 QCoro::Task<std::optional<QDate>> CustomCalenderWidget::showDialog(QWidget *context, QDate selected, std::optional<QDate> firstDay,
-                                                                   std::optional<QDate> lastDay, QColor primaryColor)
+                                                                   std::optional<QDate> lastDay, QColor primaryColor, bool rightToLeft)
 {
     Args args;
     args.selectedDate = selected;
@@ -391,6 +401,8 @@ QCoro::Task<std::optional<QDate>> CustomCalenderWidget::showDialog(QWidget *cont
     args.lastDay = lastDay;
     args.primaryColor = primaryColor;
     auto *panel = new CustomCalenderWidget(std::move(args));
+    if (rightToLeft)
+        panel->setLayoutDirection(Qt::RightToLeft);
     ModalLayer::Options o;
     o.maxWidth = Responsive::isDesktop(context) ? 380 : 420;
     o.margins = QMargins(16, 24, 16, 24);

@@ -27,6 +27,8 @@ class CalendarMonthGrid : public QCalendarWidget {
 public:
     explicit CalendarMonthGrid(QWidget *parent = nullptr);
     QColor primary = QColor::fromRgba(0xFF0277BF);
+    // When set, the grid shows a range instead of its selection: both ends as discs, the days between tinted.
+    std::function<std::pair<std::optional<QDate>, std::optional<QDate>>()> rangeEnds;
 
 protected:
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
@@ -73,9 +75,11 @@ public:
     void save();
     void cancel();
 
-    // Opens the calendar in its own dialog; the chosen date, or none on Cancel or a tap outside.
+    // Opens the calendar in its own dialog; the chosen date, or none on Cancel or a tap outside. With
+    // rightToLeft the panel is laid out right to left whatever the language.
     static QCoro::Task<std::optional<QDate>> showDialog(QWidget *context, QDate selected, std::optional<QDate> firstDay = std::nullopt,
-                                                        std::optional<QDate> lastDay = std::nullopt, QColor primaryColor = {});
+                                                        std::optional<QDate> lastDay = std::nullopt, QColor primaryColor = {},
+                                                        bool rightToLeft = false);
 
 protected:
     void paintEvent(QPaintEvent *) override;

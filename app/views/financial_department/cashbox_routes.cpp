@@ -8,7 +8,12 @@
 #include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_profit_withdrawal_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_screen.h"
+#include "views/financial_department/screens/employee_advances/employee_advances_screen.h"
+#include "views/financial_department/screens/employee_bonus/employee_bonus_screen.h"
+#include "views/financial_department/screens/fixed_assets/fixed_assets_screen.h"
 #include "views/financial_department/screens/general_log/general_log_screen.h"
+#include "views/financial_department/screens/other_income/other_income_screen.h"
+#include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 #include "views/financial_department/screens/transfer/wallet_transfer_screen.h"
 
 void registerFinancialDepartmentRoutes()
@@ -32,4 +37,15 @@ void registerFinancialDepartmentRoutes()
     RouteTable::setScreen(QStringLiteral("/cashbox_jard_detail_screen"), [](const QVariantMap &arguments) {
         return static_cast<QWidget *>(new CashboxJardDetailScreen(CashboxJardDetailScreen::sourceIdFrom(arguments)));
     });
+    // the money records of the financial department
+    RouteTable::setScreen(QStringLiteral("/employee_advances_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new EmployeeAdvancesScreen); });
+    RouteTable::setScreen(QStringLiteral("/employee_bonus_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new EmployeeBonusScreen); });
+    RouteTable::setScreen(QStringLiteral("/fixed_assets_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new FixedAssetsScreen); });
+    RouteTable::setScreen(QStringLiteral("/other_income_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new OtherIncomeScreen); });
+    RouteTable::setScreen(QStringLiteral("/profit_loss_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new ProfitLossScreen); });
 }

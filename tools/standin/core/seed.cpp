@@ -494,6 +494,7 @@ void applySeed(Server::State &state, const Json &seed)
       if (!historyManager.empty())
         addDemoPayments(tables, org, historyManager);
       addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
+      addDemoFinance(tables, seed.value("tables", Json::object()), org, historyManager);
       addStatementDemoCustomers(tables, org);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())

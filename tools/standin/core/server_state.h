@@ -132,6 +132,9 @@ void restateMovementCost(Backend &backend, Store &store, const std::string &move
                          const std::string &now);
 // The demo pharmacy's bank accounts, counts, payments and money ledger (seed_money.cpp).
 void addDemoMoney(Json &tables, const std::string &org, const std::string &manager);
+// The financial department's money records: fixed assets, the cashier's advances and limit, the terminal's
+// opening credit, bank counts (seed_finance.cpp); into the history tables, the seed's own tables read.
+void addDemoFinance(Json &tables, const Json &seedTables, const std::string &org, const std::string &manager);
 // Two expenses of the demo pharmacy due next month from the given day (owed, not yet paid).
 Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today);
 // The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and

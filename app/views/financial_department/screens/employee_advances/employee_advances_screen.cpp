@@ -1,0 +1,481 @@
+#include "views/financial_department/screens/employee_advances/employee_advances_screen.h"
+
+#include "core/helper/currency_helper.h"
+#include "core/session/session_context.h"
+#include "core/styles/colors_manager.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "core/utils/money.h"
+#include "core/utils/party_amount_limit.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
+#include "views/financial_department/screens/cashbox/cashbox_access.h"
+#include "views/financial_department/screens/cashbox/cashbox_widgets.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
+#include "views/financial_department/widgets/finance_sheet_shell.h"
+
+#include <QFrame>
+#include <QProgressBar>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+const QColor kAccent = QColor::fromRgba(0xFF3CC3DF);
+const QColor kRed = QColor::fromRgba(0xFFF75555);
+const QString kTitle = QStringLiteral("سلف الموظفين");
+
+QString two(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// One employee's row: name and history button, status and balance, the advance and settlement buttons.
+class _EmployeeTile : public QFrame {
+public:
+    _EmployeeTile(const EmployeeAdvanceBalance &line, const QString &currency, std::function<void()> onAdvance,
+                  std::function<void()> onSettle, std::function<void()> onHistory, QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("employee_tile_") + line.employeeId);
+        setFrameShape(QFrame::StyledPanel);
+        const bool owes = Money::exceedsTolerance(line.balance);
+        const bool owed = Money::exceedsTolerance(-line.balance);
+        auto *column = new QVBoxLayout(this);
+        auto *head = new QHBoxLayout;
+        head->addWidget(FinanceKit::label(line.name, 14, QFont::Bold, QColor(), this, QStringLiteral("employee_tile_name")), 1);
+        auto *history = new QToolButton(this);
+        history->setObjectName(QStringLiteral("employee_tile_history"));
+        history->setText(QStringLiteral("🕘"));
+        history->setToolTip(QStringLiteral("سجل الحركات"));
+        connect(history, &QToolButton::clicked, this, [onHistory] { onHistory(); });
+        head->addWidget(history);
+        column->addLayout(head);
+        auto *status = new QHBoxLayout;
+        QString text = owes ? QStringLiteral("عليه سلفة") : (owed ? QStringLiteral("إله عند الصيدلية") : QStringLiteral("ما عليه شي"));
+        if (Money::exceedsTolerance(line.maxBalanceLimit))
+            text += QStringLiteral(" · ") + QStringLiteral("السقف ") + CurrencyHelper::formatAmount(line.maxBalanceLimit);
+        status->addWidget(FinanceKit::label(text, 12, QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("employee_tile_status")), 1);
+        const QColor amountColor = owes ? kAccent : (owed ? kRed : ColorsManager::grayLight500());
+        status->addWidget(FinanceKit::label(two(Money::clean(std::abs(line.balance))) + QLatin1Char(' ') + currency, 15, QFont::ExtraBold,
+                                 amountColor, this, QStringLiteral("employee_tile_balance")));
+        column->addLayout(status);
+        auto *actions = new QHBoxLayout;
+        auto *advance = new QPushButton(QStringLiteral("↑ سلفة"), this);
+        advance->setObjectName(QStringLiteral("employee_tile_advance"));
+        advance->setFlat(true);
+        connect(advance, &QPushButton::clicked, this, [onAdvance] { onAdvance(); });
+        auto *settle = new QPushButton(QStringLiteral("↓ تسوية"), this);
+        settle->setObjectName(QStringLiteral("employee_tile_settle"));
+        settle->setFlat(true);
+        settle->setEnabled(owes);
+        connect(settle, &QPushButton::clicked, this, [onSettle] { onSettle(); });
+        actions->addWidget(advance, 1);
+        actions->addWidget(settle, 1);
+        column->addLayout(actions);
+    }
+};
+
+// The advance or settlement form of one employee.
+class _MovementForm : public QWidget {
+public:
+    _MovementForm(QString organizationId, QString actingUserId, EmployeeAdvanceBalance line, bool advance, QList<WalletOption> wallets)
+        : orgId_(std::move(organizationId)), line_(std::move(line)), advance_(advance), date_(Clock::now())
+    {
+        Q_UNUSED(actingUserId)
+        setObjectName(QStringLiteral("movement_form"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        if (!_isAdvance()) {
+            auto *box = new QFrame(this);
+            box->setObjectName(QStringLiteral("movement_outstanding"));
+            box->setFrameShape(QFrame::StyledPanel);
+            auto *row = new QHBoxLayout(box);
+            row->addWidget(new QLabel(QStringLiteral("السلفة القائمة"), box), 1);
+            row->addWidget(FinanceKit::label(FinanceKit::shekel(line_.balance), 14, QFont::Bold, QColor(), box));
+            column->addWidget(box);
+        }
+        column->addWidget(new FinanceFieldLabel(QStringLiteral("المبلغ (₪)"), this));
+        amount_ = CashboxWidgets::amountField(this, QStringLiteral("movement_amount"), [this](const QString &text) { return validate(text); });
+        column->addWidget(FinanceKit::withError(amount_, QStringLiteral("movement_amount"), &amountError_, this));
+        if (!_isAdvance()) {
+            auto *all = new QPushButton(QStringLiteral("سوّي السلفة كاملة"), this);
+            all->setObjectName(QStringLiteral("movement_settle_all"));
+            connect(all, &QPushButton::clicked, this, [this] { amount_->setText(two(line_.balance)); });
+            column->addWidget(all);
+            auto *hint = new QLabel(QStringLiteral("لو انخصمت من الراتب: سجّل مصروف الراتب بالمبلغ الكامل، والتسوية هون بترجّع الجزء المخصوم "
+                                                   "للصندوق. يعني ١٠٠٠ طلعت راتب و١٠٠ رجعت تسوية = ٩٠٠ صافي، وهو اللي طلع فعلاً من الدرج."),
+                                    this);
+            hint->setWordWrap(true);
+            column->addWidget(hint);
+        }
+        column->addWidget(new FinanceFieldLabel(_isAdvance() ? QStringLiteral("من وين بتدفع؟") : QStringLiteral("لوين بدخل المبلغ؟"), this));
+        wallet_ = new WalletPickerField(
+            wallets, std::nullopt, [this](const WalletOption &o) { chosen_ = o; },
+            _isAdvance() ? QStringLiteral("من وين؟") : QStringLiteral("لوين؟"), QStringLiteral("اختر المحفظة"), this);
+        wallet_->setObjectName(QStringLiteral("movement_wallet"));
+        column->addWidget(wallet_);
+        column->addWidget(new FinanceFieldLabel(QStringLiteral("التاريخ"), this));
+        auto *date = new FinanceDateField(date_.date(), [this](QDate d) { date_ = QDateTime(d, QTime(0, 0)); }, QStringLiteral("اختر التاريخ"), this);
+        date->setObjectName(QStringLiteral("movement_date"));
+        column->addWidget(date);
+        column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), this));
+        note_ = FinanceKit::noteField(this, QStringLiteral("movement_note"));
+        column->addWidget(note_);
+        submit_ = FinanceKit::wideButton(submitText(), this, QStringLiteral("movement_submit"));
+        connect(submit_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
+        column->addSpacing(8);
+        column->addWidget(submit_);
+    }
+
+    bool _isAdvance() const { return advance_; }
+
+    std::optional<QString> validate(const QString &text) const
+    {
+        if (const std::optional<QString> tooBig = PartyAmountLimit::validate(text))
+            return tooBig;
+        const std::optional<double> v = FinanceKit::number(text);
+        if (!v || !(*v > 0))
+            return QStringLiteral("مبلغ غير صالح");
+        if (!_isAdvance() && *v - (line_.balance + 0.005) > 1e-9) // the balance and half a cent, past binary noise
+            return QStringLiteral("أكبر من السلفة القائمة (%1)").arg(CurrencyHelper::formatAmount(line_.balance));
+        return std::nullopt;
+    }
+
+    QCoro::Task<void> _submit()
+    {
+        if (saving_)
+            co_return;
+        QPointer<_MovementForm> self(this);
+        if (!FinanceKit::check(amount_, amountError_))
+            co_return;
+        if (!chosen_) {
+            startDetached(AppSnackBar::danger(QStringLiteral("اختر المحفظة"), std::nullopt, this), this);
+            co_return;
+        }
+        const double amount = FinanceKit::number(amount_->text()).value_or(0);
+        std::optional<double> excess;
+        if (_isAdvance() && Money::exceedsTolerance(line_.maxBalanceLimit)) {
+            const double over = line_.balance + amount - line_.maxBalanceLimit;
+            if (Money::exceedsTolerance(over))
+                excess = over;
+        }
+        const double after = _isAdvance() ? line_.balance + amount : line_.balance - amount;
+        ConfirmDialogArgs args;
+        args.details << ConfirmDetail{QStringLiteral("المبلغ"), two(amount), false};
+        args.details << ConfirmDetail{QStringLiteral("المحفظة"), chosen_->label, false};
+        args.details << ConfirmDetail{QStringLiteral("الذمة بعدها"), two(after), excess.has_value()};
+        if (excess) {
+            args.details << ConfirmDetail{QStringLiteral("سقف الموظف"), CurrencyHelper::formatAmount(line_.maxBalanceLimit), false};
+            args.warningNote = QStringLiteral("رح يتجاوز سقف الموظف بـ %1. بتقدر تكمّل لو بدك.").arg(CurrencyHelper::formatAmount(*excess));
+        }
+        args.message = _isAdvance() ? QStringLiteral("المبلغ رح يطلع من المحفظة ويتسجّل كذمة على الموظف. مش مصروف — الأرباح ما بتتأثر.")
+                                    : QStringLiteral("المبلغ رح يدخل على المحفظة وتنزل الذمة.");
+        const ConfirmKind kind = (_isAdvance() || excess) ? ConfirmKind::warning : ConfirmKind::info;
+        const QString title = _isAdvance() ? QStringLiteral("سلفة لـ ") + line_.name : QStringLiteral("تسوية سلفة ") + line_.name;
+        const bool confirmed = co_await AppConfirmDialog::show(this, kind, title, args);
+        if (!confirmed || !self)
+            co_return;
+        // read again at the write: the operator of a shared terminal may have changed meanwhile
+        const std::optional<QString> acting = SessionContext::actingUserId();
+        if (!FinanceKit::allowed() || !acting) {
+            FinanceKit::deniedSnack(this);
+            co_return;
+        }
+        saving_ = true;
+        submit_->setEnabled(false);
+        submit_->setText(QStringLiteral("…"));
+        const QString note = note_->toPlainText().trimmed();
+        const QString description = !note.isEmpty() ? note : (_isAdvance() ? QStringLiteral("سلفة") : QStringLiteral("تسوية سلفة"));
+        const WalletOption wallet = *chosen_;
+        std::optional<QString> failure;
+        try {
+            EmployeeAdvancesService service;
+            if (_isAdvance())
+                co_await service.grantAdvance(amount, wallet.ledgerBankId(), description, line_.employeeId, date_,
+                                              wallet.ledgerOrganizationBankId(), orgId_, *acting, wallet.walletKind());
+            else
+                co_await service.settleAdvance(amount, wallet.ledgerBankId(), description, line_.employeeId, date_,
+                                               wallet.ledgerOrganizationBankId(), orgId_, *acting, wallet.walletKind());
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self)
+            co_return;
+        if (!failure) {
+            ModalLayer::close(this, true);
+            co_return;
+        }
+        saving_ = false;
+        submit_->setEnabled(true);
+        submit_->setText(submitText());
+        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+    }
+
+private:
+    QString submitText() const { return _isAdvance() ? QStringLiteral("سجّل السلفة") : QStringLiteral("سجّل التسوية"); }
+
+    QString orgId_;
+    EmployeeAdvanceBalance line_;
+    bool advance_;
+    QDateTime date_;
+    std::optional<WalletOption> chosen_;
+    bool saving_ = false;
+    AppTextFormField *amount_ = nullptr;
+    QLabel *amountError_ = nullptr;
+    WalletPickerField *wallet_ = nullptr;
+    QPlainTextEdit *note_ = nullptr;
+    QPushButton *submit_ = nullptr;
+};
+
+// One employee's movements, each deletable; the changed flag is what every close reports.
+class _HistorySheet : public QWidget {
+public:
+    _HistorySheet(QString organizationId, EmployeeAdvanceBalance line, std::shared_ptr<bool> changed)
+        : orgId_(std::move(organizationId)), line_(std::move(line)), changed_(std::move(changed))
+    {
+        setObjectName(QStringLiteral("history_sheet"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        render();
+        startDetached(_load(), this);
+    }
+
+    QCoro::Task<void> _load()
+    {
+        QPointer<_HistorySheet> self(this);
+        const quint64 generation = ++generation_;
+        std::optional<QString> failure;
+        QList<EmployeeAdvanceMovement> rows;
+        try {
+            rows = co_await EmployeeAdvancesService().movements(line_.employeeId, orgId_);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self || generation != generation_)
+            co_return;
+        loading_ = false;
+        if (failure)
+            startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
+        else
+            rows_ = rows;
+        render();
+    }
+
+    QCoro::Task<void> _delete(EmployeeAdvanceMovement movement)
+    {
+        QPointer<_HistorySheet> self(this);
+        ConfirmDialogArgs args;
+        args.message = QStringLiteral("رح تنشال الذمة وحركة الصندوق المرتبطة فيها مع بعض.");
+        args.details << ConfirmDetail{movement.type == QLatin1String("debit") ? QStringLiteral("سلفة") : QStringLiteral("تسوية"),
+                                      CurrencyHelper::formatAmount(movement.amount), false};
+        const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, QStringLiteral("حذف الحركة؟"), args);
+        if (!confirmed || !self)
+            co_return;
+        if (!FinanceKit::allowed()) {
+            FinanceKit::deniedSnack(this);
+            co_return;
+        }
+        std::optional<QString> failure;
+        try {
+            co_await EmployeeAdvancesService().softDelete(movement.id, orgId_);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحذف: ") + *failure, std::nullopt, this), this);
+            co_return;
+        }
+        *changed_ = true;
+        co_await _load();
+        if (self)
+            startDetached(AppSnackBar::success(QStringLiteral("تم الحذف"), std::nullopt, this), this);
+    }
+
+private:
+    void render()
+    {
+        CashboxWidgets::clearLayout(column_);
+        if (loading_) {
+            column_->addWidget(CashboxWidgets::spinner(this, QStringLiteral("history_loading")), 0, Qt::AlignCenter);
+            return;
+        }
+        if (rows_.isEmpty()) {
+            auto *empty = new QLabel(QStringLiteral("ما في حركات لهذا الموظف"), this);
+            empty->setObjectName(QStringLiteral("history_empty"));
+            column_->addWidget(empty);
+            return;
+        }
+        for (int i = 0; i < rows_.size(); ++i) {
+            const EmployeeAdvanceMovement m = rows_.at(i);
+            const bool debit = m.type == QLatin1String("debit");
+            auto *row = new QFrame(this);
+            row->setObjectName(QStringLiteral("history_row_%1").arg(i));
+            auto *line = new QHBoxLayout(row);
+            line->addWidget(FinanceKit::label(debit ? QStringLiteral("↑") : QStringLiteral("↓"), 18, QFont::Bold,
+                                   debit ? kAccent : ColorsManager::successGreenLight800(), row));
+            auto *texts = new QVBoxLayout;
+            texts->addWidget(FinanceKit::label(FinanceKit::shekel(m.amount), 14, QFont::Bold, QColor(), row, QStringLiteral("history_amount")));
+            QStringList parts{debit ? QStringLiteral("سلفة") : QStringLiteral("تسوية"), m.occurredAt.date().toString(QStringLiteral("yyyy-MM-dd"))};
+            if (m.description && !m.description->isEmpty())
+                parts << *m.description;
+            texts->addWidget(FinanceKit::label(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, ColorsManager::grayLight500(), row,
+                                    QStringLiteral("history_subtitle")));
+            line->addLayout(texts, 1);
+            auto *remove = new QToolButton(row);
+            remove->setObjectName(QStringLiteral("history_delete"));
+            remove->setText(QStringLiteral("🗑"));
+            connect(remove, &QToolButton::clicked, this, [this, m] { startDetached(_delete(m), this); });
+            line->addWidget(remove);
+            column_->addWidget(row);
+        }
+    }
+
+    QString orgId_;
+    EmployeeAdvanceBalance line_;
+    std::shared_ptr<bool> changed_;
+    QList<EmployeeAdvanceMovement> rows_;
+    bool loading_ = true;
+    quint64 generation_ = 0;
+    QVBoxLayout *column_ = nullptr;
+};
+} // namespace
+
+EmployeeAdvancesScreen::EmployeeAdvancesScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EmployeeAdvancesScreen"));
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    orgId_ = SessionContext::organizationId();
+    render();
+    if (FinanceKit::allowed())
+        startDetached(_hydrate(), this);
+}
+
+QCoro::Task<void> EmployeeAdvancesScreen::_hydrate()
+{
+    QPointer<EmployeeAdvancesScreen> self(this);
+    if (!orgId_) {
+        loading_ = false;
+        render();
+        co_return;
+    }
+    const quint64 generation = ++generation_;
+    const QString org = *orgId_;
+    std::optional<QString> failure;
+    QList<EmployeeAdvanceBalance> lines;
+    QList<WalletOption> wallets = wallets_;
+    try {
+        lines = co_await service_.listBalances(org);
+        if (wallets.isEmpty())
+            wallets = co_await loadWalletOptions(FinanceKit::cashLabel(), org);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || generation != generation_)
+        co_return;
+    loading_ = false;
+    if (failure) {
+        render();
+        startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
+        co_return;
+    }
+    lines_ = lines;
+    wallets_ = wallets;
+    render();
+}
+
+void EmployeeAdvancesScreen::render()
+{
+    CashboxWidgets::clearLayout(outer_);
+    QWidget *body = nullptr;
+    if (!FinanceKit::allowed()) {
+        body = CashboxAccess::accessDeniedPanel(nullptr);
+    } else if (!orgId_) {
+        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("advances_no_pharmacy"));
+    } else if (loading_) {
+        body = FinanceKit::centred(QString(), nullptr);
+        body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("advances_loading")));
+    } else if (lines_.isEmpty()) {
+        AppEmptyState::Args args;
+        args.icon = QStringLiteral("wallet");
+        args.iconSize = 80;
+        args.title = QStringLiteral("ما في موظفين");
+        args.message = QStringLiteral("ضيف موظفين أولاً، بعدها بتقدر تسجّل سلف عليهم.");
+        body = new AppEmptyState(args);
+        body->setObjectName(QStringLiteral("advances_empty"));
+    } else {
+        QVBoxLayout *column = nullptr;
+        QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
+        QWidget *content = scroll->widget();
+        column->addWidget(new FinanceTotalBanner(QStringLiteral("مجموع السلف القائمة"),
+                                                 FinanceKit::shekel(EmployeeAdvancesService::totalOutstandingOf(lines_)), kAccent, content));
+        auto *note = new QLabel(QStringLiteral("السلفة مش مصروف — الفلوس راجعة، فما بتنقّص الأرباح. بتنزل من الصندوق وبتظهر كذمة على الموظف."),
+                                content);
+        note->setWordWrap(true);
+        column->addWidget(note);
+        for (const EmployeeAdvanceBalance &line : lines_) {
+            column->addWidget(new _EmployeeTile(
+                line, QStringLiteral("₪"), [this, line] { startDetached(_openForm(true, line), this); },
+                [this, line] { startDetached(_openForm(false, line), this); }, [this, line] { startDetached(_openHistory(line), this); },
+                content));
+        }
+        column->addStretch(1);
+        body = scroll;
+    }
+    outer_->addWidget(FinanceKit::page(kTitle, body));
+}
+
+QCoro::Task<void> EmployeeAdvancesScreen::_openForm(bool advance, EmployeeAdvanceBalance line)
+{
+    QPointer<EmployeeAdvancesScreen> self(this);
+    const std::optional<QString> acting = SessionContext::actingUserId();
+    if (!orgId_ || !acting)
+        co_return;
+    if (!FinanceKit::allowed()) {
+        FinanceKit::deniedSnack(this);
+        co_return;
+    }
+    const QString org = *orgId_;
+    const QString user = *acting;
+    const QList<WalletOption> wallets = wallets_;
+    const QString title = advance ? QStringLiteral("سلفة لـ ") + line.name : QStringLiteral("تسوية ") + line.name;
+    const std::function<QWidget *()> builder = [org, user, line, advance, wallets, title] {
+        return static_cast<QWidget *>(new FinanceSheetShell(title, new _MovementForm(org, user, line, advance, wallets)));
+    };
+    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
+    if (!saved || !self)
+        co_return;
+    co_await _hydrate();
+    if (self)
+        startDetached(AppSnackBar::success(advance ? QStringLiteral("تم تسجيل السلفة") : QStringLiteral("تم تسجيل التسوية"), std::nullopt, this),
+                      this);
+}
+
+QCoro::Task<void> EmployeeAdvancesScreen::_openHistory(EmployeeAdvanceBalance line)
+{
+    QPointer<EmployeeAdvancesScreen> self(this);
+    if (!orgId_)
+        co_return;
+    const QString org = *orgId_;
+    auto changed = std::make_shared<bool>(false);
+    const QString title = QStringLiteral("حركات ") + line.name;
+    const std::function<QWidget *()> builder = [org, line, changed, title] {
+        return static_cast<QWidget *>(new FinanceSheetShell(title, new _HistorySheet(org, line, changed)));
+    };
+    co_await FinanceKit::sheetClosedWithTrue(this, builder);
+    if (self && *changed)
+        co_await _hydrate();
+}

@@ -1,0 +1,223 @@
+#include "views/financial_department/screens/other_income/other_income_screen.h"
+
+#include "core/forms/app_text_form_field.h"
+#include "core/localization/app_language.h"
+#include "core/routers/app_navigator.h"
+#include "core/session/session_context.h"
+#include "core/styles/colors_manager.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_snack_bar.h"
+#include "services/money/cashbox_service.h"
+#include "services/money/ledger_service.h"
+#include "views/financial_department/screens/cashbox/cashbox_access.h"
+#include "views/financial_department/screens/cashbox/cashbox_widgets.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
+#include "views/financial_department/widgets/finance_sheet_shell.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWalletTitle = QStringLiteral("لوين بدخل؟");
+const QString kChooseWallet = QStringLiteral("اختر المحفظة");
+} // namespace
+
+OtherIncomeScreen::OtherIncomeScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OtherIncomeScreen"));
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+
+    form_ = new QWidget(this);
+    auto *column = new QVBoxLayout(form_);
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("مصدر الدخل"), form_));
+    AppTextFormField::Options sourceOptions;
+    sourceOptions.placeholder = QStringLiteral("مثلاً: إيجار محل، فوائد بنكية");
+    sourceOptions.validator = [](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("مطلوب");
+        return std::nullopt;
+    };
+    source_ = new AppTextFormField(sourceOptions, form_);
+    source_->setObjectName(QStringLiteral("income_source"));
+    column->addWidget(FinanceKit::withError(source_, QStringLiteral("income_source"), &sourceError_, form_));
+    column->addWidget(new FinanceFieldLabel(kWalletTitle, form_));
+    wallet_ = new QPushButton(form_);
+    wallet_->setObjectName(QStringLiteral("income_wallet"));
+    wallet_->setFlat(true);
+    connect(wallet_, &QPushButton::clicked, this, [this] { startDetached(_openWalletPicker(), this); });
+    column->addWidget(wallet_);
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("المبلغ (₪)"), form_));
+    amount_ = CashboxWidgets::amountField(form_, QStringLiteral("income_amount"), [](const QString &text) -> std::optional<QString> {
+        const std::optional<double> v = FinanceKit::number(text);
+        if (!v || !(*v > 0))
+            return QStringLiteral("مبلغ غير صالح");
+        return std::nullopt;
+    });
+    column->addWidget(FinanceKit::withError(amount_, QStringLiteral("income_amount"), &amountError_, form_));
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), form_));
+    note_ = FinanceKit::noteField(form_, QStringLiteral("income_note"));
+    column->addWidget(note_);
+    submit_ = FinanceKit::wideButton(QStringLiteral("أضف الدخل"), form_, QStringLiteral("income_submit"));
+    connect(submit_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
+    column->addSpacing(8);
+    column->addWidget(submit_);
+    column->addStretch(1);
+
+    render();
+    startDetached(_hydrate(), this);
+}
+
+std::optional<QString> OtherIncomeScreen::descriptionOf(const QString &source, const QString &note)
+{
+    QStringList parts;
+    if (!source.trimmed().isEmpty())
+        parts << QStringLiteral("من: ") + source.trimmed();
+    if (!note.trimmed().isEmpty())
+        parts << note.trimmed();
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(" — "));
+}
+
+QCoro::Task<void> OtherIncomeScreen::_hydrate()
+{
+    QPointer<OtherIncomeScreen> self(this);
+    const std::optional<QString> orgId = SessionContext::organizationId();
+    if (!orgId || !FinanceKit::allowed()) {
+        loading_ = false;
+        render();
+        co_return;
+    }
+    std::optional<QString> failure;
+    QList<PerBankSeed> seeds;
+    try {
+        seeds = co_await CashboxService().perBankSeeds(*orgId);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    loading_ = false;
+    if (failure) {
+        render();
+        startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
+        co_return;
+    }
+    wallets_.clear();
+    wallets_ << WalletOption{QStringLiteral("cash"), std::nullopt, FinanceKit::cashLabel(), QString()};
+    for (const PerBankSeed &seed : seeds)
+        wallets_ << WalletOption{seed.accountId, seed.bankId.isEmpty() ? std::nullopt : std::optional<QString>(seed.bankId), seed.title,
+                                 seed.subtitle};
+    render();
+}
+
+void OtherIncomeScreen::render()
+{
+    FinanceKit::parkForm(form_, this);
+    CashboxWidgets::clearLayout(outer_);
+    QWidget *body = nullptr;
+    if (!FinanceKit::allowed()) {
+        body = CashboxAccess::accessDeniedPanel(nullptr);
+    } else if (loading_) {
+        body = FinanceKit::centred(QString(), nullptr);
+        body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("income_loading")));
+    } else {
+        body = FinanceKit::formScroll(form_);
+    }
+    wallet_->setText((chosen_ ? chosen_->label : kChooseWallet) + QStringLiteral("  ▾"));
+    QPalette p = wallet_->palette();
+    p.setColor(QPalette::ButtonText, chosen_ ? ColorsManager::blackLight900() : ColorsManager::grayLight500());
+    wallet_->setPalette(p);
+    submit_->setEnabled(!saving_);
+    outer_->addWidget(FinanceKit::page(QStringLiteral("دخل آخر"), body));
+}
+
+void OtherIncomeScreen::chooseWallet(const WalletOption &wallet)
+{
+    chosen_ = wallet;
+    wallet_->setText(wallet.label + QStringLiteral("  ▾"));
+    QPalette p = wallet_->palette();
+    p.setColor(QPalette::ButtonText, ColorsManager::blackLight900());
+    wallet_->setPalette(p);
+}
+
+QCoro::Task<void> OtherIncomeScreen::_openWalletPicker()
+{
+    QPointer<OtherIncomeScreen> self(this);
+    const std::optional<WalletOption> picked = co_await WalletPickerField::pickFrom(this, wallets_, std::nullopt, kWalletTitle);
+    if (self && picked)
+        chooseWallet(*picked);
+}
+
+QCoro::Task<void> OtherIncomeScreen::_submit()
+{
+    if (saving_)
+        co_return;
+    QPointer<OtherIncomeScreen> self(this);
+    const bool sourceOk = FinanceKit::check(source_, sourceError_);
+    const bool amountOk = FinanceKit::check(amount_, amountError_);
+    if (!sourceOk || !amountOk)
+        co_return;
+    if (!chosen_) {
+        startDetached(AppSnackBar::danger(kChooseWallet, std::nullopt, this), this);
+        co_return;
+    }
+    const std::optional<QString> orgId = SessionContext::organizationId();
+    if (!orgId || !SessionContext::actingUserId())
+        co_return;
+    const std::optional<double> amount = FinanceKit::number(amount_->text());
+    if (!amount || !(*amount > 0))
+        co_return;
+    const std::optional<QString> description = descriptionOf(source_->text(), note_->toPlainText());
+    ConfirmDialogArgs args;
+    args.details << ConfirmDetail{tx(u"المحفظة", u"Wallet", u"Cüzdan"), chosen_->label, false};
+    args.details << ConfirmDetail{tx(u"المبلغ", u"Amount", u"Tutar"), QString::number(*amount, 'f', 2), false};
+    const WalletOption wallet = *chosen_;
+    const bool confirmed =
+        co_await AppConfirmDialog::show(this, ConfirmKind::info, tx(u"تأكيد تسجيل الدخل", u"Confirm income entry", u"Gelir kaydını onayla"), args);
+    if (!confirmed || !self)
+        co_return;
+    // the acting person is read at the write (a terminal operator may have changed)
+    const std::optional<QString> acting = SessionContext::actingUserId();
+    if (!FinanceKit::allowed() || !acting) {
+        FinanceKit::deniedSnack(this);
+        co_return;
+    }
+    saving_ = true;
+    submit_->setEnabled(false);
+    LedgerInsert entry;
+    entry.kind = QStringLiteral("other_income");
+    entry.direction = QStringLiteral("in");
+    entry.amount = *amount;
+    entry.occurredAt = Clock::now();
+    entry.walletKind = wallet.walletKind();
+    entry.bankId = wallet.ledgerBankId();
+    entry.organizationBankId = wallet.ledgerOrganizationBankId();
+    entry.description = description;
+    entry.organizationId = *orgId;
+    entry.actingId = *acting;
+    std::optional<QString> failure;
+    try {
+        co_await LedgerService().insert(entry);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        saving_ = false;
+        submit_->setEnabled(true);
+        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+        co_return;
+    }
+    startDetached(AppSnackBar::success(QStringLiteral("تم تسجيل الدخل"), std::nullopt, this), this);
+    AppNavigator::pop();
+}

@@ -1,0 +1,155 @@
+#include "views/financial_department/widgets/finance_form_kit.h"
+
+#include "core/helper/currency_helper.h"
+#include "core/localization/app_language.h"
+#include "core/styles/colors_manager.h"
+#include "core/utils/detach.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/app_snack_bar.h"
+#include "views/financial_department/screens/cashbox/cashbox_access.h"
+#include "views/financial_department/screens/cashbox/cashbox_texts.h"
+#include "views/financial_department/screens/cashbox/cashbox_widgets.h"
+#include "views/shell/desktop_layout.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace FinanceKit {
+
+QString shekel(double amount)
+{
+    return CurrencyHelper::formatAmount(amount) + QLatin1Char(' ') + CashboxTexts::kCurrencySign;
+}
+
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString cashLabel()
+{
+    return tx(u"كاش", u"Cash", u"Nakit");
+}
+
+bool allowed(const QString &key)
+{
+    return CashboxAccess::hasPermission(key);
+}
+
+QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    l->setFont(f);
+    l->setWordWrap(true);
+    if (color.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void parkForm(QWidget *form, QWidget *owner)
+{
+    if (QWidget *viewport = form->parentWidget(); viewport && viewport != owner) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(viewport->parentWidget()))
+            scroll->takeWidget();
+    }
+    form->setParent(owner);
+    form->hide();
+}
+
+QScrollArea *formScroll(QWidget *form)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(form);
+    form->show();
+    return scroll;
+}
+
+QWidget *centred(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    auto *label = new QLabel(text, box);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    column->addStretch(1);
+    column->addWidget(label);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    field->setParent(box);
+    column->addWidget(field);
+    auto *label = CashboxWidgets::coloured(QString(), ColorsManager::errorRed(), box, name + QStringLiteral("_error"));
+    label->setWordWrap(true);
+    label->hide();
+    column->addWidget(label);
+    *error = label;
+    return box;
+}
+
+bool check(AppTextFormField *field, QLabel *error)
+{
+    const std::optional<QString> message = field->validate();
+    error->setText(message.value_or(QString()));
+    error->setVisible(message.has_value());
+    return !message;
+}
+
+QPlainTextEdit *noteField(QWidget *parent, const QString &name)
+{
+    auto *note = new QPlainTextEdit(parent);
+    note->setObjectName(name);
+    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 16);
+    return note;
+}
+
+QPushButton *wideButton(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(44);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return b;
+}
+
+QWidget *page(const QString &title, QWidget *body, QWidget *floatingButton)
+{
+    return new DesktopPageScaffold(title, body, {}, std::nullopt, floatingButton, true);
+}
+
+QCoro::Task<bool> sheetClosedWithTrue(QWidget *context, std::function<QWidget *()> builder)
+{
+    return CashboxWidgets::closedWithTrue(AppSheet::show(context, AppSheet::Builder(std::move(builder))));
+}
+
+void deniedSnack(QWidget *context)
+{
+    startDetached(AppSnackBar::danger(CashboxTexts::accessDeniedTitle(), CashboxTexts::accessDeniedMessage(), context), context);
+}
+
+} // namespace FinanceKit
