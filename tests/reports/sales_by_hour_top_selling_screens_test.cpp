@@ -13,6 +13,8 @@
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
+#include "views/reports/reports_routes.h"
+#include "core/routers/route_table.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
@@ -345,4 +347,23 @@ TEST_F(SalesPeriodScreensTest, TopSellingEmptyPeriodAndNarrowCards)
     ASSERT_EVENTUALLY(find<ReportCardList>("topSellingCards") != nullptr && find<ReportCardList>("topSellingCards")->builtCards() == 1);
     EXPECT_EQ(find<ReportCardList>("topSellingCards")->matches().size(), 1);
     EXPECT_TRUE(find<ReportSortMenuButtonBase>("topSellingSort"));
+}
+
+TEST_F(SalesPeriodScreensTest, AReopenedScreenKeepsTheRegisteredControllerAndItsPeriod)
+{
+    registerReportsRoutes();
+    EXPECT_TRUE(RouteTable::hasScreen("/salesByHourReport"));
+    EXPECT_TRUE(RouteTable::hasScreen("/topSellingItemsReport"));
+    Clock::setNowForTesting([] { return QDateTime(QDate(2024, 5, 17), QTime(12, 0)); });
+    auto *first = place(new TopSellingItemsReportsScreen);
+    ASSERT_EVENTUALLY(topLoads == 1 && find<QPushButton>("preset_thisMonth"));
+    QTest::mouseClick(find<QPushButton>("preset_thisMonth"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(topLoads == 2 && find<QPushButton>("preset_thisMonth")->isChecked());
+    delete first;
+    auto *second = place(new TopSellingItemsReportsScreen);
+    turns();
+    EXPECT_EQ(topLoads, 2);
+    EXPECT_EQ(second->controller()->presetKey.get(), "thisMonth");
+    EXPECT_TRUE(find<QPushButton>("preset_thisMonth")->isChecked());
+    EXPECT_EQ(find<QLabel>("salesPeriodRange")->text().mid(1, 23), "01/05/2024 - 17/05/2024");
 }
