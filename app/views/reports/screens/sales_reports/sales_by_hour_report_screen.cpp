@@ -235,7 +235,7 @@ QWidget *SalesByHourReportScreen::chartCard(const SalesByHourReportData &data, b
                                  QStringLiteral("metric_net")));
     chips->addStretch(1);
     column->addLayout(chips);
-    const double available = std::max(0, width() - (desktop ? 64 : 32));
+    const double available = std::max(0, pageWidth() - (desktop ? 64 : 32));
     column->addWidget(new CustomBarChart(salesByHourChartArgs(l, data, showNetSales_, desktop, available), card));
     return card;
 }

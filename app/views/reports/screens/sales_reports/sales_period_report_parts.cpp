@@ -331,9 +331,19 @@ void SalesPeriodReportScreen::scheduleRebuild()
 bool SalesPeriodReportScreen::desktopNow() const
 {
     // Not placed yet: the window the navigator shows pages in.
-    if (isWindow() && !isVisible() && AppNavigator::stack())
+    if (unplaced())
         return Responsive::isDesktop(AppNavigator::stack()->window()->width());
     return Responsive::isDesktop(this);
+}
+
+bool SalesPeriodReportScreen::unplaced() const
+{
+    return isWindow() && !isVisible() && AppNavigator::stack();
+}
+
+int SalesPeriodReportScreen::pageWidth() const
+{
+    return unplaced() ? AppNavigator::stack()->width() : width();
 }
 
 void SalesPeriodReportScreen::rebuild()

@@ -99,6 +99,8 @@ protected:
     virtual QString pageTitle() const = 0;
     virtual QWidget *body(bool desktop) = 0;
     virtual void afterRebuild() {}
+    // The width the page has: the navigator's pages' before the screen is placed.
+    int pageWidth() const;
     // The content's column with the progress bar while loading, the error row and the period chips.
     QVBoxLayout *beginBody(QWidget *content);
     // Opens the period dialog while the screen is there.
@@ -115,6 +117,7 @@ protected:
 private:
     void attach(SalesPeriodReportController *controller);
     bool desktopNow() const;
+    bool unplaced() const;
 
     QPointer<SalesPeriodReportController> period_;
     bool rebuildQueued_ = false;
