@@ -99,6 +99,8 @@
 #include "repositories/employees/employees_repository.h"
 #include "controllers/reports/reports_controller.h"
 #include "controllers/reports/expense_report_controller.h"
+#include "controllers/reports/sales_by_hour_report_controller.h"
+#include "controllers/reports/top_selling_items_report_controller.h"
 #include "controllers/reports/per_item_profitability_report_controller.h"
 #include "controllers/reports/sales_discount_report_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
@@ -233,6 +235,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<ExpenseReportController>([](Registry &) { return std::make_unique<ExpenseReportController>(); });
     databasePhaseHooks().addController<ExpenseReportController>(QStringLiteral("ExpenseReportController"));
     AuthController::addDataController<ExpenseReportController>(QStringLiteral("ExpenseReportController"));
+    // The sales-by-hour and top selling items reports' data.
+    registry.lazy<SalesByHourReportController>([](Registry &) { return std::make_unique<SalesByHourReportController>(); });
+    databasePhaseHooks().addController<SalesByHourReportController>(QStringLiteral("SalesByHourReportController"));
+    AuthController::addDataController<SalesByHourReportController>(QStringLiteral("SalesByHourReportController"));
+    registry.lazy<TopSellingItemsReportController>([](Registry &) { return std::make_unique<TopSellingItemsReportController>(); });
+    databasePhaseHooks().addController<TopSellingItemsReportController>(QStringLiteral("TopSellingItemsReportController"));
+    AuthController::addDataController<TopSellingItemsReportController>(QStringLiteral("TopSellingItemsReportController"));
     registerStockReportControllers(registry);
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.

@@ -14,7 +14,9 @@
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/reports/reorder_point_report_service.h"
+#include "services/reports/sales_by_hour_report_service.h"
 #include "services/reports/sales_reports_service.h"
+#include "services/reports/top_selling_items_report_service.h"
 #include "services/reports/stagnant_items_report_service.h"
 #include "services/reports/supplier_purchase_report_service.h"
 #include "services/reports/supplier_sell_through_report_service.h"
@@ -272,4 +274,14 @@ QCoro::Task<InventoryReportSummaryModel> ReportsService::getInventoryReportSumma
 QCoro::Task<QList<InventoryReportProductModel>> ReportsService::getInventoryReportProducts(QString stocktakingId)
 {
     return _InventoryReportService::getInventoryReportProducts(std::move(stocktakingId));
+}
+
+QCoro::Task<SalesByHourReportData> ReportsService::getSalesByHourReport(Dates from, Dates to)
+{
+    return _SalesByHourReportService::getReport(from, to);
+}
+
+QCoro::Task<TopSellingItemsReportData> ReportsService::getTopSellingItemsReport(Dates from, Dates to)
+{
+    return _TopSellingItemsReportService::getReport(from, to);
 }

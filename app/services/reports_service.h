@@ -19,6 +19,8 @@
 #include "models/reports/sales_discount_report_data_model.h"
 #include "models/reports/sales_movement_report_data_model.h"
 #include "models/reports/sales_return_report_data_model.h"
+#include "models/reports/sales_by_hour_report_model.h"
+#include "models/reports/top_selling_items_report_models.h"
 #include "models/reports/stagnant_items_report_data.h"
 #include "models/reports/supplier_purchase_report_model.h"
 #include "models/reports/supplier_sell_through_model.h"
@@ -52,6 +54,10 @@ public:
                                                                             bool withLines = true);
     static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+
+    // Sales by hour and top selling items.
+    static QCoro::Task<SalesByHourReportData> getSalesByHourReport(Dates from, Dates to);
+    static QCoro::Task<TopSellingItemsReportData> getTopSellingItemsReport(Dates from, Dates to);
 
     // Supplier purchases, customer movement, employees and supplier sell-through.
     static QCoro::Task<QList<SupplierPurchaseChartPointModel>> getSupplierPurchaseChartPoints(SupplierPurchaseChartPeriod period);

@@ -215,9 +215,9 @@ TEST(SalesByHour, FoldIntoLocalHours)
     const auto &b = data.buckets();
     ASSERT_EQ(b.size(), 24);
     EXPECT_EQ(b[14].invoiceCount, 2);
-    EXPECT_NEAR(b[14].grossSales, 100, 0.005);
+    EXPECT_NEAR(b[14].salesValue, 100, 0.005);
     EXPECT_EQ(b[15].invoiceCount, 3);
-    EXPECT_NEAR(b[15].grossSales, 50.5, 0.005);
+    EXPECT_NEAR(b[15].salesValue, 50.5, 0.005);
     EXPECT_EQ(b[13].invoiceCount, 1);
     EXPECT_EQ(b[13].returnCount, 1);
     EXPECT_NEAR(b[13].netSales(), -20, 0.005);
@@ -257,12 +257,12 @@ TEST(SalesByHour, Peaks)
     buckets[3].returnCount = 4; // only returns: never the peak by invoices
     buckets[3].returnValue = 10;
     buckets[8].invoiceCount = 2;
-    buckets[8].grossSales = 100.000;
+    buckets[8].salesValue = 100.000;
     buckets[10].invoiceCount = 2;
-    buckets[10].grossSales = 100.004;
+    buckets[10].salesValue = 100.004;
     EXPECT_EQ(SalesByHour::peakByNetSales(buckets)->hour, 8);
     EXPECT_EQ(SalesByHour::peakByInvoices(buckets)->hour, 8);
-    buckets[10].grossSales = 100.010;
+    buckets[10].salesValue = 100.010;
     buckets[10].invoiceCount = 3;
     EXPECT_EQ(SalesByHour::peakByNetSales(buckets)->hour, 10);
     EXPECT_EQ(SalesByHour::peakByInvoices(buckets)->hour, 10);

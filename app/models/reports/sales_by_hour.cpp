@@ -69,7 +69,7 @@ SalesByHourReportData SalesByHour::fold(const QList<QVariantMap> &rows)
             b.returnValue += amount;
         } else {
             b.invoiceCount += static_cast<int>(count);
-            b.grossSales += amount;
+            b.salesValue += amount;
         }
     }
     return SalesByHourReportData(std::move(buckets));

@@ -2,8 +2,10 @@
 
 #include "core/routers/route_table.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
+#include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
+#include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
 
 void registerReportsRoutes()
 {
@@ -18,4 +20,10 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new SalesPerformanceReportsEmployeesScreen(); });
     RouteTable::setScreen(QStringLiteral("/topCustomersReport"),
                           [](const QVariantMap &) -> QWidget * { return new TopSellingCustomerReportsScreen(); });
+
+    // Sales by hour and top selling items.
+    RouteTable::setScreen(QStringLiteral("/salesByHourReport"),
+                          [](const QVariantMap &) -> QWidget * { return new SalesByHourReportScreen; });
+    RouteTable::setScreen(QStringLiteral("/topSellingItemsReport"),
+                          [](const QVariantMap &) -> QWidget * { return new TopSellingItemsReportsScreen; });
 }

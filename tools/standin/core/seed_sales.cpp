@@ -214,10 +214,11 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     const std::string id = stableUuid("demo_sale:order:" + std::to_string(k));
     cashierUser = employeeUsers[k % 3];
     cashier = stableUuid("employee:" + cashierUser);
-    // Today's invoices are of the last hours before the seeding moment.
+    // Today's invoices are of the last hours before the seeding moment; the others spread over the
+    // opening hours, 8:00 to 20:59.
     const std::string at = day == today
         ? now.addSecs(-60LL * (7 * (k % 20) + 5)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()
-        : timeOf(day, 17 * k % 600);
+        : timeOf(day, 17 * k % 780);
     const bool isReturn = kind == "return";
     std::vector<std::pair<Line, int>> items;
     if (isReturn) {

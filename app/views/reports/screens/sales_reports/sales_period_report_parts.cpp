@@ -1,0 +1,417 @@
+#include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+
+#include "bindings/registry.h"
+#include "controllers/drawer/drawer_screen_controller.h"
+#include "core/routers/app_navigator.h"
+#include "core/session/session_context.h"
+#include "core/utils/detach.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/period_filter_dialog.h"
+#include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_layout.h"
+#include "views/shell/desktop_layout.h"
+#include "views/shell/header.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+QString SalesPeriodReportParts::text(AppLanguage language, QStringView ar, QStringView en, QStringView tr)
+{
+    switch (language) {
+    case AppLanguage::Turkish:
+        return tr.toString();
+    case AppLanguage::English:
+        return en.toString();
+    default:
+        return ar.toString();
+    }
+}
+
+QString SalesPeriodReportParts::presetLabel(AppLanguage l, const QString &key)
+{
+    if (key == QLatin1String("today"))
+        return text(l, u"اليوم", u"Today", u"Bugün");
+    if (key == QLatin1String("thisWeek"))
+        return text(l, u"هذا الأسبوع", u"This Week", u"Bu Hafta");
+    if (key == QLatin1String("thisMonth"))
+        return text(l, u"هذا الشهر", u"This Month", u"Bu Ay");
+    if (key == QLatin1String("custom"))
+        return text(l, u"مخصص", u"Custom", u"Özel");
+    return text(l, u"كل الفترات", u"All time", u"Tüm zamanlar");
+}
+
+QString SalesPeriodReportParts::salesReportsLabel(AppLanguage l)
+{
+    return text(l, u"تقارير المبيعات", u"Sales Reports", u"Satış Raporları");
+}
+
+QString SalesPeriodReportParts::dateText(const Dates &date)
+{
+    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString SalesPeriodReportParts::rangeText(const Dates &from, const Dates &to)
+{
+    return dateText(from) + QStringLiteral(" - ") + dateText(to);
+}
+
+QString SalesPeriodReportParts::exportTitle(AppLanguage l, const QString &title, const Dates &from, const QString &presetKey,
+                                            const Dates &to)
+{
+    if (!from && !to)
+        return title + QStringLiteral(" - ") + presetLabel(l, QStringLiteral("allTime"));
+    const QString range = QStringLiteral(" (") + rangeText(from, to) + QLatin1Char(')');
+    if (presetKey == QLatin1String("today") || presetKey == QLatin1String("thisWeek") || presetKey == QLatin1String("thisMonth"))
+        return title + QStringLiteral(" - ") + presetLabel(l, presetKey) + range;
+    return title + range;
+}
+
+bool SalesPeriodReportParts::canExportReports()
+{
+    return SessionContext::roleGrants(QStringLiteral("item_reports_export"));
+}
+
+QWidget *SalesPeriodReportParts::chip(const QString &label, bool selected, std::function<void()> onTap, QWidget *parent,
+                                      const QString &objectName, bool calendarIcon)
+{
+    auto *button = new QPushButton(calendarIcon ? QStringLiteral("📅 ") + label : label, parent);
+    button->setObjectName(objectName);
+    button->setCheckable(true);
+    button->setChecked(selected);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("kind", selected ? QStringLiteral("chipSelected") : QStringLiteral("chip"));
+    QObject::connect(button, &QPushButton::clicked, button, [button, selected, onTap = std::move(onTap)] {
+        button->setChecked(selected); // the chip shows the controller's choice, not the click
+        if (onTap)
+            onTap();
+    });
+    return button;
+}
+
+QWidget *SalesPeriodReportParts::periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog,
+                                                QWidget *parent)
+{
+    const AppLanguage l = activeLanguage();
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("salesPeriodControls"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QPointer<SalesPeriodReportController> c(controller);
+    const QString current = controller->presetKey.get();
+    for (const QString key : {QStringLiteral("allTime"), QStringLiteral("today"), QStringLiteral("thisWeek"),
+                              QStringLiteral("thisMonth"), QStringLiteral("custom")}) {
+        const bool custom = key == QLatin1String("custom");
+        std::function<void()> tap = custom ? openDialog : std::function<void()>([c, key] {
+            if (c)
+                QCoro::connect(c->applyPreset(key), c.data(), [] {});
+        });
+        row->addWidget(chip(presetLabel(l, key), current == key, tap, strip, QStringLiteral("preset_") + key, custom));
+    }
+    row->addStretch(1);
+    auto *scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("salesPeriodChips"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(strip->sizeHint().height() + 12);
+    column->addWidget(scroll);
+    if (controller->fromDate.get() || controller->toDate.get()) {
+        auto *range = new QLabel(QStringLiteral("\u2066") + rangeText(controller->fromDate.get(), controller->toDate.get()) +
+                                     QStringLiteral("\u2069"),
+                                 box);
+        range->setObjectName(QStringLiteral("salesPeriodRange"));
+        column->addWidget(range);
+    }
+    return box;
+}
+
+QCoro::Task<void> SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget> screen, QPointer<SalesPeriodReportController> c)
+{
+    if (!screen || !c)
+        co_return;
+    const Dates from = c->fromDate.get();
+    const Dates to = c->toDate.get();
+    std::optional<QDateTime> fromAt;
+    std::optional<QDateTime> toAt;
+    if (from)
+        fromAt = QDateTime(*from, QTime(0, 0));
+    if (to)
+        toAt = QDateTime(*to, QTime(0, 0));
+    const std::optional<PeriodFilterResult> result = co_await showPeriodFilterDialog(screen, fromAt, toAt, false);
+    if (!result || !screen || !c)
+        co_return;
+    if (result->reset) {
+        co_await c->resetPeriod();
+        co_return;
+    }
+    Dates pickedFrom;
+    Dates pickedTo;
+    if (result->from)
+        pickedFrom = result->from->date();
+    if (result->to)
+        pickedTo = result->to->date();
+    co_await c->applyCustomRange(pickedFrom, pickedTo);
+}
+
+QWidget *SalesPeriodReportParts::errorRow(SalesPeriodReportController *controller, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("salesReportError"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    const QString red = QStringLiteral("color: #E53935;");
+    auto *icon = new QLabel(QStringLiteral("⚠"), row);
+    icon->setStyleSheet(red);
+    line->addWidget(icon);
+    auto *message = new QLabel(controller->errorMessage.get(), row);
+    message->setObjectName(QStringLiteral("salesReportErrorText"));
+    message->setWordWrap(true);
+    message->setStyleSheet(red);
+    line->addWidget(message, 1);
+    auto *retry = new QPushButton(tx(u"إعادة المحاولة", u"Retry", u"Tekrar Dene"), row);
+    retry->setObjectName(QStringLiteral("salesReportRetry"));
+    retry->setFlat(true);
+    QPointer<SalesPeriodReportController> c(controller);
+    QObject::connect(retry, &QPushButton::clicked, row, [c] {
+        if (c)
+            QCoro::connect(c->load(), c.data(), [] {});
+    });
+    line->addWidget(retry);
+    return row;
+}
+
+QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bool desktop, QWidget *parent)
+{
+    auto *frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("salesReportPage"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *inner = new QWidget;
+    auto *innerColumn = new QVBoxLayout(inner);
+    const int side = desktop ? 32 : 16;
+    innerColumn->setContentsMargins(side, desktop ? 0 : 22, side, 0);
+    innerColumn->setSpacing(16);
+    if (desktop) {
+        if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
+            column->addWidget(new Header(true, title, std::nullopt, false, salesReportsLabel(activeLanguage()), false, false, frame));
+        innerColumn->addWidget(new CustomDesktopLabel(title, false, inner));
+    } else {
+        auto *bar = new QWidget(frame);
+        bar->setObjectName(QStringLiteral("salesReportAppBar"));
+        auto *barRow = new QHBoxLayout(bar);
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("salesReportBack"));
+        back->setMinimumSize(44, 44);
+        back->setAutoRaise(true);
+        back->setText(frame->layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+        QObject::connect(back, &QToolButton::clicked, bar, [] { AppNavigator::pop(); });
+        barRow->addWidget(back);
+        auto *label = new QLabel(title, bar);
+        label->setObjectName(QStringLiteral("salesReportAppBarTitle"));
+        QFont f = label->font();
+        f.setPixelSize(18);
+        f.setBold(true);
+        label->setFont(f);
+        barRow->addWidget(label, 1);
+        column->addWidget(bar);
+    }
+    content->setParent(inner);
+    innerColumn->addWidget(content);
+    innerColumn->addStretch(1);
+    column->addWidget(new DesktopLayout(new ReportScrollView(inner), frame), 1);
+    return frame;
+}
+
+SalesPeriodReportParts::Exporter &SalesPeriodReportParts::exporterForTests()
+{
+    static Exporter exporter;
+    return exporter;
+}
+
+QCoro::Task<void> SalesPeriodReportParts::runExport(QPointer<QWidget> screen, QString kind, QString fileBase, QStringList headers,
+                                                    QList<QStringList> rows, QStringList selectedColumns, QString title)
+{
+    // The right is read again here: the operator of a shared terminal may have changed.
+    if (!canExportReports())
+        co_return;
+    if (kind != QLatin1String("pdf") && kind != QLatin1String("excel") && kind != QLatin1String("print"))
+        co_return;
+    const QString prefix = tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ");
+    const QPair<QStringList, QList<QStringList>> cut = ReportColumnUtils::filterExportData(headers, rows, selectedColumns);
+    std::optional<QString> failure;
+    try {
+        const Exporter tester = exporterForTests();
+        ExportResult result;
+        if (tester)
+            result = co_await tester(kind, fileBase, cut.first, cut.second, title);
+        else if (kind == QLatin1String("pdf"))
+            result = co_await ReportExportService::exportPdf(fileBase, cut.first, cut.second, title);
+        else if (kind == QLatin1String("excel"))
+            result = co_await ReportExportService::exportExcel(fileBase, cut.first, cut.second);
+        else
+            result = co_await ReportExportService::printTable(cut.first, cut.second, title);
+        if (!result.ok)
+            failure = result.error.value_or(QStringLiteral("no viewer available"));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure && screen)
+        startDetached(AppSnackBar::danger(prefix + *failure, std::nullopt, screen), screen);
+}
+
+SalesPeriodReportScreen::SalesPeriodReportScreen(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    startOperatorScopedGates(this);
+}
+
+SalesPeriodReportScreen::~SalesPeriodReportScreen()
+{
+    stopOperatorScopedGates();
+}
+
+void SalesPeriodReportScreen::attach(SalesPeriodReportController *controller)
+{
+    period_ = controller;
+    connect(controller, &ReportDataController::changed, this, [this] { scheduleRebuild(); });
+}
+
+void SalesPeriodReportScreen::readRoleGates()
+{
+    const bool can = SalesPeriodReportParts::canExportReports();
+    if (can == canExport_)
+        return;
+    canExport_ = can;
+    if (page_)
+        rebuild();
+}
+
+void SalesPeriodReportScreen::setSelectedColumns(const QStringList &columns)
+{
+    selectedColumns_ = columns;
+    rebuild();
+}
+
+QCoro::Task<void> SalesPeriodReportScreen::_openPeriodDialog()
+{
+    co_await SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget>(this), period_);
+}
+
+void SalesPeriodReportScreen::scheduleRebuild()
+{
+    if (rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildQueued_ = false;
+        rebuild();
+    });
+}
+
+bool SalesPeriodReportScreen::desktopNow() const
+{
+    // Not placed yet: the window the navigator shows pages in.
+    if (unplaced())
+        return Responsive::isDesktop(AppNavigator::stack()->window()->width());
+    return Responsive::isDesktop(this);
+}
+
+bool SalesPeriodReportScreen::unplaced() const
+{
+    return isWindow() && !isVisible() && AppNavigator::stack();
+}
+
+int SalesPeriodReportScreen::pageWidth() const
+{
+    return unplaced() ? AppNavigator::stack()->width() : width();
+}
+
+void SalesPeriodReportScreen::rebuild()
+{
+    if (!period_)
+        return;
+    const bool desktop = desktopNow();
+    builtDesktop_ = desktop;
+    QWidget *next = SalesPeriodReportParts::page(pageTitle(), body(desktop), desktop, this);
+    layout()->addWidget(next);
+    // The page that goes may be running the tap that asked for this redraw: it leaves the screen
+    // now and is deleted once back in the event loop.
+    if (page_) {
+        page_->hide();
+        page_->setParent(nullptr);
+        page_->deleteLater();
+    }
+    page_ = next;
+    afterRebuild();
+}
+
+QVBoxLayout *SalesPeriodReportScreen::beginBody(QWidget *content)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    if (period_->isLoading.get()) {
+        auto *bar = new QProgressBar(content);
+        bar->setObjectName(QStringLiteral("salesReportProgress"));
+        bar->setRange(0, 0);
+        bar->setFixedHeight(4);
+        bar->setTextVisible(false);
+        column->addWidget(bar);
+    }
+    if (!period_->errorMessage.get().isEmpty())
+        column->addWidget(SalesPeriodReportParts::errorRow(period_, content));
+    column->addWidget(SalesPeriodReportParts::periodControls(period_, periodDialogAction(), content));
+    return column;
+}
+
+std::function<void()> SalesPeriodReportScreen::periodDialogAction()
+{
+    QPointer<SalesPeriodReportScreen> self(this);
+    return [self] {
+        if (self)
+            QCoro::connect(self->_openPeriodDialog(), self.data(), [] {});
+    };
+}
+
+std::function<void(const QStringList &)> SalesPeriodReportScreen::columnsAction()
+{
+    QPointer<SalesPeriodReportScreen> self(this);
+    return [self](const QStringList &chosen) {
+        if (self)
+            self->setSelectedColumns(chosen);
+    };
+}
+
+void SalesPeriodReportScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (builtDesktop_ && *builtDesktop_ != desktopNow())
+        scheduleRebuild();
+}
+
+void SalesPeriodReportScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        scheduleRebuild();
+    QWidget::changeEvent(event);
+}

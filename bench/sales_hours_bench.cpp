@@ -1,0 +1,152 @@
+// The sales-by-hour and top selling items reports on a large pharmacy: 10,000 products, 100,000 sales
+// and 10,000 returns over two years (a quarter of them stamped in UTC with a zone), three lines each.
+// Figures: both reports over all time beside their raw statements on the same file, the longest UI
+// stall of each controller's load, a keystroke of the desktop search over 10,000 ranked rows and
+// the hour chart built.
+#include "bench_database.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+#include "controllers/reports/sales_by_hour_report_controller.h"
+#include "controllers/reports/top_selling_items_report_controller.h"
+#include "core/session/session_context.h"
+#include "services/reports/per_item_profitability_report_service.h"
+#include "services/reports/sales_by_hour_report_service.h"
+#include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
+#include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
+
+#include <syncdb/connection.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+
+struct Sizes {
+    int sales = benchSize(100000, 2000);
+    int returns = benchSize(10000, 200);
+    int products = benchSize(10000, 500);
+    QString label() const
+    {
+        return QStringLiteral("%L1 sales, %L2 returns, %L3 products").arg(sales).arg(returns).arg(products);
+    }
+};
+
+syncdb::Rows rows(const QString &sql, const QVariantList &params)
+{
+    return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+void seed(const Sizes &s)
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([s](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        const auto upTo = [](int n) {
+            return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
+        };
+        c.exec(upTo(s.products) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Item ' || i, '629' || i FROM n"));
+        c.exec(upTo(s.products) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id) "
+                                                 "SELECT 'op' || i, ?, 'p' || i FROM n"),
+               {kOrg});
+        // Orders every 570 s from 2024; every eleventh a return; every fourth stamped in UTC.
+        const int orders = s.sales + s.returns;
+        c.exec(upTo(orders) + QStringLiteral("INSERT INTO orders (id, organization_id, type, status, total, discount, created_at) "
+                                             "SELECT 'o' || i, ?, CASE WHEN i % 11 = 10 THEN 'return' ELSE 'purchase' END, "
+                                             "'completed', 20 + i % 80, i % 7, strftime(CASE WHEN i % 4 = 0 THEN "
+                                             "'%Y-%m-%dT%H:%M:%S.000Z' ELSE '%Y-%m-%dT%H:%M:%S.000' END, '2024-01-01', "
+                                             "'+' || (i * 570) || ' seconds') FROM n"),
+               {kOrg});
+        c.exec(upTo(orders * 3) + QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, "
+                                                 "total_quantity, total, created_at) SELECT 'li' || i, 'o' || (i / 3), ?, "
+                                                 "'op' || ((i * 7919) % ?), 1 + i % 3, 10 * (1 + i % 3), '2024-01-01' FROM n"),
+               {kOrg, s.products});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+void reportFigures(const Sizes &s)
+{
+    const int runs = benchRuns(7);
+    const BenchFigure hours = timeFigure("Sales by hour, all time", s.label(), runs, [](int) {
+        benchmark::DoNotOptimize(wait(ReportsService::getSalesByHourReport(std::nullopt, std::nullopt)).invoicesCount());
+    }, 150, "Sales by hour, all time (raw)");
+    const auto query = *_SalesByHourReportService::query(std::nullopt, std::nullopt);
+    // The same counts and sums per stored hour of the live orders, by hand.
+    const QString rawHours = QStringLiteral(
+        "SELECT type, substr(created_at, 1, 13) AS h, COUNT(*), SUM(total) FROM orders WHERE deleted_at IS NULL AND "
+        "organization_id = ? AND type IN ('purchase', 'return') AND LOWER(COALESCE(status, '')) != 'cancelled' AND "
+        "NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = orders.parent_id) GROUP BY type, h");
+    const BenchFigure rawHour = timeFigure("Sales by hour, all time (raw)", s.label(), runs,
+                                           [&](int) { benchmark::DoNotOptimize(rows(rawHours, {kOrg}).size()); });
+    timeFigure("Sales by hour statement alone, all time", s.label(), runs,
+               [&](int) { benchmark::DoNotOptimize(rows(query.first, query.second).size()); });
+
+    const BenchFigure top = timeFigure("Top selling items, all time", s.label(), benchRuns(5), [](int) {
+        benchmark::DoNotOptimize(wait(ReportsService::getTopSellingItemsReport(std::nullopt, std::nullopt)).rows.size());
+    }, 1000, "Top selling items, all time (raw)");
+    const QString statement = PerItemProfitabilityReportQueries::buildRows(QStringLiteral(" AND o.organization_id = ?"));
+    const BenchFigure rawTop = timeFigure("Top selling items, all time (raw)", s.label(), benchRuns(5),
+                                          [&](int) { benchmark::DoNotOptimize(rows(statement, {kOrg}).size()); });
+    std::fprintf(stderr, "ratios: hours %.2f, top selling %.2f (asked: within 1.5)\n", hours.medianMs / std::max(0.001, rawHour.medianMs),
+                 top.medianMs / std::max(0.001, rawTop.medianMs));
+
+    SalesByHourReportController hourController;
+    hourController.canView = [] { return true; };
+    TopSellingItemsReportController topController;
+    topController.canView = [] { return true; };
+    std::vector<double> hourStalls, topStalls;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        hourStalls.push_back(longestStallMs([&] { return hourController.load(); }));
+        topStalls.push_back(longestStallMs([&] { return topController.load(); }));
+    }
+    reportFigure(figureOf("Sales by hour, all time: longest UI stall", s.label(), hourStalls, 50));
+    reportFigure(figureOf("Top selling items, all time: longest UI stall", s.label(), topStalls, 50));
+
+    // A keystroke of the desktop search over the ranked rows: the match and the shown rows' cells.
+    const QList<TopSellingItemRowModel> loaded = topController.rows.get();
+    const auto ranked = rankTopSellingItems(loaded, TopSellingItemsSort::quantityHigh, TopSellingItemRowModel::sortKeys());
+    const QStringList keys{QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"), QStringLiteral("item 1"),
+                           QStringLiteral("629")};
+    timeFigure("Top selling search keystroke", QStringLiteral("%L1 ranked rows").arg(ranked.size()), benchRuns(20), [&](int k) {
+        int cells = 0;
+        for (const RankedTopSellingItem &r : topSellingItemsShownRows(ranked, keys.at(k % keys.size())))
+            cells += int(topSellingItemsCells(r).size());
+        benchmark::DoNotOptimize(cells);
+    }, 16);
+    const SalesByHourReportData data = hourController.report.get();
+    timeFigure("Sales by hour chart built", QStringLiteral("24 hours"), benchRuns(20), [&](int k) {
+        CustomBarChart chart(salesByHourChartArgs(AppLanguage::English, data, k % 2 == 1, true, 1200));
+        chart.resize(1200, 400);
+        benchmark::DoNotOptimize(chart.sizeHint());
+    }, 30);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    SessionState session;
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    const Sizes s;
+    QElapsedTimer t;
+    t.start();
+    seed(s);
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    reportFigures(s);
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
