@@ -67,6 +67,8 @@ TEST_F(PartyStatementsDemo, StatementsAgreeWithThePartyBalancesAndCarryTheSeeded
     EXPECT_TRUE(customerNotes.contains(QStringLiteral(u"دفعة على الحساب من الابن")));
     EXPECT_TRUE(customerNotes.contains("Paid at the counter"));
     EXPECT_GT(rowsWithItems(statement), 0);
+    // One of the customer's payments was made by card.
+    EXPECT_TRUE(std::any_of(statement.rows.begin(), statement.rows.end(), [](const auto &r) { return r.isVisa; }));
 
     const SupplierStatementData nour = awaitTask(ReportsService::getSupplierStatement(seeded("supplier:4"), "Nour", {}, {}, true));
     EXPECT_TRUE(notesOf(nour).contains(QStringLiteral(u"دفعة نقدية مع المندوب")));

@@ -495,6 +495,7 @@ void applySeed(Server::State &state, const Json &seed)
         addDemoPayments(tables, org, historyManager);
       addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
       addStatementDemoCustomers(tables, org);
+      addStatementCardPayment(tables, org);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
