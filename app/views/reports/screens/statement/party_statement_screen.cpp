@@ -391,12 +391,12 @@ QPushButton *PartyStatementScreen::_rangeChip(const QString &key)
 
 void PartyStatementScreen::tapPreset(const QString &key)
 {
-    if (key == QLatin1String("custom")) {
+    // A tap toggles the chip by itself: the chips always show the range's key.
+    if (key == QLatin1String("custom"))
         startDetached(_pickRange(), this);
-        refreshRange();
-        return;
-    }
-    startDetached(_binding->applyPreset(key), this);
+    else
+        startDetached(_binding->applyPreset(key), this);
+    refreshRange();
 }
 
 QCoro::Task<void> PartyStatementScreen::_pickRange()
