@@ -69,19 +69,7 @@ protected:
         return toolOutput("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"})
             .normalized(QString::NormalizationForm_KC);
     }
-    // The left x of each word on page 1 that reads as the given text, with its top y.
-    static QList<QPointF> positionsOf(const QString &path, const QString &word)
-    {
-        const QString html = toolOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1", path, "-"});
-        QList<QPointF> out;
-        const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-        for (auto it = re.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            if (m.captured(3).normalized(QString::NormalizationForm_KC) == word)
-                out << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
-        }
-        return out;
-    }
+    static QList<QPointF> positionsOf(const QString &path, const QString &word) { return wordPositions(path, word); }
     FakePlugins plugins;
 };
 
