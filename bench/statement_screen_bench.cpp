@@ -121,6 +121,12 @@ void tables(const std::shared_ptr<const PartyStatement> &statement, const QStrin
     }
 }
 
+// Started outside the coroutine that awaits it.
+QFuture<Result<QByteArray>> buildInWorker(StatementPdfJob job)
+{
+    return QtConcurrent::run([job] { return StatementPdfBuilder::build(job); });
+}
+
 void documents(const PdfAssets &fonts)
 {
     struct Doc {
@@ -139,7 +145,8 @@ void documents(const PdfAssets &fonts)
         const double stall = longestStallMs([&]() -> QCoro::Task<void> {
             QElapsedTimer t;
             t.start();
-            const Result<QByteArray> bytes = co_await QtConcurrent::run([job] { return StatementPdfBuilder::build(job); });
+            QFuture<Result<QByteArray>> running = buildInWorker(job);
+            const Result<QByteArray> bytes = co_await running;
             built = double(t.elapsed());
             benchmark::DoNotOptimize(bytes.isRight());
         });

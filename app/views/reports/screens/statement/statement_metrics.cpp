@@ -67,14 +67,23 @@ double measureText(const QString &text, const TextStyle &style, const QFont &bas
     return width + kCellMargins;
 }
 
-// The text with the most UTF-16 units; the first of equally long ones.
-QString longest(const QStringList &texts)
-{
+// The text with the most UTF-16 units of those offered; the first of equally long ones. Only that
+// one is kept, so a long statement is walked without holding its texts.
+struct Longest {
     QString best;
+    void offer(const QString &text)
+    {
+        if (text.size() > best.size())
+            best = text;
+    }
+};
+
+QString longest(std::initializer_list<QString> texts)
+{
+    Longest l;
     for (const QString &t : texts)
-        if (t.size() > best.size())
-            best = t;
-    return best;
+        l.offer(t);
+    return l.best;
 }
 
 double larger(double a, double b)
@@ -171,39 +180,38 @@ StatementMetrics StatementMetrics::measure(const PartyStatement &statement, cons
                     ih = StatementTextStyles::itemHeader(), i = StatementTextStyles::item();
     auto m = [&](const QString &text, const TextStyle &style) { return measureText(text, style, base, textScale); };
 
-    QStringList dates, descriptions, notes, money, names, units, quantities, prices, totals;
-    money << statementMoney(statement.openingBalance) << statementMoney(statement.totalDebit)
-          << statementMoney(statement.totalCredit) << statementMoney(statement.closingBalance);
+    Longest dates, descriptions, notes, money, names, units, quantities, prices, totals;
+    for (double v : {statement.openingBalance, statement.totalDebit, statement.totalCredit, statement.closingBalance})
+        money.offer(statementMoney(v));
     for (const PartyStatementRow &row : statement.rows) {
-        dates << statementDate(row.date);
-        descriptions << row.description;
-        if (!row.note.isEmpty())
-            notes << row.note;
+        dates.offer(statementDate(row.date));
+        descriptions.offer(row.description);
+        notes.offer(row.note);
         if (row.debit != 0)
-            money << statementMoney(row.debit);
+            money.offer(statementMoney(row.debit));
         if (row.credit != 0)
-            money << statementMoney(row.credit);
-        money << statementMoney(row.running);
+            money.offer(statementMoney(row.credit));
+        money.offer(statementMoney(row.running));
         for (const PartyStatementItem &item : row.items) {
-            names << item.name;
-            units << item.unit;
-            quantities << item.quantity;
-            prices << statementMoney(item.price);
-            totals << statementMoney(item.total);
+            names.offer(item.name);
+            units.offer(item.unit);
+            quantities.offer(item.quantity);
+            prices.offer(statementMoney(item.price));
+            totals.offer(statementMoney(item.total));
         }
     }
 
     StatementMetrics out;
     out.entry = larger(m(QString::number(statement.rows.size()), b), m(t.entryNumber, h));
-    out.date = larger(m(longest(dates), b), m(t.date, h));
-    out.description = larger(m(longest(descriptions), b), m(longest({t.description, t.totalsLabel()}), h));
-    out.note = notes.isEmpty() ? 0 : larger(m(longest(notes), b), m(t.note, h));
-    out.money = larger(m(longest(money), b), m(longest({t.debit, t.credit, t.balance}), h));
-    out.itemDescription = larger(m(longest(names), i), m(t.itemDescription, ih));
-    out.itemUnit = larger(m(longest(units), i), m(t.unit, ih));
-    out.itemQuantity = larger(m(longest(quantities), i), m(t.quantity, ih));
-    out.itemPrice = larger(m(longest(prices), i), m(t.price, ih));
-    out.itemAmount = larger(m(longest(totals), i), m(t.amount, ih));
+    out.date = larger(m(dates.best, b), m(t.date, h));
+    out.description = larger(m(descriptions.best, b), m(longest({t.description, t.totalsLabel()}), h));
+    out.note = notes.best.isEmpty() ? 0 : larger(m(notes.best, b), m(t.note, h));
+    out.money = larger(m(money.best, b), m(longest({t.debit, t.credit, t.balance}), h));
+    out.itemDescription = larger(m(names.best, i), m(t.itemDescription, ih));
+    out.itemUnit = larger(m(units.best, i), m(t.unit, ih));
+    out.itemQuantity = larger(m(quantities.best, i), m(t.quantity, ih));
+    out.itemPrice = larger(m(prices.best, i), m(t.price, ih));
+    out.itemAmount = larger(m(totals.best, i), m(t.amount, ih));
     return out;
 }
 
