@@ -271,3 +271,21 @@ TEST_F(StatementScreenTest, EmbeddedIsTheBodyAlone)
     EXPECT_TRUE(embedded->findChild<QWidget *>(QStringLiteral("party_statement_export_overlay")));
     delete embedded;
 }
+
+TEST_F(StatementScreenTest, AnExportCoversThePage)
+{
+    PartyStatementScreen screen(PartyStatementKind::customer, QStringLiteral("c1"), QStringLiteral("Huda"), false);
+    turns();
+    auto *overlay = screen.findChild<QWidget *>(QStringLiteral("party_statement_export_overlay"));
+    auto *body = screen.findChild<QWidget *>(QStringLiteral("party_statement_body"));
+    EXPECT_TRUE(overlay->isHidden());
+    customers().statementExporting.set(true);
+    EXPECT_FALSE(overlay->isHidden());
+    EXPECT_FALSE(body->isEnabled());
+    // A second screen of the same kind shares the flag.
+    PartyStatementScreen other(PartyStatementKind::customer, QStringLiteral("c2"), QStringLiteral("Omar"), false);
+    EXPECT_FALSE(other.findChild<QWidget *>(QStringLiteral("party_statement_export_overlay"))->isHidden());
+    customers().statementExporting.set(false);
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_TRUE(body->isEnabled());
+}

@@ -202,6 +202,7 @@ void PartyStatementScreen::readRoleGates()
 QWidget *PartyStatementScreen::_body()
 {
     auto *body = new QWidget(this);
+    body_ = body;
     body->setObjectName(QStringLiteral("party_statement_body"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 16);
@@ -471,6 +472,9 @@ void PartyStatementScreen::refreshOverlay()
     overlay_->setVisible(busy);
     if (busy)
         overlay_->raise();
+    // The barrier takes the pointer; the page takes no keys either while an export runs.
+    if (body_)
+        body_->setEnabled(!busy);
 }
 
 void PartyStatementScreen::refreshContent()

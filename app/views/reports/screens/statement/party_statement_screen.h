@@ -102,4 +102,5 @@ private:
     bool tableDetailed_ = false;
     StatementClosingLine *closing_ = nullptr;
     QWidget *overlay_ = nullptr;
+    QWidget *body_ = nullptr;
 };
