@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,12 @@ protected:
 
     QCoro::Task<ExportResult> answer()
     {
+        if (slowEngine) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(30);
+            co_await timer;
+        }
         if (throwInEngine)
             throw std::runtime_error("disk full");
         co_return ExportResult{true, false, std::nullopt};
@@ -97,6 +105,7 @@ protected:
     _ExportPlumbing::Engine saved;
     Captured captured;
     bool throwInEngine = false;
+    bool slowEngine = false;
     GeneralCustomerReportController controller;
     CustomerStatementBinding binding{controller};
     AppLocalizationsEn en;
@@ -224,4 +233,18 @@ TEST_F(StatementExportTest, PrintTitleCarriesThePeriod)
     run(binding.exportStatement(QStringLiteral("print"), en));
     EXPECT_EQ(captured.base, QStringLiteral("Account Statement - Huda — From Date 01/03/2024 To Date 31/03/2024"));
     EXPECT_EQ(captured.rows.size(), 4);
+}
+
+TEST_F(StatementExportTest, TheFlagClearsWhenTheScreenWentAwayMeanwhile)
+{
+    LanguageScope english(AppLanguage::English);
+    load(march(), marchRange());
+    slowEngine = true;
+    auto gone = std::make_unique<CustomerStatementBinding>(controller);
+    bool finished = false;
+    QCoro::connect(gone->exportStatement(QStringLiteral("excel"), en), &controller, [&] { finished = true; });
+    EXPECT_TRUE(controller.statementExporting.get());
+    gone.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
+    EXPECT_FALSE(controller.statementExporting.get());
 }

@@ -157,11 +157,12 @@ QCoro::Task<void> _ExportPlumbing::exportStatement(QString format, const AppLoca
         return nothing();
     flag.set(true);
     const StatementTexts &t = StatementTexts::of(l10n);
-    const std::weak_ptr<int> alive = exportAlive_;
-    // The flag is the controller's; it is cleared through it while this binding is still there.
-    auto done = [this, alive] {
-        if (!alive.expired())
-            exportingFlag().set(false);
+    // The flag is the controller's: it is cleared also when the screen has gone meanwhile, so that
+    // the next statement screen of the kind can export again.
+    const QPointer<ObservableBase> guard(&flag);
+    auto done = [guard] {
+        if (guard)
+            static_cast<Observable<bool> *>(guard.data())->set(false);
     };
     Prepared prepared;
     try {

@@ -67,6 +67,4 @@ protected:
     virtual QString openingLabel(const AppLocalizations &l10n) const = 0;
     virtual QString accountNameLabel(const AppLocalizations &l10n) const = 0;
     virtual QString fileBase() const = 0;
-    // Stays alive while the binding does: the export's end is not applied to a binding that is gone.
-    std::shared_ptr<int> exportAlive_ = std::make_shared<int>(0);
 };
