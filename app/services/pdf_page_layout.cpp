@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QTextOption>
 
@@ -72,12 +73,19 @@ void paintOneLine(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection 
     QTextOption option(cell.alignment.value_or(Qt::AlignHCenter) | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction);
-    painter.save();
-    painter.setClipRect(cellRect, Qt::IntersectClip);
-    painter.setFont(fonts.font(cell.fontSize, cell.bold));
+    const QFont font = fonts.font(cell.fontSize, cell.bold);
+    const QRectF inner = cellRect.adjusted(table.paddingH, 0, -table.paddingH, 0);
+    // Only a text wider than its cell needs the clip (each clip is a state change in the document).
+    const bool clip = QFontMetricsF(font, painter.device()).horizontalAdvance(cell.text) > inner.width();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(cellRect, Qt::IntersectClip);
+    }
+    painter.setFont(font);
     painter.setPen(cell.textColor);
-    painter.drawText(cellRect.adjusted(table.paddingH, 0, -table.paddingH, 0), cell.text, option);
-    painter.restore();
+    painter.drawText(inner, cell.text, option);
+    if (clip)
+        painter.restore();
 }
 
 void paintRow(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection direction, const PdfTable &table,
@@ -100,22 +108,36 @@ void paintRow(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection dire
             painter.drawText(cellRect.adjusted(table.paddingH, table.paddingV, -table.paddingH, -table.paddingV),
                              cell.text, cellOption(direction, cell.alignment));
         }
-        const QPen rule(table.grid, table.gridWidth);
-        painter.setPen(rule);
-        painter.setBrush(Qt::NoBrush);
         if (table.topEdge) {
+            painter.setPen(QPen(table.grid, table.gridWidth));
+            painter.setBrush(Qt::NoBrush);
             painter.drawRect(cellRect);
-        } else {
-            painter.drawLine(cellRect.topLeft(), cellRect.bottomLeft());
-            painter.drawLine(cellRect.topRight(), cellRect.bottomRight());
-            if (!(lastRow && table.bottomRuleWidth))
-                painter.drawLine(cellRect.bottomLeft(), cellRect.bottomRight());
         }
         x += widths[c];
     }
-    if (lastRow && table.bottomRuleWidth) {
+    if (table.topEdge)
+        return;
+    // Without a top edge the row draws its side and inner rules and its bottom once, as one path.
+    QPainterPath rules;
+    double edge = rect.left();
+    rules.moveTo(edge, rect.top());
+    rules.lineTo(edge, rect.bottom());
+    for (double w : widths) {
+        edge += w;
+        rules.moveTo(edge, rect.top());
+        rules.lineTo(edge, rect.bottom());
+    }
+    const bool closingRule = lastRow && table.bottomRuleWidth;
+    if (!closingRule) {
+        rules.moveTo(rect.left(), rect.bottom());
+        rules.lineTo(edge, rect.bottom());
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(table.grid, table.gridWidth));
+    painter.drawPath(rules);
+    if (closingRule) {
         painter.setPen(QPen(table.bottomRuleColor, *table.bottomRuleWidth));
-        painter.drawLine(QPointF(rect.left(), rect.bottom()), QPointF(x, rect.bottom()));
+        painter.drawLine(QPointF(rect.left(), rect.bottom()), QPointF(edge, rect.bottom()));
     }
 }
 } // namespace

@@ -76,6 +76,10 @@ PdfTableCell _blankCell(std::optional<QColor> bg = std::nullopt)
 
 PdfTableRow row(QVector<PdfTableCell> cells, double height, bool rtl, std::optional<QColor> fill = std::nullopt)
 {
+    // A cell fill that repeats the row's is painted once, by the row.
+    for (PdfTableCell &cell : cells)
+        if (fill && cell.fill == fill)
+            cell.fill.reset();
     PdfTableRow r;
     r.cells = StatementPdfBuilder::toPhysical(std::move(cells), rtl);
     r.height = height;
