@@ -101,6 +101,8 @@
 #include "controllers/reports/expense_report_controller.h"
 #include "controllers/reports/sales_by_hour_report_controller.h"
 #include "controllers/reports/top_selling_items_report_controller.h"
+#include "controllers/reports/general_customer_report_controller.h"
+#include "controllers/reports/general_supplier_report_controller.h"
 #include "controllers/reports/per_item_profitability_report_controller.h"
 #include "controllers/reports/sales_discount_report_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
@@ -243,6 +245,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     databasePhaseHooks().addController<TopSellingItemsReportController>(QStringLiteral("TopSellingItemsReportController"));
     AuthController::addDataController<TopSellingItemsReportController>(QStringLiteral("TopSellingItemsReportController"));
     registerStockReportControllers(registry);
+    // The general supplier and customer reports' controllers (the party statements bind to them).
+    registry.lazy<GeneralSupplierReportController>([](Registry &) { return std::make_unique<GeneralSupplierReportController>(); });
+    databasePhaseHooks().addController<GeneralSupplierReportController>(QStringLiteral("GeneralSupplierReportController"));
+    AuthController::addDataController<GeneralSupplierReportController>(QStringLiteral("GeneralSupplierReportController"));
+    registry.lazy<GeneralCustomerReportController>([](Registry &) { return std::make_unique<GeneralCustomerReportController>(); });
+    databasePhaseHooks().addController<GeneralCustomerReportController>(QStringLiteral("GeneralCustomerReportController"));
+    AuthController::addDataController<GeneralCustomerReportController>(QStringLiteral("GeneralCustomerReportController"));
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

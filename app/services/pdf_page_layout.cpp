@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QTextOption>
 
@@ -23,6 +24,8 @@ QTextOption cellOption(Qt::LayoutDirection direction, std::optional<Qt::Alignmen
 
 QVector<double> absoluteWidths(const QVector<double> &relative, int columns, double width)
 {
+    if (columns == 0)
+        return {};
     QVector<double> shares(columns, 1.0);
     for (int c = 0; c < columns && c < relative.size(); ++c)
         shares[c] = std::max(relative[c], 0.0001);
@@ -43,9 +46,18 @@ int columnCount(const PdfTable &table)
     return n;
 }
 
+QVector<double> tableWidths(const PdfTable &table, double width)
+{
+    if (table.pointWidths)
+        return *table.pointWidths;
+    return absoluteWidths(table.widths, columnCount(table), width);
+}
+
 double rowHeight(const PdfFonts &fonts, const PdfTable &table, const PdfTableRow &row, double width)
 {
-    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), width);
+    if (row.height)
+        return *row.height;
+    const QVector<double> widths = tableWidths(table, width);
     double h = 0;
     for (int c = 0; c < widths.size(); ++c) {
         const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
@@ -55,10 +67,31 @@ double rowHeight(const PdfFonts &fonts, const PdfTable &table, const PdfTableRow
     return std::max(h + 2 * table.paddingV, row.minHeight);
 }
 
-void paintRow(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection direction, const PdfTable &table,
-              const PdfTableRow &row, const QRectF &rect)
+void paintOneLine(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection direction, const PdfTable &table,
+                  const PdfTableCell &cell, const QRectF &cellRect)
 {
-    const QVector<double> widths = absoluteWidths(table.widths, columnCount(table), rect.width());
+    QTextOption option(cell.alignment.value_or(Qt::AlignHCenter) | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    const QFont font = fonts.font(cell.fontSize, cell.bold);
+    const QRectF inner = cellRect.adjusted(table.paddingH, 0, -table.paddingH, 0);
+    // Only a text wider than its cell needs the clip (each clip is a state change in the document).
+    const bool clip = QFontMetricsF(font, painter.device()).horizontalAdvance(cell.text) > inner.width();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(cellRect, Qt::IntersectClip);
+    }
+    painter.setFont(font);
+    painter.setPen(cell.textColor);
+    painter.drawText(inner, cell.text, option);
+    if (clip)
+        painter.restore();
+}
+
+void paintRow(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection direction, const PdfTable &table,
+              const PdfTableRow &row, const QRectF &rect, bool lastRow = false)
+{
+    const QVector<double> widths = tableWidths(table, rect.width());
     if (row.fill)
         painter.fillRect(rect, *row.fill);
     double x = rect.left();
@@ -67,16 +100,44 @@ void paintRow(QPainter &painter, const PdfFonts &fonts, Qt::LayoutDirection dire
         const PdfTableCell cell = c < row.cells.size() ? row.cells[c] : PdfTableCell{};
         if (cell.fill)
             painter.fillRect(cellRect, *cell.fill);
-        if (!cell.text.isEmpty()) {
+        if (!cell.text.isEmpty() && cell.oneLine) {
+            paintOneLine(painter, fonts, direction, table, cell, cellRect);
+        } else if (!cell.text.isEmpty()) {
             painter.setFont(fonts.font(cell.fontSize, cell.bold));
             painter.setPen(cell.textColor);
             painter.drawText(cellRect.adjusted(table.paddingH, table.paddingV, -table.paddingH, -table.paddingV),
                              cell.text, cellOption(direction, cell.alignment));
         }
-        painter.setPen(QPen(table.grid, table.gridWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cellRect);
+        if (table.topEdge) {
+            painter.setPen(QPen(table.grid, table.gridWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(cellRect);
+        }
         x += widths[c];
+    }
+    if (table.topEdge)
+        return;
+    // Without a top edge the row draws its side and inner rules and its bottom once, as one path.
+    QPainterPath rules;
+    double edge = rect.left();
+    rules.moveTo(edge, rect.top());
+    rules.lineTo(edge, rect.bottom());
+    for (double w : widths) {
+        edge += w;
+        rules.moveTo(edge, rect.top());
+        rules.lineTo(edge, rect.bottom());
+    }
+    const bool closingRule = lastRow && table.bottomRuleWidth;
+    if (!closingRule) {
+        rules.moveTo(rect.left(), rect.bottom());
+        rules.lineTo(edge, rect.bottom());
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(table.grid, table.gridWidth));
+    painter.drawPath(rules);
+    if (closingRule) {
+        painter.setPen(QPen(table.bottomRuleColor, *table.bottomRuleWidth));
+        painter.drawLine(QPointF(rect.left(), rect.bottom()), QPointF(edge, rect.bottom()));
     }
 }
 } // namespace
@@ -142,13 +203,17 @@ void PdfPageLayout::paginate()
         const QMarginsF &m = section.margins;
         const double width = size.width() - m.left() - m.right();
         const double headerH = section.header.height ? section.header.height(width) : 0;
+        const double firstH =
+            section.firstPageHeader && section.firstPageHeader->height ? section.firstPageHeader->height(width) : 0;
+        const double tailH = section.headerTail && section.headerTail->height ? section.headerTail->height(width) : 0;
         const double footerH = section.footerHeight ? section.footerHeight(width) : 0;
-        const double top = m.top() + headerH;
+        double top = m.top() + headerH + firstH + tailH;
         const double bottom = size.height() - m.bottom() - footerH;
-        pages_.push_back(Page{s, {}});
+        pages_.push_back(Page{s, {}, true});
         double y = top;
         auto newPage = [&] {
-            pages_.push_back(Page{s, {}});
+            pages_.push_back(Page{s, {}, false});
+            top = m.top() + headerH + tailH;
             y = top;
         };
         for (int b = 0; b < section.body.size(); ++b) {
@@ -207,12 +272,21 @@ void PdfPageLayout::paintPage(QPainter &painter, int index) const
     painter.setLayoutDirection(section.direction);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (section.header.paint) {
-        const double h = section.header.height ? section.header.height(width) : 0;
-        painter.save();
-        section.header.paint(painter, QRectF(m.left(), m.top(), width, h));
-        painter.restore();
-    }
+    double headerY = m.top();
+    auto paintHeaderPart = [&](const PdfBox &box) {
+        const double h = box.height ? box.height(width) : 0;
+        if (box.paint) {
+            painter.save();
+            box.paint(painter, QRectF(m.left(), headerY, width, h));
+            painter.restore();
+        }
+        headerY += h;
+    };
+    paintHeaderPart(section.header);
+    if (page.first && section.firstPageHeader)
+        paintHeaderPart(*section.firstPageHeader);
+    if (section.headerTail)
+        paintHeaderPart(*section.headerTail);
     for (const Op &op : page.ops) {
         const PdfBlock &block = section.body[op.block];
         painter.save();
@@ -220,7 +294,8 @@ void PdfPageLayout::paintPage(QPainter &painter, int index) const
             block.box->paint(painter, op.rect);
         else if (block.table)
             paintRow(painter, section.fonts, section.direction, *block.table,
-                     op.header ? block.table->headerRows[op.row] : block.table->rows[op.row], op.rect);
+                     op.header ? block.table->headerRows[op.row] : block.table->rows[op.row], op.rect,
+                     !op.header && op.row == block.table->rows.size() - 1);
         painter.restore();
     }
     if (section.paintFooter) {
@@ -242,9 +317,11 @@ PdfBox PdfPageLayout::tableBox(PdfTable table, PdfFonts fonts, Qt::LayoutDirecti
     };
     auto paint = [table, fonts, direction](QPainter &painter, const QRectF &rect) {
         double y = rect.top();
-        for (const PdfTableRow &row : table.headerRows + table.rows) {
-            const double h = rowHeight(fonts, table, row, rect.width());
-            paintRow(painter, fonts, direction, table, row, QRectF(rect.left(), y, rect.width(), h));
+        const QVector<PdfTableRow> rows = table.headerRows + table.rows;
+        for (int r = 0; r < rows.size(); ++r) {
+            const double h = rowHeight(fonts, table, rows[r], rect.width());
+            paintRow(painter, fonts, direction, table, rows[r], QRectF(rect.left(), y, rect.width(), h),
+                     r == rows.size() - 1);
             y += h;
         }
     };

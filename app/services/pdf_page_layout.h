@@ -31,18 +31,27 @@ struct PdfTableCell {
     double fontSize = 9;
     QColor textColor = Qt::black;
     std::optional<Qt::Alignment> alignment;
+    // One line, vertically centred and clipped at the cell's edge, instead of wrapped text.
+    bool oneLine = false;
 };
 
 struct PdfTableRow {
     QVector<PdfTableCell> cells;
     std::optional<QColor> fill; // under the cells' own fills
     double minHeight = 0;
+    std::optional<double> height; // a fixed height, whatever the texts need
 };
 
 // A table; columns are drawn from the left edge in list order. The widths are relative shares of the
-// printable width. Header rows are repeated at the top of every page the table reaches when asked.
+// printable width, or widths in points when pointWidths is set. Header rows are repeated at the top
+// of every page the table reaches when asked. Without a top edge a table joins the one above it
+// into one grid; its last row may close it with a rule of its own.
 struct PdfTable {
     QVector<double> widths;
+    std::optional<QVector<double>> pointWidths;
+    bool topEdge = true;
+    std::optional<double> bottomRuleWidth;
+    QColor bottomRuleColor = Qt::black;
     QVector<PdfTableRow> headerRows;
     bool repeatHeader = true;
     QVector<PdfTableRow> rows;
@@ -98,6 +107,8 @@ struct PdfSection {
     Qt::LayoutDirection direction = Qt::RightToLeft;
     PdfFonts fonts;
     PdfBox header;                                                                       // on every page
+    std::optional<PdfBox> firstPageHeader; // below the header, on the section's first page only
+    std::optional<PdfBox> headerTail;      // below those, on every page
     std::function<double(double width)> footerHeight;                                    // on every page
     std::function<void(QPainter &, const QRectF &, int page, int pageCount)> paintFooter; // 1-based page
     QVector<PdfBlock> body;
@@ -128,6 +139,7 @@ private:
     struct Page {
         int section = 0;
         QVector<Op> ops;
+        bool first = false; // the section's first page
     };
     void paginate();
     void paintPage(QPainter &painter, int index) const;

@@ -9,6 +9,7 @@
 #include "core/utils/json_qt.h"
 #include "models/auth/organization.h"
 #include "repositories/_shared/sql_fragments.h"
+#include "services/statement/statement_pdf_builder.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -660,6 +661,53 @@ QCoro::Task<ExportResult> ReportExportService::exportAccountStatementPdf(Account
         if (!built)
             co_return ExportResult::failed(built.failure().message());
         co_return co_await _deliverFile(built.value().pdf, QStringLiteral("account_statement.pdf"), pdfMime);
+    } catch (const std::exception &e) {
+        co_return ExportResult::failed(errorText(e));
+    }
+}
+
+// ---- the party statement -------------------------------------------------------------------------
+
+StatementPdfJob ReportExportService::_statementJob(PdfAssets assets, const _ExportPharmacy &pharmacy,
+                                                   StatementPdfPayload payload)
+{
+    // The direction of the export language: right to left unless it is English or Turkish.
+    const AppLanguage language = activeLanguage();
+    const bool rtl = language != AppLanguage::English && language != AppLanguage::Turkish;
+    StatementPdfJob job;
+    job.assets = std::move(assets);
+    job.pharmacyName = pharmacy.name;
+    job.pharmacyAddress = pharmacy.address;
+    job.pharmacyPhone = pharmacy.phone;
+    job.rtl = rtl;
+    const _PdfChrome chrome = _chrome();
+    job.generatedLine = chrome.issuedLine;
+    job.printDateText = chrome.printDateLabel + QStringLiteral(": ") + _dateOnly();
+    job.payload = std::move(payload);
+    return job;
+}
+
+namespace {
+QFuture<Result<QByteArray>> statementInWorker(StatementPdfJob job)
+{
+    return inWorker([job]() -> Result<QByteArray> { return StatementPdfBuilder::build(job); });
+}
+} // namespace
+
+QCoro::Task<ExportResult> ReportExportService::exportStatementPdf(StatementPdfPayload payload)
+{
+    // Failures come back as results; they are not the crash log's business.
+    try {
+        const _ExportPharmacy pharmacy = _currentPharmacy();
+        auto assets = co_await ReportPdfTheme::loadAssets(pharmacy.logoUrl);
+        if (!assets)
+            co_return ExportResult::failed(assets.failure().message());
+        const QString name = _sanitizeFileName(payload.fileBase) + QStringLiteral(".pdf");
+        StatementPdfJob job = _statementJob(assets.takeValue(), pharmacy, std::move(payload));
+        Result<QByteArray> built = co_await statementInWorker(std::move(job));
+        if (!built)
+            co_return ExportResult::failed(built.failure().message());
+        co_return co_await _deliverFile(built.value(), name, pdfMime);
     } catch (const std::exception &e) {
         co_return ExportResult::failed(errorText(e));
     }

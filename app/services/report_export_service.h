@@ -2,6 +2,7 @@
 
 #include "core/error/result.h"
 #include "core/localization/app_language.h"
+#include "models/reports/statement_pdf_payload.h"
 #include "services/report_pdf_theme.h"
 
 #include <QByteArray>
@@ -99,6 +100,18 @@ struct _AccountStatementPdfJob {
     _PdfChrome chrome;
 };
 
+// The input of the background build of a party statement, copied to the worker whole.
+struct StatementPdfJob {
+    PdfAssets assets;
+    std::optional<QString> pharmacyName;
+    std::optional<QString> pharmacyAddress;
+    std::optional<QString> pharmacyPhone;
+    bool rtl = true;
+    QString generatedLine;
+    QString printDateText;
+    StatementPdfPayload payload;
+};
+
 // The pharmacy of the current role, as the documents print it.
 struct _ExportPharmacy {
     std::optional<QString> name;
@@ -124,6 +137,11 @@ public:
                                                  std::optional<QList<bool>> emphasizedRows = {},
                                                  std::optional<QList<bool>> tintedRows = {});
     static QCoro::Task<ExportResult> exportAccountStatementPdf(AccountStatementInputs inputs);
+    // The customer or supplier statement: built in the worker by StatementPdfBuilder, delivered as
+    // the payload's file base + ".pdf". Failures come back as unsuccessful results.
+    static QCoro::Task<ExportResult> exportStatementPdf(StatementPdfPayload payload);
+    // The job of a statement export: the current pharmacy, the export language's direction and frame texts.
+    static StatementPdfJob _statementJob(PdfAssets assets, const _ExportPharmacy &pharmacy, StatementPdfPayload payload);
     static QCoro::Task<ExportResult> deliverPdfBytes(QByteArray bytes, QString name);
     // Prints ready PDF bytes; the printing plugin prints page images, so callers pass the pages they
     // rendered with the document. Without pages the share sheet is offered at once.

@@ -9,7 +9,9 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QHash>
+#include <QPointF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -129,4 +131,20 @@ inline QString toolOutput(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The positions (x, y) of every word or glyph of the PDF's first page that normalises to the text.
+inline QList<QPointF> wordPositions(const QString &path, const QString &word)
+{
+    const QString html = toolOutput(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    QList<QPointF> out;
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(3).normalized(QString::NormalizationForm_KC) == word)
+            out << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return out;
 }

@@ -44,22 +44,7 @@ protected:
         t.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
         return t;
     }
-    // The x position of each occurrence of a word on the first page.
-    // The positions (x, y) of every word or glyph of the first page that normalises to the given text.
-    static QList<QPointF> positionsOf(const QString &path, const QString &word)
-    {
-        const QString html = toolOutput(QStringLiteral("pdftotext"),
-                                        {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                         QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
-        QList<QPointF> out;
-        const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-        for (auto it = re.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            if (m.captured(3).normalized(QString::NormalizationForm_KC) == word)
-                out << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
-        }
-        return out;
-    }
+    static QList<QPointF> positionsOf(const QString &path, const QString &word) { return wordPositions(path, word); }
     FakePlugins plugins;
 };
 

@@ -5,6 +5,8 @@
 #include "services/money/transactions_service.h"
 #include "services/reports_service.h"
 #include "start_fixture.h"
+#include "views/reports/screens/statement/party_statement_screen.h"
+#include "views/reports/screens/statement/widgets/statement_detailed_table.h"
 #include "support/await_task.h"
 
 #include <syncdb/sync_client.h>
@@ -67,6 +69,8 @@ TEST_F(PartyStatementsDemo, StatementsAgreeWithThePartyBalancesAndCarryTheSeeded
     EXPECT_TRUE(customerNotes.contains(QStringLiteral(u"دفعة على الحساب من الابن")));
     EXPECT_TRUE(customerNotes.contains("Paid at the counter"));
     EXPECT_GT(rowsWithItems(statement), 0);
+    // One of the customer's payments was made by card.
+    EXPECT_TRUE(std::any_of(statement.rows.begin(), statement.rows.end(), [](const auto &r) { return r.isVisa; }));
 
     const SupplierStatementData nour = awaitTask(ReportsService::getSupplierStatement(seeded("supplier:4"), "Nour", {}, {}, true));
     EXPECT_TRUE(notesOf(nour).contains(QStringLiteral(u"دفعة نقدية مع المندوب")));
@@ -95,4 +99,31 @@ TEST_F(PartyStatementsDemo, StatementsAgreeWithThePartyBalancesAndCarryTheSeeded
     EXPECT_GT(customerRows, 0);
     EXPECT_GE(supplierRows, 4);
     EXPECT_EQ(recorded.rows.size(), customerRows + supplierRows);
+}
+
+TEST_F(PartyStatementsDemo, ADemoCustomersStatementOpensWithItsCardPaymentAndInvoiceLines)
+{
+    std::unique_ptr<syncdb::SyncClient> client;
+    signInDemoManagerAndSync(client);
+    if (HasFatalFailure())
+        return;
+    activeLanguageObs().set(AppLanguage::English);
+    auto *screen = PartyStatementScreen::customer(seeded("customer:2"), QStringLiteral("C3"));
+    screen->resize(1280, 700);
+    screen->show();
+    QTRY_VERIFY_WITH_TIMEOUT(screen->table() != nullptr, 10000);
+    StatementTableFrame *table = screen->table();
+    bool card = false;
+    for (int i = 1; i < table->itemCount(); ++i)
+        card = card || table->lineTexts(i).description.startsWith(QStringLiteral("💳 "));
+    EXPECT_TRUE(card);
+    screen->tapToggle(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->table() && screen->table()->objectName() == "statement_detailed_table" &&
+                                 !static_cast<StatementDetailedTable *>(screen->table())->extents().isEmpty(),
+                             10000);
+    const auto *detailed = static_cast<StatementDetailedTable *>(screen->table());
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(detailed->extents().begin(), detailed->extents().end(),
+                                         [](double h) { return h > 40; }),
+                             10000);
+    delete screen;
 }

@@ -496,6 +496,7 @@ void applySeed(Server::State &state, const Json &seed)
       addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
       addDemoFinance(tables, seed.value("tables", Json::object()), org, historyManager);
       addStatementDemoCustomers(tables, org);
+      addStatementCardPayment(tables, org);
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

@@ -174,6 +174,8 @@ void addDemoPayments(Json &tables, const std::string &org, const std::string &ma
 // on account, shared invoice numbers, a rejected and a return request, rows the cashier recorded.
 void addStatementDemoSuppliers(Json &purchasingTables, const Json &purchasingSection);
 void addStatementDemoCustomers(Json &historyTables, const std::string &org);
+// A customer's card payment on the statement (seed_party_statements.cpp).
+void addStatementCardPayment(Json &historyTables, const std::string &org);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 

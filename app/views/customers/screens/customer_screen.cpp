@@ -13,7 +13,7 @@
 #include "core/widgets/party_list_frame.h"
 #include "services/auth/auth_service.h"
 #include "services/money/transactions_service.h"
-#include "views/account_statements/party_statement_screen.h"
+#include "views/reports/screens/statement/party_statement_screen.h"
 #include "views/customers/widgets/customers_filter_sheet.h"
 
 #include <QDebug>

@@ -14,7 +14,7 @@
 #include "core/widgets/party_list_frame.h"
 #include "core/widgets/person_card.h"
 #include "services/money/transactions_service.h"
-#include "views/account_statements/party_statement_screen.h"
+#include "views/reports/screens/statement/party_statement_screen.h"
 
 #include <QDebug>
 #include <QEvent>
