@@ -343,6 +343,18 @@ TEST_F(EmailTest, VerifyOnlyConfirmsThePresentAddress)
     EXPECT_TRUE(auth().user->emailVerified.value_or(false));
 }
 
+TEST_F(EmailTest, AConfirmationWithoutAnAddressGivesTheTargetAddress)
+{
+    signIn();
+    ChangeEmailScreen *screen = open(QString::fromLatin1(kDemoManager), true);
+    ASSERT_EVENTUALLY(screen->codeSent());
+    server->scriptNext("POST", "auth/email-change/confirm", {200, R"({"status":true,"message":"Done","data":{}})"});
+    screen->codeField()->_distribute(0, QStringLiteral("1234"));
+    awaitTask(screen->_confirmCode());
+    ASSERT_EVENTUALLY(closed);
+    EXPECT_EQ(result.toString(), QString::fromLatin1(kDemoManager));
+}
+
 // --- profile controller
 
 TEST_F(SettingsTest, ProfileControllerOfflineAnswersFromTheStoredUserAndTheSignOutEmptiesIt)
@@ -513,6 +525,21 @@ TEST_F(SettingsTest, PasswordChangeKeepsThisDeviceAndLeavesForHome)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 401);
     EXPECT_TRUE(awaitTask(auth().refreshProfile()));
+
+    // Set back from the pane of the settings screen: the home section shows after it.
+    registry->get<DrawerScreenController>().setIndex(3);
+    auto *settings = show(new SettingsScreen(), "/setting_Screen");
+    click(find<QWidget>("drawer_item_/change_password_screen"));
+    auto *pane = qobject_cast<ChangePasswordScreen *>(settings->pane());
+    ASSERT_NE(pane, nullptr);
+    pane->currentField()->field()->setText(QStringLiteral("Kavelo-Demo-2027"));
+    pane->newField()->field()->setText(QString::fromLatin1(kDemoPassword));
+    pane->confirmField()->field()->setText(QString::fromLatin1(kDemoPassword));
+    registry->get<DrawerScreenController>().setIndex(3);
+    awaitTask(pane->_submit());
+    ASSERT_EVENTUALLY(route() == QStringLiteral("Home"));
+    EXPECT_EQ(registry->get<DrawerScreenController>().index(), 0);
+    EXPECT_TRUE(awaitTask(auth().login(kDemoManager, kDemoPassword)));
 }
 
 TEST_F(SettingsTest, ResetFromSettingsSendsTheTrimmedAddressOn)
