@@ -1,6 +1,7 @@
 // The settings hub and the account pages against the stand-in: the menu and its pane, the narrow
 // list, log-out, languages, e-mail change, profile, account deletion and the password pages.
 
+#include "session_end/pending_op.h"
 #include "start_flow/second_device.h"
 
 #include "bindings/settings_access.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/otp_code_field.h"
 #include "services/profile/profile_service.h"
+#include "services/sync/pending_sync_dump_spool.h"
 #include "support/await_task.h"
 #include "support/local_db_queries.h"
 #include "support/snack_record.h"
@@ -439,6 +441,20 @@ TEST_F(SettingsTest, DeletionAsksFirstNeedsAReasonSendsTheNoteAndSignsOut)
 {
     signIn();
     DeleteAccountScreen::signOutDelayMs() = 30;
+    // One unsent change is kept as a rescue dump before the sign-out; nothing delivers it here.
+    PendingSyncDumpSpool &spool = registry->get<PendingSyncDumpSpool>();
+    bool signedInAtCapture = false;
+    spool.buildDump = [this, &signedInAtCapture]() -> QCoro::Task<std::optional<PendingSyncDump>> {
+        signedInAtCapture = auth().isLoggedIn;
+        PendingSyncDump dump;
+        dump.reference = QStringLiteral("before-deletion");
+        dump.trigger = QStringLiteral("account_deleted");
+        dump.userId = auth().user ? auth().user->id.value_or(QString()) : QString();
+        dump.generatedAt = QDateTime::currentDateTime();
+        dump.operations = {pendingOp(QStringLiteral("ps_crud"), QStringLiteral("PATCH"), QStringLiteral("users"), dump.userId.value_or(QString()))};
+        co_return dump;
+    };
+    spool.upload = [](PendingSyncDump) -> QCoro::Task<PendingSyncDumpUploadResult> { co_return PendingSyncDumpUploadResult{}; };
     auto *screen = show(new DeleteAccountScreen(false), "/delete_account_screen");
     ASSERT_EVENTUALLY(screen->reasonRows().size() == 3);
     const QString confirmTitle = QStringLiteral("Are you sure you want to delete your account?");
@@ -462,6 +478,11 @@ TEST_F(SettingsTest, DeletionAsksFirstNeedsAReasonSendsTheNoteAndSignsOut)
     EXPECT_EQ(server->lastRequestBody("POST", "auth/delete-account"), R"({"reason_id":3,"other_reason":"moving on"})");
     ASSERT_EVENTUALLY(route() == QStringLiteral("LoginScreen"));
     EXPECT_FALSE(auth().isLoggedIn);
+    EXPECT_TRUE(signedInAtCapture);
+    bool kept = false;
+    for (const Json &entry : spool._entries())
+        kept = kept || entry["reference"] == "before-deletion";
+    EXPECT_TRUE(kept);
 }
 
 // --- passwords
