@@ -529,6 +529,15 @@ TEST_F(SettingsTest, PasswordChangeKeepsThisDeviceAndLeavesForHome)
     home->setObjectName("Home");
     AppNavigator::clearAndShow("Home", home);
     auto *screen = show(new ChangePasswordScreen(false), "/change_password_screen");
+    // Each field starts hidden and its toggle shows that field only.
+    for (LabeledTextField *field : {screen->currentField(), screen->newField(), screen->confirmField()})
+        EXPECT_EQ(field->field()->echoMode(), QLineEdit::Password);
+    screen->newField()->field()->args().onSuffixTap();
+    EXPECT_EQ(screen->newField()->field()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(screen->newField()->field()->args().suffixIcon, QStringLiteral("eye-slash"));
+    EXPECT_EQ(screen->currentField()->field()->echoMode(), QLineEdit::Password);
+    screen->newField()->field()->args().onSuffixTap();
+    EXPECT_EQ(screen->newField()->field()->echoMode(), QLineEdit::Password);
     screen->currentField()->field()->setText(QStringLiteral("not-the-password-1"));
     screen->newField()->field()->setText(QStringLiteral("Kavelo-Demo-2027"));
     screen->confirmField()->field()->setText(QStringLiteral("Kavelo-Demo-2027"));

@@ -11,6 +11,7 @@
 #include "core/widgets/custom_button.h"
 #include "core/widgets/icon_text.h"
 #include "core/widgets/labeled_text_field.h"
+#include "core/widgets/my_text_field.h"
 #include "services/auth/auth_service.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/auth/password_recovery_screens.h"
@@ -98,8 +99,13 @@ LabeledTextField *ChangePasswordScreen::passwordField(const QString &label, cons
     args.onSuffixIconTap = [holder] {
         if (!*holder)
             return;
-        QLineEdit *edit = (*holder)->field();
-        edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+        MyTextField *edit = (*holder)->field();
+        const bool hide = edit->echoMode() != QLineEdit::Password;
+        MyTextField::Args shown = edit->args();
+        shown.obscureText = hide;
+        shown.suffixIcon = hide ? QStringLiteral("eye") : QStringLiteral("eye-slash");
+        edit->setArgs(shown);
+        edit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal);
     };
     auto *field = new LabeledTextField(args, parent);
     field->setObjectName(QString::fromLatin1(name));
