@@ -89,6 +89,7 @@
 #include "views/customers/customers_routes.h"
 #include "views/employees/employees_routes.h"
 #include "views/reports/reports_routes.h"
+#include "views/settings/settings_routes.h"
 #include "views/categories/screens/categories_screen.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
@@ -495,6 +496,10 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     };
     // 64
     registry.lazy<ProfileController>([](Registry &) { return std::make_unique<ProfileController>(); });
+    AuthController::addSignOutStep(QStringLiteral("ProfileController.clearSession"), [] {
+        if (Registry::hasInstance() && Registry::instance().isRegistered<ProfileController>())
+            Registry::instance().get<ProfileController>().clearSession();
+    });
 }
 
 void putStartupControllers(Registry &registry)
@@ -570,6 +575,7 @@ void wireStartRoad(Registry &registry)
     registerChainTransferRoutes();
     registerOrdersItemsRoutes();
     registerCategoriesRoutes();
+    registerSettingsRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

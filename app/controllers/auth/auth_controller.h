@@ -91,6 +91,21 @@ public:
         dataControllers().push_back({name, [](Registry &r) { r.deleteAndReset<T>(); }});
     }
 
+    // What else the sign-out empties once the server confirmed it (process-wide controllers that hold
+    // the signed-in person's data), by name, in the order added.
+    struct SignOutStep {
+        QString name;
+        std::function<void()> run;
+    };
+    static std::vector<SignOutStep> &signOutSteps();
+    static void addSignOutStep(const QString &name, std::function<void()> run)
+    {
+        for (const SignOutStep &step : signOutSteps())
+            if (step.name == name)
+                return;
+        signOutSteps().push_back({name, std::move(run)});
+    }
+
     // The push services (installed by the notification services; skipped while not installed).
     std::function<QCoro::Task<std::optional<QString>>()> currentDeviceToken;
     std::function<QCoro::Task<void>()> unsubscribeAllTopics;          // all but "platform_" topics

@@ -30,6 +30,12 @@ TeardownLimits &AuthController::teardownLimits()
     return limits;
 }
 
+std::vector<AuthController::SignOutStep> &AuthController::signOutSteps()
+{
+    static std::vector<SignOutStep> steps;
+    return steps;
+}
+
 std::vector<AuthController::DataControllerEntry> &AuthController::dataControllers()
 {
     static std::vector<DataControllerEntry> entries;
@@ -107,6 +113,13 @@ QCoro::Task<bool> AuthController::_runLogout()
                 co_return false;
             user.reset();
             isLoggedIn = false;
+            for (const SignOutStep &step : signOutSteps()) {
+                try {
+                    step.run();
+                } catch (...) {
+                    logLine(QStringLiteral("⚠️ ") + step.name + QStringLiteral(" failed during logout — proceeding"));
+                }
+            }
             successMessage = serverMessage.isEmpty() ? QStringLiteral("Logged out successfully") : serverMessage;
             isLoading = false;
             emit changed();

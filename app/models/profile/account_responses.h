@@ -34,6 +34,7 @@ struct ReasonBaseResponse {
 
     static ReasonBaseResponse fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const ReasonBaseResponse &) const = default;
 };
 
 // The answer with the deletion reasons.
@@ -43,6 +44,7 @@ struct AccountBaseResponse {
 
     static AccountBaseResponse fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const AccountBaseResponse &) const = default;
 };
 
 // The user's editable profile as the local database holds it.

@@ -148,8 +148,12 @@ bool userActive(Server::State &state, const std::string &userId)
 }
 
 // The mail of this stand-in is a file in its data folder (owner-only), and the tests' control.
-void mailCode(Server::State &state, const std::string &email, const std::string &purpose, const Json &payload)
+// The code is kept under `email` (the account it belongs to) and mailed to `mailTo`, by default the
+// same address.
+void mailCode(Server::State &state, const std::string &email, const std::string &purpose, const Json &payload,
+              const std::string &mailTo = std::string())
 {
+  const std::string to = mailTo.empty() ? email : mailTo;
   unsigned value = 0;
   std::string r = randomBytes(4);
   for (unsigned char c : r)
@@ -162,11 +166,11 @@ void mailCode(Server::State &state, const std::string &email, const std::string 
                      nowSeconds() + kCodeLifetime});
   {
     std::lock_guard lock(state.controlMutex);
-    state.lastCodes[lower(email)] = code;
+    state.lastCodes[lower(to)] = code;
   }
   auto path = std::filesystem::path(state.options.dataDir) / "outbox.log";
   std::ofstream out(path, std::ios::app);
-  out << isoUtc(nowSeconds()) << " to " << email << " (" << purpose << "): " << code << "\n";
+  out << isoUtc(nowSeconds()) << " to " << to << " (" << purpose << "): " << code << "\n";
   out.close();
   ::chmod(path.c_str(), 0600);
 }
@@ -879,8 +883,14 @@ void installRestRoutes(Server::State &state)
     }
     if (!passwordAcceptable(str(*body, "password"), str(*body, "password_confirmation"), "password", res))
       return;
-    st->store->exec("UPDATE st_accounts SET password_hash = ?, must_change_password = 0 WHERE user_id = ?",
-                    {makePasswordHash(str(*body, "password"), st->options.passwordIterations), *userId});
+    // Every other device signed in to the account is signed out; the calling one stays.
+    const std::string header = req.get_header_value("Authorization");
+    const std::string callerHash = header.size() > 7 ? sha256Hex(header.substr(7)) : std::string();
+    st->store->transaction([&] {
+      st->store->exec("UPDATE st_accounts SET password_hash = ?, must_change_password = 0 WHERE user_id = ?",
+                      {makePasswordHash(str(*body, "password"), st->options.passwordIterations), *userId});
+      st->store->exec("DELETE FROM st_sessions WHERE user_id = ? AND token_hash <> ?", {*userId, callerHash});
+    });
     sendJson(res, 200, statusBody(true, "Password changed successfully"));
   });
 
@@ -994,7 +1004,8 @@ void installRestRoutes(Server::State &state)
     }
     Json payload = Json::object();
     payload["new_email"] = newEmail;
-    mailCode(*st, acct["email"].get<std::string>(), "email_change", payload);
+    // The code goes to the new address: it proves that the address belongs to the user.
+    mailCode(*st, acct["email"].get<std::string>(), "email_change", payload, newEmail);
     sendJson(res, 200, statusBody(true, "A code has been sent to your e-mail."));
   });
 
@@ -1006,7 +1017,30 @@ void installRestRoutes(Server::State &state)
     if (!body || !requireFields(*body, {"otp"}, res))
       return;
     Json acct = accountByUser(*st, *userId);
-    auto payload = takeCode(*st, acct["email"].get<std::string>(), "email_change", str(*body, "otp"));
+    const std::string currentEmail = acct["email"].get<std::string>();
+    // Without a pending change the code confirms the present address (the verification request).
+    const bool changePending = !st->store->queryOne("SELECT 1 AS x FROM st_codes WHERE email = ? AND purpose = 'email_change'",
+                                                    {currentEmail}).is_null();
+    if (!changePending) {
+      if (!takeCode(*st, currentEmail, "email_verify", str(*body, "otp"))) {
+        sendJson(res, 422, statusBody(false, "The code is not valid or has expired."));
+        return;
+      }
+      st->store->transaction([&] {
+        st->store->exec("UPDATE st_accounts SET email_verified = 1 WHERE user_id = ?", {*userId});
+        Json patch = Json::object();
+        patch["email_verified_at"] = isoUtc(nowSeconds());
+        st->backend->patchRow("users", *userId, patch);
+      });
+      st->backend->notifyChanged();
+      Json data = Json::object();
+      data["email"] = currentEmail;
+      Json answer = statusBody(true, "Your e-mail has been verified.");
+      answer["data"] = data;
+      sendJson(res, 200, answer);
+      return;
+    }
+    auto payload = takeCode(*st, currentEmail, "email_change", str(*body, "otp"));
     if (!payload || !payload->contains("new_email")) {
       sendJson(res, 422, statusBody(false, "The code is not valid or has expired."));
       return;
@@ -1046,6 +1080,10 @@ void installRestRoutes(Server::State &state)
     auto body = jsonBody(req, res);
     if (!body)
       return;
+    {
+      std::lock_guard lock(st->controlMutex);
+      st->lastBodies["POST auth/delete-account"] = body->dump();
+    }
     Json reasons = metaJson(*st, "deletion_reasons", Json::array());
     bool known = false;
     if (body->contains("reason_id") && (*body)["reason_id"].is_number_integer())

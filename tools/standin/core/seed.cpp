@@ -435,7 +435,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   seed["deletion_reasons"] = Json::parse(R"([
     {"id":1,"uuid":null,"name":{"en":"I no longer need the account","ar":"لم أعد بحاجة إلى الحساب"},"key":"not_needed","is_active":true,"order":1},
     {"id":2,"uuid":null,"name":{"en":"I have another account","ar":"لدي حساب آخر"},"key":"duplicate","is_active":true,"order":2},
-    {"id":3,"uuid":null,"name":{"en":"Other","ar":"أخرى"},"key":"other","is_active":true,"order":3}])");
+    {"id":3,"uuid":null,"name":{"en":"Other","ar":"أخرى"},"key":"other_reason","is_active":true,"order":3}])");
   return seed;
 }
 

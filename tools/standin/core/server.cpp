@@ -349,6 +349,16 @@ int Server::requestCount(const std::string &method, const std::string &path) con
   return it == live().requestCounts.end() ? 0 : it->second;
 }
 
+std::string Server::lastRequestBody(const std::string &method, const std::string &path) const
+{
+  std::string p = path;
+  if (!p.empty() && p.front() == '/')
+    p.erase(0, 1);
+  std::lock_guard lock(live().controlMutex);
+  auto it = live().lastBodies.find(method + " " + p);
+  return it == live().lastBodies.end() ? std::string() : it->second;
+}
+
 void Server::scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer)
 {
   std::string p = path;

@@ -74,6 +74,8 @@ public:
   void scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer);
   // How many requests with this method and path (as for scriptNext) arrived so far.
   int requestCount(const std::string &method, const std::string &path) const;
+  // The body of the last such request, for the handlers that keep it (the account deletion); "" before.
+  std::string lastRequestBody(const std::string &method, const std::string &path) const;
   // The stream requests opened from now on end abruptly after that many lines (-1: never).
   void dropStreamAfterLines(int lines);
   // The next checkpoint sent carries a wrong checksum for its first bucket.

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/widgets/app_snack_bar.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// The frame every settings page shares. Inside the right pane of the desktop settings screen
+// (inSettingsPane on a desktop-wide window) the page is only its content. Otherwise, on a desktop-wide
+// window: the logo beside the settings header (breadcrumb "Home", "Personal Account", the page
+// title), a gap of 88 and the settings menu beside the content, 3 : 10; on a narrower window an app
+// bar with the title and a back button above the content.
+class SettingsPageFrame : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        QString title;                    // the app bar title and the header's page title
+        std::optional<QString> crumbTitle; // the header's page title when it differs from the title
+        bool inSettingsPane = false;
+        bool bottomActions = true;         // the settings menu carries SettingsBottomActions
+        bool back = true;                  // the app bar's back button
+    };
+    SettingsPageFrame(Args args, QWidget *content, QWidget *parent = nullptr);
+
+    bool framed() const { return framed_; }
+    QWidget *content() const { return content_; }
+    // Whether the page is laid out for a desktop-wide window: the width of the window the navigator
+    // shows pages in (tests may fix it).
+    static bool isDesktop(const QWidget *context = nullptr);
+    static std::optional<bool> &desktopForTests();
+    // True when a page with this flag is shown as bare content in the desktop settings pane.
+    static bool bareInPane(bool inSettingsPane, const QWidget *context = nullptr)
+    {
+        return inSettingsPane && isDesktop(context);
+    }
+
+private:
+    QWidget *content_;
+    bool framed_ = false;
+};
+
+// The desktop settings menu: the settings drawer over drawerSettingsList, with the bottom actions
+// at its foot when asked.
+QWidget *settingsMenu(bool bottomActions, bool hosted, QWidget *parent);
+// The logo and the settings header, 3 : 10.
+QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent);
+
+// A snack bar over the page, started without waiting for it.
+void settingsSnack(QWidget *context, AppSnackBarType type, const QString &title,
+                   std::optional<QString> message = std::nullopt);
+
+// Lays the page out as its frame around the content, which sits in its container in a scroll view.
+void setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content);
