@@ -574,3 +574,4 @@ TEST_F(ItemReportScreensTest, StocktakingLinesSearchChooseColumnsAndExportTheMat
     EXPECT_TRUE(detailLabels.contains("Total cost of difference (lost)"));
     EXPECT_FALSE(screen->findChild<ReportExportMenuButton *>("inventory_details_export"));
 }
+

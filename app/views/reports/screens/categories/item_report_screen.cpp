@@ -113,7 +113,7 @@ void ItemReportScreen::rebuildFrame()
     desktop_ = desktopWidth(this);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(desktop_ ? 24 : 16, 0, desktop_ ? 24 : 16, 0);
     column->setSpacing(0);
     if (desktop_) {
         outer_->addWidget(new Header(true, breadcrumbPage(), std::nullopt, false, sectionTitle(), false, false, this));
@@ -131,7 +131,7 @@ void ItemReportScreen::rebuildFrame()
     page_ = new QWidget(content);
     page_->setObjectName(QStringLiteral("report_body"));
     body_ = new QVBoxLayout(page_);
-    body_->setContentsMargins(desktop_ ? 24 : 16, 0, desktop_ ? 24 : 16, 0);
+    body_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page_);
     outer_->addWidget(new DesktopLayout(new ReportScrollView(content)), 1);
     renderNow();

@@ -503,7 +503,9 @@ void ExpiryTrendChart::paintEvent(QPaintEvent *)
                    QString::number(value, 'f', value < 10 ? 1 : 0));
     }
     const int n = int(points_.size());
-    auto xAt = [&](int i) { return n <= 1 ? plot.center().x() : plot.left() + plot.width() * i / (n - 1); };
+    // Points stand 24 px inside the frame, so that the first and last month labels fit.
+    const double inset = 24;
+    auto xAt = [&](int i) { return n <= 1 ? plot.center().x() : plot.left() + inset + (plot.width() - 2 * inset) * i / (n - 1); };
     auto yAt = [&](double v) { return plot.bottom() - plot.height() * std::clamp(v / maxY_, 0.0, 1.0); };
     for (int i = 0; i < n; ++i) {
         const double x = xAt(i);
