@@ -211,6 +211,8 @@ QCoro::Task<void> _InventoryReportDetailsScreen::load()
         if (!self)
             co_return;
         _products = std::move(lines);
+        cellCache_.clear();
+        lowerNames_.clear();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -266,16 +268,43 @@ void _InventoryReportDetailsScreen::openColumnsMenu()
     menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : mapToGlobal(QPoint()));
 }
 
+QList<int> _InventoryReportDetailsScreen::_filteredIndexes() const
+{
+    if (lowerNames_.size() != _products.size()) {
+        lowerNames_.clear();
+        lowerNames_.reserve(_products.size());
+        for (const InventoryReportProductModel &line : _products)
+            lowerNames_ << line.productName.toLower();
+    }
+    const QString query = search_ ? search_->text().trimmed().toLower() : QString();
+    QList<int> out;
+    out.reserve(_products.size());
+    for (int i = 0; i < lowerNames_.size(); ++i)
+        if (query.isEmpty() || lowerNames_.at(i).contains(query))
+            out << i;
+    return out;
+}
+
 QList<InventoryReportProductModel> _InventoryReportDetailsScreen::_filteredProducts() const
 {
-    const QString query = search_ ? search_->text().trimmed().toLower() : QString();
-    if (query.isEmpty())
-        return _products;
     QList<InventoryReportProductModel> out;
-    for (const InventoryReportProductModel &line : _products)
-        if (line.productName.toLower().contains(query))
-            out << line;
+    for (int i : _filteredIndexes())
+        out << _products.at(i);
     return out;
+}
+
+const QList<TableRow> &_InventoryReportDetailsScreen::cachedCells() const
+{
+    // The cells of every line, made once per load, cost view and language: a keystroke only picks.
+    const QString key = QStringLiteral("%1|%2").arg(int(activeLanguage())).arg(_canViewCostPrices);
+    if (cellCache_.size() != _products.size() || cellKey_ != key) {
+        cellCache_.clear();
+        cellCache_.reserve(_products.size());
+        for (const InventoryReportProductModel &line : _products)
+            cellCache_ << _rowCells(line);
+        cellKey_ = key;
+    }
+    return cellCache_;
 }
 
 QStringList _InventoryReportDetailsScreen::_tableColumns() const
@@ -313,23 +342,49 @@ TableRow _InventoryReportDetailsScreen::_rowCells(const InventoryReportProductMo
 
 TableRows _InventoryReportDetailsScreen::_tableData(const QList<InventoryReportProductModel> &lines) const
 {
+    TableRows rows = tableRowsOf({});
+    for (const InventoryReportProductModel &line : lines)
+        rows << _rowCells(line);
+    return rows;
+}
+
+TableRows _InventoryReportDetailsScreen::tableRowsOf(const QList<int> &indexes) const
+{
     TableRows rows;
-    rows.reserve(lines.size() + 1);
+    rows.reserve(indexes.size() + 1);
     TableRow header;
     for (const QString &title : _tableColumns())
         header << QVariantMap{{QStringLiteral("label"), title}, {QStringLiteral("value"), title}};
     rows << header;
-    for (const InventoryReportProductModel &line : lines)
-        rows << _rowCells(line);
+    const QList<TableRow> &cells = cachedCells();
+    for (int i : indexes)
+        rows << cells.at(i);
     return rows;
+}
+
+POSCompactTable::Options _InventoryReportDetailsScreen::tableOptions() const
+{
+    POSCompactTable::Options options;
+    options.visibleLabels = _visibleColumns();
+    options.hideCheckboxes = true;
+    options.showActions = true;
+    options.sortable = true;
+    return options;
 }
 
 void _InventoryReportDetailsScreen::renderLines()
 {
     if (!content_)
         return;
+    const bool desktop = Responsive::isDesktop(this);
+    const QList<int> shown = loading_ ? QList<int>() : _filteredIndexes();
+    if (table_ && desktop && desktop_ && error_.isEmpty() && !shown.isEmpty()) {
+        shownLines_ = shown;
+        table_->setRowsAndOptions(tableRowsOf(shown), tableOptions());
+        return;
+    }
     clearReportLayout(content_);
-    desktop_ = Responsive::isDesktop(this);
+    desktop_ = desktop;
     table_ = nullptr;
     cards_ = nullptr;
     cardsModel_ = nullptr;
@@ -350,8 +405,8 @@ void _InventoryReportDetailsScreen::renderLines()
         error->setStyleSheet(QStringLiteral("color: #EF4444;"));
         content_->addWidget(error);
     }
-    const QList<InventoryReportProductModel> lines = _filteredProducts();
-    if (lines.isEmpty()) {
+    shownLines_ = shown;
+    if (shown.isEmpty()) {
         QWidget *empty = _EmptyStateCard(tx(u"لا توجد منتجات لهذا تقرير الجرد.", u"No products found for this inventory report.",
                                             u"Bu envanter raporu için ürün bulunamadı."),
                                          nullptr);
@@ -361,37 +416,33 @@ void _InventoryReportDetailsScreen::renderLines()
     }
     QPointer<_InventoryReportDetailsScreen> self(this);
     if (desktop_) {
-        POSCompactTable::Options options;
-        options.visibleLabels = _visibleColumns();
-        options.hideCheckboxes = true;
-        options.showActions = true;
-        options.sortable = true;
-        table_ = new POSCompactTable(_tableData(lines), options, this);
+        table_ = new POSCompactTable(tableRowsOf(shown), tableOptions(), this);
         table_->setObjectName(QStringLiteral("inventory_details_table"));
         const int actions = table_->model()->actionsColumn();
         table_->view()->setItemDelegateForColumn(actions, new RowActionDelegate(table_->view()));
-        connect(table_->view(), &QTableView::clicked, this, [self, lines](const QModelIndex &index) {
+        connect(table_->view(), &QTableView::clicked, this, [self](const QModelIndex &index) {
             if (!self || !self->table_ || index.column() != self->table_->model()->actionsColumn())
                 return;
             const int d = self->table_->model()->dataRowAt(index.row());
-            if (d >= 0 && d < lines.size())
-                self->_showProductDetails(lines.at(d));
+            if (d >= 0 && d < self->shownLines_.size())
+                self->_showProductDetails(self->_products.at(self->shownLines_.at(d)));
         });
         content_->addWidget(table_, 1);
         return;
     }
     const QStringList visible = _visibleColumns();
     cardsModel_ = new QStandardItemModel(this);
-    for (const InventoryReportProductModel &line : lines) {
-        QStringList shown;
-        for (const QVariantMap &cell : _rowCells(line)) {
+    const QList<TableRow> &cells = cachedCells();
+    for (int i : shown) {
+        QStringList lines;
+        for (const QVariantMap &cell : cells.at(i)) {
             const QString label = cell.value(QStringLiteral("label")).toString();
             if (label != tItemName() && label != tStorage() && visible.contains(label))
-                shown << label << cell.value(QStringLiteral("value")).toString();
+                lines << label << cell.value(QStringLiteral("value")).toString();
         }
         auto *item = new QStandardItem;
-        item->setData(dash(line.productName), TitleRole);
-        item->setData(shown, LinesRole);
+        item->setData(dash(_products.at(i).productName), TitleRole);
+        item->setData(lines, LinesRole);
         item->setEditable(false);
         cardsModel_->appendRow(item);
     }
@@ -404,9 +455,9 @@ void _InventoryReportDetailsScreen::renderLines()
     cards_->setUniformItemSizes(true);
     cards_->setFrameShape(QFrame::NoFrame);
     cards_->viewport()->setCursor(Qt::PointingHandCursor);
-    connect(cards_, &QListView::clicked, this, [self, lines](const QModelIndex &index) {
-        if (self && index.row() < lines.size())
-            self->_showProductDetails(lines.at(index.row()));
+    connect(cards_, &QListView::clicked, this, [self](const QModelIndex &index) {
+        if (self && index.row() < self->shownLines_.size())
+            self->_showProductDetails(self->_products.at(self->shownLines_.at(index.row())));
     });
     content_->addWidget(cards_, 1);
 }
@@ -473,9 +524,10 @@ void _InventoryReportDetailsScreen::_showProductDetails(const InventoryReportPro
 ReportExportJob _InventoryReportDetailsScreen::exportJob() const
 {
     QList<QStringList> rows;
-    for (const InventoryReportProductModel &line : _filteredProducts()) {
+    const QList<TableRow> &cells = cachedCells();
+    for (int i : _filteredIndexes()) {
         QStringList values;
-        for (const QVariantMap &cell : _rowCells(line))
+        for (const QVariantMap &cell : cells.at(i))
             values << cell.value(QStringLiteral("value")).toString();
         rows << values;
     }

@@ -3,6 +3,7 @@
 #include "views/terminal/terminal_operator_chip.h"
 
 #include "core/widgets/desktop_table_metrics.h"
+#include "core/widgets/pos_compact_table.h"
 #include "models/reports/inventory_report_models.h"
 #include "views/reports/screens/categories/item_report_screen.h"
 
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class POSCompactTable;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -35,6 +35,8 @@ public:
 
     void readRoleGates() override;
     QList<InventoryReportProductModel> _filteredProducts() const;
+    // The indexes of the lines the search keeps, in their order.
+    QList<int> _filteredIndexes() const;
     QStringList _tableColumns() const;
     QStringList _visibleColumns() const;
     TableRow _rowCells(const InventoryReportProductModel &line) const;
@@ -61,6 +63,9 @@ private:
     QCoro::Task<void> load();
     void rebuildToolbar();
     void renderLines();
+    const QList<TableRow> &cachedCells() const;
+    TableRows tableRowsOf(const QList<int> &indexes) const;
+    POSCompactTable::Options tableOptions() const;
 
     InventoryReportCardModel card_;
     QList<InventoryReportProductModel> _products;
@@ -78,4 +83,7 @@ private:
     QListView *cards_ = nullptr;
     QStandardItemModel *cardsModel_ = nullptr;
     QList<int> shownLines_;
+    mutable QStringList lowerNames_;
+    mutable QList<TableRow> cellCache_;
+    mutable QString cellKey_;
 };
