@@ -267,6 +267,19 @@ TEST_F(ItemReportScreensTest, CurrentItemsTotalAndExportFollowTheCostGate)
     EXPECT_EQ(job.rows.last().at(job.headers.indexOf("Item Value")), "-2.00");
     EXPECT_FALSE(job.rows.last().contains("Total"));
     EXPECT_EQ(screen->detailSelection().mid(chosen.size()), (QStringList{"Active Ingredient", "Number of Strips", "Pill count"}));
+    // The detail sheet keeps the three rows whatever the choice, and the chosen ones.
+    QCoreApplication::processEvents();
+    screen->cardList()->tapItem(0);
+    ASSERT_EVENTUALLY(window.findChild<QWidget *>("reportDetailSheet"));
+    QStringList rows;
+    for (const QWidget *row : window.findChild<QWidget *>("reportDetailSheet")->findChildren<QWidget *>("reportDetailRow"))
+        rows << row->findChildren<QLabel *>().value(0)->text();
+    EXPECT_TRUE(rows.contains("Active Ingredient")) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains("Item Group"));
+    EXPECT_FALSE(rows.contains("Item Name"));
+    if (ModalLayer *layer = ModalLayer::topmost(&window))
+        layer->finish();
+    QCoreApplication::processEvents();
 
     // "Zero" and "Negative": the red cards only, and the bar sums them.
     screen->setSelectedColumns({});
@@ -574,4 +587,5 @@ TEST_F(ItemReportScreensTest, StocktakingLinesSearchChooseColumnsAndExportTheMat
     EXPECT_TRUE(detailLabels.contains("Total cost of difference (lost)"));
     EXPECT_FALSE(screen->findChild<ReportExportMenuButton *>("inventory_details_export"));
 }
+
 

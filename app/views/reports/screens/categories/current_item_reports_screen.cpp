@@ -43,6 +43,10 @@ QString localized(const std::optional<QString> &value)
 {
     if (!value || value->trimmed().isEmpty())
         return QStringLiteral("_");
+    // Only a stored map of texts per language needs reading; a plain text stands as it is.
+    const QString trimmed = value->trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{')))
+        return *value;
     const QString text = LocalizationHelper::parseLocalized(QVariant(*value));
     return text.isEmpty() ? QStringLiteral("_") : text;
 }
@@ -205,8 +209,15 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
         card.title = r.name;
         card.subtitle = localized(r.categoryName);
         card.fields = currentItemCardFields(r, cost);
-        card.details = currentItemDetailFields(r, cost);
         card.accentColor = _stockAccent(r);
+        // The detail rows are made when the card is opened: a list of thousands builds no more
+        // than its cards show.
+        const QStringList selection = detailSelection();
+        card.onTap = [r, cost, selection](QWidget *context) {
+            ReportCardData full;
+            full.details = currentItemDetailFields(r, cost);
+            ReportDetailBottomSheet::show(context, ReportCardList::detailRows(full, selection), r.name);
+        };
         cards << card;
     }
 
