@@ -17,6 +17,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "services/auth/auth_service.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QLabel>
@@ -100,6 +101,14 @@ void ItemReportScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (framed_ && desktopWidth(this) != desktop_)
         rebuildFrame();
+}
+
+void ItemReportScreen::changeEvent(QEvent *event)
+{
+    // Every text of the page is in the new language, the frame's and the body's.
+    if (event->type() == QEvent::LanguageChange && framed_)
+        rebuildFrame();
+    QWidget::changeEvent(event);
 }
 
 void ItemReportScreen::rebuildFrame()

@@ -101,6 +101,7 @@ protected:
     // that an open menu of it stays open while the rows change under it.
     QWidget *keptHeader(const QString &key, const std::function<QWidget *()> &build);
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void renderNow();
