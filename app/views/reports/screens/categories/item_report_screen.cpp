@@ -122,7 +122,8 @@ void ItemReportScreen::rebuildFrame()
     desktop_ = desktopWidth(this);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(desktop_ ? 24 : 16, 0, desktop_ ? 24 : 16, 0);
+    const int inset = desktop_ ? desktopInset() : 16;
+    column->setContentsMargins(inset, 0, inset, 0);
     column->setSpacing(0);
     if (desktop_) {
         outer_->addWidget(new Header(true, breadcrumbPage(), std::nullopt, false, sectionTitle(), false, false, this));

@@ -76,6 +76,8 @@ protected:
     virtual bool showsDesktopLabel() const { return true; }
     // The page part of the header's breadcrumb; none: the section alone.
     virtual std::optional<QString> breadcrumbPage() const { return pageTitle(); }
+    // The page's side margins on a desktop-width window.
+    virtual int desktopInset() const { return 24; }
     // The first time the report right holds: takes the controller and listens to it.
     virtual void attach() = 0;
     // The body under the frame; rebuilt by refresh().

@@ -33,6 +33,7 @@ protected:
     QString pageTitle() const override;
     QString sectionTitle() const override { return pageTitle(); }
     std::optional<QString> breadcrumbPage() const override { return std::nullopt; }
+    int desktopInset() const override { return 32; }
     void attach() override;
     void renderBody(QVBoxLayout *body) override;
 
