@@ -89,10 +89,16 @@ TEST_F(StockReportsDemo, TheDemoManagerSeesTheSeededStockFigures)
     for (double d : {3.0, -2.0, 0.0004})
         EXPECT_TRUE(std::any_of(differences.begin(), differences.end(), [d](double x) { return std::fabs(x - d) < 1e-9; })) << d;
     EXPECT_TRUE(secondStorage);
-    // The opening count is the one approved count with lines; its trace is left out of the products
-    // with a difference.
+    // The opening count and the seasonal one (two losses and a gain on three other products) are the
+    // approved counts with lines; the opening's trace is left out of the products with a difference.
     const auto counted = std::count_if(differences.begin(), differences.end(), [](double d) { return std::fabs(d) > 0.0005; });
-    EXPECT_EQ(awaitTask(_InventoryReportService::getInventoryReportSummary()).itemsWithDifferences, double(counted));
+    const QString seasonal = QString::fromStdString(standin::stableUuid("stocktaking:demo:seasonal-approved"));
+    QList<double> seasonalDifferences;
+    for (const InventoryReportProductModel &line : awaitTask(_InventoryReportService::getInventoryReportProducts(seasonal)))
+        seasonalDifferences << line.difference;
+    std::sort(seasonalDifferences.begin(), seasonalDifferences.end());
+    EXPECT_EQ(seasonalDifferences, (QList<double>{-2, -1, 1}));
+    EXPECT_EQ(awaitTask(_InventoryReportService::getInventoryReportSummary()).itemsWithDifferences, double(counted + 3));
 
     // The ledger of the cost history's first product, and of a product sold and returned.
     QSet<QString> kinds;

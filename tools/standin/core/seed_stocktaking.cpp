@@ -1,7 +1,8 @@
 // The demo stocktakings: in the demo pharmacy an approved opening count whose adjustments are
 // stock movements carrying its id, and a pending count with the two demo people assigned (the
 // manager ready, the cashier still counting), about forty lines counted by both and a picture; at
-// the chain's north branch a pending count over its main storage and warehouse.
+// the chain's north branch a pending count over its main storage and warehouse. Besides, an approved
+// seasonal count with two losses and a gain, and a rejected count.
 #include "server_state.h"
 
 #include "catalogue_generator.h"
@@ -193,6 +194,38 @@ void addDemoStocktakings(Server::State &state, const Json &section)
     pending.counts.push_back({index, static_cast<double>(index % 7), index % 5 == 0 ? fridge : main});
   pending.image = kShelfPicture;
   write(state, pending);
+
+  // An approved seasonal count of three shelf products (two found short, one over), and a count
+  // the manager rejected, which moved no stock.
+  Stocktaking seasonal;
+  seasonal.key = "seasonal-approved";
+  seasonal.org = org;
+  seasonal.mainStorage = main;
+  seasonal.title = "جرد موسمي - رف المسكنات";
+  seasonal.type = "seasonal";
+  seasonal.status = "approved";
+  seasonal.createdAt = "2026-01-01T12:00:00";
+  seasonal.approvedAt = "2026-01-01T12:40:00.000";
+  seasonal.employees = {{manager, "approved"}};
+  seasonal.counts = {{2, 0, main}, {3, 0, main}, {4, 0, main}};
+  const double seasonalChange[] = {-2, -1, 1};
+  for (size_t i = 0; i < seasonal.counts.size(); ++i) {
+    Count &c = seasonal.counts[i];
+    c.counted = std::max(0.0, stockOf(state, catalogueOrganizationProductId(org, c.index), c.storage) + seasonalChange[i]);
+  }
+  write(state, seasonal);
+
+  Stocktaking rejected;
+  rejected.key = "rejected";
+  rejected.org = org;
+  rejected.mainStorage = main;
+  rejected.title = "جرد الثلاجة - مرفوض";
+  rejected.type = "custom";
+  rejected.status = "rejected";
+  rejected.createdAt = "2026-01-01T13:00:00";
+  rejected.employees = {{cashier, "rejected"}};
+  rejected.counts = {{5, 1, main}, {6, 2, main}};
+  write(state, rejected);
 
   const std::string north = section.value("chain_organization_id", std::string());
   const Json northStorages = section.value("chain_storage_ids", Json::array());

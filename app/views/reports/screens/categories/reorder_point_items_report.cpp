@@ -1,0 +1,180 @@
+#include "views/reports/screens/categories/reorder_point_items_report.h"
+
+#include "views/reports/widgets/custom_report_header.h"
+#include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_layout.h"
+#include "views/reports/widgets/report_menus.h"
+
+#include "bindings/registry.h"
+#include "controllers/reports/reorder_point_report_controller.h"
+#include "core/localization/app_language.h"
+#include "core/utils/decimal_text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tTitle() { return tx(u"تقرير حد الطلب", u"Reorder Point Report", u"Yeniden Sipariş Noktası Raporu"); }
+QString tItemName() { return tx(u"اسم الصنف", u"Item Name", u"Ürün Adı"); }
+QString tReorderPoint() { return tx(u"حد الطلب", u"Reorder Point", u"Yeniden Sipariş Noktası"); }
+QString tCurrentQuantity() { return tx(u"الكمية الحالية", u"Current Quantity", u"Mevcut Miktar"); }
+QString tStatus() { return tx(u"الحالة", u"Status", u"Durum"); }
+
+ReportTextMap field(const QString &label, const QString &value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+QStringList cellsOf(const ReorderPointReportModel &row)
+{
+    return {row.productName, DecimalText::withPoint(row.reorderLimit), DecimalText::withPoint(row.currentQuantity),
+            _statusLabel(row.status)};
+}
+
+} // namespace
+
+ItemSortKeys<ReorderPointReportModel> reorderPointSortKeys()
+{
+    ItemSortKeys<ReorderPointReportModel> keys;
+    keys.name = [](const ReorderPointReportModel &r) { return r.productName; };
+    keys.quantity = [](const ReorderPointReportModel &r) { return r.currentQuantity; };
+    return keys;
+}
+
+QString _statusLabel(ReorderStatus status)
+{
+    switch (status) {
+    case ReorderStatus::ok:
+        return tx(u"متوفر", u"In Stock", u"Stokta var");
+    case ReorderStatus::reorder:
+        return tx(u"إعادة الطلب", u"Reorder", u"Yeniden sipariş ver");
+    case ReorderStatus::outOfStock:
+        break;
+    }
+    return tx(u"نفذ من المخزون", u"Out of Stock", u"Stokta yok");
+}
+
+QColor _statusColor(ReorderStatus status)
+{
+    switch (status) {
+    case ReorderStatus::ok:
+        return QColor::fromRgba(0xFF07BD74);
+    case ReorderStatus::reorder:
+        return QColor::fromRgba(0xFFF4A261);
+    case ReorderStatus::outOfStock:
+        break;
+    }
+    return QColor::fromRgba(0xFFEF4444);
+}
+
+QList<QStringList> reorderPointExportRows(const QList<ReorderPointReportModel> &rows, ReorderPointSort sort)
+{
+    QList<QStringList> out;
+    const QList<ReorderPointReportModel> ordered = sort.apply(rows, reorderPointSortKeys());
+    out.reserve(ordered.size());
+    for (const ReorderPointReportModel &row : ordered)
+        out << cellsOf(row);
+    return out;
+}
+
+ReorderPointItemsReport::ReorderPointItemsReport(QVariantMap arguments, QWidget *parent)
+    : ItemReportScreen(QStringLiteral("reports_items"), std::move(arguments), parent)
+{
+    setObjectName(QStringLiteral("ReorderPointItemsReport"));
+    start();
+}
+
+QString ReorderPointItemsReport::pageTitle() const
+{
+    return tTitle();
+}
+
+QStringList ReorderPointItemsReport::columns()
+{
+    return {tItemName(), tReorderPoint(), tCurrentQuantity(), tStatus()};
+}
+
+void ReorderPointItemsReport::attach()
+{
+    controller_ = &Registry::instance().put<ReorderPointReportController>();
+    watch({&controller_->items, &controller_->isLoading, &controller_->errorMessage, &controller_->reorderCount,
+           &controller_->outOfStockCount, &controller_->belowReorderPointOnly});
+    _applyRouteFilter();
+}
+
+void ReorderPointItemsReport::_applyRouteFilter()
+{
+    controller_->applyRoutePreset(routeArgument());
+}
+
+void ReorderPointItemsReport::setSort(ReorderPointSort sort)
+{
+    sort_ = sort;
+    refresh();
+}
+
+void ReorderPointItemsReport::renderBody(QVBoxLayout *body)
+{
+    if (!controller_)
+        return;
+    delete kpis_.data();
+    ReportCardList *list = ensureCardList(body, QStringLiteral("reorder_point_list"));
+    if (controller_->isLoading.get() || !controller_->errorMessage.get().isEmpty()) {
+        QPointer<ReorderPointReportController> c = controller_;
+        showStatus(body, controller_->isLoading.get() ? reportLoadingBand(300, page())
+                                                      : reportErrorView(controller_->errorMessage.get(), [c] {
+                                                            if (c)
+                                                                QCoro::connect(c->load(), c.data(), [] {});
+                                                        }, page()));
+        return;
+    }
+    clearStatus();
+    Report below;
+    below.title = tx(u"أصناف حد الطلب", u"Reorder Point Items", u"Yeniden Sipariş Noktası Ürünleri");
+    below.value = QString::number(controller_->reorderCount.get());
+    Report out;
+    out.title = tx(u"أصناف نفذت الكمية", u"Out of Stock Items", u"Stokta Olmayan Ürünler");
+    out.value = QString::number(controller_->outOfStockCount.get());
+    kpis_ = new ReportsRowWidget({below, out}, false, false, page());
+    kpis_->setObjectName(QStringLiteral("reorder_point_kpis"));
+    body->insertWidget(0, kpis_);
+
+    const QString key = QStringLiteral("%1|%2").arg(int(sort_.value)).arg(selectedColumns().join(QChar(0x1F)));
+    QWidget *header = keptHeader(key, [&]() -> QWidget * {
+        CustomReportHeader::Args h = reportHeaderArgs(tTitle(), columns());
+        h.leading = stockReportLeading(reportSortButton(this, sort_), controller_.data(), QStringLiteral("reorder_point_filter"));
+        return new CustomReportHeader(h);
+    });
+
+    const QList<ReorderPointReportModel> ordered = sort_.apply(controller_->items.get(), reorderPointSortKeys());
+    const QStringList titles = columns();
+    QList<ReportCardData> cards;
+    cards.reserve(ordered.size());
+    for (const ReorderPointReportModel &r : ordered) {
+        const QStringList cells = cellsOf(r);
+        ReportCardData card;
+        card.title = r.productName;
+        for (int i = 1; i < cells.size(); ++i)
+            card.fields << field(titles.at(i), cells.at(i));
+        for (int i = 0; i < cells.size(); ++i)
+            card.details << field(titles.at(i), cells.at(i));
+        card.accentColor = _statusColor(r.status);
+        cards << card;
+    }
+    ReportCardList::Args args;
+    args.items = std::move(cards);
+    args.header = header;
+    args.selectedColumns = selectedColumns();
+    if (controller_->hasActiveFilters)
+        args.emptyMessage = noMatchingItemsText();
+    list->setArgs(std::move(args));
+}
+
+ReportExportJob ReorderPointItemsReport::exportJob() const
+{
+    const QList<ReorderPointReportModel> rows = controller_ ? controller_->items.get() : QList<ReorderPointReportModel>();
+    const auto cut = ReportColumnUtils::filterExportData(columns(), reorderPointExportRows(rows, sort_), selectedColumns());
+    return {QStringLiteral("reorder_point_report"), cut.first, cut.second, tTitle()};
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "views/reports/screens/categories/item_report_screen.h"
+
+#include "core/utils/item_report_sorts.h"
+#include "models/reports/reorder_point_report_model.h"
+
+#include <QPointer>
+
+#include "controllers/reports/reorder_point_report_controller.h"
+#include "views/reports/widgets/report_card_list.h"
+
+// Every product record against its reorder limit: the two counts, the stock-level chips, the order
+// and export. The notification router presets the filters with "reorder:below_point" or
+// "reorder:negative".
+class ReorderPointItemsReport : public ItemReportScreen {
+    Q_OBJECT
+public:
+    explicit ReorderPointItemsReport(QVariantMap arguments = {}, QWidget *parent = nullptr);
+
+    static QStringList columns();
+    ReorderPointSort sort() const { return sort_; }
+    void setSort(ReorderPointSort sort);
+    ReorderPointReportController *controller() const { return controller_; }
+    ReportExportJob exportJob() const override;
+
+protected:
+    QString pageTitle() const override;
+    void attach() override;
+    void renderBody(QVBoxLayout *body) override;
+    void frameRebuilt() override { kpis_ = nullptr; }
+
+private:
+    void _applyRouteFilter();
+
+    QPointer<ReorderPointReportController> controller_;
+    QPointer<QWidget> kpis_;
+    ReorderPointSort sort_;
+};
+
+ItemSortKeys<ReorderPointReportModel> reorderPointSortKeys();
+QString _statusLabel(ReorderStatus status);
+QColor _statusColor(ReorderStatus status);
+QList<QStringList> reorderPointExportRows(const QList<ReorderPointReportModel> &rows, ReorderPointSort sort);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "views/terminal/terminal_operator_chip.h"
+
+#include "core/widgets/desktop_table_metrics.h"
+#include "core/widgets/pos_compact_table.h"
+#include "models/reports/inventory_report_models.h"
+#include "views/reports/screens/categories/item_report_screen.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStandardItemModel;
+class QVBoxLayout;
+
+// The counted lines of one stocktaking: a search by product name, one column choice shared by the
+// column chooser and the export menu, the lines as a table on desktop and as cards otherwise, and
+// a details view of one line.
+class _InventoryReportDetailsScreen : public QWidget, public OperatorScopedGates {
+    Q_OBJECT
+public:
+    using Loader = std::function<QCoro::Task<QList<InventoryReportProductModel>>(QString stocktakingId)>;
+    explicit _InventoryReportDetailsScreen(InventoryReportCardModel card, QWidget *parent = nullptr);
+    ~_InventoryReportDetailsScreen() override;
+    // Replaces the service's read of the lines in tests.
+    static Loader &loaderForTests();
+
+    void readRoleGates() override;
+    QList<InventoryReportProductModel> _filteredProducts() const;
+    // The indexes of the lines the search keeps, in their order.
+    QList<int> _filteredIndexes() const;
+    QStringList _tableColumns() const;
+    QStringList _visibleColumns() const;
+    TableRow _rowCells(const InventoryReportProductModel &line) const;
+    TableRows _tableData(const QList<InventoryReportProductModel> &lines) const;
+    QCoro::Task<void> _handleExport(QString kind);
+    ReportExportJob exportJob() const;
+    void _showProductDetails(const InventoryReportProductModel &line);
+    // The two cards of the details view: "Basic Info" and "Financial Info" with their lines.
+    QList<QPair<QString, QList<QPair<QString, QString>>>> detailCards(const InventoryReportProductModel &line) const;
+
+    const QStringList &selectedColumns() const { return _selectedColumns; }
+    void setSelectedColumns(QStringList columns);
+    bool loading() const { return loading_; }
+    QLineEdit *searchField() const { return search_; }
+    POSCompactTable *table() const { return table_; }
+    QListView *cardsView() const { return cards_; }
+    void openColumnsMenu();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> load();
+    void rebuildToolbar();
+    void renderLines();
+    const QList<TableRow> &cachedCells() const;
+    TableRows tableRowsOf(const QList<int> &indexes) const;
+    POSCompactTable::Options tableOptions() const;
+
+    InventoryReportCardModel card_;
+    QList<InventoryReportProductModel> _products;
+    QStringList _selectedColumns;
+    bool _canViewCostPrices = true;
+    bool _canExportReports = false;
+    bool loading_ = true;
+    QString error_;
+    bool started_ = false;
+    bool desktop_ = false;
+    QLineEdit *search_ = nullptr;
+    QWidget *toolbarEnd_ = nullptr;
+    QVBoxLayout *content_ = nullptr;
+    POSCompactTable *table_ = nullptr;
+    QListView *cards_ = nullptr;
+    QStandardItemModel *cardsModel_ = nullptr;
+    QList<int> shownLines_;
+    mutable QStringList lowerNames_;
+    mutable QList<TableRow> cellCache_;
+    mutable QString cellKey_;
+};
