@@ -128,14 +128,15 @@ TEST_F(StaffNoticesStandinTest, AManagerListsTargetsSendsAndReadsTheHistory)
     targets = awaitTask(StaffNotificationApi::fetchTargets());
     ASSERT_TRUE(targets && targets->size() == 1);
     EXPECT_EQ(targets->at(0).name, "Kavelo Demo Pharmacy");
-    // The cashier and the 37 active demo staff: neither the sender, the shared terminal nor the suspended.
-    EXPECT_EQ(targets->at(0).recipientsCount, 38);
+    // The cashier, the reports clerk and the 37 active demo staff: neither the sender, the shared terminal nor
+    // the suspended.
+    EXPECT_EQ(targets->at(0).recipientsCount, 39);
     sent = awaitTask(StaffNotificationApi::send("  Stock day  ", " Count the fridge ", {targets->at(0).id, chainBranch}));
     EXPECT_EQ(sent.reason, std::optional<QString>("not_manager"));
     EXPECT_TRUE(sent.message.has_value());
     sent = awaitTask(StaffNotificationApi::send("  Stock day  ", " Count the fridge ", {targets->at(0).id}));
     EXPECT_TRUE(sent.ok);
-    EXPECT_EQ(sent.recipientsCount, 38);
+    EXPECT_EQ(sent.recipientsCount, 39);
     history = awaitTask(StaffNotificationApi::fetchHistory());
     ASSERT_TRUE(history && history->size() == 1);
     EXPECT_EQ(history->at(0).title, "Stock day");

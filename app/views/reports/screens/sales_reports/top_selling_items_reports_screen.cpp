@@ -155,7 +155,7 @@ TopSellingItemsReportsScreen::TopSellingItemsReportsScreen(QWidget *parent) : Sa
     MyTextField::Args f;
     f.hintText = tx(u"ابحث باسم الصنف أو الباركود", u"Search by item name or barcode", u"Ürün adı veya barkoda göre ara");
     f.keyboardType = TextKeyboard::search;
-    f.prefixIcon = QStringLiteral("search");
+    f.prefixIcon = QStringLiteral("search-normal");
     searchField_ = new MyTextField(f, searchRow_);
     searchField_->setObjectName(QStringLiteral("topSellingSearch"));
     connect(searchField_, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
