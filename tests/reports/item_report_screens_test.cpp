@@ -89,6 +89,7 @@ protected:
     {
         ItemMovementReportScreen::platform() = saved;
         ItemReportScreenKit::exporter() = nullptr;
+        CacheController().write(QStringLiteral("selectedRole"), std::nullopt); // later tests read no pharmacy from it
         QCoreApplication::processEvents();
         StockReportsTest::TearDown();
     }
