@@ -448,3 +448,35 @@ TEST_F(ItemReportScreensTest, TheSampleScreensKeepTheirSingleRowOnEveryPage)
     EXPECT_EQ(profit->sortingLabel(), "Sorting");
     EXPECT_NE(profit->findChild<ContainerTable *>(), nullptr);
 }
+
+TEST_F(SlowMovingScreenTest, APresetChosenDuringALoadShowsOnlyTheNewerResult)
+{
+    auto gate = std::make_shared<QPromise<StagnantItemsReportData>>();
+    gate->start();
+    controller.loader = [gate](auto, auto, auto days) -> QCoro::Task<StagnantItemsReportData> {
+        StagnantItemsReportData data;
+        if (!days) {
+            QFuture<StagnantItemsReportData> slow = gate->future();
+            data = co_await slow;
+        } else {
+            data.rows.append({QStringLiteral("newer"), QString(), 1, 2, std::nullopt, std::nullopt, 5, 5});
+            data.summary = StagnantItemsSummaryModel::fromRows(data.rows);
+        }
+        co_return data;
+    };
+    auto *screen = show(new SlowMovingItemsReportScreen(&controller));
+    startDetached(controller.load(), &window);
+    turns();
+    awaitTask(controller.applyPreset(60));
+    StagnantItemsReportData older;
+    older.rows.append({QStringLiteral("older"), QString(), 1, 2, std::nullopt, std::nullopt, 9, 9});
+    gate->addResult(older);
+    gate->finish();
+    turns();
+    ASSERT_EQ(controller.rows.get().size(), 1);
+    EXPECT_EQ(controller.rows.get().first().productName, "newer");
+    const auto *bars = screen->findChild<CustomBarChart *>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->args().titles, QStringList{"newer"});
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("stagnant_window_label"))->text(), "60 days ago");
+}
