@@ -324,7 +324,7 @@ QCoro::Task<void> ReportsItemMovementScreen::resetFilter()
 
 QCoro::Task<void> ReportsItemMovementScreen::_handleExport(QString kind)
 {
-    if (!controller_)
+    if (!controller_ || !canExport_)
         co_return;
     const QList<QStringList> rows = itemMovementExportRows(controller_->summaries.get(), sort_);
     const QString base = QStringLiteral("item_movement_report");
