@@ -7,10 +7,14 @@
 #include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "views/reports/screens/categories/reports_expired_items_screen.h"
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
+#include "views/reports/screens/item_movement_report_screen.h"
+#include "views/reports/screens/item_sample_report_screens.h"
+#include "views/reports/screens/reports_item_movement_screen.h"
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
+#include "views/reports/screens/slow_moving_items_report_screen.h"
 
 void registerReportsRoutes()
 {
@@ -42,4 +46,16 @@ void registerReportsRoutes()
                           [](const QVariantMap &arguments) { return new ReportsExpiredItemsScreen(arguments); });
     RouteTable::setScreen(QStringLiteral("/inventory_report_screen"),
                           [](const QVariantMap &arguments) { return new InventoryReportsScreen(arguments); });
+
+    // Item movement and slow-moving items reports.
+    RouteTable::setScreen(QStringLiteral("/item_movement_report"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new ItemMovementReportScreen); });
+    RouteTable::setScreen(QStringLiteral("/reports_item_movement_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new ReportsItemMovementScreen); });
+    RouteTable::setScreen(QStringLiteral("/slow_moving_Items_report_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new SlowMovingItemsReportScreen); });
+    RouteTable::setScreen(QStringLiteral("/item_turnover_reports_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new ItemTurnoverReportsScreen); });
+    RouteTable::setScreen(QStringLiteral("/profit_reports_items_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new ProfitReportsItemsScreen); });
 }

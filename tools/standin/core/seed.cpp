@@ -520,6 +520,8 @@ void applySeed(Server::State &state, const Json &seed)
       addDemoStocktakings(state, seed["stocktaking_demo"]);
     if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())
       addDemoStockReports(state, seed["stocktaking_demo"], QDateTime::currentDateTime());
+    if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())
+      addDemoItemMovementSales(state, seed["stocktaking_demo"], QDateTime::currentDateTime());
     if (seed.contains("notifications_demo") && seed["notifications_demo"].is_object())
       addDemoNotifications(state, seed["notifications_demo"]);
     for (const auto &a : seed.value("accounts", Json::array())) {

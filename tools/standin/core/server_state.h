@@ -144,6 +144,9 @@ void addDemoStocktakings(Server::State &state, const Json &section);
 // The stock reports' demo (seed_stock_reports.cpp) from the same section: idle products dated back
 // from now, a storage transfer out and back, an imported opening stock and a purchase with free units.
 void addDemoStockReports(Server::State &state, const Json &section, const QDateTime &now);
+// The item movement sheet's demo (seed_item_movement.cpp): the cost history's first product sold
+// today and yesterday.
+void addDemoItemMovementSales(Server::State &state, const Json &section, const QDateTime &now);
 // The demo pharmacy's past sales and returns up to today, over the products of its seed section
 // "catalogue" (seed_sales.cpp).
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
