@@ -6,6 +6,8 @@
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
+#include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_page_screen.h"
 
 void registerReportsRoutes()
 {
@@ -26,4 +28,10 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new SalesByHourReportScreen; });
     RouteTable::setScreen(QStringLiteral("/topSellingItemsReport"),
                           [](const QVariantMap &) -> QWidget * { return new TopSellingItemsReportsScreen; });
+
+    // The supplier reports.
+    RouteTable::setScreen(QStringLiteral("/general_supplier_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new GeneralSupplierReportScreen; });
+    RouteTable::setScreen(QStringLiteral("/supplier_report_dashboard"),
+                          [](const QVariantMap &) -> QWidget * { return new SupplierReportDashboard; });
 }
