@@ -11,10 +11,12 @@
 #include "support/await_task.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_page_screen.h"
 #include "views/reports/widgets/report_export_menu_button.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -392,4 +394,41 @@ TEST_F(SupplierScreenTest, WithoutTheSuppliersRightTheNoPermissionStateShows)
     EXPECT_FALSE(screen->canView());
     EXPECT_TRUE(window.findChildren<QWidget *>("supplierCard").isEmpty());
     EXPECT_TRUE(sources.summaryCalls.isEmpty());
+}
+
+TEST_F(SupplierScreenTest, TheSupplierPageKeepsItsStatementAcrossTabs)
+{
+    int statementLoads = 0;
+    registry.putRecreatable<GeneralSupplierReportController>();
+    GeneralSupplierReportController &c = registry.controller<GeneralSupplierReportController>();
+    c.fetchStatement = [&](QString, QString, std::optional<QDate>, std::optional<QDate>, bool) {
+        ++statementLoads;
+        return ready(SupplierStatementData{});
+    };
+    auto *page = place(new SupplierPageScreen("s-2", "s-2"));
+    ASSERT_EVENTUALLY(statementLoads == 1);
+    EXPECT_EQ(c.statementSupplierId(), std::optional<QString>("s-2"));
+    QWidget *statement = page->tabs()->widget(0);
+    page->tabs()->setCurrentIndex(1);
+    turns();
+    page->tabs()->setCurrentIndex(0);
+    turns();
+    EXPECT_EQ(page->tabs()->widget(0), statement);
+    EXPECT_EQ(statementLoads, 1);
+}
+
+TEST_F(SupplierScreenTest, TheSupplierMenuListsItsFourRoutesOrTheNoPermissionState)
+{
+    QStringList routes;
+    for (const DepartmentEntity &e : SupplierReportDashboard::entries())
+        routes << e.routeName;
+    EXPECT_EQ(routes, (QStringList{"/supplier_purchase_reports_screen", "supplier_return_reports_screen",
+                                   "/supplier_batch_reports_screen", "supplier_discount_reports_screen"}));
+    SupplierReportDashboard::permissionForTests() = [this] { return allowed; };
+    auto *menu = place(new SupplierReportDashboard);
+    ASSERT_EVENTUALLY(find<QWidget>("supplierReportsGrid") != nullptr);
+    allowed = false;
+    switchOperator();
+    ASSERT_EVENTUALLY(!menu->canView());
+    SupplierReportDashboard::permissionForTests() = nullptr;
 }
