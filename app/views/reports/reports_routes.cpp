@@ -15,6 +15,8 @@
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
 #include "views/reports/screens/slow_moving_items_report_screen.h"
+#include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_page_screen.h"
 
 void registerReportsRoutes()
 {
@@ -58,4 +60,9 @@ void registerReportsRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ItemTurnoverReportsScreen); });
     RouteTable::setScreen(QStringLiteral("/profit_reports_items_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ProfitReportsItemsScreen); });
+    // The supplier reports.
+    RouteTable::setScreen(QStringLiteral("/general_supplier_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new GeneralSupplierReportScreen; });
+    RouteTable::setScreen(QStringLiteral("/supplier_report_dashboard"),
+                          [](const QVariantMap &) -> QWidget * { return new SupplierReportDashboard; });
 }

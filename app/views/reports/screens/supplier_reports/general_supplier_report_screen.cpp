@@ -1,0 +1,535 @@
+#include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
+
+#include "bindings/registry.h"
+#include "core/helper/currency_helper.h"
+#include "core/routers/app_navigator.h"
+#include "core/widgets/my_text_field.h"
+#include "core/widgets/period_filter_dialog.h"
+#include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/screens/supplier_reports/supplier_page_screen.h"
+#include "views/reports/widgets/period_comparison_card.h"
+#include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_export_menu_button.h"
+#include "views/reports/widgets/report_layout.h"
+#include "views/reports/widgets/report_menus.h"
+#include "views/reports/widgets/report_no_permission_state.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Parts = SalesPeriodReportParts;
+
+QString text(AppLanguage l, QStringView ar, QStringView en, QStringView tr)
+{
+    return Parts::text(l, ar, en, tr);
+}
+
+QString reportTitle(AppLanguage l)
+{
+    return text(l, u"تقرير المورد", u"General Supplier Report", u"Genel Tedarikci Raporu");
+}
+
+QString noItemsText()
+{
+    return tx(u"لم يتم العثور على أصناف", u"No items found", u"Ürün bulunamadı");
+}
+
+struct TotalLine {
+    QString label;
+    double value;
+    QString icon;
+    bool accent;
+};
+
+QList<TotalLine> totalLines(AppLanguage l, const GeneralSupplierSummaryModel &s)
+{
+    return {{text(l, u"إجمالي قيمة الشراء", u"Total Purchase Value", u"Toplam Satın Alma Değeri"), s.totalPurchaseValue,
+             QStringLiteral("shopping_cart"), false},
+            {text(l, u"إجمالي الدفعات", u"Total payments", u"Toplam Ödemeler"), s.totalPayments, QStringLiteral("payments"), false},
+            {text(l, u"إجمالي قيمة المردودات", u"Total Returns Value", u"Toplam İade Değeri"), s.totalReturnsValue,
+             QStringLiteral("receipt_long"), true},
+            {text(l, u"إجمالي الخصومات", u"Total Discounts", u"Toplam İndirimler"), s.totalDiscounts, QStringLiteral("percent"), false}};
+}
+
+QLabel *centred(const QString &message, QWidget *parent, const QString &objectName, const QString &colour = {})
+{
+    auto *label = new QLabel(message, parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    if (!colour.isEmpty())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+// One supplier: avatar letter, name, period purchases and the balance pill; a click opens its page.
+class SupplierCard : public QWidget {
+public:
+    SupplierCard(const SupplierListItemModel &s, AppLanguage l, QWidget *parent) : QWidget(parent), supplier_(s)
+    {
+        setObjectName(QStringLiteral("supplierCard"));
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#supplierCard { border: 1px solid #E4E7EC; border-radius: 12px; background: white; }"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        auto *avatar = new QLabel(s.avatarLetter(), this);
+        avatar->setObjectName(QStringLiteral("supplierAvatar"));
+        avatar->setFixedSize(40, 40);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setStyleSheet(QStringLiteral("background: #E0F2FE; color: #0277BF; border-radius: 20px; font-weight: bold;"));
+        row->addWidget(avatar);
+        auto *texts = new QVBoxLayout;
+        auto *name = new QLabel(this);
+        name->setObjectName(QStringLiteral("supplierName"));
+        name->setText(s.displayName());
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        name->setTextFormat(Qt::PlainText);
+        name->setMinimumWidth(0);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(name);
+        auto *period = new QLabel(text(l, u"مشتريات الفترة", u"Period Purchases", u"Dönem Alımları") + QStringLiteral(": ")
+                                      + CurrencyHelper::formatAmount(s.netPurchases),
+                                  this);
+        period->setObjectName(QStringLiteral("supplierPeriodPurchases"));
+        texts->addWidget(period);
+        row->addLayout(texts, 1);
+        const QString colour = s.balance > 0 ? QStringLiteral("239,68,68") : QStringLiteral("111,209,149");
+        auto *pill = new QLabel(CurrencyHelper::formatAmount(s.balance), this);
+        pill->setObjectName(QStringLiteral("supplierBalance"));
+        pill->setStyleSheet(QStringLiteral("color: rgb(%1); background: rgba(%1,0.1); border-radius: 10px; padding: 4px 10px;").arg(colour));
+        row->addWidget(pill);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            AppNavigator::push(QStringLiteral("SupplierPageScreen"),
+                               new SupplierPageScreen(supplier_.supplierId, supplier_.displayName()));
+    }
+
+private:
+    SupplierListItemModel supplier_;
+};
+
+QCoro::Task<void> exportFrom(QPointer<GeneralSupplierReportScreen> screen, QString kind)
+{
+    if (screen)
+        co_await screen->_handleExport(kind);
+}
+
+QCoro::Task<void> filterFrom(QPointer<GeneralSupplierReportScreen> screen)
+{
+    if (screen)
+        co_await screen->_openFilterDialog();
+}
+
+QString isoDate(const QDateTime &d)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.date().year())
+        .arg(d.date().month(), 2, 10, QLatin1Char('0'))
+        .arg(d.date().day(), 2, 10, QLatin1Char('0'));
+}
+
+std::function<QString(double)> money()
+{
+    return [](double v) { return CurrencyHelper::formatAmount(v); };
+}
+
+} // namespace
+
+QString GeneralSupplierReportExport::_money(double value)
+{
+    if (std::fabs(value) < 0.005)
+        return QStringLiteral("0.00");
+    // Halves away from zero at the second decimal, whatever the binary form of the value.
+    const double cents = std::round(value * 100.0 + (value > 0 ? 1e-9 : -1e-9));
+    return QString::number(cents / 100.0, 'f', 2);
+}
+
+QStringList GeneralSupplierReportExport::headers(AppLanguage l)
+{
+    return {text(l, u"اسم المورد", u"Supplier Name", u"Tedarikçi Adı"),
+            text(l, u"مشتريات الفترة", u"Period Purchases", u"Dönem Alımları"),
+            text(l, u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye")};
+}
+
+QList<QStringList> GeneralSupplierReportExport::rows(const QList<SupplierListItemModel> &suppliers)
+{
+    QList<QStringList> out;
+    out.reserve(suppliers.size());
+    for (const SupplierListItemModel &s : suppliers)
+        out.append(QStringList{s.displayName(), _money(s.netPurchases), _money(s.balance)});
+    return out;
+}
+
+QList<QStringList> GeneralSupplierReportExport::withTotals(const QStringList &headers, QList<QStringList> rows,
+                                                           const GeneralSupplierSummaryModel &summary, AppLanguage l)
+{
+    const int n = int(headers.size());
+    if (n == 0)
+        return rows;
+    rows.append(QStringList(n, QString()));
+    for (const TotalLine &t : totalLines(l, summary)) {
+        if (n == 1) {
+            rows.append(QStringList{t.label + QStringLiteral(": ") + _money(t.value)});
+            continue;
+        }
+        QStringList line(n, QString());
+        line.first() = t.label;
+        line.last() = _money(t.value);
+        rows.append(line);
+    }
+    return rows;
+}
+
+QString GeneralSupplierReportExport::documentTitle(AppLanguage l, const SupplierDateRange &range)
+{
+    const QString title = reportTitle(l);
+    if (range.isAllTime())
+        return title;
+    return title + QStringLiteral(" — ") + isoDate(range.start) + QStringLiteral(" → ") + isoDate(range.end);
+}
+
+GeneralSupplierReportExport::Table GeneralSupplierReportExport::compose(const GeneralSupplierReportController &c,
+                                                                        const std::optional<QStringList> &chosen, AppLanguage l)
+{
+    const QStringList all = headers(l);
+    const auto cut = ReportColumnUtils::filterExportData(all, rows(c.filteredSuppliers()), chosen ? *chosen : all);
+    return {cut.first, withTotals(cut.first, cut.second, c.summaryA.get(), l), documentTitle(l, c.rangeA.get())};
+}
+
+QString supplierBarTitle(const QString &name)
+{
+    return name.size() <= 8 ? name : name.left(8) + QStringLiteral("…");
+}
+
+QString supplierBarTooltip(const QString &name)
+{
+    return supplierBarTitle(name) == name ? QString() : name;
+}
+
+namespace {
+
+CustomBarChart::Args chartArgs(QList<BarChartGroupData> groups, const QStringList &names, double largest)
+{
+    CustomBarChart::Args a;
+    a.scrollable = groups.size() > 6;
+    a.pages = {groups};
+    for (const QString &name : names)
+        a.titles.append(supplierBarTitle(name));
+    QStringList tips;
+    for (const QString &name : names)
+        tips.append(supplierBarTooltip(name));
+    a.titleTooltips = tips;
+    a.maxY = largest > 0 ? largest * 1.2 : 10;
+    a.leftLabelCount = 6;
+    a.showArrow = false;
+    return a;
+}
+
+} // namespace
+
+CustomBarChart::Args supplierChartArgs(const QList<SupplierPurchasePointModel> &points)
+{
+    QList<BarChartGroupData> groups;
+    QStringList names;
+    double largest = 0;
+    for (int i = 0; i < std::min<int>(10, int(points.size())); ++i) {
+        const SupplierPurchasePointModel &p = points.at(i);
+        groups.append(BarChartGroupData{i, {BarChartRodData{std::max(0.0, p.netPurchases), QColor(0x02, 0x77, 0xBF), 14, 0}}});
+        names.append(p.displayName());
+        largest = std::max(largest, p.netPurchases);
+    }
+    return chartArgs(groups, names, largest);
+}
+
+CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> &records)
+{
+    QList<BarChartGroupData> groups;
+    QStringList names;
+    double largest = 0;
+    for (int i = 0; i < int(records.size()); ++i) {
+        const SupplierComparePoint &r = records.at(i);
+        groups.append(BarChartGroupData{i,
+                                        {BarChartRodData{std::max(0.0, r.purchasesA), QColor(0x12, 0xB7, 0x6A), 9, 0},
+                                         BarChartRodData{std::max(0.0, r.purchasesB), QColor(0x2E, 0x90, 0xFA), 9, 0}}});
+        names.append(r.supplierName);
+        largest = std::max({largest, r.purchasesA, r.purchasesB});
+    }
+    return chartArgs(groups, names, largest);
+}
+
+GeneralSupplierReportScreen::GeneralSupplierReportScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GeneralSupplierReportScreen"));
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    // The search field outlives the redraws, so that no key typed is lost to a reload.
+    MyTextField::Args f;
+    f.hintText = tx(u"بحث عن اسم المورد", u"Search for supplier name", u"Tedarikçi Adı Ara");
+    f.keyboardType = TextKeyboard::search;
+    f.prefixIcon = QStringLiteral("search");
+    searchField_ = new MyTextField(f, this);
+    searchField_->setObjectName(QStringLiteral("supplierSearch"));
+    searchField_->hide();
+    Registry &registry = Registry::instance();
+    if (!registry.isControllerRegistered<GeneralSupplierReportController>())
+        registry.putRecreatable<GeneralSupplierReportController>();
+    controller_ = &registry.controller<GeneralSupplierReportController>();
+    startOperatorScopedGates(this);
+    connect(controller_, &ReportDataController::changed, this, [this] { scheduleRebuild(); });
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (controller_)
+            controller_->setListSearch(t);
+    });
+    rebuild();
+}
+
+GeneralSupplierReportScreen::~GeneralSupplierReportScreen()
+{
+    stopOperatorScopedGates();
+}
+
+void GeneralSupplierReportScreen::readRoleGates()
+{
+    canExport_ = Parts::canExportReports();
+    // The controller's right to the suppliers report, read again for each operator.
+    canView_ = controller_ && controller_->canView && controller_->canView();
+    scheduleRebuild();
+}
+
+void GeneralSupplierReportScreen::scheduleRebuild()
+{
+    if (rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    QPointer<GeneralSupplierReportScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->rebuildQueued_ = false;
+            self->rebuild();
+        }
+    });
+}
+
+void GeneralSupplierReportScreen::rebuild()
+{
+    const bool focused = searchField_->hasFocus();
+    const bool desktop = width() >= 1200 || (!isVisible() && window()->width() >= 1200);
+    searchField_->setParent(this);
+    searchField_->hide();
+    QWidget *next = nullptr;
+    if (!canView_)
+        next = reportNoPermissionState(this);
+    else
+        next = Parts::page(reportTitle(activeLanguage()), body(desktop), desktop, this);
+    if (page_)
+        page_->deleteLater();
+    page_ = next;
+    root_->addWidget(next);
+    if (focused && searchField_->isVisibleTo(this))
+        searchField_->setFocus();
+}
+
+QWidget *GeneralSupplierReportScreen::body(bool desktop)
+{
+    const AppLanguage l = activeLanguage();
+    GeneralSupplierReportController &c = *controller_;
+    QPointer<GeneralSupplierReportScreen> self(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    // The totals: the four cards, or both periods compared.
+    const GeneralSupplierSummaryModel a = c.summaryA.get();
+    if (c.compareMode()) {
+        const GeneralSupplierSummaryModel b = c.summaryB.get().value_or(GeneralSupplierSummaryModel::zero);
+        const QList<TotalLine> la = totalLines(l, a), lb = totalLines(l, b);
+        QList<PeriodComparisonItem> items;
+        for (int i = 0; i < la.size(); ++i)
+            items.append(PeriodComparisonItem::fromValues(money(), la[i].icon, !la[i].accent, la[i].label, lb[i].value, la[i].value));
+        auto *grid = new PeriodComparisonGrid(items, true, content);
+        grid->setObjectName(QStringLiteral("supplierCompareTotals"));
+        column->addWidget(grid);
+    } else {
+        QList<Report> cards;
+        for (const TotalLine &t : totalLines(l, a))
+            cards.append(Report{std::nullopt, t.label, std::nullopt, std::nullopt, CurrencyHelper::formatAmount(t.value)});
+        auto *grid = new CustomExplinationGrid(cards, false, content);
+        grid->setObjectName(QStringLiteral("supplierTotals"));
+        column->addWidget(grid);
+    }
+    column->addWidget(new ReportSectionHeader(text(l, u"المشتريات حسب المورد", u"Purchases by Supplier", u"Tedarikçiye Göre Alımlar"),
+                                              QList<QWidget *>{}, 12, 60, content));
+
+    // The preset chips and, for a custom range, its days.
+    auto *chips = new QWidget(content);
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    const SupplierDateRange range = c.rangeA.get();
+    for (const QString key : {QStringLiteral("allTime"), QStringLiteral("today"), QStringLiteral("thisWeek"),
+                              QStringLiteral("thisMonth"), QStringLiteral("custom")}) {
+        const bool custom = key == QLatin1String("custom");
+        std::function<void()> tap = [self, key, custom] {
+            if (!self || !self->controller_)
+                return;
+            if (custom)
+                QCoro::connect(filterFrom(self), self.data(), [] {});
+            else
+                QCoro::connect(self->controller_->applyPresetA(key), self->controller_.data(), [] {});
+        };
+        chipRow->addWidget(Parts::chip(Parts::presetLabel(l, key), range.key == key, tap, chips,
+                                       QStringLiteral("supplierChip_") + key, custom));
+    }
+    chipRow->addStretch(1);
+    column->addWidget(chips);
+    if (range.key == QLatin1String("custom")) {
+        auto *days = new QLabel(Parts::dateText(range.start.date()) + QStringLiteral(" - ") + Parts::dateText(range.end.date()), content);
+        days->setObjectName(QStringLiteral("supplierRangeLine"));
+        column->addWidget(days);
+    }
+
+    // The chart.
+    const bool loading = c.isLoading.get();
+    if (loading && c.pointsA.get().isEmpty() && c.pointsB.get().isEmpty()) {
+        auto *box = new QWidget(content);
+        box->setObjectName(QStringLiteral("supplierChartLoading"));
+        box->setFixedHeight(180);
+        auto *boxLayout = new QVBoxLayout(box);
+        auto *bar = new QProgressBar(box);
+        bar->setRange(0, 0);
+        boxLayout->addWidget(bar, 0, Qt::AlignCenter);
+        column->addWidget(box);
+    } else if (c.compareMode()) {
+        const QList<SupplierComparePoint> records = c.comparePoints();
+        if (records.isEmpty()) {
+            column->addWidget(centred(noItemsText(), content, QStringLiteral("supplierChartEmpty")));
+        } else {
+            auto *chart = new CustomBarChart(supplierCompareChartArgs(records), content);
+            chart->setObjectName(QStringLiteral("supplierChart"));
+            column->addWidget(chart);
+        }
+        const std::optional<SupplierDateRange> b = c.rangeB.get();
+        column->addWidget(new PeriodCompareFooter(c.totalA.get(), c.totalB.get(), formatPeriodRange(range.start.date(), range.end.date()),
+                                                  b ? formatPeriodRange(b->start.date(), b->end.date()) : formatPeriodRange(std::nullopt, std::nullopt),
+                                                  money(), QColor(0x12, 0xB7, 0x6A), QColor(0x2E, 0x90, 0xFA), content));
+    } else {
+        if (c.pointsA.get().isEmpty()) {
+            column->addWidget(centred(noItemsText(), content, QStringLiteral("supplierChartEmpty")));
+        } else {
+            auto *chart = new CustomBarChart(supplierChartArgs(c.pointsA.get()), content);
+            chart->setObjectName(QStringLiteral("supplierChart"));
+            column->addWidget(chart);
+        }
+        auto *total = new QLabel(QStringLiteral("● ") + text(l, u"إجمالي مشتريات الفترة", u"Period Purchases Total", u"Dönem Alımları Toplamı")
+                                     + QStringLiteral("  ") + CurrencyHelper::formatAmount(c.totalA.get()),
+                                 content);
+        total->setObjectName(QStringLiteral("supplierPeriodTotal"));
+        total->setStyleSheet(QStringLiteral("color: #0277BF;"));
+        column->addWidget(total);
+    }
+
+    // The suppliers: header with the export menu, the search field and the list.
+    QString heading = text(l, u"قائمة الموردين", u"Suppliers", u"Tedarikçiler");
+    if (c.compareMode())
+        heading += QStringLiteral(" · ") + text(l, u"الفترة الأولى", u"Period 1", u"1. Dönem");
+    QWidget *exportMenu = nullptr;
+    if (canExport_ && !loading && c.error.get().isEmpty() && !c.filteredSuppliers().isEmpty()) {
+        const QStringList all = GeneralSupplierReportExport::headers(l);
+        std::function<void(const QStringList &)> onColumns = [self](const QStringList &chosen) {
+            if (self)
+                self->exportColumns_ = chosen;
+        };
+        auto *menu = new ReportExportMenuButton(all, exportColumns_.value_or(all), onColumns,
+                                                [self](QString kind) { return exportFrom(self, kind); }, false, 44, 12);
+        menu->setObjectName(QStringLiteral("supplierExportMenu"));
+        exportMenu = menu;
+    }
+    QList<QWidget *> actions;
+    if (exportMenu)
+        actions.append(exportMenu);
+    column->addWidget(new ReportSectionHeader(heading, actions, 12, 60, content));
+    searchField_->setParent(content);
+    searchField_->show();
+    column->addWidget(searchField_);
+    column->addWidget(supplierList(content, desktop));
+    return content;
+}
+
+QWidget *GeneralSupplierReportScreen::supplierList(QWidget *parent, bool desktop)
+{
+    GeneralSupplierReportController &c = *controller_;
+    const AppLanguage l = activeLanguage();
+    if (c.isLoading.get() && c.suppliers.get().isEmpty()) {
+        auto *bar = new QProgressBar(parent);
+        bar->setObjectName(QStringLiteral("supplierListLoading"));
+        bar->setRange(0, 0);
+        return bar;
+    }
+    if (!c.error.get().isEmpty() && c.suppliers.get().isEmpty())
+        return centred(c.error.get(), parent, QStringLiteral("supplierListError"), QStringLiteral("#F75555"));
+    const QList<SupplierListItemModel> shown = c.filteredSuppliers();
+    if (shown.isEmpty())
+        return centred(noItemsText(), parent, QStringLiteral("supplierListEmpty"));
+    auto *list = new QWidget(parent);
+    list->setObjectName(QStringLiteral("supplierList"));
+    auto *grid = new QGridLayout(list);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(12);
+    const int perRow = desktop ? 2 : 1;
+    for (int i = 0; i < shown.size(); ++i)
+        grid->addWidget(new SupplierCard(shown.at(i), l, list), i / perRow, i % perRow);
+    return list;
+}
+
+QCoro::Task<void> GeneralSupplierReportScreen::_openFilterDialog()
+{
+    if (!controller_)
+        co_return;
+    QPointer<GeneralSupplierReportScreen> self(this);
+    const SupplierDateRange a = controller_->rangeA.get();
+    const std::optional<SupplierDateRange> b = controller_->rangeB.get();
+    std::optional<QDateTime> from, to, secondFrom, secondTo;
+    if (!a.isAllTime()) {
+        from = a.start;
+        to = a.end;
+    }
+    if (b) {
+        secondFrom = b->start;
+        secondTo = b->end;
+    }
+    const std::optional<PeriodFilterResult> result = co_await showPeriodFilterDialog(this, from, to, true, secondFrom, secondTo);
+    if (!self || !controller_ || !result)
+        co_return;
+    if (result->reset)
+        co_await controller_->resetPeriods();
+    else
+        co_await controller_->applyPeriods(result->from, result->to, result->secondFrom, result->secondTo);
+}
+
+QCoro::Task<void> GeneralSupplierReportScreen::_handleExport(QString kind)
+{
+    if (!controller_)
+        co_return;
+    const AppLanguage l = activeLanguage();
+    const GeneralSupplierReportExport::Table table = GeneralSupplierReportExport::compose(*controller_, exportColumns_, l);
+    // The table is already cut to the chosen columns.
+    co_await Parts::runExport(QPointer<QWidget>(this), kind, QStringLiteral("supplier_report"), table.headers, table.rows,
+                              table.headers, table.title);
+}

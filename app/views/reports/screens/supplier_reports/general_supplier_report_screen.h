@@ -1,0 +1,82 @@
+#pragma once
+
+#include "controllers/reports/general_supplier_report_controller.h"
+#include "core/localization/app_language.h"
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/terminal/terminal_operator_chip.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class MyTextField;
+class QVBoxLayout;
+
+// The export table of the general supplier report: column titles, rows of texts, the total lines and
+// the document title. Amounts have two decimals, no grouping and no currency symbol.
+class GeneralSupplierReportExport {
+public:
+    GeneralSupplierReportExport() = delete;
+    struct Table {
+        QStringList headers;
+        QList<QStringList> rows;
+        QString title;
+    };
+
+    static QString _money(double value);
+    static QStringList headers(AppLanguage language);
+    static QList<QStringList> rows(const QList<SupplierListItemModel> &suppliers);
+    static QList<QStringList> withTotals(const QStringList &headers, QList<QStringList> rows,
+                                         const GeneralSupplierSummaryModel &summary, AppLanguage language);
+    static QString documentTitle(AppLanguage language, const SupplierDateRange &range);
+    // The shown suppliers cut to the chosen columns (all when none), with the totals of range A.
+    static Table compose(const GeneralSupplierReportController &controller, const std::optional<QStringList> &chosen,
+                         AppLanguage language);
+};
+
+// A bar's label: the name itself up to 8 characters, else its first 8 and "…"; the hover text is
+// the whole name when it was cut, else empty.
+QString supplierBarTitle(const QString &name);
+QString supplierBarTooltip(const QString &name);
+// The purchases chart of one range (at most ten bars) or of the comparison records.
+CustomBarChart::Args supplierChartArgs(const QList<SupplierPurchasePointModel> &points);
+CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> &records);
+
+// The report of the pharmacy's purchases per supplier: the four totals (or the two periods compared),
+// the chart of the largest suppliers, the searchable list of suppliers with their balance, and the
+// export. A tap on a supplier opens its page.
+class GeneralSupplierReportScreen : public QWidget, public OperatorScopedGates {
+    Q_OBJECT
+public:
+    explicit GeneralSupplierReportScreen(QWidget *parent = nullptr);
+    ~GeneralSupplierReportScreen() override;
+
+    void readRoleGates() override;
+    bool canExport() const { return canExport_; }
+    bool canView() const { return canView_; }
+    GeneralSupplierReportController *controller() const { return controller_; }
+    MyTextField *searchField() const { return searchField_; }
+
+    QCoro::Task<void> _handleExport(QString kind);
+    QCoro::Task<void> _openFilterDialog();
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    QWidget *body(bool desktop);
+    QWidget *supplierList(QWidget *parent, bool desktop);
+
+    QPointer<GeneralSupplierReportController> controller_;
+    MyTextField *searchField_ = nullptr;
+    QWidget *page_ = nullptr;
+    QVBoxLayout *root_ = nullptr;
+    std::optional<QStringList> exportColumns_;
+    bool canExport_ = false;
+    bool canView_ = false;
+    bool rebuildQueued_ = false;
+};
