@@ -60,6 +60,7 @@ void registerReportsRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ItemTurnoverReportsScreen); });
     RouteTable::setScreen(QStringLiteral("/profit_reports_items_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ProfitReportsItemsScreen); });
+
     // The supplier reports.
     RouteTable::setScreen(QStringLiteral("/general_supplier_report_screen"),
                           [](const QVariantMap &) -> QWidget * { return new GeneralSupplierReportScreen; });
