@@ -1,6 +1,8 @@
 #include "views/reports/reports_routes.h"
 
 #include "core/routers/route_table.h"
+#include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/income_statement_screen.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
@@ -26,4 +28,10 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new SalesByHourReportScreen; });
     RouteTable::setScreen(QStringLiteral("/topSellingItemsReport"),
                           [](const QVariantMap &) -> QWidget * { return new TopSellingItemsReportsScreen; });
+
+    // The financial statements.
+    RouteTable::setScreen(QStringLiteral("/balance_sheet_v2_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new BalanceSheetV2Screen; });
+    RouteTable::setScreen(QStringLiteral("/income_statement_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new IncomeStatementScreen; });
 }
