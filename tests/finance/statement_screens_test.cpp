@@ -93,6 +93,81 @@ TEST_F(StatementScreensTest, IncomeStatementShowsThePeriodAndTheNetLoss)
     ASSERT_EVENTUALLY(labelText(&window, "income_footer_label") == "صافي الربح");
 }
 
+// Labels of the rows under a widget, in order, and the amount shown beside one.
+QStringList rowLabels(QWidget *root, const QString &section = QString())
+{
+    QStringList labels;
+    for (QWidget *s : root->findChildren<QWidget *>("statement_section")) {
+        if (!section.isEmpty() && s->property("title").toString() != section)
+            continue;
+        for (QWidget *row : s->findChildren<QWidget *>("statement_row"))
+            labels << row->property("label").toString();
+    }
+    return labels;
+}
+
+QString rowAmount(QWidget *root, const QString &label)
+{
+    for (QWidget *row : root->findChildren<QWidget *>("statement_row"))
+        if (row->property("label").toString() == label)
+            return labelText(row, "row_amount");
+    return QStringLiteral("<none>");
+}
+
+TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
+{
+    struct Case {
+        double difference, advances, unallocated;
+        bool withLine;
+        QString state;
+        bool advancesShown, unallocatedShown;
+    };
+    const QList<Case> cases{{0.009, 0, 0.01, true, "✓ متوازن", false, false},
+                            {-0.01, -3, 0.011, true, "⚠ فرق 0.01", true, true},
+                            {0, 0, 5, false, "✓ متوازن", false, false}};
+    for (const Case &c : cases) {
+        BalanceSheetModel m;
+        m.asOf = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::LocalTime);
+        m.difference = c.difference;
+        m.employeeAdvances = c.advances;
+        m.partnerEquity.unallocated = c.unallocated;
+        if (c.withLine) {
+            PartnerEquityLine line;
+            line.input.name = QStringLiteral("Salma");
+            line.equity = 10;
+            m.partnerEquity.lines << line;
+        }
+        std::unique_ptr<QWidget> body(balanceSheetBody(m, [](QString) {}));
+        EXPECT_EQ(labelText(body.get(), "balance_state"), c.state);
+        EXPECT_EQ(labelText(body.get(), "balance_as_of"), "كما في 2026-03-05");
+        EXPECT_EQ(rowLabels(body.get()).contains("سلف موظفين"), c.advancesShown);
+        if (c.advancesShown)
+            EXPECT_EQ(rowAmount(body.get(), "سلف موظفين"), "−3.00");
+        EXPECT_EQ(rowLabels(body.get()).contains("غير موزّع على شريك"), c.unallocatedShown);
+        EXPECT_EQ(rowLabels(body.get(), "حسابات الشركاء").isEmpty(), !c.withLine);
+    }
+}
+
+TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
+{
+    IncomeStatementModel m;
+    m.netProfit = -0.004;
+    m.cashOver = 0.005;
+    std::unique_ptr<QWidget> body(incomeStatementBody(m));
+    EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الربح");
+    EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "0.00");
+    EXPECT_FALSE(rowLabels(body.get()).contains("+ فائض الصندوق"));
+    m.cashOver = 0.006;
+    m.netProfit = -250;
+    m.openingCapitalStock = 1;
+    body.reset(incomeStatementBody(m));
+    EXPECT_TRUE(rowLabels(body.get()).contains("+ فائض الصندوق"));
+    EXPECT_EQ(rowLabels(body.get(), "تكلفة البضاعة المباعة").size(), 5);
+    EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الخسارة");
+    EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "−250.00");
+    EXPECT_EQ(labelText(body.get(), "income_summary_amount"), "−250.00 ₪");
+}
+
 TEST_F(StatementScreensTest, WithoutAPharmacyNothingIsComputed)
 {
     SessionState s;

@@ -76,8 +76,10 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
     return card;
 }
 
+} // namespace
+
 // The sheet: status, the sections in order, the grand totals and the note on declared capital.
-QWidget *body(const BalanceSheetModel &m, std::function<void(QString)> open)
+QWidget *balanceSheetBody(const BalanceSheetModel &m, std::function<void(QString)> open)
 {
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
@@ -161,7 +163,6 @@ QWidget *body(const BalanceSheetModel &m, std::function<void(QString)> open)
     column->addStretch(1);
     return scroll;
 }
-} // namespace
 
 BalanceSheetV2Screen::BalanceSheetV2Screen(QWidget *parent) : QWidget(parent)
 {
@@ -229,7 +230,7 @@ void BalanceSheetV2Screen::render()
         content = StatementParts::failed(*state_.error, nullptr);
     } else if (state_.model) {
         QPointer<BalanceSheetV2Screen> self(this);
-        content = body(*state_.model, [self](QString route) {
+        content = balanceSheetBody(*state_.model, [self](QString route) {
             if (self)
                 startDetached(self->_openAndReload(route), self.data());
         });

@@ -8,9 +8,13 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
+
+// The sheet's body: status, sections, grand totals; a row with a route calls `open` with it.
+QWidget *balanceSheetBody(const BalanceSheetModel &m, std::function<void(QString)> open);
 
 // The balance sheet of the selected pharmacy as of a day (now when opened). Arabic in every language.
 class BalanceSheetV2Screen : public QWidget {

@@ -79,7 +79,9 @@ QWidget *footer(double net, bool profit, QWidget *parent)
     return band;
 }
 
-QWidget *body(const IncomeStatementModel &m)
+} // namespace
+
+QWidget *incomeStatementBody(const IncomeStatementModel &m)
 {
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
@@ -117,7 +119,6 @@ QWidget *body(const IncomeStatementModel &m)
     column->addStretch(1);
     return scroll;
 }
-} // namespace
 
 std::pair<QDateTime, QDateTime> IncomeStatementScreen::days(QDate first, QDate last)
 {
@@ -226,7 +227,7 @@ void IncomeStatementScreen::render()
         else if (state_.error)
             content = StatementParts::failed(*state_.error, nullptr);
         else if (state_.model)
-            content = body(*state_.model);
+            content = incomeStatementBody(*state_.model);
         else
             content = new QWidget;
     }

@@ -8,9 +8,13 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
+
+// The statement's body: summary card, the four sections, the footer.
+QWidget *incomeStatementBody(const IncomeStatementModel &m);
 
 // The income statement of the selected pharmacy over a preset or picked period (this month when
 // opened). Arabic in every language.
