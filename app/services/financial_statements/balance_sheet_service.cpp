@@ -1,8 +1,256 @@
 #include "services/financial_statements/balance_sheet_service.h"
 
-QCoro::Task<BalanceSheetResult> BalanceSheetService::compute(QDateTime asOf, QString organizationId)
+#include "core/utils/local_iso.h"
+#include "core/utils/row_values.h"
+#include "services/financial_statements/employee_advances_service.h"
+#include "services/financial_statements/income_statement_service.h"
+#include "services/money/ledger_service.h"
+#include "services/money/money_db.h"
+
+
+#include <cmath>
+
+namespace {
+const QString kDebit = QStringLiteral("debit");
+const QString kCredit = QStringLiteral("credit");
+
+// The descriptions that mark a party's opening balance: the three texts, or a bracketed note that holds
+// the Arabic one. Binds four values.
+const QString kOpeningDescription = QStringLiteral(
+    " AND (description IN (?, ?, ?) OR (description LIKE '[%' AND INSTR(description, ?) > 0))");
+
+void bindOpeningTexts(QVariantList &params)
 {
-    Q_UNUSED(asOf);
-    Q_UNUSED(organizationId);
-    co_return BalanceSheetResult{};
+    const QString arabic = QStringLiteral("رصيد افتتاحي");
+    params << arabic << QStringLiteral("Opening credit") << QStringLiteral("Açılış kredisi") << arabic;
+}
+
+double floorZero(double v)
+{
+    return v < 0 ? 0.0 : v;
+}
+
+double firstValue(const syncdb::Rows &rows, const char *column)
+{
+    return rows.isEmpty() ? 0.0 : BalanceSheetService::_asDouble(rows.first().value(QLatin1String(column)));
+}
+
+bool flagSet(const QVariant &value)
+{
+    if (RowValues::isNull(value))
+        return false;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (RowValues::isNumber(value))
+        return value.toDouble() == 1;
+    const QString text = value.toString().trimmed().toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("t");
+}
+
+// Party ledger sum: Σ(amount ∓ discount) of `plusType` rows minus Σ(amount + discount) of the others.
+QCoro::Task<double> partySum(QString table, QString plusType, bool plusLessDiscount, QString minusType, QString organizationId,
+                             QString asOfIso, bool openingOnly)
+{
+    QVariantList params;
+    params << plusType << minusType << organizationId << asOfIso;
+    if (openingOnly)
+        bindOpeningTexts(params);
+    const QString plusAmount = plusLessDiscount ? QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)")
+                                                : QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
+    // The table name comes from code, never from input.
+    const QString openingFilter = openingOnly ? kOpeningDescription : QString();
+    const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = ? THEN ") + plusAmount +
+        QStringLiteral(" WHEN transaction_type = ? THEN -(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END), 0) AS total "
+                       "FROM ") +
+        table + QStringLiteral(" WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?") + openingFilter;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
+    co_return firstValue(rows, "total");
+}
+} // namespace
+
+double BalanceSheetService::_asDouble(const QVariant &value)
+{
+    const double v = RowValues::toDouble(value);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QString organizationId)
+{
+    MoneyDb::open();
+    BalanceSheetModel m;
+    m.asOf = asOf;
+    const QString asOfIso = LocalIso::format(asOf);
+
+    m.cash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso);
+    m.bank = co_await _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso);
+    m.customerReceivables = floorZero(co_await _customerReceivables(organizationId, asOfIso, false));
+    m.supplierPayables = floorZero(co_await _supplierPayables(organizationId, asOfIso, false));
+    co_await _pendingCheques(organizationId, asOfIso, m);
+    m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, asOfIso);
+    m.fixedAssets = co_await _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
+    m.loans = co_await _sumColumn(QStringLiteral("loans"), QStringLiteral("outstanding"), organizationId);
+    const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId);
+    m.employeeAdvances = std::isfinite(advances) ? advances : 0.0;
+    m.accruedExpenses = floorZero(co_await _accruedExpenses(organizationId, asOfIso));
+
+    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue + m.fixedAssets;
+    m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
+
+    const PartnerTotals partners = co_await _equityFromPartners(organizationId);
+    m.contributed = partners.contributed;
+    m.declared = partners.declared;
+    m.capitalWithdrawn = partners.capitalWithdrawn;
+    m.profitWithdrawn = partners.profitWithdrawn;
+
+    co_await _retainedEarnings(organizationId, asOf, m);
+
+    const QString opening = QStringLiteral("opening_balance");
+    m.openingCash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso, opening);
+    m.openingCash += co_await _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso, opening);
+    m.openingReceivables = co_await _customerReceivables(organizationId, asOfIso, true);
+    m.openingPayables = co_await _supplierPayables(organizationId, asOfIso, true);
+    m.openingFixedAssets = m.fixedAssets;
+
+    m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.openingFixedAssets;
+    m.capital = m.openingCapital + m.contributed - m.capitalWithdrawn;
+    m.totalEquity = m.capital + m.retainedEarnings - m.profitWithdrawn;
+    m.partnerEquity = allocatePartnerEquity(partners.inputs, m.openingCapital, m.retainedEarnings, m.totalEquity);
+    m.difference = m.totalAssets - (m.totalLiabilities + m.totalEquity);
+    co_return m;
+}
+
+QCoro::Task<double> BalanceSheetService::_ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
+                                                          std::optional<QString> kind)
+{
+    LedgerService::SumFilter filter;
+    filter.walletKind = walletKind;
+    filter.asOfIso = asOfIso;
+    filter.kind = kind;
+    const double sum = co_await LedgerService().signedSum(organizationId, filter);
+    co_return std::isfinite(sum) ? sum : 0.0;
+}
+
+QCoro::Task<double> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso, bool openingOnly)
+{
+    co_return co_await partySum(QStringLiteral("customer_transactions"), kDebit, true, kCredit, organizationId, asOfIso, openingOnly);
+}
+
+QCoro::Task<double> BalanceSheetService::_supplierPayables(QString organizationId, QString asOfIso, bool openingOnly)
+{
+    co_return co_await partySum(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso, openingOnly);
+}
+
+QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)
+{
+    QVariantList params;
+    params << QStringLiteral("in") << QStringLiteral("out") << organizationId << QStringLiteral("cheque") << asOfIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS receivable, "
+                       "COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS payable "
+                       "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = ? "
+                       "AND cheque_cleared_at IS NULL AND occurred_at <= ?"),
+        params);
+    m.chequesReceivable = firstValue(rows, "receivable");
+    m.chequesPayable = firstValue(rows, "payable");
+}
+
+QCoro::Task<double> BalanceSheetService::_sumColumn(QString table, QString column, QString organizationId)
+{
+    QVariantList params;
+    params << organizationId;
+    // Table and column come from code, never from input.
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT COALESCE(SUM(CAST(") + column + QStringLiteral(" AS REAL)), 0) AS total FROM ") + table +
+            QStringLiteral(" WHERE organization_id = ? AND deleted_at IS NULL"),
+        params);
+    co_return firstValue(rows, "total");
+}
+
+QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId, QString asOfIso)
+{
+    QVariantList params;
+    params << organizationId << asOfIso << asOfIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT COALESCE(SUM(COALESCE(CAST(total AS REAL), 0)), 0) AS total FROM expenses "
+                       "WHERE organization_id = ? AND deleted_at IS NULL AND (from_date IS NULL OR from_date <= ?) "
+                       "AND (posted_at IS NULL OR posted_at > ?)"),
+        params);
+    co_return firstValue(rows, "total");
+}
+
+QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFromPartners(QString organizationId)
+{
+    QVariantList params;
+    params << QStringLiteral("contribution") << QStringLiteral("contribution") << organizationId
+           << QStringLiteral("OrganizationPartnerContribution") << QStringLiteral("capital_withdrawal") << QStringLiteral("withdrawal")
+           << organizationId;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral(
+            "SELECT p.id, p.name, p.type, p.created_at, p.profit_share, p.loss_share, p.profit_share_custom, p.opening_capital_share, "
+            "COALESCE(SUM(CASE WHEN c.kind = ? THEN CAST(c.amount AS REAL) ELSE 0 END), 0) AS contributions, "
+            "COALESCE(SUM(CASE WHEN c.kind = ? AND EXISTS (SELECT 1 FROM ledger_entries le WHERE le.organization_id = ? "
+            "AND le.deleted_at IS NULL AND le.source_type = ? AND le.source_id = c.id) THEN CAST(c.amount AS REAL) ELSE 0 END), 0) AS money, "
+            "COALESCE(SUM(CASE WHEN c.kind = ? THEN CAST(c.amount AS REAL) ELSE 0 END), 0) AS capital_withdrawn, "
+            "COALESCE(SUM(CASE WHEN c.kind = ? THEN CAST(c.amount AS REAL) ELSE 0 END), 0) AS profit_withdrawn "
+            "FROM organization_partners p "
+            "LEFT JOIN organization_partner_contributions c ON c.organization_partner_id = p.id AND c.organization_id = p.organization_id "
+            "AND c.deleted_at IS NULL "
+            "WHERE p.organization_id = ? AND p.deleted_at IS NULL "
+            "GROUP BY p.id ORDER BY p.created_at ASC"),
+        params);
+    PartnerTotals totals;
+    double all = 0;
+    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+    for (const QVariantMap &row : rows) {
+        PartnerEquityInput in;
+        in.partnerId = RowValues::toText(row.value(QStringLiteral("id")));
+        in.name = RowValues::toText(row.value(QStringLiteral("name")));
+        in.type = RowValues::toText(row.value(QStringLiteral("type")));
+        in.createdAt = RowValues::parseIsoLocalValue(row.value(QStringLiteral("created_at"))).value_or(epoch);
+        in.profitShare = _asDouble(row.value(QStringLiteral("profit_share")));
+        in.lossShare = _asDouble(row.value(QStringLiteral("loss_share")));
+        in.profitShareCustom = flagSet(row.value(QStringLiteral("profit_share_custom")));
+        const QVariant opening = row.value(QStringLiteral("opening_capital_share"));
+        if (!RowValues::isNull(opening))
+            in.openingCapitalShare = _asDouble(opening);
+        in.contributedCash = _asDouble(row.value(QStringLiteral("money")));
+        in.capitalWithdrawn = _asDouble(row.value(QStringLiteral("capital_withdrawn")));
+        in.profitWithdrawn = _asDouble(row.value(QStringLiteral("profit_withdrawn")));
+        all += _asDouble(row.value(QStringLiteral("contributions")));
+        totals.contributed += in.contributedCash;
+        totals.capitalWithdrawn += in.capitalWithdrawn;
+        totals.profitWithdrawn += in.profitWithdrawn;
+        totals.inputs << in;
+    }
+    totals.declared = all - totals.contributed;
+    co_return totals;
+}
+
+QCoro::Task<std::optional<QDateTime>> BalanceSheetService::_organizationCreatedAt(QString organizationId)
+{
+    QVariantList params;
+    params << organizationId;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr, QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return RowValues::parseIsoLocalValue(rows.first().value(QStringLiteral("created_at")));
+}
+
+QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m)
+{
+    const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
+    if (!createdAt || !(asOf > *createdAt)) {
+        m.openingStock = m.inventoryValue;
+        m.retainedEarnings = 0;
+        co_return;
+    }
+    const IncomeStatementModel since = co_await IncomeStatementService().compute(organizationId, *createdAt, asOf);
+    m.openingStock = since.openingInventory + since.openingCapitalStock;
+    m.retainedEarnings = since.netProfit;
 }

@@ -1,23 +1,74 @@
 #pragma once
 
+#include "services/financial_statements/partner_equity.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
-// One partner's line of the balance sheet's equity allocation.
-struct PartnerEquityLine {
-    QString partnerId;
-    double remaining = 0; // share of the result less the profit withdrawals recorded; may be negative
+// The pharmacy's balance sheet at an instant. Sums are formed left to right in field order.
+struct BalanceSheetModel {
+    QDateTime asOf;
+    double cash = 0;
+    double bank = 0;
+    double customerReceivables = 0;
+    double employeeAdvances = 0;
+    double chequesReceivable = 0;
+    double inventoryValue = 0;
+    double fixedAssets = 0;
+    double totalAssets = 0;
+    double supplierPayables = 0;
+    double chequesPayable = 0;
+    double accruedExpenses = 0;
+    double loans = 0;
+    double totalLiabilities = 0;
+    double openingStock = 0;
+    double openingCash = 0;
+    double openingReceivables = 0;
+    double openingPayables = 0;
+    double openingFixedAssets = 0;
+    double openingCapital = 0;
+    double contributed = 0;
+    double declared = 0;
+    double capitalWithdrawn = 0;
+    double capital = 0;
+    double profitWithdrawn = 0;
+    double retainedEarnings = 0;
+    double totalEquity = 0;
+    PartnerEquityResult partnerEquity;
+    double difference = 0;
 };
 
-struct BalanceSheetResult {
-    QList<PartnerEquityLine> partnerEquityAllocation;
-};
-
-// The pharmacy's balance sheet at a moment. Until the statement itself is computed here the
-// partner allocation is empty.
+// Builds the sheet from the local database on every call; no state. Fixed assets, loans and employee
+// advances are today's values whatever the instant; stock is valued at the current cost.
 class BalanceSheetService {
 public:
-    QCoro::Task<BalanceSheetResult> compute(QDateTime asOf, QString organizationId);
+    QCoro::Task<BalanceSheetModel> compute(QDateTime asOf, QString organizationId);
+
+    // Null is 0, a number unchanged, a text parsed (0 when it does not parse); never infinite or NaN.
+    static double _asDouble(const QVariant &value);
+
+    struct PartnerTotals {
+        QList<PartnerEquityInput> inputs;
+        double contributed = 0;
+        double declared = 0;
+        double capitalWithdrawn = 0;
+        double profitWithdrawn = 0;
+    };
+    static QCoro::Task<PartnerTotals> _equityFromPartners(QString organizationId);
+
+private:
+    static QCoro::Task<double> _ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
+                                                std::optional<QString> kind = std::nullopt);
+    // Receivables (debits less credits) and payables (credits less debits), unfloored; `openingOnly`
+    // keeps to the rows whose description marks an opening balance.
+    static QCoro::Task<double> _customerReceivables(QString organizationId, QString asOfIso, bool openingOnly);
+    static QCoro::Task<double> _supplierPayables(QString organizationId, QString asOfIso, bool openingOnly);
+    static QCoro::Task<void> _pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m);
+    static QCoro::Task<double> _sumColumn(QString table, QString column, QString organizationId);
+    static QCoro::Task<double> _accruedExpenses(QString organizationId, QString asOfIso);
+    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m);
+    static QCoro::Task<std::optional<QDateTime>> _organizationCreatedAt(QString organizationId);
 };

@@ -3,6 +3,8 @@
 #include "core/routers/route_table.h"
 #include "views/expenses/expenses_screen.h"
 #include "views/financial_department/financial_department_screen.h"
+#include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/income_statement_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
@@ -48,4 +50,9 @@ void registerFinancialDepartmentRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new OtherIncomeScreen); });
     RouteTable::setScreen(QStringLiteral("/profit_loss_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ProfitLossScreen); });
+    // The financial statements.
+    RouteTable::setScreen(QStringLiteral("/balance_sheet_v2_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new BalanceSheetV2Screen); });
+    RouteTable::setScreen(QStringLiteral("/income_statement_screen"),
+                          [](const QVariantMap &) { return static_cast<QWidget *>(new IncomeStatementScreen); });
 }

@@ -218,13 +218,13 @@ QCoro::Task<void> CashboxProfitWithdrawalScreen::_hydrate()
         CashboxService cashbox;
         const QList<PerBankSeed> seeds = co_await cashbox.perBankSeeds(*orgId);
         const QList<OrganizationPartnerModel> partners = co_await OrganizationPartnersService().listPartners(*orgId);
-        const BalanceSheetResult sheet = co_await BalanceSheetService().compute(Clock::now(), *orgId);
+        const BalanceSheetModel sheet = co_await BalanceSheetService().compute(Clock::now(), *orgId);
         if (!self)
             co_return;
         _partners = partners;
         _availableByPartner.clear();
-        for (const PartnerEquityLine &line : sheet.partnerEquityAllocation)
-            _availableByPartner.insert(line.partnerId, line.remaining);
+        for (const PartnerEquityLine &line : sheet.partnerEquity.lines)
+            _availableByPartner.insert(line.input.partnerId, line.remainingShare);
         if (partners.size() == 1) {
             _partner = partners.first();
             _withdrawerName = partners.first().name;

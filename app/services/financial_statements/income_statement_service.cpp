@@ -1,0 +1,177 @@
+#include "services/financial_statements/income_statement_service.h"
+
+#include "core/expense_accrual/expense_accrual.h"
+#include "core/utils/local_iso.h"
+#include "core/utils/row_values.h"
+#include "repositories/_shared/sql_fragments.h"
+#include "services/money/ledger_service.h"
+#include "services/money/money_db.h"
+
+#include <cmath>
+
+namespace {
+const QString kReturn = QStringLiteral("return");
+
+double numberOf(const QVariantMap &row, const char *column)
+{
+    const double v = RowValues::toDouble(row.value(QLatin1String(column)));
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// The product's current cost: its average cost, else its cost price, else 0.
+const QString kProductCost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
+const QString kSignedQuantity = QStringLiteral(
+    "(CASE WHEN opt.type = ? THEN CAST(opt.quantity AS REAL) WHEN opt.type = ? THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
+
+// Totals of a table with a type column: everything that is not a return, the returns, and the net.
+const QString kTypedTotals = QStringLiteral(
+    "SELECT COALESCE(SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> ? THEN COALESCE(CAST(t.total AS REAL), 0) ELSE 0 END), 0) AS gross, "
+    "COALESCE(SUM(CASE WHEN LOWER(COALESCE(t.type, '')) = ? THEN COALESCE(CAST(t.total AS REAL), 0) ELSE 0 END), 0) AS returns ");
+// Gross (not returns) and returns of the rows the clause keeps; the clause's values follow the two types.
+QCoro::Task<std::pair<double, double>> typedTotals(QString fromWhere, QVariantList filter)
+{
+    QVariantList params;
+    params << kReturn << kReturn << filter;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, kTypedTotals + fromWhere, params);
+    if (rows.isEmpty())
+        co_return std::pair<double, double>(0.0, 0.0);
+    co_return std::pair<double, double>(numberOf(rows.first(), "gross"), numberOf(rows.first(), "returns"));
+}
+} // namespace
+
+QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organizationId, QDateTime periodFrom, QDateTime periodTo)
+{
+    MoneyDb::open();
+    IncomeStatementModel m;
+    m.periodFrom = periodFrom;
+    m.periodTo = periodTo;
+    const QString fromIso = LocalIso::format(periodFrom);
+    const QString toIso = LocalIso::format(periodTo);
+
+    co_await _ordersRevenue(organizationId, fromIso, toIso, m);
+    co_await _orderRequestsPurchases(organizationId, fromIso, toIso, m);
+
+    LedgerService::SumFilter other;
+    other.kind = QStringLiteral("other_income");
+    other.fromIso = fromIso;
+    other.asOfIso = toIso;
+    const double otherSigned = co_await LedgerService().signedSum(organizationId, other);
+    m.otherIncome = std::isfinite(otherSigned) ? std::fabs(otherSigned) : 0.0;
+
+    co_await _ledgerDirectionSum(organizationId, fromIso, toIso, m);
+
+    const InventoryBounds stock = co_await _inventoryBounds(organizationId, fromIso, toIso);
+    m.openingInventory = stock.opening;
+    m.openingCapitalStock = stock.capitalStock;
+    m.closingInventory = stock.closing;
+    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory;
+    m.grossProfit = m.netSales - m.costOfGoodsSold;
+
+    m.expenses = co_await _proRatedExpenses(organizationId, periodFrom, periodTo);
+    m.netProfit = m.netSales - m.costOfGoodsSold;
+    m.netProfit += m.otherIncome;
+    m.netProfit += m.cashOver - m.cashShort;
+    m.netProfit -= m.expenses;
+    co_return m;
+}
+
+QCoro::Task<void> IncomeStatementService::_ordersRevenue(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m)
+{
+    QVariantList filter;
+    filter << organizationId << fromIso << toIso;
+    const QString fromWhere = QStringLiteral("FROM orders t WHERE t.organization_id = ? AND t.deleted_at IS NULL "
+                                             "AND t.created_at >= ? AND t.created_at <= ?") +
+                              ReportRowGuards::realOrders(QStringLiteral("t"));
+    std::tie(m.grossSales, m.salesReturns) = co_await typedTotals(fromWhere, filter);
+    m.netSales = m.grossSales - m.salesReturns;
+}
+
+QCoro::Task<void> IncomeStatementService::_orderRequestsPurchases(QString organizationId, QString fromIso, QString toIso,
+                                                                   IncomeStatementModel &m)
+{
+    const QString cancelled = QStringLiteral("cancelled");
+    QVariantList filter;
+    filter << organizationId << fromIso << toIso << cancelled << QStringLiteral("rejected") << cancelled;
+    const QString fromWhere = QStringLiteral("FROM order_requests t WHERE t.organization_id = ? AND t.deleted_at IS NULL "
+                                             "AND t.created_at >= ? AND t.created_at <= ? "
+                                             "AND LOWER(COALESCE(t.status, '')) NOT IN (?, ?) "
+                                             "AND NOT EXISTS (SELECT 1 FROM order_requests parent WHERE parent.id = t.parent_id "
+                                             "AND LOWER(COALESCE(parent.status, '')) = ?)");
+    std::tie(m.grossPurchases, m.purchaseReturns) = co_await typedTotals(fromWhere, filter);
+    m.netPurchases = m.grossPurchases - m.purchaseReturns;
+}
+
+QCoro::Task<void> IncomeStatementService::_ledgerDirectionSum(QString organizationId, QString fromIso, QString toIso,
+                                                               IncomeStatementModel &m)
+{
+    QVariantList params;
+    params << QStringLiteral("in") << QStringLiteral("out") << organizationId << QStringLiteral("count_adjustment") << fromIso << toIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS over_amount, "
+                       "COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS short_amount "
+                       "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND kind = ? "
+                       "AND occurred_at >= ? AND occurred_at <= ?"),
+        params);
+    if (!rows.isEmpty()) {
+        m.cashOver = numberOf(rows.first(), "over_amount");
+        m.cashShort = numberOf(rows.first(), "short_amount");
+    }
+}
+
+QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
+{
+    // Capital stock: a primary stocktaking's movements, or a movement of no stocktaking and no transfer
+    // whose description is a bracketed note; valued at its own cost when it has one.
+    const QString capitalKeep = QStringLiteral(
+        "(st.id IS NOT NULL AND st.type = ?) OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL "
+        "AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' AND INSTR(opt.description, ']') > 0)");
+    const QString ownCost = QStringLiteral(
+        "(CASE WHEN CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN CAST(opt.cost_price AS REAL) ELSE ") +
+        kProductCost + QStringLiteral(" END)");
+    const QString in = QStringLiteral("in");
+    const QString out = QStringLiteral("out");
+    const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN opt.created_at <= ? THEN ") + kSignedQuantity + QStringLiteral(" * ") + kProductCost +
+        QStringLiteral(" ELSE 0 END), 0) AS opening, COALESCE(SUM(") + kSignedQuantity + QStringLiteral(" * ") + kProductCost +
+        QStringLiteral("), 0) AS closing, COALESCE(SUM(CASE WHEN opt.created_at > ? AND (") + capitalKeep + QStringLiteral(") THEN ") +
+        kSignedQuantity + QStringLiteral(" * ") + ownCost +
+        QStringLiteral(" ELSE 0 END), 0) AS capital_stock "
+                       "FROM organization_product_transactions opt "
+                       "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
+                       "LEFT JOIN stocktakings st ON st.id = opt.stocktaking_id AND st.deleted_at IS NULL "
+                       "WHERE opt.organization_id = ? AND opt.deleted_at IS NULL AND opt.created_at <= ?");
+    // In the order of the placeholders: opening, closing, capital stock, then the filter.
+    QVariantList params;
+    params << fromIso << in << out << in << out << fromIso << QStringLiteral("primary") << in << out << organizationId << toIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
+    InventoryBounds bounds;
+    if (!rows.isEmpty()) {
+        bounds.opening = numberOf(rows.first(), "opening");
+        bounds.closing = numberOf(rows.first(), "closing");
+        bounds.capitalStock = numberOf(rows.first(), "capital_stock");
+    }
+    co_return bounds;
+}
+
+QCoro::Task<double> IncomeStatementService::_inventoryValueAt(QString organizationId, QString asOfIso)
+{
+    const InventoryBounds bounds = co_await _inventoryBounds(organizationId, asOfIso, asOfIso);
+    co_return bounds.closing;
+}
+
+QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo)
+{
+    QVariantList params;
+    params << organizationId;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
+        params);
+    QList<QVariantMap> list;
+    list.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        list << row;
+    const double total = proRatedExpenseTotal(list, periodFrom, periodTo);
+    co_return std::isfinite(total) ? total : 0.0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+// The income statement of one pharmacy over a period.
+struct IncomeStatementModel {
+    QDateTime periodFrom;
+    QDateTime periodTo;
+    double grossSales = 0;
+    double salesReturns = 0;
+    double netSales = 0;
+    double grossPurchases = 0;
+    double purchaseReturns = 0;
+    double netPurchases = 0;
+    double openingInventory = 0;
+    double openingCapitalStock = 0;
+    double closingInventory = 0;
+    double costOfGoodsSold = 0;
+    double grossProfit = 0;
+    double otherIncome = 0;
+    double cashOver = 0;
+    double cashShort = 0;
+    double expenses = 0;
+    double netProfit = 0;
+};
+
+// Stock at cost at both ends of a period and the stock brought in as capital inside it, from one pass
+// over the movements.
+struct InventoryBounds {
+    double opening = 0;
+    double capitalStock = 0;
+    double closing = 0;
+};
+
+// Reads the local database afresh on every call; no state. Both bounds are inclusive local times.
+class IncomeStatementService {
+public:
+    QCoro::Task<IncomeStatementModel> compute(QString organizationId, QDateTime periodFrom, QDateTime periodTo);
+
+    // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock of
+    // (fromIso, toIso]; each movement valued at the product's current cost.
+    static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
+    // Stock at cost up to the instant.
+    static QCoro::Task<double> _inventoryValueAt(QString organizationId, QString asOfIso);
+
+private:
+    static QCoro::Task<void> _ordersRevenue(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
+    static QCoro::Task<void> _orderRequestsPurchases(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
+    static QCoro::Task<void> _ledgerDirectionSum(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
+    static QCoro::Task<double> _proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo);
+};

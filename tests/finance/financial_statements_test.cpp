@@ -1,0 +1,257 @@
+// The income statement, the balance sheet and the partners' share of the equity.
+#include "money/money_fixture.h"
+
+#include "services/financial_statements/balance_sheet_service.h"
+#include "services/financial_statements/income_statement_service.h"
+#include "services/financial_statements/partner_equity.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+namespace {
+
+QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+PartnerEquityInput partner(const char *id, const char *type, const char *createdAt, double contributed, double profitShare = 0,
+                           double lossShare = 0, bool custom = false, std::optional<double> openingShare = std::nullopt,
+                           double capitalWithdrawn = 0, double profitWithdrawn = 0)
+{
+    PartnerEquityInput p;
+    p.partnerId = QString::fromLatin1(id);
+    p.name = p.partnerId;
+    p.type = QString::fromLatin1(type);
+    p.createdAt = at(createdAt);
+    p.contributedCash = contributed;
+    p.profitShare = profitShare;
+    p.lossShare = lossShare;
+    p.profitShareCustom = custom;
+    p.openingCapitalShare = openingShare;
+    p.capitalWithdrawn = capitalWithdrawn;
+    p.profitWithdrawn = profitWithdrawn;
+    return p;
+}
+
+TEST(PartnerEquityAllocation, SharesFollowCapitalHandSetSharesAndLossShares)
+{
+    struct Case {
+        const char *name;
+        QList<PartnerEquityInput> partners;
+        double openingCapital, result, equity;
+        QList<double> resultShares; // in creation order
+        QList<double> capitals;
+        double unallocated;
+    };
+    const QList<Case> cases{
+        {"capital 600/400, profit",
+         {partner("b", "partner", "2025-02-01T00:00:00", 400, 50, 50), partner("a", "partner", "2025-01-01T00:00:00", 600, 50, 50)},
+         0, 100, 1100, {60, 40}, {600, 400}, 0},
+        {"capital 600/400, loss",
+         {partner("a", "partner", "2025-01-01T00:00:00", 600), partner("b", "partner", "2025-02-01T00:00:00", 400)},
+         0, -100, 900, {-60, -40}, {600, 400}, 0},
+        {"hand-set profit share: profit by the stored shares",
+         {partner("a", "partner", "2025-01-01T00:00:00", 600, 30, 10, true), partner("b", "partner", "2025-02-01T00:00:00", 400, 70, 90)},
+         0, 100, 1100, {30, 70}, {600, 400}, 0},
+        {"hand-set profit share: loss still by capital",
+         {partner("a", "partner", "2025-01-01T00:00:00", 600, 30, 10, true), partner("b", "partner", "2025-02-01T00:00:00", 400, 70, 90)},
+         0, -100, 900, {-60, -40}, {600, 400}, 0},
+        {"no positive capital: loss by loss share, none for a mudarib",
+         {partner("a", "partner", "2025-01-01T00:00:00", 0, 50, 70), partner("m", "mudarib", "2025-02-01T00:00:00", 0, 50, 30)},
+         0, -100, -100, {-70, 0}, {0, 0}, -30},
+        {"a mudarib created first holds no opening capital",
+         {partner("m", "mudarib", "2024-01-01T00:00:00", 0, 50, 0), partner("a", "owner", "2025-01-01T00:00:00", 0, 50, 100)},
+         1000, 0, 1000, {0, 0}, {0, 1000}, 0},
+        {"a negative capital counts 0 in the ratios",
+         {partner("a", "partner", "2025-01-01T00:00:00", 100, 0, 0, false, std::nullopt, 300), partner("b", "partner", "2025-02-01T00:00:00", 500)},
+         0, 100, 400, {0, 100}, {-200, 500}, 0},
+        {"opening shares 60 and 30 leave 10 % unallocated",
+         {partner("a", "partner", "2025-01-01T00:00:00", 0, 0, 0, false, 60.0), partner("b", "partner", "2025-02-01T00:00:00", 0, 0, 0, false, 30.0)},
+         1000, 0, 1000, {0, 0}, {600, 300}, 100},
+        {"no partners", {}, 500, 50, 550, {}, {}, 550},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PartnerEquityResult r = allocatePartnerEquity(c.partners, c.openingCapital, c.result, c.equity);
+        ASSERT_EQ(r.lines.size(), c.resultShares.size());
+        for (int i = 0; i < r.lines.size(); ++i) {
+            EXPECT_NEAR(r.lines.at(i).resultShare, c.resultShares.at(i), 1e-9) << i;
+            EXPECT_NEAR(r.lines.at(i).capital, c.capitals.at(i), 1e-9) << i;
+            EXPECT_NEAR(r.lines.at(i).equity, r.lines.at(i).capital + r.lines.at(i).remainingShare, 1e-9);
+        }
+        EXPECT_NEAR(r.unallocated, c.unallocated, 1e-9);
+    }
+}
+
+TEST(PartnerEquityAllocation, OrdersByCreationStablyAndSubtractsProfitWithdrawals)
+{
+    const QList<PartnerEquityInput> in{partner("b", "partner", "2025-01-01T00:00:00", 500, 0, 0, false, std::nullopt, 0, 80),
+                                       partner("a", "partner", "2025-01-01T00:00:00", 500)};
+    const PartnerEquityResult r = allocatePartnerEquity(in, 0, 200, 1120);
+    ASSERT_EQ(r.lines.size(), 2);
+    EXPECT_EQ(r.lines.at(0).input.partnerId, "b"); // same instant: the given order stands
+    EXPECT_NEAR(r.lines.at(0).remainingShare, 20, 1e-9);
+    EXPECT_NEAR(r.lines.at(1).remainingShare, 100, 1e-9);
+    EXPECT_NEAR(r.unallocated, 0, 1e-9);
+    EXPECT_FALSE(r.customProfitShares);
+    EXPECT_FALSE(r.openingSharesSet);
+    EXPECT_EQ(in.first().partnerId, "b"); // inputs untouched
+}
+
+class FinancialStatementsTest : public MoneyTest {
+protected:
+    static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    static void order(double total, const QString &when, const QVariant &type = "sale", const QVariant &status = QVariant(),
+                      const QVariant &parent = QVariant(), const QString &id = newId())
+    {
+        exec("INSERT INTO orders (id, organization_id, total, type, status, parent_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             {id, kOrg, total, type, status, parent, when, when});
+    }
+    static void request(const QString &total, const QString &when, const QVariant &type = "purchase", const QVariant &status = QVariant(),
+                        const QVariant &parent = QVariant(), const QString &id = newId())
+    {
+        exec("INSERT INTO order_requests (id, organization_id, total, type, status, parent_id, created_at, updated_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             {id, kOrg, total, type, status, parent, when, when});
+    }
+    static void product(const QString &id, const QVariant &avgCost, const QVariant &cost)
+    {
+        exec("INSERT INTO organization_products (id, organization_id, avg_cost_price, cost_price) VALUES (?, ?, ?, ?)",
+             {id, kOrg, avgCost, cost});
+    }
+    static void move(const QString &productId, const QString &type, const QString &quantity, const QString &when,
+                     const QVariant &cost = QVariant(), const QVariant &stocktaking = QVariant(), const QVariant &description = QVariant())
+    {
+        exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, cost_price, "
+             "stocktaking_id, description, created_at, updated_at) VALUES (uuid(), ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {kOrg, productId, type, quantity, cost, stocktaking, description, when, when});
+    }
+    static void expense(double total, const QString &type, const QVariant &fromDate, const QVariant &postedAt = QVariant())
+    {
+        exec("INSERT INTO expenses (id, organization_id, total, type, from_date, posted_at, created_at, updated_at) "
+             "VALUES (uuid(), ?, ?, ?, ?, ?, '2026-01-01T00:00:00.000', '2026-01-01T00:00:00.000')",
+             {kOrg, total, type, fromDate, postedAt});
+    }
+    static void party(const char *table, const QString &type, const QString &amount, const QVariant &discount, const QString &when,
+                      const QVariant &description = QVariant())
+    {
+        exec(QStringLiteral("INSERT INTO %1 (id, organization_id, transaction_type, amount, discount, description, created_at, updated_at) "
+                            "VALUES (uuid(), ?, ?, ?, ?, ?, ?, ?)")
+                 .arg(QLatin1String(table)),
+             {kOrg, type, amount, discount, description, when, when});
+    }
+};
+
+TEST_F(FinancialStatementsTest, IncomeStatementOfAPeriod)
+{
+    order(1000, "2026-04-02T10:00:00.000", "sale", QVariant(), QVariant(), "o-1");
+    order(500, "2026-04-03T10:00:00.000", "sale", "Cancelled");
+    order(200, "2026-04-04T10:00:00.000", "return");
+    order(300, "2026-04-05T10:00:00.000", "return", QVariant(), "o-1");
+    order(999, "2026-03-31T23:59:59.000");
+    request("600", "2026-04-02T10:00:00.000");
+    request("100", "2026-04-03T10:00:00.000", "return");
+    request("77", "2026-03-01T10:00:00.000", "purchase", "cancelled", QVariant(), "r-c");
+    request("50", "2026-04-04T10:00:00.000", "purchase", QVariant(), "r-c");
+    request("70", "2026-04-04T10:00:00.000", "purchase", "Rejected");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 25, "2026-04-06T10:00:00.000", kOrg, "other_income");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 12, "2026-04-06T10:00:00.000", kOrg, "count_adjustment");
+    ledgerRow("cash", QVariant(), QVariant(), "out", 35.5, "2026-04-07T10:00:00.000", kOrg, "count_adjustment");
+    product("P", 5, 3);
+    product("Q", QVariant(), 2);
+    exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('st-1', ?, 'primary', '2026-04-02T00:00:00.000')", {kOrg});
+    move("P", "in", "100", "2026-03-15T10:00:00.000");
+    move("P", "out", "20", "2026-04-05T10:00:00.000");
+    move("P", "in", "10", "2026-04-02T10:00:00.000", "4", "st-1");
+    move("Q", "in", "5", "2026-04-01T00:00:00.000", QVariant(), QVariant(), "[رصيد افتتاحي]");
+    expense(300, "monthly", "2026-04-01");
+
+    const IncomeStatementModel m =
+        awaitTask(IncomeStatementService().compute(kOrg, at("2026-04-01T00:00:00"), at("2026-04-10T23:59:59")));
+    EXPECT_MONEY(m.grossSales, 1000);
+    EXPECT_MONEY(m.salesReturns, 200);
+    EXPECT_MONEY(m.netSales, 800);
+    EXPECT_MONEY(m.netPurchases, 500);
+    EXPECT_MONEY(m.openingInventory, 510);
+    EXPECT_MONEY(m.openingCapitalStock, 40);
+    EXPECT_MONEY(m.closingInventory, 460);
+    EXPECT_MONEY(m.costOfGoodsSold, 590);
+    EXPECT_MONEY(m.grossProfit, 210);
+    EXPECT_MONEY(m.otherIncome, 25);
+    EXPECT_MONEY(m.cashOver, 12);
+    EXPECT_MONEY(m.cashShort, 35.5);
+    EXPECT_MONEY(m.expenses, 100);
+    EXPECT_MONEY(m.netProfit, 111.5);
+
+    const IncomeStatementModel empty =
+        awaitTask(IncomeStatementService().compute(kOrg, at("2020-01-01T00:00:00"), at("2020-01-31T23:59:59")));
+    for (double v : {empty.netSales, empty.netPurchases, empty.openingInventory, empty.closingInventory, empty.expenses, empty.netProfit})
+        EXPECT_EQ(v, 0);
+}
+
+TEST_F(FinancialStatementsTest, BalanceSheetFloorsPendingChequesAccrualsAndPartners)
+{
+    exec("INSERT INTO organizations (id, name, created_at) VALUES (?, 'Demo', '2026-01-01T00:00:00.000')", {kOrg});
+    ledgerRow("cash", QVariant(), QVariant(), "in", 1000, "2026-01-01T00:00:00.000", kOrg, "opening_balance");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 300, "2026-02-01T10:00:00.000", kOrg, "sale");
+    exec("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, cheque_cleared_at) VALUES "
+         "('ch-1', ?, '2026-02-02T00:00:00.000', 'cheque_in', 'cheque', 'in', 70, NULL), "
+         "('ch-2', ?, '2026-02-02T00:00:00.000', 'cheque_in', 'cheque', 'in', 30, '2026-02-03T00:00:00.000'), "
+         "('ch-3', ?, '2026-02-02T00:00:00.000', 'cheque_out', 'cheque', 'out', 40, NULL)",
+         {kOrg, kOrg, kOrg});
+    party("customer_transactions", "debit", "100", QVariant(), "2026-02-01T00:00:00.000");
+    party("customer_transactions", "credit", "150", "0", "2026-02-01T00:00:00.000"); // overpaid: floored at 0
+    party("supplier_transactions", "credit", "200", "0", "2026-01-01T00:00:00.000", "رصيد افتتاحي");
+    expense(90, "one_time", "2026-01-15");                                    // running, unpaid: accrued
+    expense(50, "one_time", "2026-01-15", "2026-02-01T00:00:00.000");         // paid before the instant
+    expense(60, "one_time", "2026-06-01");                                    // starts later
+    exec("INSERT INTO fixed_assets (id, organization_id, name, value) VALUES (uuid(), ?, 'Fridge', 500)", {kOrg});
+    exec("INSERT INTO loans (id, organization_id, lender, principal, outstanding) VALUES (uuid(), ?, 'Bank', 1000, 400)", {kOrg});
+    exec("INSERT INTO organization_partners (id, organization_id, name, type, profit_share, loss_share, created_at) VALUES "
+         "('p-b', ?, 'B', 'partner', 50, 50, '2026-01-02T00:00:00.000'), ('p-a', ?, 'A', 'owner', 50, 50, NULL)",
+         {kOrg, kOrg});
+    exec("INSERT INTO organization_partner_contributions (id, organization_id, organization_partner_id, kind, amount) VALUES "
+         "('c-1', ?, 'p-b', 'contribution', 250), ('c-2', ?, 'p-b', 'contribution', 75), ('c-3', ?, 'p-a', 'withdrawal', 20)",
+         {kOrg, kOrg, kOrg});
+    exec("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, source_type, source_id) "
+         "VALUES (uuid(), ?, '2026-01-03T00:00:00.000', 'partner_contribution', 'bank', 'in', 250, 'OrganizationPartnerContribution', 'c-1')",
+         {kOrg});
+
+    const BalanceSheetModel m = awaitTask(BalanceSheetService().compute(at("2026-03-01T00:00:00"), kOrg));
+    EXPECT_MONEY(m.cash, 1300);
+    EXPECT_MONEY(m.bank, 250);
+    EXPECT_MONEY(m.customerReceivables, 0);
+    EXPECT_MONEY(m.chequesReceivable, 70);
+    EXPECT_MONEY(m.chequesPayable, 40);
+    EXPECT_MONEY(m.supplierPayables, 200);
+    EXPECT_MONEY(m.accruedExpenses, 90);
+    EXPECT_MONEY(m.fixedAssets, 500);
+    EXPECT_MONEY(m.loans, 400);
+    EXPECT_MONEY(m.totalAssets, 1300 + 250 + 70 + 500);
+    EXPECT_MONEY(m.totalLiabilities, 200 + 40 + 90 + 400);
+    EXPECT_MONEY(m.openingCash, 1000);
+    EXPECT_MONEY(m.openingPayables, 200);
+    EXPECT_MONEY(m.openingCapital, 1000 - 200 + 500);
+    EXPECT_MONEY(m.contributed, 250);
+    EXPECT_MONEY(m.declared, 75);
+    EXPECT_MONEY(m.profitWithdrawn, 20);
+    EXPECT_MONEY(m.capital, 1300 + 250);
+    EXPECT_MONEY(m.totalEquity, m.capital + m.retainedEarnings - 20);
+    EXPECT_MONEY(m.difference, m.totalAssets - (m.totalLiabilities + m.totalEquity));
+    ASSERT_EQ(m.partnerEquity.lines.size(), 2);
+    EXPECT_EQ(m.partnerEquity.lines.at(0).input.partnerId, "p-a"); // no creation time: first
+    EXPECT_MONEY(m.partnerEquity.lines.at(0).capital, 1300);
+    EXPECT_MONEY(m.partnerEquity.lines.at(1).capital, 250);
+
+    // Before the pharmacy existed: no retained result, all stock is opening stock.
+    product("P", 5, 3);
+    move("P", "in", "4", "2025-06-01T00:00:00.000");
+    const BalanceSheetModel before = awaitTask(BalanceSheetService().compute(at("2025-12-01T00:00:00"), kOrg));
+    EXPECT_EQ(before.retainedEarnings, 0);
+    EXPECT_MONEY(before.inventoryValue, 20);
+    EXPECT_MONEY(before.openingStock, 20);
+}
+
+} // namespace

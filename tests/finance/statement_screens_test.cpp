@@ -1,0 +1,183 @@
+// The balance sheet and income statement screens, driven through their widgets.
+#include "money/cashbox_screens_fixture.h"
+
+#include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/income_statement_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+namespace {
+
+class StatementScreensTest : public CashboxScreensTest {
+protected:
+    // The labels of the statement rows under a section, in order.
+    QStringList rowsOf(const QString &title)
+    {
+        for (QWidget *section : window.findChildren<QWidget *>("statement_section"))
+            if (section->property("title").toString() == title) {
+                QStringList labels;
+                for (QWidget *row : section->findChildren<QWidget *>("statement_row"))
+                    labels << row->property("label").toString();
+                return labels;
+            }
+        return {QStringLiteral("<none>")};
+    }
+    QString amountOf(const QString &label)
+    {
+        for (QWidget *row : window.findChildren<QWidget *>("statement_row"))
+            if (row->property("label").toString() == label)
+                return labelText(row, "row_amount");
+        return QStringLiteral("<none>");
+    }
+};
+
+TEST(IncomeStatementPeriods, PresetsCoverWholeLocalDays)
+{
+    const auto dec = IncomeStatementScreen::lastMonth(QDate(2027, 1, 15));
+    EXPECT_EQ(dec.first, QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(dec.second, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
+    EXPECT_EQ(IncomeStatementScreen::thisMonth(QDate(2028, 2, 10)).second, QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59), Qt::LocalTime));
+    EXPECT_EQ(IncomeStatementScreen::thisYear(QDate(2026, 6, 1)).first, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::LocalTime));
+    const auto one = IncomeStatementScreen::days(QDate(2026, 3, 5), QDate(2026, 3, 5));
+    EXPECT_EQ(one.first.secsTo(one.second), 86399);
+}
+
+TEST_F(StatementScreensTest, BalanceSheetShowsTheSectionsAndHidesImmaterialRows)
+{
+    signIn("manager", {});
+    ledgerRow("cash", QVariant(), QVariant(), "in", 100, "2025-03-01T10:00:00.000", kOrg, "opening_balance");
+    exec("INSERT INTO employees (id, organization_id, created_at) VALUES ('e-1', ?, '2025-01-01T00:00:00.000')", {kOrg});
+    exec("INSERT INTO employee_transactions (id, organization_id, employee_id, amount, transaction_type, discount, created_at) "
+         "VALUES ('t-1', ?, 'e-1', '3', 'credit', '0', '2025-02-01T00:00:00.000')",
+         {kOrg});
+    auto *screen = open(new BalanceSheetV2Screen);
+    ASSERT_EVENTUALLY(!screen->loading() && screen->model().has_value());
+    ASSERT_EVENTUALLY(window.findChild<QWidget *>("balance_state") != nullptr);
+    // no advances outstanding (a negative balance is not), no cheques: five current assets with the total
+    EXPECT_EQ(rowsOf("الأصول المتداولة").size(), 5) << rowsOf("الأصول المتداولة").join(",").toStdString();
+    EXPECT_EQ(rowsOf("الخصوم المتداولة").size(), 3);
+    EXPECT_EQ(amountOf("سحوبات أرباح"), "0.00");
+    EXPECT_EQ(amountOf("النقد في الصندوق"), "100.00");
+    EXPECT_EQ(rowsOf("حسابات الشركاء"), QStringList{"<none>"});
+    EXPECT_EQ(labelText(&window, "balance_state"), "✓ متوازن");
+
+    screen->setAsOfDay(QDate(2025, 2, 1));
+    ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->asOf.date() == QDate(2025, 2, 1));
+    EXPECT_EQ(screen->asOf().time(), QTime(23, 59, 59));
+    ASSERT_EVENTUALLY(amountOf("النقد في الصندوق") == "0.00");
+}
+
+TEST_F(StatementScreensTest, IncomeStatementShowsThePeriodAndTheNetLoss)
+{
+    signIn("manager", {});
+    setNow(QDateTime(QDate(2026, 4, 20), QTime(12, 0), Qt::LocalTime));
+    exec("INSERT INTO orders (id, organization_id, total, type, created_at) VALUES ('o-1', ?, 10, 'return', '2026-04-02T10:00:00.000')",
+         {kOrg});
+    auto *screen = open(new IncomeStatementScreen);
+    ASSERT_EVENTUALLY(!screen->loading() && screen->model().has_value());
+    EXPECT_EQ(screen->presetLabel(), "هذا الشهر");
+    ASSERT_EVENTUALLY(window.findChild<QWidget *>("income_footer") != nullptr);
+    EXPECT_EQ(amountOf("مرتجعات المبيعات"), "−10.00");
+    EXPECT_EQ(labelText(&window, "income_footer_label"), "صافي الخسارة");
+    EXPECT_EQ(labelText(&window, "income_summary_period"), "من 2026-04-01  إلى  2026-04-30");
+    EXPECT_EQ(rowsOf("تكلفة البضاعة المباعة").size(), 4);
+
+    for (QPushButton *chip : window.findChildren<QPushButton *>("period_chip"))
+        if (chip->text() == "الشهر الماضي") {
+            chip->click();
+            break;
+        }
+    ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->periodFrom.date() == QDate(2026, 3, 1));
+    ASSERT_EVENTUALLY(labelText(&window, "income_footer_label") == "صافي الربح");
+}
+
+// Labels of the rows under a widget, in order, and the amount shown beside one.
+QStringList rowLabels(QWidget *root, const QString &section = QString())
+{
+    QStringList labels;
+    for (QWidget *s : root->findChildren<QWidget *>("statement_section")) {
+        if (!section.isEmpty() && s->property("title").toString() != section)
+            continue;
+        for (QWidget *row : s->findChildren<QWidget *>("statement_row"))
+            labels << row->property("label").toString();
+    }
+    return labels;
+}
+
+QString rowAmount(QWidget *root, const QString &label)
+{
+    for (QWidget *row : root->findChildren<QWidget *>("statement_row"))
+        if (row->property("label").toString() == label)
+            return labelText(row, "row_amount");
+    return QStringLiteral("<none>");
+}
+
+TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
+{
+    struct Case {
+        double difference, advances, unallocated;
+        bool withLine;
+        QString state;
+        bool advancesShown, unallocatedShown;
+    };
+    const QList<Case> cases{{0.009, 0, 0.01, true, "✓ متوازن", false, false},
+                            {-0.01, -3, 0.011, true, "⚠ فرق 0.01", true, true},
+                            {0, 0, 5, false, "✓ متوازن", false, false}};
+    for (const Case &c : cases) {
+        BalanceSheetModel m;
+        m.asOf = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::LocalTime);
+        m.difference = c.difference;
+        m.employeeAdvances = c.advances;
+        m.partnerEquity.unallocated = c.unallocated;
+        if (c.withLine) {
+            PartnerEquityLine line;
+            line.input.name = QStringLiteral("Salma");
+            line.equity = 10;
+            m.partnerEquity.lines << line;
+        }
+        std::unique_ptr<QWidget> body(balanceSheetBody(m, [](QString) {}));
+        EXPECT_EQ(labelText(body.get(), "balance_state"), c.state);
+        EXPECT_EQ(labelText(body.get(), "balance_as_of"), "كما في 2026-03-05");
+        EXPECT_EQ(rowLabels(body.get()).contains("سلف موظفين"), c.advancesShown);
+        if (c.advancesShown)
+            EXPECT_EQ(rowAmount(body.get(), "سلف موظفين"), "−3.00");
+        EXPECT_EQ(rowLabels(body.get()).contains("غير موزّع على شريك"), c.unallocatedShown);
+        EXPECT_EQ(rowLabels(body.get(), "حسابات الشركاء").isEmpty(), !c.withLine);
+    }
+}
+
+TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
+{
+    IncomeStatementModel m;
+    m.netProfit = -0.004;
+    m.cashOver = 0.005;
+    std::unique_ptr<QWidget> body(incomeStatementBody(m));
+    EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الربح");
+    EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "0.00");
+    EXPECT_FALSE(rowLabels(body.get()).contains("+ فائض الصندوق"));
+    m.cashOver = 0.006;
+    m.netProfit = -250;
+    m.openingCapitalStock = 1;
+    body.reset(incomeStatementBody(m));
+    EXPECT_TRUE(rowLabels(body.get()).contains("+ فائض الصندوق"));
+    EXPECT_EQ(rowLabels(body.get(), "تكلفة البضاعة المباعة").size(), 5);
+    EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الخسارة");
+    EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "−250.00");
+    EXPECT_EQ(labelText(body.get(), "income_summary_amount"), "−250.00 ₪");
+}
+
+TEST_F(StatementScreensTest, WithoutAPharmacyNothingIsComputed)
+{
+    SessionState s;
+    s.userId = kUser;
+    s.roleType = QStringLiteral("manager");
+    SessionContext::publish(s);
+    auto *sheet = open(new BalanceSheetV2Screen);
+    ASSERT_EVENTUALLY(!sheet->loading());
+    EXPECT_FALSE(sheet->model().has_value());
+    EXPECT_TRUE(window.findChild<QWidget *>("statement_no_pharmacy"));
+}
+
+} // namespace
