@@ -3,6 +3,7 @@
 #include "core/routers/route_table.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
+#include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
@@ -26,4 +27,8 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new SalesByHourReportScreen; });
     RouteTable::setScreen(QStringLiteral("/topSellingItemsReport"),
                           [](const QVariantMap &) -> QWidget * { return new TopSellingItemsReportsScreen; });
+
+    // Sales movement.
+    RouteTable::setScreen(QStringLiteral("/salesMovementReport"),
+                          [](const QVariantMap &) -> QWidget * { return new SalesMovementReportScreen; });
 }
