@@ -12,6 +12,7 @@
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_trend_chart.h"
 #include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
+#include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/report_layout.h"
 #include "core/widgets/app_snack_bar.h"
@@ -385,4 +386,23 @@ TEST_F(SalesMovementScreenTest, AFailedPrintWithoutTextSaysNoViewer)
     ASSERT_EVENTUALLY(AppSnackBar::currentKey() ==
                       AppSnackBar::keyFor(AppSnackBarType::danger, "Export failed: no viewer available", std::nullopt));
     EXPECT_EQ(exports.at(0).second.rows.size(), 4);
+}
+
+TEST_F(SalesMovementScreenTest, TheFilterWithEmptyFieldsSelectsCustomWithoutARange)
+{
+    auto *screen = open();
+    QCoro::connect(screen->_openFilterDialog(), screen, [] {});
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") != nullptr);
+    EXPECT_TRUE(screen->fromDateController.get().isEmpty());
+    screen->toDateController.set("not a date");
+    const int before = loads;
+    auto *apply = find<QPushButton>("filterApply");
+    ASSERT_TRUE(apply);
+    apply->click();
+    ASSERT_EVENTUALLY(loads == before + 1 && screen->controller()->presetKey.get() == "custom");
+    EXPECT_EQ(screen->controller()->fromDate.get(), std::nullopt);
+    EXPECT_EQ(screen->controller()->toDate.get(), std::nullopt);
+    // The dialog closes after the reload; the range line stays away without dates.
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") == nullptr);
+    EXPECT_EQ(find<QLabel>("salesMovementRange"), nullptr);
 }

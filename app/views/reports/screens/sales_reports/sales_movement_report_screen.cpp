@@ -10,6 +10,7 @@
 #include "core/utils/model_utils.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_crud_btn.h"
 #include "core/widgets/modal_layer.h"
@@ -20,6 +21,7 @@
 #include "views/reports/screens/sales_reports/sales_trend_chart.h"
 #include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
 #include "views/reports/widgets/charts/custom_labeled_bar_chart.h"
+#include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/payment_methods_analysis_card.h"
 #include "views/reports/widgets/period_comparison_card.h"
@@ -44,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -394,7 +397,10 @@ std::optional<QDate> SalesMovementReportScreen::_parseDate(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    // A date picked in the dialog's calendar is written as "yyyy-MM-dd".
+    if (!date.isValid())
+        date = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -821,7 +827,51 @@ QCoro::Task<void> SalesMovementReportScreen::_openPeriodDialog()
 
 QCoro::Task<void> SalesMovementReportScreen::_openFilterDialog()
 {
-    co_await _openPeriodDialog();
+    QPointer<SalesMovementReportScreen> self(this);
+    QPointer<SalesMovementReportController> c = _controller;
+    if (!c)
+        co_return;
+    fromDateController.set(Parts::dateText(c->fromDate.get()));
+    toDateController.set(Parts::dateText(c->toDate.get()));
+    // The working copy of the payment methods lives with the dialog.
+    auto methods = std::make_shared<QStringList>(c->selectedPaymentMethods.get());
+    auto dialog = std::make_shared<QPointer<CustomFilterDatePickerWidget>>();
+    CustomFilterDatePickerWidget::Args a;
+    a.fromDateController = &fromDateController;
+    a.toDateController = &toDateController;
+    a.title = T(activeLanguage(), u"فلترة", u"Filter", u"Filtre");
+    a.trailing = [methods, dialog]() -> QWidget * {
+        auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
+            *methods = chosen;
+            if (QPointer<CustomFilterDatePickerWidget> d = *dialog)
+                QMetaObject::invokeMethod(d, [d] { if (d) d->rebuild(); }, Qt::QueuedConnection);
+        });
+        chips->setObjectName(QStringLiteral("salesMovementFilterMethods"));
+        return chips;
+    };
+    a.onApply = [self, c, methods, dialog] {
+        if (!self || !c)
+            return;
+        const std::optional<QDate> from = _parseDate(self->fromDateController.get());
+        const std::optional<QDate> to = _parseDate(self->toDateController.get());
+        // The dialog stays open while the reload runs and closes after it while the screen is there.
+        QCoro::connect(c->applyDateFilter(from, to, QStringLiteral("custom"), *methods), self.data(), [self, dialog] {
+            if (self && *dialog)
+                ModalLayer::close(*dialog);
+        });
+    };
+    a.onReset = [self, c, dialog] {
+        if (!self || !c)
+            return;
+        QCoro::connect(c->resetFilters(), self.data(), [self, dialog] {
+            if (self && *dialog)
+                ModalLayer::close(*dialog);
+        });
+    };
+    auto *body = new CustomFilterDatePickerWidget(a);
+    body->setObjectName(QStringLiteral("salesMovementFilterDialog"));
+    *dialog = body;
+    co_await CustomAlertMixin::showAlert(this, body);
 }
 
 QCoro::Task<bool> SalesMovementReportScreen::_confirmLargeExport(QString format)

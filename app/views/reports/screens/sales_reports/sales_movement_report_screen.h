@@ -2,6 +2,7 @@
 
 #include "controllers/reports/sales_movement_report_controller.h"
 #include "core/localization/app_language.h"
+#include "core/utils/observable.h"
 #include "core/widgets/desktop_table_metrics.h"
 #include "models/reports/sales_journal_entry.h"
 #include "services/report_export_service.h"
@@ -68,6 +69,10 @@ class SalesMovementReportScreen : public QWidget, public OperatorScopedGates {
 public:
     explicit SalesMovementReportScreen(QWidget *parent = nullptr);
     ~SalesMovementReportScreen() override;
+
+    // The texts of the filter dialog's two date fields.
+    Observable<QString> fromDateController;
+    Observable<QString> toDateController;
 
     SalesMovementReportController *controller() const { return _controller; }
     bool canViewCost() const { return _canViewCost; }
