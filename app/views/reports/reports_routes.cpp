@@ -11,6 +11,7 @@
 #include "views/reports/screens/item_sample_report_screens.h"
 #include "views/reports/screens/reports_item_movement_screen.h"
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
+#include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
@@ -66,4 +67,8 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new GeneralSupplierReportScreen; });
     RouteTable::setScreen(QStringLiteral("/supplier_report_dashboard"),
                           [](const QVariantMap &) -> QWidget * { return new SupplierReportDashboard; });
+
+    // Sales movement.
+    RouteTable::setScreen(QStringLiteral("/salesMovementReport"),
+                          [](const QVariantMap &) -> QWidget * { return new SalesMovementReportScreen; });
 }

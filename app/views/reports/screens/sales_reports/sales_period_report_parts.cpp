@@ -100,38 +100,45 @@ QWidget *SalesPeriodReportParts::chip(const QString &label, bool selected, std::
     return button;
 }
 
-QWidget *SalesPeriodReportParts::periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog,
-                                                QWidget *parent)
+QWidget *SalesPeriodReportParts::presetChips(const QString &current, std::function<void(QString)> onPreset,
+                                             std::function<void()> openDialog, QWidget *parent, const QString &namePrefix)
 {
     const AppLanguage l = activeLanguage();
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("salesPeriodControls"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    QPointer<SalesPeriodReportController> c(controller);
-    const QString current = controller->presetKey.get();
     for (const QString key : {QStringLiteral("allTime"), QStringLiteral("today"), QStringLiteral("thisWeek"),
                               QStringLiteral("thisMonth"), QStringLiteral("custom")}) {
         const bool custom = key == QLatin1String("custom");
-        std::function<void()> tap = custom ? openDialog : std::function<void()>([c, key] {
-            if (c)
-                QCoro::connect(c->applyPreset(key), c.data(), [] {});
-        });
-        row->addWidget(chip(presetLabel(l, key), current == key, tap, strip, QStringLiteral("preset_") + key, custom));
+        std::function<void()> tap = custom ? openDialog : std::function<void()>([onPreset, key] { onPreset(key); });
+        row->addWidget(chip(presetLabel(l, key), current == key, tap, strip, namePrefix + key, custom));
     }
     row->addStretch(1);
-    auto *scroll = new QScrollArea(box);
-    scroll->setObjectName(QStringLiteral("salesPeriodChips"));
+    auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(strip);
     scroll->setFixedHeight(strip->sizeHint().height() + 12);
+    return scroll;
+}
+
+QWidget *SalesPeriodReportParts::periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog,
+                                                QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("salesPeriodControls"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QPointer<SalesPeriodReportController> c(controller);
+    std::function<void(QString)> onPreset = [c](QString key) {
+        if (c)
+            QCoro::connect(c->applyPreset(key), c.data(), [] {});
+    };
+    QWidget *scroll = presetChips(controller->presetKey.get(), onPreset, openDialog, box, QStringLiteral("preset_"));
+    scroll->setObjectName(QStringLiteral("salesPeriodChips"));
     column->addWidget(scroll);
     if (controller->fromDate.get() || controller->toDate.get()) {
         auto *range = new QLabel(QStringLiteral("\u2066") + rangeText(controller->fromDate.get(), controller->toDate.get()) +

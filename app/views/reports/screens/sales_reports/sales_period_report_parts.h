@@ -46,6 +46,10 @@ public:
     // A choice chip without a check mark; a tap runs the action whatever its state.
     static QWidget *chip(const QString &label, bool selected, std::function<void()> onTap, QWidget *parent,
                          const QString &objectName = {}, bool calendarIcon = false);
+    // The five preset chips in a sideways-scrolling row, the current key selected: "custom" runs
+    // openDialog, any other onPreset with its key.
+    static QWidget *presetChips(const QString &current, std::function<void(QString)> onPreset, std::function<void()> openDialog,
+                                QWidget *parent, const QString &namePrefix);
     // The five preset chips in a sideways-scrolling row and, with a day set, the range line.
     static QWidget *periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog, QWidget *parent);
     // The one-period dialog: reset gives all time, any other result the custom range.

@@ -1,0 +1,949 @@
+#include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
+
+#include "bindings/registry.h"
+#include "core/helper/currency_helper.h"
+#include "core/routers/app_navigator.h"
+#include "core/session/session_context.h"
+#include "core/styles/colors_manager.h"
+#include "core/styles/styles.h"
+#include "core/utils/detach.h"
+#include "core/utils/model_utils.h"
+#include "core/utils/quantity_formatter.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/period_filter_dialog.h"
+#include "core/widgets/pos_compact_table.h"
+#include "views/invoices/invoice_details_opener.h"
+#include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/screens/sales_reports/sales_trend_chart.h"
+#include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
+#include "views/reports/widgets/charts/custom_labeled_bar_chart.h"
+#include "views/reports/widgets/custom_filter_date_picker_widget.h"
+#include "views/reports/widgets/custom_report_header.h"
+#include "views/reports/widgets/payment_methods_analysis_card.h"
+#include "views/reports/widgets/period_comparison_card.h"
+#include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_filter_chips.h"
+#include "views/reports/widgets/report_layout.h"
+
+#include <QEvent>
+#include <QStackedWidget>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+using Parts = SalesPeriodReportParts;
+
+QString T(AppLanguage l, QStringView ar, QStringView en, QStringView tr)
+{
+    return Parts::text(l, ar, en, tr);
+}
+
+QString screenTitle(AppLanguage l)
+{
+    return T(l, u"تقرير حركة المبيعات", u"Sales Movement Report", u"Satış Hareketleri Raporu");
+}
+
+QString invoiceColumn(AppLanguage l)
+{
+    return T(l, u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası");
+}
+
+// The day and time patterns of a locale, made the first time it is met. The texts are built from the
+// C locale whatever the locale is, so the digits stay Western in every language.
+struct JournalDateFormats {
+    QString day;
+    QString time;
+};
+
+const JournalDateFormats &_journalDateFormats(const QString &localeName)
+{
+    static QHash<QString, JournalDateFormats> cache;
+    auto it = cache.find(localeName);
+    if (it == cache.end())
+        it = cache.insert(localeName, JournalDateFormats{QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm")});
+    return it.value();
+}
+
+QString dateIn(const std::optional<QDateTime> &at, const QString &pattern)
+{
+    if (!at || !at->isValid())
+        return QStringLiteral("-");
+    return QLocale::c().toString(*at, pattern);
+}
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+// The rounded white card of the trend chart.
+class TrendCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        StyleHelper::buildBoxDecoration().paint(p, QRectF(rect()), layoutDirection());
+    }
+};
+
+// The cost rule of the sign-in service over the published session (the acting operator on a shared
+// terminal): a manager and a session without a role see costs, a student never, anyone else unless
+// the role hides them.
+bool canViewCostPrices()
+{
+    const SessionState &s = SessionContext::current();
+    if (!s.roleType || *s.roleType == QLatin1String("manager"))
+        return true;
+    if (*s.roleType == QLatin1String("student"))
+        return false;
+    return !s.permissions.contains(QStringLiteral("hide_cost_prices"));
+}
+
+QCoro::Task<void> exportFrom(QPointer<SalesMovementReportScreen> screen, QString format)
+{
+    if (screen)
+        co_await screen->_handleExport(format);
+}
+
+QCoro::Task<bool> confirmFrom(QPointer<SalesMovementReportScreen> screen, QString format)
+{
+    if (!screen)
+        co_return false;
+    co_return co_await screen->_confirmLargeExport(format);
+}
+
+} // namespace
+
+QStringList salesJournalColumns(AppLanguage l, bool showCost)
+{
+    QStringList columns{T(l, u"التاريخ", u"Date", u"Tarih"),
+                        T(l, u"الساعة", u"Hour", u"Saat"),
+                        invoiceColumn(l),
+                        T(l, u"الباركود", u"Barcode", u"Barkod"),
+                        T(l, u"اسم الصنف", u"Item Name", u"Ürün Adı"),
+                        T(l, u"الكمية", u"Quantity", u"Miktar")};
+    if (showCost)
+        columns << T(l, u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı");
+    columns << T(l, u"القيمة", u"Value", u"Değer") << T(l, u"قيمة المردود", u"Returned value", u"İade edilen tutar")
+            << T(l, u"دفعات", u"Payments", u"Ödemeler") << T(l, u"مبلغ الخصم", u"Discount Amount", u"İndirim Tutarı")
+            << T(l, u"طريقة الدفع", u"Payment Method", u"Ödeme Yöntemi") << T(l, u"اسم الزبون", u"Customer Name", u"Müşteri Adı")
+            << T(l, u"اسم الموظف", u"Employee Name", u"Çalışan Adı");
+    return columns;
+}
+
+QString salesJournalTotalLabel(AppLanguage l, int count, bool isReturn)
+{
+    const QString label = isReturn ? T(l, u"إجمالي المردود", u"Return total", u"İade toplamı")
+                                   : T(l, u"إجمالي الفاتورة", u"Total invoice", u"Toplam Fatura");
+    return label + QStringLiteral(" · ") + QString::number(count);
+}
+
+QStringList salesJournalCells(const SalesJournalEntry &e, AppLanguage l, const SalesMoneyFormat &money,
+                              const SalesPaymentMethodFormat &paymentMethod, bool showCost)
+{
+    const SalesMovementRowModel &r = e.row;
+    const JournalDateFormats &formats = _journalDateFormats(QLocale().name());
+    const std::optional<double> returned = e.returnedValue();
+    const QString returnedText = returned ? money(*returned) : QString();
+    QStringList cells{dateIn(r.orderDate, formats.day), dateIn(r.orderDate, formats.time), r.invoiceNumber};
+    if (const std::optional<SalesMovementLineModel> &line = e.line) {
+        QString quantity = formatPackBreakdown(line->packsQuantity, line->pillsQuantity, line->stripsQuantity);
+        if (quantity.isEmpty())
+            quantity = formatQty(line->totalQuantity);
+        cells << line->barCode << orDash(line->productName) << quantity;
+        if (showCost)
+            cells << money(line->costPrice);
+        cells << money(line->salePrice) << returnedText << QString() << QString() << QString();
+    } else {
+        cells << QString() << salesJournalTotalLabel(l, e.lineCount, r.isReturn) << QString();
+        if (showCost)
+            cells << money(r.costPrice);
+        cells << money(r.totalInvoice) << returnedText << money(r.paidAmount) << money(r.discount) << paymentMethod(r.paymentType);
+    }
+    cells << orDash(r.customerName) << orDash(r.employeeName);
+    return cells;
+}
+
+TableRows salesJournalTableData(AppLanguage l, const QList<SalesJournalEntry> &journal, const SalesMoneyFormat &money,
+                                const SalesPaymentMethodFormat &paymentMethod, bool showCost)
+{
+    const QStringList columns = salesJournalColumns(l, showCost);
+    const QString invoice = invoiceColumn(l);
+    const QString label = QStringLiteral("label");
+    const QString value = QStringLiteral("value");
+    TableRows rows;
+    rows.reserve(journal.size());
+    for (const SalesJournalEntry &e : journal) {
+        const QStringList cells = salesJournalCells(e, l, money, paymentMethod, showCost);
+        TableRow row;
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariantMap cell{{label, columns.at(i)}, {value, cells.value(i)}};
+            if (columns.at(i) == invoice) {
+                cell[value] = truncateChars(cells.value(i));
+                cell[QStringLiteral("tooltip")] = cells.value(i);
+            }
+            row.append(cell);
+        }
+        if (e.row.isReturn && !row.isEmpty())
+            row[0][QStringLiteral("rowTint")] = e.isSummary() ? ColorsManager::redTint() : ColorsManager::lightPink();
+        rows.append(row);
+    }
+    if (rows.isEmpty()) {
+        TableRow row;
+        for (const QString &c : columns)
+            row.append(QVariantMap{{label, c}, {value, QStringLiteral("-")}});
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<SalesJournalInvoice> salesJournalInvoices(const QList<SalesJournalEntry> &journal)
+{
+    QList<SalesJournalInvoice> invoices;
+    QList<SalesJournalEntry> items;
+    for (const SalesJournalEntry &e : journal) {
+        if (!e.isSummary()) {
+            items.append(e);
+            continue;
+        }
+        invoices.append(SalesJournalInvoice{items, e});
+        items.clear();
+    }
+    return invoices;
+}
+
+SalesJournalExportData salesJournalExport(AppLanguage l, const QList<SalesJournalEntry> &journal, const SalesMoneyFormat &money,
+                                          const SalesPaymentMethodFormat &paymentMethod, const QStringList &selectedColumns,
+                                          bool showCost)
+{
+    QList<QStringList> rows;
+    SalesJournalExportData out;
+    rows.reserve(journal.size());
+    for (const SalesJournalEntry &e : journal) {
+        rows.append(salesJournalCells(e, l, money, paymentMethod, showCost));
+        out.emphasized.append(e.isSummary());
+        out.tinted.append(e.row.isReturn);
+    }
+    const QPair<QStringList, QList<QStringList>> cut =
+        ReportColumnUtils::filterExportData(salesJournalColumns(l, showCost), rows, selectedColumns);
+    out.headers = cut.first;
+    out.rows = cut.second;
+    return out;
+}
+
+QString salesMovementExportChoiceText(SalesMovementExportChoice choice)
+{
+    switch (choice) {
+    case SalesMovementExportChoice::pickPeriod:
+        return QStringLiteral("SalesMovementExportChoice.pickPeriod");
+    case SalesMovementExportChoice::proceed:
+        return QStringLiteral("SalesMovementExportChoice.proceed");
+    case SalesMovementExportChoice::cancel:
+        break;
+    }
+    return QStringLiteral("SalesMovementExportChoice.cancel");
+}
+
+bool salesMovementExportNeedsWarning(const QString &format, int invoiceCount)
+{
+    return (format == QLatin1String("pdf") || format == QLatin1String("print")) && invoiceCount > 500;
+}
+
+QCoro::Task<SalesMovementExportChoice> showSalesMovementLargeExportDialog(QWidget *context, int invoiceCount)
+{
+    const AppLanguage l = activeLanguage();
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("salesMovementLargeExport"));
+    card->setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(card);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(card);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    auto *icon = new QLabel(QStringLiteral("⚠"), inner);
+    icon->setObjectName(QStringLiteral("largeExportIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("color: #F97316; font-size: 40px;"));
+    column->addWidget(icon);
+    auto *title = new QLabel(T(l, u"تصدير كبير", u"Large export", u"Büyük dışa aktarma"), inner);
+    title->setAlignment(Qt::AlignCenter);
+    QFont f = title->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    title->setFont(f);
+    column->addWidget(title);
+    auto *message = new QLabel(
+        T(l, u"التقرير يحتوي ", u"The report has ", u"Rapor ") + QString::number(invoiceCount) +
+            T(l, u" فاتورة، وقد يستغرق التصدير عدّة دقائق. يُفضَّل اختيار فترة أقصر.",
+              u" invoices, and the export may take several minutes. Choosing a shorter period is recommended.",
+              u" fatura içeriyor; dışa aktarma birkaç dakika sürebilir. Daha kısa bir dönem seçmeniz önerilir."),
+        inner);
+    message->setObjectName(QStringLiteral("largeExportMessage"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    column->addWidget(message);
+    const QList<std::tuple<SalesMovementExportChoice, QString, QColor>> buttons{
+        {SalesMovementExportChoice::pickPeriod, T(l, u"اختيار فترة", u"Choose a period", u"Dönem seç"), QColor()},
+        {SalesMovementExportChoice::proceed, T(l, u"متابعة التصدير", u"Continue export", u"Dışa aktarmaya devam et"),
+         QColor::fromRgba(0xFFF97316)},
+        {SalesMovementExportChoice::cancel, T(l, u"إلغاء", u"Cancel", u"İptal"), QColor::fromRgba(0xFF9E9E9E)}};
+    for (const auto &[choice, label, color] : buttons) {
+        CustomCrudBtn::Args b;
+        b.label = label;
+        b.color = color;
+        b.verticalSpace = 12;
+        QPointer<QWidget> host(card);
+        const int value = int(choice);
+        b.onTap = [host, value] {
+            if (host)
+                ModalLayer::close(host, value);
+        };
+        auto *button = new CustomCrudBtn(b, inner);
+        const QString text = salesMovementExportChoiceText(choice);
+        button->setObjectName(QStringLiteral("largeExport_") + text.mid(text.indexOf(QLatin1Char('.')) + 1));
+        column->addWidget(button);
+    }
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    ModalLayer::Options options;
+    options.maxWidth = 440;
+    options.margins = QMargins(16, 16, 16, 16);
+    const QVariant result = co_await ModalLayer::open(context, card, options);
+    bool ok = false;
+    const int value = result.toInt(&ok);
+    if (!ok || !result.isValid() || value < 0 || value > int(SalesMovementExportChoice::cancel))
+        co_return SalesMovementExportChoice::cancel;
+    co_return SalesMovementExportChoice(value);
+}
+
+SalesMovementReportScreen::SalesMovementReportScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SalesMovementReportScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    Registry &registry = Registry::instance();
+    if (!registry.isControllerRegistered<SalesMovementReportController>())
+        registry.putRecreatable<SalesMovementReportController>();
+    _controller = &registry.controller<SalesMovementReportController>();
+    connect(_controller.data(), &ReportDataController::changed, this, [this] { scheduleRebuild(); });
+    startOperatorScopedGates(this);
+    rebuild();
+}
+
+SalesMovementReportScreen::~SalesMovementReportScreen()
+{
+    stopOperatorScopedGates();
+}
+
+void SalesMovementReportScreen::readRoleGates()
+{
+    const bool cost = canViewCostPrices();
+    const bool exportable = Parts::canExportReports();
+    if (cost == _canViewCost && exportable == _canExport)
+        return;
+    _canViewCost = cost;
+    _canExport = exportable;
+    if (_page)
+        rebuild();
+}
+
+void SalesMovementReportScreen::setSelectedColumns(const QStringList &columns)
+{
+    _selectedColumns = columns;
+    scheduleRebuild();
+}
+
+QString SalesMovementReportScreen::_formatMoney(double value) const
+{
+    return CurrencyHelper::formatAmount(value);
+}
+
+QString SalesMovementReportScreen::_formatPaymentMethod(const QString &value) const
+{
+    return paymentBucketsLabel(this, value);
+}
+
+std::optional<QDate> SalesMovementReportScreen::_parseDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    // A date picked in the dialog's calendar is written as "yyyy-MM-dd".
+    if (!date.isValid())
+        date = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+double SalesMovementReportScreen::_niceMaxY(double v)
+{
+    return SalesTrendChart::niceMaxY(v);
+}
+
+QString SalesMovementReportScreen::_dM(const QString &label)
+{
+    return SalesTrendChart::dayMonth(label);
+}
+
+QString SalesMovementReportScreen::_compact(double x)
+{
+    return SalesTrendChart::compact(x);
+}
+
+SalesMovementReportScreen::Exporter &SalesMovementReportScreen::exporterForTests()
+{
+    static Exporter exporter;
+    return exporter;
+}
+
+void SalesMovementReportScreen::scheduleRebuild()
+{
+    if (_rebuildQueued)
+        return;
+    _rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _rebuildQueued = false;
+        rebuild();
+    });
+}
+
+bool SalesMovementReportScreen::unplaced() const
+{
+    return isWindow() && !isVisible() && AppNavigator::stack();
+}
+
+bool SalesMovementReportScreen::desktopNow() const
+{
+    if (unplaced())
+        return Responsive::isDesktop(AppNavigator::stack()->window()->width());
+    return Responsive::isDesktop(this);
+}
+
+int SalesMovementReportScreen::pageWidth() const
+{
+    return unplaced() ? AppNavigator::stack()->width() : width();
+}
+
+void SalesMovementReportScreen::rebuild()
+{
+    if (!_controller)
+        return;
+    const bool desktop = desktopNow();
+    _builtDesktop = desktop;
+    QWidget *next = Parts::page(screenTitle(activeLanguage()), body(desktop), desktop, this);
+    layout()->addWidget(next);
+    // The page that goes may be running the tap that asked for this redraw.
+    if (_page) {
+        _page->hide();
+        _page->setParent(nullptr);
+        _page->deleteLater();
+    }
+    _page = next;
+}
+
+QWidget *SalesMovementReportScreen::_buildReports(QWidget *parent) const
+{
+    const AppLanguage l = activeLanguage();
+    const SalesMovementSummaryModel s = _controller->summary.get();
+    auto item = [](const QString &title, const QString &value) {
+        return Report{std::nullopt, title, std::nullopt, std::nullopt, value};
+    };
+    const QList<Report> cards{
+        item(T(l, u"إجمالي قيمة المبيعات", u"Total Sales Value", u"Toplam Satış Değeri"), _formatMoney(s.totalSalesValue)),
+        item(T(l, u"مردود بيع", u"Sales Return", u"Satış İadesi"), _formatMoney(s.returnsValue)),
+        item(T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"), _formatMoney(s.netAmount())),
+        item(T(l, u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"),
+             QString::number(s.invoicesCount) + QLatin1Char(' ') + T(l, u"فاتورة", u"Invoice", u"Fatura")),
+        item(T(l, u"عدد العملاء", u"Customers Count", u"Müşteri Sayısı"),
+             QString::number(s.customersCount) + QLatin1Char(' ') + T(l, u"زبون", u"Customer", u"Müşteri")),
+        item(T(l, u"متوسط قيمة الفاتورة", u"Average Invoice Value", u"Ortalama Fatura Değeri"), _formatMoney(s.averageInvoiceValue))};
+    auto *grid = new CustomExplinationGrid(cards, false, parent);
+    grid->setObjectName(QStringLiteral("salesMovementKpis"));
+    return grid;
+}
+
+QWidget *SalesMovementReportScreen::_buildCompareKpis(QWidget *parent) const
+{
+    const AppLanguage l = activeLanguage();
+    const SalesMovementSummaryModel a = _controller->summary.get();
+    const SalesMovementSummaryModel b = _controller->summaryB.get().value_or(SalesMovementSummaryModel{});
+    const std::function<QString(double)> money = [](double v) { return CurrencyHelper::formatAmount(v); };
+    auto counted = [](QString unit) {
+        return std::function<QString(double)>([unit](double v) { return QString::number(qint64(std::llround(v))) + QLatin1Char(' ') + unit; });
+    };
+    const QList<PeriodComparisonItem> items{
+        PeriodComparisonItem::fromValues(money, QStringLiteral("point_of_sale"), true,
+                                         T(l, u"إجمالي قيمة المبيعات", u"Total Sales Value", u"Toplam Satış Değeri"), b.totalSalesValue,
+                                         a.totalSalesValue),
+        PeriodComparisonItem::fromValues(money, QStringLiteral("assignment_return"), false,
+                                         T(l, u"مردود بيع", u"Sales Return", u"Satış İadesi"), b.returnsValue, a.returnsValue),
+        PeriodComparisonItem::fromValues(money, QStringLiteral("wallet"), true, T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"),
+                                         b.netAmount(), a.netAmount()),
+        PeriodComparisonItem::fromValues(counted(T(l, u"فاتورة", u"Invoice", u"Fatura")), QStringLiteral("receipt"), true,
+                                         T(l, u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"), b.invoicesCount, a.invoicesCount),
+        PeriodComparisonItem::fromValues(counted(T(l, u"زبون", u"Customer", u"Müşteri")), QStringLiteral("people"), true,
+                                         T(l, u"عدد العملاء", u"Customers Count", u"Müşteri Sayısı"), b.customersCount,
+                                         a.customersCount),
+        PeriodComparisonItem::fromValues(money, QStringLiteral("calculator"), true,
+                                         T(l, u"متوسط قيمة الفاتورة", u"Average Invoice Value", u"Ortalama Fatura Değeri"),
+                                         b.averageInvoiceValue, a.averageInvoiceValue)};
+    auto *grid = new PeriodComparisonGrid(items, true, parent);
+    grid->setObjectName(QStringLiteral("salesMovementCompareKpis"));
+    return grid;
+}
+
+QWidget *SalesMovementReportScreen::_dateControls(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("salesMovementPresets"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QPointer<SalesMovementReportScreen> self(this);
+    const QString current = _controller->presetKey.get();
+    std::function<void(QString)> onPreset = [self](QString key) {
+        if (self && self->_controller)
+            QCoro::connect(self->_controller->applyPreset(key), self->_controller.data(), [] {});
+    };
+    std::function<void()> openDialog = [self] {
+        if (self)
+            QCoro::connect(self->_openPeriodDialog(), self.data(), [] {});
+    };
+    QWidget *scroll = Parts::presetChips(current, onPreset, openDialog, box, QStringLiteral("salesPresetChip_"));
+    column->addWidget(scroll);
+    const std::optional<QDate> from = _controller->fromDate.get();
+    if (current == QLatin1String("custom") && from) {
+        auto *range = new QLabel(QStringLiteral("\u2066") + Parts::dateText(from) + QStringLiteral(" - ") +
+                                     Parts::dateText(_controller->toDate.get()) + QStringLiteral("\u2069"),
+                                 box);
+        range->setObjectName(QStringLiteral("salesMovementRange"));
+        column->addWidget(range);
+    }
+    return box;
+}
+
+QWidget *SalesMovementReportScreen::_buildSalesMovementChart(bool desktop, std::optional<double> width, QWidget *parent) const
+{
+    const AppLanguage l = activeLanguage();
+    CustomLabeledBarChart::Args a;
+    a.title = T(l, u"حركة المبيعات", u"Sales Movement", u"Satış Hareketleri");
+    a.legend = {_controller->salesEmployeeLegend()};
+    a.groups = _controller->salesEmployeeBarGroups();
+    a.titles = _controller->salesEmployeeBottomTitles();
+    a.maxY = _controller->salesChartMaxY();
+    if (desktop)
+        a.aspectRatio = 2.0;
+    a.minWidth = 90.0 * a.titles.size();
+    a.scrollable = true;
+    a.availableWidth = width;
+    auto *chart = new CustomLabeledBarChart(a, parent);
+    chart->setObjectName(QStringLiteral("salesMovementEmployeeChart"));
+    return chart;
+}
+
+QWidget *SalesMovementReportScreen::_buildPaymentMethodsChart(std::optional<double> width, QWidget *parent) const
+{
+    const SalesPaymentMethodsModel totals = _controller->paymentTotals.get();
+    QList<SalesBankSliceModel> slices = _controller->bankSlices.get();
+    if (totals.bankTotal < 0)
+        slices.clear();
+    auto *card = new PaymentMethodsAnalysisCard(totals.clampedAtZero(), slices, width, parent);
+    card->setObjectName(QStringLiteral("salesMovementPaymentMethods"));
+    return card;
+}
+
+QWidget *SalesMovementReportScreen::_dailyTrendCard(AppLanguage l, QWidget *parent) const
+{
+    auto *card = new TrendCard(parent);
+    card->setObjectName(QStringLiteral("salesMovementDailyTrend"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto *title = new QLabel(T(l, u"حركة المبيعات اليومية", u"Daily Sales Trend", u"Günlük Satış Trendi"), card);
+    QFont f = title->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    title->setFont(f);
+    column->addWidget(title);
+    const QList<SalesChartPointModel> a = _controller->filledSeriesA();
+    const bool compare = _controller->hasPeriodB();
+    const QList<SalesChartPointModel> b = compare ? _controller->filledSeriesB() : QList<SalesChartPointModel>{};
+    auto nonZero = [](const SalesChartPointModel &p) { return p.value != 0; };
+    const bool hasData = std::any_of(a.begin(), a.end(), nonZero) || std::any_of(b.begin(), b.end(), nonZero);
+    if (!hasData) {
+        auto *none = new QLabel(T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok"), card);
+        none->setObjectName(QStringLiteral("salesMovementTrendEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setFixedHeight(120);
+        column->addWidget(none);
+        return card;
+    }
+    QWidget *chart = _lineChart(a, b, compare, card);
+    chart->setFixedHeight(220);
+    column->addWidget(chart);
+    if (compare) {
+        column->addWidget(_compareFooter(card));
+    } else if (const std::optional<SalesChartPointModel> peak = _controller->peakDayA()) {
+        auto *line = new QLabel(QStringLiteral("📈 ") + T(l, u"أعلى يوم", u"Peak Day", u"En Yüksek Gün") + QStringLiteral(": ") +
+                                    _dM(peak->label) + QStringLiteral(" (") + _formatMoney(peak->value) + QLatin1Char(')'),
+                                card);
+        line->setObjectName(QStringLiteral("salesMovementPeakDay"));
+        column->addWidget(line);
+    }
+    return card;
+}
+
+QWidget *SalesMovementReportScreen::_compareFooter(QWidget *parent) const
+{
+    const std::optional<SalesMovementReportController::Range> b = _controller->periodB.get();
+    const QString rangeA = formatPeriodRange(_controller->fromDate.get(), _controller->toDate.get());
+    const QString rangeB = b ? formatPeriodRange(b->first, b->second) : formatPeriodRange(std::nullopt, std::nullopt);
+    return new PeriodCompareFooter(_controller->totalA(), _controller->totalB(), rangeA, rangeB,
+                                   [](double v) { return CurrencyHelper::formatAmount(v); }, SalesTrendChart::colorA(true),
+                                   SalesTrendChart::colorB(), parent);
+}
+
+QWidget *SalesMovementReportScreen::_lineChart(const QList<SalesChartPointModel> &a, const QList<SalesChartPointModel> &b,
+                                               bool compare, QWidget *parent) const
+{
+    SalesTrendChart::Args args;
+    args.a = a;
+    args.b = b;
+    args.compare = compare;
+    args.money = [](double v) { return CurrencyHelper::formatAmount(v); };
+    return new SalesTrendChart(args, parent);
+}
+
+QList<ReportCardData> SalesMovementReportScreen::_journalCards(AppLanguage l, const QList<SalesJournalEntry> &journal) const
+{
+    const QStringList columns = salesJournalColumns(l, false);
+    const SalesMoneyFormat money = [this](double v) { return _formatMoney(v); };
+    const SalesPaymentMethodFormat method = [this](const QString &v) { return _formatPaymentMethod(v); };
+    const int itemCol = columns.indexOf(T(l, u"اسم الصنف", u"Item Name", u"Ürün Adı"));
+    const int qtyCol = columns.indexOf(T(l, u"الكمية", u"Quantity", u"Miktar"));
+    const int valueCol = columns.indexOf(T(l, u"القيمة", u"Value", u"Değer"));
+    const int returnedCol = columns.indexOf(T(l, u"قيمة المردود", u"Returned value", u"İade edilen tutar"));
+    QList<ReportCardData> cards;
+    for (const SalesJournalInvoice &invoice : salesJournalInvoices(journal)) {
+        const SalesMovementRowModel r = invoice.total.row;
+        ReportCardData card;
+        card.title = !r.customerName.isEmpty() ? r.customerName : orDash(r.itemName);
+        card.subtitle = r.itemName;
+        const QString orderId = r.invoiceNumber;
+        card.onTap = [orderId](QWidget *context) { startDetached(showInvoiceDetailsForOrderId(context, orderId), context); };
+        SalesJournalCard::Args c;
+        c.title = card.title;
+        c.dateText = dateIn(r.orderDate, QStringLiteral("dd/MM/yyyy  HH:mm"));
+        c.itemCount = int(invoice.items.size());
+        for (int i = 0; i < std::min<int>(5, int(invoice.items.size())); ++i) {
+            const SalesJournalEntry &e = invoice.items.at(i);
+            const QStringList cells = salesJournalCells(e, l, money, method, false);
+            const std::optional<double> returned = e.returnedValue();
+            c.lines.append(SalesJournalCard::Line{cells.value(itemCol), cells.value(qtyCol),
+                                                  returned && *returned > 0 ? cells.value(returnedCol) : QString(),
+                                                  cells.value(valueCol)});
+        }
+        const QStringList total = salesJournalCells(invoice.total, l, money, method, false);
+        c.totalLabel = total.value(itemCol);
+        c.totalValue = total.value(valueCol);
+        c.payments = total.value(valueCol + 2);
+        c.discount = total.value(valueCol + 3);
+        c.paymentMethod = total.value(valueCol + 4);
+        c.isReturn = r.isReturn;
+        card.builder = [c](QWidget *context) -> QWidget * { return new SalesJournalCard(c, context); };
+        cards.append(card);
+    }
+    return cards;
+}
+
+QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
+{
+    const AppLanguage l = activeLanguage();
+    const QStringList columns = salesJournalColumns(l, _canViewCost);
+    const QList<SalesJournalEntry> journal = _controller->journalEntries.get();
+    QPointer<SalesMovementReportScreen> self(this);
+    const std::function<void(const QStringList &)> onColumns = [self](const QStringList &chosen) {
+        if (self)
+            self->setSelectedColumns(chosen);
+    };
+    const std::function<void()> onFilter = [self] {
+        if (self)
+            QCoro::connect(self->_openFilterDialog(), self.data(), [] {});
+    };
+    const CustomReportHeader::ExportAction onExport = [self](QString format) { return exportFrom(self, format); };
+    const CustomReportHeader::ConfirmExport confirm = [self](QString format) { return confirmFrom(self, format); };
+    if (desktop) {
+        CustomReportMovementLowerSection::Args a;
+        a.title = screenTitle(l);
+        a.columns = columns;
+        a.selectedColumns = _selectedColumns;
+        a.onColumnsChanged = onColumns;
+        a.onFilterTap = onFilter;
+        a.onExport = onExport;
+        a.confirmExport = confirm;
+        a.showExport = _canExport;
+        a.rows = salesJournalTableData(
+            l, journal, [this](double v) { return _formatMoney(v); }, [this](const QString &v) { return _formatPaymentMethod(v); },
+            _canViewCost);
+        a.totalCount = int(a.rows->size());
+        a.pageSize = std::max(1, int(a.rows->size()));
+        a.currentPage = 1;
+        a.hideSelection = true;
+        a.isRowEmphasized = [journal](int i) -> std::optional<bool> {
+            if (i < 0 || i >= journal.size())
+                return std::nullopt;
+            return journal.at(i).isSummary();
+        };
+        a.onRowTap = [self, journal](int i) {
+            if (!self || i < 0 || i >= journal.size())
+                return;
+            startDetached(showInvoiceDetailsForOrderId(self, journal.at(i).row.invoiceNumber), self);
+        };
+        auto *section = new CustomReportMovementLowerSection(a, parent);
+        section->setObjectName(QStringLiteral("salesJournalSection"));
+        if (section->table())
+            section->table()->setObjectName(QStringLiteral("salesJournalTable"));
+        return section;
+    }
+    CustomReportHeader::Args h;
+    h.title = screenTitle(l);
+    h.showFilter = true;
+    h.onFilterTap = onFilter;
+    h.columns = columns;
+    h.selectedColumns = _selectedColumns;
+    h.onColumnsChanged = onColumns;
+    h.onExport = onExport;
+    h.confirmExport = confirm;
+    h.showExport = _canExport;
+    ReportCardList::Args a;
+    a.header = new CustomReportHeader(h);
+    a.emptyMessage = T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok");
+    a.items = _journalCards(l, journal);
+    auto *list = new ReportCardList(a, 350, parent);
+    list->setObjectName(QStringLiteral("salesJournalCards"));
+    return list;
+}
+
+QWidget *SalesMovementReportScreen::body(bool desktop)
+{
+    const AppLanguage l = activeLanguage();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    if (_controller->isLoading.get()) {
+        auto *bar = new QProgressBar(content);
+        bar->setObjectName(QStringLiteral("salesReportProgress"));
+        bar->setRange(0, 0);
+        bar->setFixedHeight(4);
+        bar->setTextVisible(false);
+        column->addWidget(bar);
+    }
+    if (!_controller->errorMessage.get().isEmpty()) {
+        auto *error = new QLabel(_controller->errorMessage.get(), content);
+        error->setObjectName(QStringLiteral("salesReportErrorText"));
+        error->setWordWrap(true);
+        error->setStyleSheet(QStringLiteral("color: #E53935;"));
+        column->addWidget(error);
+    }
+    column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
+    column->addWidget(_dateControls(content));
+    column->addWidget(_dailyTrendCard(l, content));
+    if (desktop) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(24);
+        const double w = std::max(0, pageWidth() - 64);
+        row->addWidget(_buildSalesMovementChart(true, 3 * (w - 24) / 5, content), 3);
+        row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
+        column->addLayout(row);
+    } else {
+        column->addWidget(_buildSalesMovementChart(false, std::nullopt, content));
+        column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
+    }
+    column->addWidget(_journal(desktop, content));
+    return content;
+}
+
+QCoro::Task<void> SalesMovementReportScreen::_openPeriodDialog()
+{
+    QPointer<SalesMovementReportScreen> self(this);
+    QPointer<SalesMovementReportController> c = _controller;
+    if (!c)
+        co_return;
+    auto at = [](const std::optional<QDate> &d) -> std::optional<QDateTime> {
+        if (!d)
+            return std::nullopt;
+        return QDateTime(*d, QTime(0, 0));
+    };
+    const std::optional<SalesMovementReportController::Range> b = c->periodB.get();
+    const std::optional<QDateTime> fromAt = at(c->fromDate.get());
+    const std::optional<QDateTime> toAt = at(c->toDate.get());
+    const std::optional<QDateTime> secondFrom = b ? at(b->first) : std::nullopt;
+    const std::optional<QDateTime> secondTo = b ? at(b->second) : std::nullopt;
+    const std::optional<PeriodFilterResult> result = co_await showPeriodFilterDialog(this, fromAt, toAt, true, secondFrom, secondTo);
+    if (!result || !self || !c)
+        co_return;
+    if (result->reset) {
+        co_await c->resetPeriods();
+        co_return;
+    }
+    auto day = [](const std::optional<QDateTime> &d) -> std::optional<QDate> {
+        if (!d)
+            return std::nullopt;
+        return d->date();
+    };
+    co_await c->applyPeriods(day(result->from), day(result->to), day(result->secondFrom), day(result->secondTo));
+}
+
+QCoro::Task<void> SalesMovementReportScreen::_openFilterDialog()
+{
+    QPointer<SalesMovementReportScreen> self(this);
+    QPointer<SalesMovementReportController> c = _controller;
+    if (!c)
+        co_return;
+    fromDateController.set(Parts::dateText(c->fromDate.get()));
+    toDateController.set(Parts::dateText(c->toDate.get()));
+    // The working copy of the payment methods lives with the dialog.
+    auto methods = std::make_shared<QStringList>(c->selectedPaymentMethods.get());
+    auto dialog = std::make_shared<QPointer<CustomFilterDatePickerWidget>>();
+    CustomFilterDatePickerWidget::Args a;
+    a.fromDateController = &fromDateController;
+    a.toDateController = &toDateController;
+    a.title = T(activeLanguage(), u"فلترة", u"Filter", u"Filtre");
+    a.trailing = [methods, dialog]() -> QWidget * {
+        auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
+            *methods = chosen;
+            if (QPointer<CustomFilterDatePickerWidget> d = *dialog)
+                QMetaObject::invokeMethod(d, [d] { if (d) d->rebuild(); }, Qt::QueuedConnection);
+        });
+        chips->setObjectName(QStringLiteral("salesMovementFilterMethods"));
+        return chips;
+    };
+    a.onApply = [self, c, methods, dialog] {
+        if (!self || !c)
+            return;
+        const std::optional<QDate> from = _parseDate(self->fromDateController.get());
+        const std::optional<QDate> to = _parseDate(self->toDateController.get());
+        // The dialog stays open while the reload runs and closes after it while the screen is there.
+        QCoro::connect(c->applyDateFilter(from, to, QStringLiteral("custom"), *methods), self.data(), [self, dialog] {
+            if (self && *dialog)
+                ModalLayer::close(*dialog);
+        });
+    };
+    a.onReset = [self, c, dialog] {
+        if (!self || !c)
+            return;
+        QCoro::connect(c->resetFilters(), self.data(), [self, dialog] {
+            if (self && *dialog)
+                ModalLayer::close(*dialog);
+        });
+    };
+    auto *body = new CustomFilterDatePickerWidget(a);
+    body->setObjectName(QStringLiteral("salesMovementFilterDialog"));
+    *dialog = body;
+    co_await CustomAlertMixin::showAlert(this, body);
+}
+
+QCoro::Task<bool> SalesMovementReportScreen::_confirmLargeExport(QString format)
+{
+    QPointer<SalesMovementReportScreen> self(this);
+    if (!_controller)
+        co_return false;
+    const QList<SalesJournalEntry> journal = _controller->journalEntries.get();
+    const int count = int(std::count_if(journal.begin(), journal.end(), [](const SalesJournalEntry &e) { return e.isSummary(); }));
+    if (!salesMovementExportNeedsWarning(format, count))
+        co_return true;
+    const SalesMovementExportChoice choice = co_await showSalesMovementLargeExportDialog(this, count);
+    if (!self)
+        co_return false;
+    if (choice == SalesMovementExportChoice::pickPeriod) {
+        co_await _openPeriodDialog();
+        co_return false;
+    }
+    co_return choice == SalesMovementExportChoice::proceed;
+}
+
+QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
+{
+    QPointer<SalesMovementReportScreen> self(this);
+    if (!_controller)
+        co_return;
+    // The gates are read again: the operator of a shared terminal may have changed since the menu
+    // opened.
+    if (!Parts::canExportReports())
+        co_return;
+    const bool cost = canViewCostPrices();
+    if (format != QLatin1String("pdf") && format != QLatin1String("excel") && format != QLatin1String("print"))
+        co_return;
+    const AppLanguage l = activeLanguage();
+    const QString prefix = T(l, u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ");
+    const QList<SalesJournalEntry> journal = _controller->journalEntries.get();
+    const QString title = screenTitle(l);
+    const QString base = QStringLiteral("sales_movement_report");
+    std::optional<QString> failure;
+    try {
+        const SalesJournalExportData data = salesJournalExport(
+            l, journal, [this](double v) { return _formatMoney(v); }, [this](const QString &v) { return _formatPaymentMethod(v); },
+            _selectedColumns, cost);
+        const Exporter tester = exporterForTests();
+        ExportResult result;
+        if (tester)
+            result = co_await tester(format, data, title);
+        else if (format == QLatin1String("pdf"))
+            result = co_await ReportExportService::exportPdf(base, data.headers, data.rows, title, data.emphasized, data.tinted);
+        else if (format == QLatin1String("excel"))
+            result = co_await ReportExportService::exportExcel(base, data.headers, data.rows, data.emphasized, data.tinted);
+        else
+            result = co_await ReportExportService::printTable(data.headers, data.rows, title, data.emphasized, data.tinted);
+        if (!result.ok)
+            failure = result.error.value_or(QStringLiteral("no viewer available"));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure && self)
+        startDetached(AppSnackBar::danger(prefix + *failure, std::nullopt, self), self);
+}
+
+void SalesMovementReportScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (_builtDesktop && *_builtDesktop != desktopNow())
+        scheduleRebuild();
+}
+
+void SalesMovementReportScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        scheduleRebuild();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "controllers/reports/sales_movement_report_controller.h"
+#include "core/localization/app_language.h"
+#include "core/utils/observable.h"
+#include "core/widgets/desktop_table_metrics.h"
+#include "models/reports/sales_journal_entry.h"
+#include "services/report_export_service.h"
+#include "views/reports/widgets/report_card_data.h"
+#include "views/terminal/terminal_operator_chip.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+using SalesMoneyFormat = std::function<QString(double)>;
+using SalesPaymentMethodFormat = std::function<QString(const QString &)>;
+
+// The journal columns in the language's texts: 14 with the cost column, 13 without.
+QStringList salesJournalColumns(AppLanguage language, bool showCost);
+// The entry's cell texts in column order.
+QStringList salesJournalCells(const SalesJournalEntry &entry, AppLanguage language, const SalesMoneyFormat &money,
+                              const SalesPaymentMethodFormat &paymentMethod, bool showCost);
+// "Total invoice · 3", or "Return total · 3" for a return.
+QString salesJournalTotalLabel(AppLanguage language, int count, bool isReturn);
+// The rows of the desktop table: the invoice number cut with the whole as tooltip, return rows
+// tinted on their first cell; one row of "-" for an empty journal.
+TableRows salesJournalTableData(AppLanguage language, const QList<SalesJournalEntry> &journal, const SalesMoneyFormat &money,
+                                const SalesPaymentMethodFormat &paymentMethod, bool showCost);
+
+struct SalesJournalInvoice {
+    QList<SalesJournalEntry> items;
+    SalesJournalEntry total;
+};
+// The invoices of the journal: the line entries before each summary, with that summary.
+QList<SalesJournalInvoice> salesJournalInvoices(const QList<SalesJournalEntry> &journal);
+
+struct SalesJournalExportData {
+    QStringList headers;
+    QList<QStringList> rows;
+    QList<bool> emphasized; // invoice summaries
+    QList<bool> tinted;     // return invoices
+};
+// The journal cut to the chosen columns (all when none is chosen), the invoice number whole.
+SalesJournalExportData salesJournalExport(AppLanguage language, const QList<SalesJournalEntry> &journal,
+                                          const SalesMoneyFormat &money, const SalesPaymentMethodFormat &paymentMethod,
+                                          const QStringList &selectedColumns, bool showCost);
+
+// What the user chose in the large-export warning.
+enum class SalesMovementExportChoice { pickPeriod, proceed, cancel };
+QString salesMovementExportChoiceText(SalesMovementExportChoice choice);
+// A PDF or a printout of more than 500 invoices asks first; a spreadsheet never does.
+bool salesMovementExportNeedsWarning(const QString &format, int invoiceCount);
+// The warning; any close other than its three buttons is a cancel.
+QCoro::Task<SalesMovementExportChoice> showSalesMovementLargeExportDialog(QWidget *context, int invoiceCount);
+
+// The sales and returns of a period, optionally beside a second period: the key figures or their
+// comparison, the range presets, the daily trend, sales per employee, the payment methods and the
+// journal of every invoice with its lines (a table on desktop, cards otherwise), with export.
+class SalesMovementReportScreen : public QWidget, public OperatorScopedGates {
+    Q_OBJECT
+public:
+    explicit SalesMovementReportScreen(QWidget *parent = nullptr);
+    ~SalesMovementReportScreen() override;
+
+    // The texts of the filter dialog's two date fields.
+    Observable<QString> fromDateController;
+    Observable<QString> toDateController;
+
+    SalesMovementReportController *controller() const { return _controller; }
+    bool canViewCost() const { return _canViewCost; }
+    bool canExport() const { return _canExport; }
+    const QStringList &selectedColumns() const { return _selectedColumns; }
+    void setSelectedColumns(const QStringList &columns);
+
+    void readRoleGates() override;
+    QCoro::Task<void> _openPeriodDialog();
+    QCoro::Task<void> _openFilterDialog();
+    QCoro::Task<bool> _confirmLargeExport(QString format);
+    QCoro::Task<void> _handleExport(QString format);
+    // Text of a date field: trimmed, "dd/MM/yyyy"; empty or anything else is no date.
+    static std::optional<QDate> _parseDate(const QString &text);
+
+    // The daily trend's number helpers.
+    static double _niceMaxY(double v);
+    static QString _dM(const QString &label);
+    static QString _compact(double x);
+
+    QString _formatMoney(double value) const;
+    QString _formatPaymentMethod(const QString &value) const;
+    QList<ReportCardData> _journalCards(AppLanguage language, const QList<SalesJournalEntry> &journal) const;
+
+    // Takes the engine's place in tests.
+    using Exporter = std::function<QCoro::Task<ExportResult>(QString format, SalesJournalExportData data, QString title)>;
+    static Exporter &exporterForTests();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    bool desktopNow() const;
+    bool unplaced() const;
+    int pageWidth() const;
+    QWidget *body(bool desktop);
+    QWidget *_buildReports(QWidget *parent) const;
+    QWidget *_buildCompareKpis(QWidget *parent) const;
+    QWidget *_dateControls(QWidget *parent);
+    QWidget *_buildSalesMovementChart(bool desktop, std::optional<double> width, QWidget *parent) const;
+    QWidget *_buildPaymentMethodsChart(std::optional<double> width, QWidget *parent) const;
+    QWidget *_dailyTrendCard(AppLanguage language, QWidget *parent) const;
+    QWidget *_lineChart(const QList<SalesChartPointModel> &a, const QList<SalesChartPointModel> &b, bool compare,
+                        QWidget *parent) const;
+    QWidget *_compareFooter(QWidget *parent) const;
+    QWidget *_journal(bool desktop, QWidget *parent);
+
+    QPointer<SalesMovementReportController> _controller;
+    QDateTime _pickedFromDate = QDateTime::currentDateTime();
+    QDateTime _pickedToDate = QDateTime::currentDateTime();
+    QStringList _selectedColumns;
+    bool _canViewCost = true;
+    bool _canExport = false;
+    bool _rebuildQueued = false;
+    std::optional<bool> _builtDesktop;
+    QWidget *_page = nullptr;
+};

@@ -1,0 +1,408 @@
+// The sales movement report screen, its journal functions and cards, the trend chart's numbers and
+// the export with its large-export warning.
+
+#include "report_kit/report_kit_fixture.h"
+
+#include "bindings/registry.h"
+#include "core/session/session_context.h"
+#include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/modal_layer.h"
+#include "core/widgets/pos_compact_table.h"
+#include "services/terminal/terminal_operator_state.h"
+#include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
+#include "views/reports/screens/sales_reports/sales_trend_chart.h"
+#include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
+#include "views/reports/widgets/custom_filter_date_picker_widget.h"
+#include "views/reports/widgets/period_comparison_card.h"
+#include "views/reports/widgets/report_layout.h"
+#include "core/widgets/app_snack_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Dates = std::optional<QDate>;
+constexpr AppLanguage kEn = AppLanguage::English;
+
+QString money(double v)
+{
+    return QString::number(v, 'f', 2) + " $";
+}
+
+QString method(const QString &v)
+{
+    return "m:" + v;
+}
+
+SalesMovementRowModel sale(const QString &id, double total, bool isReturn = false)
+{
+    SalesMovementRowModel r;
+    r.invoiceNumber = id;
+    r.itemName = "Panadol";
+    r.customerName = "Ali";
+    r.employeeName = "Sara";
+    r.paymentType = "cash";
+    r.totalInvoice = total;
+    r.paidAmount = total;
+    r.orderDate = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
+    r.orderDateKey = "2024-03-05";
+    r.isReturn = isReturn;
+    return r;
+}
+
+SalesMovementLineModel line(const QString &order, const QString &name, double packs = 0, double pills = 0, double total = 0,
+                            double returned = 0)
+{
+    SalesMovementLineModel l;
+    l.orderId = order;
+    l.productName = name;
+    l.barCode = "622";
+    l.packsQuantity = packs;
+    l.pillsQuantity = pills;
+    l.totalQuantity = total;
+    l.salePrice = 10;
+    l.costPrice = 4;
+    l.returnedValue = returned;
+    return l;
+}
+
+QList<SalesChartPointModel> days(int n, double value = 1)
+{
+    QList<SalesChartPointModel> out;
+    for (int i = 0; i < n; ++i)
+        out.append({QDate(2024, 1, 1).addDays(i).toString("yyyy-MM-dd"), value});
+    return out;
+}
+
+void publishRole(const QString &role, const QStringList &permissions)
+{
+    SessionState s;
+    s.userId = QStringLiteral("u1");
+    s.organizationId = QStringLiteral("org-1");
+    s.roleType = role;
+    s.permissions = permissions;
+    SessionContext::publish(s);
+}
+
+} // namespace
+
+TEST(SalesJournalTexts, CellsOfLinesSummariesAndReturns)
+{
+    const QList<SalesJournalEntry> journal = SalesJournalEntry::build(
+        {sale("1", 30), sale("2", 0), sale("3", 12, true)},
+        {line("1", "Panadol", 2, 5), line("1", "", 0, 0, 3), line("3", "Brufen", 1, 0, 0, 7), line("9", "Stray")});
+    ASSERT_EQ(journal.size(), 6); // two lines and a summary, a summary, a line and a summary
+    const QStringList columns = salesJournalColumns(kEn, true);
+    ASSERT_EQ(columns.size(), 14);
+    EXPECT_EQ(salesJournalColumns(kEn, false).size(), 13);
+    const int returned = columns.indexOf("Returned value");
+
+    const QStringList first = salesJournalCells(journal.at(0), kEn, money, method, true);
+    EXPECT_EQ(first.mid(0, 6), (QStringList{"05/03/2024", "14:07", "1", "622", "Panadol", "2/5ح"}));
+    EXPECT_EQ(first.at(returned), "0.00 $"); // a sale without returns shows money of 0
+    const QStringList second = salesJournalCells(journal.at(1), kEn, money, method, true);
+    EXPECT_EQ(second.at(4), "-");
+    EXPECT_EQ(second.at(5), "3"); // no packs, strips or pills: the total
+    const QStringList total = salesJournalCells(journal.at(2), kEn, money, method, true);
+    EXPECT_EQ(total.at(4), "Total invoice · 2");
+    EXPECT_EQ(total.at(returned), "0.00 $");
+    EXPECT_EQ(total.at(columns.indexOf("Payment Method")), "m:cash");
+    EXPECT_EQ(salesJournalCells(journal.at(3), kEn, money, method, true).at(4), "Total invoice · 0");
+    for (int i : {4, 5}) {
+        const QStringList cells = salesJournalCells(journal.at(i), kEn, money, method, false);
+        EXPECT_EQ(cells.size(), 13);
+        EXPECT_TRUE(cells.at(salesJournalColumns(kEn, false).indexOf("Returned value")).isEmpty());
+    }
+    EXPECT_EQ(salesJournalTotalLabel(kEn, 0, true), "Return total · 0");
+}
+
+TEST(SalesJournalTexts, TableCutsLongNumbersAndTintsReturnsButExportsWhole)
+{
+    const QString longId = QString(36, QLatin1Char('a'));
+    const QList<SalesJournalEntry> journal =
+        SalesJournalEntry::build({sale(longId, 30), sale("r1", 5, true)}, {line(longId, "Panadol", 1), line("r1", "Brufen", 1)});
+    const TableRows rows = salesJournalTableData(kEn, journal, money, method, false);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(0).at(2).value("value").toString(), QString(8, QLatin1Char('a')) + "…");
+    EXPECT_EQ(rows.at(0).at(2).value("tooltip").toString(), longId);
+    EXPECT_FALSE(rows.at(0).at(0).contains("rowTint"));
+    EXPECT_TRUE(rows.at(2).at(0).contains("rowTint"));
+    EXPECT_NE(rows.at(2).at(0).value("rowTint"), rows.at(3).at(0).value("rowTint"));
+
+    const SalesJournalExportData data = salesJournalExport(kEn, journal, money, method, {"Invoice Number", "Cost Price"}, false);
+    EXPECT_EQ(data.headers, QStringList{"Invoice Number"});
+    EXPECT_EQ(data.rows.at(0), QStringList{longId});
+    EXPECT_EQ(data.emphasized, (QList<bool>{false, true, false, true}));
+    EXPECT_EQ(data.tinted, (QList<bool>{false, false, true, true}));
+    EXPECT_EQ(salesJournalInvoices(journal).size(), 2);
+
+    const TableRows empty = salesJournalTableData(kEn, {}, money, method, false);
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_EQ(empty.at(0).size(), 13);
+    EXPECT_EQ(empty.at(0).at(5).value("value").toString(), "-");
+    const SalesJournalExportData none = salesJournalExport(kEn, {}, money, method, {}, true);
+    EXPECT_EQ(none.headers.size(), 14);
+    EXPECT_TRUE(none.rows.isEmpty());
+}
+
+TEST(SalesTrendNumbers, NiceBoundsDaysAndCompactTexts)
+{
+    const QList<std::pair<double, double>> nice{{7, 7}, {0.3, 0.5}, {100, 100}, {101, 150}, {1234, 1500}, {0, 10}, {-3, 10}};
+    for (const auto &[in, out] : nice)
+        EXPECT_DOUBLE_EQ(SalesMovementReportScreen::_niceMaxY(in), out) << in;
+    EXPECT_EQ(SalesMovementReportScreen::_dM("2024-03-05"), "5/3");
+    EXPECT_EQ(SalesMovementReportScreen::_dM("2024-03"), "2024-03");
+    const QList<std::pair<double, QString>> compact{{1500, "1.5k"}, {25000, "25k"}, {2500000, "2.5M"}, {999, "999"}, {-1500, "-1.5k"}};
+    for (const auto &[in, out] : compact)
+        EXPECT_EQ(SalesMovementReportScreen::_compact(in), out) << in;
+    EXPECT_EQ(SalesMovementReportScreen::_parseDate(" 05/03/2024 "), QDate(2024, 3, 5));
+    EXPECT_EQ(SalesMovementReportScreen::_parseDate("yesterday"), std::nullopt);
+    EXPECT_EQ(SalesMovementReportScreen::_parseDate(""), std::nullopt);
+}
+
+TEST(SalesTrendNumbers, AxesLabelsDotsAndTooltips)
+{
+    const QList<SalesChartPointModel> month = days(30);
+    const SalesTrendChart::Axes axes = SalesTrendChart::axesFor(month, {});
+    EXPECT_EQ(axes.labelStep, 5);
+    QList<int> labelled;
+    for (int x = 0; x < 30; ++x)
+        if (!SalesTrendChart::bottomLabel(month, x, axes.labelStep).isEmpty())
+            labelled.append(x);
+    EXPECT_EQ(labelled, (QList<int>{0, 5, 10, 15, 20, 25, 29}));
+    EXPECT_TRUE(SalesTrendChart::showsDots(31));
+    EXPECT_FALSE(SalesTrendChart::showsDots(32));
+
+    QList<SalesChartPointModel> loss = days(3, 20);
+    loss[1].value = -101;
+    const SalesTrendChart::Axes negative = SalesTrendChart::axesFor(loss, {});
+    EXPECT_DOUBLE_EQ(negative.bottom, -150);
+    EXPECT_DOUBLE_EQ(negative.top, 20);
+
+    // A longer period B widens x; the labels stop at A's end; B's tooltip names B's own day.
+    QList<SalesChartPointModel> b = days(10);
+    for (SalesChartPointModel &p : b)
+        p.label = QDate::fromString(p.label, "yyyy-MM-dd").addMonths(2).toString("yyyy-MM-dd");
+    const SalesTrendChart::Axes wide = SalesTrendChart::axesFor(days(7), b);
+    EXPECT_DOUBLE_EQ(wide.maxX, 9);
+    EXPECT_EQ(wide.labelStep, 2);
+    EXPECT_TRUE(SalesTrendChart::bottomLabel(days(7), 8, wide.labelStep).isEmpty());
+    EXPECT_EQ(SalesTrendChart::bottomLabel(days(7), 6, wide.labelStep), "7/1");
+    EXPECT_EQ(SalesTrendChart::tooltipText(b, 3, 5, money), "4/3\n5.00 $");
+}
+
+TEST(SalesMovementExportRules, WarnsOnlyForLongPdfsAndPrints)
+{
+    const QList<std::tuple<QString, int, bool>> cases{
+        {"pdf", 500, false}, {"pdf", 501, true}, {"print", 501, true}, {"excel", 501, false}, {"excel", 100000, false}};
+    for (const auto &[format, count, warns] : cases)
+        EXPECT_EQ(salesMovementExportNeedsWarning(format, count), warns) << format.toStdString() << count;
+    EXPECT_EQ(salesMovementExportChoiceText(SalesMovementExportChoice::pickPeriod), "SalesMovementExportChoice.pickPeriod");
+}
+
+class SalesJournalCardTest : public ReportKitTest {};
+
+TEST_F(SalesJournalCardTest, FiveLinesTheMoreLineAndTheReturnBadge)
+{
+    const QList<std::tuple<int, QString>> cases{{7, "+2 more items"}, {6, "+1 more item"}, {5, QString()}};
+    for (const auto &[count, more] : cases) {
+        SalesJournalCard::Args a;
+        a.title = "Ali";
+        for (int i = 0; i < std::min(count, 5); ++i)
+            a.lines.append({"Item", "1", i == 0 ? "3.00 $" : QString(), "10.00 $"});
+        a.itemCount = count;
+        a.isReturn = count == 5;
+        auto *card = place(new SalesJournalCard(a));
+        EXPECT_EQ(card->findChildren<QLabel *>("salesJournalCardLine").size(), 5);
+        EXPECT_EQ(card->findChildren<QLabel *>("salesJournalCardReturned").size(), 1);
+        auto *moreLine = card->findChild<QLabel *>("salesJournalCardMore");
+        EXPECT_EQ(moreLine ? moreLine->text() : QString(), more);
+        auto *badge = card->findChild<QLabel *>("salesJournalReturnBadge");
+        EXPECT_EQ(badge != nullptr, count == 5);
+        if (badge)
+            EXPECT_EQ(badge->text(), "Return");
+        delete card;
+    }
+}
+
+class SalesMovementScreenTest : public ReportKitTest {
+protected:
+    Registry registry;
+    int loads = 0;
+    SalesMovementReportDataModel data;
+    QList<std::pair<QString, SalesJournalExportData>> exports;
+    ExportResult nextResult{true, false, std::nullopt};
+
+    void SetUp() override
+    {
+        ReportKitTest::SetUp();
+        publishRole("manager", {});
+        data.rows = {sale("1", 30), sale("2", 12, true)};
+        data.lines = {line("1", "Panadol", 1), line("2", "Brufen", 1)};
+        data.summary.totalSalesValue = 30;
+        data.summary.returnsValue = 12;
+        data.summary.invoicesCount = 1;
+        data.dailySeries = {{"2024-03-05", 18}};
+        registry.lazy<SalesMovementReportController>([this](Registry &) {
+            auto c = std::make_unique<SalesMovementReportController>();
+            c->canView = [] { return true; };
+            c->fetchReport = [this](Dates, Dates, std::optional<QStringList>, bool) -> QCoro::Task<SalesMovementReportDataModel> {
+                ++loads;
+                return [](SalesMovementReportDataModel d) -> QCoro::Task<SalesMovementReportDataModel> { co_return d; }(data);
+            };
+            return c;
+        });
+        Registry::install(&registry);
+        SalesMovementReportScreen::exporterForTests() = [this](QString format, SalesJournalExportData d,
+                                                               QString) -> QCoro::Task<ExportResult> {
+            exports.append({format, d});
+            return [](ExportResult r) -> QCoro::Task<ExportResult> { co_return r; }(nextResult);
+        };
+    }
+    void TearDown() override
+    {
+        SalesMovementReportScreen::exporterForTests() = nullptr;
+        window.hide();
+        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+        turns();
+        Registry::install(nullptr);
+        TerminalOperatorState::clear();
+        SessionContext::clear();
+    }
+    SalesMovementReportScreen *open()
+    {
+        auto *screen = place(new SalesMovementReportScreen);
+        [&] { ASSERT_EVENTUALLY(loads >= 1 && !screen->controller()->isLoading.get() && find<QWidget>("salesJournalTable")); }();
+        return screen;
+    }
+    ModalLayer *layer() const { return ModalLayer::topmost(&window); }
+    void setMany(int invoices)
+    {
+        QList<SalesJournalEntry> journal;
+        for (int i = 0; i < invoices; ++i)
+            journal.append(SalesJournalEntry{sale(QString::number(i), 1), std::nullopt, 0, 0});
+        registry.controller<SalesMovementReportController>().journalEntries.set(journal);
+    }
+};
+
+TEST_F(SalesMovementScreenTest, ShowsFiguresAndTheJournalAndFollowsTheOperatorsCostGate)
+{
+    auto *screen = open();
+    EXPECT_TRUE(find<QWidget>("salesMovementKpis"));
+    EXPECT_TRUE(find<QWidget>("salesTrendChart"));
+    auto *section = find<CustomReportMovementLowerSection>("salesJournalSection");
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->table()->table()->model()->dataRowCount(), 4);
+    EXPECT_TRUE(screen->canViewCost());
+    EXPECT_TRUE(section->header()->exportMenu());
+
+    publishRole("employee", {"hide_cost_prices"});
+    TerminalOperator other;
+    other.terminalUserId = "terminal";
+    other.organizationId = "org-1";
+    other.employeeId = "emp-2";
+    other.userId = "u2";
+    TerminalOperatorState::active().set(other);
+    ASSERT_EVENTUALLY(!screen->canViewCost() && !screen->canExport());
+    auto *after = find<CustomReportMovementLowerSection>("salesJournalSection");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->header()->exportMenu());
+    // The export re-reads the gates when it runs.
+    QCoro::connect(screen->_handleExport("excel"), screen, [] {});
+    turns();
+    EXPECT_TRUE(exports.isEmpty());
+    publishRole("employee", {"item_reports_export", "hide_cost_prices"});
+    QCoro::connect(screen->_handleExport("excel"), screen, [] {});
+    ASSERT_EVENTUALLY(exports.size() == 1);
+    EXPECT_FALSE(exports.at(0).second.headers.contains("Cost Price"));
+    EXPECT_EQ(exports.at(0).second.headers.size(), 13);
+}
+
+TEST_F(SalesMovementScreenTest, PresetChipsReloadAndPeriodBShowsTheComparison)
+{
+    auto *screen = open();
+    auto *month = find<QPushButton>("salesPresetChip_thisMonth");
+    ASSERT_TRUE(month);
+    QTest::mouseClick(month, Qt::LeftButton);
+    ASSERT_EVENTUALLY(loads == 2 && screen->controller()->presetKey.get() == "thisMonth");
+    QCoro::connect(screen->controller()->applyPeriods(QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 2, 1), QDate(2024, 2, 29)),
+                   screen, [] {});
+    ASSERT_EVENTUALLY(screen->controller()->hasPeriodB() && find<PeriodComparisonGrid>("salesMovementCompareKpis"));
+    EXPECT_FALSE(find<QWidget>("salesMovementKpis"));
+    auto *range = find<QLabel>("salesMovementRange");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->text().mid(1, 23), "01/03/2024 - 31/03/2024");
+}
+
+TEST_F(SalesMovementScreenTest, LargeExportWarningChoices)
+{
+    auto *screen = open();
+    setMany(500);
+    bool go = false;
+    QCoro::connect(screen->_confirmLargeExport("pdf"), screen, [&go](bool r) { go = r; });
+    ASSERT_EVENTUALLY(go);
+    EXPECT_EQ(layer(), nullptr);
+
+    setMany(501);
+    QCoro::connect(screen->_confirmLargeExport("excel"), screen, [&go](bool r) { go = r; });
+    turns();
+    EXPECT_EQ(layer(), nullptr);
+
+    // "Continue export" goes on; an outside tap cancels; "Choose a period" opens the period dialog.
+    const QList<std::pair<QString, bool>> cases{{"proceed", true}, {"", false}, {"pickPeriod", false}};
+    for (const auto &[choice, expected] : cases) {
+        std::optional<bool> result;
+        QCoro::connect(screen->_confirmLargeExport("print"), screen, [&result](bool r) { result = r; });
+        ASSERT_EVENTUALLY(layer() != nullptr);
+        ModalLayer *warning = layer();
+        auto *message = warning->findChild<QLabel *>("largeExportMessage");
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->text().startsWith("The report has 501 invoices"));
+        if (choice.isEmpty()) {
+            warning->finish();
+        } else {
+            auto *button = warning->findChild<CustomCrudBtn *>("largeExport_" + choice);
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        if (choice == "pickPeriod") {
+            ASSERT_EVENTUALLY(layer() != nullptr && layer() != warning);
+            layer()->finish();
+        }
+        ASSERT_EVENTUALLY(result.has_value());
+        EXPECT_EQ(*result, expected) << choice.toStdString();
+    }
+    EXPECT_TRUE(exports.isEmpty());
+}
+
+TEST_F(SalesMovementScreenTest, AFailedPrintWithoutTextSaysNoViewer)
+{
+    auto *screen = open();
+    nextResult = ExportResult{false, false, std::nullopt};
+    QCoro::connect(screen->_handleExport("print"), screen, [] {});
+    ASSERT_EVENTUALLY(exports.size() == 1);
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() ==
+                      AppSnackBar::keyFor(AppSnackBarType::danger, "Export failed: no viewer available", std::nullopt));
+    EXPECT_EQ(exports.at(0).second.rows.size(), 4);
+}
+
+TEST_F(SalesMovementScreenTest, TheFilterWithEmptyFieldsSelectsCustomWithoutARange)
+{
+    auto *screen = open();
+    QCoro::connect(screen->_openFilterDialog(), screen, [] {});
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") != nullptr);
+    EXPECT_TRUE(screen->fromDateController.get().isEmpty());
+    screen->toDateController.set("not a date");
+    const int before = loads;
+    auto *apply = find<QPushButton>("filterApply");
+    ASSERT_TRUE(apply);
+    apply->click();
+    ASSERT_EVENTUALLY(loads == before + 1 && screen->controller()->presetKey.get() == "custom");
+    EXPECT_EQ(screen->controller()->fromDate.get(), std::nullopt);
+    EXPECT_EQ(screen->controller()->toDate.get(), std::nullopt);
+    // The dialog closes after the reload; the range line stays away without dates.
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") == nullptr);
+    EXPECT_EQ(find<QLabel>("salesMovementRange"), nullptr);
+}
