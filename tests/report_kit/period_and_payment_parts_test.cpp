@@ -4,6 +4,8 @@
 #include "report_kit_fixture.h"
 
 #include "views/reports/widgets/payment_methods_analysis_card.h"
+#include "views/reports/widgets/charts/basic_pie_chart.h"
+#include "views/reports/widgets/charts/pie_chart_canvas.h"
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/report_filter_chips.h"
 
@@ -199,6 +201,17 @@ TEST_F(PaymentPartsTest, DonutSizeFollowsTheWidthGiven)
     EXPECT_DOUBLE_EQ(PaymentMethodsAnalysisCard::donutSize(std::nullopt, false), 200);
     auto *card = place(new PaymentMethodsAnalysisCard({}, {}, std::nullopt, &window));
     EXPECT_DOUBLE_EQ(card->donut()->size(), 220); // the 1280 px window is a desktop one
+
+    // The pie fills the donut's box, each slice 0.28 of its side, under a disc of 0.26 of it.
+    SalesPaymentMethodsModel totals;
+    totals.cashTotal = 10;
+    auto *ring = place(new PaymentMethodsAnalysisCard(totals, {}, 300.0, &window));
+    ASSERT_EQ(ring->donut()->sections().size(), 1);
+    EXPECT_DOUBLE_EQ(ring->donut()->sections().at(0).radius, 0.28 * 150);
+    EXPECT_EQ(ring->donut()->pie()->geometry(), QRect(0, 0, 150, 150));
+    auto *hole = ring->donut()->findChild<QWidget *>("paymentDonutHole");
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->geometry(), QRect(55, 55, 39, 39));
 }
 
 TEST_F(PaymentPartsTest, LegendSharesAreOfAllSalesAndBankSlicesAreSubRows)
@@ -220,6 +233,9 @@ TEST_F(PaymentPartsTest, LegendSharesAreOfAllSalesAndBankSlicesAreSubRows)
     EXPECT_EQ(shares, (QStringList{"Cash 75.00%", "Bank 0.00%", "Check 0.00%", "Debit 25.00%"}));
     ASSERT_EQ(two->donut()->sections().size(), 2); // the zero methods draw nothing
     EXPECT_EQ(two->donut()->sections().at(1).color, QColor::fromRgba(0xFFEF4444));
+    // Clockwise from twelve o'clock in the order cash, bank, cheque, debit.
+    EXPECT_EQ(PieChartCanvas::segments(two->donut()->sections()),
+              (QList<PieChartCanvas::Segment>{{0, 0, 270}, {1, 270, 360}}));
 
     totals.bankTotal = 100;
     QList<SalesBankSliceModel> slices;

@@ -22,6 +22,8 @@
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/reports/widgets/charts/financial_bar_chart_screen.h"
+#include "views/reports/widgets/charts/legend_item.h"
 #include "views/reports/widgets/custom_report_card.h"
 #include "views/reports/widgets/report_layout.h"
 
@@ -232,18 +234,28 @@ TEST_F(ReportHubTest, SampleScreensShowZeroFiguresTheFixedBarsAndOneRowWhateverT
     struct Case {
         const char *route;
         QStringList visibleColumns;  // empty: the row's own cells
+        const char *chartTitle;
+        double maxY;
+        bool circleMarkers;
     };
-    const Case cases[] = {{"/salesAverageReport", {}},
-                          {"/employeeSalesPerformanceReport", {"Total Sales", "Average Invoice"}},
-                          {"/topCustomersReport", {}}};
+    const Case cases[] = {{"/salesAverageReport", {}, "Average Sales", 7000, true},
+                          {"/employeeSalesPerformanceReport", {"Total Sales", "Average Invoice"}, "Total Purchases", 50000, false},
+                          {"/topCustomersReport", {}, "Total Purchases", 50000, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.route);
         auto *screen = open<SampleSalesReportScreen>(QString::fromLatin1(c.route));
         ASSERT_EQ(screen->kpis().size(), 4);
         for (QLabel *value : screen->findChild<QWidget *>("sampleKpis")->findChildren<QLabel *>("kpiValue"))
             EXPECT_TRUE(value->text().startsWith("0")) << value->text().toStdString();
-        auto *chart = screen->findChild<CustomBarChart *>("sampleBarChart");
-        ASSERT_NE(chart, nullptr);
+        auto *card = screen->findChild<FinancialBarChartScreen *>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<QLabel *>("chartCardTitle")->text(), c.chartTitle);
+        const QList<LegendItem *> legend = card->legend()->findChildren<LegendItem *>();
+        ASSERT_EQ(legend.size(), controller().legendData().size());
+        for (LegendItem *item : legend)
+            EXPECT_EQ(item->isCircle(), c.circleMarkers);
+        CustomBarChart *chart = card->chart();
+        EXPECT_DOUBLE_EQ(chart->args().maxY, c.maxY);
         ASSERT_EQ(chart->args().pages.size(), 1);
         EXPECT_EQ(chart->args().pages.at(0), controller().singleGroupChartData());
         EXPECT_EQ(chart->args().titles, QStringList{"Sales"});
@@ -263,16 +275,19 @@ TEST_F(ReportHubTest, SampleScreensShowZeroFiguresTheFixedBarsAndOneRowWhateverT
 TEST_F(ReportHubTest, AverageSalesPeriodChoiceKeepsTheBarsAndFiltersApplyNothing)
 {
     auto *screen = open<ReportsAverageSalesScreen>("/salesAverageReport");
-    auto *selector = screen->findChild<CustomOneSelectDropdown *>("samplePeriodSelector");
+    auto *selector = screen->findChild<FinancialBarChartScreen *>()->dropdown();
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->value().value_or(QString()), "");
     selector->_showDropdown();
     QTest::mouseClick(selector->body()->row(2), Qt::LeftButton);
     ASSERT_EVENTUALLY(controller().selectedPeriod.get() == "Monthly");
     EXPECT_EQ(controller().selectedIndex.get(), 2);
-    ASSERT_EVENTUALLY(screen->findChild<CustomOneSelectDropdown *>("samplePeriodSelector") &&
-                      screen->findChild<CustomOneSelectDropdown *>("samplePeriodSelector")->value() == QStringLiteral("Monthly"));
-    EXPECT_EQ(screen->findChild<CustomBarChart *>("sampleBarChart")->args().pages.at(0), controller().singleGroupChartData());
+    const auto shownPeriod = [&]() -> std::optional<QString> {
+        auto *card = screen->findChild<FinancialBarChartScreen *>();
+        return card && card->dropdown() ? card->dropdown()->value() : std::nullopt;
+    };
+    ASSERT_EVENTUALLY(shownPeriod() == QStringLiteral("Monthly"));
+    EXPECT_EQ(screen->findChild<FinancialBarChartScreen *>()->chart()->args().pages.at(0), controller().singleGroupChartData());
 
     // The filter keeps its dates while the screen lives and applies nothing.
     const QList<Report> before = screen->kpis();

@@ -5,6 +5,8 @@
 #include "core/styles/dark_mode.h"
 #include "core/styles/styles.h"
 #include "core/utils/responsive.h"
+#include "views/reports/widgets/charts/basic_pie_chart.h"
+#include "views/reports/widgets/charts/pie_chart_canvas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -42,49 +45,51 @@ QLabel *text(const QString &value, QColor color, int weight, QWidget *parent, co
     return l;
 }
 
+// The disc in the card colour that turns the pie of the donut into a ring.
+class DonutHole : public QWidget {
+public:
+    explicit DonutHole(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("paymentDonutHole"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PaymentMethodsAnalysisCard::cardColor());
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
 } // namespace
 
 // ---- _Donut ----
 
-_Donut::_Donut(SalesPaymentMethodsModel totals, double size, QWidget *parent) : QWidget(parent), totals_(totals), size_(size)
+_Donut::_Donut(SalesPaymentMethodsModel totals, double size, QWidget *parent) : QWidget(parent), size_(size)
 {
     setObjectName(QStringLiteral("paymentDonut"));
     setFixedSize(int(size), int(size));
+    const double radius = 0.28 * size;
+    QList<PieChartSectionData> slices;
+    for (const auto &[value, color] : {std::pair{totals.cashTotal, kCash}, std::pair{totals.bankTotal, kBank},
+                                       std::pair{totals.checkTotal, kCheck}, std::pair{totals.debitTotal, kDebit}})
+        if (value > 0)
+            slices << PieChartSectionData{value, QString(), radius, color};
+    pie_ = new BasicPieChart(std::move(slices), this);
+    pie_->setGeometry(rect());
+    auto *hole = new DonutHole(this);
+    const int diameter = int(std::lround(0.26 * size));
+    hole->setGeometry((width() - diameter) / 2, (height() - diameter) / 2, diameter, diameter);
+    hole->raise();
 }
 
-QList<_Donut::Section> _Donut::sections() const
+QList<PieChartSectionData> _Donut::sections() const
 {
-    QList<Section> out;
-    for (const Section &s : {Section{totals_.cashTotal, kCash}, Section{totals_.bankTotal, kBank},
-                             Section{totals_.checkTotal, kCheck}, Section{totals_.debitTotal, kDebit}})
-        if (s.value > 0)
-            out << s;
-    return out;
-}
-
-void _Donut::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QList<Section> slices = sections();
-    double total = 0;
-    for (const Section &s : slices)
-        total += s.value;
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    const double radius = 0.28 * size_;
-    const QRectF pie(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
-    double start = 90.0;
-    for (const Section &s : slices) {
-        const double span = s.value / total * 360.0;
-        p.setBrush(s.color);
-        p.drawPie(pie, int(std::lround(start * 16)), -int(std::lround(span * 16)));
-        start -= span;
-    }
-    const double hole = 0.13 * size_;
-    p.setBrush(PaymentMethodsAnalysisCard::cardColor());
-    p.drawEllipse(centre, hole, hole);
+    return pie_->canvas()->sections();
 }
 
 // ---- _LegendRow ----
@@ -189,21 +194,15 @@ double PaymentMethodsAnalysisCard::donutSize(std::optional<double> availableWidt
 
 PaymentMethodsAnalysisCard::PaymentMethodsAnalysisCard(SalesPaymentMethodsModel totals, QList<SalesBankSliceModel> bankSlices,
                                                        std::optional<double> availableWidth, QWidget *parent)
-    : QWidget(parent)
+    : ChartCard(parent)
 {
     setObjectName(QStringLiteral("PaymentMethodsAnalysisCard"));
     const bool desktop = Responsive::isDesktop(parent ? parent : this);
     const double grandTotal = totals.cashTotal + totals.bankTotal + totals.checkTotal + totals.debitTotal;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
-    auto *title = new QLabel(tx(u"تحليل طرق الدفع", u"Payment Methods Analysis", u"Ödeme Yöntemleri Analizi"), this);
+    QLabel *title = makeTitle(tx(u"تحليل طرق الدفع", u"Payment Methods Analysis", u"Ödeme Yöntemleri Analizi"), semiBoldTitle(16));
     title->setObjectName(QStringLiteral("paymentCardTitle"));
-    QFont f = title->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    title->setFont(f);
-    column->addWidget(title);
+    column()->addWidget(title);
+    addGap(16);
     donut_ = new _Donut(totals, donutSize(availableWidth, desktop), this);
     legend_ = new _Legend(totals, std::move(bankSlices), grandTotal, this);
     if (desktop) {
@@ -211,16 +210,10 @@ PaymentMethodsAnalysisCard::PaymentMethodsAnalysisCard(SalesPaymentMethodsModel 
         row->setSpacing(24);
         row->addWidget(donut_, 0, Qt::AlignTop);
         row->addWidget(legend_, 1, Qt::AlignTop);
-        column->addLayout(row);
+        column()->addLayout(row);
     } else {
-        column->addWidget(donut_, 0, Qt::AlignHCenter);
-        column->addSpacing(20 - column->spacing());
-        column->addWidget(legend_);
+        column()->addWidget(donut_, 0, Qt::AlignHCenter);
+        addGap(20);
+        column()->addWidget(legend_);
     }
-}
-
-void PaymentMethodsAnalysisCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    StyleHelper::buildBoxDecoration().paint(p, rect());
 }

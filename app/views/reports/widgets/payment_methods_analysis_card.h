@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/reports/report_chart_data.h"
 #include "models/reports/sales_movement_report_data_model.h"
+#include "views/reports/widgets/charts/chart_card.h"
 
 #include <QColor>
 #include <QList>
@@ -9,26 +11,22 @@
 
 #include <optional>
 
-// The ring of the payment methods: cash, bank, cheque and debit clockwise from twelve o'clock, a
-// method without money drawing no slice.
+class BasicPieChart;
+
+// The ring of the payment methods: a pie of cash, bank, cheque and debit clockwise from twelve
+// o'clock, a method without money drawing no slice, with a disc in the card colour over its middle.
 class _Donut : public QWidget {
     Q_OBJECT
 public:
-    struct Section {
-        double value = 0;
-        QColor color;
-    };
     _Donut(SalesPaymentMethodsModel totals, double size, QWidget *parent = nullptr);
     // The slices drawn, in order.
-    QList<Section> sections() const;
+    QList<PieChartSectionData> sections() const;
     double size() const { return size_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
+    BasicPieChart *pie() const { return pie_; }
 
 private:
-    SalesPaymentMethodsModel totals_;
     double size_;
+    BasicPieChart *pie_ = nullptr;
 };
 
 // One legend line: marker, label, amount and its share of all sales.
@@ -69,7 +67,7 @@ private:
 
 // The sales of a period by payment method: a donut and a legend with amounts and shares, side by
 // side on desktop and one under the other otherwise.
-class PaymentMethodsAnalysisCard : public QWidget {
+class PaymentMethodsAnalysisCard : public ChartCard {
     Q_OBJECT
 public:
     PaymentMethodsAnalysisCard(SalesPaymentMethodsModel totals, QList<SalesBankSliceModel> bankSlices,
@@ -79,9 +77,6 @@ public:
     static QColor cardColor();
     _Donut *donut() const { return donut_; }
     _Legend *legend() const { return legend_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     _Donut *donut_ = nullptr;

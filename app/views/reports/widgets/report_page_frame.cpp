@@ -23,7 +23,8 @@ bool ReportPageFrame::desktopWindow()
     return stack ? Responsive::isDesktop(stack->window()->width()) : true;
 }
 
-ReportPageFrame::ReportPageFrame(Args args, QWidget *parent) : QWidget(parent), desktop_(desktopWindow())
+ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
+    : QWidget(parent), desktop_(args.desktop.value_or(desktopWindow()))
 {
     setObjectName(QStringLiteral("ReportPageFrame"));
     auto *outer = new QVBoxLayout(this);
@@ -33,39 +34,38 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent) : QWidget(parent), 
     content->setObjectName(QStringLiteral("reportPageBody"));
     body_ = new QVBoxLayout(content);
     const int inset = desktop_ ? 32 : 16;
-    body_->setContentsMargins(inset, 0, inset, 0);
-    body_->setSpacing(0);
+    body_->setContentsMargins(inset, desktop_ ? 0 : 22, inset, 0);
+    body_->setSpacing(args.spacing);
     if (desktop_) {
         // The shell's header needs the drawer's state; a page shown outside the shell goes without it.
         if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-            outer->addWidget(new Header(true, args.section, std::nullopt, false, std::nullopt, false, false, this));
+            outer->addWidget(new Header(true, args.section, std::nullopt, false, args.sectionTitle, false, false, this));
         if (args.desktopLabel)
             body_->addWidget(new CustomDesktopLabel(args.title, args.desktopLabelGap, content));
     } else {
-        auto *bar = new QWidget(this);
-        bar->setObjectName(args.narrowAppBar ? QStringLiteral("reportAppBar") : QStringLiteral("reportTitleRow"));
-        auto *row = new QHBoxLayout(bar);
+        appBar_ = new QWidget(this);
+        appBar_->setObjectName(args.narrowAppBar ? QStringLiteral("reportAppBar") : QStringLiteral("reportTitleRow"));
+        auto *row = new QHBoxLayout(appBar_);
         row->setContentsMargins(8, 4, 16, 4);
         if (args.narrowAppBar) {
-            auto *back = new QToolButton(bar);
-            back->setObjectName(QStringLiteral("reportAppBarBack"));
-            back->setAutoRaise(true);
-            back->setMinimumSize(44, 44);
-            back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-            connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
-            row->addWidget(back);
+            back_ = new QToolButton(appBar_);
+            back_->setObjectName(QStringLiteral("reportAppBarBack"));
+            back_->setAutoRaise(true);
+            back_->setMinimumSize(44, 44);
+            back_->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+            connect(back_, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
+            row->addWidget(back_);
         }
-        auto *title = new QLabel(args.title, bar);
-        title->setObjectName(QStringLiteral("reportPageTitle"));
-        QFont f = title->font();
+        title_ = new QLabel(args.title, appBar_);
+        title_->setObjectName(QStringLiteral("reportPageTitle"));
+        QFont f = title_->font();
         f.setPixelSize(20);
         f.setBold(true);
-        title->setFont(f);
-        row->addWidget(title, 1, args.narrowAppBar ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
+        title_->setFont(f);
+        row->addWidget(title_, 1, args.narrowAppBar ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
         if (args.narrowAppBar)
             row->addSpacing(44);
-        outer->addWidget(bar);
-        body_->addSpacing(22);
+        outer->addWidget(appBar_);
     }
     outer->addWidget(new DesktopLayout(new ReportScrollView(content)), 1);
 }

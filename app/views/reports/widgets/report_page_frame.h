@@ -5,31 +5,43 @@
 
 #include <optional>
 
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 // The frame of a report page. On a desktop-wide window: the shell header in its breadcrumb form (with
 // the section, which goes back one page when tapped) and, when asked, the large page title; below that
 // width an app bar with the page title and a back button, or, for a hub without one, a bold title row,
-// then a 22 px gap. The body scrolls in a ReportScrollView, inset 32 px on desktop and 16 px otherwise.
+// then a 22 px gap above the body. The body scrolls in a ReportScrollView, inset 32 px on desktop and 16 px otherwise.
 class ReportPageFrame : public QWidget {
     Q_OBJECT
 public:
     struct Args {
         QString title;
-        std::optional<QString> section;  // breadcrumb after the drawer entry
-        bool desktopLabel = true;        // the large title under the desktop header
+        std::optional<QString> section;      // breadcrumb after the drawer entry
+        std::optional<QString> sectionTitle; // none: the breadcrumb names the drawer entry
+        bool desktopLabel = true;            // the large title under the desktop header
         bool desktopLabelGap = true;
-        bool narrowAppBar = true;        // false: a title row without a back button
+        bool narrowAppBar = true;            // false: a title row without a back button
+        std::optional<bool> desktop;         // none: desktopWindow()
+        int spacing = 0;                     // between the parts of the body
     };
     explicit ReportPageFrame(Args args, QWidget *parent = nullptr);
 
     // The scrolling column the page fills.
     QVBoxLayout *body() const { return body_; }
     bool desktop() const { return desktop_; }
+    // Below desktop width: the app bar (or title row), its back button and its title; else none.
+    QWidget *appBar() const { return appBar_; }
+    QToolButton *backButton() const { return back_; }
+    QLabel *titleLabel() const { return title_; }
     // Whether report pages are laid out for a desktop-wide window now.
     static bool desktopWindow();
 
 private:
     QVBoxLayout *body_ = nullptr;
     bool desktop_ = true;
+    QWidget *appBar_ = nullptr;
+    QToolButton *back_ = nullptr;
+    QLabel *title_ = nullptr;
 };

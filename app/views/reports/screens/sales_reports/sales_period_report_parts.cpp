@@ -1,7 +1,6 @@
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 
 #include "bindings/registry.h"
-#include "controllers/drawer/drawer_screen_controller.h"
 #include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
@@ -11,8 +10,7 @@
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_column_utils.h"
 #include "views/reports/widgets/report_layout.h"
-#include "views/shell/desktop_layout.h"
-#include "views/shell/header.h"
+#include "views/reports/widgets/report_page_frame.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -207,44 +204,22 @@ QWidget *SalesPeriodReportParts::errorRow(SalesPeriodReportController *controlle
 
 QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bool desktop, QWidget *parent)
 {
-    auto *frame = new QWidget(parent);
+    ReportPageFrame::Args args;
+    args.title = title;
+    args.section = title;
+    args.sectionTitle = salesReportsLabel(activeLanguage());
+    args.desktopLabelGap = false;
+    args.desktop = desktop;
+    args.spacing = 16;
+    auto *frame = new ReportPageFrame(args, parent);
     frame->setObjectName(QStringLiteral("salesReportPage"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *inner = new QWidget;
-    auto *innerColumn = new QVBoxLayout(inner);
-    const int side = desktop ? 32 : 16;
-    innerColumn->setContentsMargins(side, desktop ? 0 : 22, side, 0);
-    innerColumn->setSpacing(16);
-    if (desktop) {
-        if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-            column->addWidget(new Header(true, title, std::nullopt, false, salesReportsLabel(activeLanguage()), false, false, frame));
-        innerColumn->addWidget(new CustomDesktopLabel(title, false, inner));
-    } else {
-        auto *bar = new QWidget(frame);
-        bar->setObjectName(QStringLiteral("salesReportAppBar"));
-        auto *barRow = new QHBoxLayout(bar);
-        auto *back = new QToolButton(bar);
-        back->setObjectName(QStringLiteral("salesReportBack"));
-        back->setMinimumSize(44, 44);
-        back->setAutoRaise(true);
-        back->setText(frame->layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-        QObject::connect(back, &QToolButton::clicked, bar, [] { AppNavigator::pop(); });
-        barRow->addWidget(back);
-        auto *label = new QLabel(title, bar);
-        label->setObjectName(QStringLiteral("salesReportAppBarTitle"));
-        QFont f = label->font();
-        f.setPixelSize(18);
-        f.setBold(true);
-        label->setFont(f);
-        barRow->addWidget(label, 1);
-        column->addWidget(bar);
+    if (frame->appBar()) {
+        frame->appBar()->setObjectName(QStringLiteral("salesReportAppBar"));
+        frame->backButton()->setObjectName(QStringLiteral("salesReportBack"));
+        frame->titleLabel()->setObjectName(QStringLiteral("salesReportAppBarTitle"));
     }
-    content->setParent(inner);
-    innerColumn->addWidget(content);
-    innerColumn->addStretch(1);
-    column->addWidget(new DesktopLayout(new ReportScrollView(inner), frame), 1);
+    frame->body()->addWidget(content);
+    frame->body()->addStretch(1);
     return frame;
 }
 

@@ -9,132 +9,43 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_one_select_dropdown.h"
-#include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/reports/widgets/charts/financial_bar_chart_screen.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_page_frame.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
-// How the chart card of a sample screen is drawn.
-struct SampleChartSpec {
-    QString title;
-    double maxY = 0;
-    std::optional<double> aspectRatio;
-    bool circleMarkers = false;
-    int markerSpacing = 8;
-    bool showArrow = false;
-    std::optional<double> arrowTop;
-    int bottomGap = 0;
-    QWidget *selector = nullptr;
-};
-
-// A card with the shared card decoration.
-class _SampleCard : public QWidget {
-public:
-    explicit _SampleCard(QWidget *parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        StyleHelper::buildBoxDecoration().paint(p, rect());
-    }
-};
-
-// One legend entry: a 10 px circle or square in the colour, then the label.
-class _SampleLegendMarker : public QWidget {
-public:
-    _SampleLegendMarker(QColor color, bool circle, QWidget *parent) : QWidget(parent), color_(color), circle_(circle)
-    {
-        setFixedSize(10, 10);
-        setObjectName(circle ? QStringLiteral("legendMarkerCircle") : QStringLiteral("legendMarkerSquare"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        if (circle_)
-            p.drawEllipse(rect());
-        else
-            p.drawRect(rect());
-    }
-
-private:
-    QColor color_;
-    bool circle_;
-};
-
-QWidget *sampleChartCard(const ReportsController &controller, const SampleChartSpec &spec, QWidget *parent)
+// The chart card of a sample screen over the controller's sample: one page of its single bar group,
+// its bar titles and its legend.
+FinancialBarChartScreen::Args sampleChart(const ReportsController &controller, QString title, double maxY)
 {
-    auto *card = new _SampleCard(parent);
-    card->setObjectName(QStringLiteral("sampleChartCard"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    auto *top = new QHBoxLayout;
-    auto *title = new QLabel(spec.title, card);
-    title->setObjectName(QStringLiteral("sampleChartTitle"));
-    QFont f = title->font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    title->setFont(f);
-    top->addWidget(title, 1);
-    if (spec.selector) {
-        spec.selector->setParent(card);
-        top->addWidget(spec.selector);
-    }
-    column->addLayout(top);
-    CustomBarChart::Args a;
+    FinancialBarChartScreen::Args a;
+    a.title = std::move(title);
+    a.maxY = maxY;
     a.pages = {controller.singleGroupChartData()};
     a.titles = controller.bottomTitle();
-    a.maxY = spec.maxY;
-    a.aspectRatio = spec.aspectRatio;
-    a.showArrow = spec.showArrow;
-    a.arrowTop = spec.arrowTop;
-    a.onArrowTap = [] {};
-    auto *chart = new CustomBarChart(a, card);
-    chart->setObjectName(QStringLiteral("sampleBarChart"));
-    column->addWidget(chart);
-    if (spec.bottomGap > 0)
-        column->addSpacing(spec.bottomGap);
-    auto *legend = new QHBoxLayout;
-    legend->setSpacing(spec.markerSpacing);
-    for (const LegendItemData &item : controller.legendData()) {
-        legend->addWidget(new _SampleLegendMarker(item.color, spec.circleMarkers, card));
-        auto *label = new QLabel(item.label, card);
-        label->setObjectName(QStringLiteral("sampleLegendLabel"));
-        legend->addWidget(label);
-        legend->addSpacing(spec.markerSpacing);
-    }
-    legend->addStretch(1);
-    column->addLayout(legend);
-    return card;
+    a.legend = controller.legendData();
+    return a;
 }
 
-// "Total Purchases" over a value axis up to 50000, square markers, and the page arrow (which does
-// nothing) 50 from the top on small screens.
-SampleChartSpec purchasesChart(double aspectRatio, const QWidget *context)
+// "Total Purchases" over a value axis up to 50000, square markers 16 apart, 16 below the chart, and
+// the page arrow (which does nothing) 50 from the top on small screens.
+FinancialBarChartScreen *purchasesChart(const ReportsController &controller, double aspectRatio, QWidget *parent,
+                                        const QWidget *context)
 {
-    SampleChartSpec spec;
-    spec.title = tx(u"إجمالي المشتريات", u"Total Purchases", u"Toplam Alış");
-    spec.maxY = 50000;
-    spec.aspectRatio = aspectRatio;
-    spec.markerSpacing = 16;
-    spec.bottomGap = 16;
-    spec.showArrow = true;
+    FinancialBarChartScreen::Args a = sampleChart(controller, tx(u"إجمالي المشتريات", u"Total Purchases", u"Toplam Alış"), 50000);
+    a.aspectRatio = aspectRatio;
+    a.circleMarkers = false;
+    a.legendSpacing = 16;
+    a.legendGap = 16;
+    a.showArrow = true;
+    a.onArrowTap = [] {};
     if (Responsive::isSmallMobile(context))
-        spec.arrowTop = 50;
-    return spec;
+        a.arrowTop = 50;
+    return new FinancialBarChartScreen(std::move(a), parent);
 }
 
 Report kpi(QString title, QString value)
@@ -395,25 +306,24 @@ TableRow ReportsAverageSalesScreen::sampleRow() const
 
 QWidget *ReportsAverageSalesScreen::buildChart(ReportsController *controller, QWidget *parent)
 {
-    SampleChartSpec spec;
-    spec.title = tx(u"متوسط المبيعات", u"Average Sales", u"Ortalama Satış");
-    spec.maxY = 7000;
+    FinancialBarChartScreen::Args a = sampleChart(*controller, tx(u"متوسط المبيعات", u"Average Sales", u"Ortalama Satış"), 7000);
     if (Responsive::isLargeScreen(this))
-        spec.aspectRatio = 2.8;
-    spec.circleMarkers = true;
-    CustomOneSelectDropdown::Options o;
-    o.iconSize = 18;
-    o.fontSize = 14;
+        a.aspectRatio = 2.8;
+    a.circleMarkers = true;
+    // The period drop-down shows the controller's choice (empty until one is made) and hands it the
+    // position of a new one.
+    a.showDropdown = true;
+    a.dropdownItems = controller->reposts();
+    a.dropdownValue = controller->selectedPeriod.get();
     QPointer<ReportsController> c(controller);
-    o.onIndexChanged = [c](int index) {
-        if (c)
+    a.onDropdownChanged = [c](const QString &option) {
+        if (!c)
+            return;
+        const int index = int(c->reposts().indexOf(option));
+        if (index >= 0)
             c->changeIndex(index);
     };
-    auto *selector = new CustomOneSelectDropdown([](const QString &) {}, controller->reposts(),
-                                                 controller->selectedPeriod.get(), o);
-    selector->setObjectName(QStringLiteral("samplePeriodSelector"));
-    spec.selector = selector;
-    return sampleChartCard(*controller, spec, parent);
+    return new FinancialBarChartScreen(std::move(a), parent);
 }
 
 QWidget *ReportsAverageSalesScreen::filterPickers()
@@ -470,7 +380,7 @@ TableRow SalesPerformanceReportsEmployeesScreen::sampleRow() const
 
 QWidget *SalesPerformanceReportsEmployeesScreen::buildChart(ReportsController *controller, QWidget *parent)
 {
-    return sampleChartCard(*controller, purchasesChart(Responsive::isLargeScreen(this) ? 2.8 : 1.8, this), parent);
+    return purchasesChart(*controller, Responsive::isLargeScreen(this) ? 2.8 : 1.8, parent, this);
 }
 
 QWidget *SalesPerformanceReportsEmployeesScreen::filterPickers()
@@ -523,7 +433,7 @@ TableRow TopSellingCustomerReportsScreen::sampleRow() const
 
 QWidget *TopSellingCustomerReportsScreen::buildChart(ReportsController *controller, QWidget *parent)
 {
-    return sampleChartCard(*controller, purchasesChart(1.8, this), parent);
+    return purchasesChart(*controller, 1.8, parent, this);
 }
 
 QWidget *TopSellingCustomerReportsScreen::filterPickers()
