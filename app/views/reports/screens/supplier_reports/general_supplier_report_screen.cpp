@@ -283,7 +283,7 @@ GeneralSupplierReportScreen::GeneralSupplierReportScreen(QWidget *parent) : QWid
     MyTextField::Args f;
     f.hintText = tx(u"بحث عن اسم المورد", u"Search for supplier name", u"Tedarikçi Adı Ara");
     f.keyboardType = TextKeyboard::search;
-    f.prefixIcon = QStringLiteral("search");
+    f.prefixIcon = QStringLiteral("search-normal");
     searchField_ = new MyTextField(f, this);
     searchField_->setObjectName(QStringLiteral("supplierSearch"));
     searchField_->hide();
