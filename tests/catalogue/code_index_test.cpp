@@ -4,6 +4,11 @@
 #include "support/log_capture.h"
 
 #include <QCoroSignal>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace catalogue_test;
 
@@ -315,10 +320,27 @@ TEST_F(CodeIndexTest, UsableWaitsOnlyForAnEmptyIndex)
     codes("p1", "111");
     awaitTask(ProductCodeIndexService::ensureUsable());
     EXPECT_EQ(rows(), QStringList{"p1|111=2"});
-    // A later call returns at once and refreshes in the background.
+    // A later call returns at once and refreshes in the background. The writer is held meanwhile, so that
+    // the background refresh cannot write its page before the index is read; a call that waited for the
+    // refresh would return only after the hold's safety release, with the new code already written.
     sql("UPDATE products SET bar_code = '222', updated_at = '2026-05-01T00:00:00' WHERE id = 'p1'");
     ProductCodeIndexService::_freshness().resetForTests();
+    auto gate = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<std::atomic_bool>(false);
+    auto released = std::make_shared<std::atomic_bool>(false);
+    const auto release = [gate, released] {
+        if (!released->exchange(true))
+            gate->release();
+    };
+    QCoro::Task<void> hold = PowerSyncManager::db().writeRaw([gate, entered](syncdb::Connection &) {
+        entered->store(true);
+        gate->acquire();
+    });
+    ASSERT_EVENTUALLY(entered->load());
+    QTimer::singleShot(5000, release);
     awaitTask(ProductCodeIndexService::ensureUsable());
     EXPECT_EQ(rows(), QStringList{"p1|111=2"});
+    release();
+    awaitTask(std::move(hold));
     ASSERT_EVENTUALLY(rows() == QStringList{"p1|222=2"});
 }
