@@ -2,6 +2,7 @@
 
 #include "controllers/reports/sales_movement_report_controller.h"
 #include "core/localization/app_language.h"
+#include "core/utils/coalesced_call.h"
 #include "core/utils/observable.h"
 #include "core/widgets/desktop_table_metrics.h"
 #include "models/reports/sales_journal_entry.h"
@@ -129,7 +130,7 @@ private:
     QStringList _selectedColumns;
     bool _canViewCost = true;
     bool _canExport = false;
-    bool _rebuildQueued = false;
+    CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
     std::optional<bool> _builtDesktop;
     QWidget *_page = nullptr;
 };

@@ -299,16 +299,7 @@ QCoro::Task<void> SalesPeriodReportScreen::_openPeriodDialog()
     co_await SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget>(this), period_);
 }
 
-void SalesPeriodReportScreen::scheduleRebuild()
-{
-    if (rebuildQueued_)
-        return;
-    rebuildQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        rebuildQueued_ = false;
-        rebuild();
-    });
-}
+void SalesPeriodReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
 
 bool SalesPeriodReportScreen::desktopNow() const
 {

@@ -3,6 +3,7 @@
 #include "controllers/reports/sales_period_report_controller.h"
 #include "core/localization/app_language.h"
 #include "bindings/registry.h"
+#include "core/utils/coalesced_call.h"
 #include "services/report_export_service.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -124,7 +125,7 @@ private:
     bool unplaced() const;
 
     QPointer<SalesPeriodReportController> period_;
-    bool rebuildQueued_ = false;
+    CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
     std::optional<bool> builtDesktop_;
     QWidget *page_ = nullptr;
 };

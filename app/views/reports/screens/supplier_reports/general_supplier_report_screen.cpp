@@ -313,19 +313,7 @@ void GeneralSupplierReportScreen::readRoleGates()
     scheduleRebuild();
 }
 
-void GeneralSupplierReportScreen::scheduleRebuild()
-{
-    if (rebuildQueued_)
-        return;
-    rebuildQueued_ = true;
-    QPointer<GeneralSupplierReportScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) {
-            self->rebuildQueued_ = false;
-            self->rebuild();
-        }
-    });
-}
+void GeneralSupplierReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
 
 void GeneralSupplierReportScreen::rebuild()
 {

@@ -2,6 +2,7 @@
 
 #include "controllers/reports/general_supplier_report_controller.h"
 #include "core/localization/app_language.h"
+#include "core/utils/coalesced_call.h"
 #include "views/reports/widgets/charts/custom_bar_chart.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -78,5 +79,5 @@ private:
     std::optional<QStringList> exportColumns_;
     bool canExport_ = false;
     bool canView_ = false;
-    bool rebuildQueued_ = false;
+    CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
 };
