@@ -5,8 +5,11 @@
 #include "support/eventually.h"
 #include "support/language_scope.h"
 
+#include "bindings/registry.h"
+#include "core/session/session_context.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/modal_layer.h"
+#include "services/terminal/terminal_operator_state.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,9 +51,30 @@ protected:
     {
         return window.findChild<T *>(name);
     }
+    // Closes the screens of the window, then leaves no registry, terminal operator or session behind.
+    void closeScreens()
+    {
+        window.hide();
+        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+        turns();
+        Registry::install(nullptr);
+        TerminalOperatorState::clear();
+        SessionContext::clear();
+    }
     static void turns(int n = 3)
     {
         for (int i = 0; i < n; ++i)
             QCoreApplication::processEvents();
     }
 };
+
+// Publishes the session of user u1 at org-1 with this role and these rights.
+inline void publishRole(const QString &role, const QStringList &permissions)
+{
+    SessionState s;
+    s.userId = QStringLiteral("u1");
+    s.organizationId = QStringLiteral("org-1");
+    s.roleType = role;
+    s.permissions = permissions;
+    SessionContext::publish(s);
+}

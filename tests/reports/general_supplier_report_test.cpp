@@ -324,12 +324,7 @@ protected:
     void TearDown() override
     {
         SalesPeriodReportParts::exporterForTests() = nullptr;
-        window.hide();
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        turns();
-        Registry::install(nullptr);
-        TerminalOperatorState::clear();
-        SessionContext::clear();
+        closeScreens();
     }
     static void publish(const QStringList &permissions)
     {

@@ -57,16 +57,6 @@ QStringList namesOf(const QList<RankedTopSellingItem> &rows)
     return out;
 }
 
-void publishRole(const QString &role, const QStringList &permissions)
-{
-    SessionState s;
-    s.userId = QStringLiteral("u1");
-    s.organizationId = QStringLiteral("org-1");
-    s.roleType = role;
-    s.permissions = permissions;
-    SessionContext::publish(s);
-}
-
 } // namespace
 
 TEST(SalesByHourTexts, LabelsSharesAndPeaks)
@@ -211,12 +201,7 @@ protected:
     void TearDown() override
     {
         SalesPeriodReportParts::exporterForTests() = nullptr;
-        window.hide();
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        turns();
-        Registry::install(nullptr);
-        TerminalOperatorState::clear();
-        SessionContext::clear();
+        closeScreens();
         Clock::setNowForTesting(nullptr);
     }
     template <typename T = QWidget>

@@ -76,16 +76,6 @@ QList<SalesChartPointModel> days(int n, double value = 1)
     return out;
 }
 
-void publishRole(const QString &role, const QStringList &permissions)
-{
-    SessionState s;
-    s.userId = QStringLiteral("u1");
-    s.organizationId = QStringLiteral("org-1");
-    s.roleType = role;
-    s.permissions = permissions;
-    SessionContext::publish(s);
-}
-
 } // namespace
 
 TEST(SalesJournalTexts, CellsOfLinesSummariesAndReturns)
@@ -264,12 +254,7 @@ protected:
     void TearDown() override
     {
         SalesMovementReportScreen::exporterForTests() = nullptr;
-        window.hide();
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        turns();
-        Registry::install(nullptr);
-        TerminalOperatorState::clear();
-        SessionContext::clear();
+        closeScreens();
     }
     SalesMovementReportScreen *open()
     {

@@ -5,7 +5,8 @@
 
 #include <QPointer>
 
-SalesDiscountReportController::SalesDiscountReportController(QObject *parent) : SalesReportControllerBase(parent)
+SalesDiscountReportController::SalesDiscountReportController(QObject *parent)
+    : SalesReportControllerBase(parent), fetchReport(&ReportsService::getSalesDiscountReport)
 {
 }
 
@@ -28,7 +29,7 @@ QCoro::Task<void> SalesDiscountReportController::_load(std::optional<QDate> from
     if (!generation)
         co_return;
     QPointer<SalesDiscountReportController> self(this);
-    const Outcome<SalesDiscountReportDataModel> outcome = co_await _attempt(ReportsService::getSalesDiscountReport(from, to, _tokens()));
+    const Outcome<SalesDiscountReportDataModel> outcome = co_await _attempt(fetchReport(from, to, _tokens()));
     if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {

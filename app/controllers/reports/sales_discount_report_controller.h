@@ -13,6 +13,11 @@ class SalesDiscountReportController : public SalesReportControllerBase {
 public:
     explicit SalesDiscountReportController(QObject *parent = nullptr);
 
+    // Where the report comes from: ReportsService.getSalesDiscountReport unless replaced.
+    std::function<QCoro::Task<SalesDiscountReportDataModel>(std::optional<QDate> from, std::optional<QDate> to,
+                                                            std::optional<QStringList> tokens)>
+        fetchReport;
+
     Observable<SalesDiscountSummaryModel> summary;
     Observable<QList<SalesDiscountRowModel>> rows;
     Observable<QList<SalesChartPointModel>> employeeDiscounts;

@@ -5,7 +5,8 @@
 
 #include <QPointer>
 
-SalesReturnReportController::SalesReturnReportController(QObject *parent) : SalesReportControllerBase(parent)
+SalesReturnReportController::SalesReturnReportController(QObject *parent)
+    : SalesReportControllerBase(parent), fetchReport(&ReportsService::getSalesReturnReport)
 {
 }
 
@@ -29,7 +30,7 @@ QCoro::Task<void> SalesReturnReportController::_load(std::optional<QDate> from, 
     if (!generation)
         co_return;
     QPointer<SalesReturnReportController> self(this);
-    const Outcome<SalesReturnReportDataModel> outcome = co_await _attempt(ReportsService::getSalesReturnReport(from, to, _tokens()));
+    const Outcome<SalesReturnReportDataModel> outcome = co_await _attempt(fetchReport(from, to, _tokens()));
     if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {

@@ -13,6 +13,11 @@ class SalesReturnReportController : public SalesReportControllerBase {
 public:
     explicit SalesReturnReportController(QObject *parent = nullptr);
 
+    // Where the report comes from: ReportsService.getSalesReturnReport unless replaced.
+    std::function<QCoro::Task<SalesReturnReportDataModel>(std::optional<QDate> from, std::optional<QDate> to,
+                                                            std::optional<QStringList> tokens)>
+        fetchReport;
+
     Observable<SalesReturnSummaryModel> summary;
     Observable<QList<SalesReturnRowModel>> rows;
     Observable<QList<SalesChartPointModel>> mostReturnedItems;

@@ -13,6 +13,7 @@
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_reports_dashboard.h"
+#include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
 #include "views/reports/screens/sales_reports/sample_sales_report_screens.h"
 #include "views/reports/screens/sales_reports/top_selling_items_reports_screen.h"
 #include "views/reports/screens/slow_moving_items_report_screen.h"
@@ -71,4 +72,10 @@ void registerReportsRoutes()
     // Sales movement.
     RouteTable::setScreen(QStringLiteral("/salesMovementReport"),
                           [](const QVariantMap &) -> QWidget * { return new SalesMovementReportScreen; });
+
+    // Sales returns and discounts.
+    RouteTable::setScreen(QStringLiteral("/salesReturnsReport"),
+                          [](const QVariantMap &) -> QWidget * { return new SalesReturnReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/salesDiscountsReport"),
+                          [](const QVariantMap &) -> QWidget * { return new SalesDiscountReportsScreen; });
 }

@@ -63,11 +63,18 @@ DateTextController *CustomFilterDatePickerWidget::controllerOf(int field) const
     return field == 0 ? args_.dateController : field == 1 ? args_.fromDateController : args_.toDateController;
 }
 
+QDate CustomFilterDatePickerWidget::calendarDateOf(int field) const
+{
+    return args_.calendarDate ? args_.calendarDate(field) : selectedDate_.date();
+}
+
 void CustomFilterDatePickerWidget::written(int field, QDate date)
 {
     selectedDate_ = QDateTime(date, selectedDate_.time());
+    if (args_.onPicked)
+        args_.onPicked(field, date);
     if (DateTextController *c = controllerOf(field))
-        c->set(dateText(date));
+        c->set(date.toString(args_.pickedDateFormat));
 }
 
 QWidget *CustomFilterDatePickerWidget::labelledField(int field, bool required, bool last)
@@ -101,14 +108,14 @@ QWidget *CustomFilterDatePickerWidget::overlayField(int field)
     QPointer<CustomFilterDatePickerWidget> self(this);
     auto builder = [self, field](std::function<void()> close, std::function<void(const QString &)> select) -> QWidget * {
         CustomCalenderWidget::Args c;
-        const QDate at = self ? self->selectedDate_.date() : QDate::currentDate();
+        const QDate at = self ? self->calendarDateOf(field) : QDate::currentDate();
         c.selectedDate = at;
         c.focusedDate = at;
         c.isEmbedded = true;
         c.onSave = [self, field, close, select](QDate chosen, QDate) {
             if (!self)
                 return;
-            select(dateText(chosen));
+            select(chosen.toString(self->args_.pickedDateFormat));
             self->written(field, chosen);
             close();
             QTimer::singleShot(0, self, [self] {
@@ -131,7 +138,7 @@ QWidget *CustomFilterDatePickerWidget::overlayField(int field)
 void CustomFilterDatePickerWidget::pickInDialog(int field)
 {
     QPointer<CustomFilterDatePickerWidget> self(this);
-    const QDate at = selectedDate_.date();
+    const QDate at = calendarDateOf(field);
     auto task = [](QPointer<CustomFilterDatePickerWidget> self, int field, QDate at) -> QCoro::Task<void> {
         const std::optional<QDate> chosen = co_await CustomCalenderWidget::showDialog(self, at);
         if (!self || !chosen)
@@ -182,10 +189,10 @@ void CustomFilterDatePickerWidget::rebuild()
         column->addWidget(after);
 
     auto *apply = new QPushButton(tx(u"تطبيق الفلترة", u"Apply Filter", u"Filtreyi Uygula"), body_);
-    apply->setObjectName(QStringLiteral("filterApply"));
+    apply->setObjectName(args_.applyObjectName);
     apply->setProperty("kind", QStringLiteral("primary"));
     auto *reset = new QPushButton(tx(u"إعادة تعيين الفلترة", u"Reset Filter", u"Filtreyi Sıfırla"), body_);
-    reset->setObjectName(QStringLiteral("filterReset"));
+    reset->setObjectName(args_.resetObjectName);
     reset->setProperty("kind", QStringLiteral("secondary"));
     connect(apply, &QPushButton::clicked, this, [this] {
         if (args_.onApply)

@@ -17,8 +17,8 @@ using DateTextController = Observable<QString>;
 
 // The body of a report's period filter dialog: "From Date" and "To Date" (and an optional third date),
 // the caller's content before and after them, "Apply Filter" and "Reset Filter". Picked dates go into
-// the caller's controllers as "yyyy-MM-dd"; every calendar of the dialog opens at the last picked
-// date. Below 1200 px the fields stand in a column with calendar dialogs; from 1200 px in one row,
+// the caller's controllers as "yyyy-MM-dd" unless the caller gives another format; every calendar of
+// the dialog opens at the last picked date unless the caller says where each opens. Below 1200 px the fields stand in a column with calendar dialogs; from 1200 px in one row,
 // From and To with floating calendars.
 class CustomFilterDatePickerWidget : public QWidget {
     Q_OBJECT
@@ -35,6 +35,14 @@ public:
         std::function<QWidget *()> trailing;
         std::function<void()> onApply;
         std::function<void()> onReset;
+        // How a picked date is written into its field.
+        QString pickedDateFormat = QStringLiteral("yyyy-MM-dd");
+        // Where each field's calendar opens (0 third, 1 from, 2 to) and what hears a picked date; none:
+        // every calendar opens at the last date picked in the dialog.
+        std::function<QDate(int field)> calendarDate;
+        std::function<void(int field, QDate date)> onPicked;
+        QString applyObjectName = QStringLiteral("filterApply");
+        QString resetObjectName = QStringLiteral("filterReset");
     };
     explicit CustomFilterDatePickerWidget(Args args, QWidget *parent = nullptr);
 
@@ -54,6 +62,7 @@ private:
     QWidget *labelledField(int field, bool required, bool last);
     QWidget *overlayField(int field);
     DateTextController *controllerOf(int field) const;
+    QDate calendarDateOf(int field) const;
     void written(int field, QDate date);
 
     Args args_;

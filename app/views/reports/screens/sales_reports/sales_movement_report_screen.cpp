@@ -257,41 +257,31 @@ SalesJournalExportData salesJournalExport(AppLanguage l, const QList<SalesJourna
 }
 
 
-SalesMovementReportScreen::SalesMovementReportScreen(QWidget *parent) : QWidget(parent)
+SalesMovementReportScreen::SalesMovementReportScreen(QWidget *parent) : SalesReportScreenFrame(parent)
 {
     setObjectName(QStringLiteral("SalesMovementReportScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    Registry &registry = Registry::instance();
-    if (!registry.isControllerRegistered<SalesMovementReportController>())
-        registry.putRecreatable<SalesMovementReportController>();
-    _controller = &registry.controller<SalesMovementReportController>();
-    connect(_controller.data(), &ReportDataController::changed, this, [this] { scheduleRebuild(); });
-    startOperatorScopedGates(this);
+    _controller = &attachController<SalesMovementReportController>();
+    readRoleGates();
     rebuild();
 }
 
-SalesMovementReportScreen::~SalesMovementReportScreen()
-{
-    stopOperatorScopedGates();
-}
+SalesMovementReportScreen::~SalesMovementReportScreen() = default;
 
 void SalesMovementReportScreen::readRoleGates()
 {
     const bool cost = canViewCostPrices();
     const bool exportable = Parts::canExportReports();
-    if (cost == _canViewCost && exportable == _canExport)
+    if (cost == _canViewCost && exportable == canExport_)
         return;
     _canViewCost = cost;
-    _canExport = exportable;
-    if (_page)
+    canExport_ = exportable;
+    if (built())
         rebuild();
 }
 
-void SalesMovementReportScreen::setSelectedColumns(const QStringList &columns)
+QString SalesMovementReportScreen::pageTitle() const
 {
-    _selectedColumns = columns;
-    scheduleRebuild();
+    return screenTitle(activeLanguage());
 }
 
 QString SalesMovementReportScreen::_formatMoney(double value) const
@@ -337,42 +327,6 @@ SalesMovementReportScreen::Exporter &SalesMovementReportScreen::exporterForTests
 {
     static Exporter exporter;
     return exporter;
-}
-
-void SalesMovementReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
-
-bool SalesMovementReportScreen::unplaced() const
-{
-    return isWindow() && !isVisible() && AppNavigator::stack();
-}
-
-bool SalesMovementReportScreen::desktopNow() const
-{
-    if (unplaced())
-        return Responsive::isDesktop(AppNavigator::stack()->window()->width());
-    return Responsive::isDesktop(this);
-}
-
-int SalesMovementReportScreen::pageWidth() const
-{
-    return unplaced() ? AppNavigator::stack()->width() : width();
-}
-
-void SalesMovementReportScreen::rebuild()
-{
-    if (!_controller)
-        return;
-    const bool desktop = desktopNow();
-    _builtDesktop = desktop;
-    QWidget *next = Parts::page(screenTitle(activeLanguage()), body(desktop), desktop, this);
-    layout()->addWidget(next);
-    // The page that goes may be running the tap that asked for this redraw.
-    if (_page) {
-        _page->hide();
-        _page->setParent(nullptr);
-        _page->deleteLater();
-    }
-    _page = next;
 }
 
 QWidget *SalesMovementReportScreen::_buildReports(QWidget *parent) const
@@ -609,12 +563,12 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
         CustomReportMovementLowerSection::Args a;
         a.title = screenTitle(l);
         a.columns = columns;
-        a.selectedColumns = _selectedColumns;
+        a.selectedColumns = selectedColumns_;
         a.onColumnsChanged = onColumns;
         a.onFilterTap = onFilter;
         a.onExport = onExport;
         a.confirmExport = confirm;
-        a.showExport = _canExport;
+        a.showExport = canExport_;
         a.rows = salesJournalTableData(
             l, journal, [this](double v) { return _formatMoney(v); }, [this](const QString &v) { return _formatPaymentMethod(v); },
             _canViewCost);
@@ -643,11 +597,11 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
     h.showFilter = true;
     h.onFilterTap = onFilter;
     h.columns = columns;
-    h.selectedColumns = _selectedColumns;
+    h.selectedColumns = selectedColumns_;
     h.onColumnsChanged = onColumns;
     h.onExport = onExport;
     h.confirmExport = confirm;
-    h.showExport = _canExport;
+    h.showExport = canExport_;
     ReportCardList::Args a;
     a.header = new CustomReportHeader(h);
     a.emptyMessage = T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok");
@@ -661,24 +615,7 @@ QWidget *SalesMovementReportScreen::body(bool desktop)
 {
     const AppLanguage l = activeLanguage();
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    if (_controller->isLoading.get()) {
-        auto *bar = new QProgressBar(content);
-        bar->setObjectName(QStringLiteral("salesReportProgress"));
-        bar->setRange(0, 0);
-        bar->setFixedHeight(4);
-        bar->setTextVisible(false);
-        column->addWidget(bar);
-    }
-    if (!_controller->errorMessage.get().isEmpty()) {
-        auto *error = new QLabel(_controller->errorMessage.get(), content);
-        error->setObjectName(QStringLiteral("salesReportErrorText"));
-        error->setWordWrap(true);
-        error->setStyleSheet(QStringLiteral("color: #E53935;"));
-        column->addWidget(error);
-    }
+    QVBoxLayout *column = beginLoadColumn(content);
     column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
     column->addWidget(_dateControls(content));
     column->addWidget(_dailyTrendCard(l, content));
@@ -817,7 +754,7 @@ QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
     try {
         const SalesJournalExportData data = salesJournalExport(
             l, journal, [this](double v) { return _formatMoney(v); }, [this](const QString &v) { return _formatPaymentMethod(v); },
-            _selectedColumns, cost);
+            selectedColumns_, cost);
         const Exporter tester = exporterForTests();
         ExportResult result;
         if (tester)
@@ -835,18 +772,4 @@ QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
     }
     if (failure && self)
         startDetached(AppSnackBar::danger(prefix + *failure, std::nullopt, self), self);
-}
-
-void SalesMovementReportScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (_builtDesktop && *_builtDesktop != desktopNow())
-        scheduleRebuild();
-}
-
-void SalesMovementReportScreen::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        scheduleRebuild();
-    QWidget::changeEvent(event);
 }

@@ -2,13 +2,12 @@
 
 #include "controllers/reports/sales_movement_report_controller.h"
 #include "core/localization/app_language.h"
-#include "core/utils/coalesced_call.h"
 #include "core/utils/observable.h"
 #include "core/widgets/desktop_table_metrics.h"
 #include "models/reports/sales_journal_entry.h"
 #include "services/report_export_service.h"
 #include "views/reports/widgets/report_card_data.h"
-#include "views/terminal/terminal_operator_chip.h"
+#include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -65,7 +64,7 @@ QCoro::Task<SalesMovementExportChoice> showSalesMovementLargeExportDialog(QWidge
 // The sales and returns of a period, optionally beside a second period: the key figures or their
 // comparison, the range presets, the daily trend, sales per employee, the payment methods and the
 // journal of every invoice with its lines (a table on desktop, cards otherwise), with export.
-class SalesMovementReportScreen : public QWidget, public OperatorScopedGates {
+class SalesMovementReportScreen : public SalesReportScreenFrame {
     Q_OBJECT
 public:
     explicit SalesMovementReportScreen(QWidget *parent = nullptr);
@@ -77,9 +76,6 @@ public:
 
     SalesMovementReportController *controller() const { return _controller; }
     bool canViewCost() const { return _canViewCost; }
-    bool canExport() const { return _canExport; }
-    const QStringList &selectedColumns() const { return _selectedColumns; }
-    void setSelectedColumns(const QStringList &columns);
 
     void readRoleGates() override;
     QCoro::Task<void> _openPeriodDialog();
@@ -103,16 +99,10 @@ public:
     static Exporter &exporterForTests();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QString pageTitle() const override;
+    QWidget *body(bool desktop) override;
 
 private:
-    void scheduleRebuild();
-    void rebuild();
-    bool desktopNow() const;
-    bool unplaced() const;
-    int pageWidth() const;
-    QWidget *body(bool desktop);
     QWidget *_buildReports(QWidget *parent) const;
     QWidget *_buildCompareKpis(QWidget *parent) const;
     QWidget *_dateControls(QWidget *parent);
@@ -127,10 +117,5 @@ private:
     QPointer<SalesMovementReportController> _controller;
     QDateTime _pickedFromDate = QDateTime::currentDateTime();
     QDateTime _pickedToDate = QDateTime::currentDateTime();
-    QStringList _selectedColumns;
     bool _canViewCost = true;
-    bool _canExport = false;
-    CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
-    std::optional<bool> _builtDesktop;
-    QWidget *_page = nullptr;
 };

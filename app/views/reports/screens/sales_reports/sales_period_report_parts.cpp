@@ -223,6 +223,25 @@ QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bo
     return frame;
 }
 
+QWidget *SalesPeriodReportParts::progressBar(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("salesReportProgress"));
+    bar->setRange(0, 0);
+    bar->setFixedHeight(4);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QWidget *SalesPeriodReportParts::errorText(const QString &message, QWidget *parent)
+{
+    auto *error = new QLabel(message, parent);
+    error->setObjectName(QStringLiteral("salesReportErrorText"));
+    error->setWordWrap(true);
+    error->setStyleSheet(QStringLiteral("color: #E53935;"));
+    return error;
+}
+
 SalesPeriodReportParts::Exporter &SalesPeriodReportParts::exporterForTests()
 {
     static Exporter exporter;
@@ -260,38 +279,8 @@ QCoro::Task<void> SalesPeriodReportParts::runExport(QPointer<QWidget> screen, QS
         startDetached(AppSnackBar::danger(prefix + *failure, std::nullopt, screen), screen);
 }
 
-SalesPeriodReportScreen::SalesPeriodReportScreen(QWidget *parent) : QWidget(parent)
+SalesPeriodReportScreen::SalesPeriodReportScreen(QWidget *parent) : SalesReportScreenFrame(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    startOperatorScopedGates(this);
-}
-
-SalesPeriodReportScreen::~SalesPeriodReportScreen()
-{
-    stopOperatorScopedGates();
-}
-
-void SalesPeriodReportScreen::attach(SalesPeriodReportController *controller)
-{
-    period_ = controller;
-    connect(controller, &ReportDataController::changed, this, [this] { scheduleRebuild(); });
-}
-
-void SalesPeriodReportScreen::readRoleGates()
-{
-    const bool can = SalesPeriodReportParts::canExportReports();
-    if (can == canExport_)
-        return;
-    canExport_ = can;
-    if (page_)
-        rebuild();
-}
-
-void SalesPeriodReportScreen::setSelectedColumns(const QStringList &columns)
-{
-    selectedColumns_ = columns;
-    rebuild();
 }
 
 QCoro::Task<void> SalesPeriodReportScreen::_openPeriodDialog()
@@ -299,58 +288,13 @@ QCoro::Task<void> SalesPeriodReportScreen::_openPeriodDialog()
     co_await SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget>(this), period_);
 }
 
-void SalesPeriodReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
-
-bool SalesPeriodReportScreen::desktopNow() const
-{
-    // Not placed yet: the window the navigator shows pages in.
-    if (unplaced())
-        return Responsive::isDesktop(AppNavigator::stack()->window()->width());
-    return Responsive::isDesktop(this);
-}
-
-bool SalesPeriodReportScreen::unplaced() const
-{
-    return isWindow() && !isVisible() && AppNavigator::stack();
-}
-
-int SalesPeriodReportScreen::pageWidth() const
-{
-    return unplaced() ? AppNavigator::stack()->width() : width();
-}
-
-void SalesPeriodReportScreen::rebuild()
-{
-    if (!period_)
-        return;
-    const bool desktop = desktopNow();
-    builtDesktop_ = desktop;
-    QWidget *next = SalesPeriodReportParts::page(pageTitle(), body(desktop), desktop, this);
-    layout()->addWidget(next);
-    // The page that goes may be running the tap that asked for this redraw: it leaves the screen
-    // now and is deleted once back in the event loop.
-    if (page_) {
-        page_->hide();
-        page_->setParent(nullptr);
-        page_->deleteLater();
-    }
-    page_ = next;
-    afterRebuild();
-}
-
 QVBoxLayout *SalesPeriodReportScreen::beginBody(QWidget *content)
 {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    if (period_->isLoading.get()) {
-        auto *bar = new QProgressBar(content);
-        bar->setObjectName(QStringLiteral("salesReportProgress"));
-        bar->setRange(0, 0);
-        bar->setFixedHeight(4);
-        bar->setTextVisible(false);
-        column->addWidget(bar);
-    }
+    if (period_->isLoading.get())
+        column->addWidget(SalesPeriodReportParts::progressBar(content));
     if (!period_->errorMessage.get().isEmpty())
         column->addWidget(SalesPeriodReportParts::errorRow(period_, content));
     column->addWidget(SalesPeriodReportParts::periodControls(period_, periodDialogAction(), content));
@@ -364,27 +308,4 @@ std::function<void()> SalesPeriodReportScreen::periodDialogAction()
         if (self)
             QCoro::connect(self->_openPeriodDialog(), self.data(), [] {});
     };
-}
-
-std::function<void(const QStringList &)> SalesPeriodReportScreen::columnsAction()
-{
-    QPointer<SalesPeriodReportScreen> self(this);
-    return [self](const QStringList &chosen) {
-        if (self)
-            self->setSelectedColumns(chosen);
-    };
-}
-
-void SalesPeriodReportScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (builtDesktop_ && *builtDesktop_ != desktopNow())
-        scheduleRebuild();
-}
-
-void SalesPeriodReportScreen::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        scheduleRebuild();
-    QWidget::changeEvent(event);
 }

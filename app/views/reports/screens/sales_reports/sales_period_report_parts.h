@@ -2,10 +2,8 @@
 
 #include "controllers/reports/sales_period_report_controller.h"
 #include "core/localization/app_language.h"
-#include "bindings/registry.h"
-#include "core/utils/coalesced_call.h"
 #include "services/report_export_service.h"
-#include "views/terminal/terminal_operator_chip.h"
+#include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -55,6 +53,9 @@ public:
     static QWidget *periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog, QWidget *parent);
     // The one-period dialog: reset gives all time, any other result the custom range.
     static QCoro::Task<void> openPeriodDialog(QPointer<QWidget> screen, QPointer<SalesPeriodReportController> controller);
+    // The thin busy bar of a loading report, and a failure's text in red.
+    static QWidget *progressBar(QWidget *parent);
+    static QWidget *errorText(const QString &message, QWidget *parent);
     // The red error icon and text with "Retry", which loads the current period again.
     static QWidget *errorRow(SalesPeriodReportController *controller, QWidget *parent);
     // The page of a report: on desktop the header with the "Sales Reports" breadcrumb and the large
@@ -72,60 +73,28 @@ public:
     static Exporter &exporterForTests();
 };
 
-// The screen frame of a period report of the sales: the controller taken from the registry (or
-// registered then, starting its all-time load), the export gate re-read when the terminal's
-// operator changes, the column choice, and one redraw per event-loop turn whatever asked for it (a
-// change of the controller, the width class, the language or a choice on the screen).
-class SalesPeriodReportScreen : public QWidget, public OperatorScopedGates {
+// The frame of a period report of the sales: the sales report frame with the period controller's
+// progress bar, error row, preset chips and period dialog.
+class SalesPeriodReportScreen : public SalesReportScreenFrame {
     Q_OBJECT
 public:
-    void readRoleGates() override;
-    bool canExport() const { return canExport_; }
-    const QStringList &selectedColumns() const { return selectedColumns_; }
-    void setSelectedColumns(const QStringList &columns);
     QCoro::Task<void> _openPeriodDialog();
 
 protected:
     explicit SalesPeriodReportScreen(QWidget *parent = nullptr);
-    ~SalesPeriodReportScreen() override;
 
     template <typename C>
     C &attachController()
     {
-        Registry &registry = Registry::instance();
-        if (!registry.isControllerRegistered<C>())
-            registry.putRecreatable<C>();
-        C &controller = registry.controller<C>();
-        attach(&controller);
+        C &controller = SalesReportScreenFrame::attachController<C>();
+        period_ = &controller;
         return controller;
     }
-    void scheduleRebuild();
-    void rebuild();
-    virtual QString pageTitle() const = 0;
-    virtual QWidget *body(bool desktop) = 0;
-    virtual void afterRebuild() {}
-    // The width the page has: the navigator's pages' before the screen is placed.
-    int pageWidth() const;
     // The content's column with the progress bar while loading, the error row and the period chips.
     QVBoxLayout *beginBody(QWidget *content);
     // Opens the period dialog while the screen is there.
     std::function<void()> periodDialogAction();
-    // Stores the reported columns and redraws.
-    std::function<void(const QStringList &)> columnsAction();
-
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-    QStringList selectedColumns_;
-    bool canExport_ = false;
 
 private:
-    void attach(SalesPeriodReportController *controller);
-    bool desktopNow() const;
-    bool unplaced() const;
-
     QPointer<SalesPeriodReportController> period_;
-    CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
-    std::optional<bool> builtDesktop_;
-    QWidget *page_ = nullptr;
 };
