@@ -564,7 +564,11 @@ void POSCompactTable::rebuild()
     }
 
     if (mobileShown_) {
-        buildMobileTable();
+        // The label and value lines are made once the table is shown: a table built before its page
+        // is placed takes the narrow layout of a window of its own, and a page of many rows would
+        // make a label for every cell only to drop them at the first resize.
+        if (isVisible())
+            buildMobileTable();
         stack_->setCurrentWidget(mobile_);
     } else if (rows_.isEmpty()) {
         stack_->setCurrentWidget(emptyLabel_);
@@ -860,6 +864,13 @@ void POSCompactTable::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     if (mobileShown_ != !Responsive::isDesktop(this))
         rebuild();
+}
+
+void POSCompactTable::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (mobileShown_ && mobileDirty_)
+        buildMobileTable();
 }
 
 void POSCompactTable::changeEvent(QEvent *e)

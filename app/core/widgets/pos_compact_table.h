@@ -192,6 +192,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
     void changeEvent(QEvent *) override;
     void hideEvent(QHideEvent *) override;
 
