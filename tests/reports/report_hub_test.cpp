@@ -32,6 +32,8 @@
 #include "core/widgets/pagination_bar.h"
 #include "core/widgets/pos_compact_table.h"
 
+#include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
+
 #include <QPushButton>
 #include <QTest>
 
@@ -226,6 +228,21 @@ TEST_F(ReportHubTest, SalesTileOpensTheFiveSalesReports)
     EXPECT_EQ(routes, (QStringList{"/salesMovementReport", "/salesDiscountsReport", "/salesReturnsReport",
                                    "/topSellingItemsReport", "/salesByHourReport"}));
     EXPECT_EQ(SalesReportsDashboard::entries().at(4).title, "Sales by hour");
+}
+
+TEST_F(ReportHubTest, TheReturnAndDiscountRoutesShowThePharmacysInvoicesAndGoBack)
+{
+    marchSales();
+    registry.lazy<SalesReturnReportController>([](Registry &) { return std::make_unique<SalesReturnReportController>(); });
+    registry.lazy<SalesDiscountReportController>([](Registry &) { return std::make_unique<SalesDiscountReportController>(); });
+    auto *returns = open<SalesReturnReportsScreen>("/salesReturnsReport");
+    ASSERT_EVENTUALLY(!returns->controller()->isLoading.get() && returns->controller()->rows.get().size() == 1);
+    EXPECT_EQ(returns->controller()->rows.get().at(0).invoiceNumber, "E");
+    ASSERT_EVENTUALLY(returns->findChild<TableSection *>("salesReturnsTable") != nullptr);
+    ASSERT_TRUE(AppNavigator::pop());
+    auto *discounts = open<SalesDiscountReportsScreen>("/salesDiscountsReport");
+    ASSERT_EVENTUALLY(!discounts->controller()->isLoading.get() && discounts->findChild<TableSection *>("salesDiscountsTable"));
+    EXPECT_TRUE(discounts->controller()->errorMessage.get().isEmpty());
 }
 
 TEST_F(ReportHubTest, SampleScreensShowZeroFiguresTheFixedBarsAndOneRowWhateverTheData)
