@@ -8,6 +8,7 @@
 #include "core/widgets/custom_loading_widget.h"
 #include "services/reports_service.h"
 #include "views/categories/widgets/cost_provenance_sheet.h"
+#include "views/reports/widgets/profit_sheet_shell.h"
 #include "views/reports/widgets/profit_view_parts.h"
 
 #include <QHBoxLayout>
@@ -176,17 +177,7 @@ ItemsWithoutCostSheet::ItemsWithoutCostSheet(Args args, bool desktop, QWidget *p
     body_ = new QVBoxLayout(content);
     body_->setContentsMargins(20, 12, 20, 20);
     body_->setSpacing(10);
-    QScrollArea *scroll = nullptr;
-    if (desktop_) {
-        scroll = new SheetScrollArea(content, this);
-    } else {
-        scroll = new QScrollArea(this);
-        scroll->setWidget(content);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-    }
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(scroll, 1);
+    column->addWidget(profitSheetScroll(content, desktop_, this), 1);
     render();
     QCoro::connect(_load(), this, [] {});
 }

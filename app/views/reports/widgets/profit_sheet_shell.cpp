@@ -141,17 +141,24 @@ ProfitSheetShell::ProfitSheetShell(Args args, QWidget *parent)
     for (QWidget *child : args.children)
         body->addWidget(child);
     body->addStretch(1);
-    if (desktop_) {
-        scroll_ = new SheetScrollArea(content, this);
-    } else {
-        scroll_ = new QScrollArea(this);
-        scroll_->setWidget(content);
-        scroll_->setWidgetResizable(true);
-        scroll_->setFrameShape(QFrame::NoFrame);
-    }
+    scroll_ = profitSheetScroll(content, desktop_, this);
     scroll_->setObjectName(QStringLiteral("profitSheetScroll"));
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll_, 1);
+}
+
+QScrollArea *profitSheetScroll(QWidget *content, bool desktop, QWidget *parent)
+{
+    QScrollArea *scroll = nullptr;
+    if (desktop) {
+        scroll = new SheetScrollArea(content, parent);
+    } else {
+        scroll = new QScrollArea(parent);
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+    }
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 void ProfitSheetShell::fitHeight()

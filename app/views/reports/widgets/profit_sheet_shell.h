@@ -89,6 +89,10 @@ private:
     bool desktop_;
 };
 
+// The scrolling body of a sheet: on desktop it asks for its content's whole height (the dialog limits
+// it), on narrow windows it fills the sheet and scrolls inside it.
+QScrollArea *profitSheetScroll(QWidget *content, bool desktop, QWidget *parent);
+
 // Builds a sheet for the window it opens over (told whether that window is desktop-wide).
 using ProfitSheetBuilder = std::function<QWidget *(bool desktop)>;
 // Opens the sheet as a dialog (all corners 24, at most 680 × 760) on a desktop-wide window and as a

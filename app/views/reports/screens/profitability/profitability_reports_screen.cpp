@@ -190,7 +190,7 @@ QList<ProfitStep> ProfitabilityReportsScreen::_summarySteps(const ProfitabilityR
 
 ProfitabilityReportsScreen::ProfitabilityReportsScreen(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("/profitability_reports_screen_screen"));
+    setObjectName(QStringLiteral("ProfitabilityReportsScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     ReportPageFrame::Args args;
