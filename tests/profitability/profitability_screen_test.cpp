@@ -9,6 +9,7 @@
 #include "views/reports/widgets/cost_banners.h"
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/profit_breakdown_sections.h"
+#include "views/reports/widgets/profit_sheet_shell.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -143,6 +144,37 @@ TEST(ProfitChartRules, ScalesLabelsAndCompactNumbers)
     EXPECT_EQ(std::make_pair(empty.bottom, empty.top), std::make_pair(0.0, 10.0));
     EXPECT_EQ(_ChartLegendDot::text(QString(), QString()), QString());
     EXPECT_EQ(_ChartLegendDot::text(QStringLiteral("Period 1"), QStringLiteral("r")), QStringLiteral(u"Period 1  ·  r"));
+}
+
+class ProfitChartViewTest : public ProfitViewTest {};
+
+TEST_F(ProfitChartViewTest, TrendEmptyStatePeakFooterAndNarrowSummaryChart)
+{
+    const QList<ProfitBucketPoint> zeros{{QStringLiteral("2024-07-01"), 0}, {QStringLiteral("2024-07-02"), 0}};
+    auto *empty = place(new _ProfitTrendChart({zeros, zeros, ProfitGrain::monthly, QString(), QString(), formatReportMoney}));
+    EXPECT_EQ(labelText(empty, QStringLiteral("trendEmpty")), QStringLiteral("No profitability data in this range"));
+    EXPECT_EQ(empty->findChild<QWidget *>(QStringLiteral("trendPlot")), nullptr);
+
+    const QList<ProfitBucketPoint> a{{QStringLiteral("2024-07-01"), 40}, {QStringLiteral("2024-07-02"), 90}, {QStringLiteral("2024-07-03"), 90}};
+    auto *single = place(new _ProfitTrendChart({a, std::nullopt, ProfitGrain::monthly, QString(), QString(), formatReportMoney}));
+    EXPECT_EQ(labelText(single, QStringLiteral("peakFooter")), QStringLiteral("Peak Day: 2/7 (90)"));
+    auto *compared = place(new _ProfitTrendChart({a, a, ProfitGrain::monthly, QStringLiteral("A"), QStringLiteral("B"), formatReportMoney}));
+    EXPECT_NE(compared->findChild<PeriodCompareFooter *>(), nullptr);
+    EXPECT_EQ(compared->findChild<QLabel *>(QStringLiteral("peakFooter")), nullptr);
+
+    auto *wide = place(new _ProfitabilityChartSection(QStringLiteral("Profitability Chart"), {}, std::nullopt, QString(), QString(), &window));
+    EXPECT_EQ(wide->findChild<QWidget *>(QStringLiteral("profitabilityPlotScroll")), nullptr);
+    EXPECT_TRUE(wide->findChild<_ChartLegendDot *>()->isHidden()) << "one period with empty dates shows no legend";
+    for (QWidget *w : {static_cast<QWidget *>(empty), static_cast<QWidget *>(single), static_cast<QWidget *>(compared),
+                       static_cast<QWidget *>(wide)})
+        delete w;
+    showAt(1199, 800);
+    ASSERT_EQ(window.width(), 1199);
+    auto *narrow = place(new _ProfitabilityChartSection(QStringLiteral("Profitability Chart"), {}, ProfitabilityReportSummaryModel{},
+                                                        QStringLiteral("A"), QStringLiteral("B"), &window));
+    EXPECT_NE(narrow->findChild<QWidget *>(QStringLiteral("profitabilityPlotScroll")), nullptr);
+    EXPECT_GE(narrow->findChild<QWidget *>(QStringLiteral("profitabilityPlot"))->minimumWidth(), 760);
+    EXPECT_EQ(narrow->findChildren<_ChartLegendDot *>().size(), 2);
 }
 
 // The screen over scripted bundles on Saturday 6 July 2024.

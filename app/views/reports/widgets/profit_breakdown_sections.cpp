@@ -182,6 +182,6 @@ EmployeeProfitSection::EmployeeProfitSection(ProfitBreakdownData breakdown, std:
     std::optional<QString> trailing;
     if (shown < shared->employees.size())
         trailing = QString::number(shown) + QLatin1Char('/') + QString::number(shared->employees.size());
-    column->addWidget(new ProfitSectionCard(QStringLiteral("group"), tx(u"الربح حسب الموظف", u"Profit by employee", u"Çalışana göre kâr"),
+    column->addWidget(new ProfitSectionCard(QStringLiteral("people"), tx(u"الربح حسب الموظف", u"Profit by employee", u"Çalışana göre kâr"),
                                             body, trailing, this));
 }

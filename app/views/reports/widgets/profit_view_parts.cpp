@@ -70,7 +70,7 @@ QLabel *elidedLabel(const QString &text, int pixelSize, int weight, QWidget *par
 
 bool profitDesktop(const QWidget *w)
 {
-    if (w && w->window() != w)
+    if (w && (w->window() != w || w->isVisible()))
         return Responsive::isDesktop(w);
     return ReportPageFrame::desktopWindow();
 }

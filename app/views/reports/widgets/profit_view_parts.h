@@ -27,8 +27,8 @@ QLabel *profitLabel(const QString &text, int pixelSize, int weight, QWidget *par
 void setLabelColor(QLabel *label, const QColor &color);
 // A label that elides its text on one line to the width it is given.
 QLabel *elidedLabel(const QString &text, int pixelSize, int weight, QWidget *parent, const QColor &color = QColor());
-// Whether the profit views are laid out for a desktop-wide window: the window the widget sits in,
-// or the application's window for a widget not placed yet.
+// Whether the profit views are laid out for a desktop-wide window: the window the widget sits in (or
+// is, when shown), or the application's window for a widget not placed yet.
 bool profitDesktop(const QWidget *w);
 
 // Deletes every item of the layout with its widgets and nested layouts.

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -480,7 +481,19 @@ _ProfitabilityChartSection::_ProfitabilityChartSection(QString title, Profitabil
         return period1() + QStringLiteral(": ") + QString::number(a[i], 'f', 2) + QLatin1Char('\n') + period2() +
                QStringLiteral(": ") + QString::number((*b)[i], 'f', 2);
     };
-    column->addWidget(plot);
+    if (desktop) {
+        column->addWidget(plot);
+    } else {
+        // Narrow windows scroll the chart sideways rather than squeeze its nine categories.
+        auto *scroll = new QScrollArea(frame);
+        scroll->setObjectName(QStringLiteral("profitabilityPlotScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(plot);
+        scroll->setFixedHeight(plot->height() + 16);
+        column->addWidget(scroll);
+    }
     column->addSpacing(4);
     column->addWidget(new _ChartLegendDot(kPeriod1, compared ? period1() : QString(), labelA, frame));
     if (compared)
