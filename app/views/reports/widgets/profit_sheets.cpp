@@ -29,6 +29,21 @@ ProfitStep step(QString label, double value, ProfitStepKind kind, std::optional<
 
 QString invoiceWord() { return tx(u"فاتورة", u"Invoice", u"Fatura"); }
 
+// Sales value, the excluded sales and their known-cost subtotal when they differ, the cost of goods
+// and the gross profit: the head of the day and employee derivations.
+QList<ProfitStep> grossProfitSteps(double sales, double knownCostSales, double costOfGoods)
+{
+    QList<ProfitStep> out;
+    out << step(ProfitTexts::salesValue(), sales, ProfitStepKind::start);
+    if (excluded(sales, knownCostSales)) {
+        out << step(ProfitTexts::salesWithoutCost(), sales - knownCostSales, ProfitStepKind::subtract);
+        out << step(ProfitTexts::salesWithKnownCost(), knownCostSales, ProfitStepKind::subtotal);
+    }
+    out << step(ProfitTexts::costOfGoodsSold(), costOfGoods, ProfitStepKind::subtract);
+    out << step(ProfitTexts::grossProfit(), knownCostSales - costOfGoods, ProfitStepKind::subtotal);
+    return out;
+}
+
 // The bordered card of a list: its header row with an icon, a title and a count at the end, then
 // the column the entries go into.
 QVBoxLayout *listCard(QWidget *self, const QString &icon, const QString &title, int count)
@@ -88,14 +103,7 @@ QWidget *profitFigurePairs(const QList<std::tuple<QString, QString, QColor>> &pa
 
 QList<ProfitStep> DayProfitSheet::steps(const DailyProfitRow &row)
 {
-    QList<ProfitStep> out;
-    out << step(ProfitTexts::salesValue(), row.salesValue, ProfitStepKind::start);
-    if (excluded(row.salesValue, row.knownCostSales)) {
-        out << step(ProfitTexts::salesWithoutCost(), row.salesValue - row.knownCostSales, ProfitStepKind::subtract);
-        out << step(ProfitTexts::salesWithKnownCost(), row.knownCostSales, ProfitStepKind::subtotal);
-    }
-    out << step(ProfitTexts::costOfGoodsSold(), row.costOfGoods, ProfitStepKind::subtract);
-    out << step(ProfitTexts::grossProfit(), row.knownCostSales - row.costOfGoods, ProfitStepKind::subtotal);
+    QList<ProfitStep> out = grossProfitSteps(row.salesValue, row.knownCostSales, row.costOfGoods);
     if (row.salesDiscount != 0)
         out << step(ProfitTexts::salesDiscount(), row.salesDiscount, ProfitStepKind::subtract);
     if (row.supplierInvoiceDiscount != 0)
@@ -151,14 +159,7 @@ QString EmployeeProfitSheet::expensesNote()
 
 QList<ProfitStep> EmployeeProfitSheet::steps(const EmployeeProfitRow &row)
 {
-    QList<ProfitStep> out;
-    out << step(ProfitTexts::salesValue(), row.sales, ProfitStepKind::start);
-    if (excluded(row.sales, row.knownCostSales)) {
-        out << step(ProfitTexts::salesWithoutCost(), row.sales - row.knownCostSales, ProfitStepKind::subtract);
-        out << step(ProfitTexts::salesWithKnownCost(), row.knownCostSales, ProfitStepKind::subtotal);
-    }
-    out << step(ProfitTexts::costOfGoodsSold(), row.costOfGoods, ProfitStepKind::subtract);
-    out << step(ProfitTexts::grossProfit(), row.knownCostSales - row.costOfGoods, ProfitStepKind::subtotal);
+    QList<ProfitStep> out = grossProfitSteps(row.sales, row.knownCostSales, row.costOfGoods);
     if (row.discount != 0)
         out << step(ProfitTexts::salesDiscount(), row.discount, ProfitStepKind::subtract);
     out << step(ProfitTexts::profitFromInvoices(), row.netProfit(), ProfitStepKind::total, ProfitTexts::beforeExpenses());
