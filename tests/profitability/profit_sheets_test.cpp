@@ -120,6 +120,27 @@ TEST_F(ProfitSheetViewTest, PartlyPricedLineShowsTheExcludedBadgeAndItsProfit)
     EXPECT_EQ(tile->findChildren<QLabel *>(QStringLiteral("figureValue")).last()->palette().color(QPalette::WindowText), profitGreen());
 }
 
+TEST_F(ProfitSheetViewTest, AReturnCarriesItsBadgeInTheSheetWithAnIconAndInTheTileWithout)
+{
+    InvoiceProfitRow ret;
+    ret.id = QStringLiteral("0123456789abcdef");
+    ret.isReturn = true;
+    ret.salePrice = -50;
+    ret.knownCostSales = -50;
+    ret.purchaseCost = -30;
+    auto *sheet = place(InvoiceProfitSheet::build(ret, true));
+    EXPECT_EQ(labelText(sheet, QStringLiteral("profitSheetTitle")), QStringLiteral("Invoice #01234567"));
+    auto *badge = sheet->findChild<ProfitSheetBadge *>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), QStringLiteral("Return"));
+    EXPECT_TRUE(badge->hasIcon());
+    auto *tile = place(new InvoiceProfitTile(ret, true));
+    EXPECT_EQ(labelText(tile, QStringLiteral("invoiceNumber")), QStringLiteral("#01234567"));
+    ASSERT_NE(tile->findChild<ProfitSheetBadge *>(), nullptr);
+    EXPECT_FALSE(tile->findChild<ProfitSheetBadge *>()->hasIcon());
+    EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("invoiceDetail")), nullptr) << "no date, party or employee";
+}
+
 TEST_F(ProfitSheetViewTest, InvoiceListBuildsTilesAsTheyScrollIn)
 {
     QList<InvoiceProfitRow> invoices;
