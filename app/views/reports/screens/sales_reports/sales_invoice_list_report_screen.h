@@ -50,19 +50,38 @@ struct SalesListDesign {
         return out;
     }
     // The table cells of a row as label and value pairs; without a row, the placeholder cells.
-    TableRow tableRow(AppLanguage l, const std::optional<Row> &row) const
+    TableRow tableRow(AppLanguage l, const std::optional<Row> &row) const { return tableRow(l, row, headers(l)); }
+    TableRow tableRow(AppLanguage l, const std::optional<Row> &row, const QStringList &headerTexts) const
     {
+        static const QString label = QStringLiteral("label");
+        static const QString value = QStringLiteral("value");
         TableRow cells;
         cells.reserve(columns.size());
-        for (const SalesListColumn<Row> &c : columns) {
-            QString value;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const SalesListColumn<Row> &c = columns.at(i);
+            QString text;
             if (row)
-                value = c.table(*row, l);
+                text = c.table(*row, l);
             else
-                value = c.placeholder ? c.placeholder(l) : QStringLiteral("-");
-            cells.append(QVariantMap{{QStringLiteral("label"), c.header(l)}, {QStringLiteral("value"), value}});
+                text = c.placeholder ? c.placeholder(l) : QStringLiteral("-");
+            QVariantMap cell;
+            cell.insert(label, headerTexts.at(i));
+            cell.insert(value, text);
+            cells.append(std::move(cell));
         }
         return cells;
+    }
+    // The desktop table of the rows in their order; the placeholder row when there are none.
+    TableRows tableRows(AppLanguage l, const QList<Row> &rows) const
+    {
+        const QStringList headerTexts = headers(l);
+        TableRows out;
+        out.reserve(rows.size());
+        for (const Row &r : rows)
+            out.append(tableRow(l, r, headerTexts));
+        if (out.isEmpty())
+            out.append(tableRow(l, std::nullopt, headerTexts));
+        return out;
     }
     QStringList exportCells(AppLanguage l, const Row &row) const
     {
@@ -159,17 +178,7 @@ protected:
     }
 
     QStringList headers(AppLanguage l) const override { return design_.headers(l); }
-    TableRows _buildDesktopTableData(AppLanguage l) const override
-    {
-        TableRows out;
-        const QList<Row> rows = controller()->rows.get();
-        out.reserve(rows.size());
-        for (const Row &r : rows)
-            out.append(design_.tableRow(l, r));
-        if (out.isEmpty())
-            out.append(design_.tableRow(l, std::nullopt));
-        return out;
-    }
+    TableRows _buildDesktopTableData(AppLanguage l) const override { return design_.tableRows(l, controller()->rows.get()); }
     QList<ReportCardData> cards(AppLanguage l) const override
     {
         QList<ReportCardData> out;
