@@ -365,6 +365,16 @@ TEST_F(PartyScreensTest, CustomerReportShowsReceivableFiltersAndOpensAStatement)
     ASSERT_EVENTUALLY(texts("customerName") == QStringList{"Walk-in"});
     EXPECT_EQ(screen->searchField()->text(), "wal");
 
+    // A reopened screen starts with an empty search field and the whole list.
+    auto *again = place(new GeneralCustomerReportScreen);
+    EXPECT_EQ(again->controller(), screen->controller());
+    EXPECT_TRUE(again->searchField()->text().isEmpty());
+    EXPECT_TRUE(screen->controller()->listSearch.get().isEmpty());
+    delete again;
+    turns();
+    QTest::keyClicks(screen->searchField(), "k"); // "walk"
+    ASSERT_EVENTUALLY(texts("customerName") == QStringList{"Walk-in"});
+
     QWidget *card = window.findChild<QWidget *>("customerCard");
     QTest::mouseClick(card, Qt::LeftButton);
     ASSERT_EVENTUALLY(qobject_cast<PartyStatementScreen *>(AppNavigator::topPage()) != nullptr);

@@ -159,6 +159,8 @@ GeneralCustomerReportScreen::GeneralCustomerReportScreen(QWidget *parent)
     if (!registry.isControllerRegistered<GeneralCustomerReportController>())
         registry.putRecreatable<GeneralCustomerReportController>();
     controller_ = &registry.controller<GeneralCustomerReportController>();
+    // The search field opens empty: a search kept from an earlier visit would narrow the list unseen.
+    controller_->setListSearch(QString());
     connect(controller_, &ReportDataController::changed, this, [this] { scheduleRebuild(); });
     connect(searchField(), &QLineEdit::textChanged, this, [this](const QString &t) {
         if (controller_)
