@@ -103,6 +103,8 @@
 #include "controllers/reports/sales_by_hour_report_controller.h"
 #include "controllers/reports/top_selling_items_report_controller.h"
 #include "controllers/reports/general_customer_report_controller.h"
+#include "controllers/reports/customer_movement_report_controller.h"
+#include "controllers/reports/supplier_purchase_report_controller.h"
 #include "controllers/reports/general_supplier_report_controller.h"
 #include "controllers/reports/per_item_profitability_report_controller.h"
 #include "controllers/reports/sales_discount_report_controller.h"
@@ -253,6 +255,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<GeneralCustomerReportController>([](Registry &) { return std::make_unique<GeneralCustomerReportController>(); });
     databasePhaseHooks().addController<GeneralCustomerReportController>(QStringLiteral("GeneralCustomerReportController"));
     AuthController::addDataController<GeneralCustomerReportController>(QStringLiteral("GeneralCustomerReportController"));
+    // The supplier purchase and customer movement reports' controllers.
+    registry.lazy<SupplierPurchaseReportController>([](Registry &) { return std::make_unique<SupplierPurchaseReportController>(); });
+    databasePhaseHooks().addController<SupplierPurchaseReportController>(QStringLiteral("SupplierPurchaseReportController"));
+    AuthController::addDataController<SupplierPurchaseReportController>(QStringLiteral("SupplierPurchaseReportController"));
+    registry.lazy<CustomerMovementReportController>([](Registry &) { return std::make_unique<CustomerMovementReportController>(); });
+    databasePhaseHooks().addController<CustomerMovementReportController>(QStringLiteral("CustomerMovementReportController"));
+    AuthController::addDataController<CustomerMovementReportController>(QStringLiteral("CustomerMovementReportController"));
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

@@ -9,6 +9,7 @@
 #include "core/widgets/my_text_field.h"
 #include "services/terminal/terminal_operator_state.h"
 #include "support/await_task.h"
+#include "support/held_answers.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
@@ -33,25 +34,6 @@ QCoro::Task<T> ready(T value)
 {
     co_return value;
 }
-
-// A source whose answers the test releases one by one, to order them.
-template <typename T>
-struct Held {
-    QList<std::shared_ptr<QPromise<T>>> answers;
-    QCoro::Task<T> next()
-    {
-        auto promise = std::make_shared<QPromise<T>>();
-        promise->start();
-        answers.append(promise);
-        QFuture<T> future = promise->future();
-        co_return co_await future;
-    }
-    void release(int index, T value)
-    {
-        answers.at(index)->addResult(std::move(value));
-        answers.at(index)->finish();
-    }
-};
 
 SupplierListItemModel supplier(const QString &id, const QString &name, double net, double balance = 0)
 {

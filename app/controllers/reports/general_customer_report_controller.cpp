@@ -1,15 +1,216 @@
 #include "controllers/reports/general_customer_report_controller.h"
 
+#include "controllers/reports/report_controller_base.h"
+#include "core/utils/clock.h"
 #include "services/reports_service.h"
 
-GeneralCustomerReportController::GeneralCustomerReportController(QObject *parent) : QObject(parent)
+#include <QPointer>
+
+#include <algorithm>
+
+GeneralCustomerReportController::GeneralCustomerReportController(QObject *parent)
+    : ReportDataController([] { return ReportControllerBase::hasReportPermission(QStringLiteral("reports_customers")); },
+                           parent),
+      fetchCustomers(&ReportsService::getGeneralCustomerReports),
+      fetchGuestId(&ReportsService::getGuestCustomerId),
+      fetchSalesPoints(&ReportsService::getCustomerSalesPoints)
 {
     fetchStatement = [](QString id, QString name, std::optional<QDate> start, std::optional<QDate> end, bool detailed) {
         return ReportsService::getCustomerStatement(std::move(id), std::move(name), start, end, detailed);
     };
+    connect(&customers, &ObservableBase::changed, this, [this] { searchTextsStale_ = true; });
 }
 
 QString GeneralCustomerReportController::statementContext() const
 {
     return QStringLiteral("GeneralCustomerReportController._loadStatement");
+}
+
+void GeneralCustomerReportController::_clearData()
+{
+    customers.set({});
+    guestCustomerId.reset();
+    salesPoints.set({});
+    salesTotal.set(0.0);
+}
+
+void GeneralCustomerReportController::onInit()
+{
+    QCoro::connect(loadAll(), this, [] {});
+}
+
+QCoro::Task<void> GeneralCustomerReportController::loadAll()
+{
+    const std::optional<int> generation = _beginLoad();
+    if (!generation)
+        co_return;
+    QPointer<GeneralCustomerReportController> self(this);
+    auto rowsRun = attempt(fetchCustomers());
+    auto guestRun = attempt(fetchGuestId());
+    const Outcome<QList<GeneralCustomerReportModel>> rows = co_await std::move(rowsRun);
+    const Outcome<std::optional<QString>> guest = co_await std::move(guestRun);
+    if (!self || !_isCurrent(*generation))
+        co_return;
+    const QString failure = !rows.value ? rows.error : !guest.value ? guest.error : QString();
+    if (failure.isNull()) {
+        guestCustomerId = *guest.value;
+        customers.set(*rows.value);
+    }
+    _endLoad(failure);
+    co_await _loadChart();
+}
+
+QCoro::Task<void> GeneralCustomerReportController::_loadChart()
+{
+    if (!canView || !canView())
+        co_return;
+    const int generation = ++chartGeneration_;
+    const CustomerDateRange r = range.get();
+    QPointer<GeneralCustomerReportController> self(this);
+    const Outcome<QList<CustomerSalesPointModel>> answer = co_await attempt(fetchSalesPoints(r.start.date(), r.end.date()));
+    // A failed load keeps the chart in hand; an older answer is dropped.
+    if (!self || generation != chartGeneration_ || !answer.value)
+        co_return;
+    const bool leaveGuest = hideGuest.get() && guestCustomerId.has_value();
+    QList<CustomerSalesPointModel> kept;
+    double total = 0;
+    for (const CustomerSalesPointModel &p : *answer.value) {
+        if (p.netSales == 0 || p.customerName.trimmed().isEmpty() || (leaveGuest && p.customerId == *guestCustomerId))
+            continue;
+        kept.append(p);
+        total += p.netSales;
+    }
+    salesPoints.set(std::move(kept));
+    salesTotal.set(total);
+    emit changed();
+}
+
+QCoro::Task<void> GeneralCustomerReportController::applyPreset(QString key)
+{
+    range.set(presetRange(key));
+    emit changed();
+    co_await _loadChart();
+}
+
+QCoro::Task<void> GeneralCustomerReportController::applyRange(QDateTime from, QDateTime to)
+{
+    range.set(CustomerDateRange{from, to, QStringLiteral("custom")});
+    emit changed();
+    co_await _loadChart();
+}
+
+void GeneralCustomerReportController::setSort(CustomerListSort value)
+{
+    sort.set(value);
+    emit changed();
+}
+
+void GeneralCustomerReportController::setListSearch(const QString &text)
+{
+    listSearch.set(text);
+    emit changed();
+}
+
+void GeneralCustomerReportController::toggleOnlyDebtors()
+{
+    onlyDebtors.set(!onlyDebtors.get());
+    emit changed();
+}
+
+void GeneralCustomerReportController::toggleHideGuest()
+{
+    hideGuest.set(!hideGuest.get());
+    emit changed();
+    QCoro::connect(_loadChart(), this, [] {});
+}
+
+const std::vector<QStringList> &GeneralCustomerReportController::searchTexts() const
+{
+    if (searchTextsStale_) {
+        const QList<GeneralCustomerReportModel> &rows = customers.get();
+        searchTexts_.clear();
+        searchTexts_.reserve(rows.size());
+        for (const GeneralCustomerReportModel &c : rows)
+            searchTexts_.push_back({c.displayName().toLower(), c.nickname.toLower(), c.mobile1.toLower(), c.mobile2.toLower(),
+                                    c.customerId.toLower()});
+        searchTextsStale_ = false;
+    }
+    return searchTexts_;
+}
+
+QList<GeneralCustomerReportModel> GeneralCustomerReportController::filteredCustomers() const
+{
+    const QList<GeneralCustomerReportModel> &rows = customers.get();
+    const QString q = listSearch.get().trimmed().toLower();
+    const std::vector<QStringList> &texts = searchTexts();
+    const bool leaveGuest = hideGuest.get();
+    const bool debtors = onlyDebtors.get();
+    QList<GeneralCustomerReportModel> shown;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const GeneralCustomerReportModel &c = rows.at(i);
+        if ((leaveGuest && isGuest(c)) || (debtors && c.balance <= 0))
+            continue;
+        if (!q.isEmpty()) {
+            const QStringList &t = texts.at(size_t(i));
+            if (std::none_of(t.cbegin(), t.cend(), [&q](const QString &s) { return s.contains(q); }))
+                continue;
+        }
+        shown.append(c);
+    }
+    switch (sort.get()) {
+    case CustomerListSort::balanceDesc:
+        std::stable_sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) { return a.balance > b.balance; });
+        break;
+    case CustomerListSort::balanceAsc:
+        std::stable_sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) { return a.balance < b.balance; });
+        break;
+    case CustomerListSort::nameAsc: {
+        // Plain UTF-16 code units: upper case before lower case, no folding of any script.
+        std::vector<std::pair<QString, qsizetype>> keyed;
+        keyed.reserve(size_t(shown.size()));
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            keyed.emplace_back(shown.at(i).displayName(), i);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<GeneralCustomerReportModel> ordered;
+        ordered.reserve(shown.size());
+        for (const auto &[name, index] : keyed)
+            ordered.append(shown.at(index));
+        shown = std::move(ordered);
+        break;
+    }
+    }
+    return shown;
+}
+
+double GeneralCustomerReportController::totalReceivable() const
+{
+    double total = 0;
+    for (const GeneralCustomerReportModel &c : customers.get())
+        if (c.balance > 0 && !isGuest(c))
+            total += c.balance;
+    return total;
+}
+
+CustomerAgingBuckets GeneralCustomerReportController::aging() const
+{
+    const QDateTime now = Clock::now();
+    CustomerAgingBuckets b;
+    for (const GeneralCustomerReportModel &c : customers.get()) {
+        if (c.balance <= 0 || isGuest(c))
+            continue;
+        const std::optional<QDateTime> &reference = c.lastMovementTime ? c.lastMovementTime
+                                                    : c.lastPaymentTime ? c.lastPaymentTime
+                                                                        : c.creationDate;
+        // Whole 24-hour periods, truncated toward zero.
+        const qint64 days = reference ? reference->secsTo(now) / 86400 : 99999;
+        if (days <= 30)
+            b.upTo30Days += c.balance;
+        else if (days <= 60)
+            b.days31To60 += c.balance;
+        else if (days <= 90)
+            b.days61To90 += c.balance;
+        else
+            b.over90Days += c.balance;
+    }
+    return b;
 }

@@ -1,29 +1,98 @@
 #pragma once
 
-#include "bindings/lifecycle.h"
 #include "controllers/reports/party_statement_side.h"
+#include "controllers/reports/report_data_controller.h"
 #include "core/utils/observable.h"
+#include "models/reports/general_customer_report_models.h"
 #include "models/reports/party_date_range.h"
 #include "models/reports/party_statement_data.h"
 
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// The general customer report's controller. Here its statement half, which the party statement
-// screen binds to, and the report's period that an opened statement starts from; the customer list,
-// ageing and chart come with the report screen.
-class GeneralCustomerReportController : public QObject, public Lifecycle, public PartyStatementSide<CustomerStatementData> {
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The receivables of the customers, summed by the age of their last movement.
+struct CustomerAgingBuckets {
+    double upTo30Days = 0;
+    double days31To60 = 0;
+    double days61To90 = 0;
+    double over90Days = 0;
+    bool operator==(const CustomerAgingBuckets &) const = default;
+};
+
+// The general customer report's controller: every customer with balance, limit and last dates, the
+// list's search, filters and order, the receivable total with its ageing, the net sales per customer
+// over the report's period, and the statement half that the party statement screen binds to. The
+// report's loads need the customers report right; a load started later wins over an older one.
+class GeneralCustomerReportController : public ReportDataController, public PartyStatementSide<CustomerStatementData> {
     Q_OBJECT
 public:
+    using FetchCustomers = std::function<QCoro::Task<QList<GeneralCustomerReportModel>>()>;
+    using FetchGuest = std::function<QCoro::Task<std::optional<QString>>()>;
+    using FetchSales = std::function<QCoro::Task<QList<CustomerSalesPointModel>>(QDate, QDate)>;
+
     explicit GeneralCustomerReportController(QObject *parent = nullptr);
 
+    // The data sources; replaced in tests.
+    FetchCustomers fetchCustomers;
+    FetchGuest fetchGuestId;
+    FetchSales fetchSalesPoints;
+
+    Observable<QString> &error = errorMessage;
+    Observable<QList<GeneralCustomerReportModel>> customers;
+    std::optional<QString> guestCustomerId;
+    Observable<QString> listSearch;
+    Observable<CustomerListSort> sort{CustomerListSort::balanceDesc};
+    Observable<bool> onlyDebtors{false};
+    Observable<bool> hideGuest{true};
     // The period of the report's sales chart.
     Observable<CustomerDateRange> range{CustomerDateRange::allTime()};
+    Observable<QList<CustomerSalesPointModel>> salesPoints;
+    Observable<double> salesTotal{0.0};
+
+    void onInit() override;
+
+    QCoro::Task<void> loadAll();
+    QCoro::Task<void> applyPreset(QString key);
+    // The two dates as given, key "custom".
+    QCoro::Task<void> applyRange(QDateTime from, QDateTime to);
+    static CustomerDateRange presetRange(const QString &key) { return CustomerDateRange::preset(key); }
+
+    void setSort(CustomerListSort value);
+    void setListSearch(const QString &text);
+    void toggleOnlyDebtors();
+    void toggleHideGuest();
+
+    // The shown customers: guest left out while hidden, debtors only when asked, the search, the order.
+    QList<GeneralCustomerReportModel> filteredCustomers() const;
+    // What the customers other than the guest owe.
+    double totalReceivable() const;
+    CustomerAgingBuckets aging() const;
 
     const std::optional<QString> &statementCustomerId() const { return statementPartyId; }
     const QString &statementCustomerName() const { return statementPartyName; }
-    static CustomerDateRange presetRange(const QString &key) { return CustomerDateRange::preset(key); }
+
+    QCoro::Task<void> _loadChart();
 
 protected:
     PartyDateRange reportRange() const override { return range.get(); }
     QString statementContext() const override;
+    void _clearData() override;
+
+private:
+    bool isGuest(const GeneralCustomerReportModel &row) const { return guestCustomerId && row.customerId == *guestCustomerId; }
+    // The search texts of each customer in lower case, built once per list.
+    const std::vector<QStringList> &searchTexts() const;
+
+    int chartGeneration_ = 0;
+    mutable std::vector<QStringList> searchTexts_;
+    mutable bool searchTextsStale_ = true;
 };

@@ -2,6 +2,9 @@
 
 #include "core/routers/route_table.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
+#include "views/reports/screens/customer_reports/customer_movement_reports_screen.h"
+#include "views/reports/screens/customer_reports/customer_reports_dashboard.h"
+#include "views/reports/screens/customer_reports/general_customer_report_screen.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
@@ -20,6 +23,7 @@
 #include "views/reports/screens/slow_moving_items_report_screen.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_purchase_reports_screen.h"
 
 void registerReportsRoutes()
 {
@@ -69,6 +73,16 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new GeneralSupplierReportScreen; });
     RouteTable::setScreen(QStringLiteral("/supplier_report_dashboard"),
                           [](const QVariantMap &) -> QWidget * { return new SupplierReportDashboard; });
+
+    // The supplier purchase report and the customer reports.
+    RouteTable::setScreen(QStringLiteral("/supplier_purchase_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new SupplierPurchaseReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/general_customer_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new GeneralCustomerReportScreen; });
+    RouteTable::setScreen(QStringLiteral("/customer_movement_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new CustomerMovementReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/customers_dashboard_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new CustomerReportsDashboard; });
 
     // Sales movement.
     RouteTable::setScreen(QStringLiteral("/salesMovementReport"),

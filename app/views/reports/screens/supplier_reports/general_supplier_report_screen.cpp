@@ -244,18 +244,26 @@ CustomBarChart::Args chartArgs(QList<BarChartGroupData> groups, const QStringLis
 
 } // namespace
 
-CustomBarChart::Args supplierChartArgs(const QList<SupplierPurchasePointModel> &points)
+CustomBarChart::Args partyBarChartArgs(const QList<std::pair<QString, double>> &bars)
 {
     QList<BarChartGroupData> groups;
     QStringList names;
     double largest = 0;
-    for (int i = 0; i < std::min<int>(10, int(points.size())); ++i) {
-        const SupplierPurchasePointModel &p = points.at(i);
-        groups.append(BarChartGroupData{i, {BarChartRodData{std::max(0.0, p.netPurchases), QColor(0x02, 0x77, 0xBF), 14, 0}}});
-        names.append(p.displayName());
-        largest = std::max(largest, p.netPurchases);
+    for (int i = 0; i < std::min<int>(10, int(bars.size())); ++i) {
+        const auto &[name, value] = bars.at(i);
+        groups.append(BarChartGroupData{i, {BarChartRodData{std::max(0.0, value), QColor(0x02, 0x77, 0xBF), 14, 0}}});
+        names.append(name);
+        largest = std::max(largest, value);
     }
     return chartArgs(groups, names, largest);
+}
+
+CustomBarChart::Args supplierChartArgs(const QList<SupplierPurchasePointModel> &points)
+{
+    QList<std::pair<QString, double>> bars;
+    for (int i = 0; i < std::min<int>(10, int(points.size())); ++i)
+        bars.append({points.at(i).displayName(), points.at(i).netPurchases});
+    return partyBarChartArgs(bars);
 }
 
 CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> &records)

@@ -44,6 +44,10 @@ public:
 // the whole name when it was cut, else empty.
 QString supplierBarTitle(const QString &name);
 QString supplierBarTooltip(const QString &name);
+// A chart of a party report: the first ten (name, value) pairs as blue bars 14 wide, a negative value
+// drawn as 0, the axis top 1.2 times the largest value (10 when none is above 0), scrolling sideways
+// from seven bars, the labels cut after 8 characters.
+CustomBarChart::Args partyBarChartArgs(const QList<std::pair<QString, double>> &bars);
 // The purchases chart of one range (at most ten bars) or of the comparison records.
 CustomBarChart::Args supplierChartArgs(const QList<SupplierPurchasePointModel> &points);
 CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> &records);

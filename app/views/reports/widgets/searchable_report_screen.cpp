@@ -1,0 +1,93 @@
+#include "views/reports/widgets/searchable_report_screen.h"
+
+#include "core/widgets/my_text_field.h"
+#include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/report_no_permission_state.h"
+#include "views/reports/widgets/report_page_frame.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+SearchableReportScreen::SearchableReportScreen(const QString &objectName, const QString &searchHint, const QString &searchName,
+                                               QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    MyTextField::Args f;
+    f.hintText = searchHint;
+    f.keyboardType = TextKeyboard::search;
+    f.prefixIcon = QStringLiteral("search-normal");
+    searchField_ = new MyTextField(f, this);
+    searchField_->setObjectName(searchName);
+    searchField_->hide();
+}
+
+SearchableReportScreen::~SearchableReportScreen()
+{
+    searchField_->disconnect(this);
+    stopOperatorScopedGates();
+}
+
+void SearchableReportScreen::startGates()
+{
+    startOperatorScopedGates(this);
+}
+
+void SearchableReportScreen::readRoleGates()
+{
+    const bool could = canView_;
+    canExport_ = SalesPeriodReportParts::canExportReports();
+    canView_ = permitted();
+    rightsRead(could);
+    scheduleRebuild();
+}
+
+void SearchableReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
+
+MyTextField *SearchableReportScreen::placeSearchField(QWidget *parent)
+{
+    searchField_->setParent(parent);
+    searchField_->show();
+    return searchField_;
+}
+
+void SearchableReportScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (builtDesktop_ && *builtDesktop_ != (width() >= 1200))
+        scheduleRebuild();
+}
+
+void SearchableReportScreen::rebuild()
+{
+    const bool focused = searchField_->hasFocus();
+    const bool desktop = width() >= 1200 || (!isVisible() && window()->width() >= 1200);
+    builtDesktop_ = desktop;
+    searchField_->setParent(this);
+    searchField_->hide();
+    QWidget *next = nullptr;
+    if (!canView_) {
+        next = reportNoPermissionState(this);
+    } else {
+        ReportPageFrame::Args args;
+        args.title = pageTitle();
+        args.section = args.title;
+        args.sectionTitle = sectionTitle();
+        args.desktopLabelGap = false;
+        args.desktop = desktop;
+        args.spacing = 16;
+        auto *frame = new ReportPageFrame(args, this);
+        frame->setObjectName(QStringLiteral("partyReportPage"));
+        frame->body()->addWidget(body(desktop));
+        frame->body()->addStretch(1);
+        next = frame;
+    }
+    if (page_)
+        page_->deleteLater();
+    page_ = next;
+    root_->addWidget(next);
+    if (focused && searchField_->isVisibleTo(this))
+        searchField_->setFocus();
+}
