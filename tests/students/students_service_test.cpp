@@ -3,6 +3,8 @@
 
 #include "students_fixture.h"
 
+#include "core/api_helper/app_interceptors.h"
+
 
 using namespace students_test;
 
@@ -125,6 +127,11 @@ TEST_F(StudentsServiceTest, RegistrationFormHasItsPartsAndNoBlankOptionalOnes)
     EXPECT_EQ(call.data["password"], " secret ");
     EXPECT_EQ(call.data["password_confirmation"], " secret ");
     EXPECT_EQ(call.data["join_code"], "NORTH24");
+    // What the request log prints of the form hides both password parts.
+    const Json logged = LoggingInterceptor::redact(call.data);
+    EXPECT_EQ(logged["password"], "***");
+    EXPECT_EQ(logged["password_confirmation"], "***");
+    EXPECT_EQ(logged["email"], "s@x.test");
     ASSERT_TRUE(call.files.contains(QStringLiteral("card_image")));
     EXPECT_EQ(call.files.value(QStringLiteral("card_image")).filePath, card);
     EXPECT_EQ(call.files.value(QStringLiteral("card_image")).fileName, QStringLiteral("card.png"));

@@ -173,7 +173,8 @@ QCoro::Task<Result<QString>> StudentsService::register_(QString cardImage, QStri
         form["password_confirmation"] = password.toStdString();
         form["join_code"] = joinCode.trimmed().toStdString();
         addOptionalParts(form, university, studentNumber, phone);
-        const Json body = co_await api_.post(EndPoints::registerStudent, form, {}, true, files);
+        const HttpHeaders headers;
+        const Json body = co_await api_.post(EndPoints::registerStudent, form, headers, true, files);
         co_return Result<QString>(successMessage(body));
     } catch (...) {
         error = std::current_exception();
@@ -189,7 +190,8 @@ QCoro::Task<Result<QString>> StudentsService::resubmitCard(QString cardImage, QS
         files.insert(QStringLiteral("card_image"), cardPart(cardImage));
         Json form = Json::object();
         form["student_id"] = studentId.toStdString();
-        const Json body = co_await api_.post(EndPoints::studentResubmitCard, form, {}, true, files);
+        const HttpHeaders headers;
+        const Json body = co_await api_.post(EndPoints::studentResubmitCard, form, headers, true, files);
         co_return Result<QString>(successMessage(body));
     } catch (...) {
         error = std::current_exception();

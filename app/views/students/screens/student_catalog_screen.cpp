@@ -51,9 +51,22 @@ _CatalogSizeLine::_CatalogSizeLine(QWidget *parent) : QWidget(parent)
     f.setPixelSize(12);
     label_->setFont(f);
     row->addWidget(label_, 1);
-    if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
-        connect(db, &syncdb::Database::statusChanged, this, [this] { refresh(); });
+    hookSyncStatus();
+    // A database opened later (an approved student's first catalogue) brings its sync status then.
+    connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, [this] {
+        hookSyncStatus();
+        refresh();
+    });
     refresh();
+}
+
+void _CatalogSizeLine::hookSyncStatus()
+{
+    syncdb::Database *db = PowerSyncManager::watchSyncStatus();
+    if (!db || db == hooked_)
+        return;
+    hooked_ = db;
+    connect(db, &syncdb::Database::statusChanged, this, [this] { refresh(); });
 }
 
 QString _CatalogSizeLine::text() const { return isHidden() ? QString() : label_->toolTip(); }

@@ -26,8 +26,10 @@ public:
     QString text() const;
 
 private:
+    void hookSyncStatus();
     QWidget *spinner_ = nullptr;
     QLabel *label_ = nullptr;
+    QPointer<QObject> hooked_;
 };
 
 // The read-only catalogue of an approved student: search, scan, the size line and the endless list.

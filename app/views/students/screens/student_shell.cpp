@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "controllers/sync/db_initialization_controller.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
@@ -174,14 +175,25 @@ QCoro::Task<void> _StudentGatewayDisabled::_recheck()
 QCoro::Task<void> StudentShell::openCatalogDatabase()
 {
     QPointer<StudentShell> self(this);
-    try {
-        co_await ShellSession::instance().openDatabaseIfClosed();
-    } catch (...) {
+    const bool wasClosed = !PowerSyncManager::watchSyncStatus();
+    if (wasClosed && ShellSession::instance().openDatabaseIfClosed) {
+        try {
+            co_await ShellSession::instance().openDatabaseIfClosed();
+        } catch (...) {
+        }
     }
-    // The catalogue started before the database was open: it starts again on it.
-    if (!self || !Registry::hasInstance() || !Registry::instance().hasBuilt<StudentCatalogController>())
+    if (!self || !Registry::hasInstance() || !PowerSyncManager::watchSyncStatus())
         co_return;
-    StudentCatalogController &catalog = Registry::instance().get<StudentCatalogController>();
+    // The catalogue arrives through sync: the database phase's controller starts it, as the home feed
+    // does for staff.
+    Registry &registry = Registry::instance();
+    if (!registry.isRegistered<DbInitializationController>())
+        registry.lazy<DbInitializationController>([](Registry &) { return std::make_unique<DbInitializationController>(); });
+    registry.put<DbInitializationController>();
+    // The catalogue started before the database was open: it starts again on it.
+    if (!wasClosed || !registry.hasBuilt<StudentCatalogController>())
+        co_return;
+    StudentCatalogController &catalog = registry.get<StudentCatalogController>();
     catalog._watchCatalogSize();
     co_await catalog.loadFirstPage();
 }
@@ -218,7 +230,7 @@ void StudentShell::rebuild()
         break;
     case Page::catalog:
         // Approved while signed in: the sign-in skipped the local database, which opens once now.
-        if (!openedDatabase_ && s.openDatabaseIfClosed && !PowerSyncManager::watchSyncStatus()) {
+        if (!openedDatabase_) {
             openedDatabase_ = true;
             startDetached(openCatalogDatabase(), this);
         }
