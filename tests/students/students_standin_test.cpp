@@ -19,6 +19,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const char *kPassword = "Kavelo-Demo-2026";
+// The REST paths sit under the prefix of the dev environment's base address.
+const std::string kPrefix = "/api/v1";
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "card-bytes";
 
 struct Answer {
@@ -36,6 +38,7 @@ protected:
         o.seedFile = KAVELO_SOURCE_DIR "/tools/standin/seed/demo_seed.json";
         o.passwordIterations = 1000;
         o.pinIterations = 1000;
+        o.restPrefix = kPrefix;
         server = std::make_unique<standin::Server>(o);
         server->start();
         for (int i = 0; i < 200 && get("/media/none.png").status < 0; ++i)
@@ -57,20 +60,26 @@ protected:
         c.set_read_timeout(30, 0);
         return c;
     }
-    Answer get(const std::string &path) { return of(client().Get(path.c_str())); }
+    // Paths of the REST server get the prefix; the media and storage files stand at the origin.
+    static std::string at(const std::string &path)
+    {
+        return path.rfind("/media/", 0) == 0 || path.rfind("/storage/", 0) == 0 || path.rfind(kPrefix, 0) == 0 ? path
+                                                                                                                 : kPrefix + path;
+    }
+    Answer get(const std::string &path) { return of(client().Get(at(path).c_str())); }
     Answer postJson(const std::string &path, const Json &body, const std::string &token = {})
     {
         httplib::Headers h;
         if (!token.empty())
             h.emplace("Authorization", "Bearer " + token);
-        return of(client().Post(path.c_str(), h, body.dump(), "application/json"));
+        return of(client().Post(at(path).c_str(), h, body.dump(), "application/json"));
     }
     Answer postForm(const std::string &path, httplib::MultipartFormDataItems items, const std::string &token = {})
     {
         httplib::Headers h;
         if (!token.empty())
             h.emplace("Authorization", "Bearer " + token);
-        return of(client().Post(path.c_str(), h, items));
+        return of(client().Post(at(path).c_str(), h, items));
     }
     std::string signIn(const std::string &email, const std::string &password = kPassword)
     {
@@ -135,10 +144,8 @@ TEST_F(StudentsStandinTest, RegistrationStoresThePendingRequestUnderTheServersCa
     EXPECT_EQ(card.substr(card.size() - 4), ".png");
 
     // The card is served at the origin and where the device's rule puts it on a versioned base.
-    for (const std::string &path : {"/storage/" + card, "/api/v1//storage/" + card}) {
+    for (const std::string &path : {"/storage/" + card, kPrefix + "//storage/" + card}) {
         const Answer file = get(path);
-        if (path.rfind("/api", 0) == 0 && file.status == 404)
-            continue; // the test server has no REST prefix
         EXPECT_EQ(file.status, 200) << path;
         EXPECT_EQ(file.raw, kPng) << path;
     }

@@ -31,7 +31,8 @@ namespace {
 
 StudentCatalogController *registeredCatalog()
 {
-    if (!Registry::hasInstance() || !Registry::instance().isRegistered<StudentCatalogController>())
+    // Only the running one: a line still shown after sign-out must not build a new controller.
+    if (!Registry::hasInstance() || !Registry::instance().hasBuilt<StudentCatalogController>())
         return nullptr;
     return &Registry::instance().get<StudentCatalogController>();
 }
