@@ -342,6 +342,8 @@ TEST_F(StudentScreensTest, CatalogueEmptyStatesTellDownloadFromNoResults)
     pushScreen(screen);
     StudentCatalogController *c = screen->controller();
     ASSERT_EVENTUALLY(!c->isLoading);
+    // No product and no download: no size line.
+    EXPECT_TRUE(find<_CatalogSizeLine>("student_catalog_size")->isHidden());
     awaitTask(c->searchNow(QStringLiteral("zzz")));
     EXPECT_EQ(find<QLabel>("student_catalog_empty_title")->text(), QStringLiteral("Catalog is still downloading"));
     sql("INSERT INTO products (id, name) VALUES ('a', 'Alpha')");
