@@ -79,6 +79,8 @@
 #include "views/financial_department/cashbox_routes.h"
 #include "views/pos/screens/pos_routes.h"
 #include "services/manual_invoices/manual_invoices_service.h"
+#include "bindings/student_bindings.h"
+#include "views/students/students_routes.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "views/manual_invoices/screens/manual_invoices_screen.h"
 #include "views/orders_items/orders_items_routes.h"
@@ -341,7 +343,8 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
         };
         return controller;
     });
-    // 33 StudentsService
+    // 33
+    registerStudentServices(registry);
     // 34-37: NotificationsService, NotificationsController, NotificationPreferencesService,
     // NotificationTopicsService
     registerNotificationServices(registry);
@@ -585,6 +588,7 @@ void wireStartRoad(Registry &registry)
     registerOrdersItemsRoutes();
     registerCategoriesRoutes();
     registerSettingsRoutes();
+    registerStudentRoutes();
 }
 
 QCoro::Task<void> initRescueSpool(Registry &registry)

@@ -5,6 +5,7 @@
 #include "views/auth/password_recovery_screens.h"
 #include "views/auth/session_release_screen.h"
 #include "views/on_boarding/on_boarding_screen.h"
+#include "views/students/screens/student_register_screen.h"
 
 QWidget *ScreenFactories::placeholder(const QString &name)
 {
@@ -28,7 +29,7 @@ std::function<QWidget *()> &ScreenFactories::forgetPasswordScreen()
 
 std::function<QWidget *()> &ScreenFactories::studentRegisterScreen()
 {
-    static std::function<QWidget *()> f = [] { return placeholder(QStringLiteral("StudentRegisterScreen")); };
+    static std::function<QWidget *()> f = [] { return static_cast<QWidget *>(new StudentRegisterScreen()); };
     return f;
 }
 

@@ -7,6 +7,7 @@
 #include "services/chain_transfer/chain_transfer_service.h"
 #include "core/routers/app_navigator.h"
 #include "services/sync/unsynced_changes_guard.h"
+#include "services/sync/power_sync_manager.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -42,6 +43,19 @@ ShellSession defaults()
     s.isStudent = [] {
         AuthService *a = auth();
         return a && a->isStudent();
+    };
+    s.isApprovedStudent = [] {
+        AuthService *a = auth();
+        return a && a->isApprovedStudent();
+    };
+    s.isStudentOfDisabledPharmacy = [] {
+        AuthService *a = auth();
+        return a && a->isStudentOfDisabledPharmacy();
+    };
+    s.openDatabaseIfClosed = []() -> QCoro::Task<void> {
+        AuthService *a = auth();
+        if (a && a->initPowerSync && !PowerSyncManager::watchSyncStatus())
+            co_await a->initPowerSync();
     };
     s.chainTransferAvailable = [] {
         if (!Registry::hasInstance() || !Registry::instance().isRegistered<ChainTransferService>())

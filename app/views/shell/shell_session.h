@@ -21,6 +21,10 @@ struct ShellSession {
     std::function<bool(const QString &)> hasPermission;
     std::function<bool()> isManager;
     std::function<bool()> isStudent;
+    std::function<bool()> isApprovedStudent;
+    std::function<bool()> isStudentOfDisabledPharmacy;
+    // Opens the local database when it is not open (an approved student whose sign-in skipped it).
+    std::function<QCoro::Task<void>()> openDatabaseIfClosed;
     std::function<bool()> terminalMode = [] { return false; };
     // Chain transfers: the synchronous availability and a fresh answer.
     std::function<bool()> chainTransferAvailable = [] { return false; };

@@ -108,7 +108,8 @@ const std::vector<BucketRule> &bucketRules()
            std::string id = text(row, "notifiable_id");
            return id.empty() ? std::vector<std::string>{} : std::vector<std::string>{id};
          }
-         if (table == "notification_preferences") {
+         // The user's own requests to join as a student travel with the user too.
+         if (table == "notification_preferences" || table == "students") {
            std::string id = text(row, "user_id");
            return id.empty() ? std::vector<std::string>{} : std::vector<std::string>{id};
          }

@@ -443,6 +443,9 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
       if (!allowed)
         throw RequestError{403, uploadError("forbidden", "Only the two branches of a transfer can write it.")};
     }
+    if (table == "students" &&
+        !studentDecisionAllowed(state, userId, organizationId, verb, existing, op.contains("data") ? op["data"] : Json()))
+      throw RequestError{403, uploadError("forbidden", "Only the pharmacy's decision on a student request can be written.")};
     if (verb == "INSERT" || verb == "PUT") {
       state.backend->upsertRow(table, id, op["data"]);
     } else if (verb == "PATCH") {
@@ -456,6 +459,8 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
     if (table == "organization_product_transactions" && verb != "DELETE" && !existing.is_null() &&
         op["data"].contains("cost_price") && costChanged(existing["cost_price"], op["data"]["cost_price"]))
       restateMovementCost(*state.backend, *state.store, id, existing["cost_price"], localIsoNow());
+    if (table == "students")
+      recordStudentDecision(state, userId, id);
   }
   refreshChainStockSnapshot(*state.store, *state.backend, organizationId, isoUtc(static_cast<long long>(std::time(nullptr))));
 }
@@ -1234,6 +1239,7 @@ void installRestRoutes(Server::State &state)
   installAiChatRoutes(state);
   installHomeFeedRoutes(state);
   installStaffNoticeRoutes(state);
+  installStudentRoutes(state);
 }
 
 } // namespace standin

@@ -553,6 +553,7 @@ void applySeed(Server::State &state, const Json &seed)
     }
     if (seed.contains("manual_invoices_demo") && seed["manual_invoices_demo"].is_object())
       seedManualInvoices(state, seed["manual_invoices_demo"]);
+    addDemoStudents(state, seed);
     // The chain's snapshots differ in age: the north branch's are fresh, the others' from the seed day.
     const long long applied = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
     for (const auto &o : state.store->query("SELECT id, name FROM organizations WHERE deleted_at IS NULL")) {

@@ -113,6 +113,15 @@ void installStaffNoticeRoutes(Server::State &state);
 // The demo notification feeds and staff notices from the seed section "notifications_demo"
 // (seed_notifications.cpp), dated from the day the seed is applied.
 void addDemoNotifications(Server::State &state, const Json &section);
+// Student mode: join-code preview, registration, card resubmission and the card files (students_api.cpp).
+void installStudentRoutes(Server::State &state);
+// Whether an upload may write this `students` row: a PATCH of the decision only, by the manager or a
+// holder of the "students" right; then the server stamps the reviewer and tells the student.
+bool studentDecisionAllowed(Server::State &state, const std::string &userId, const std::string &organizationId,
+                            const std::string &verb, const Json &existing, const Json &data);
+void recordStudentDecision(Server::State &state, const std::string &userId, const std::string &studentId);
+// The demo students of Kavelo Chain North and of the demo pharmacy (seed_students.cpp).
+void addDemoStudents(Server::State &state, const Json &seed);
 void installSyncRoutes(Server::State &state, httplib::Server &server);
 // The home feed and the questionnaire votes of each pharmacy (seed_home_feed.cpp).
 void installHomeFeedRoutes(Server::State &state);

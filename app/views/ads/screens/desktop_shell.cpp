@@ -433,7 +433,6 @@ SetupGate::SetupGate(QWidget *page, QWidget *parent) : QWidget(parent)
         layout->addWidget(page);
 }
 
-StudentShell::StudentShell(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("StudentShell")); }
 
 std::optional<int> &HomeEntry::widthForTests()
 {

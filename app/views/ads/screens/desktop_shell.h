@@ -108,11 +108,24 @@ public:
     explicit SetupGate(QWidget *page, QWidget *parent = nullptr);
 };
 
-// The least student shell until student mode lands.
+// The home of a student role: the notice that the pharmacy's student access is off, the catalogue
+// of an approved student, or the request's status; chosen again whenever the signed-in state
+// changes (student_shell.cpp).
 class StudentShell : public QWidget {
     Q_OBJECT
 public:
+    enum class Page { none, gatewayDisabled, catalog, status };
     explicit StudentShell(QWidget *parent = nullptr);
+    Page page() const { return page_; }
+    QWidget *current() const { return current_; }
+    // Decides the page from the signed-in role and shows it (kept when it is the same page).
+    void rebuild();
+
+private:
+    QCoro::Task<void> openCatalogDatabase();
+    Page page_ = Page::none;
+    QWidget *current_ = nullptr;
+    bool openedDatabase_ = false;
 };
 
 // The home: the student shell for a student, else the desktop shell on a wide window or the home

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/students/student_enrollment.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+#include "controllers/students/student_requests_controller.h"
+
+// The status chip of a request: "Approved" green, "Rejected" red, anything else "Pending" orange.
+class _StatusChip : public QLabel {
+    Q_OBJECT
+public:
+    explicit _StatusChip(const QString &status, QWidget *parent = nullptr);
+    static QString labelOf(const QString &status);
+};
+
+// One request: the card thumbnail, the student, the status, the reason and reviewer, the actions.
+class _RequestCard : public QWidget {
+    Q_OBJECT
+public:
+    _RequestCard(const StudentEnrollment &request, bool busy, std::function<void()> onApprove,
+                 std::function<void()> onReject, std::function<void()> onViewCard, QWidget *parent = nullptr);
+};
+
+// The pharmacy's student requests by status, with the review of each.
+class StudentRequestsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudentRequestsScreen(QWidget *parent = nullptr);
+
+    StudentRequestsController *controller() const { return controller_; }
+    QCoro::Task<void> _viewCard(StudentEnrollment request);
+    QCoro::Task<void> _approve(StudentEnrollment request);
+    QCoro::Task<void> _reject(StudentEnrollment request);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void render();
+
+    QPointer<StudentRequestsController> controller_;
+    QList<QPushButton *> tabs_;
+    QLabel *badge_ = nullptr;
+    QStackedWidget *body_ = nullptr;
+    QWidget *loading_ = nullptr;
+    QWidget *failed_ = nullptr;
+    QLabel *failedTitle_ = nullptr;
+    QLabel *failedText_ = nullptr;
+    QPushButton *retry_ = nullptr;
+    QWidget *list_ = nullptr;
+    QVBoxLayout *listColumn_ = nullptr;
+    QWidget *empty_ = nullptr;
+    QLabel *emptyTitle_ = nullptr;
+    QLabel *emptyHint_ = nullptr;
+};
