@@ -180,6 +180,8 @@ void addStatementDemoSuppliers(Json &purchasingTables, const Json &purchasingSec
 void addStatementDemoCustomers(Json &historyTables, const std::string &org);
 // A customer's card payment on the statement (seed_party_statements.cpp).
 void addStatementCardPayment(Json &historyTables, const std::string &org);
+// One demo expense whose receipt is a file on the server, with its ledger row (seed_expense_reports.cpp).
+void addExpenseReportDemo(Json &historyTables, const std::string &org, const std::string &manager, const QDate &today);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 
