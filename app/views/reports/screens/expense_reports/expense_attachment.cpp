@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -318,17 +319,28 @@ void ExpenseAttachmentThumbnail::setImage(const std::optional<QImage> &image)
     update();
 }
 
+QRect ExpenseAttachmentThumbnail::pictureRect(const QRect &box, Qt::LayoutDirection direction)
+{
+    const int side = std::max(0, std::min({64, box.height() - 4, box.width() - 16}));
+    const QRect logical(box.left() + 8, box.top() + (box.height() - side) / 2, side, side);
+    return QStyle::visualRect(direction, box, logical);
+}
+
 void ExpenseAttachmentThumbnail::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // The cell's text stays under the thumbnail: the widget covers the whole cell.
+    p.fillRect(rect().adjusted(0, 0, 0, -1), palette().color(QPalette::Base));
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(rect());
+    const QRectF box(pictureRect(rect(), layoutDirection()));
     if (state_ == State::failed) {
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("-"));
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeading, QStringLiteral("-"));
         return;
     }
+    if (box.isEmpty())
+        return;
     QPainterPath clip;
     clip.addRoundedRect(box, 8, 8);
     p.setClipPath(clip);
@@ -336,7 +348,7 @@ void ExpenseAttachmentThumbnail::paintEvent(QPaintEvent *)
         p.fillRect(box, QColor::fromRgba(0xFFE0F1FE));
         return;
     }
-    // Cropped to cover the box, whatever its shape.
+    // Cropped to cover the box.
     const QSizeF source = image_.size();
     const double scale = std::max(box.width() / source.width(), box.height() / source.height());
     const QSizeF cut(box.width() / scale, box.height() / scale);

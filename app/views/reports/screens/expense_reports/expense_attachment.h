@@ -88,15 +88,19 @@ private:
     quint64 epoch_ = 0;
 };
 
-// The 64 × 64 thumbnail of an attachment, cropped to cover, with rounded corners; "-" when the
-// picture cannot be shown.
+// The thumbnail of an attachment, cropped to cover, with rounded corners: 64 × 64, or the cell's
+// height where the cell is lower, at the start of the cell it covers; "-" when the picture cannot be
+// shown.
 class ExpenseAttachmentThumbnail : public QWidget {
     Q_OBJECT
 public:
     enum class State { loading, shown, failed };
     explicit ExpenseAttachmentThumbnail(const QString &text, QWidget *parent = nullptr);
     State state() const { return state_; }
-    QSize sizeHint() const override { return {64, 64}; }
+    // As large as the table cell it stands in (the table bounds it by the cell).
+    QSize sizeHint() const override { return {4096, 4096}; }
+    // The picture's square in a box of that size.
+    static QRect pictureRect(const QRect &box, Qt::LayoutDirection direction);
 
 protected:
     void paintEvent(QPaintEvent *) override;
