@@ -9,7 +9,9 @@
 #include "core/widgets/my_text_field.h"
 #include "core/widgets/pos_compact_table.h"
 #include "views/reports/screens/profitability/per_item_profitability_report_screen.h"
+#include "views/reports/widgets/cost_banners.h"
 #include "views/reports/widgets/custom_report_header.h"
+#include "views/reports/widgets/items_without_cost_sheet.h"
 #include "views/reports/widgets/report_date_filter_dialog.h"
 #include "views/reports/widgets/report_layout.h"
 
@@ -54,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        ItemsWithoutCostSheet::loader() = nullptr;
         dbInitControllerReadyObs().set(false);
         DateFilteredScreensTest::TearDown();
     }
@@ -148,6 +151,8 @@ TEST_F(PerItemScreenTest, TheEndOfTheFirstSyncReloadsOnce)
     dbInitControllerReadyObs().set(true);
     Screen *screen = open();
     EXPECT_TRUE(screen->syncing());
+    ASSERT_TRUE(find<ProvisionalCostBanner>("perItemProvisionalNotice"));
+    EXPECT_EQ(find<ProvisionalCostBanner>("perItemProvisionalNotice")->readiness(), ReportCostReadiness::syncing);
     const int before = itemLoads;
     emit sync.changed(); // still syncing
     turns();
@@ -156,6 +161,8 @@ TEST_F(PerItemScreenTest, TheEndOfTheFirstSyncReloadsOnce)
     emit sync.changed();
     ASSERT_EVENTUALLY(itemLoads == before + 1);
     EXPECT_FALSE(screen->syncing());
+    ASSERT_EVENTUALLY(find<ProvisionalCostBanner>("perItemProvisionalNotice") &&
+                      find<ProvisionalCostBanner>("perItemProvisionalNotice")->readiness() == ReportCostReadiness::ready);
     emit sync.changed(); // stays finished
     turns();
     EXPECT_EQ(itemLoads, before + 1);
@@ -200,4 +207,23 @@ TEST_F(PerItemScreenTest, LosingTheExportRightHidesTheMenuAtOnce)
     // Losing the report right too shows the denial in place of the report.
     operatorWith({}, "emp-3");
     ASSERT_EVENTUALLY(!screen->canView() && all<CustomReportMovementLowerSection>().isEmpty());
+}
+
+TEST_F(PerItemScreenTest, TheWarningOpensTheItemsWithoutCostAndDifferingNumbersReload)
+{
+    QList<std::pair<Dates, Dates>> asked;
+    QList<ItemWithoutCostRowModel> fresh;
+    ItemsWithoutCostSheet::loader() = [&](Dates from, Dates to) {
+        asked.append({from, to});
+        return answer(fresh, false);
+    };
+    Screen *screen = open();
+    QCoro::connect(screen->controller()->applyDateFilter(QDate(2025, 6, 1), QDate(2025, 6, 20)), screen, [] {});
+    ASSERT_EVENTUALLY(itemLoads == 2 && find("missingCostWarning"));
+    QTest::mouseClick(find("missingCostWarning"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(all<ItemsWithoutCostSheet>().size() == 1 && asked.size() == 1);
+    EXPECT_EQ(asked.at(0), (std::pair<Dates, Dates>{QDate(2025, 6, 1), QDate(2025, 6, 20)}));
+    // The sheet found none of the two items the report counted: the report loads again.
+    ASSERT_EVENTUALLY(itemLoads == 3);
+    EXPECT_EQ(ranges.last(), asked.at(0));
 }

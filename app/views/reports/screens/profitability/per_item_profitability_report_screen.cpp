@@ -9,6 +9,8 @@
 #include "core/utils/detach.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/widgets/app_tappable.h"
+#include "views/reports/widgets/cost_banners.h"
+#include "views/reports/widgets/items_without_cost_sheet.h"
 #include "views/reports/widgets/report_date_filter_dialog.h"
 #include "views/reports/widgets/report_layout.h"
 
@@ -57,13 +59,6 @@ DbInitializationController *firstSync()
     if (!Registry::hasInstance() || !Registry::instance().isRegistered<DbInitializationController>() || !dbInitControllerReadyObs().get())
         return nullptr;
     return &Registry::instance().get<DbInitializationController>();
-}
-
-// HOOK: the provisional-cost notice (ProvisionalCostBanner) of the profit views stands here, with
-// readiness "syncing" while the first sync runs and "ready" (no notice) otherwise.
-QWidget *provisionalNotice(bool, QWidget *)
-{
-    return nullptr;
 }
 
 } // namespace
@@ -247,9 +242,16 @@ void PerItemProfitabilityReportScreen::openItemsWithoutCost()
 {
     if (!_controller)
         return;
-    // HOOK: ItemsWithoutCostSheet::show(this, from, to, reportedItemCount, reportedLineCount,
-    // reportedRevenue, onStale) opens here, with the controller's dates, the summary's counts and
-    // revenue without cost, and the controller's loadAll as onStale.
+    QPointer<PerItemProfitabilityReportController> c(_controller);
+    const PerItemProfitSummaryModel s = c->summary.get();
+    // Fresh numbers that differ from the report's make the report load again.
+    std::function<void()> onStale = [c] {
+        if (c)
+            startDetached(c->loadAll(), c);
+    };
+    startDetached(ItemsWithoutCostSheet::show(this, c->fromDate.get(), c->toDate.get(), s.itemsWithoutCost, s.linesWithoutCost,
+                                              s.revenueWithoutCost, onStale),
+                  this);
 }
 
 PerItemProfitabilityReportScreen::Frame PerItemProfitabilityReportScreen::frame() const
@@ -262,8 +264,10 @@ QWidget *PerItemProfitabilityReportScreen::body(bool desktop)
     PerItemProfitabilityReportController &c = *_controller;
     auto *content = new QWidget;
     QVBoxLayout *column = beginBody(content);
-    if (QWidget *notice = provisionalNotice(_syncing, content))
-        column->addWidget(notice);
+    // While the first sync runs the figures are provisional; ready, the notice takes no space.
+    auto *notice = new ProvisionalCostBanner(_syncing ? ReportCostReadiness::syncing : ReportCostReadiness::ready, content);
+    notice->setObjectName(QStringLiteral("perItemProvisionalNotice"));
+    column->addWidget(notice);
     auto *grid = new CustomExplinationGrid(_buildSummaryCards(), false, content);
     grid->setObjectName(QStringLiteral("perItemKpis"));
     column->addWidget(grid);
