@@ -46,10 +46,13 @@ QList<ExpenseMonthlyPointModel> months(const QString &first, int count, double a
     return out;
 }
 
-QByteArray pngBytes(int w = 4, int h = 3)
+QByteArray pngBytes(int w = 4, int h = 3, bool noise = false)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::red);
+    for (int y = 0; noise && y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y * 7) % 256, (x + y * 53) % 256));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -406,6 +409,15 @@ TEST_F(ExpenseAttachmentTest, LoadsDecodesAndRefusesAsTheSourceSays)
                             {"bm90IGEgcGljdHVyZQ==", false}};
     for (const Case &c : cases)
         EXPECT_EQ(loaded(c.text).has_value(), c.shown) << c.text.left(40).toStdString();
+    // Each text is decoded once, a long inline picture too.
+    ExpenseAttachmentLoader &loader = ExpenseAttachmentLoader::instance();
+    const QString big = "data:image/png;base64," + QString::fromLatin1(pngBytes(64, 64, true).toBase64());
+    ASSERT_GT(big.size(), ExpenseAttachmentLoader::kPlainKeyLength);
+    const int decodes = loader.decodes();
+    EXPECT_TRUE(loaded(big));
+    EXPECT_TRUE(loaded(big));
+    EXPECT_TRUE(loaded(png));
+    EXPECT_EQ(loader.decodes(), decodes + 1);
     std::optional<QImage> thumb = loaded(server.baseUrl("/img.png"));
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb->size(), QSize(ExpenseAttachmentLoader::kThumbnailPx, ExpenseAttachmentLoader::kThumbnailPx));

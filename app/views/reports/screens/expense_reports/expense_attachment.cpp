@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -135,7 +136,10 @@ void ExpenseAttachmentLoader::clearForTests()
 
 std::optional<std::optional<QImage>> ExpenseAttachmentLoader::cached(const QString &text) const
 {
-    const auto it = entries_.constFind(text.trimmed());
+    const QString key = text.trimmed();
+    if (key.size() > kPlainKeyLength)
+        return std::nullopt;
+    const auto it = entries_.constFind(key);
     if (it == entries_.constEnd() || !it->finished)
         return std::nullopt;
     return it->image;
@@ -161,44 +165,66 @@ std::optional<QImage> ExpenseAttachmentLoader::thumbnail(const QByteArray &bytes
 
 void ExpenseAttachmentLoader::load(const QString &text, QObject *context, Done done)
 {
-    const QString key = text.trimmed();
-    QPointer<QObject> target(context);
+    const QString trimmed = text.trimmed();
+    Waiter waiter{QPointer<QObject>(context), std::move(done)};
+    if (trimmed.size() <= kPlainKeyLength) {
+        attach(trimmed, trimmed, std::move(waiter));
+        return;
+    }
+    // A long text (an inline picture) is not hashed on this thread: its digest is the key.
+    auto *watcher = new QFutureWatcher<QString>(this);
+    const quint64 epoch = epoch_;
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, trimmed, waiter, epoch] {
+        const QString key = watcher->result();
+        watcher->deleteLater();
+        if (epoch == epoch_)
+            attach(key, trimmed, waiter);
+    });
+    watcher->setFuture(QtConcurrent::run([trimmed] {
+        return QStringLiteral("#") + QString::fromLatin1(QCryptographicHash::hash(trimmed.toUtf8(), QCryptographicHash::Sha256).toHex());
+    }));
+}
+
+void ExpenseAttachmentLoader::attach(const QString &key, const QString &text, Waiter waiter)
+{
     auto it = entries_.find(key);
     if (it != entries_.end() && it->finished) {
         const std::optional<QImage> image = it->image;
-        QTimer::singleShot(0, this, [target, done, image] {
-            if (target)
-                done(image);
+        QTimer::singleShot(0, this, [waiter, image] {
+            if (waiter.context)
+                waiter.done(image);
         });
         return;
     }
     if (it != entries_.end()) {
-        it->waiters.append(Waiter{target, std::move(done)});
+        it->waiters.append(std::move(waiter));
         return;
     }
+    if (entries_.size() >= kMaxEntries)
+        entries_.removeIf([](QHash<QString, Entry>::iterator it) { return it->finished; });
     Entry entry;
-    entry.waiters.append(Waiter{target, std::move(done)});
+    entry.waiters.append(std::move(waiter));
     entries_.insert(key, entry);
-    start(key);
+    start(key, text);
 }
 
-void ExpenseAttachmentLoader::start(const QString &key)
+void ExpenseAttachmentLoader::start(const QString &key, const QString &text)
 {
-    if (key.isEmpty()) {
-        QTimer::singleShot(0, this, [this, key, epoch = epoch_] {
+    const quint64 epoch = epoch_;
+    if (text.isEmpty()) {
+        QTimer::singleShot(0, this, [this, key, epoch] {
             if (epoch == epoch_)
                 finish(key, std::nullopt);
         });
         return;
     }
-    if (ExpenseAttachmentSource::isRemote(key)) {
-        fetch(key, QUrl(key));
+    if (ExpenseAttachmentSource::isRemote(text)) {
+        fetch(key, QUrl(text));
         return;
     }
     ++decodes_;
     auto *watcher = new QFutureWatcher<InlineOutcome>(this);
-    const quint64 epoch = epoch_;
-    connect(watcher, &QFutureWatcher<InlineOutcome>::finished, this, [this, watcher, key, epoch] {
+    connect(watcher, &QFutureWatcher<InlineOutcome>::finished, this, [this, watcher, key, text, epoch] {
         const InlineOutcome outcome = watcher->result();
         watcher->deleteLater();
         if (epoch != epoch_)
@@ -207,16 +233,16 @@ void ExpenseAttachmentLoader::start(const QString &key)
             finish(key, outcome.image);
             return;
         }
-        const std::optional<QUrl> url = ExpenseAttachmentSource::serverUrl(key, EnvConfig::apiBaseUrl());
+        const std::optional<QUrl> url = ExpenseAttachmentSource::serverUrl(text, EnvConfig::apiBaseUrl());
         if (!url) {
             finish(key, std::nullopt);
             return;
         }
         fetch(key, *url);
     });
-    watcher->setFuture(QtConcurrent::run([key] {
+    watcher->setFuture(QtConcurrent::run([text] {
         InlineOutcome outcome;
-        if (const std::optional<QByteArray> data = ExpenseAttachmentSource::decodeInline(key)) {
+        if (const std::optional<QByteArray> data = ExpenseAttachmentSource::decodeInline(text)) {
             outcome.isInline = true;
             outcome.image = thumbnail(*data);
         }

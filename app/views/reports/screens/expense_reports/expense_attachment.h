@@ -38,7 +38,8 @@ struct ExpenseAttachmentSource {
 };
 
 // The one loader of expense attachment pictures: each text is decoded or fetched once and kept as a
-// small thumbnail (a cache by text); decoding runs on a worker thread. Web pictures come through a
+// small thumbnail (a cache by text: short texts by themselves, long ones, such as inline pictures,
+// by a digest worked out on a worker thread); decoding runs on a worker thread too. Web pictures come through a
 // plain network manager of its own (never the signed-in client, so no token or pharmacy header
 // goes out): http(s) only, no redirects, bodies up to 8 MB, a 10 s time-out, decoded under an
 // allocation limit. Any failure gives no picture.
@@ -50,12 +51,16 @@ public:
     static constexpr int kTimeoutMs = 10'000;
     static constexpr int kAllocationLimitMb = 64;
     static constexpr int kThumbnailPx = 128;
+    // Texts up to this length are their own key; longer ones are keyed by their digest.
+    static constexpr int kPlainKeyLength = 1024;
+    // Past this many pictures the finished ones are dropped.
+    static constexpr int kMaxEntries = 4096;
 
     static ExpenseAttachmentLoader &instance();
 
     // Calls done later, on the event loop and while context lives, with the thumbnail or none.
     void load(const QString &text, QObject *context, Done done);
-    // Whether the text's picture is known (loaded or failed) and what it is.
+    // Whether a short text's picture is known (loaded or failed) and what it is; none for a long text.
     std::optional<std::optional<QImage>> cached(const QString &text) const;
     // The picture's bytes cut to a square thumbnail covering kThumbnailPx, or none when they are no picture.
     static std::optional<QImage> thumbnail(const QByteArray &bytes);
@@ -75,7 +80,8 @@ private:
         std::optional<QImage> image;
         QList<Waiter> waiters;
     };
-    void start(const QString &key);
+    void attach(const QString &key, const QString &text, Waiter waiter);
+    void start(const QString &key, const QString &text);
     void decodeLater(const QString &key, QByteArray bytes);
     void fetch(const QString &key, const QUrl &url);
     void finish(const QString &key, const std::optional<QImage> &image);
