@@ -342,6 +342,7 @@ protected:
     {
         EnvConfig::resetForTests();
         DateFilteredScreensTest::TearDown();
+        ExpenseAttachmentLoader::instance().clearForTests();
     }
     // What the loader makes of a text: a picture, or none.
     std::optional<QImage> loaded(const QString &text)

@@ -129,6 +129,8 @@ QNetworkAccessManager *ExpenseAttachmentLoader::network()
 void ExpenseAttachmentLoader::clearForTests()
 {
     ++epoch_;
+    // Its open connections go with the manager.
+    delete network_.data();
     entries_.clear();
     requests_ = 0;
     decodes_ = 0;

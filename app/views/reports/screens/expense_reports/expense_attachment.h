@@ -67,6 +67,7 @@ public:
 
     int networkRequests() const { return requests_; }
     int decodes() const { return decodes_; }
+    // Forgets every picture and closes the network connections.
     void clearForTests();
 
 private:
