@@ -41,11 +41,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QFontMetrics fm(font());
         const int line = fm.height();
-        const int amountWidth = fm.horizontalAdvance(amount_);
+        // The amount and its share keep their order in a right-to-left line.
+        const QString amount = QStringLiteral("\u2066") + amount_ + QStringLiteral("\u2069");
+        const int amountWidth = fm.horizontalAdvance(amount);
         // Laid out for left to right, mirrored in a right-to-left layout.
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QStyle::visualRect(layoutDirection(), rect(), QRect(width() - amountWidth, 0, amountWidth, line)),
-                   Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, amount_);
+                   Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, amount);
         const int nameWidth = std::max(0, width() - amountWidth - 12);
         const QString cut = fm.elidedText(name_, Qt::ElideRight, nameWidth);
         p.drawText(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, nameWidth, line)), Qt::AlignVCenter | Qt::AlignLeading,
