@@ -41,7 +41,7 @@ TEST_F(ExpensesDemo, DrawerListSearchAndAnAccountExpenseOnTheCashbox)
     startDetached(openRoute(route));
     ASSERT_EVENTUALLY(find<ExpensesScreen>("ExpensesScreen") != nullptr);
     auto *screen = find<ExpensesScreen>("ExpensesScreen");
-    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 42, 30'000);
+    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 43, 30'000); // forty paid, two owed, one with its receipt on the server
     ExpensesController *controller = ExpenseViews::controller();
     ASSERT_NE(controller, nullptr);
     EXPECT_GT(controller->totalOutstandingAmount(), 0); // the two owed next month
@@ -49,7 +49,7 @@ TEST_F(ExpensesDemo, DrawerListSearchAndAnAccountExpenseOnTheCashbox)
     const QString rent = expenseName(ExpenseViews::l10n()).at(0);
     screen->searchField()->setText(QStringLiteral("إيجارات"));
     ASSERT_EVENTUALLY(controller->searchQuery() == QStringLiteral("إيجارات"));
-    ASSERT_EVENTUALLY(!screen->cards().isEmpty() && screen->cards().size() < 42);
+    ASSERT_EVENTUALLY(!screen->cards().isEmpty() && screen->cards().size() < 43);
     for (ExpenseCard *card : screen->cards())
         EXPECT_EQ(card->expense().name, rent);
 

@@ -9,6 +9,8 @@
 #include "views/reports/screens/categories/reorder_point_items_report.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "views/reports/screens/categories/reports_expired_items_screen.h"
+#include "views/reports/screens/expense_reports/expenses_reports_dashboard_screen.h"
+#include "views/reports/screens/profitability/per_item_profitability_report_screen.h"
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 #include "views/reports/screens/item_movement_report_screen.h"
 #include "views/reports/screens/item_sample_report_screens.h"
@@ -94,6 +96,12 @@ void registerReportsRoutes()
     RouteTable::setScreen(QStringLiteral("/salesDiscountsReport"),
                           [](const QVariantMap &) -> QWidget * { return new SalesDiscountReportsScreen; });
 
+    // The expenses report.
+    RouteTable::setScreen(QStringLiteral("/expense_reports_dashboard_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new ExpensesReportsDashboardScreen; });
+    // The per-item profitability report.
+    RouteTable::setScreen(QStringLiteral("/per_item_profitability_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new PerItemProfitabilityReportScreen; });
     // The profitability report.
     RouteTable::setScreen(QStringLiteral("/profitability_reports_screen_screen"),
                           [](const QVariantMap &) -> QWidget * { return new ProfitabilityReportsScreen; });

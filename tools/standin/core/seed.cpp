@@ -498,6 +498,7 @@ void applySeed(Server::State &state, const Json &seed)
       addStatementDemoCustomers(tables, org);
       addStatementCardPayment(tables, org);
       addCustomerReportsDemo(tables, org, historyManager, QDate::currentDate());
+      addExpenseReportDemo(tables, org, historyManager, QDate::currentDate());
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

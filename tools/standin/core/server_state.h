@@ -191,6 +191,8 @@ void addStatementDemoCustomers(Json &historyTables, const std::string &org);
 void addStatementCardPayment(Json &historyTables, const std::string &org);
 // Debtors in each bucket of the receivables ageing, counted back from the seeding day, and a walk-in balance.
 void addCustomerReportsDemo(Json &historyTables, const std::string &org, const std::string &manager, const QDate &today);
+// One demo expense whose receipt is a file on the server, with its ledger row (seed_expense_reports.cpp).
+void addExpenseReportDemo(Json &historyTables, const std::string &org, const std::string &manager, const QDate &today);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 

@@ -1,0 +1,314 @@
+#include "views/reports/screens/profitability/per_item_profitability_report_screen.h"
+
+#include "bindings/registry.h"
+#include "controllers/sync/db_initialization_controller.h"
+#include "core/helper/currency_helper.h"
+#include "core/helper/image_helper.h"
+#include "core/localization/app_language.h"
+#include "core/utils/app_flags.h"
+#include "core/utils/detach.h"
+#include "core/utils/quantity_formatter.h"
+#include "core/widgets/app_tappable.h"
+#include "views/reports/widgets/cost_banners.h"
+#include "views/reports/widgets/items_without_cost_sheet.h"
+#include "views/reports/widgets/report_date_filter_dialog.h"
+#include "views/reports/widgets/report_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString title() { return tx(u"تقارير أرباح الأصناف", u"Item Profit Reports", u"Ürün Kâr Raporları"); }
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString money(double value)
+{
+    return CurrencyHelper::formatAmount(value);
+}
+
+double netProfit(const PerItemProfitRowModel &row)
+{
+    return row.grossProfit - row.allocatedDiscount;
+}
+
+enum Column { itemName, barcode, quantity, revenue, cost, gross, discount, net, margin, invoices, returnedQty, returnValue };
+
+QCoro::Task<void> applyTo(QPointer<PerItemProfitabilityReportController> c, std::optional<QDate> from, std::optional<QDate> to)
+{
+    if (c)
+        co_await c->applyDateFilter(from, to);
+}
+
+QCoro::Task<void> resetOf(QPointer<PerItemProfitabilityReportController> c)
+{
+    if (c)
+        co_await c->resetFilters();
+}
+
+// The first-sync controller when one is registered and made.
+DbInitializationController *firstSync()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<DbInitializationController>() || !dbInitControllerReadyObs().get())
+        return nullptr;
+    return &Registry::instance().get<DbInitializationController>();
+}
+
+} // namespace
+
+PerItemProfitabilityReportScreen::PerItemProfitabilityReportScreen(QWidget *parent) : DateFilteredReportScreen(parent)
+{
+    setObjectName(QStringLiteral("PerItemProfitabilityReportScreen"));
+    Registry &registry = Registry::instance();
+    // A controller made now loads the all-time rows by itself; one already there keeps its rows and
+    // dates from the last visit.
+    if (!registry.isControllerRegistered<PerItemProfitabilityReportController>())
+        registry.putRecreatable<PerItemProfitabilityReportController>();
+    _controller = &registry.controller<PerItemProfitabilityReportController>();
+    QPointer<PerItemProfitabilityReportController> c(_controller);
+    attach(_controller, [c] { return c && c->canView && c->canView(); });
+    _watchSyncState();
+}
+
+PerItemProfitabilityReportScreen::~PerItemProfitabilityReportScreen()
+{
+    if (_syncListenerDisposer)
+        _syncListenerDisposer();
+}
+
+void PerItemProfitabilityReportScreen::_watchSyncState()
+{
+    DbInitializationController *sync = firstSync();
+    if (!sync)
+        return;
+    _syncing = sync->isSyncBannerVisible();
+    QPointer<DbInitializationController> watched(sync);
+    const QMetaObject::Connection connection = connect(sync, &DbInitializationController::changed, this, [this, watched] {
+        if (!watched)
+            return;
+        const bool flag = watched->isSyncBannerVisible();
+        if (flag == _syncing)
+            return;
+        const bool finished = _syncing && !flag;
+        _syncing = flag;
+        scheduleRebuild();
+        // The first sync has finished: the numbers are fetched again with the synchronised data.
+        if (finished && _controller)
+            startDetached(_controller->loadAll(), _controller);
+    });
+    _syncListenerDisposer = [connection] { QObject::disconnect(connection); };
+}
+
+QStringList PerItemProfitabilityReportScreen::_columns()
+{
+    return {tx(u"اسم الصنف", u"Item Name", u"Ürün Adı"),
+            tx(u"الباركود", u"Barcode", u"Barkod"),
+            tx(u"الكمية", u"Quantity", u"Miktar"),
+            tx(u"الإيرادات (المبيعات)", u"Revenue (Sales)", u"Gelir (Satışlar)"),
+            tx(u"تكلفة البضاعة", u"Cost of Goods Sold", u"Satılan Malların Maliyeti"),
+            tx(u"إجمالي الربح", u"Gross Profit", u"Brüt Kâr"),
+            tx(u"الخصم الموزّع", u"Allocated Discount", u"Dağıtılan İndirim"),
+            tx(u"صافي الربح", u"Net Profit", u"Net Kar"),
+            tx(u"هامش الربح", u"Profit Margin", u"Kâr Marjı"),
+            tx(u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"),
+            tx(u"الكمية المرتجعة", u"Returned Quantity", u"İade Edilen Miktar"),
+            tx(u"قيمة المردودة", u"Return Value", u"İade Değeri")};
+}
+
+QString PerItemProfitabilityReportScreen::_margin(std::optional<double> value)
+{
+    if (!value)
+        return QStringLiteral("—");
+    return QString::number(*value, 'f', 2) + QLatin1Char('%');
+}
+
+QStringList PerItemProfitabilityReportScreen::_buildRowData(const std::optional<PerItemProfitRowModel> &row)
+{
+    if (!row) {
+        const QString zero = money(0);
+        return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0.00"), zero, zero, zero, zero, zero,
+                QStringLiteral("—"), QStringLiteral("0"), QStringLiteral("0.00"), zero};
+    }
+    return {orDash(row->productName), orDash(row->barCode), formatQty(row->soldQty), money(row->netRevenue), money(row->netCost),
+            money(row->grossProfit), money(row->allocatedDiscount), money(netProfit(*row)), _margin(row->profitMargin()),
+            QString::number(row->invoiceCount), formatQty(row->returnedQty), money(row->returnedValue)};
+}
+
+QList<QStringList> PerItemProfitabilityReportScreen::_exportRows(const QList<PerItemProfitRowModel> &rows)
+{
+    QList<QStringList> out;
+    out.reserve(rows.size());
+    for (const PerItemProfitRowModel &r : rows)
+        out.append(_buildRowData(r));
+    return out;
+}
+
+ReportCardData PerItemProfitabilityReportScreen::_buildCard(const PerItemProfitRowModel &row)
+{
+    const QStringList cols = _columns();
+    const QStringList cells = _buildRowData(row);
+    const QList<ReportTextMap> texts = reportCardTexts(cols, cells);
+    ReportCardData card;
+    card.title = orDash(row.productName);
+    if (!row.barCode.isEmpty())
+        card.subtitle = row.barCode;
+    card.fields = {texts.at(net), texts.at(margin), texts.at(quantity), texts.at(revenue)};
+    card.details = texts;
+    // A loss of a cent or more is red; break-even and profit green.
+    card.accentColor = std::round(netProfit(row) * 100) < 0 ? QColor::fromRgba(0xFFEF4444) : QColor::fromRgba(0xFF6FD195);
+    return card;
+}
+
+std::optional<QDate> PerItemProfitabilityReportScreen::_parseDate(const QString &text)
+{
+    return parseLenientDayMonthYear(text);
+}
+
+QList<Report> PerItemProfitabilityReportScreen::_buildSummaryCards() const
+{
+    const PerItemProfitSummaryModel s = _controller->summary.get();
+    const QStringList cols = _columns();
+    // The total margin comes from the totals, rows without a margin of their own included.
+    const std::optional<double> total =
+        std::fabs(s.totalRevenue) < 1e-9 ? std::nullopt : std::optional<double>(s.totalProfit / s.totalRevenue * 100);
+    const auto card = [](const QString &titleText, const QString &value) {
+        return Report{std::nullopt, titleText, std::nullopt, std::nullopt, value};
+    };
+    return {card(cols.at(revenue), money(s.totalRevenue)), card(cols.at(cost), money(s.totalCost)),
+            card(cols.at(net), money(s.totalProfit)), card(cols.at(margin), _margin(total))};
+}
+
+TableRows PerItemProfitabilityReportScreen::_buildDesktopTableData() const
+{
+    const QStringList cols = _columns();
+    const QList<PerItemProfitRowModel> &rows = _controller->rows.get();
+    TableRows out;
+    out.reserve(std::max<qsizetype>(1, rows.size()));
+    for (const PerItemProfitRowModel &r : rows)
+        out.append(reportTableRow(cols, _buildRowData(r)));
+    if (out.isEmpty())
+        out.append(reportTableRow(cols, _buildRowData(std::nullopt)));
+    return out;
+}
+
+QWidget *PerItemProfitabilityReportScreen::_missingCostWarning(int count, QWidget *parent)
+{
+    QPointer<PerItemProfitabilityReportScreen> self(this);
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    const QColor deep = QColor::fromRgba(0xFFB54708);
+    row->addWidget(ImageHelper::appSvgLabel(QStringLiteral("info-circle"), deep, 20, content));
+    auto *text = new QLabel(QString::number(count)
+                                + tx(u" صنف لم تُحتسب تكلفتها بعد — ربحها خارج الإجمالي",
+                                     u" items have no cost worked out yet — their profit is outside the total",
+                                     u" urunun maliyeti henuz hesaplanmadi — karlari toplam disinda"),
+                            content);
+    text->setObjectName(QStringLiteral("missingCostText"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: #B54708;"));
+    row->addWidget(text, 1);
+    auto *link = new QLabel(tx(u"عرض الأصناف", u"View items", u"Urunleri goster"), content);
+    link->setObjectName(QStringLiteral("missingCostLink"));
+    QFont f = link->font();
+    f.setBold(true);
+    f.setUnderline(true);
+    link->setFont(f);
+    link->setStyleSheet(QStringLiteral("color: #B54708;"));
+    row->addWidget(link);
+    row->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), deep, 18, content, true));
+    auto *strip = new AppTappable(
+        content,
+        [self] {
+            if (self)
+                self->openItemsWithoutCost();
+        },
+        {}, parent);
+    strip->setObjectName(QStringLiteral("missingCostWarning"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#missingCostWarning { background: #FFFAEB; border: 1px solid #FEC84B; border-radius: 8px; }"));
+    return strip;
+}
+
+void PerItemProfitabilityReportScreen::openItemsWithoutCost()
+{
+    if (!_controller)
+        return;
+    QPointer<PerItemProfitabilityReportController> c(_controller);
+    const PerItemProfitSummaryModel s = c->summary.get();
+    // Fresh numbers that differ from the report's make the report load again.
+    std::function<void()> onStale = [c] {
+        if (c)
+            startDetached(c->loadAll(), c);
+    };
+    startDetached(ItemsWithoutCostSheet::show(this, c->fromDate.get(), c->toDate.get(), s.itemsWithoutCost, s.linesWithoutCost,
+                                              s.revenueWithoutCost, onStale),
+                  this);
+}
+
+PerItemProfitabilityReportScreen::Frame PerItemProfitabilityReportScreen::frame() const
+{
+    return {title(), title(), tx(u"تقارير الربحية", u"Profitability Reports", u"Kârlılık Raporları")};
+}
+
+QWidget *PerItemProfitabilityReportScreen::body(bool desktop)
+{
+    PerItemProfitabilityReportController &c = *_controller;
+    auto *content = new QWidget;
+    QVBoxLayout *column = beginBody(content);
+    // While the first sync runs the figures are provisional; ready, the notice takes no space.
+    auto *notice = new ProvisionalCostBanner(_syncing ? ReportCostReadiness::syncing : ReportCostReadiness::ready, content);
+    notice->setObjectName(QStringLiteral("perItemProvisionalNotice"));
+    column->addWidget(notice);
+    auto *grid = new CustomExplinationGrid(_buildSummaryCards(), false, content);
+    grid->setObjectName(QStringLiteral("perItemKpis"));
+    column->addWidget(grid);
+    const int withoutCost = c.summary.get().itemsWithoutCost;
+    if (withoutCost > 0)
+        column->addWidget(_missingCostWarning(withoutCost, content));
+
+    ListParts parts;
+    parts.desktopTitle = title();
+    parts.cardsTitle = title();
+    parts.columns = _columns();
+    if (desktop) {
+        parts.rows = _buildDesktopTableData();
+    } else {
+        for (const PerItemProfitRowModel &r : c.rows.get())
+            parts.cards.append(_buildCard(r));
+    }
+    column->addWidget(reportList(std::move(parts), desktop, content));
+    return content;
+}
+
+QCoro::Task<void> PerItemProfitabilityReportScreen::_openFilterDialog()
+{
+    if (!_controller)
+        co_return;
+    QPointer<PerItemProfitabilityReportController> c(_controller);
+    fillDateTexts(c->fromDate.get(), c->toDate.get());
+    ReportDateFilterDialog::Args args;
+    args.fromDateController = &fromDateController;
+    args.toDateController = &toDateController;
+    args.pickedFromDate = &_pickedFromDate;
+    args.pickedToDate = &_pickedToDate;
+    args.onApply = [c](std::optional<QDate> from, std::optional<QDate> to) { return applyTo(c, from, to); };
+    args.onReset = [c] { return resetOf(c); };
+    co_await ReportDateFilterDialog::show(this, std::move(args));
+}
+
+QCoro::Task<void> PerItemProfitabilityReportScreen::_handleExport(QString kind)
+{
+    if (!_controller)
+        co_return;
+    co_await runExport(kind, QStringLiteral("per_item_profitability_report"), title(), _columns(),
+                       _exportRows(_controller->rows.get()));
+}
