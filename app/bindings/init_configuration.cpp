@@ -104,6 +104,8 @@
 #include "controllers/reports/top_selling_items_report_controller.h"
 #include "controllers/reports/general_customer_report_controller.h"
 #include "controllers/reports/general_supplier_report_controller.h"
+#include "controllers/reports/general_employee_report_controller.h"
+#include "controllers/reports/account_statement_controller.h"
 #include "controllers/reports/per_item_profitability_report_controller.h"
 #include "controllers/reports/sales_discount_report_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
@@ -116,6 +118,7 @@
 
 #include <QStandardPaths>
 #include <QDebug>
+#include <algorithm>
 
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
 // place as a comment; it is registered there when it exists.
@@ -253,6 +256,15 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<GeneralCustomerReportController>([](Registry &) { return std::make_unique<GeneralCustomerReportController>(); });
     databasePhaseHooks().addController<GeneralCustomerReportController>(QStringLiteral("GeneralCustomerReportController"));
     AuthController::addDataController<GeneralCustomerReportController>(QStringLiteral("GeneralCustomerReportController"));
+    // The general employee report's controller; the employee statements registered under their tags
+    // go at the same teardown.
+    registry.lazy<GeneralEmployeeReportController>([](Registry &) { return std::make_unique<GeneralEmployeeReportController>(); });
+    databasePhaseHooks().addController<GeneralEmployeeReportController>(QStringLiteral("GeneralEmployeeReportController"));
+    AuthController::addDataController<GeneralEmployeeReportController>(QStringLiteral("GeneralEmployeeReportController"));
+    const QString statements = QStringLiteral("AccountStatementController");
+    auto &teardown = AuthController::dataControllers();
+    if (std::none_of(teardown.cbegin(), teardown.cend(), [&statements](const auto &e) { return e.name == statements; }))
+        teardown.push_back({statements, [](Registry &r) { AccountStatementController::dropRegistered(r); }});
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

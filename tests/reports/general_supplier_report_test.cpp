@@ -1,6 +1,6 @@
 // The general supplier report: its controller with swapped sources, the export table and the screen.
 
-#include "report_kit/report_kit_fixture.h"
+#include "party_screen_fixture.h"
 
 #include "bindings/registry.h"
 #include "controllers/reports/general_supplier_report_controller.h"
@@ -9,6 +9,7 @@
 #include "core/widgets/my_text_field.h"
 #include "services/terminal/terminal_operator_state.h"
 #include "support/await_task.h"
+#include "support/held_answers.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
@@ -27,31 +28,6 @@
 namespace {
 
 constexpr AppLanguage kEn = AppLanguage::English;
-
-template <typename T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
-
-// A source whose answers the test releases one by one, to order them.
-template <typename T>
-struct Held {
-    QList<std::shared_ptr<QPromise<T>>> answers;
-    QCoro::Task<T> next()
-    {
-        auto promise = std::make_shared<QPromise<T>>();
-        promise->start();
-        answers.append(promise);
-        QFuture<T> future = promise->future();
-        co_return co_await future;
-    }
-    void release(int index, T value)
-    {
-        answers.at(index)->addResult(std::move(value));
-        answers.at(index)->finish();
-    }
-};
 
 SupplierListItemModel supplier(const QString &id, const QString &name, double net, double balance = 0)
 {
@@ -297,9 +273,8 @@ TEST(SupplierReportChart, BarsAxisScrollAndLabels)
 
 namespace {
 
-class SupplierScreenTest : public ReportKitTest {
+class SupplierScreenTest : public PartyScreenTest {
 protected:
-    Registry registry;
     Sources sources;
     bool allowed = true;
     QList<std::pair<QString, QString>> exports;
@@ -320,34 +295,6 @@ protected:
             exports.append({kind, base});
             return []() -> QCoro::Task<ExportResult> { co_return ExportResult{true, false, std::nullopt}; }();
         };
-    }
-    void TearDown() override
-    {
-        SalesPeriodReportParts::exporterForTests() = nullptr;
-        window.hide();
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        turns();
-        Registry::install(nullptr);
-        TerminalOperatorState::clear();
-        SessionContext::clear();
-    }
-    static void publish(const QStringList &permissions)
-    {
-        SessionState s;
-        s.userId = QStringLiteral("u1");
-        s.organizationId = QStringLiteral("org-1");
-        s.roleType = QStringLiteral("employee");
-        s.permissions = permissions;
-        SessionContext::publish(s);
-    }
-    void switchOperator()
-    {
-        TerminalOperator other;
-        other.terminalUserId = "terminal";
-        other.organizationId = "org-1";
-        other.employeeId = "emp-2";
-        other.userId = "u2";
-        TerminalOperatorState::active().set(other);
     }
 };
 

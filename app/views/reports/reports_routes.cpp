@@ -2,6 +2,8 @@
 
 #include "core/routers/route_table.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
+#include "views/reports/screens/employess_reports/employee_sample_report_screens.h"
+#include "views/reports/screens/employess_reports/general_employee_report_screen.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
@@ -71,4 +73,16 @@ void registerReportsRoutes()
     // Sales movement.
     RouteTable::setScreen(QStringLiteral("/salesMovementReport"),
                           [](const QVariantMap &) -> QWidget * { return new SalesMovementReportScreen; });
+
+    // The employee reports.
+    RouteTable::setScreen(QStringLiteral("/employees_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new GeneralEmployeeReportScreen; });
+    RouteTable::setScreen(QStringLiteral("/attendance_absence_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new AttendanceAbsenceReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/comparison_reports_financial_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new ComparisonFinancialPerformanceScreen; });
+    RouteTable::setScreen(QStringLiteral("/employee_names_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new EmployeeNamesReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/financial_performance_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new FinancialPerformanceEmployeesScreen; });
 }

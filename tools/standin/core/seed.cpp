@@ -497,6 +497,7 @@ void applySeed(Server::State &state, const Json &seed)
       addDemoFinance(tables, seed.value("tables", Json::object()), org, historyManager);
       addStatementDemoCustomers(tables, org);
       addStatementCardPayment(tables, org);
+      addDemoEmployeeReports(tables, seed.value("tables", Json::object()), org, QDateTime::currentDateTime());
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

@@ -180,6 +180,9 @@ void addStatementDemoSuppliers(Json &purchasingTables, const Json &purchasingSec
 void addStatementDemoCustomers(Json &historyTables, const std::string &org);
 // A customer's card payment on the statement (seed_party_statements.cpp).
 void addStatementCardPayment(Json &historyTables, const std::string &org);
+// The cashier's salary and last payment and two recent months of ledger rows the cashier recorded
+// (seed_employee_reports.cpp), added when the seed's history is applied.
+void addDemoEmployeeReports(Json &historyTables, const Json &seedTables, const std::string &org, const QDateTime &now);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 
