@@ -11,6 +11,7 @@
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 #include "views/reports/screens/item_movement_report_screen.h"
 #include "views/reports/screens/item_sample_report_screens.h"
+#include "views/reports/screens/profitability/profitability_reports_screen.h"
 #include "views/reports/screens/reports_item_movement_screen.h"
 #include "views/reports/screens/sales_reports/sales_by_hour_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
@@ -85,4 +86,8 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new EmployeeNamesReportsScreen; });
     RouteTable::setScreen(QStringLiteral("/financial_performance_report_screen"),
                           [](const QVariantMap &) -> QWidget * { return new FinancialPerformanceEmployeesScreen; });
+
+    // The profitability report.
+    RouteTable::setScreen(QStringLiteral("/profitability_reports_screen_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new ProfitabilityReportsScreen; });
 }

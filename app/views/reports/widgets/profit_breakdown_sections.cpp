@@ -1,0 +1,187 @@
+#include "views/reports/widgets/profit_breakdown_sections.h"
+
+#include "core/helper/image_helper.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/app_tappable.h"
+#include "views/reports/widgets/profit_derivation.h"
+#include "views/reports/widgets/profit_sheet_shell.h"
+#include "views/reports/widgets/profit_sheets.h"
+#include "views/reports/widgets/profit_texts.h"
+#include "views/reports/widgets/profit_view_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <QPointer>
+
+namespace {
+
+// A label over a bold value, each on one line.
+QWidget *_MetricCell(const QString &label, const QString &value, const QColor &valueColor, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    cell->setObjectName(QStringLiteral("metricCell"));
+    auto *column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(elidedLabel(label, 11, QFont::Normal, cell, profitMutedText()));
+    auto *v = elidedLabel(value, 13, QFont::Bold, cell, valueColor.isValid() ? valueColor : profitMainText());
+    v->setObjectName(QStringLiteral("metricValue"));
+    column->addWidget(v);
+    return cell;
+}
+
+QWidget *_EmptyRow(const QString &message, QWidget *parent)
+{
+    auto *l = profitLabel(message, 13, QFont::Normal, parent, profitMutedText());
+    l->setObjectName(QStringLiteral("profitEmptyRow"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setContentsMargins(0, 24, 0, 24);
+    return l;
+}
+
+// One tappable line: the name with its invoice count, two figures, the margin chip and a chevron.
+QWidget *breakdownRow(const QString &objectName, const QString &title, int invoiceCount, const QString &salesValue,
+                      const QString &profitLabelText, double profit, double margin, std::function<void()> onTap, QWidget *parent)
+{
+    auto *row = new AppTappable(nullptr, std::move(onTap), {}, parent);
+    row->setObjectName(objectName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 8, 4, 8);
+    line->setSpacing(10);
+    auto *first = new QWidget(row);
+    auto *fc = new QVBoxLayout(first);
+    fc->setContentsMargins(0, 0, 0, 0);
+    fc->setSpacing(2);
+    auto *t = elidedLabel(title, 13, QFont::Bold, first, profitMainText());
+    t->setObjectName(QStringLiteral("rowTitle"));
+    fc->addWidget(t);
+    fc->addWidget(elidedLabel(ProfitTexts::totalInvoices() + QStringLiteral(": ") + QString::number(invoiceCount), 11,
+                              QFont::Normal, first, profitMutedText()));
+    line->addWidget(first, 1);
+    line->addWidget(_MetricCell(ProfitTexts::salesValue(), salesValue, QColor(), row), 1);
+    line->addWidget(_MetricCell(profitLabelText, formatReportMoney(profit), profit >= 0 ? profitGreen() : profitRed(), row), 1);
+    line->addWidget(new ProfitMarginChip(margin, std::nullopt, true, row));
+    line->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), profitMutedText(), 18, row, true));
+    return row;
+}
+
+} // namespace
+
+bool DailyProfitSection::isActive(const DailyProfitRow &d)
+{
+    return d.invoiceCount > 0 || d.salesValue != 0 || d.supplierInvoiceDiscount != 0 || d.supplierPaymentDiscount != 0 ||
+           d.customerPaymentDiscount != 0 || d.inventoryAdjustment != 0 || d.cashOverShort != 0;
+}
+
+QList<DailyProfitRow> DailyProfitSection::activeDays(const QList<DailyProfitRow> &days)
+{
+    QList<DailyProfitRow> out;
+    for (auto it = days.crbegin(); it != days.crend(); ++it)
+        if (isActive(*it))
+            out.append(*it);
+    return out;
+}
+
+DailyProfitSection::DailyProfitSection(ProfitBreakdownData breakdown, int collapsedLimit, QWidget *parent)
+    : QWidget(parent), breakdown_(std::move(breakdown)), collapsedLimit_(collapsedLimit)
+{
+    setObjectName(QStringLiteral("dailyProfitSection"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    render();
+}
+
+void DailyProfitSection::setExpanded(bool expanded)
+{
+    expanded_ = expanded;
+    render();
+}
+
+void DailyProfitSection::render()
+{
+    clearProfitLayout(column_);
+    const QList<DailyProfitRow> active = activeDays(breakdown_.days);
+    const int shown = (expanded_ || active.size() <= collapsedLimit_) ? int(active.size()) : collapsedLimit_;
+    auto *body = new QWidget;
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (active.isEmpty()) {
+        rows->addWidget(_EmptyRow(ProfitTexts::noInvoices(), body));
+    } else {
+        for (int i = 0; i < shown; ++i) {
+            const DailyProfitRow day = active[i];
+            rows->addWidget(profitDivider(body));
+            QPointer<DailyProfitSection> self(this);
+            rows->addWidget(breakdownRow(QStringLiteral("dayRow"), day.key, day.invoiceCount, formatReportMoney(day.salesValue),
+                                         ProfitTexts::finalNetProfit(), day.netProfit(), day.netMarginPercent(),
+                                         [self, day] {
+                                             if (self)
+                                                 QCoro::connect(DayProfitSheet::show(self, day, self->breakdown_.invoicesOn(day.key)),
+                                                                self.data(), [] {});
+                                         },
+                                         body));
+        }
+        QPushButton *toggle = nullptr;
+        if (shown < active.size())
+            toggle = new QPushButton(tx(u"عرض المزيد", u"See More", u"Daha Fazla Gör") + QStringLiteral(" (") +
+                                         QString::number(active.size() - shown) + QStringLiteral(")"),
+                                     body);
+        else if (expanded_ && active.size() > collapsedLimit_)
+            toggle = new QPushButton(tx(u"عرض أقل", u"See Less", u"Daha az göster"), body);
+        if (toggle) {
+            toggle->setObjectName(QStringLiteral("dailySectionToggle"));
+            toggle->setFlat(true);
+            connect(toggle, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+            rows->addWidget(toggle, 0, Qt::AlignHCenter);
+        }
+    }
+    std::optional<QString> trailing;
+    if (active.size() < breakdown_.days.size())
+        trailing = QString::number(active.size()) + QLatin1Char('/') + QString::number(breakdown_.days.size());
+    const QString title = breakdown_.isLongRange ? tx(u"الربح حسب الشهر", u"Profit by month", u"Aya göre kâr")
+                                                 : tx(u"الربح حسب اليوم", u"Profit by day", u"Güne göre kâr");
+    column_->addWidget(new ProfitSectionCard(QStringLiteral("calendar"), title, body, trailing, this));
+}
+
+EmployeeProfitSection::EmployeeProfitSection(ProfitBreakdownData breakdown, std::optional<QString> periodLabel, int limit,
+                                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("employeeProfitSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto shared = std::make_shared<const ProfitBreakdownData>(std::move(breakdown));
+    const int shown = std::min<int>(limit, int(shared->employees.size()));
+    auto *body = new QWidget;
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (shared->employees.isEmpty())
+        rows->addWidget(_EmptyRow(ProfitTexts::noInvoices(), body));
+    QPointer<EmployeeProfitSection> self(this);
+    for (int i = 0; i < shown; ++i) {
+        const EmployeeProfitRow employee = shared->employees[i];
+        rows->addWidget(profitDivider(body));
+        rows->addWidget(breakdownRow(QStringLiteral("employeeRow"), EmployeeProfitSheet::title(employee), employee.invoiceCount,
+                                     formatReportMoney(employee.sales), ProfitTexts::profitFromInvoices(), employee.netProfit(),
+                                     employee.marginPercent(),
+                                     [self, shared, employee, periodLabel] {
+                                         if (self)
+                                             QCoro::connect(EmployeeProfitSheet::show(self, employee, shared->invoicesOf(employee.employeeKey),
+                                                                                      periodLabel),
+                                                            self.data(), [] {});
+                                     },
+                                     body));
+    }
+    std::optional<QString> trailing;
+    if (shown < shared->employees.size())
+        trailing = QString::number(shown) + QLatin1Char('/') + QString::number(shared->employees.size());
+    column->addWidget(new ProfitSectionCard(QStringLiteral("group"), tx(u"الربح حسب الموظف", u"Profit by employee", u"Çalışana göre kâr"),
+                                            body, trailing, this));
+}

@@ -1,0 +1,429 @@
+#include "views/reports/widgets/profit_sheets.h"
+
+#include "core/helper/image_helper.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/wrap_layout.h"
+#include "views/reports/widgets/profit_texts.h"
+#include "views/reports/widgets/profit_view_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kJoin = QStringLiteral(u"  ·  ");
+
+bool excluded(double sales, double knownCostSales) { return std::fabs(sales - knownCostSales) > 0.005; }
+
+ProfitStep step(QString label, double value, ProfitStepKind kind, std::optional<QString> hint = std::nullopt)
+{
+    return ProfitStep{std::move(label), value, kind, std::move(hint), {}};
+}
+
+QString invoiceWord() { return tx(u"فاتورة", u"Invoice", u"Fatura"); }
+
+// The bordered card of a list: its header row with an icon, a title and a count at the end, then
+// the column the entries go into.
+QVBoxLayout *listCard(QWidget *self, const QString &icon, const QString &title, int count)
+{
+    auto *outer = new QVBoxLayout(self);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new ProfitCardFrame(self, 14);
+    outer->addWidget(frame);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(14, 12, 14, 8);
+    column->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->setContentsMargins(0, 0, 0, 8);
+    head->addWidget(ImageHelper::appSvgLabel(icon, profitAccent(), 18, frame));
+    auto *t = profitLabel(title, 14, QFont::Bold, frame, profitMainText());
+    t->setObjectName(QStringLiteral("listTitle"));
+    head->addWidget(t, 1);
+    auto *n = profitLabel(QString::number(count), 13, QFont::Bold, frame, profitMutedText());
+    n->setObjectName(QStringLiteral("listCount"));
+    head->addWidget(n);
+    column->addLayout(head);
+    return column;
+}
+
+} // namespace
+
+QString _formatQuantity(double quantity)
+{
+    if (quantity == std::round(quantity))
+        return QString::number(qint64(std::llround(quantity)));
+    return QString::number(quantity, 'f', 2);
+}
+
+QWidget *profitFigurePairs(const QList<std::tuple<QString, QString, QColor>> &pairs, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *wrap = new WrapLayout(box, 14, 4);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[label, value, color] : pairs) {
+        auto *pair = new QWidget(box);
+        pair->setObjectName(QStringLiteral("figure"));
+        auto *row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(profitLabel(label + QStringLiteral("  "), 11, QFont::Normal, pair, profitMutedText()));
+        auto *v = profitLabel(value, 12, QFont::Bold, pair, color.isValid() ? color : profitMainText());
+        v->setObjectName(QStringLiteral("figureValue"));
+        row->addWidget(v);
+        pair->setAccessibleName(label + QStringLiteral(": ") + value);
+        wrap->addWidget(pair);
+    }
+    return box;
+}
+
+// Day sheet.
+
+QList<ProfitStep> DayProfitSheet::steps(const DailyProfitRow &row)
+{
+    QList<ProfitStep> out;
+    out << step(ProfitTexts::salesValue(), row.salesValue, ProfitStepKind::start);
+    if (excluded(row.salesValue, row.knownCostSales)) {
+        out << step(ProfitTexts::salesWithoutCost(), row.salesValue - row.knownCostSales, ProfitStepKind::subtract);
+        out << step(ProfitTexts::salesWithKnownCost(), row.knownCostSales, ProfitStepKind::subtotal);
+    }
+    out << step(ProfitTexts::costOfGoodsSold(), row.costOfGoods, ProfitStepKind::subtract);
+    out << step(ProfitTexts::grossProfit(), row.knownCostSales - row.costOfGoods, ProfitStepKind::subtotal);
+    if (row.salesDiscount != 0)
+        out << step(ProfitTexts::salesDiscount(), row.salesDiscount, ProfitStepKind::subtract);
+    if (row.supplierInvoiceDiscount != 0)
+        out << step(ProfitTexts::invoiceSupplierDiscount(), row.supplierInvoiceDiscount, ProfitStepKind::add);
+    if (row.supplierPaymentDiscount != 0)
+        out << step(ProfitTexts::paymentSupplierDiscount(), row.supplierPaymentDiscount, ProfitStepKind::add);
+    if (row.customerPaymentDiscount != 0)
+        out << step(ProfitTexts::paymentCustomerDiscount(), row.customerPaymentDiscount, ProfitStepKind::subtract);
+    if (row.inventoryAdjustment != 0)
+        out << signedProfitStep(ProfitTexts::inventoryAdjustment(), row.inventoryAdjustment);
+    if (row.cashOverShort != 0)
+        out << signedProfitStep(ProfitTexts::cashOverShort(), row.cashOverShort);
+    if (row.expensesShare != 0)
+        out << step(ProfitTexts::expensesShare(), row.expensesShare, ProfitStepKind::subtract);
+    out << step(ProfitTexts::finalNetProfit(), row.netProfit(), ProfitStepKind::total);
+    return out;
+}
+
+ProfitSheetBadge::Spec DayProfitSheet::badge(const DailyProfitRow &row)
+{
+    return {formatMarginPercent(row.netMarginPercent(), row.salesValue != 0), row.netProfit() >= 0 ? profitGreen() : profitRed(),
+            std::nullopt};
+}
+
+QWidget *DayProfitSheet::build(const DailyProfitRow &row, const QList<InvoiceProfitRow> &invoices, bool desktop)
+{
+    ProfitDerivationCard::Args card{steps(row), formatReportMoney, std::nullopt, true, std::nullopt};
+    auto *derivation = new ProfitDerivationCard(std::move(card));
+    auto *gap = new QWidget;
+    gap->setFixedHeight(12);
+    auto *list = new InvoiceProfitList(invoices, true);
+    ProfitSheetShell::Args args{row.key, ProfitTexts::totalInvoices() + QStringLiteral(": ") + QString::number(row.invoiceCount),
+                                badge(row), QStringLiteral("calendar"), {derivation, gap, list}, 0.82, desktop};
+    auto *shell = new ProfitSheetShell(std::move(args));
+    shell->setObjectName(QStringLiteral("dayProfitSheet"));
+    return shell;
+}
+
+QCoro::Task<void> DayProfitSheet::show(QWidget *context, DailyProfitRow row, QList<InvoiceProfitRow> invoices)
+{
+    ProfitSheetBuilder builder = [row, invoices](bool desktop) { return build(row, invoices, desktop); };
+    co_await showProfitSheet(context, std::move(builder));
+}
+
+// Employee sheet.
+
+QString EmployeeProfitSheet::expensesNote()
+{
+    return tx(u"المصاريف تكلفة على الصيدلية كاملة خلال الفترة، لذلك تُطرَح على مستوى اليوم لا على فاتورة واحدة أو موظف واحد.",
+              u"Expenses are a cost of the whole pharmacy for the period, so they are subtracted on the day rows, not on a single invoice or employee.",
+              u"Giderler dönem boyunca tüm eczanenin maliyetidir; bu yüzden tek bir faturadan veya çalışandan değil, gün satırlarından düşülür.");
+}
+
+QList<ProfitStep> EmployeeProfitSheet::steps(const EmployeeProfitRow &row)
+{
+    QList<ProfitStep> out;
+    out << step(ProfitTexts::salesValue(), row.sales, ProfitStepKind::start);
+    if (excluded(row.sales, row.knownCostSales)) {
+        out << step(ProfitTexts::salesWithoutCost(), row.sales - row.knownCostSales, ProfitStepKind::subtract);
+        out << step(ProfitTexts::salesWithKnownCost(), row.knownCostSales, ProfitStepKind::subtotal);
+    }
+    out << step(ProfitTexts::costOfGoodsSold(), row.costOfGoods, ProfitStepKind::subtract);
+    out << step(ProfitTexts::grossProfit(), row.knownCostSales - row.costOfGoods, ProfitStepKind::subtotal);
+    if (row.discount != 0)
+        out << step(ProfitTexts::salesDiscount(), row.discount, ProfitStepKind::subtract);
+    out << step(ProfitTexts::profitFromInvoices(), row.netProfit(), ProfitStepKind::total, ProfitTexts::beforeExpenses());
+    return out;
+}
+
+QString EmployeeProfitSheet::title(const EmployeeProfitRow &row)
+{
+    return row.employeeName.isEmpty() ? ProfitTexts::salesWithNoEmployee() : row.employeeName;
+}
+
+QString EmployeeProfitSheet::subtitle(const EmployeeProfitRow &row, const std::optional<QString> &periodLabel)
+{
+    QStringList parts;
+    if (periodLabel && !periodLabel->isEmpty())
+        parts << *periodLabel;
+    parts << ProfitTexts::totalInvoices() + QStringLiteral(": ") + QString::number(row.invoiceCount);
+    parts << tx(u"متوسط ربح الفاتورة", u"Average profit per invoice", u"Fatura başına ortalama kâr") + QStringLiteral(": ") +
+                 formatReportMoney(row.averageInvoiceProfit());
+    return parts.join(kJoin);
+}
+
+ProfitSheetBadge::Spec EmployeeProfitSheet::badge(const EmployeeProfitRow &row)
+{
+    return {formatMarginPercent(row.marginPercent(), row.sales - row.discount != 0),
+            row.netProfit() >= 0 ? profitGreen() : profitRed(), std::nullopt};
+}
+
+QWidget *EmployeeProfitSheet::build(const EmployeeProfitRow &row, const QList<InvoiceProfitRow> &invoices,
+                                    const std::optional<QString> &periodLabel, bool desktop)
+{
+    ProfitDerivationCard::Args card{steps(row), formatReportMoney, tx(u"الربحية", u"Profitability", u"Kârlılık"), false,
+                                    expensesNote()};
+    auto *derivation = new ProfitDerivationCard(std::move(card));
+    auto *gap = new QWidget;
+    gap->setFixedHeight(12);
+    auto *list = new InvoiceProfitList(invoices, false);
+    ProfitSheetShell::Args args{title(row), subtitle(row, periodLabel), badge(row), QStringLiteral("id-badge"),
+                                {derivation, gap, list}, 0.82, desktop};
+    auto *shell = new ProfitSheetShell(std::move(args));
+    shell->setObjectName(QStringLiteral("employeeProfitSheet"));
+    return shell;
+}
+
+QCoro::Task<void> EmployeeProfitSheet::show(QWidget *context, EmployeeProfitRow row, QList<InvoiceProfitRow> invoices,
+                                            std::optional<QString> periodLabel)
+{
+    ProfitSheetBuilder builder = [row, invoices, periodLabel](bool desktop) { return build(row, invoices, periodLabel, desktop); };
+    co_await showProfitSheet(context, std::move(builder));
+}
+
+// Invoice sheet.
+
+QList<ProfitStep> InvoiceProfitSheet::steps(const InvoiceProfitRow &row)
+{
+    QList<ProfitStep> out;
+    out << step(ProfitTexts::salePrice(), row.salePrice, ProfitStepKind::start);
+    if (excluded(row.salePrice, row.knownCostSales)) {
+        out << step(ProfitTexts::salesWithoutCost(), row.salePrice - row.knownCostSales, ProfitStepKind::subtract,
+                    tx(u"بعض أصناف هذه الفاتورة بدون سعر تكلفة، لذلك قيمة بيعها مستثناة من الربح.",
+                       u"Some items on this invoice have no cost price, so their sales value is excluded from the profit.",
+                       u"Bu faturadaki bazı ürünlerin alış maliyeti yok, bu nedenle satış tutarları kâra dahil edilmedi."));
+        out << step(ProfitTexts::salesWithKnownCost(), row.knownCostSales, ProfitStepKind::subtotal);
+    }
+    out << step(ProfitTexts::purchaseCost(), row.purchaseCost, ProfitStepKind::subtract);
+    out << step(ProfitTexts::grossProfit(), row.knownCostSales - row.purchaseCost, ProfitStepKind::subtotal);
+    if (row.invoiceDiscount != 0)
+        out << step(ProfitTexts::invoiceDiscount(), row.invoiceDiscount, ProfitStepKind::subtract);
+    out << step(ProfitTexts::invoiceProfit(), row.netProfit(), ProfitStepKind::total, ProfitTexts::beforeExpenses());
+    return out;
+}
+
+std::optional<QString> InvoiceProfitSheet::subtitle(const InvoiceProfitRow &row)
+{
+    QStringList parts;
+    if (row.at)
+        parts << row.at->toString(QStringLiteral("yyyy-MM-dd  HH:mm"));
+    if (!row.customerName.isEmpty())
+        parts << row.customerName;
+    if (!row.employeeName.isEmpty())
+        parts << tx(u"الموظف", u"Employee", u"Çalışan") + QStringLiteral(": ") + row.employeeName;
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(kJoin);
+}
+
+QWidget *InvoiceProfitSheet::build(const InvoiceProfitRow &row, bool desktop)
+{
+    ProfitDerivationCard::Args card{steps(row), formatReportMoney, std::nullopt, false, EmployeeProfitSheet::expensesNote()};
+    auto *derivation = new ProfitDerivationCard(std::move(card));
+    auto *gap = new QWidget;
+    gap->setFixedHeight(12);
+    auto *lines = new _InvoiceLinesCard(row);
+    std::optional<ProfitSheetBadge::Spec> badge;
+    if (row.isReturn)
+        badge = ProfitSheetBadge::Spec{ProfitTexts::returnBadge(), profitRed(), QStringLiteral("ntf_undo")};
+    ProfitSheetShell::Args args{invoiceWord() + QStringLiteral(" #") + row.shortId(), subtitle(row), badge,
+                                QStringLiteral("receipt-item"), {derivation, gap, lines}, 0.82, desktop};
+    auto *shell = new ProfitSheetShell(std::move(args));
+    shell->setObjectName(QStringLiteral("invoiceProfitSheet"));
+    return shell;
+}
+
+QCoro::Task<void> InvoiceProfitSheet::show(QWidget *context, InvoiceProfitRow row)
+{
+    ProfitSheetBuilder builder = [row](bool desktop) { return build(row, desktop); };
+    co_await showProfitSheet(context, std::move(builder));
+}
+
+// Invoice tiles and their list.
+
+QString InvoiceProfitTile::detailLine(const InvoiceProfitRow &row, bool showEmployee)
+{
+    QStringList parts;
+    if (row.at)
+        parts << row.at->toString(QStringLiteral("HH:mm"));
+    if (!row.customerName.isEmpty())
+        parts << row.customerName;
+    if (showEmployee && !row.employeeName.isEmpty())
+        parts << row.employeeName;
+    return parts.join(kJoin);
+}
+
+InvoiceProfitTile::InvoiceProfitTile(InvoiceProfitRow row, bool showEmployee, QWidget *parent)
+    : QWidget(parent), row_(std::move(row))
+{
+    setObjectName(QStringLiteral("invoiceProfitTile"));
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 8, 4, 8);
+    column->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *number = profitLabel(QStringLiteral("#") + row_.shortId(), 13, QFont::Bold, this, profitMainText());
+    number->setObjectName(QStringLiteral("invoiceNumber"));
+    top->addWidget(number);
+    if (row_.isReturn)
+        top->addWidget(new ProfitSheetBadge({ProfitTexts::returnBadge(), profitRed(), std::nullopt}, this));
+    top->addStretch(1);
+    top->addWidget(new ProfitMarginChip(row_.marginPercent(), std::nullopt, true, this));
+    top->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), profitMutedText(), 18, this, true));
+    column->addLayout(top);
+    const QString detail = detailLine(row_, showEmployee);
+    if (!detail.isEmpty()) {
+        auto *d = elidedLabel(detail, 11, QFont::Normal, this, profitMutedText());
+        d->setObjectName(QStringLiteral("invoiceDetail"));
+        column->addWidget(d);
+    }
+    QList<std::tuple<QString, QString, QColor>> pairs;
+    pairs.append({ProfitTexts::salePrice(), formatReportMoney(row_.salePrice), QColor()});
+    pairs.append({ProfitTexts::purchaseCost(), formatReportMoney(row_.purchaseCost), QColor()});
+    if (row_.invoiceDiscount != 0)
+        pairs.append({ProfitTexts::invoiceDiscount(), formatReportMoney(row_.invoiceDiscount), QColor()});
+    pairs.append({ProfitTexts::invoiceProfit(), formatReportMoney(row_.netProfit()), row_.netProfit() >= 0 ? profitGreen() : profitRed()});
+    column->addWidget(profitFigurePairs(pairs, this));
+}
+
+void InvoiceProfitTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        QCoro::connect(InvoiceProfitSheet::show(this, row_), this, [] {});
+    QWidget::mouseReleaseEvent(event);
+}
+
+InvoiceProfitList::InvoiceProfitList(QList<InvoiceProfitRow> invoices, bool showEmployee, QWidget *parent)
+    : QWidget(parent), invoices_(std::move(invoices)), showEmployee_(showEmployee)
+{
+    setObjectName(QStringLiteral("invoiceProfitList"));
+    QVBoxLayout *column = listCard(this, QStringLiteral("ntf_receipt"), tx(u"فواتير اليوم", u"Invoices of the day", u"Günün faturaları"),
+                                   int(invoices_.size()));
+    QWidget *frame = column->parentWidget();
+    if (invoices_.isEmpty()) {
+        auto *empty = profitLabel(ProfitTexts::noInvoices(), 13, QFont::Normal, frame, profitMutedText());
+        empty->setObjectName(QStringLiteral("invoiceListEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 16, 0, 16);
+        column->addWidget(empty);
+        return;
+    }
+    tiles_ = new QVBoxLayout;
+    tiles_->setSpacing(0);
+    column->addLayout(tiles_);
+    buildMore();
+}
+
+void InvoiceProfitList::buildMore()
+{
+    QWidget *frame = tiles_->parentWidget();
+    const int end = std::min<int>(built_ + kChunk, int(invoices_.size()));
+    for (; built_ < end; ++built_) {
+        tiles_->addWidget(profitDivider(frame));
+        tiles_->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, frame));
+    }
+}
+
+void InvoiceProfitList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (scroll_ || !tiles_)
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            scroll_ = area;
+            break;
+        }
+    }
+    if (!scroll_)
+        return;
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillVisible(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillVisible(); });
+    QTimer::singleShot(0, this, [this] { fillVisible(); });
+}
+
+void InvoiceProfitList::fillVisible()
+{
+    if (!scroll_ || filling_ || built_ >= invoices_.size())
+        return;
+    QWidget *viewport = scroll_->viewport();
+    const int listBottom = mapTo(scroll_->widget(), QPoint(0, height())).y();
+    const int visibleBottom = scroll_->verticalScrollBar()->value() + viewport->height();
+    if (listBottom > visibleBottom + kAheadPx)
+        return;
+    filling_ = true;
+    buildMore();
+    filling_ = false;
+    // The new tiles lay out on the next turn; look again then.
+    QTimer::singleShot(0, this, [this] { fillVisible(); });
+}
+
+// Invoice lines.
+
+_InvoiceLinesCard::_InvoiceLinesCard(const InvoiceProfitRow &row, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("invoiceLinesCard"));
+    QVBoxLayout *column = listCard(this, QStringLiteral("box"), tx(u"المنتجات", u"product", u"ürün"), int(row.lines.size()));
+    QWidget *frame = column->parentWidget();
+    for (const InvoiceProfitLine &line : row.lines) {
+        column->addWidget(profitDivider(frame));
+        column->addWidget(new _InvoiceLineTile(line, frame));
+    }
+}
+
+_InvoiceLineTile::_InvoiceLineTile(const InvoiceProfitLine &line, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("invoiceLineTile"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 8, 4, 8);
+    column->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *name = elidedLabel(line.productName.isEmpty() ? QStringLiteral(u"—") : line.productName, 13, QFont::DemiBold, this,
+                             profitMainText());
+    name->setObjectName(QStringLiteral("lineName"));
+    top->addWidget(name, 1);
+    if (line.pricedShare >= 1)
+        top->addWidget(new ProfitMarginChip(line.marginPercent(), std::nullopt, true, this));
+    else
+        top->addWidget(new ProfitSheetBadge({ProfitTexts::salesWithoutCost(), QColor::fromRgba(0xFFF4A261), QStringLiteral("message-question")},
+                                            this));
+    column->addLayout(top);
+    QList<std::tuple<QString, QString, QColor>> pairs;
+    pairs.append({tx(u"الكمية", u"Quantity", u"Miktar"), _formatQuantity(line.qty), QColor()});
+    pairs.append({ProfitTexts::salePrice(), formatReportMoney(line.salePrice), QColor()});
+    pairs.append({ProfitTexts::purchaseCost(), formatReportMoney(line.purchaseCost), QColor()});
+    pairs.append({tx(u"ربح السطر", u"Line profit", u"Satır kârı"), formatReportMoney(line.profit()),
+                  line.profit() >= 0 ? profitGreen() : profitRed()});
+    column->addWidget(profitFigurePairs(pairs, this));
+}

@@ -1,0 +1,111 @@
+#include "views/reports/widgets/profit_view_parts.h"
+
+#include "core/styles/colors_manager.h"
+#include "core/utils/responsive.h"
+#include "views/reports/widgets/report_page_frame.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace {
+
+// Keeps its whole text and draws it on one line, cut with an ellipsis to the width it has.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QRect r = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        p.drawText(r, int(QStyle::visualAlignment(layoutDirection(), alignment() | Qt::AlignVCenter)), shown);
+    }
+};
+
+} // namespace
+
+QColor profitGreen() { return QColor::fromRgba(0xFF12B76A); }
+QColor profitRed() { return QColor::fromRgba(0xFFEF4444); }
+QColor profitAccent() { return QColor::fromRgba(0xFF0277BF); }
+QColor profitMainText() { return ColorsManager::blackText(); }
+QColor profitMutedText() { return ColorsManager::grayLight500(); }
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+static QLabel *styled(QLabel *l, int pixelSize, int weight, const QColor &color)
+{
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    if (color.isValid())
+        setLabelColor(l, color);
+    return l;
+}
+
+QLabel *profitLabel(const QString &text, int pixelSize, int weight, QWidget *parent, const QColor &color)
+{
+    return styled(new QLabel(text, parent), pixelSize, weight, color);
+}
+
+QLabel *elidedLabel(const QString &text, int pixelSize, int weight, QWidget *parent, const QColor &color)
+{
+    auto *l = styled(new ElidingLabel(text, parent), pixelSize, weight, color);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return l;
+}
+
+bool profitDesktop(const QWidget *w)
+{
+    if (w && w->window() != w)
+        return Responsive::isDesktop(w);
+    return ReportPageFrame::desktopWindow();
+}
+
+void clearProfitLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w;
+        if (QLayout *child = item->layout())
+            clearProfitLayout(child);
+        delete item;
+    }
+}
+
+QFrame *profitDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, ColorsManager::grayLight200());
+    line->setPalette(p);
+    return line;
+}
+
+ProfitCardFrame::ProfitCardFrame(QWidget *parent, double radius) : QFrame(parent), radius_(radius) {}
+
+void ProfitCardFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+    p.fillPath(path, ColorsManager::white());
+    p.setPen(QPen(ColorsManager::grayLight200(), 1));
+    p.drawPath(path);
+}

@@ -1,0 +1,110 @@
+// The demo manager opens the profitability report from the reports hub on today's figures, picks the
+// month, compares it with last month, drills into a day and one of its invoices, and opens the items
+// without a counted cost from the banner: the awaiting-cost and the no-cost-source products.
+#include "core/routers/navigation_routes.h"
+#include "core/utils/clock.h"
+#include "core/utils/detach.h"
+#include "core/widgets/modal_layer.h"
+#include "start_fixture.h"
+#include "views/reports/screens/categories/report_dashboard_screen.h"
+#include "views/reports/screens/profitability/profitability_reports_screen.h"
+#include "views/reports/widgets/cost_banners.h"
+#include "views/reports/widgets/items_without_cost_sheet.h"
+#include "views/reports/widgets/profit_sheets.h"
+#include "views/reports/widgets/profit_texts.h"
+
+
+#include <syncdb/sync_client.h>
+
+#include <QPushButton>
+
+namespace {
+class ProfitabilityDemo : public StartFlowTest {};
+
+QCoro::Task<void> openRoute(QString route)
+{
+    co_await NavigationRoutes::jumpByRouteName(route, {});
+}
+} // namespace
+
+TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost)
+{
+    ModalLayer::slideDurationMs() = 0;
+    std::unique_ptr<syncdb::SyncClient> client;
+    signInDemoManagerAndSync(client);
+    if (HasFatalFailure())
+        return;
+
+    bool tiled = false;
+    for (const Report &tile : ReportDashboardScreen::tiles())
+        tiled = tiled || tile.route == QStringLiteral("/profitability_reports_screen_screen");
+    ASSERT_TRUE(tiled) << "the hub leads the manager to the report";
+
+    startDetached(openRoute(QStringLiteral("/profitability_reports_screen_screen")));
+    ASSERT_EVENTUALLY(find<ProfitabilityReportsScreen>("ProfitabilityReportsScreen") != nullptr);
+    auto *screen = find<ProfitabilityReportsScreen>("ProfitabilityReportsScreen");
+    ASSERT_EVENTUALLY(screen->hasFuture() && !screen->isLoading());
+    EXPECT_EQ(screen->preset(), _PeriodPreset::daily);
+    EXPECT_EQ(screen->from(), Clock::now().date());
+
+    click(screen->findChild<QPushButton *>(QStringLiteral("profitabilityChip_monthly")));
+    ASSERT_EVENTUALLY(!screen->isLoading() && screen->preset() == _PeriodPreset::monthly);
+    const QDate first = *screen->from();
+    PeriodFilterResult compare;
+    compare.from = QDateTime(first, QTime(0, 0));
+    compare.to = QDateTime(*screen->to(), QTime(0, 0));
+    compare.secondFrom = QDateTime(first.addMonths(-1), QTime(0, 0));
+    compare.secondTo = QDateTime(first.addDays(-1), QTime(0, 0));
+    screen->applyFilterResult(compare);
+    ASSERT_EVENTUALLY(!screen->isLoading() && screen->viewData().has_value());
+    ASSERT_FALSE(screen->errorText()) << screen->errorText()->toStdString();
+    const _ProfitabilityViewData &data = *screen->viewData();
+    ASSERT_TRUE(data.compareSummary.has_value());
+    EXPECT_GT(data.summary.salesValue, 0);
+    EXPECT_GE(data.summary.productsWithoutCost, 2) << "the two unpriced demo products";
+
+    QStringList labels;
+    for (const ProfitStep &s : ProfitabilityReportsScreen::_summarySteps(data.summary))
+        labels << s.label;
+    EXPECT_TRUE(labels.contains(ProfitTexts::salesWithoutCost())) << labels.join(", ").toStdString();
+
+    // A day with sales and one of its invoices.
+    QWidget *dayRow = screen->findChild<QWidget *>(QStringLiteral("dayRow"));
+    ASSERT_NE(dayRow, nullptr);
+    click(dayRow);
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) && ModalLayer::topmost(&window)->findChild<InvoiceProfitTile *>());
+    ModalLayer *daySheet = ModalLayer::topmost(&window);
+    click(daySheet->findChild<InvoiceProfitTile *>());
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) != daySheet &&
+                      ModalLayer::topmost(&window)->findChild<QWidget *>(QStringLiteral("invoiceProfitSheet")));
+    ModalLayer::topmost(&window)->finish();
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) == daySheet);
+    daySheet->finish();
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) == nullptr);
+
+    // "View items" on the banner: both groups.
+    auto *banner = screen->findChild<_MissingCostBanner *>();
+    ASSERT_NE(banner, nullptr);
+    click(banner);
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) && ModalLayer::topmost(&window)->findChild<ItemsWithoutCostSheet *>());
+    auto *sheet = ModalLayer::topmost(&window)->findChild<ItemsWithoutCostSheet *>();
+    ASSERT_EVENTUALLY_WITHIN(!sheet->loading(), 30'000);
+    EXPECT_FALSE(sheet->failed());
+    EXPECT_NE(sheet->findChild<QWidget *>(QStringLiteral("groupNoCostSource")), nullptr);
+    EXPECT_NE(sheet->findChild<QWidget *>(QStringLiteral("groupAwaitingCost")), nullptr);
+    ModalLayer::topmost(&window)->finish();
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) == nullptr);
+
+    // Over the year the demo's discounts, stock and cash counts and expenses give the derivation's
+    // optional lines too.
+    click(screen->findChild<QPushButton *>(QStringLiteral("profitabilityChip_yearly")));
+    ASSERT_EVENTUALLY(!screen->isLoading() && screen->preset() == _PeriodPreset::yearly);
+    ASSERT_TRUE(screen->viewData().has_value());
+    QStringList year;
+    for (const ProfitStep &s : ProfitabilityReportsScreen::_summarySteps(screen->viewData()->summary))
+        year << s.label;
+    for (const QString &line : {ProfitTexts::salesWithoutCost(), ProfitTexts::salesWithKnownCost(), ProfitTexts::salesDiscount(),
+                                ProfitTexts::invoiceSupplierDiscount(), ProfitTexts::paymentCustomerDiscount(),
+                                ProfitTexts::inventoryAdjustment(), ProfitTexts::cashOverShort(), ProfitTexts::totalExpenses()})
+        EXPECT_TRUE(year.contains(line)) << line.toStdString() << " in " << year.join(", ").toStdString();
+}
