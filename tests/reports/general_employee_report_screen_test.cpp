@@ -6,16 +6,21 @@
 #include "bindings/registry.h"
 #include "controllers/reports/general_employee_report_controller.h"
 #include "core/helper/currency_helper.h"
+#include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
 #include "core/widgets/my_text_field.h"
 #include "services/terminal/terminal_operator_state.h"
 #include "support/await_task.h"
 #include "support/held_answers.h"
+#include "core/widgets/app_snack_bar.h"
+#include "views/reports/screens/account_statement/account_statement_screen.h"
 #include "views/reports/screens/employess_reports/employee_details_sheet.h"
 #include "views/reports/screens/employess_reports/general_employee_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/profit_derivation.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -155,6 +160,7 @@ protected:
     QList<GeneralEmployeeReportModel> second{employee("e1", "Ali", 100), employee("e2", "Omar", 600)};
     bool allowed = true;
     int rowCalls = 0;
+    ProfitBreakdownData bundle;
     QList<std::pair<QString, QStringList>> exports;
     QList<std::optional<QList<EmployeeMonthlyPoint>>> trends;
 
@@ -169,7 +175,7 @@ protected:
                     // Period 2 of the comparisons below starts in 2023.
                     return ready(from && from->year() == 2023 ? second : first);
                 },
-                [](Day, Day) { return ready(ProfitBreakdownData{}); });
+                [this](Day, Day) { return ready(bundle); });
             c->canView = [this] { return allowed; };
             return c;
         });
@@ -267,6 +273,14 @@ TEST_F(EmployeeScreenTest, DeselectedColumnsLeaveTheCardsAndTheExportAndTheExpor
     EXPECT_EQ(exports.first().first, "excel/general_employee_report");
     EXPECT_EQ(exports.first().second, (QStringList{"Employee Name", "ID Number", "Phone Number 2", "Total Invoices", "Total Purchases",
                                                    "Total Returns", "Net Sales"}));
+
+    // A PDF whose result carries no error text reports "no viewer available".
+    SalesPeriodReportParts::exporterForTests() = [](QString, QString, QStringList, QList<QStringList>, QString) {
+        return ready(ExportResult{false, false, std::nullopt});
+    };
+    QCoro::connect(screen->_handleExport("pdf"), screen, [] {});
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() ==
+                      AppSnackBar::keyFor(AppSnackBarType::danger, "Export failed: no viewer available", std::nullopt));
 }
 
 TEST_F(EmployeeScreenTest, WithoutTheEmployeesRightTheNoPermissionStateShows)
@@ -300,4 +314,61 @@ TEST_F(EmployeeScreenTest, ACardOpensTheDetailsSheetWhoseTrendIsReadOnce)
     ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") != nullptr
                       && find<EmployeeDetailsSheet>("EmployeeDetailsSheet")->trendLoaded());
     EXPECT_EQ(find<QLabel>("employeeTrendEmpty")->text(), "No items found");
+
+    // "Account Statement" closes the sheet, then opens the employee's statement.
+    auto *stack = place(new QStackedWidget);
+    AppNavigator::setStack(stack);
+    QTest::mouseClick(find<QPushButton>("employeeStatementButton"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") == nullptr);
+    AccountStatementScreen *statement = nullptr;
+    ASSERT_EVENTUALLY((statement = stack->findChild<AccountStatementScreen *>()) != nullptr);
+    EXPECT_EQ(statement->tag(), "employee_e1");
+    EXPECT_EQ(registry.findTagged<AccountStatementController>("employee_e1"), statement->controller());
+    AppNavigator::setStack(nullptr);
+}
+
+TEST_F(EmployeeScreenTest, TheSheetsProfitCardDerivesTheEmployeesInvoiceProfit)
+{
+    struct Case {
+        double sales, known, cost, discount;
+        int steps;
+        double profit;
+    };
+    const QList<Case> cases{{1000, 999.996, 700, 0, 4, 299.996}, {1000, 900, 600, 20, 7, 280}};
+    for (const Case &k : cases) {
+        EmployeeProfitRow row;
+        row.employeeKey = "e1";
+        row.employeeName = "Ali";
+        row.invoiceCount = 10;
+        row.sales = k.sales;
+        row.knownCostSales = k.known;
+        row.costOfGoods = k.cost;
+        row.discount = k.discount;
+        bundle = ProfitBreakdownData{};
+        bundle.employees = {row};
+        auto *screen = place(new GeneralEmployeeReportScreen);
+        ASSERT_EVENTUALLY(cards() == 3 && screen->controller()->profitFor("e1").has_value());
+        ASSERT_EVENTUALLY(find<QWidget>("employeeProfitSection") != nullptr);
+        trends = {QList<EmployeeMonthlyPoint>{}};
+        QTest::mouseClick(shownCards().first(), Qt::LeftButton);
+        ProfitDerivationList *steps = nullptr;
+        ASSERT_EVENTUALLY((steps = find<ProfitDerivationList>("employeeProfitSteps")) != nullptr);
+        ASSERT_EQ(steps->steps().size(), k.steps) << k.known;
+        EXPECT_EQ(steps->steps().last().label, "Profit from invoices");
+        EXPECT_NEAR(steps->steps().last().value, k.profit, 1e-6);
+        EXPECT_EQ(steps->steps().last().kind, ProfitStepKind::total);
+        EXPECT_TRUE(find<QWidget>("employeeProfitDetail"));
+        ModalLayer::close(find<EmployeeDetailsSheet>("EmployeeDetailsSheet"));
+        ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") == nullptr);
+        delete screen;
+        registry.deleteAndReset<GeneralEmployeeReportController>();
+    }
+    // Without a profit row of the employee the card is left out.
+    bundle = ProfitBreakdownData{};
+    place(new GeneralEmployeeReportScreen);
+    ASSERT_EVENTUALLY(cards() == 3);
+    trends = {QList<EmployeeMonthlyPoint>{}};
+    QTest::mouseClick(shownCards().first(), Qt::LeftButton);
+    ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") != nullptr);
+    EXPECT_FALSE(find<QWidget>("employeeProfitCard"));
 }

@@ -3,12 +3,16 @@
 #include "core/helper/currency_helper.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
+#include "core/widgets/icon_text.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
 #include "services/reports_service.h"
 #include "views/reports/screens/account_statement/account_statement_screen.h"
 #include "views/reports/screens/employess_reports/general_employee_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/profit_derivation.h"
+#include "views/reports/widgets/profit_sheet_shell.h"
+#include "views/reports/widgets/profit_sheets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -234,9 +238,38 @@ QWidget *EmployeeDetailsSheet::_buildEmployeeProfitCard()
 {
     if (!profit_)
         return nullptr;
-    // HOOK(ProfitDerivationList, ProfitMarginChip, EmployeeProfitSheet): the profitability card is
-    // drawn with the profitability views once they are in the tree.
-    return nullptr;
+    const AppLanguage l = activeLanguage();
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("employeeProfitCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#employeeProfitCard { border: 1px solid #E4E7EC; border-radius: 12px; }"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->addWidget(_buildSectionTitle(T(l, u"الربحية", u"Profitability", u"Kârlılık")));
+    // The derivation of the employee's invoices, the same as the employee's profit sheet shows.
+    auto *steps = new ProfitDerivationList(EmployeeProfitSheet::steps(*profit_), formatReportMoney, card);
+    steps->setObjectName(QStringLiteral("employeeProfitSteps"));
+    column->addWidget(steps);
+    auto *line = new QHBoxLayout;
+    line->addWidget(new ProfitMarginChip(profit_->marginPercent(), T(l, u"هامش الربح", u"Profit Margin", u"Kâr Marjı"), false, card));
+    line->addStretch(1);
+    QPointer<EmployeeDetailsSheet> self(this);
+    auto *detail = new IconText(
+        [self] {
+            if (self && self->profit_)
+                startDetached(EmployeeProfitSheet::show(self, *self->profit_, self->invoices_, std::nullopt), self);
+        },
+        T(l, u"تفصيل الفواتير والربح", u"Invoices and profit detail", u"Fatura ve kâr detayı"), QStringLiteral("receipt-item"), card);
+    detail->setObjectName(QStringLiteral("employeeProfitDetail"));
+    detail->setCursor(Qt::PointingHandCursor);
+    line->addWidget(detail);
+    column->addLayout(line);
+    auto *note = new QLabel(EmployeeProfitSheet::expensesNote(), card);
+    note->setObjectName(QStringLiteral("employeeProfitNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #98A2B3; font-size: 11px;"));
+    column->addWidget(note);
+    return card;
 }
 
 QWidget *EmployeeDetailsSheet::_buildEmployeeMiniTrend()

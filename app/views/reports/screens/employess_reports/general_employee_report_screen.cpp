@@ -9,6 +9,7 @@
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/party_report_parts.h"
 #include "views/reports/widgets/period_comparison_card.h"
+#include "views/reports/widgets/profit_breakdown_sections.h"
 #include "views/reports/widgets/report_column_utils.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_no_permission_state.h"
@@ -285,13 +286,6 @@ QCoro::Task<void> exportFrom(QPointer<GeneralEmployeeReportScreen> screen, QStri
 {
     if (screen)
         co_await screen->_handleExport(kind);
-}
-
-// HOOK(EmployeeProfitSection): the profit-by-employee section of the profitability views takes this
-// place (the bundle, the period label and at most that many rows) once it is in the tree.
-QWidget *employeeProfitBlock(const ProfitBreakdownData &, const QString &, int)
-{
-    return nullptr;
 }
 
 QString rangeLine(const EmployeeDateRange &r)
@@ -763,7 +757,9 @@ void GeneralEmployeeReportScreen::rebuildProfit()
     }
     const EmployeeDateRange range = c.range.get();
     const QString periodLabel = range.isAllTime() ? tx(u"كل الفترات", u"All time", u"Tüm zamanlar") : rangeLine(range);
-    refill(profit_, employeeProfitBlock(*bundle, periodLabel, 8));
+    auto *section = new EmployeeProfitSection(*bundle, periodLabel, 8);
+    section->setObjectName(QStringLiteral("employeeProfitSection"));
+    refill(profit_, section);
 }
 
 void GeneralEmployeeReportScreen::rebuildHeader()
