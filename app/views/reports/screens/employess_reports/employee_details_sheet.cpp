@@ -136,6 +136,9 @@ EmployeeDetailsSheet::EmployeeDetailsSheet(const GeneralEmployeeReportModel &row
     setObjectName(QStringLiteral("EmployeeDetailsSheet"));
     const AppLanguage l = activeLanguage();
     QVBoxLayout *column = AppSheet::panelColumn(this, inSheet);
+    const QMargins m = column->contentsMargins();
+    column->setContentsMargins(20, m.top() + 16, 20, 16);
+    column->setSpacing(10);
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("employeeSheetTitle"));
     title->setTextFormat(Qt::PlainText);
