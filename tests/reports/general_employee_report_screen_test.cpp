@@ -372,3 +372,19 @@ TEST_F(EmployeeScreenTest, TheSheetsProfitCardDerivesTheEmployeesInvoiceProfit)
     ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") != nullptr);
     EXPECT_FALSE(find<QWidget>("employeeProfitCard"));
 }
+
+TEST_F(EmployeeScreenTest, AReloadKeepsTheFiguresWhileTheListLoads)
+{
+    auto *screen = place(new GeneralEmployeeReportScreen);
+    ASSERT_EVENTUALLY(cards() == 3);
+    Held<QList<GeneralEmployeeReportModel>> held;
+    screen->controller()->_serviceReports = [&held](Day, Day) { return held.next(); };
+    QTest::mouseClick(find<QPushButton>("employeeChip_today"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(held.answers.size() == 1);
+    ASSERT_EVENTUALLY(find<QWidget>("employeeListLoading") != nullptr);
+    EXPECT_TRUE(find<QWidget>("employeeFiguresStrip"));
+    EXPECT_FALSE(find<QWidget>("employeeFiguresLoading"));
+    held.release(0, {employee("e7", "Huda", 70)});
+    ASSERT_EVENTUALLY(cards() == 1);
+    EXPECT_EQ(find<QLabel>("employeeName")->text(), "Huda");
+}
