@@ -17,20 +17,33 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
       t[name] = Json::array();
   const auto iso = [](const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(); };
 
-  // The cashier's row with the salary and its last payment, where the seed has none.
-  if (seedTables.contains("employees"))
-    for (const Json &e : seedTables["employees"]) {
-      if (e.value("id", std::string()) != cashier || e.value("organization_id", std::string()) != org)
-        continue;
-      Json row = e;
-      if (!row.contains("salary_amount") || row["salary_amount"].is_null() || row["salary_amount"].get<double>() == 0)
-        row["salary_amount"] = 3500.0;
-      if (!row.contains("last_payment_at") || row["last_payment_at"].is_null()) {
-        row["last_payment_at"] = iso(QDateTime(now.date().addDays(-12), QTime(10, 0)));
-        row["last_payment_amount"] = 3500.0;
-      }
-      t["employees"].push_back(row);
+  // The cashier's row with the salary and its last payment, where the seed has none. A row an earlier
+  // part of the history already changed (the finance demo's limit) is completed in place.
+  const auto complete = [&](Json &row) {
+    if (!row.contains("salary_amount") || row["salary_amount"].is_null() || row["salary_amount"].get<double>() == 0)
+      row["salary_amount"] = 3500.0;
+    if (!row.contains("last_payment_at") || row["last_payment_at"].is_null()) {
+      row["last_payment_at"] = iso(QDateTime(now.date().addDays(-12), QTime(10, 0)));
+      row["last_payment_amount"] = 3500.0;
     }
+  };
+  const auto isCashier = [&](const Json &e) {
+    return e.value("id", std::string()) == cashier && e.value("organization_id", std::string()) == org;
+  };
+  bool completed = false;
+  for (Json &e : t["employees"])
+    if (isCashier(e)) {
+      complete(e);
+      completed = true;
+    }
+  if (!completed && seedTables.contains("employees"))
+    for (const Json &e : seedTables["employees"])
+      if (isCashier(e)) {
+        Json row = e;
+        complete(row);
+        t["employees"].push_back(row);
+        break;
+      }
 
   // One supplier of the pharmacy for the supplier rows.
   std::string supplier;
