@@ -285,8 +285,9 @@ void AccountStatementScreen::rebuild()
     builtDesktop_ = desktop;
     ReportPageFrame::Args f;
     f.title = desktop ? _displayName : _title(l);
-    f.section = _title(l);
-    f.sectionTitle = _displayName;
+    // The header reads "Employee Account Statement" with the employee's name after it.
+    f.section = _displayName;
+    f.sectionTitle = _title(l);
     f.desktop = desktop;
     auto *frame = new ReportPageFrame(f, this);
     QVBoxLayout *body = frame->body();

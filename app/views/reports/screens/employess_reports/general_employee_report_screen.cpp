@@ -609,7 +609,7 @@ QWidget *GeneralEmployeeReportScreen::figuresStrip(QWidget *parent)
     const QString activeLabel = T(l, u"الموظفون النشطون", u"Active Employees", u"Aktif Çalışanlar");
     if (c.compareMode()) {
         QList<PeriodComparisonItem> items{
-            PeriodComparisonItem::fromValues(money, QStringLiteral("payments"), true, totalLabel, c.salesTotalB.get(), c.salesTotal.get()),
+            PeriodComparisonItem::fromValues(money, QStringLiteral("dollar-circle"), true, totalLabel, c.salesTotalB.get(), c.salesTotal.get()),
             PeriodComparisonItem::fromText(QStringLiteral("people"), topLabel, _topPerformerText(c.topPerformer()),
                                            _topPerformerText(c.topPerformerB())),
             PeriodComparisonItem::fromText(QStringLiteral("user"), activeLabel, QString::number(c.activeCount()))};
