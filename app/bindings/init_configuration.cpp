@@ -108,6 +108,8 @@
 #include "controllers/reports/customer_movement_report_controller.h"
 #include "controllers/reports/supplier_purchase_report_controller.h"
 #include "controllers/reports/general_supplier_report_controller.h"
+#include "controllers/reports/general_employee_report_controller.h"
+#include "controllers/reports/account_statement_controller.h"
 #include "controllers/reports/per_item_profitability_report_controller.h"
 #include "controllers/reports/sales_discount_report_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
@@ -120,6 +122,7 @@
 
 #include <QStandardPaths>
 #include <QDebug>
+#include <algorithm>
 
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
 // place as a comment; it is registered there when it exists.
@@ -264,6 +267,15 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<CustomerMovementReportController>([](Registry &) { return std::make_unique<CustomerMovementReportController>(); });
     databasePhaseHooks().addController<CustomerMovementReportController>(QStringLiteral("CustomerMovementReportController"));
     AuthController::addDataController<CustomerMovementReportController>(QStringLiteral("CustomerMovementReportController"));
+    // The general employee report's controller; the employee statements registered under their tags
+    // go at the same teardown.
+    registry.lazy<GeneralEmployeeReportController>([](Registry &) { return std::make_unique<GeneralEmployeeReportController>(); });
+    databasePhaseHooks().addController<GeneralEmployeeReportController>(QStringLiteral("GeneralEmployeeReportController"));
+    AuthController::addDataController<GeneralEmployeeReportController>(QStringLiteral("GeneralEmployeeReportController"));
+    const QString statements = QStringLiteral("AccountStatementController");
+    auto &teardown = AuthController::dataControllers();
+    if (std::none_of(teardown.cbegin(), teardown.cend(), [&statements](const auto &e) { return e.name == statements; }))
+        teardown.push_back({statements, [](Registry &r) { AccountStatementController::dropRegistered(r); }});
     // 13 FinancialController
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });

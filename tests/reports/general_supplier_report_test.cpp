@@ -1,6 +1,6 @@
 // The general supplier report: its controller with swapped sources, the export table and the screen.
 
-#include "report_kit/report_kit_fixture.h"
+#include "party_screen_fixture.h"
 
 #include "bindings/registry.h"
 #include "controllers/reports/general_supplier_report_controller.h"
@@ -28,12 +28,6 @@
 namespace {
 
 constexpr AppLanguage kEn = AppLanguage::English;
-
-template <typename T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
 
 SupplierListItemModel supplier(const QString &id, const QString &name, double net, double balance = 0)
 {
@@ -279,9 +273,8 @@ TEST(SupplierReportChart, BarsAxisScrollAndLabels)
 
 namespace {
 
-class SupplierScreenTest : public ReportKitTest {
+class SupplierScreenTest : public PartyScreenTest {
 protected:
-    Registry registry;
     Sources sources;
     bool allowed = true;
     QList<std::pair<QString, QString>> exports;
@@ -302,29 +295,6 @@ protected:
             exports.append({kind, base});
             return []() -> QCoro::Task<ExportResult> { co_return ExportResult{true, false, std::nullopt}; }();
         };
-    }
-    void TearDown() override
-    {
-        SalesPeriodReportParts::exporterForTests() = nullptr;
-        closeScreens();
-    }
-    static void publish(const QStringList &permissions)
-    {
-        SessionState s;
-        s.userId = QStringLiteral("u1");
-        s.organizationId = QStringLiteral("org-1");
-        s.roleType = QStringLiteral("employee");
-        s.permissions = permissions;
-        SessionContext::publish(s);
-    }
-    void switchOperator()
-    {
-        TerminalOperator other;
-        other.terminalUserId = "terminal";
-        other.organizationId = "org-1";
-        other.employeeId = "emp-2";
-        other.userId = "u2";
-        TerminalOperatorState::active().set(other);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// A data source whose answers a test releases (or fails) one by one, to order them.
+// Data sources for controller tests: an answer ready at once, and answers the test releases (or
+// fails) one by one, to order them.
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -10,6 +11,12 @@
 
 #include <exception>
 #include <memory>
+
+template <typename T>
+QCoro::Task<T> ready(T value)
+{
+    co_return value;
+}
 
 template <typename T>
 struct Held {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/reports/party_date_range.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -38,6 +40,27 @@ struct GeneralEmployeeReportModel {
 
     static GeneralEmployeeReportModel fromMap(const QVariantMap &row);
     bool operator==(const GeneralEmployeeReportModel &) const = default;
+};
+
+// A period of the general employee report; its weeks start on Sunday (the controller's presets).
+using EmployeeDateRange = PartyDateRange;
+
+// One bar of the employee charts: the display name and the net sales.
+struct EmployeeSalesPoint {
+    QString name;
+    double netSales = 0;
+
+    bool operator==(const EmployeeSalesPoint &) const = default;
+};
+
+// One employee of the two-period chart: the net sales of period 1 (A) and of period 2 (B).
+struct EmployeeComparePoint {
+    QString employeeId;
+    QString employeeName; // trimmed, or the id when blank
+    double netSalesA = 0;
+    double netSalesB = 0;
+
+    bool operator==(const EmployeeComparePoint &) const = default;
 };
 
 // One month of an employee's net sales ("yyyy-MM").

@@ -5,6 +5,8 @@
 #include "views/reports/screens/customer_reports/customer_movement_reports_screen.h"
 #include "views/reports/screens/customer_reports/customer_reports_dashboard.h"
 #include "views/reports/screens/customer_reports/general_customer_report_screen.h"
+#include "views/reports/screens/employess_reports/employee_sample_report_screens.h"
+#include "views/reports/screens/employess_reports/general_employee_report_screen.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
@@ -102,6 +104,18 @@ void registerReportsRoutes()
     // The per-item profitability report.
     RouteTable::setScreen(QStringLiteral("/per_item_profitability_report_screen"),
                           [](const QVariantMap &) -> QWidget * { return new PerItemProfitabilityReportScreen; });
+    // The employee reports.
+    RouteTable::setScreen(QStringLiteral("/employees_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new GeneralEmployeeReportScreen; });
+    RouteTable::setScreen(QStringLiteral("/attendance_absence_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new AttendanceAbsenceReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/comparison_reports_financial_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new ComparisonFinancialPerformanceScreen; });
+    RouteTable::setScreen(QStringLiteral("/employee_names_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new EmployeeNamesReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("/financial_performance_report_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new FinancialPerformanceEmployeesScreen; });
+
     // The profitability report.
     RouteTable::setScreen(QStringLiteral("/profitability_reports_screen_screen"),
                           [](const QVariantMap &) -> QWidget * { return new ProfitabilityReportsScreen; });

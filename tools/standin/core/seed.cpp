@@ -499,6 +499,7 @@ void applySeed(Server::State &state, const Json &seed)
       addStatementCardPayment(tables, org);
       addCustomerReportsDemo(tables, org, historyManager, QDate::currentDate());
       addExpenseReportDemo(tables, org, historyManager, QDate::currentDate());
+      addDemoEmployeeReports(tables, seed.value("tables", Json::object()), org, QDateTime::currentDateTime());
       for (auto it = tables.begin(); it != tables.end(); ++it)
         for (const auto &row : it.value())
           state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

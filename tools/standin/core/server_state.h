@@ -193,6 +193,9 @@ void addStatementCardPayment(Json &historyTables, const std::string &org);
 void addCustomerReportsDemo(Json &historyTables, const std::string &org, const std::string &manager, const QDate &today);
 // One demo expense whose receipt is a file on the server, with its ledger row (seed_expense_reports.cpp).
 void addExpenseReportDemo(Json &historyTables, const std::string &org, const std::string &manager, const QDate &today);
+// The cashier's salary and last payment and two recent months of ledger rows the cashier recorded
+// (seed_employee_reports.cpp), added when the seed's history is applied.
+void addDemoEmployeeReports(Json &historyTables, const Json &seedTables, const std::string &org, const QDateTime &now);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 

@@ -7,6 +7,7 @@
 #include "core/widgets/period_filter_dialog.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
+#include "views/reports/widgets/party_report_parts.h"
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/report_column_utils.h"
 #include "views/reports/widgets/report_export_menu_button.h"
@@ -215,7 +216,7 @@ GeneralSupplierReportExport::Table GeneralSupplierReportExport::compose(const Ge
 
 QString supplierBarTitle(const QString &name)
 {
-    return name.size() <= 8 ? name : name.left(8) + QStringLiteral("…");
+    return partyBarTitle(name);
 }
 
 QString supplierBarTooltip(const QString &name)
@@ -227,18 +228,9 @@ namespace {
 
 CustomBarChart::Args chartArgs(QList<BarChartGroupData> groups, const QStringList &names, double largest)
 {
-    CustomBarChart::Args a;
-    a.scrollable = groups.size() > 6;
-    a.pages = {groups};
-    for (const QString &name : names)
-        a.titles.append(supplierBarTitle(name));
-    QStringList tips;
-    for (const QString &name : names)
-        tips.append(supplierBarTooltip(name));
-    a.titleTooltips = tips;
+    CustomBarChart::Args a = partyBarChartArgs(std::move(groups), names);
     a.maxY = largest > 0 ? largest * 1.2 : 10;
     a.leftLabelCount = 6;
-    a.showArrow = false;
     return a;
 }
 
@@ -498,25 +490,7 @@ QCoro::Task<void> GeneralSupplierReportScreen::_openFilterDialog()
 {
     if (!controller_)
         co_return;
-    QPointer<GeneralSupplierReportScreen> self(this);
-    const SupplierDateRange a = controller_->rangeA.get();
-    const std::optional<SupplierDateRange> b = controller_->rangeB.get();
-    std::optional<QDateTime> from, to, secondFrom, secondTo;
-    if (!a.isAllTime()) {
-        from = a.start;
-        to = a.end;
-    }
-    if (b) {
-        secondFrom = b->start;
-        secondTo = b->end;
-    }
-    const std::optional<PeriodFilterResult> result = co_await showPeriodFilterDialog(this, from, to, true, secondFrom, secondTo);
-    if (!self || !controller_ || !result)
-        co_return;
-    if (result->reset)
-        co_await controller_->resetPeriods();
-    else
-        co_await controller_->applyPeriods(result->from, result->to, result->secondFrom, result->secondTo);
+    co_await openPartyPeriodDialogOf(QPointer<QWidget>(this), controller_, controller_->rangeA.get(), controller_->rangeB.get());
 }
 
 QCoro::Task<void> GeneralSupplierReportScreen::_handleExport(QString kind)

@@ -1,0 +1,92 @@
+// What the employee reports show beyond the sales: the cashier's salary and last salary payment, and
+// two months of customer and supplier ledger rows the cashier recorded up to the seeding day, so that
+// the cashier's account statement has a recent period to filter.
+#include "server_state.h"
+
+#include "crypto.h"
+
+#include <QDateTime>
+
+namespace standin {
+
+void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &org, const QDateTime &now)
+{
+  const std::string cashier = stableUuid("employee:" + stableUuid("user:employee"));
+  for (const char *name : {"employees", "customer_transactions", "supplier_transactions"})
+    if (!t.contains(name))
+      t[name] = Json::array();
+  const auto iso = [](const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(); };
+
+  // The cashier's row with the salary and its last payment, where the seed has none. A row an earlier
+  // part of the history already changed (the finance demo's limit) is completed in place.
+  const auto complete = [&](Json &row) {
+    if (!row.contains("salary_amount") || row["salary_amount"].is_null() || row["salary_amount"].get<double>() == 0)
+      row["salary_amount"] = 3500.0;
+    if (!row.contains("last_payment_at") || row["last_payment_at"].is_null()) {
+      row["last_payment_at"] = iso(QDateTime(now.date().addDays(-12), QTime(10, 0)));
+      row["last_payment_amount"] = 3500.0;
+    }
+  };
+  const auto isCashier = [&](const Json &e) {
+    return e.value("id", std::string()) == cashier && e.value("organization_id", std::string()) == org;
+  };
+  bool completed = false;
+  for (Json &e : t["employees"])
+    if (isCashier(e)) {
+      complete(e);
+      completed = true;
+    }
+  if (!completed && seedTables.contains("employees"))
+    for (const Json &e : seedTables["employees"])
+      if (isCashier(e)) {
+        Json row = e;
+        complete(row);
+        t["employees"].push_back(row);
+        break;
+      }
+
+  // One supplier of the pharmacy for the supplier rows.
+  std::string supplier;
+  if (seedTables.contains("suppliers"))
+    for (const Json &s : seedTables["suppliers"])
+      if (s.value("organization_id", std::string()) == org) {
+        supplier = s.value("id", std::string());
+        break;
+      }
+
+  // Every week of the last two months: a collection from a customer and, when the pharmacy has a
+  // supplier, a purchase on account or a payment to the supplier in turn.
+  for (int week = 0; week < 9; ++week) {
+    const QDateTime at(now.date().addDays(-7 * (8 - week) - 1), QTime(11 + week % 5, 15));
+    Json c = Json::object();
+    c["id"] = stableUuid("employee_report:customer_transaction:" + std::to_string(week));
+    c["organization_id"] = org;
+    c["customer_id"] = stableUuid("customer:" + std::to_string(week % 5));
+    c["employee_id"] = cashier;
+    c["amount"] = std::to_string(40 + 15 * week) + ".00";
+    c["discount"] = week % 4 == 1 ? "5.00" : "0";
+    c["transaction_type"] = week % 3 == 2 ? "debit" : "credit";
+    c["description"] = week % 3 == 2 ? "فاتورة آجلة" : "تحصيل دفعة";
+    c["is_visa"] = week % 4 == 3 ? 1 : 0;
+    c["created_at"] = iso(at);
+    c["updated_at"] = iso(at);
+    t["customer_transactions"].push_back(c);
+    if (supplier.empty())
+      continue;
+    Json s = Json::object();
+    s["id"] = stableUuid("employee_report:supplier_transaction:" + std::to_string(week));
+    s["organization_id"] = org;
+    s["supplier_id"] = supplier;
+    s["employee_id"] = cashier;
+    s["amount"] = std::to_string(week % 2 == 0 ? 300 + 20 * week : 150 + 10 * week) + ".00";
+    s["discount"] = "0";
+    s["transaction_type"] = week % 2 == 0 ? "credit" : "debit";
+    s["description"] = week % 2 == 0 ? "فاتورة شراء آجلة" : "دفعة للمورد";
+    s["is_visa"] = 0;
+    s["created_at"] = iso(at.addSecs(3600));
+    s["updated_at"] = iso(at.addSecs(3600));
+    t["supplier_transactions"].push_back(s);
+  }
+}
+
+} // namespace standin
