@@ -482,50 +482,34 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     ledger.post(stableUuid("ledger:demo:employee_advance:1"), advanceAt, "employee_advance", wallets[0], "out", 300.0,
                 "EmployeeTransaction", advanceId, "سلفة على راتب مارس");
 
+    // A partner movement row; its ledger row is posted by the caller (a declared contribution has none).
+    auto movement = [&](const std::string &name, size_t partner, const char *kind, double amount, const std::string &when,
+                        const std::string &description) {
+      const std::string id = stableUuid("organization_partner_contribution:demo:" + name);
+      Json c = Json::object();
+      c["id"] = id;
+      c["organization_id"] = org;
+      c["organization_partner_id"] = partners[partner]["id"];
+      c["kind"] = kind;
+      c["amount"] = amount;
+      c["occurred_at"] = when;
+      c["description"] = description;
+      c["created_at"] = when;
+      c["updated_at"] = when;
+      contributions.push_back(c);
+      return id;
+    };
     const std::string contributionAt = at(3, 9, 11, 0);
-    const std::string contributionId = stableUuid("organization_partner_contribution:demo:contribution:1");
-    Json c = Json::object();
-    c["id"] = contributionId;
-    c["organization_id"] = org;
-    c["organization_partner_id"] = partners[1]["id"];
-    c["kind"] = "contribution";
-    c["amount"] = 2000.0;
-    c["occurred_at"] = contributionAt;
-    c["description"] = "مساهمة: رنا عودة";
-    c["created_at"] = contributionAt;
-    c["updated_at"] = contributionAt;
-    contributions.push_back(c);
+    const std::string contributionId = movement("contribution:1", 1, "contribution", 2000.0, contributionAt, "مساهمة: رنا عودة");
     ledger.post(stableUuid("ledger:demo:capital_contribution:1"), contributionAt, "capital_contribution", wallets[0], "in", 2000.0,
                 "OrganizationPartnerContribution", contributionId, "مساهمة: رنا عودة");
-
     // Capital taken out of the cash box, and capital declared without any money moving.
     const std::string capitalOutAt = at(3, 14, 17, 0);
-    const std::string capitalOutId = stableUuid("organization_partner_contribution:demo:capital_withdrawal:1");
-    Json out = Json::object();
-    out["id"] = capitalOutId;
-    out["organization_id"] = org;
-    out["organization_partner_id"] = partners[1]["id"];
-    out["kind"] = "capital_withdrawal";
-    out["amount"] = 500.0;
-    out["occurred_at"] = capitalOutAt;
-    out["description"] = "سحب من رأس مال: رنا عودة";
-    out["created_at"] = capitalOutAt;
-    out["updated_at"] = capitalOutAt;
-    contributions.push_back(out);
+    const std::string capitalOutId =
+        movement("capital_withdrawal:1", 1, "capital_withdrawal", 500.0, capitalOutAt, "سحب من رأس مال: رنا عودة");
     ledger.post(stableUuid("ledger:demo:capital_withdrawal:1"), capitalOutAt, "capital_withdrawal", wallets[0], "out", 500.0,
                 "OrganizationPartnerContribution", capitalOutId, "سحب من رأس مال: رنا عودة");
-    const std::string declaredAt = at(1, 1, 9, 20);
-    Json declared = Json::object();
-    declared["id"] = stableUuid("organization_partner_contribution:demo:declared:1");
-    declared["organization_id"] = org;
-    declared["organization_partner_id"] = partners[0]["id"];
-    declared["kind"] = "contribution";
-    declared["amount"] = 15000.0;
-    declared["occurred_at"] = declaredAt;
-    declared["description"] = "رأس مال مسجّل عند التأسيس";
-    declared["created_at"] = declaredAt;
-    declared["updated_at"] = declaredAt;
-    contributions.push_back(declared);
+    movement("declared:1", 0, "contribution", 15000.0, at(1, 1, 9, 20), "رأس مال مسجّل عند التأسيس");
 
     ledger.post(stableUuid("ledger:demo:direct:1"), at(3, 10, 17, 30), "other_income", wallets[0], "in", 25.0, "", "",
                 "بيع كراتين فارغة");

@@ -238,22 +238,8 @@ protected:
     // Runs the write: closes the sheet with true, or shows the failure and leaves the input as it is.
     QCoro::Task<void> save(std::function<QCoro::Task<void>()> write)
     {
-        QPointer<_LoanFormBase> self(this);
-        setSaving(true);
-        std::optional<QString> failure;
-        try {
-            co_await write();
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            ModalLayer::close(this, true);
-            co_return;
-        }
-        setSaving(false);
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+        const std::function<void(bool)> busy = [this](bool on) { setSaving(on); };
+        co_await FinanceKit::saveAndClose(this, write, busy);
     }
     double amount() const { return FinanceKit::number(amount_->text()).value_or(0); }
     QString note() const { return note_->toPlainText().trimmed(); }
@@ -309,10 +295,8 @@ public:
         const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::info, QStringLiteral("تسجيل قرض جديد"), args);
         if (!confirmed || !self)
             co_return;
-        if (!FinanceKit::allowed()) {
-            FinanceKit::deniedSnack(this);
+        if (!FinanceKit::allowedOrSnack(this))
             co_return;
-        }
         const QString org = orgId_;
         const QString user = SessionContext::actingUserId().value_or(userId_);
         const QDateTime at = takenAt_;
@@ -380,10 +364,8 @@ public:
         const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::warning, QStringLiteral("تسجيل سداد"), args);
         if (!confirmed || !self)
             co_return;
-        if (!FinanceKit::allowed()) {
-            FinanceKit::deniedSnack(this);
+        if (!FinanceKit::allowedOrSnack(this))
             co_return;
-        }
         const QString org = orgId_;
         const QString user = SessionContext::actingUserId().value_or(userId_);
         const QString loanId = loan_.id;
@@ -427,10 +409,8 @@ public:
     {
         if (!valid())
             co_return;
-        if (!FinanceKit::allowed()) {
-            FinanceKit::deniedSnack(this);
+        if (!FinanceKit::allowedOrSnack(this))
             co_return;
-        }
         const QString org = orgId_;
         const QString loanId = loan_.id;
         const QString lender = lender_->text().trimmed();
@@ -552,10 +532,8 @@ QCoro::Task<void> LoansScreen::_openTakeForm()
     const std::optional<QString> acting = SessionContext::actingUserId();
     if (!orgId_ || !acting)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const QString user = *acting;
     const QList<WalletOption> wallets = wallets_;
@@ -573,10 +551,8 @@ QCoro::Task<void> LoansScreen::_openRepayForm(LoanModel loan)
     const std::optional<QString> acting = SessionContext::actingUserId();
     if (!orgId_ || !acting)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const QString user = *acting;
     const QList<WalletOption> wallets = wallets_;
@@ -594,10 +570,8 @@ QCoro::Task<void> LoansScreen::_openEditForm(LoanModel loan)
     QPointer<LoansScreen> self(this);
     if (!orgId_)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const std::function<QWidget *()> builder = [org, loan] {
         return static_cast<QWidget *>(new FinanceSheetShell(QStringLiteral("تعديل بيانات القرض"), new _EditLoanForm(org, loan)));
@@ -623,10 +597,8 @@ QCoro::Task<void> LoansScreen::_delete(LoanModel loan)
     const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
     if (!confirmed || !self)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     std::optional<QString> failure;
     try {

@@ -374,36 +374,24 @@ QCoro::Task<void> _SharesEditor::_submit()
 {
     if (saving_)
         co_return;
-    QPointer<_SharesEditor> self(this);
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
-    saving_ = true;
-    refresh();
     const QString org = orgId_;
     const bool custom = _custom;
     OrganizationPartnersService::Shares shares;
     for (const OrganizationPartnerModel &p : partners_)
         shares.insert(p.id, shareValue(_profit.value(p.id)->text()));
-    std::optional<QString> failure;
-    try {
+    const std::function<QCoro::Task<void>()> write = [org, custom, shares]() -> QCoro::Task<void> {
         if (custom)
             co_await partnersService().saveShares(org, shares);
         else
             co_await partnersService().useCapitalShares(org);
-    } catch (const std::exception &e) {
-        failure = saveFailureText(e);
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        ModalLayer::close(this, true);
-        co_return;
-    }
-    saving_ = false;
-    refresh();
-    startDetached(AppSnackBar::danger(*failure, std::nullopt, this), this);
+    };
+    const std::function<void(bool)> busy = [this](bool on) {
+        saving_ = on;
+        refresh();
+    };
+    co_await FinanceKit::saveAndClose(this, write, busy, saveFailureText);
 }
 
 _OpeningSplitEditor::_OpeningSplitEditor(QString organizationId, QList<OrganizationPartnerModel> partners, PartnerEquityResult equity,
@@ -469,13 +457,8 @@ QCoro::Task<void> _OpeningSplitEditor::_save(bool reset)
 {
     if (saving_)
         co_return;
-    QPointer<_OpeningSplitEditor> self(this);
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
-    saving_ = true;
-    refresh();
     const QString org = orgId_;
     std::optional<OrganizationPartnersService::Shares> shares;
     if (!reset) {
@@ -483,21 +466,14 @@ QCoro::Task<void> _OpeningSplitEditor::_save(bool reset)
         for (const OrganizationPartnerModel &p : partners_)
             shares->insert(p.id, shareValue(_share.value(p.id)->text()));
     }
-    std::optional<QString> failure;
-    try {
+    const std::function<QCoro::Task<void>()> write = [org, shares]() -> QCoro::Task<void> {
         co_await partnersService().saveOpeningCapitalShares(org, shares);
-    } catch (const std::exception &e) {
-        failure = saveFailureText(e);
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        ModalLayer::close(this, true);
-        co_return;
-    }
-    saving_ = false;
-    refresh();
-    startDetached(AppSnackBar::danger(*failure, std::nullopt, this), this);
+    };
+    const std::function<void(bool)> busy = [this](bool on) {
+        saving_ = on;
+        refresh();
+    };
+    co_await FinanceKit::saveAndClose(this, write, busy, saveFailureText);
 }
 
 } // namespace PartnersParts

@@ -62,6 +62,16 @@ QString _movementLabel(const OrganizationPartnerContributionModel &m)
     return QStringLiteral("سحب أرباح");
 }
 
+// What a form's save switches while it runs: the saving flag and its button.
+std::function<void(bool)> busyOf(bool *saving, QPushButton *button, QString idleText)
+{
+    return [saving, button, idleText](bool on) {
+        *saving = on;
+        button->setEnabled(!on);
+        button->setText(on ? QStringLiteral("…") : idleText);
+    };
+}
+
 QLabel *grey(const QString &text, QWidget *parent, const QString &name)
 {
     QLabel *l = FinanceKit::label(text, 11, QFont::Normal, ColorsManager::grayLight500(), parent, name);
@@ -126,38 +136,23 @@ public:
     {
         if (saving_)
             co_return;
-        QPointer<_PartnerForm> self(this);
         if (!FinanceKit::check(_nameController, nameError_))
             co_return;
-        if (!FinanceKit::allowed()) {
-            FinanceKit::deniedSnack(this);
+        if (!FinanceKit::allowedOrSnack(this))
             co_return;
-        }
-        saving_ = true;
-        submit_->setEnabled(false);
-        submit_->setText(QStringLiteral("…"));
         const QString name = _nameController->text().trimmed();
         const QString note = _notesController->toPlainText().trimmed();
         const double share = first_ ? 100.0 : 0.0;
-        std::optional<QString> failure;
-        try {
-            if (_isEdit())
-                co_await partnersService().updatePartner(existing_->id, name, note, _type, orgId_);
+        const QString org = orgId_;
+        const QString type = _type;
+        const std::optional<QString> id = existing_ ? std::optional<QString>(existing_->id) : std::nullopt;
+        const std::function<QCoro::Task<void>()> write = [id, name, note, org, type, share]() -> QCoro::Task<void> {
+            if (id)
+                co_await partnersService().updatePartner(*id, name, note, type, org);
             else
-                co_await partnersService().createPartner(name, note, orgId_, _type, share, share);
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            ModalLayer::close(this, true);
-            co_return;
-        }
-        saving_ = false;
-        submit_->setEnabled(true);
-        submit_->setText(submitText());
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+                co_await partnersService().createPartner(name, note, org, type, share, share);
+        };
+        co_await FinanceKit::saveAndClose(this, write, busyOf(&saving_, submit_, submitText()));
     }
 
 private:
@@ -282,36 +277,22 @@ public:
             FinanceKit::deniedSnack(this);
             co_return;
         }
-        saving_ = true;
-        submit_->setEnabled(false);
-        submit_->setText(QStringLiteral("…"));
         const QString note = note_->toPlainText().trimmed();
         const std::optional<QString> description = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
-        std::optional<QString> failure;
-        try {
-            OrganizationPartnersService &service = partnersService();
-            if (_isIn())
-                co_await service.recordContribution(orgId_, partner_.id, amount, date_, description, wallet.walletKind(), wallet.ledgerBankId(),
-                                                    wallet.ledgerOrganizationBankId(), *acting);
-            else if (fromCapital_)
-                co_await service.recordCapitalWithdrawal(orgId_, partner_.id, amount, date_, description, wallet.walletKind(),
-                                                         wallet.ledgerBankId(), wallet.ledgerOrganizationBankId(), *acting);
-            else
-                co_await service.recordWithdrawal(orgId_, partner_.id, amount, date_, description, wallet.walletKind(), wallet.ledgerBankId(),
-                                                  wallet.ledgerOrganizationBankId(), *acting);
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            ModalLayer::close(this, true);
-            co_return;
-        }
-        saving_ = false;
-        submit_->setEnabled(true);
-        submit_->setText(submitText());
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+        using Record = QCoro::Task<QString> (OrganizationPartnersService::*)(QString, QString, double, QDateTime, std::optional<QString>, QString,
+                                                                             std::optional<QString>, std::optional<QString>, QString);
+        const Record record = _isIn()        ? &OrganizationPartnersService::recordContribution
+                              : fromCapital_ ? &OrganizationPartnersService::recordCapitalWithdrawal
+                                             : &OrganizationPartnersService::recordWithdrawal;
+        const QString org = orgId_;
+        const QString partnerId = partner_.id;
+        const QDateTime at = date_;
+        const QString user = *acting;
+        const std::function<QCoro::Task<void>()> write = [record, org, partnerId, amount, at, description, wallet, user]() -> QCoro::Task<void> {
+            co_await (partnersService().*record)(org, partnerId, amount, at, description, wallet.walletKind(), wallet.ledgerBankId(),
+                                                 wallet.ledgerOrganizationBankId(), user);
+        };
+        co_await FinanceKit::saveAndClose(this, write, busyOf(&saving_, submit_, submitText()));
     }
 
 private:
@@ -385,10 +366,8 @@ public:
         const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, QStringLiteral("حذف الحركة؟"), args);
         if (!confirmed || !self)
             co_return;
-        if (!FinanceKit::allowed()) {
-            FinanceKit::deniedSnack(this);
+        if (!FinanceKit::allowedOrSnack(this))
             co_return;
-        }
         std::optional<QString> failure;
         try {
             co_await partnersService().softDeleteContribution(movement.id, orgId_);
@@ -613,10 +592,8 @@ QCoro::Task<void> PartnersScreen::_openPartnerForm(std::optional<OrganizationPar
     QPointer<PartnersScreen> self(this);
     if (!orgId_)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const bool edit = existing.has_value();
     const bool first = !edit && partners_.isEmpty();
@@ -636,10 +613,8 @@ QCoro::Task<void> PartnersScreen::_openMovementForm(bool capitalIn, Organization
     const std::optional<QString> acting = SessionContext::actingUserId();
     if (!orgId_ || !acting)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const QString user = *acting;
     const std::optional<PartnerEquityLine> line = _lineOf(partner.id);
@@ -676,10 +651,8 @@ QCoro::Task<void> PartnersScreen::_openSharesEditor()
     QPointer<PartnersScreen> self(this);
     if (!orgId_)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const QList<OrganizationPartnerModel> partners = partners_;
     const PartnerEquityResult equity = sheet_ ? sheet_->partnerEquity : PartnerEquityResult();
@@ -696,10 +669,8 @@ QCoro::Task<void> PartnersScreen::_openOpeningSplitEditor()
     QPointer<PartnersScreen> self(this);
     if (!orgId_)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     const QList<OrganizationPartnerModel> partners = partners_;
     const PartnerEquityResult equity = sheet_ ? sheet_->partnerEquity : PartnerEquityResult();
@@ -724,10 +695,8 @@ QCoro::Task<void> PartnersScreen::_deletePartner(OrganizationPartnerModel partne
     const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
     if (!confirmed || !self)
         co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
+    if (!FinanceKit::allowedOrSnack(this))
         co_return;
-    }
     const QString org = *orgId_;
     std::optional<QString> failure;
     try {
