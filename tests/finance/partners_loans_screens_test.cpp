@@ -131,6 +131,18 @@ TEST_F(PartnersLoansScreensTest, LoanTilesShowProgressFiguresAndTheRepayButtonOn
         EXPECT_EQ(tile->findChild<QLabel *>("loan_day") != nullptr, c.takenAt.isValid()) << c.id;
     }
     EXPECT_EQ(labelText(window.findChild<QWidget *>("loan_tile_l-part"), "loan_day"), "تاريخ القرض 2026-03-08");
+
+    // with no acting user neither the new-loan button nor a repayment opens a form
+    SessionState s = SessionContext::current();
+    s.userId.reset();
+    SessionContext::publish(s);
+    ASSERT_FALSE(SessionContext::actingUserId().has_value());
+    ASSERT_EVENTUALLY(!screen->walletsLoading());
+    click("loans_add");
+    QTest::mouseClick(window.findChild<QWidget *>("loan_tile_l-part")->findChild<QPushButton *>("loan_repay"), Qt::LeftButton);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(window.findChild<FinanceSheetShell *>());
 }
 
 TEST_F(PartnersLoansScreensTest, ALoanIsTakenRepaidEditedAndDeletedThroughItsForms)

@@ -152,7 +152,8 @@ public:
             else
                 co_await partnersService().createPartner(name, note, org, type, share, share);
         };
-        co_await FinanceKit::saveAndClose(this, write, busyOf(&saving_, submit_, submitText()));
+        const std::function<void(bool)> busy = busyOf(&saving_, submit_, submitText());
+        co_await FinanceKit::saveAndClose(this, write, busy);
     }
 
 private:
@@ -292,7 +293,8 @@ public:
             co_await (partnersService().*record)(org, partnerId, amount, at, description, wallet.walletKind(), wallet.ledgerBankId(),
                                                  wallet.ledgerOrganizationBankId(), user);
         };
-        co_await FinanceKit::saveAndClose(this, write, busyOf(&saving_, submit_, submitText()));
+        const std::function<void(bool)> busy = busyOf(&saving_, submit_, submitText());
+        co_await FinanceKit::saveAndClose(this, write, busy);
     }
 
 private:
