@@ -376,6 +376,14 @@ TEST_F(PartnersLoansScreensTest, TheMovementLogReloadsThePageOnlyAfterADeletionA
     EXPECT_EQ(count("ledger_entries", "source_id = ? AND deleted_at IS NULL", {movement}), 0);
     ModalLayer::close(window.findChild<QWidget *>("partner_history_sheet"), QVariant());
     ASSERT_EVENTUALLY(screen->loadsDone() == loads + 1);
+
+    // with its movements gone the partner can go
+    ASSERT_EVENTUALLY(!screen->loading() && shown("partner_tile_p-a"));
+    trigger(shown("partner_tile_p-a"), "partner_delete");
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    dialog()->finish(true);
+    ASSERT_EVENTUALLY(count("organization_partners", "deleted_at IS NULL") == 0);
+    ASSERT_EVENTUALLY(snack().contains("تم الحذف") && screen->partners().isEmpty());
 }
 
 TEST_F(PartnersLoansScreensTest, ShareEditorsSumInDoublePrecisionAndSaveOnlyAWholeHundred)
@@ -414,6 +422,14 @@ TEST_F(PartnersLoansScreensTest, ShareEditorsSumInDoublePrecisionAndSaveOnlyAWho
     }
     for (const QLabel *l : editor->findChildren<QLabel *>())
         EXPECT_FALSE(l->text().contains("—")) << l->text().toStdString(); // every partner has an equity line
+    // a partner added while the editor is open: the service's argument error is shown alone
+    partnerRow("p-late", "جديد", "partner", 0, 0, "2025-01-02T10:00:00.000");
+    click("shares_save");
+    ASSERT_EVENTUALLY(snack().contains("Missing shares for: جديد"));
+    EXPECT_FALSE(snack().contains("تعذر الحفظ"));
+    EXPECT_TRUE(window.findChild<QWidget *>("shares_editor")); // still open, input kept
+    EXPECT_EQ(c->text(), "33.34");
+    exec("DELETE FROM organization_partners WHERE id = 'p-late'");
     // capital mode clears every agreed flag and keeps the stored shares
     QTest::mouseClick(window.findChild<QPushButton *>("shares_by_capital"), Qt::LeftButton);
     EXPECT_TRUE(save->isEnabled());
