@@ -219,8 +219,9 @@ TEST_F(PartnersLoansTest, AgreedSharesMustCoverEveryPartnerAndAddUpToAHundred)
             map.insert(ids.at(i), c.shares.at(i));
         const QString failure = failureOf([&] { awaitTask(partners.saveShares(kOrg, map)); });
         EXPECT_EQ(failure, c.failure ? QString::fromUtf8(c.failure) : QStringLiteral("<none>"));
-        if (!c.failure)
+        if (!c.failure) {
             EXPECT_DOUBLE_EQ(value("SELECT profit_share FROM organization_partners WHERE id = ?", {ids.at(1)}).toDouble(), c.shares.at(1));
+        }
     }
     EXPECT_EQ(count("organization_partners", "profit_share_custom = 1"), 3);
     EXPECT_EQ(failureOf([&] { awaitTask(partners.saveShares(kOrg, {{ids.at(1), 100}})); }), "Missing shares for: A، C");

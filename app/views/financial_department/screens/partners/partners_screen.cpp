@@ -581,6 +581,14 @@ void PartnersScreen::render()
     outer_->addWidget(new DesktopPageScaffold(kTitle, body, actions, std::nullopt, fab, true));
 }
 
+QCoro::Task<void> PartnersScreen::sheetThenReload(std::function<QWidget *()> builder, QString success)
+{
+    QPointer<PartnersScreen> self(this);
+    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
+    if (saved && self)
+        co_await reloadAndSay(success);
+}
+
 QCoro::Task<void> PartnersScreen::reloadAndSay(QString success)
 {
     QPointer<PartnersScreen> self(this);
@@ -591,7 +599,6 @@ QCoro::Task<void> PartnersScreen::reloadAndSay(QString success)
 
 QCoro::Task<void> PartnersScreen::_openPartnerForm(std::optional<OrganizationPartnerModel> existing)
 {
-    QPointer<PartnersScreen> self(this);
     if (!orgId_)
         co_return;
     if (!FinanceKit::allowedOrSnack(this))
@@ -603,15 +610,12 @@ QCoro::Task<void> PartnersScreen::_openPartnerForm(std::optional<OrganizationPar
         return static_cast<QWidget *>(
             new FinanceSheetShell(edit ? QStringLiteral("تعديل شريك") : kAddPartner, new _PartnerForm(org, existing, first)));
     };
-    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
     const QString success = edit ? QStringLiteral("تم حفظ التعديل") : QStringLiteral("تمت إضافة الشريك");
-    if (saved && self)
-        co_await reloadAndSay(success);
+    co_await sheetThenReload(builder, success);
 }
 
 QCoro::Task<void> PartnersScreen::_openMovementForm(bool capitalIn, OrganizationPartnerModel partner)
 {
-    QPointer<PartnersScreen> self(this);
     const std::optional<QString> acting = SessionContext::actingUserId();
     if (!orgId_ || !acting)
         co_return;
@@ -625,10 +629,8 @@ QCoro::Task<void> PartnersScreen::_openMovementForm(bool capitalIn, Organization
     const std::function<QWidget *()> builder = [org, user, partner, line, capitalIn, wallets, title] {
         return static_cast<QWidget *>(new FinanceSheetShell(title, new _MovementForm(org, user, partner, line, capitalIn, wallets)));
     };
-    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
     const QString success = capitalIn ? QStringLiteral("تم تسجيل رأس المال") : QStringLiteral("تم تسجيل السحب");
-    if (saved && self)
-        co_await reloadAndSay(success);
+    co_await sheetThenReload(builder, success);
 }
 
 QCoro::Task<void> PartnersScreen::_openHistory(OrganizationPartnerModel partner)
@@ -650,7 +652,6 @@ QCoro::Task<void> PartnersScreen::_openHistory(OrganizationPartnerModel partner)
 
 QCoro::Task<void> PartnersScreen::_openSharesEditor()
 {
-    QPointer<PartnersScreen> self(this);
     if (!orgId_)
         co_return;
     if (!FinanceKit::allowedOrSnack(this))
@@ -661,14 +662,11 @@ QCoro::Task<void> PartnersScreen::_openSharesEditor()
     const std::function<QWidget *()> builder = [org, partners, equity] {
         return static_cast<QWidget *>(new FinanceSheetShell(QStringLiteral("توزيع النسب"), new _SharesEditor(org, partners, equity)));
     };
-    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
-    if (saved && self)
-        co_await reloadAndSay(QStringLiteral("تم حفظ توزيع النسب"));
+    co_await sheetThenReload(builder, QStringLiteral("تم حفظ توزيع النسب"));
 }
 
 QCoro::Task<void> PartnersScreen::_openOpeningSplitEditor()
 {
-    QPointer<PartnersScreen> self(this);
     if (!orgId_)
         co_return;
     if (!FinanceKit::allowedOrSnack(this))
@@ -681,9 +679,7 @@ QCoro::Task<void> PartnersScreen::_openOpeningSplitEditor()
         return static_cast<QWidget *>(
             new FinanceSheetShell(QStringLiteral("توزيع رأس المال الافتتاحي"), new _OpeningSplitEditor(org, partners, equity, opening)));
     };
-    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
-    if (saved && self)
-        co_await reloadAndSay(QStringLiteral("تم حفظ توزيع رأس المال الافتتاحي"));
+    co_await sheetThenReload(builder, QStringLiteral("تم حفظ توزيع رأس المال الافتتاحي"));
 }
 
 QCoro::Task<void> PartnersScreen::_deletePartner(OrganizationPartnerModel partner)

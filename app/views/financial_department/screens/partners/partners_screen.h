@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -41,6 +42,8 @@ private:
     void render();
     // Reloads, then shows the success text while the page is still shown.
     QCoro::Task<void> reloadAndSay(QString success);
+    // Shows the sheet the builder makes; when it closes with true, reloadAndSay.
+    QCoro::Task<void> sheetThenReload(std::function<QWidget *()> builder, QString success);
 
     std::optional<QString> orgId_;
     QList<WalletOption> wallets_;
