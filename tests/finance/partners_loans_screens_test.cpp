@@ -268,6 +268,18 @@ TEST_F(PartnersLoansScreensTest, WithoutAPharmacyOrPartnersThePageOffersOnlyWhat
     ASSERT_EVENTUALLY(screen->partners().size() == 1 && !screen->loading());
     EXPECT_TRUE(shown("partners_shares"));
     EXPECT_FALSE(shown("opening_capital_distribute")); // one partner, nothing to distribute
+
+    // two loads at once: only the latest one is shown
+    partnerRow("p-2", "رنا", "partner", 0, 0, "2026-01-01T10:00:00.000");
+    const int loads = screen->loadsDone();
+    startDetached(screen->_hydrate(), screen);
+    startDetached(screen->_hydrate(), screen);
+    ASSERT_EVENTUALLY(screen->loadsDone() == loads + 1 && !screen->loading());
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(screen->loadsDone(), loads + 1);
+    EXPECT_EQ(screen->partners().size(), 2);
+    EXPECT_TRUE(shown("opening_capital_distribute"));
 }
 
 TEST_F(PartnersLoansScreensTest, WarningsFollowTheSharesInForce)
