@@ -127,9 +127,12 @@ public:
                                .arg(ColorsManager::grayLight200().name(), color.name()));
         column->addWidget(bar);
         auto *bottom = new QHBoxLayout;
-        if (loan.takenAt)
-            bottom->addWidget(FinanceKit::label(QStringLiteral("تاريخ القرض ") + loan.takenAt->date().toString(QStringLiteral("yyyy-MM-dd")), 11,
-                                                QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("loan_day")));
+        if (loan.takenAt) {
+            QLabel *day = FinanceKit::label(QStringLiteral("تاريخ القرض ") + loan.takenAt->date().toString(QStringLiteral("yyyy-MM-dd")), 11,
+                                            QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("loan_day"));
+            day->setWordWrap(false); // one line: a wrapped day would be read backwards
+            bottom->addWidget(day);
+        }
         bottom->addStretch(1);
         if (!paid) {
             auto *repay = new QPushButton(QStringLiteral("💳 سدّد دفعة"), this);

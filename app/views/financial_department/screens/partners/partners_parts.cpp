@@ -210,7 +210,7 @@ _PartnerTile::_PartnerTile(const OrganizationPartnerModel &partner, const std::o
         column->addLayout(figures);
     }
     auto *buttons = new QHBoxLayout;
-    auto *add = new QPushButton(QStringLiteral("＋ أضف رأس مال"), this);
+    auto *add = new QPushButton(QStringLiteral("+ أضف رأس مال"), this);
     add->setObjectName(QStringLiteral("partner_add_capital"));
     add->setFlat(true);
     const std::function<void()> addCapital = actions.addCapital;
@@ -218,7 +218,7 @@ _PartnerTile::_PartnerTile(const OrganizationPartnerModel &partner, const std::o
         if (addCapital)
             addCapital();
     });
-    auto *withdraw = new QPushButton(QStringLiteral("－ سحب"), this);
+    auto *withdraw = new QPushButton(QStringLiteral("- سحب"), this);
     withdraw->setObjectName(QStringLiteral("partner_withdraw"));
     withdraw->setFlat(true);
     withdraw->setStyleSheet(QStringLiteral("color:%1;").arg(kRed.name()));
