@@ -32,6 +32,8 @@
 #include "services/money/banks_service.h"
 #include "services/money/cashbox_service.h"
 #include "services/financial_statements/fixed_assets_service.h"
+#include "services/loans/loans_service.h"
+#include "services/partners/organization_partners_service.h"
 #include "services/money/expenses_service.h"
 #include "services/money/ledger_service.h"
 #include "services/money/wallet_transfer_service.h"
@@ -423,7 +425,10 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<WalletTransferService>([](Registry &) { return std::make_unique<WalletTransferService>(); });
     // 47
     registry.lazy<FixedAssetsService>([](Registry &) { return std::make_unique<FixedAssetsService>(); });
-    // 48 LoansService             49 OrganizationPartnersService
+    // 48
+    registry.lazy<LoansService>([](Registry &) { return std::make_unique<LoansService>(); });
+    // 49
+    registry.lazy<OrganizationPartnersService>([](Registry &) { return std::make_unique<OrganizationPartnersService>(); });
     // 50 ChainStockService        51 ChainTransferService      52 WalletTransferService
     // 53: joins the database-phase controllers after BanksController.
     registry.lazy<ExpensesController>([](Registry &r) {

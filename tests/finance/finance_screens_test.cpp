@@ -6,6 +6,8 @@
 #include "core/widgets/custom_calender_widget.h"
 #include "views/financial_department/screens/employee_bonus/employee_bonus_screen.h"
 #include "views/financial_department/screens/fixed_assets/fixed_assets_screen.h"
+#include "views/financial_department/screens/loans/loans_screen.h"
+#include "views/financial_department/screens/partners/partners_screen.h"
 #include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 
@@ -193,7 +195,9 @@ TEST_F(FinanceScreensTest, WithoutTheFinancialRightEachScreenShowsTheAccessDenie
     const QList<std::function<QWidget *()>> screens{[] { return static_cast<QWidget *>(new EmployeeAdvancesScreen); },
                                                     [] { return static_cast<QWidget *>(new FixedAssetsScreen); },
                                                     [] { return static_cast<QWidget *>(new ProfitLossScreen); },
-                                                    [] { return static_cast<QWidget *>(new EmployeeBonusScreen); }};
+                                                    [] { return static_cast<QWidget *>(new EmployeeBonusScreen); },
+                                                    [] { return static_cast<QWidget *>(new LoansScreen); },
+                                                    [] { return static_cast<QWidget *>(new PartnersScreen); }};
     for (const auto &make : screens) {
         QWidget *screen = open(make());
         EXPECT_TRUE(screen->findChild<QWidget *>("cashbox_access_denied")) << screen->objectName().toStdString();

@@ -47,7 +47,7 @@ TEST_F(FinanceDemo, DrawerHubCashboxTransferAndWithdrawal)
         }(&n));
         return n;
     };
-    ASSERT_EVENTUALLY_WITHIN(partnersCount() == 2, 30'000);
+    ASSERT_EVENTUALLY_WITHIN(partnersCount() == 3, 30'000);
 
     // The drawer's finance entry and the hub's first card.
     QString financeRoute;
@@ -101,7 +101,7 @@ TEST_F(FinanceDemo, DrawerHubCashboxTransferAndWithdrawal)
     ASSERT_EVENTUALLY(find<CashboxProfitWithdrawalScreen>("CashboxProfitWithdrawalScreen") != nullptr);
     auto *withdrawal = find<CashboxProfitWithdrawalScreen>("CashboxProfitWithdrawalScreen");
     ASSERT_EVENTUALLY(!withdrawal->loading());
-    ASSERT_EQ(withdrawal->partners().size(), 2);
+    ASSERT_EQ(withdrawal->partners().size(), 3);
     withdrawal->choosePartner(withdrawal->partners().first());
     withdrawal->chooseWallet(withdrawal->wallets().first());
     withdrawal->amountField()->setText("50");

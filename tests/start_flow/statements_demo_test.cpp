@@ -26,7 +26,7 @@ TEST_F(StatementsDemo, BalanceSheetAndIncomeStatementShowTheSeededPharmacy)
     startDetached(openStatement(QStringLiteral("/balance_sheet_v2_screen")));
     ASSERT_EVENTUALLY(find<BalanceSheetV2Screen>("BalanceSheetV2Screen") != nullptr);
     auto *sheet = find<BalanceSheetV2Screen>("BalanceSheetV2Screen");
-    ASSERT_EVENTUALLY_WITHIN(!sheet->loading() && sheet->model().has_value() && sheet->model()->partnerEquity.lines.size() == 2, 30'000);
+    ASSERT_EVENTUALLY_WITHIN(!sheet->loading() && sheet->model().has_value() && sheet->model()->partnerEquity.lines.size() == 3, 30'000);
     EXPECT_GT(sheet->model()->loans, 0);
     EXPECT_GT(sheet->model()->fixedAssets, 0);
 

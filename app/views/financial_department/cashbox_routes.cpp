@@ -14,7 +14,9 @@
 #include "views/financial_department/screens/employee_bonus/employee_bonus_screen.h"
 #include "views/financial_department/screens/fixed_assets/fixed_assets_screen.h"
 #include "views/financial_department/screens/general_log/general_log_screen.h"
+#include "views/financial_department/screens/loans/loans_screen.h"
 #include "views/financial_department/screens/other_income/other_income_screen.h"
+#include "views/financial_department/screens/partners/partners_screen.h"
 #include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 #include "views/financial_department/screens/transfer/wallet_transfer_screen.h"
 
@@ -50,6 +52,9 @@ void registerFinancialDepartmentRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new OtherIncomeScreen); });
     RouteTable::setScreen(QStringLiteral("/profit_loss_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new ProfitLossScreen); });
+    // Loans and the partners' capital.
+    RouteTable::setScreen(QStringLiteral("/loans_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new LoansScreen); });
+    RouteTable::setScreen(QStringLiteral("/partners_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new PartnersScreen); });
     // The financial statements.
     RouteTable::setScreen(QStringLiteral("/balance_sheet_v2_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new BalanceSheetV2Screen); });

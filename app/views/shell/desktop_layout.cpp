@@ -1,5 +1,7 @@
 #include "views/shell/desktop_layout.h"
 
+#include <algorithm>
+
 #include "core/routers/app_navigator.h"
 #include "core/utils/responsive.h"
 #include "views/shell/header.h"
@@ -163,5 +165,23 @@ DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *
     if (floatingButton) {
         floatingButton->setParent(this);
         floatingButton->raise();
+        floating_ = floatingButton;
+        placeFloatingButton();
     }
+}
+
+void DesktopPageScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingButton();
+}
+
+void DesktopPageScaffold::placeFloatingButton()
+{
+    if (!floating_)
+        return;
+    constexpr int margin = 16;
+    const QSize size = floating_->sizeHint().expandedTo(QSize(56, 48));
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
+    floating_->setGeometry(std::max(0, x), std::max(0, height() - size.height() - margin), size.width(), size.height());
 }

@@ -47,4 +47,12 @@ public:
                         QWidget *parent = nullptr);
     // Tests pick the width class; the window's width by default.
     static std::optional<bool> &desktopForTests();
+
+protected:
+    // The floating button keeps its own size at the bottom end corner.
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeFloatingButton();
+    QWidget *floating_ = nullptr;
 };

@@ -2,7 +2,7 @@
 // the start of the history with its lines and "opening_balance" ledger rows, two months of customer
 // collections (cash and bank transfer) and cash supplier payments with their ledger rows, and two
 // ordinary counts (one short with a reason, one over), three wallet transfers (cash to an account, an
-// account to cash, between two accounts), and two partners sharing the profit 60/40 with one earlier
+// account to cash, between two accounts), and two partners sharing the profit 60/40 (and a working partner) with one earlier
 // profit withdrawal, a contribution, a loan, an employee advance, a refund of a bank payment, a
 // correcting reversal and a row without source; and forty expenses of the fifteen names and five recurrence types over the history,
 // paid from the cash box or an account with their "expense" ledger rows (one with a custom window,
@@ -345,13 +345,14 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
 
   // Two partners, 60/40, and one earlier withdrawal from the cash box.
   Json partners = Json::array();
-  const std::vector<std::pair<std::string, double>> people{{"د. سامي خليل", 60}, {"رنا عودة", 40}};
+  // A third, working partner ("mudarib") has paid no capital.
+  const std::vector<std::pair<std::string, double>> people{{"د. سامي خليل", 60}, {"رنا عودة", 40}, {"يوسف ناصر", 0}};
   for (size_t i = 0; i < people.size(); ++i) {
     Json p = Json::object();
     p["id"] = stableUuid("organization_partner:demo:" + std::to_string(i));
     p["organization_id"] = org;
     p["name"] = people[i].first;
-    p["type"] = "partner";
+    p["type"] = i == 2 ? "mudarib" : "partner";
     p["profit_share"] = people[i].second;
     p["loss_share"] = people[i].second;
     p["notes"] = nullptr;
@@ -429,7 +430,7 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     loan["lender"] = "بنك فلسطين";
     loan["principal"] = 10000.0;
     loan["outstanding"] = 10000.0;
-    loan["taken_at"] = loanAt;
+    loan["taken_at"] = loanAt.substr(0, 10);
     loan["notes"] = "تمويل توسعة الرفوف";
     loan["created_at"] = loanAt;
     loan["updated_at"] = loanAt;
@@ -438,6 +439,30 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     tables["loans"].push_back(loan);
     ledger.post(stableUuid("ledger:demo:loan_take:1"), loanAt, "loan_take", wallets[1], "in", 10000.0, "Loan", loanId,
                 "قرض: بنك فلسطين");
+    // Part of the bank loan repaid from the bank, and a private loan repaid in full in two payments.
+    auto repayLoan = [&](Json &l, const std::string &name, const std::string &when, const Wallet &w, double amount) {
+      l["outstanding"] = l["outstanding"].get<double>() - amount;
+      l["updated_at"] = when;
+      ledger.post(stableUuid("ledger:demo:loan_repay:" + name), when, "loan_repay", w, "out", amount, "Loan", l["id"].get<std::string>(),
+                  "سداد قرض " + l["lender"].get<std::string>());
+    };
+    repayLoan(tables["loans"].back(), "1", at(3, 20, 10, 0), wallets[1], 2500.0);
+    const std::string privateAt = at(3, 12, 12, 0);
+    Json privateLoan = Json::object();
+    privateLoan["id"] = stableUuid("loan:demo:2");
+    privateLoan["organization_id"] = org;
+    privateLoan["lender"] = "أبو خالد";
+    privateLoan["principal"] = 3000.0;
+    privateLoan["outstanding"] = 3000.0;
+    privateLoan["taken_at"] = privateAt.substr(0, 10);
+    privateLoan["notes"] = "";
+    privateLoan["created_at"] = privateAt;
+    privateLoan["updated_at"] = privateAt;
+    ledger.post(stableUuid("ledger:demo:loan_take:2"), privateAt, "loan_take", wallets[0], "in", 3000.0, "Loan",
+                privateLoan["id"].get<std::string>(), "Loan from أبو خالد");
+    repayLoan(privateLoan, "2a", at(3, 15, 12, 0), wallets[0], 1000.0);
+    repayLoan(privateLoan, "2b", at(3, 18, 12, 0), wallets[0], 2000.0);
+    tables["loans"].push_back(privateLoan);
 
     const std::string advanceAt = at(3, 8, 14, 0);
     const std::string advanceId = stableUuid("employee_transaction:demo:advance:1");
@@ -457,21 +482,34 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     ledger.post(stableUuid("ledger:demo:employee_advance:1"), advanceAt, "employee_advance", wallets[0], "out", 300.0,
                 "EmployeeTransaction", advanceId, "سلفة على راتب مارس");
 
+    // A partner movement row; its ledger row is posted by the caller (a declared contribution has none).
+    auto movement = [&](const std::string &name, size_t partner, const char *kind, double amount, const std::string &when,
+                        const std::string &description) {
+      const std::string id = stableUuid("organization_partner_contribution:demo:" + name);
+      Json c = Json::object();
+      c["id"] = id;
+      c["organization_id"] = org;
+      c["organization_partner_id"] = partners[partner]["id"];
+      c["kind"] = kind;
+      c["amount"] = amount;
+      c["occurred_at"] = when;
+      c["description"] = description;
+      c["created_at"] = when;
+      c["updated_at"] = when;
+      contributions.push_back(c);
+      return id;
+    };
     const std::string contributionAt = at(3, 9, 11, 0);
-    const std::string contributionId = stableUuid("organization_partner_contribution:demo:contribution:1");
-    Json c = Json::object();
-    c["id"] = contributionId;
-    c["organization_id"] = org;
-    c["organization_partner_id"] = partners[1]["id"];
-    c["kind"] = "contribution";
-    c["amount"] = 2000.0;
-    c["occurred_at"] = contributionAt;
-    c["description"] = "مساهمة: رنا عودة";
-    c["created_at"] = contributionAt;
-    c["updated_at"] = contributionAt;
-    contributions.push_back(c);
+    const std::string contributionId = movement("contribution:1", 1, "contribution", 2000.0, contributionAt, "مساهمة: رنا عودة");
     ledger.post(stableUuid("ledger:demo:capital_contribution:1"), contributionAt, "capital_contribution", wallets[0], "in", 2000.0,
                 "OrganizationPartnerContribution", contributionId, "مساهمة: رنا عودة");
+    // Capital taken out of the cash box, and capital declared without any money moving.
+    const std::string capitalOutAt = at(3, 14, 17, 0);
+    const std::string capitalOutId =
+        movement("capital_withdrawal:1", 1, "capital_withdrawal", 500.0, capitalOutAt, "سحب من رأس مال: رنا عودة");
+    ledger.post(stableUuid("ledger:demo:capital_withdrawal:1"), capitalOutAt, "capital_withdrawal", wallets[0], "out", 500.0,
+                "OrganizationPartnerContribution", capitalOutId, "سحب من رأس مال: رنا عودة");
+    movement("declared:1", 0, "contribution", 15000.0, at(1, 1, 9, 20), "رأس مال مسجّل عند التأسيس");
 
     ledger.post(stableUuid("ledger:demo:direct:1"), at(3, 10, 17, 30), "other_income", wallets[0], "in", 25.0, "", "",
                 "بيع كراتين فارغة");

@@ -6,6 +6,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -150,6 +152,35 @@ QCoro::Task<bool> sheetClosedWithTrue(QWidget *context, std::function<QWidget *(
 void deniedSnack(QWidget *context)
 {
     startDetached(AppSnackBar::danger(CashboxTexts::accessDeniedTitle(), CashboxTexts::accessDeniedMessage(), context), context);
+}
+
+bool allowedOrSnack(QWidget *context)
+{
+    if (allowed())
+        return true;
+    deniedSnack(context);
+    return false;
+}
+
+QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
+                               std::function<QString(const std::exception &)> failureText)
+{
+    QPointer<QWidget> self(form);
+    busy(true);
+    std::optional<QString> failure;
+    try {
+        co_await write();
+    } catch (const std::exception &e) {
+        failure = failureText ? failureText(e) : QStringLiteral("تعذر الحفظ: ") + QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        ModalLayer::close(form, true);
+        co_return;
+    }
+    busy(false);
+    startDetached(AppSnackBar::danger(*failure, std::nullopt, form), form);
 }
 
 } // namespace FinanceKit

@@ -52,4 +52,12 @@ QWidget *page(const QString &title, QWidget *body, QWidget *floatingButton = nul
 QCoro::Task<bool> sheetClosedWithTrue(QWidget *context, std::function<QWidget *()> builder);
 // The access-denied snack bar of a refused write.
 void deniedSnack(QWidget *context);
+// Whether the financial right is held now; shows the access-denied snack bar when not.
+bool allowedOrSnack(QWidget *context);
+// How a sheet's form ends its save: `busy(true)`, then `write`; when it succeeds the sheet closes with
+// true, else `busy(false)` and a danger snack bar of `failureText` of the error (by default
+// "تعذر الحفظ: " and the error's text); the input stays. Nothing is touched once the form is gone.
+// The callers name `write` first: g++ 12 destroys a lambda temporary of a co_await expression twice.
+QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
+                               std::function<QString(const std::exception &)> failureText = {});
 } // namespace FinanceKit

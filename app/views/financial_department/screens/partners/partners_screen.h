@@ -1,0 +1,56 @@
+#pragma once
+
+#include "models/partners/organization_partner_model.h"
+#include "services/financial_statements/balance_sheet_service.h"
+#include "views/financial_department/widgets/wallet_picker_field.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+// The partners and the pharmacy's capital: the capital figures of the balance sheet, warnings about
+// shares that do not add up, one tile per partner, the partner and movement forms, each partner's
+// movement log and the two share editors. Arabic in every language but the cash wallet's label.
+class PartnersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PartnersScreen(QWidget *parent = nullptr);
+
+    // Wallets (once), partners and the balance sheet as of now; the latest load wins.
+    QCoro::Task<void> _hydrate();
+    QCoro::Task<void> _openPartnerForm(std::optional<OrganizationPartnerModel> existing = std::nullopt);
+    QCoro::Task<void> _openHistory(OrganizationPartnerModel partner);
+    QCoro::Task<void> _openMovementForm(bool capitalIn, OrganizationPartnerModel partner);
+    QCoro::Task<void> _openSharesEditor();
+    QCoro::Task<void> _openOpeningSplitEditor();
+    QCoro::Task<void> _deletePartner(OrganizationPartnerModel partner);
+
+    std::optional<PartnerEquityLine> _lineOf(const QString &partnerId) const;
+    const QList<OrganizationPartnerModel> &partners() const { return partners_; }
+    const std::optional<BalanceSheetModel> &sheet() const { return sheet_; }
+    const QList<WalletOption> &walletOptions() const { return wallets_; }
+    bool loading() const { return loading_; }
+    // How many loads have completed (tests wait on it).
+    int loadsDone() const { return loadsDone_; }
+
+private:
+    void render();
+    // Reloads, then shows the success text while the page is still shown.
+    QCoro::Task<void> reloadAndSay(QString success);
+    // Shows the sheet the builder makes; when it closes with true, reloadAndSay.
+    QCoro::Task<void> sheetThenReload(std::function<QWidget *()> builder, QString success);
+
+    std::optional<QString> orgId_;
+    QList<WalletOption> wallets_;
+    bool loading_ = true;
+    QList<OrganizationPartnerModel> partners_;
+    std::optional<BalanceSheetModel> sheet_;
+    quint64 generation_ = 0;
+    int loadsDone_ = 0;
+    QVBoxLayout *outer_ = nullptr;
+};
