@@ -1,6 +1,10 @@
 // The zakat controller over a real local database: branches, verdict, edits, save and payment.
 #include "zakat/zakat_fixture.h"
 
+#include "bindings/init_configuration.h"
+#include "bindings/settings_access.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/financial/financial_controller.h"
 #include "controllers/financial/zakat_controller.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +274,26 @@ TEST_F(ZakatControllerTest, PayableOnlyWithoutAnExpenseAPaidHawlOrAZakatBelowACe
         auto controller = loaded();
         EXPECT_EQ(controller->payableSnapshot().has_value(), c.payable) << c.name;
     }
+}
+
+TEST(FinancialControllerTest, StartsWithItsDefaultsAndLeavesWithThePharmacysData)
+{
+    Registry app;
+    registerControllers(app, SettingsAccess::cache());
+    const FinancialController &f = app.get<FinancialController>();
+    EXPECT_FALSE(f.isLoading.get());
+    EXPECT_EQ(f.chartType.get(), "bar");
+    EXPECT_EQ(f.grouping.get(), "monthly");
+    EXPECT_EQ(f.selectedIndex.get(), 0);
+    EXPECT_TRUE(f.periods.get().isEmpty());
+    bool listed = false;
+    for (const AuthController::DataControllerEntry &entry : AuthController::dataControllers())
+        if (entry.name == "FinancialController") {
+            listed = true;
+            entry.tryDeleteAndReset(app);
+        }
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(app.hasBuilt<FinancialController>());
 }
 
 } // namespace

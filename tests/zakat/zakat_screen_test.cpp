@@ -231,4 +231,28 @@ TEST_F(ZakatScreenTest, TwoBranchesJudgedTogetherAndEachRecordsItsOwn)
     EXPECT_EQ(jumps, QStringList{"/slow_moving_Items_report_screen"});
 }
 
+TEST_F(ZakatScreenTest, DebtAgesNameTheOldestOpenAgeAndPercentsDropWholeDecimals)
+{
+    struct Case {
+        QString opened;
+        QString english;
+        QString arabic;
+    };
+    const QList<Case> cases{{"2025-06-01T10:00:00.000", "Debt age: 0 – 30 days", "عمر الدين: من 0 إلى 30 يوم"},
+                            {"2025-03-01T10:00:00.000", "Debt age: 91 – 120 days", "عمر الدين: من 91 إلى 120 يوم"},
+                            {"2024-01-01T10:00:00.000", "Debt age: Over 120 days", "عمر الدين: أكثر من 120 يوم"}};
+    const QDateTime asOf(QDate(2025, 6, 15), QTime(10, 0));
+    for (const Case &c : cases) {
+        const QList<QVariantMap> rows{{{"transaction_type", "debit"}, {"amount", "10"}, {"created_at", c.opened}}};
+        const CustomerDebtAging aging = CustomerDebtAging::fromTransactions(rows, asOf);
+        EXPECT_EQ(ZakatScreen::_debtAge(aging), c.english);
+        LanguageScope arabic(AppLanguage::Arabic);
+        EXPECT_EQ(ZakatScreen::_debtAge(aging), c.arabic);
+    }
+    EXPECT_EQ(ZakatScreen::_debtAge(CustomerDebtAging()), "Debt age unknown");
+    EXPECT_EQ(ZakatScreen::_percentText(60), "60");
+    EXPECT_EQ(ZakatScreen::_percentText(33.33), "33.33");
+    EXPECT_EQ(ZakatScreen::_percentText(12.5), "12.50");
+}
+
 } // namespace

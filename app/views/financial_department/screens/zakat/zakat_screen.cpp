@@ -352,19 +352,19 @@ ZakatScreen::ZakatScreen(QWidget *parent) : QWidget(parent), repaint_(this, [thi
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 8, 16, 8);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(T::title(), frame);
-    title->setObjectName(QStringLiteral("zakat_title"));
-    QFont titleFont = title->font();
+    title_ = new QLabel(T::title(), frame);
+    title_->setObjectName(QStringLiteral("zakat_title"));
+    QFont titleFont = title_->font();
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
-    title->setFont(titleFont);
-    titleRow->addWidget(title, 1);
-    auto *refresh = new QToolButton(frame);
-    refresh->setObjectName(QStringLiteral("zakat_refresh"));
-    refresh->setText(QStringLiteral("⟳"));
-    refresh->setToolTip(T::refresh());
-    connect(refresh, &QToolButton::clicked, this, [this] { startDetached(_load(), this); });
-    titleRow->addWidget(refresh);
+    title_->setFont(titleFont);
+    titleRow->addWidget(title_, 1);
+    refresh_ = new QToolButton(frame);
+    refresh_->setObjectName(QStringLiteral("zakat_refresh"));
+    refresh_->setText(QStringLiteral("⟳"));
+    refresh_->setToolTip(T::refresh());
+    connect(refresh_, &QToolButton::clicked, this, [this] { startDetached(_load(), this); });
+    titleRow->addWidget(refresh_);
     column->addLayout(titleRow);
 
     body_ = new QStackedWidget(frame);
@@ -381,10 +381,10 @@ ZakatScreen::ZakatScreen(QWidget *parent) : QWidget(parent), repaint_(this, [thi
     body_->addWidget(loadingPage_);
     retryPage_ = new QWidget(body_);
     auto *retryColumn = new QVBoxLayout(retryPage_);
-    auto *retry = new QPushButton(QStringLiteral("⟳ ") + T::retry(), retryPage_);
-    retry->setObjectName(QStringLiteral("zakat_retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { startDetached(_load(), this); });
-    retryColumn->addWidget(retry, 0, Qt::AlignCenter);
+    retry_ = new QPushButton(QStringLiteral("⟳ ") + T::retry(), retryPage_);
+    retry_->setObjectName(QStringLiteral("zakat_retry"));
+    connect(retry_, &QPushButton::clicked, this, [this] { startDetached(_load(), this); });
+    retryColumn->addWidget(retry_, 0, Qt::AlignCenter);
     body_->addWidget(retryPage_);
     column->addWidget(body_, 1);
     outer_->addWidget(new DesktopPageScaffold(std::nullopt, frame, {}, std::nullopt, nullptr, true));
@@ -426,9 +426,14 @@ void ZakatScreen::resizeEvent(QResizeEvent *event)
 
 void ZakatScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && sectionsPage_) {
-        _dropSections();
-        _render();
+    if (event->type() == QEvent::LanguageChange && title_) {
+        title_->setText(T::title());
+        refresh_->setToolTip(T::refresh());
+        retry_->setText(QStringLiteral("⟳ ") + T::retry());
+        if (sectionsPage_) {
+            _dropSections();
+            _render();
+        }
     }
     QWidget::changeEvent(event);
 }

@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 class ZakatCard;
 class ZakatHint;
@@ -89,6 +90,9 @@ private:
     QHash<QString, AppTextFormField *> shareFields_;
 
     QVBoxLayout *outer_ = nullptr;
+    QLabel *title_ = nullptr;
+    QToolButton *refresh_ = nullptr;
+    QPushButton *retry_ = nullptr;
     QStackedWidget *body_ = nullptr;
     QWidget *emptyPage_ = nullptr;
     QWidget *loadingPage_ = nullptr;
