@@ -5,6 +5,7 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
+#include "controllers/financial/financial_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
 #include "controllers/products/products_controller.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -278,7 +279,10 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     auto &teardown = AuthController::dataControllers();
     if (std::none_of(teardown.cbegin(), teardown.cend(), [&statements](const auto &e) { return e.name == statements; }))
         teardown.push_back({statements, [](Registry &r) { AccountStatementController::dropRegistered(r); }});
-    // 13 FinancialController
+    // 13: no screen reads it yet; dropped with the pharmacy's other data controllers.
+    registry.lazy<FinancialController>([](Registry &) { return std::make_unique<FinancialController>(); });
+    databasePhaseHooks().addController<FinancialController>(QStringLiteral("FinancialController"));
+    AuthController::addDataController<FinancialController>(QStringLiteral("FinancialController"));
     // 14: the last of the database-phase controllers, dropped at sign-out and pharmacy switch.
     registry.lazy<PaymentController>([](Registry &) { return std::make_unique<PaymentController>(); });
     databasePhaseHooks().addController<PaymentController>(QStringLiteral("PaymentController"));

@@ -33,8 +33,9 @@ TEST_F(StandinTest, FirstStreamSendsCheckpointDataAndCompletions)
   auto lines = stream.lines();
   ASSERT_TRUE(lines.front().contains("checkpoint"));
   const Json &cp = lines.front()["checkpoint"];
+  // a manager also receives the zakat calculations of the branches he manages
   EXPECT_EQ(bucketNames(cp), (std::set<std::string>{std::string("org:") + kOrgA, std::string("user:") + kManagerA,
-                                                    "global", "licensed_suppliers"}));
+                                                    "global", "licensed_suppliers", std::string("zakat:") + kOrgA}));
   EXPECT_EQ(cp["last_op_id"], std::to_string(server->headOpId()));
 
   // Counts and additive checksums of the data lines match the checkpoint, bucket by bucket;
@@ -208,7 +209,7 @@ TEST_F(StandinTest, OnePharmacysRowsNeverReachAnothersStream)
   ASSERT_TRUE(streamB.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
   EXPECT_EQ(bucketNames(streamB.lines().front()["checkpoint"]),
             (std::set<std::string>{std::string("org:") + kOrgB, std::string("user:") + kManagerB, "global",
-                                   "licensed_suppliers"}));
+                                   "licensed_suppliers", std::string("zakat:") + kOrgB}));
 
   ASSERT_EQ(request("POST", "/powersync/upload",
                     uploadBody(kOrgA, Json::array({insert("customers", "secret-a", {{"organization_id", kOrgA}})})), a)

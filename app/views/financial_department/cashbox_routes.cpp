@@ -19,6 +19,7 @@
 #include "views/financial_department/screens/partners/partners_screen.h"
 #include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 #include "views/financial_department/screens/transfer/wallet_transfer_screen.h"
+#include "views/financial_department/screens/zakat/zakat_screen.h"
 
 void registerFinancialDepartmentRoutes()
 {
@@ -60,4 +61,6 @@ void registerFinancialDepartmentRoutes()
                           [](const QVariantMap &) { return static_cast<QWidget *>(new BalanceSheetV2Screen); });
     RouteTable::setScreen(QStringLiteral("/income_statement_screen"),
                           [](const QVariantMap &) { return static_cast<QWidget *>(new IncomeStatementScreen); });
+    // The zakat calculator (it checks availability itself as well).
+    RouteTable::setScreen(QStringLiteral("/zakat_screen"), [](const QVariantMap &) { return static_cast<QWidget *>(new ZakatScreen); });
 }

@@ -65,6 +65,20 @@ bool isUnderReview(const std::string &table, const Json &row)
   return table == "products" && text(row, "status") == "pending";
 }
 
+// Every live pharmacy the user manages: as its manager, or as an employee of type manager.
+std::vector<std::string> managedOrganizations(Store &store, const std::string &userId)
+{
+  std::vector<std::string> ids;
+  if (userId.empty())
+    return ids;
+  for (auto &r : store.query("SELECT id FROM organizations WHERE manager_id = ? AND deleted_at IS NULL "
+                             "UNION SELECT organization_id AS id FROM employees WHERE user_id = ? AND type = 'manager' "
+                             "AND deleted_at IS NULL AND organization_id IS NOT NULL ORDER BY id",
+                             {userId, userId}))
+    ids.push_back(text(r, "id"));
+  return ids;
+}
+
 std::vector<std::string> organizationsCarrying(Store &store, const std::string &productId)
 {
   std::vector<std::string> keys;
@@ -138,6 +152,16 @@ const std::vector<BucketRule> &bucketRules()
            return {};
          return {text(row, "manager_id")};
        }},
+      // The zakat verdict adds every managed branch's latest calculation: a manager's stream carries the
+      // calculations of every pharmacy he manages, whichever one is selected.
+      {"zakat", 2, true,
+       [](Store &, const std::string &table, const Json &row) -> std::vector<std::string> {
+         if (table != "zakat_calculations")
+           return {};
+         std::string org = text(row, "organization_id");
+         return org.empty() ? std::vector<std::string>{} : std::vector<std::string>{org};
+       },
+       [](Store &store, const StreamIdentity &who) -> std::vector<std::string> { return managedOrganizations(store, who.userId); }},
       // Licensed suppliers (drug warehouses registered on the platform) reach every pharmacy's stream,
       // so that any pharmacy can list and attach them.
       {"licensed_suppliers", 3, false,

@@ -377,6 +377,8 @@ void applyOperations(Server::State &state, const std::string &userId, const std:
       throw RequestError{403, uploadError("forbidden", "Another pharmacy cannot be written here.")};
     if (table == "chain_stock_snapshot")
       throw RequestError{403, uploadError("forbidden", "Chain stock figures are computed by the server.")};
+    if (table == "zakat_calculations" && !isManagerOf(*state.store, userId, organizationId))
+      throw RequestError{403, uploadError("forbidden", "Only a manager of the pharmacy can write its zakat calculations.")};
     if (table == "notifications") {
       // A device only marks its own user's notifications read; the server writes everything else.
       const Json &data = op.contains("data") ? op["data"] : Json();

@@ -495,6 +495,7 @@ void applySeed(Server::State &state, const Json &seed)
         addDemoPayments(tables, org, historyManager);
       addCreditLimitDemo(tables, seed.value("tables", Json::object()), org);
       addDemoFinance(tables, seed.value("tables", Json::object()), org, historyManager);
+      addDemoZakat(tables, QDate::currentDate());
       addStatementDemoCustomers(tables, org);
       addStatementCardPayment(tables, org);
       addCustomerReportsDemo(tables, org, historyManager, QDate::currentDate());

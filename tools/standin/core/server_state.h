@@ -203,4 +203,7 @@ void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string 
 // have written (seed_chain_transfers.cpp); after the branches' opening stock.
 void addDemoChainTransfers(Json &tables, Json &movements, const std::string &chainManager);
 
+// The demo chain's zakat calculations (seed_zakat.cpp): the north branch's of about a year ago.
+void addDemoZakat(Json &tables, const QDate &today);
+
 } // namespace standin

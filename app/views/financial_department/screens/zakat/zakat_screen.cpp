@@ -1,0 +1,1105 @@
+#include "views/financial_department/screens/zakat/zakat_screen.h"
+
+#include "core/helper/currency_helper.h"
+#include "core/localization/app_language.h"
+#include "core/routers/navigation_routes.h"
+#include "core/styles/colors_manager.h"
+#include "core/utils/detach.h"
+#include "core/utils/money.h"
+#include "core/utils/row_values.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_sheet.h"
+#include "core/widgets/app_snack_bar.h"
+#include "views/ads/screens/drawer_items.h"
+#include "views/financial_department/screens/zakat/zakat_parts.h"
+#include "views/financial_department/widgets/finance_sheet_shell.h"
+#include "views/financial_department/widgets/wallet_picker_field.h"
+#include "views/shell/desktop_layout.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr int kWideFrom = 1200;
+const QString kInfoIcon = QStringLiteral("info-circle");
+const QString kWarningIcon = QStringLiteral("info_circle_fill");
+const QColor kGreen = QColor::fromRgba(0xFF22A06B);
+const QColor kOrange = QColor::fromRgba(0xFFF97316);
+
+// The screen's texts in the active language.
+namespace T {
+QString title() { return tx(u"حاسبة الزكاة", u"Zakat calculator", u"Zekat hesaplayıcı"); }
+QString refresh() { return tx(u"تحديث", u"Refresh", u"Yenile"); }
+QString retry() { return tx(u"إعادة المحاولة", u"Retry", u"Tekrar Dene"); }
+QString wholeWealth()
+{
+    return tx(u"الزكاة تجب على مجموع مالك كله، لا على نشاط واحد.", u"Zakat is due on all of your wealth together, not on one business.",
+              u"Zekat tek bir işletmeye değil, tüm servetinize birlikte düşer.");
+}
+QString unpriced(int n)
+{
+    const QString c = QString::number(n);
+    return tx(u"%1 صنف في المخزون بلا سعر بيع — لم يدخل في الرقم", u"%1 items in stock without a selling price — not in the figure",
+              u"Stokta satış fiyatı olmayan %1 ürün — rakama dahil değil")
+        .arg(c);
+}
+QString addPrices() { return tx(u"أضف الأسعار", u"Add prices", u"Fiyat ekle"); }
+QString thisBranch() { return tx(u"أموال هذا الفرع", u"This branch", u"Bu şube"); }
+QString stock() { return tx(u"البضاعة بسعر البيع", u"Stock at selling price", u"Satış fiyatıyla stok"); }
+QString expired(int n, const QString &value)
+{
+    return tx(u"%1 صنف منتهي الصلاحية بقيمة %2 — غير محسوب في هذا الرقم", u"%1 expired items worth %2 — not counted in this figure",
+              u"Değeri %2 olan %1 süresi dolmuş ürün — bu rakama dahil değil")
+        .arg(QString::number(n), value);
+}
+QString expiredCounted() { return tx(u"المبلغ الذي تحسبه منها (يُضاف)", u"The amount to count from it (added)", u"Bundan sayılacak tutar (eklenir)"); }
+QString stagnant()
+{
+    return tx(u"بضاعة راكدة بسعر البيع (تُطرح)", u"Stagnant stock at selling price (subtracted)", u"Satış fiyatıyla durgun stok (düşülür)");
+}
+QString stagnantHelp()
+{
+    return tx(u"بضاعة لا تتوقع بيعها: اكتب قيمتها بسعر البيع لتُطرح من المبلغ. اتركها فارغة إن لم يكن عندك شيء منها.",
+              u"Stock you do not expect to sell: enter its value at selling price and it is subtracted from the amount. Leave it empty if "
+              u"you have none.",
+              u"Satmayı beklemediğiniz stok: satış fiyatıyla değerini girin, tutardan düşülür. Yoksa boş bırakın.");
+}
+QString stagnantReport() { return tx(u"تقرير الأصناف الراكدة", u"Stagnant items report", u"Durgun ürünler raporu"); }
+QString cash() { return tx(u"الكاش اللي بالدرج", u"Cash in the drawer", u"Cekmecedeki nakit"); }
+QString lastCount(const QString &date) { return tx(u"آخر جرد صندوق: ", u"Last cashbox count: ", u"Son kasa sayımı: ") + date; }
+QString noCount() { return tx(u"لا يوجد جرد صندوق بعد", u"No cashbox count yet", u"Henüz kasa sayımı yok"); }
+QString bank() { return tx(u"بنكي", u"Bank", u"Banka"); }
+QString bankHint()
+{
+    return tx(u"يشمل شيكات الزبائن، سواء صُرفت أم لا", u"Includes customer cheques, cashed or not",
+              u"Tahsil edilmiş olsun olmasın müşteri çeklerini içerir");
+}
+QString received()
+{
+    return tx(u"ديون غير مرجوّة قبضتها هذه السنة (تُضاف)", u"Uncollectible debts you received this year (added)",
+              u"Bu yıl tahsil ettiğiniz şüpheli borçlar (eklenir)");
+}
+QString receivedHelp()
+{
+    return tx(u"دين كنت تعدّه ضائعاً ثم قبضته خلال هذه السنة: تُحسب عليه زكاة سنة واحدة.",
+              u"A debt you had given up on and then received during this year: it carries zakat for one year.",
+              u"Kayıp saydığınız ve bu yıl içinde tahsil ettiğiniz borç: bir yıllık zekata tabidir.");
+}
+QString collectible()
+{
+    return tx(u"ديون الزبائن المرجوّ سدادها", u"Customer debts you expect to collect", u"Tahsil etmeyi beklediğiniz müşteri borçları");
+}
+QString dues() { return tx(u"مستحقات الموردين (تُطرح)", u"Owed to suppliers (subtracted)", u"Tedarikçilere borç (düşülür)"); }
+QString debits() { return tx(u"مبالغ لك عند الموردين (تُضاف)", u"Owed to you by suppliers (added)", u"Tedarikçilerin size borcu (eklenir)"); }
+QString branchTotal()
+{
+    return tx(u"المبلغ الخاضع للزكاة من هذا الفرع", u"The zakatable amount from this branch", u"Bu şubeden zekata tabi tutar");
+}
+QString untickHint()
+{
+    return tx(u"أزل العلامة عن دين غير مرجوّ سداده، فلا يدخل في المبلغ.",
+              u"Untick a debt you do not expect to collect and it stays out of the amount.",
+              u"Tahsil etmeyi beklemediğiniz borcun işaretini kaldırın; tutara girmez.");
+}
+QString noCustomers() { return tx(u"لا يوجد زبائن عليهم ديون", u"No customers owe you", u"Size borcu olan müşteri yok"); }
+QString search() { return tx(u"ابحث عن زبون", u"Search for a customer", u"Müşteri ara"); }
+QString tickAll() { return tx(u"تحديد الكل", u"Tick all", u"Tümünü işaretle"); }
+QString untickAll() { return tx(u"إلغاء الكل", u"Untick all", u"Tümünü kaldır"); }
+QString showMore(int n) { return tx(u"عرض المزيد (%1)", u"Show more (%1)", u"Daha fazla göster (%1)").arg(n); }
+QString zakatYear() { return tx(u"الحول", u"Zakat year", u"Zekat yılı"); }
+QString hijri() { return tx(u"هجري", u"Hijri", u"Hicri"); }
+QString gregorian() { return tx(u"ميلادي", u"Gregorian", u"Miladi"); }
+QString dueDate() { return tx(u"موعد الزكاة", u"Zakat due date", u"Zekat Tarihi"); }
+QString bothCalendars(const QString &date, const QString &hijriDate)
+{
+    return tx(u"%1 م · %2 هـ", u"%1 CE · %2 AH", u"%1 · %2 H").arg(date, hijriDate);
+}
+QString late()
+{
+    return tx(u"مضى أكثر من 7 أيام على موعد الزكاة: هذه أرقام اليوم، لا أرقام يوم الموعد.",
+              u"More than 7 days have passed since the zakat date: these are today's figures, not that day's.",
+              u"Zekat tarihinin üzerinden 7 günden fazla geçti: bunlar o günün değil, bugünün rakamları.");
+}
+QString allWealth() { return tx(u"مجموع أموالك", u"All your wealth", u"Tüm servetiniz"); }
+QString outside() { return tx(u"أموال خارج التطبيق", u"Wealth outside the app", u"Uygulama dışındaki servet"); }
+QString outsideHelp()
+{
+    return tx(u"نقد أو ذهب أو أسهم تملكها ولا تظهر في التطبيق.", u"Cash, gold or shares you own that the app cannot see.",
+              u"Uygulamanın göremediği nakit, altın veya hisseleriniz.");
+}
+QString gold() { return tx(u"سعر غرام الذهب اليوم", u"Today's price of a gram of gold", u"Bugünkü gram altın fiyatı"); }
+QString goldHint(const QString &price) { return tx(u"آخر سعر أدخلته: ", u"The last price you entered: ", u"Girdiğiniz son fiyat: ") + price; }
+QString unsaved()
+{
+    return tx(u"تغيّرت أرقام هذا الفرع عن آخر حفظ. احفظ حتى تدخل في المجموع.",
+              u"This branch's figures changed since the last save. Save so they count in the total.",
+              u"Bu şubenin rakamları son kayıttan beri değişti. Toplama girmesi için kaydedin.");
+}
+QString missingBranches(const QString &names)
+{
+    return tx(u"لا تظهر النتيجة قبل حفظ حساب كل فرع. بدون حساب: ", u"No result until every branch has a saved calculation. Without one: ",
+              u"Her şubenin kayıtlı hesabı olmadan sonuç görünmez. Hesabı olmayan: ") +
+           names;
+}
+QString enterGold()
+{
+    return tx(u"أدخل سعر غرام الذهب لتظهر النتيجة.", u"Enter the price of a gram of gold to see the result.",
+              u"Sonucu görmek için gram altın fiyatını girin.");
+}
+QString nisab() { return tx(u"النصاب (85 غرام ذهب)", u"Nisab (85 grams of gold)", u"Nisap (85 gram altın)"); }
+QString total() { return tx(u"المجموع", u"Total", u"Toplam"); }
+QString reached() { return tx(u"بلغ مالك النصاب", u"Your wealth reached the nisab", u"Servetiniz nisaba ulaştı"); }
+QString notReached() { return tx(u"مالك لم يبلغ النصاب", u"Your wealth did not reach the nisab", u"Servetiniz nisaba ulaşmadı"); }
+QString zakatDue() { return tx(u"الزكاة المستحقة", u"Zakat due", u"Ödenecek zekat"); }
+QString pharmacyShare() { return tx(u"حصة هذه الصيدلية", u"This pharmacy's share", u"Bu eczanenin payı"); }
+QString outsideNotRecorded()
+{
+    return tx(u"الجزء الذي على الأموال خارج الصيدلية لا يُسجَّل مصروفاً.",
+              u"The part on wealth outside the pharmacy is not recorded as an expense.",
+              u"Eczane dışındaki servete düşen kısım gider olarak kaydedilmez.");
+}
+QString eachBranch()
+{
+    return tx(u"زكاة كل فرع تُسجَّل من شاشة ذلك الفرع.", u"Each branch's zakat is recorded from that branch's own screen.",
+              u"Her şubenin zekatı o şubenin kendi ekranından kaydedilir.");
+}
+QString oneZakat() { return tx(u"زكاة واحدة عن الصيدلية", u"One zakat for the pharmacy", u"Eczane için tek zekat"); }
+QString split() { return tx(u"توزيع على الشركاء", u"Split by partners", u"Ortaklara böl"); }
+QString noPartners() { return tx(u"لا يوجد شركاء مسجلون لهذه الصيدلية.", u"This pharmacy has no partners on record.", u"Bu eczanenin kayıtlı ortağı yok."); }
+QString perPartner()
+{
+    return tx(u"لا نحكم بالنصاب لكل شريك: نصاب كل واحد يعتمد على أمواله خارج الصيدلية.",
+              u"No verdict per partner: each one's nisab depends on wealth outside the pharmacy.",
+              u"Ortak başına hüküm yok: her birinin nisabı eczane dışındaki servetine bağlıdır.");
+}
+QString sharesOff(double sum)
+{
+    const QString s = QString::number(sum, 'f', 1);
+    return tx(u"مجموع النسب %1٪ — يجب أن يكون 100٪", u"The shares add up to %1% — they must add up to 100%", u"Paylar toplamı %%1 — %100 olmalı")
+        .arg(s);
+}
+QString partnerAmount(const QString &v) { return tx(u"حصته من مبلغ هذه الصيدلية: ", u"Their share of this pharmacy's amount: ", u"Bu eczanenin tutarındaki payı: ") + v; }
+QString partnerZakat(const QString &v) { return tx(u"حصته من زكاة هذه الصيدلية: ", u"Their share of this pharmacy's zakat: ", u"Bu eczanenin zekatındaki payı: ") + v; }
+QString share() { return tx(u"النسبة ٪", u"Share %", u"Pay %"); }
+QString disclaimer()
+{
+    return tx(u"النتيجة تقدير من أرقام التطبيق وما أدخلته أنت.", u"The result is an estimate from the app's figures and what you entered.",
+              u"Sonuç, uygulamanın rakamlarından ve girdiklerinizden yapılan bir tahmindir.");
+}
+QString save() { return tx(u"احفظ الحساب", u"Save the calculation", u"Hesabı kaydet"); }
+QString noneSaved() { return tx(u"لم يُحفظ حساب بعد", u"No calculation saved yet", u"Henüz kayıtlı hesap yok"); }
+QString lastSaved(const QString &date) { return tx(u"آخر حفظ: ", u"Last saved: ", u"Son kayıt: ") + date; }
+QString saved() { return tx(u"تم حفظ الحساب", u"Calculation saved", u"Hesap kaydedildi"); }
+QString saveFailed() { return tx(u"تعذر حفظ الحساب", u"Could not save the calculation", u"Hesap kaydedilemedi"); }
+QString recordPayment() { return tx(u"سجّل دفع الزكاة", u"Record the zakat payment", u"Zekat ödemesini kaydet"); }
+QString paymentRecordedHint() { return tx(u"دفع زكاة هذا الحساب مسجَّل", u"This calculation's zakat payment is recorded", u"Bu hesabın zekat ödemesi kayıtlı"); }
+QString payFrom() { return tx(u"من أين تدفع؟", u"Pay from where?", u"Nereden ödüyorsunuz?"); }
+QString confirmMessage()
+{
+    return tx(u"سيُسجَّل مصروف بقيمة الزكاة ويخرج المبلغ من المحفظة. ولأنها عن السنة الماضية، ستنزل أرباح شهور تلك السنة، حتى الشهور التي اطلعت على تقاريرها.",
+              u"An expense for the zakat is recorded and the money leaves the wallet. Because it is for the past year, the profit of that "
+              u"year's months falls, including months whose reports you have already seen.",
+              u"Zekat için gider kaydedilir ve para cüzdandan çıkar. Geçen yıl için olduğundan, raporlarını gördüğünüz aylar dahil o yılın "
+              u"aylarının kârı düşer.");
+}
+QString amount() { return tx(u"المبلغ", u"Amount", u"Tutar"); }
+QString wallet() { return tx(u"المحفظة", u"Wallet", u"Cüzdan"); }
+QString period() { return tx(u"عن الفترة", u"For the period", u"Dönem"); }
+QString expenseName() { return tx(u"مصاريف زكاة", u"Zakat expenses", u"Zekat giderleri"); }
+QString paymentRecorded() { return tx(u"تم تسجيل دفع الزكاة", u"Zakat payment recorded", u"Zekat ödemesi kaydedildi"); }
+QString alreadyRecorded() { return tx(u"دفع هذا الحساب مسجَّل من قبل", u"This calculation's payment is already recorded", u"Bu hesabın ödemesi zaten kayıtlı"); }
+QString paymentFailed() { return tx(u"تعذر تسجيل الدفع", u"Could not record the payment", u"Ödeme kaydedilemedi"); }
+QString cashWallet() { return tx(u"كاش", u"Cash", u"Nakit"); }
+QString debtAge(const QString &range) { return tx(u"عمر الدين: %1 يوم", u"Debt age: %1 days", u"Borç yaşı: %1 gün").arg(range); }
+QString debtAgeUnknown() { return tx(u"عمر الدين غير معروف", u"Debt age unknown", u"Borç yaşı bilinmiyor"); }
+QString ageRange(int bucket)
+{
+    switch (bucket) {
+    case 0: return tx(u"من 0 إلى 30", u"0 – 30", u"0 – 30");
+    case 1: return tx(u"من 31 إلى 60", u"31 – 60", u"31 – 60");
+    case 2: return tx(u"من 61 إلى 90", u"61 – 90", u"61 – 90");
+    case 3: return tx(u"من 91 إلى 120", u"91 – 120", u"91 – 120");
+    default: return tx(u"أكثر من 120", u"Over 120", u"120'den fazla");
+    }
+}
+} // namespace T
+
+QCoro::Task<void> openRoute(QString route)
+{
+    co_await NavigationRoutes::jumpByRouteName(route);
+}
+
+QString money(double value)
+{
+    return CurrencyHelper::formatAmount(value);
+}
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A stored time as its day, or the text itself when it is not a date.
+QString storedDay(const QString &text)
+{
+    const std::optional<QDateTime> at = RowValues::parseIsoLocal(QStringView(text));
+    return at ? dayText(at->date()) : text;
+}
+
+QString hijriText(const QDate &day)
+{
+    const auto reading = ZakatCalculator::hijriReading(QDateTime(day, QTime(0, 0)));
+    if (!reading)
+        return QStringLiteral("—");
+    return QStringLiteral("%1/%2/%3").arg(reading->day).arg(reading->month).arg(reading->year);
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(ColorsManager::grayLight300().name()));
+    return line;
+}
+
+QPushButton *choiceButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setCheckable(true);
+    button->setAutoExclusive(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget *keyed(QWidget *widget, const QString &key)
+{
+    widget->setObjectName(key);
+    return widget;
+}
+
+// Clears a container that is rebuilt as a whole.
+QVBoxLayout *emptied(QWidget *container)
+{
+    auto *column = qobject_cast<QVBoxLayout *>(container->layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w;
+        delete item;
+    }
+    return column;
+}
+
+QWidget *container(QWidget *parent, const QString &name = QString())
+{
+    auto *w = new QWidget(parent);
+    if (!name.isEmpty())
+        w->setObjectName(name);
+    auto *column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return w;
+}
+} // namespace
+
+std::function<std::unique_ptr<ZakatController>()> &ZakatScreen::controllerFactory()
+{
+    static std::function<std::unique_ptr<ZakatController>()> factory = [] { return ZakatController::forCurrentSession(); };
+    return factory;
+}
+
+ZakatScreen::ZakatScreen(QWidget *parent) : QWidget(parent), repaint_(this, [this] { _paint(); })
+{
+    setObjectName(QStringLiteral("ZakatScreen"));
+    // The typed inputs live as long as the screen; every edit goes to the controller.
+    auto edit = [this](void (ZakatController::*setter)(const QString &)) {
+        return [this, setter](const QString &text) {
+            if (controller_)
+                (controller_.get()->*setter)(text);
+        };
+    };
+    cashField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_cash"), edit(&ZakatController::setCash), true, this);
+    bankField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_bank"), edit(&ZakatController::setBank), true, this);
+    expiredField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_expired_counted"), edit(&ZakatController::setExpiredCounted), false, this);
+    stagnantField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_stagnant"), edit(&ZakatController::setStagnant), false, this);
+    receivedField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_received"), edit(&ZakatController::setReceived), false, this);
+    outsideField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_outside"), edit(&ZakatController::setOutsideWealth), false, this);
+    goldField_ = ZakatMoneyBox::makeField(QStringLiteral("zakat_gold"), edit(&ZakatController::setGoldPrice), false, this);
+    AppTextFormField::Options searchOptions;
+    searchOptions.onChanged = edit(&ZakatController::setCustomerQuery);
+    searchField_ = new AppTextFormField(searchOptions, this);
+    searchField_->setObjectName(QStringLiteral("zakat_customer_search"));
+    for (QWidget *field : {static_cast<QWidget *>(cashField_), static_cast<QWidget *>(bankField_), static_cast<QWidget *>(expiredField_),
+                           static_cast<QWidget *>(stagnantField_), static_cast<QWidget *>(receivedField_),
+                           static_cast<QWidget *>(outsideField_), static_cast<QWidget *>(goldField_), static_cast<QWidget *>(searchField_)})
+        field->hide();
+
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 8, 16, 8);
+    auto *titleRow = new QHBoxLayout;
+    title_ = new QLabel(T::title(), frame);
+    title_->setObjectName(QStringLiteral("zakat_title"));
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    titleRow->addWidget(title_, 1);
+    refresh_ = new QToolButton(frame);
+    refresh_->setObjectName(QStringLiteral("zakat_refresh"));
+    refresh_->setText(QStringLiteral("⟳"));
+    refresh_->setToolTip(T::refresh());
+    connect(refresh_, &QToolButton::clicked, this, [this] { startDetached(_load(), this); });
+    titleRow->addWidget(refresh_);
+    column->addLayout(titleRow);
+
+    body_ = new QStackedWidget(frame);
+    emptyPage_ = new QWidget(body_);
+    emptyPage_->setObjectName(QStringLiteral("zakat_empty_body"));
+    body_->addWidget(emptyPage_);
+    loadingPage_ = new QWidget(body_);
+    auto *loadingColumn = new QVBoxLayout(loadingPage_);
+    auto *spinner = new QProgressBar(loadingPage_);
+    spinner->setObjectName(QStringLiteral("zakat_loading"));
+    spinner->setRange(0, 0);
+    spinner->setMaximumWidth(160);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    body_->addWidget(loadingPage_);
+    retryPage_ = new QWidget(body_);
+    auto *retryColumn = new QVBoxLayout(retryPage_);
+    retry_ = new QPushButton(QStringLiteral("⟳ ") + T::retry(), retryPage_);
+    retry_->setObjectName(QStringLiteral("zakat_retry"));
+    connect(retry_, &QPushButton::clicked, this, [this] { startDetached(_load(), this); });
+    retryColumn->addWidget(retry_, 0, Qt::AlignCenter);
+    body_->addWidget(retryPage_);
+    column->addWidget(body_, 1);
+    outer_->addWidget(new DesktopPageScaffold(std::nullopt, frame, {}, std::nullopt, nullptr, true));
+
+    startOperatorScopedGates(this);
+}
+
+ZakatScreen::~ZakatScreen()
+{
+    stopOperatorScopedGates();
+}
+
+void ZakatScreen::readRoleGates()
+{
+    available_ = zakatAvailable();
+    if (available_ && !controller_) {
+        controller_ = controllerFactory()();
+        if (controller_) {
+            controller_->availability = [] { return zakatAvailable(); };
+            connect(controller_.get(), &ZakatController::changed, this, [this] { _render(); });
+            startDetached(_load(), this);
+        }
+    }
+    _paint();
+}
+
+void ZakatScreen::_render()
+{
+    repaint_.schedule();
+}
+
+void ZakatScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= kWideFrom;
+    if (sectionsPage_ && wide != wide_)
+        _arrange(wide);
+}
+
+void ZakatScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && title_) {
+        title_->setText(T::title());
+        refresh_->setToolTip(T::refresh());
+        retry_->setText(QStringLiteral("⟳ ") + T::retry());
+        if (sectionsPage_) {
+            _dropSections();
+            _render();
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---- flows ---------------------------------------------------------------------------------------------
+
+QCoro::Task<void> ZakatScreen::_load()
+{
+    if (!controller_)
+        co_return;
+    QPointer<ZakatScreen> self(this);
+    QPointer<ZakatController> controller(controller_.get());
+    co_await controller->load();
+    if (!self || !controller)
+        co_return;
+    if (const std::optional<ZakatBranchFigures> &figures = controller->figures()) {
+        // only boxes the user has not touched take the ledger's figures
+        if (!controller->cash())
+            cashField_->setText(Money::centsText(figures->cash));
+        if (!controller->bank())
+            bankField_->setText(Money::centsText(figures->bank));
+    }
+    _render();
+}
+
+QCoro::Task<void> ZakatScreen::_save()
+{
+    if (!controller_)
+        co_return;
+    QPointer<ZakatScreen> self(this);
+    QPointer<ZakatController> controller(controller_.get());
+    const ZakatSaveOutcome outcome = co_await controller->save();
+    if (!self || !controller)
+        co_return;
+    switch (outcome) {
+    case ZakatSaveOutcome::saved:
+        startDetached(AppSnackBar::success(T::saved(), std::nullopt, this), this);
+        break;
+    case ZakatSaveOutcome::sharesOff:
+        startDetached(AppSnackBar::danger(T::sharesOff(controller->sharesSum()), std::nullopt, this), this);
+        break;
+    case ZakatSaveOutcome::failed:
+        startDetached(AppSnackBar::danger(T::saveFailed(), std::nullopt, this), this);
+        break;
+    }
+}
+
+QCoro::Task<void> ZakatScreen::_recordPayment()
+{
+    if (!controller_)
+        co_return;
+    QPointer<ZakatScreen> self(this);
+    QPointer<ZakatController> controller(controller_.get());
+    const std::optional<ZakatSnapshot> payable = controller->payableSnapshot();
+    if (!payable)
+        co_return;
+    QList<WalletOption> options;
+    try {
+        options = co_await loadWalletOptions(T::cashWallet(), controller->organizationId());
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || !controller)
+        co_return;
+    const AppSheet::Builder builder = [options] { return static_cast<QWidget *>(new FinanceSheetShell(T::payFrom(), new ZakatWalletSheet(options))); };
+    const QVariant picked = co_await AppSheet::show(this, builder);
+    if (!self || !controller || !picked.isValid())
+        co_return;
+    std::optional<WalletOption> chosen;
+    for (const WalletOption &option : options)
+        if (option.id == picked.toString())
+            chosen = option;
+    if (!chosen)
+        co_return;
+    std::optional<ExpenseAccrualWindow> window;
+    try {
+        window = co_await controller->paymentWindow(*payable);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || !controller)
+        co_return;
+    ConfirmDialogArgs args;
+    args.message = T::confirmMessage();
+    args.details << ConfirmDetail{T::amount(), money(ZakatController::branchZakatOf(*payable))}
+                 << ConfirmDetail{T::wallet(), chosen->label}
+                 << ConfirmDetail{T::period(), dayText(window->start.date()) + QStringLiteral(" – ") + dayText(window->end.date())};
+    const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::warning, T::recordPayment(), args);
+    if (!self || !controller || !confirmed)
+        co_return;
+    const ZakatPaymentOutcome outcome = co_await controller->recordPayment(T::expenseName(), *payable, chosen->id);
+    if (!self || !controller)
+        co_return;
+    switch (outcome) {
+    case ZakatPaymentOutcome::recorded:
+        startDetached(AppSnackBar::success(T::paymentRecorded(), std::nullopt, this), this);
+        break;
+    case ZakatPaymentOutcome::alreadyRecorded:
+        startDetached(AppSnackBar::danger(T::alreadyRecorded(), std::nullopt, this), this);
+        break;
+    case ZakatPaymentOutcome::nothingToPay:
+    case ZakatPaymentOutcome::failed:
+        startDetached(AppSnackBar::danger(T::paymentFailed(), std::nullopt, this), this);
+        break;
+    }
+    co_await _load();
+}
+
+QCoro::Task<void> ZakatScreen::_setSplit(bool on)
+{
+    if (!controller_)
+        co_return;
+    QPointer<ZakatScreen> self(this);
+    QPointer<ZakatController> controller(controller_.get());
+    co_await controller->setSplitByPartners(on);
+    if (!self || !controller)
+        co_return;
+    if (const auto &partners = controller->partners()) {
+        for (const ZakatPartnerPrefill &partner : *partners) {
+            if (shareFields_.contains(partner.partnerId))
+                continue;
+            AppTextFormField *field = _shareBox(partner.partnerId);
+            field->setText(_percentText(partner.sharePercent));
+        }
+    }
+    _render();
+}
+
+AppTextFormField *ZakatScreen::_shareBox(const QString &partnerId)
+{
+    const auto onChanged = [this, partnerId](const QString &text) {
+        if (controller_)
+            controller_->setPartnerShare(partnerId, text);
+    };
+    AppTextFormField *field = ZakatMoneyBox::makeField(QStringLiteral("zakat_partner_share_") + partnerId, onChanged, false, this);
+    field->hide();
+    shareFields_.insert(partnerId, field);
+    partnerRowsBuilt_ = false;
+    return field;
+}
+
+QString ZakatScreen::_percentText(double percent)
+{
+    if (percent == std::floor(percent))
+        return QString::number(static_cast<qint64>(percent));
+    return QString::number(percent, 'f', 2);
+}
+
+QString ZakatScreen::_debtAge(const CustomerDebtAging &aging)
+{
+    const auto &buckets = aging.buckets();
+    for (int i = static_cast<int>(buckets.size()) - 1; i >= 0; --i)
+        if (buckets.at(i) > 0)
+            return T::debtAge(T::ageRange(i));
+    return T::debtAgeUnknown();
+}
+
+// ---- drawing -------------------------------------------------------------------------------------------
+
+void ZakatScreen::_paint()
+{
+    ZakatController *c = controller_.get();
+    if (!available_ || !c) {
+        body_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    if (!c->figures()) {
+        body_->setCurrentWidget(c->isLoading() ? loadingPage_ : retryPage_);
+        return;
+    }
+    if (!sectionsPage_)
+        _buildSections();
+    body_->setCurrentWidget(sectionsPage_);
+    _updateBranch();
+    _updateCustomers();
+    _updateOwner();
+    _updateVerdict();
+    _updatePartners();
+}
+
+void ZakatScreen::_dropSections()
+{
+    // the typed inputs outlive the sections
+    QList<AppTextFormField *> fields{cashField_, bankField_, expiredField_, stagnantField_, receivedField_, outsideField_, goldField_, searchField_};
+    fields << shareFields_.values();
+    for (AppTextFormField *field : fields) {
+        field->hide();
+        field->setParent(this);
+    }
+    body_->removeWidget(sectionsPage_);
+    delete sectionsPage_;
+    sectionsPage_ = nullptr;
+    customerRowsKey_.clear();
+    partnerRowsBuilt_ = false;
+}
+
+void ZakatScreen::_arrange(bool wide)
+{
+    wide_ = wide;
+    auto *row = qobject_cast<QHBoxLayout *>(sectionsPage_->layout());
+    // take the sections out of the old scroll areas before those go
+    const QList<QScrollArea *> old = sectionsPage_->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QWidget *> taken;
+    for (QScrollArea *area : old)
+        taken << area->takeWidget();
+    branchSection_->setParent(nullptr);
+    ownerSection_->setParent(nullptr);
+    for (QWidget *w : taken)
+        if (w != branchSection_ && w != ownerSection_)
+            delete w; // the column of the narrow layout
+    qDeleteAll(old);
+    auto scroll = [this](QWidget *content) {
+        auto *area = new QScrollArea(sectionsPage_);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(content);
+        return area;
+    };
+    if (wide) {
+        row->addWidget(scroll(branchSection_), 1);
+        row->addWidget(scroll(ownerSection_), 1);
+    } else {
+        auto *both = new QWidget;
+        auto *column = new QVBoxLayout(both);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(branchSection_);
+        column->addWidget(ownerSection_);
+        column->addStretch(1);
+        row->addWidget(scroll(both), 1);
+    }
+    branchSection_->show();
+    ownerSection_->show();
+}
+
+void ZakatScreen::_buildSections()
+{
+    ZakatController *c = controller_.get();
+    sectionsPage_ = new QWidget(body_);
+    auto *row = new QHBoxLayout(sectionsPage_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    body_->addWidget(sectionsPage_);
+
+    // Branch section.
+    branchSection_ = new QWidget;
+    branchSection_->setObjectName(QStringLiteral("zakat_branch_section"));
+    auto *branch = new QVBoxLayout(branchSection_);
+    branch->setSpacing(12);
+    branch->addWidget(new ZakatNotice(T::wholeWealth(), kInfoIcon, std::nullopt, {}, branchSection_));
+    unpricedNotice_ = new ZakatNotice(QString(), kWarningIcon, T::addPrices(),
+                                      [] { startDetached(openRoute(QStringLiteral("/categories_screen"))); },
+                                      branchSection_);
+    unpricedNotice_->setObjectName(QStringLiteral("zakat_unpriced_banner"));
+    branch->addWidget(unpricedNotice_);
+
+    auto *card = new ZakatCard(T::thisBranch(), branchSection_);
+    stockLine_ = new ZakatLine(T::stock(), QString(), false, card);
+    card->add(stockLine_);
+    expiredHint_ = new ZakatHint(QString(), kOrange, card);
+    expiredHint_->setObjectName(QStringLiteral("zakat_expired_line"));
+    card->add(expiredHint_);
+    expiredBox_ = new ZakatMoneyBox(T::expiredCounted(), expiredField_, std::nullopt, QString(), card);
+    card->add(expiredBox_);
+    card->add(new ZakatMoneyBox(T::stagnant(), stagnantField_, T::stagnantHelp(), QStringLiteral("zakat_stagnant_help"), card));
+    auto *report = new QPushButton(T::stagnantReport(), card);
+    report->setObjectName(QStringLiteral("zakat_stagnant_report"));
+    report->setFlat(true);
+    connect(report, &QPushButton::clicked, this, [] {
+        startDetached(openRoute(QStringLiteral("/slow_moving_Items_report_screen")));
+    });
+    card->add(report);
+    card->add(new ZakatMoneyBox(T::cash(), cashField_, std::nullopt, QString(), card));
+    cashHint_ = new ZakatHint(QString(), std::nullopt, card);
+    cashHint_->setObjectName(QStringLiteral("zakat_cash_hint"));
+    card->add(cashHint_);
+    card->add(new ZakatMoneyBox(T::bank(), bankField_, std::nullopt, QString(), card));
+    card->add(keyed(new ZakatHint(T::bankHint(), std::nullopt, card), QStringLiteral("zakat_bank_hint")));
+    card->add(new ZakatMoneyBox(T::received(), receivedField_, T::receivedHelp(), QStringLiteral("zakat_received_help"), card));
+    debtsLine_ = new ZakatLine(T::collectible(), QString(), false, card);
+    debtsLine_->setObjectName(QStringLiteral("zakat_collectible_line"));
+    card->add(debtsLine_);
+    duesLine_ = new ZakatLine(T::dues(), QString(), false, card);
+    duesLine_->setObjectName(QStringLiteral("zakat_supplier_dues"));
+    card->add(duesLine_);
+    debitsLine_ = new ZakatLine(T::debits(), QString(), false, card);
+    debitsLine_->setObjectName(QStringLiteral("zakat_supplier_debits"));
+    card->add(debitsLine_);
+    card->add(divider(card));
+    totalLine_ = new ZakatLine(T::branchTotal(), QString(), true, card);
+    totalLine_->setObjectName(QStringLiteral("zakat_branch_total"));
+    card->add(totalLine_);
+    branch->addWidget(card);
+
+    auto *customers = new ZakatCard(T::collectible(), branchSection_);
+    customers->setObjectName(QStringLiteral("zakat_customers"));
+    customers->add(new ZakatHint(T::untickHint(), std::nullopt, customers));
+    noCustomers_ = new QLabel(T::noCustomers(), customers);
+    noCustomers_->setObjectName(QStringLiteral("zakat_no_customers"));
+    customers->add(noCustomers_);
+    customerTools_ = new QWidget(customers);
+    auto *tools = new QVBoxLayout(customerTools_);
+    tools->setContentsMargins(0, 0, 0, 0);
+    searchField_->setParent(customerTools_);
+    searchField_->setPlaceholderText(T::search());
+    searchField_->show();
+    tools->addWidget(searchField_);
+    auto *ticks = new QHBoxLayout;
+    auto *tickAll = new QPushButton(T::tickAll(), customerTools_);
+    tickAll->setObjectName(QStringLiteral("zakat_tick_all"));
+    connect(tickAll, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            controller_->setAllTicked(true);
+    });
+    auto *untickAll = new QPushButton(T::untickAll(), customerTools_);
+    untickAll->setObjectName(QStringLiteral("zakat_untick_all"));
+    connect(untickAll, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            controller_->setAllTicked(false);
+    });
+    ticks->addWidget(tickAll);
+    ticks->addWidget(untickAll);
+    ticks->addStretch(1);
+    tools->addLayout(ticks);
+    customers->add(customerTools_);
+    customerRows_ = container(customers, QStringLiteral("zakat_customer_rows"));
+    customers->add(customerRows_);
+    showMore_ = new QPushButton(customers);
+    showMore_->setObjectName(QStringLiteral("zakat_show_more"));
+    showMore_->setFlat(true);
+    connect(showMore_, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            controller_->showMoreCustomers();
+    });
+    customers->add(showMore_);
+    branch->addWidget(customers);
+    branch->addStretch(1);
+
+    // Owner section.
+    ownerSection_ = new QWidget;
+    ownerSection_->setObjectName(QStringLiteral("zakat_owner_section"));
+    auto *owner = new QVBoxLayout(ownerSection_);
+    owner->setSpacing(12);
+
+    auto *year = new ZakatCard(T::zakatYear(), ownerSection_);
+    auto *calendar = new QWidget(year);
+    calendar->setObjectName(QStringLiteral("zakat_calendar"));
+    auto *segments = new QHBoxLayout(calendar);
+    segments->setContentsMargins(0, 0, 0, 0);
+    hijriButton_ = choiceButton(T::hijri(), QStringLiteral("zakat_calendar_hijri"), calendar);
+    gregorianButton_ = choiceButton(T::gregorian(), QStringLiteral("zakat_calendar_gregorian"), calendar);
+    connect(hijriButton_, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            controller_->setCalendar(ZakatCalendar::hijri);
+    });
+    connect(gregorianButton_, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            controller_->setCalendar(ZakatCalendar::gregorian);
+    });
+    segments->addWidget(hijriButton_);
+    segments->addWidget(gregorianButton_);
+    segments->addStretch(1);
+    year->add(calendar);
+    year->add(new FinanceFieldLabel(T::dueDate(), year));
+    dateField_ = new FinanceDateField(
+        c->hawlDate(),
+        [this](QDate day) {
+            if (controller_)
+                controller_->setHawlDate(day);
+        },
+        QStringLiteral("اختر التاريخ"), year);
+    dateField_->setObjectName(QStringLiteral("zakat_due_date"));
+    year->add(dateField_);
+    bothCalendars_ = new ZakatHint(QString(), std::nullopt, year);
+    bothCalendars_->setObjectName(QStringLiteral("zakat_both_calendars"));
+    year->add(bothCalendars_);
+    lateNotice_ = new ZakatNotice(T::late(), kWarningIcon, std::nullopt, {}, year);
+    lateNotice_->setObjectName(QStringLiteral("zakat_late_warning"));
+    year->add(lateNotice_);
+    owner->addWidget(year);
+
+    auto *wealth = new ZakatCard(T::allWealth(), ownerSection_);
+    branchRows_ = container(wealth, QStringLiteral("zakat_branch_rows"));
+    wealth->add(branchRows_);
+    wealth->add(new ZakatMoneyBox(T::outside(), outsideField_, T::outsideHelp(), QStringLiteral("zakat_outside_help"), wealth));
+    wealth->add(new ZakatMoneyBox(T::gold(), goldField_, std::nullopt, QString(), wealth));
+    goldHint_ = new ZakatHint(QString(), std::nullopt, wealth);
+    goldHint_->setObjectName(QStringLiteral("zakat_gold_hint"));
+    wealth->add(goldHint_);
+    unsavedNotice_ = new ZakatNotice(T::unsaved(), kWarningIcon, std::nullopt, {}, wealth);
+    unsavedNotice_->setObjectName(QStringLiteral("zakat_unsaved"));
+    wealth->add(unsavedNotice_);
+    verdictHost_ = container(wealth, QStringLiteral("zakat_verdict_host"));
+    wealth->add(verdictHost_);
+    owner->addWidget(wealth);
+
+    auto *partners = new ZakatCard(std::nullopt, ownerSection_);
+    partners->setObjectName(QStringLiteral("zakat_partners"));
+    auto *chips = new QWidget(partners);
+    chips->setObjectName(QStringLiteral("zakat_split_toggle"));
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    oneZakatChip_ = choiceButton(T::oneZakat(), QStringLiteral("zakat_split_off"), chips);
+    splitChip_ = choiceButton(T::split(), QStringLiteral("zakat_split_on"), chips);
+    connect(oneZakatChip_, &QPushButton::clicked, this, [this] { startDetached(_setSplit(false), this); });
+    connect(splitChip_, &QPushButton::clicked, this, [this] { startDetached(_setSplit(true), this); });
+    chipRow->addWidget(oneZakatChip_);
+    chipRow->addWidget(splitChip_);
+    chipRow->addStretch(1);
+    partners->add(chips);
+    partnersLoading_ = new QLabel(QStringLiteral("…"), partners);
+    partnersLoading_->setObjectName(QStringLiteral("zakat_partners_loading"));
+    partners->add(partnersLoading_);
+    noPartners_ = new ZakatHint(T::noPartners(), std::nullopt, partners);
+    noPartners_->setObjectName(QStringLiteral("zakat_no_partners"));
+    partners->add(noPartners_);
+    partnersHint_ = new ZakatHint(T::perPartner(), std::nullopt, partners);
+    partners->add(partnersHint_);
+    partnerRows_ = container(partners, QStringLiteral("zakat_partner_rows"));
+    partners->add(partnerRows_);
+    sharesOff_ = new ZakatNotice(QString(), kWarningIcon, std::nullopt, {}, partners);
+    sharesOff_->setObjectName(QStringLiteral("zakat_shares_off"));
+    partners->add(sharesOff_);
+    owner->addWidget(partners);
+
+    owner->addWidget(keyed(new ZakatHint(T::disclaimer(), std::nullopt, ownerSection_), QStringLiteral("zakat_disclaimer")));
+    saveButton_ = new QPushButton(T::save(), ownerSection_);
+    saveButton_->setObjectName(QStringLiteral("zakat_save"));
+    connect(saveButton_, &QPushButton::clicked, this, [this] { startDetached(_save(), this); });
+    owner->addWidget(saveButton_);
+    lastSaved_ = new ZakatHint(QString(), std::nullopt, ownerSection_);
+    lastSaved_->setObjectName(QStringLiteral("zakat_last_saved"));
+    owner->addWidget(lastSaved_);
+    paymentRecorded_ = new ZakatHint(T::paymentRecordedHint(), kGreen, ownerSection_);
+    paymentRecorded_->setObjectName(QStringLiteral("zakat_payment_recorded"));
+    owner->addWidget(paymentRecorded_);
+    recordPayment_ = new QPushButton(T::recordPayment(), ownerSection_);
+    recordPayment_->setObjectName(QStringLiteral("zakat_record_payment"));
+    connect(recordPayment_, &QPushButton::clicked, this, [this] { startDetached(_recordPayment(), this); });
+    owner->addWidget(recordPayment_);
+    owner->addStretch(1);
+
+    _arrange(width() >= kWideFrom);
+}
+
+void ZakatScreen::_updateBranch()
+{
+    const ZakatController &c = *controller_;
+    const ZakatBranchFigures &f = *c.figures();
+    unpricedNotice_->setVisible(f.stock.unpricedCount > 0);
+    unpricedNotice_->setText(T::unpriced(f.stock.unpricedCount));
+    stockLine_->setValue(money(f.stock.stockValue));
+    const bool expired = f.stock.expiredCount > 0;
+    expiredHint_->setVisible(expired);
+    expiredHint_->setText(T::expired(f.stock.expiredCount, money(f.stock.expiredValue)));
+    expiredBox_->setVisible(expired);
+    cashHint_->setText(f.lastCountedAt ? T::lastCount(dayText(f.lastCountedAt->date())) : T::noCount());
+    debtsLine_->setValue(money(c.collectibleDebts()));
+    duesLine_->setValue(money(f.supplierDues));
+    debitsLine_->setValue(money(f.supplierDebits));
+    totalLine_->setValue(money(c.branchAmount()));
+}
+
+void ZakatScreen::_updateCustomers()
+{
+    const ZakatController &c = *controller_;
+    const bool any = !c.figures()->customerDebts.isEmpty();
+    noCustomers_->setVisible(!any);
+    customerTools_->setVisible(any);
+    customerRows_->setVisible(any);
+    const QList<ZakatCustomerDebt> matches = any ? c.filteredCustomers() : QList<ZakatCustomerDebt>();
+    const qsizetype shown = std::min<qsizetype>(matches.size(), c.customerLimit());
+    const qsizetype more = matches.size() - shown;
+    showMore_->setVisible(any && more > 0);
+    showMore_->setText(T::showMore(static_cast<int>(more)));
+    // the rows are redrawn only when what they show changes
+    QString key = QString::number(shown);
+    for (qsizetype i = 0; i < shown; ++i)
+        key += QLatin1Char('|') + matches.at(i).customerId + (c.untickedCustomerIds().contains(matches.at(i).customerId) ? u'0' : u'1');
+    if (key == customerRowsKey_)
+        return;
+    customerRowsKey_ = key;
+    QVBoxLayout *column = emptied(customerRows_);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const ZakatCustomerDebt &debt = matches.at(i);
+        auto *rowWidget = new QWidget(customerRows_);
+        auto *row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *tick = new QCheckBox(rowWidget);
+        tick->setObjectName(QStringLiteral("zakat_customer_") + debt.customerId);
+        tick->setChecked(!c.untickedCustomerIds().contains(debt.customerId));
+        const QString id = debt.customerId;
+        connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
+            if (controller_)
+                controller_->setCustomerTicked(id, on);
+        });
+        row->addWidget(tick, 0, Qt::AlignTop);
+        auto *names = new QVBoxLayout;
+        names->addWidget(new QLabel(debt.name, rowWidget));
+        names->addWidget(new ZakatHint(_debtAge(debt.aging), std::nullopt, rowWidget));
+        row->addLayout(names, 1);
+        auto *balance = new QLabel(money(debt.balance), rowWidget);
+        QFont bold = balance->font();
+        bold.setBold(true);
+        balance->setFont(bold);
+        row->addWidget(balance, 0, Qt::AlignTop);
+        column->addWidget(rowWidget);
+    }
+}
+
+QWidget *ZakatScreen::_branchRow(const QString &id, const QString &name)
+{
+    const auto it = controller_->snapshots().constFind(id);
+    const bool saved = it != controller_->snapshots().constEnd();
+    const QString label = saved ? name + QStringLiteral(" · ") + storedDay(it->createdAt) : name;
+    auto *line = new ZakatLine(label, saved ? money(it->branchAmount) : QStringLiteral("—"), false);
+    line->setObjectName(QStringLiteral("zakat_branch_row_") + id);
+    return line;
+}
+
+void ZakatScreen::_updateOwner()
+{
+    const ZakatController &c = *controller_;
+    hijriButton_->setChecked(c.calendar() == ZakatCalendar::hijri);
+    gregorianButton_->setChecked(c.calendar() == ZakatCalendar::gregorian);
+    dateField_->setValue(c.hawlDate());
+    bothCalendars_->setText(T::bothCalendars(dayText(c.hawlDate()), hijriText(c.hawlDate())));
+    lateNotice_->setVisible(c.isLate());
+
+    QVBoxLayout *rows = emptied(branchRows_);
+    for (const auto &[id, name] : c.branchNames())
+        rows->addWidget(_branchRow(id, name));
+
+    const std::optional<double> hint = c.goldPriceHint();
+    goldHint_->setVisible(hint.has_value());
+    goldHint_->setText(hint ? T::goldHint(money(*hint)) : QString());
+    unsavedNotice_->setVisible(c.hasUnsavedChange());
+
+    saveButton_->setEnabled(!c.isSaving());
+    saveButton_->setText(c.isSaving() ? QStringLiteral("…") : T::save());
+    const std::optional<ZakatSnapshot> latest = c.latestOfThisBranch();
+    lastSaved_->setText(latest ? T::lastSaved(storedDay(latest->createdAt)) : T::noneSaved());
+    const bool paid = latest && (latest->expenseId || c.hawlPaid());
+    paymentRecorded_->setVisible(paid);
+    recordPayment_->setVisible(!paid && c.payableSnapshot().has_value());
+    recordPayment_->setEnabled(!c.isRecordingPayment());
+}
+
+void ZakatScreen::_updateVerdict()
+{
+    const ZakatController &c = *controller_;
+    QVBoxLayout *column = emptied(verdictHost_);
+    const ZakatVerdict verdict = c.verdict();
+    if (const auto *cannot = std::get_if<ZakatCannotJudge>(&verdict)) {
+        auto *box = container(verdictHost_, QStringLiteral("zakat_no_verdict"));
+        if (!cannot->missingBranches.isEmpty()) {
+            QStringList names;
+            for (const QString &id : cannot->missingBranches)
+                for (const auto &[branchId, name] : c.branchNames())
+                    if (branchId == id)
+                        names << name;
+            auto *missing = new ZakatNotice(T::missingBranches(names.join(QStringLiteral("، "))), kWarningIcon, std::nullopt, {}, box);
+            missing->setObjectName(QStringLiteral("zakat_missing_branches"));
+            box->layout()->addWidget(missing);
+        }
+        if (cannot->goldMissing) {
+            auto *gold = new ZakatNotice(T::enterGold(), kWarningIcon, std::nullopt, {}, box);
+            gold->setObjectName(QStringLiteral("zakat_enter_gold"));
+            box->layout()->addWidget(gold);
+        }
+        column->addWidget(box);
+        return;
+    }
+    const ZakatJudged &judged = std::get<ZakatJudged>(verdict);
+    auto *box = container(verdictHost_, QStringLiteral("zakat_verdict"));
+    auto *boxColumn = qobject_cast<QVBoxLayout *>(box->layout());
+    boxColumn->addWidget(new ZakatLine(T::nisab(), money(judged.nisab), false, box));
+    boxColumn->addWidget(keyed(new ZakatLine(T::total(), money(judged.ownerTotal), false, box), QStringLiteral("zakat_owner_total")));
+    boxColumn->addWidget(divider(box));
+    auto *status = new QLabel(judged.reached ? T::reached() : T::notReached(), box);
+    status->setObjectName(QStringLiteral("zakat_nisab_status"));
+    QFont bold = status->font();
+    bold.setBold(true);
+    status->setFont(bold);
+    if (judged.reached)
+        status->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen.name()));
+    boxColumn->addWidget(status);
+    if (judged.reached) {
+        boxColumn->addWidget(keyed(new ZakatLine(T::zakatDue(), money(judged.zakatAmount), true, box), QStringLiteral("zakat_due_amount")));
+        boxColumn->addWidget(
+            keyed(new ZakatLine(T::pharmacyShare(), money(c.pharmacyZakat()), false, box), QStringLiteral("zakat_pharmacy_share")));
+        if (c.outsideWealth().value_or(0) > 0)
+            boxColumn->addWidget(keyed(new ZakatHint(T::outsideNotRecorded(), std::nullopt, box), QStringLiteral("zakat_outside_not_recorded")));
+        if (c.branchNames().size() > 1)
+            boxColumn->addWidget(keyed(new ZakatHint(T::eachBranch(), std::nullopt, box), QStringLiteral("zakat_each_branch_records")));
+    }
+    column->addWidget(box);
+}
+
+QWidget *ZakatScreen::_partnerRow(const ZakatPartnerPrefill &partner)
+{
+    auto *rowWidget = new QWidget(partnerRows_);
+    rowWidget->setObjectName(QStringLiteral("zakat_partner_") + partner.partnerId);
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    auto *name = new QLabel(partner.name, rowWidget);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    texts->addWidget(name);
+    auto *amount = new ZakatHint(QString(), std::nullopt, rowWidget);
+    amount->setObjectName(QStringLiteral("zakat_partner_amount_") + partner.partnerId);
+    texts->addWidget(amount);
+    auto *zakat = new ZakatHint(QString(), std::nullopt, rowWidget);
+    zakat->setObjectName(QStringLiteral("zakat_partner_zakat_") + partner.partnerId);
+    texts->addWidget(zakat);
+    row->addLayout(texts, 1);
+    if (AppTextFormField *field = shareFields_.value(partner.partnerId)) {
+        auto *box = new ZakatMoneyBox(T::share(), field, std::nullopt, QString(), rowWidget);
+        box->setMaximumWidth(140);
+        row->addWidget(box);
+    }
+    return rowWidget;
+}
+
+void ZakatScreen::_updatePartners()
+{
+    const ZakatController &c = *controller_;
+    oneZakatChip_->setChecked(!c.splitByPartners());
+    splitChip_->setChecked(c.splitByPartners());
+    const bool on = c.splitByPartners();
+    const bool loading = on && c.partnersLoading();
+    const bool listed = on && !loading && c.partners() && !c.partners()->isEmpty();
+    partnersLoading_->setVisible(loading);
+    noPartners_->setVisible(on && !loading && !listed);
+    partnersHint_->setVisible(listed);
+    partnerRows_->setVisible(listed);
+    sharesOff_->setVisible(listed && !c.sharesBalanced());
+    sharesOff_->setText(T::sharesOff(c.sharesSum()));
+    if (!listed)
+        return;
+    if (!partnerRowsBuilt_) {
+        partnerRowsBuilt_ = true;
+        // the share boxes move into the new rows; nothing typed in them is lost
+        for (AppTextFormField *field : std::as_const(shareFields_)) {
+            field->hide();
+            field->setParent(this);
+        }
+        QVBoxLayout *column = emptied(partnerRows_);
+        for (const ZakatPartnerPrefill &partner : *c.partners())
+            column->addWidget(_partnerRow(partner));
+    }
+    const std::optional<QList<ZakatPartnerShare>> split = c.partnerSplit();
+    for (const ZakatPartnerPrefill &partner : *c.partners()) {
+        auto *amount = partnerRows_->findChild<ZakatHint *>(QStringLiteral("zakat_partner_amount_") + partner.partnerId);
+        auto *zakat = partnerRows_->findChild<ZakatHint *>(QStringLiteral("zakat_partner_zakat_") + partner.partnerId);
+        if (!amount || !zakat)
+            continue;
+        std::optional<ZakatPartnerShare> mine;
+        if (split)
+            for (const ZakatPartnerShare &s : *split)
+                if (s.partnerId == partner.partnerId)
+                    mine = s;
+        amount->setVisible(mine.has_value());
+        amount->setText(mine ? T::partnerAmount(money(mine->amount)) : QString());
+        zakat->setVisible(mine && mine->zakat);
+        zakat->setText(mine && mine->zakat ? T::partnerZakat(money(*mine->zakat)) : QString());
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "controllers/financial/zakat_controller.h"
+#include "core/utils/coalesced_call.h"
+#include "views/terminal/terminal_operator_chip.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppTextFormField;
+class FinanceDateField;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class ZakatCard;
+class ZakatHint;
+class ZakatLine;
+class ZakatMoneyBox;
+class ZakatNotice;
+
+// The zakat calculator of the selected pharmacy: the branch's wealth line by line, the owner's
+// verdict over all managed branches, the partner split, saving and recording the payment. Shown only
+// while zakat is available to the acting person; its controller lives as long as the screen.
+class ZakatScreen : public QWidget, public OperatorScopedGates {
+    Q_OBJECT
+public:
+    explicit ZakatScreen(QWidget *parent = nullptr);
+    ~ZakatScreen() override;
+
+    void readRoleGates() override;
+
+    bool available() const { return available_; }
+    ZakatController *controller() const { return controller_.get(); }
+    // How the screen gets its controller (tests give their own).
+    static std::function<std::unique_ptr<ZakatController>()> &controllerFactory();
+
+    QCoro::Task<void> _load();
+    QCoro::Task<void> _save();
+    QCoro::Task<void> _recordPayment();
+    QCoro::Task<void> _setSplit(bool on);
+
+    // A prefilled percent: without decimals when whole, else with two.
+    static QString _percentText(double percent);
+    // "Debt age: … days" of the oldest age that holds an amount, else "Debt age unknown".
+    static QString _debtAge(const CustomerDebtAging &aging);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void _render();
+    void _paint();
+    void _buildSections();
+    void _dropSections();
+    void _arrange(bool wide);
+    void _updateBranch();
+    void _updateCustomers();
+    void _updateOwner();
+    void _updateVerdict();
+    void _updatePartners();
+    QWidget *_branchRow(const QString &id, const QString &name);
+    QWidget *_partnerRow(const ZakatPartnerPrefill &partner);
+    AppTextFormField *_shareBox(const QString &partnerId);
+
+    bool available_ = false;
+    std::unique_ptr<ZakatController> controller_;
+    CoalescedCall repaint_;
+    bool wide_ = false;
+
+    // The eight typed inputs, kept for the screen's life.
+    AppTextFormField *cashField_;
+    AppTextFormField *bankField_;
+    AppTextFormField *expiredField_;
+    AppTextFormField *stagnantField_;
+    AppTextFormField *receivedField_;
+    AppTextFormField *outsideField_;
+    AppTextFormField *goldField_;
+    AppTextFormField *searchField_;
+    QHash<QString, AppTextFormField *> shareFields_;
+
+    QVBoxLayout *outer_ = nullptr;
+    QLabel *title_ = nullptr;
+    QToolButton *refresh_ = nullptr;
+    QPushButton *retry_ = nullptr;
+    QStackedWidget *body_ = nullptr;
+    QWidget *emptyPage_ = nullptr;
+    QWidget *loadingPage_ = nullptr;
+    QWidget *retryPage_ = nullptr;
+    QWidget *sectionsPage_ = nullptr;
+    QPointer<QWidget> branchSection_;
+    QPointer<QWidget> ownerSection_;
+
+    // Branch section.
+    ZakatNotice *unpricedNotice_ = nullptr;
+    ZakatLine *stockLine_ = nullptr;
+    ZakatHint *expiredHint_ = nullptr;
+    ZakatMoneyBox *expiredBox_ = nullptr;
+    ZakatHint *cashHint_ = nullptr;
+    ZakatLine *debtsLine_ = nullptr;
+    ZakatLine *duesLine_ = nullptr;
+    ZakatLine *debitsLine_ = nullptr;
+    ZakatLine *totalLine_ = nullptr;
+    QLabel *noCustomers_ = nullptr;
+    QWidget *customerTools_ = nullptr;
+    QWidget *customerRows_ = nullptr;
+    QString customerRowsKey_;
+    QPushButton *showMore_ = nullptr;
+
+    // Owner section.
+    QPushButton *hijriButton_ = nullptr;
+    QPushButton *gregorianButton_ = nullptr;
+    FinanceDateField *dateField_ = nullptr;
+    ZakatHint *bothCalendars_ = nullptr;
+    ZakatNotice *lateNotice_ = nullptr;
+    QWidget *branchRows_ = nullptr;
+    ZakatHint *goldHint_ = nullptr;
+    ZakatNotice *unsavedNotice_ = nullptr;
+    QWidget *verdictHost_ = nullptr;
+    QPushButton *oneZakatChip_ = nullptr;
+    QPushButton *splitChip_ = nullptr;
+    QLabel *partnersLoading_ = nullptr;
+    ZakatHint *noPartners_ = nullptr;
+    ZakatHint *partnersHint_ = nullptr;
+    QWidget *partnerRows_ = nullptr;
+    bool partnerRowsBuilt_ = false;
+    ZakatNotice *sharesOff_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    ZakatHint *lastSaved_ = nullptr;
+    ZakatHint *paymentRecorded_ = nullptr;
+    QPushButton *recordPayment_ = nullptr;
+};

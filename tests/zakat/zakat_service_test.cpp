@@ -1,0 +1,296 @@
+// The zakat figures of a branch, the saved calculations and the payment, on a real local database.
+#include "zakat/zakat_fixture.h"
+
+#include "core/config/guest_account.h"
+#include "services/money/expenses_service.h"
+#include "services/zakat/zakat_service.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ZakatServiceTest : public ZakatTest {
+protected:
+    ExpensesService expenses;
+    ZakatService service{expenses};
+    const QDateTime now{QDate(2025, 6, 15), QTime(10, 0)};
+
+    QString save(std::optional<ZakatJudged> judged, double cash = 100, QString org = kOrg)
+    {
+        ZakatBranchInputs in;
+        in.cash = cash;
+        return awaitTask(service.saveSnapshot(ZakatCalendar::hijri, kUser, QDateTime(QDate(2025, 3, 1), QTime(0, 0)), in, judged, now,
+                                              org, std::nullopt, std::nullopt, {}, {}, {}));
+    }
+    ZakatPaymentOutcome pay(const QString &snapshotId)
+    {
+        return awaitTask(service.recordPayment("مصاريف زكاة", now, snapshotId, kUser, "cash"));
+    }
+};
+
+TEST_F(ZakatServiceTest, StockCountsProductsInStockByPriceAndLatestExpiry)
+{
+    struct Case {
+        const char *name;
+        QVariant price;
+        QList<std::tuple<QString, QString, QVariant>> moves; // type, quantity, expiry
+    };
+    const QList<Case> cases{
+        {"almost none left", 10.0, {{"in", "1", QVariant()}, {"out", "0.9996", QVariant()}}},       // 0.0004: out of stock
+        {"half a thousandth", 1000.0, {{"in", "0.0005", QVariant()}}},                             // in stock: 0.5
+        {"old and new batches", 2.0, {{"in", "5", "2024-01-01"}, {"in", "5", "2026-01-01"}}},      // not expired: 20
+        {"only expired", 3.0, {{"in", "4", "2025-06-14"}, {"out", "1", QVariant()}}},              // expired: 3 × 3
+        {"expires today", 1.0, {{"in", "7", "2025-06-15T00:00:00"}}},                              // not yet: 7
+        {"no price", QVariant(), {{"in", "2", QVariant()}}},                                       // unpriced
+        {"price 0", 0.0, {{"in", "2", QVariant()}}},                                               // unpriced
+        {"other kinds", 50.0, {{"in", "1", QVariant()}, {"adjust", "9", QVariant()}}},             // 50
+    };
+    for (const Case &c : cases) {
+        const QString id = product(c.price);
+        for (const auto &[type, qty, expiry] : c.moves)
+            movement(id, type, qty, expiry);
+    }
+    const QString gone = product(5.0);
+    movement(gone, "in", "100");
+    exec("UPDATE organization_products SET deleted_at = '2025-01-03T00:00:00.000' WHERE id = ?", {gone});
+    movement(product(9.0, kOtherOrg), "in", "100", QVariant(), kOtherOrg);
+
+    const ZakatBranchFigures f = awaitTask(service.loadBranchFigures(kOrg, now));
+    EXPECT_NEAR(f.stock.stockValue, 0.5 + 20 + 7 + 50, 1e-9);
+    EXPECT_EQ(f.stock.unpricedCount, 2);
+    EXPECT_EQ(f.stock.expiredCount, 1);
+    EXPECT_NEAR(f.stock.expiredValue, 9, 1e-9);
+}
+
+TEST_F(ZakatServiceTest, MoneyAndPartiesOfTheBranch)
+{
+    ledgerRow("cash", QVariant(), QVariant(), "in", 500);
+    ledgerRow("cash", QVariant(), QVariant(), "out", 120);
+    ledgerRow("bank", "b-1", "acc-1", "in", 80);
+    ledgerRow("cash", QVariant(), QVariant(), "in", 999, "2025-03-01T10:00:00.000", kOtherOrg);
+    const QString owed = supplier();
+    supplierRow(owed, "credit", "300", "20");
+    supplierRow(owed, "debit", "100");
+    const QString owing = supplier();
+    supplierRow(owing, "debit", "40", "2");
+    const QString even = supplier();
+    supplierRow(even, "credit", "10");
+    supplierRow(even, "debit", "9.996");
+    exec("INSERT INTO cashbox_counts (id, organization_id, counted_at, created_at, updated_at) VALUES "
+         "('k1', ?, '2025-05-01T09:00:00', '', ''), ('k2', ?, '2025-05-02 08:00:00', '', ''), ('k3', ?, '2025-06-01T00:00:00', '', '')",
+         {kOrg, kOrg, kOtherOrg});
+
+    const ZakatBranchFigures f = awaitTask(service.loadBranchFigures(kOrg, now));
+    EXPECT_MONEY(f.cash, 380);
+    EXPECT_MONEY(f.bank, 80);
+    EXPECT_MONEY(f.supplierDues, 220);
+    EXPECT_MONEY(f.supplierDebits, 42);
+    ASSERT_TRUE(f.lastCountedAt);
+    EXPECT_EQ(*f.lastCountedAt, QDateTime(QDate(2025, 5, 2), QTime(8, 0)));
+    EXPECT_TRUE(f.customerDebts.isEmpty());
+}
+
+TEST_F(ZakatServiceTest, OwingCustomersByNameWithoutTheGuestAndWithTheirDebtAge)
+{
+    const QString zaid = customer("Zaid");
+    customerRow(zaid, "debit", "100", "2025-06-01T10:00:00.000", "10");
+    customerRow(zaid, "credit", "20", "2025-06-05T10:00:00.000", "5");
+    const QString adam = customer("Adam");
+    customerRow(adam, "debit", "50", "2025-01-10T10:00:00.000");
+    const QString guest = customer("Guest", QString::fromLatin1(kGuestAccountEmail));
+    customerRow(guest, "debit", "700", "2025-06-01T10:00:00.000");
+    const QString paid = customer("Paid up");
+    customerRow(paid, "debit", "10", "2025-06-01T10:00:00.000");
+    customerRow(paid, "credit", "9.996", "2025-06-02T10:00:00.000");
+    const QString gone = customer("Gone");
+    customerRow(gone, "debit", "10", "2025-06-01T10:00:00.000");
+    exec("UPDATE customers SET deleted_at = '2025-06-01T00:00:00.000' WHERE id = ?", {gone});
+
+    const QList<ZakatCustomerDebt> debts = awaitTask(service.loadCustomerDebts(kOrg, now));
+    ASSERT_EQ(debts.size(), 2);
+    EXPECT_EQ(debts.at(0).name, "Adam");
+    EXPECT_MONEY(debts.at(0).balance, 50);
+    EXPECT_MONEY(debts.at(0).aging.buckets().at(4), 50); // over 120 days
+    EXPECT_EQ(debts.at(1).customerId, zaid);
+    EXPECT_MONEY(debts.at(1).balance, 65); // 90 − 25
+    EXPECT_MONEY(debts.at(1).aging.buckets().at(0), 65);
+}
+
+TEST_F(ZakatServiceTest, LatestSnapshotPerBranchByCreationThenFullTextThenId)
+{
+    // nothing to ask: no statement runs (the database is not even needed)
+    awaitTask(PowerSyncManager::resetForTests());
+    EXPECT_TRUE(awaitTask(service.latestSnapshots({})).isEmpty());
+    awaitTask(PowerSyncManager::initialize());
+
+    snapshotRow(kOrg, 1, "hijri", "2025-01-01", "2025-12-21", "2025-05-01T10:00:00.100");
+    snapshotRow(kOrg, 2, "hijri", "2025-01-01", "2025-12-21", "2025-05-01 10:00:00.900");
+    snapshotRow(kOrg, 3, "hijri", "2025-01-01", "2025-12-21", "2025-05-01T10:00:00.500", QVariant(), QVariant(), "zz");
+    snapshotRow(kOrg, 4, "hijri", "2025-01-01", "2025-12-21", "2025-05-01T10:00:00.500", QVariant(), QVariant(), "aa");
+    snapshotRow(kOrg, 9, "hijri", "2025-01-01", "2025-12-21", "2025-06-01T10:00:00.000");
+    exec("UPDATE zakat_calculations SET deleted_at = '2025-06-02' WHERE branch_amount = 9");
+    snapshotRow(kOtherOrg, 7, "gregorian", "2025-01-01", "2026-01-01", "2025-02-01T10:00:00.000");
+    snapshotRow("org-3", 8, "hijri", "2025-01-01", "2025-12-21", "2025-02-01T10:00:00.000");
+
+    const QHash<QString, ZakatSnapshot> latest = awaitTask(service.latestSnapshots({kOrg, kOtherOrg, "org-none"}));
+    ASSERT_EQ(latest.size(), 2);
+    // same second: the raw text decides ("T" sorts after the blank), then the id
+    EXPECT_DOUBLE_EQ(latest.value(kOrg).branchAmount, 3);
+    EXPECT_EQ(latest.value(kOrg).id, "zz");
+    EXPECT_EQ(latest.value(kOtherOrg).calendar, "gregorian");
+}
+
+TEST_F(ZakatServiceTest, ManyBranchesAreAskedInChunks)
+{
+    QStringList ids;
+    for (int i = 0; i < 1000; ++i)
+        ids << QStringLiteral("org-%1").arg(i);
+    snapshotRow("org-999", 5, "hijri", "2025-01-01", "2025-12-21", "2025-05-01T10:00:00.000");
+    snapshotRow("org-0", 6, "hijri", "2025-01-01", "2025-12-21", "2025-05-01T10:00:00.000");
+    const QHash<QString, ZakatSnapshot> latest = awaitTask(service.latestSnapshots(ids));
+    EXPECT_EQ(latest.size(), 2);
+    EXPECT_DOUBLE_EQ(latest.value("org-999").branchAmount, 5);
+}
+
+TEST_F(ZakatServiceTest, SaveWritesOneRowWithItsLinesInTheirOrder)
+{
+    ZakatBranchInputs in;
+    in.stockAtPublicPrice = 1000;
+    in.cash = 50;
+    in.bank = 25;
+    in.collectibleDebts = 10;
+    in.supplierDues = 200;
+    in.stagnantStock = 5;
+    ZakatStockFigures stock{1000, 2, 1, 30};
+    ZakatJudged judged{100, 9000, 8500, 0.025, true, 225};
+    const QList<ZakatPartnerShare> split{{"p1", 100, 880, 22}};
+    const QString id = awaitTask(service.saveSnapshot(ZakatCalendar::gregorian, kUser, QDateTime(QDate(2024, 2, 29), QTime(0, 0)), in,
+                                                      judged, now, kOrg, 120.0, split, stock, {"c1", "c2"}, {"c3"}));
+    const syncdb::Rows r = rows("SELECT * FROM zakat_calculations WHERE id = ?", {id});
+    ASSERT_EQ(r.size(), 1);
+    const QVariantMap row = r.first();
+    EXPECT_EQ(row.value("calendar").toString(), "gregorian");
+    EXPECT_EQ(row.value("hawl_date").toString(), "2024-02-29");
+    EXPECT_EQ(row.value("next_hawl_date").toString(), "2025-02-28");
+    EXPECT_DOUBLE_EQ(row.value("branch_amount").toDouble(), 880);
+    EXPECT_DOUBLE_EQ(row.value("zakat_amount").toDouble(), 225);
+    EXPECT_EQ(row.value("created_at").toString(), "2025-06-15T10:00:00.000");
+    EXPECT_EQ(row.value("updated_at").toString(), "2025-06-15T10:00:00.000");
+    EXPECT_TRUE(row.value("expense_id").isNull());
+    EXPECT_EQ(row.value("lines").toString(),
+              R"({"stock_at_public_price":1000.0,"unpriced_count":2,"expired_count":1,"expired_value":30.0,"expired_counted":null,)"
+              R"("stagnant_stock":5.0,"cash":50.0,"bank":25.0,"collectible_debts":10.0,"ticked_customer_ids":["c1","c2"],)"
+              R"("unticked_customer_ids":["c3"],"uncollectible_received":null,"supplier_dues":200.0,"supplier_debits":0.0,)"
+              R"("outside_wealth":120.0})");
+    EXPECT_EQ(row.value("partner_split").toString(), R"([{"partner_id":"p1","share_percent":100.0,"amount":880.0,"zakat":22.0}])");
+}
+
+TEST_F(ZakatServiceTest, AnUnjudgedSaveStoresNoVerdictAndHasNothingToPay)
+{
+    const QString id = save(std::nullopt);
+    const QVariantMap row = rows("SELECT gold_price, nisab, owner_total, zakat_amount, partner_split FROM zakat_calculations WHERE id = ?",
+                                 {id})
+                                .first();
+    for (const QString &column : {"gold_price", "nisab", "owner_total", "zakat_amount", "partner_split"})
+        EXPECT_TRUE(row.value(column).isNull()) << column.toStdString();
+    const ZakatSnapshot snapshot = awaitTask(service.latestSnapshots({kOrg})).value(kOrg);
+    EXPECT_DOUBLE_EQ(snapshot.branchZakat(), 0);
+    EXPECT_EQ(pay(id), ZakatPaymentOutcome::nothingToPay);
+    EXPECT_EQ(pay("no-such-id"), ZakatPaymentOutcome::nothingToPay);
+    EXPECT_EQ(count("expenses"), 0);
+}
+
+TEST_F(ZakatServiceTest, AHijriHawlOutsideTheTableStoresNothing)
+{
+    ZakatBranchInputs in;
+    EXPECT_THROW(awaitTask(service.saveSnapshot(ZakatCalendar::hijri, kUser, QDateTime(QDate(2174, 6, 1), QTime(0, 0)), in, std::nullopt,
+                                                now, kOrg, std::nullopt, std::nullopt, {}, {}, {})),
+                 std::out_of_range);
+    EXPECT_EQ(count("zakat_calculations"), 0);
+}
+
+TEST_F(ZakatServiceTest, PaymentIsRoundedToCentsSpreadOverTheYearAndRecordedOnce)
+{
+    organization(kOrg, "North", "2024-08-01T09:00:00.000");
+    // 485 × 0.025 = 12.125
+    const QString first = snapshotRow(kOrg, 485, "hijri", "2025-03-01", "2026-02-18", "2025-03-01T10:00:00.000", 300.0, 90.0);
+    ASSERT_EQ(pay(first), ZakatPaymentOutcome::recorded);
+
+    const QVariantMap expense = rows("SELECT * FROM expenses").first();
+    EXPECT_DOUBLE_EQ(expense.value("total").toDouble(), 12.13);
+    EXPECT_EQ(expense.value("name").toString(), "مصاريف زكاة");
+    EXPECT_EQ(expense.value("type").toString(), "custom");
+    EXPECT_EQ(expense.value("system_key").toString(), "zakat");
+    // the year before 1 March 2025 (1 Ramadan 1446), clipped to the pharmacy's creation
+    EXPECT_EQ(expense.value("from_date").toString(), "2024-08-01T00:00:00.000");
+    EXPECT_EQ(expense.value("to_date").toString(), "2025-02-28T00:00:00.000");
+    EXPECT_NEAR(expense.value("daily_amount").toDouble(), 12.13 / 212, 1e-9);
+    EXPECT_EQ(value("SELECT expense_id FROM zakat_calculations WHERE id = ?", {first}).toString(), expense.value("id").toString());
+    EXPECT_TRUE(awaitTask(service.isHawlPaid(kOrg, "2025-03-01T00:00:00")));
+
+    // a later calculation of the same hawl (saved elsewhere) cannot be paid again
+    const QString second = snapshotRow(kOrg, 485, "hijri", "2025-03-01", "2026-02-18", "2025-03-02T10:00:00.000", 300.0);
+    EXPECT_EQ(pay(second), ZakatPaymentOutcome::alreadyRecorded);
+    EXPECT_EQ(count("expenses"), 1);
+    EXPECT_EQ(count("ledger_entries", "source_type = 'Expense'"), 1);
+    EXPECT_TRUE(value("SELECT expense_id FROM zakat_calculations WHERE id = ?", {second}).isNull());
+
+    // deleting the expense makes the hawl unpaid again
+    exec("UPDATE expenses SET deleted_at = '2025-06-01'");
+    EXPECT_FALSE(awaitTask(service.isHawlPaid(kOrg, "2025-03-01")));
+}
+
+TEST_F(ZakatServiceTest, OnlyTheSelectedPharmacysCalculationCanBePaid)
+{
+    const QString other = snapshotRow(kOtherOrg, 1000, "hijri", "2025-03-01", "2026-02-18", "2025-03-01T10:00:00.000", 300.0);
+    EXPECT_EQ(pay(other), ZakatPaymentOutcome::nothingToPay);
+    EXPECT_EQ(count("expenses"), 0);
+    const QString unknownCalendar = snapshotRow(kOrg, 1000, "lunar", "2025-03-01", "", "2025-03-01T10:00:00.000", 300.0);
+    EXPECT_THROW(pay(unknownCalendar), std::invalid_argument);
+    EXPECT_EQ(count("expenses"), 0);
+}
+
+TEST_F(ZakatServiceTest, SnapshotRowsReadLooselyAndBranchZakatFollowsTheCalendar)
+{
+    struct Case {
+        QVariantMap row;
+        double branchAmount;
+        double branchZakat;
+    };
+    const QList<Case> cases{
+        {{{"calendar", "hijri"}, {"branch_amount", "1000"}, {"zakat_amount", 5.0}}, 1000, 25},
+        {{{"calendar", "gregorian"}, {"branch_amount", 1000.0}, {"zakat_amount", 5.0}}, 1000, 25.77},
+        {{{"calendar", "hijri"}, {"branch_amount", 1000.0}, {"zakat_amount", 0.0}}, 1000, 0},
+        {{{"calendar", "hijri"}, {"branch_amount", -10.0}, {"zakat_amount", 5.0}}, -10, 0},
+        {{{"calendar", "hijri"}, {"branch_amount", "abc"}, {"zakat_amount", 5.0}}, 0, 0},
+        {{{"calendar", "hijri"}, {"branch_amount", qInf()}, {"zakat_amount", 5.0}}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const ZakatSnapshot s = ZakatSnapshot::fromRow(c.row);
+        EXPECT_DOUBLE_EQ(s.branchAmount, c.branchAmount);
+        EXPECT_NEAR(s.branchZakat(), c.branchZakat, 1e-9);
+        EXPECT_TRUE(s.hawlDate.isEmpty());
+        EXPECT_FALSE(s.expenseId);
+    }
+}
+
+TEST_F(ZakatServiceTest, ManagedBranchesAreLiveManagerRolesInOrder)
+{
+    auto role = [](const char *type, const char *org, bool deleted = false) {
+        Roles r;
+        r.type = QString::fromLatin1(type);
+        if (org) {
+            Organization o;
+            o.id = QString::fromLatin1(org);
+            r.organization = o;
+        }
+        if (deleted)
+            r.deletedAt = QDateTime::currentDateTime();
+        return r;
+    };
+    const QList<Roles> roles{role("manager", "b"), role("employee", "c"), role("manager", "a"), role("manager", "b"),
+                             role("manager", "d", true), role("manager", ""), role("manager", nullptr)};
+    EXPECT_EQ(ZakatService::managedOrganizationIds(roles), (QStringList{"b", "a"}));
+}
+
+} // namespace
