@@ -368,6 +368,12 @@ TEST_F(PagesTest, SwitchesFollowTheStoredRowsOfThisUserAndPharmacy)
     };
     AppStorage::box().write(QStringLiteral("notification_prefs_mobile"), Json(true));
 
+    // The page's read of one user's switches seeks the owner index, whatever the other users store.
+    EXPECT_TRUE(LocalDbQueries::queryPlan(QStringLiteral("SELECT group_key, organization_id, enabled FROM notification_preferences "
+                                                          "WHERE user_id = ? AND (organization_id IS NULL OR organization_id = ?)"),
+                                          {user, org})
+                    .contains(QStringLiteral("notification_prefs_owner")));
+
     // Without rows everything is on.
     auto *page = show(new NotificationScreen(false), "/notifications_screen");
     ASSERT_EVENTUALLY(!page->isLoading());

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CustomMessageBubble::CustomMessageBubble(bool isUser, QVariantMap message, QWidget *parent)
     : QWidget(parent), isUser_(isUser), message_(std::move(message))
 {
@@ -15,6 +17,8 @@ CustomMessageBubble::CustomMessageBubble(bool isUser, QVariantMap message, QWidg
     auto *bubble = new QLabel(message_.value(QStringLiteral("text")).toString(), this);
     bubble->setObjectName(QStringLiteral("chat_bubble_text"));
     bubble->setWordWrap(true);
+    // As wide as the text on one line, up to 420; longer texts wrap.
+    bubble->setMinimumWidth(std::min(bubble->fontMetrics().horizontalAdvance(bubble->text()) + 30, 420));
     bubble->setMaximumWidth(420);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Every corner rounded but the bottom one on the speaker's side.
