@@ -511,6 +511,7 @@ struct FakeStaffServer {
     int historyCalls = 0;
     QList<QStringList> sent;
     StaffNotificationSendResult sendAnswer{true, 4, std::nullopt, std::nullopt};
+    QList<StaffNotificationHistoryItem> history;
 
     SendStaffNotificationScreen *page()
     {
@@ -529,7 +530,7 @@ struct FakeStaffServer {
             },
             [this]() -> QCoro::Task<std::optional<QList<StaffNotificationHistoryItem>>> {
                 ++historyCalls;
-                co_return QList<StaffNotificationHistoryItem>{};
+                co_return history;
             });
     }
 };
@@ -605,6 +606,22 @@ TEST_F(PagesTest, TheStaffComposerChecksCountsAndResetsAfterASend)
     page->_openTab(1);
     ASSERT_EVENTUALLY(server.historyCalls == 2);
     EXPECT_NE(find<QWidget>("staff_notif_notice"), nullptr);
+
+    // A long history is laid out slice by slice, each notice once.
+    for (int i = 0; i < 130; ++i)
+        server.history << StaffNotificationHistoryItem{QString::number(i), QStringLiteral("Notice %1").arg(i), QStringLiteral("Body"), 3,
+                                                       {QStringLiteral("North")}, QDateTime(QDate(2026, 12, 1), QTime(9, 30))};
+    awaitTask(page->_loadHistory());
+    auto cards = [page] {
+        int n = 0;
+        for (QWidget *card : page->findChildren<QWidget *>("staff_notif_history_card"))
+            n += card->parent() && !card->isHidden() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EVENTUALLY(cards() == 130);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cards(), 130);
+    EXPECT_EQ(page->findChild<QLabel *>("staff_notif_history_time")->text(), QStringLiteral("2026-12-01 09:30"));
 }
 
 TEST_F(PagesTest, TheChainManagerNotifiesBothBranchesAgainstTheStandIn)

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -203,6 +204,7 @@ SendStaffNotificationScreen::SendStaffNotificationScreen(bool inSettingsPane, Fe
 
     sent_ = new QWidget(content);
     sent_->setObjectName(QStringLiteral("staff_notif_sent"));
+    sent_->setStyleSheet(QStringLiteral("#staff_notif_history_card { border: 1px solid #E5E7EB; border-radius: 12px; }"));
     sentLayout_ = new QVBoxLayout(sent_);
     sentLayout_->setContentsMargins(0, 0, 0, 0);
     sentLayout_->setSpacing(10);
@@ -368,34 +370,49 @@ void SendStaffNotificationScreen::renderHistory()
                                       {}, sent_));
         return;
     }
-    for (const StaffNotificationHistoryItem &item : *history_) {
-        auto *card = new QWidget(sent_);
-        card->setObjectName(QStringLiteral("staff_notif_history_card"));
-        card->setAttribute(Qt::WA_StyledBackground, true);
-        card->setStyleSheet(QStringLiteral("#staff_notif_history_card { border: 1px solid #E5E7EB; border-radius: 12px; }"));
-        auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(14, 12, 14, 12);
-        auto *head = new QHBoxLayout;
-        QLabel *title = infoText(item.title, 15, 700, QColor(), card);
-        title->setObjectName(QStringLiteral("staff_notif_history_title"));
-        head->addWidget(title, 1);
-        if (item.sentAt) {
-            QLabel *when = infoText(item.sentAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 12, 400, kMuted, card);
-            when->setObjectName(QStringLiteral("staff_notif_history_time"));
-            when->setWordWrap(false);
-            when->setLayoutDirection(Qt::LeftToRight);
-            head->addWidget(when);
-        }
-        column->addLayout(head);
-        column->addWidget(infoText(item.body, 14, 400, QColor(), card));
-        auto *foot = new QHBoxLayout;
-        foot->addWidget(ImageHelper::appSvgLabel(QStringLiteral("healthicons_pharmacy"), kMuted, 16, card));
-        foot->addWidget(infoText(item.organizations.join(QStringLiteral(" · ")), 12, 400, kMuted, card), 1);
-        foot->addWidget(ImageHelper::appSvgLabel(QStringLiteral("people"), kMuted, 16, card));
-        foot->addWidget(infoText(staffCount(item.recipientsCount), 12, 400, kMuted, card));
-        column->addLayout(foot);
-        sentLayout_->addWidget(card);
+    appendHistory(0, historyGeneration_);
+}
+
+void SendStaffNotificationScreen::appendHistory(int from, int generation)
+{
+    // A long list is laid out a slice per event-loop turn, so that the page paints and keeps taking
+    // input while the rest follows; a newer load drops what is left.
+    if (generation != historyGeneration_ || !history_)
+        return;
+    const int to = std::min(int(history_->size()), from + kHistorySlice);
+    for (int i = from; i < to; ++i)
+        sentLayout_->addWidget(historyCard(history_->at(i), sent_));
+    if (to < history_->size())
+        QTimer::singleShot(0, this, [this, to, generation] { appendHistory(to, generation); });
+}
+
+QWidget *SendStaffNotificationScreen::historyCard(const StaffNotificationHistoryItem &item, QWidget *parent) const
+{
+    auto *card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("staff_notif_history_card"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    auto *head = new QHBoxLayout;
+    QLabel *title = infoText(item.title, 15, 700, QColor(), card);
+    title->setObjectName(QStringLiteral("staff_notif_history_title"));
+    head->addWidget(title, 1);
+    if (item.sentAt) {
+        QLabel *when = infoText(item.sentAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 12, 400, kMuted, card);
+        when->setObjectName(QStringLiteral("staff_notif_history_time"));
+        when->setWordWrap(false);
+        when->setLayoutDirection(Qt::LeftToRight);
+        head->addWidget(when);
     }
+    column->addLayout(head);
+    column->addWidget(infoText(item.body, 14, 400, QColor(), card));
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(ImageHelper::appSvgLabel(QStringLiteral("healthicons_pharmacy"), kMuted, 16, card));
+    foot->addWidget(infoText(item.organizations.join(QStringLiteral(" · ")), 12, 400, kMuted, card), 1);
+    foot->addWidget(ImageHelper::appSvgLabel(QStringLiteral("people"), kMuted, 16, card));
+    foot->addWidget(infoText(staffCount(item.recipientsCount), 12, 400, kMuted, card));
+    column->addLayout(foot);
+    return card;
 }
 
 QCoro::Task<void> SendStaffNotificationScreen::_load()

@@ -48,6 +48,8 @@ public:
 
     static constexpr int kTitleMax = 120;
     static constexpr int kMessageMax = 1000;
+    // The sent notices laid out per event-loop turn.
+    static constexpr int kHistorySlice = 40;
 
     int tab() const { return tab_; }
     const StaffNotificationSelection &selection() const { return selection_; }
@@ -71,6 +73,8 @@ public:
 private:
     void renderComposer();
     void renderHistory();
+    void appendHistory(int from, int generation);
+    QWidget *historyCard(const StaffNotificationHistoryItem &item, QWidget *parent) const;
     QWidget *notice(const QString &icon, const QString &text, std::function<void()> retry, QWidget *parent) const;
     QWidget *targetRow(const StaffNotificationTarget &target, bool tappable, QWidget *parent);
 
