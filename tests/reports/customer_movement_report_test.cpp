@@ -17,12 +17,6 @@ namespace {
 
 using Bound = std::optional<QDateTime>;
 
-template <typename T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
-
 CustomerMovementSearchModel person(const QString &id, const QString &name)
 {
     return CustomerMovementSearchModel{id, name, {}, {}};

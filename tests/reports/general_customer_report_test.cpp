@@ -14,12 +14,6 @@
 
 namespace {
 
-template <typename T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
-
 const QDateTime kNow(QDate(2024, 7, 12), QTime(12, 0), Qt::UTC);
 
 using When = std::optional<QDateTime>;

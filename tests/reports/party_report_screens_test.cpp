@@ -2,6 +2,7 @@
 // reports menu, through their widgets, with swapped data sources; and their chart, table, card and
 // export texts.
 
+#include "support/held_answers.h"
 #include "report_kit/report_kit_fixture.h"
 
 #include "../app_shell/shell_fixtures.h"
@@ -41,12 +42,6 @@
 namespace {
 
 constexpr AppLanguage kEn = AppLanguage::English;
-
-template <typename T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
 
 template <typename T>
 QCoro::Task<T> failing(const char *message)

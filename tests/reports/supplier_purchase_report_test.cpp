@@ -17,12 +17,6 @@ namespace {
 using Dates = SupplierPurchaseReportController::Dates;
 
 template <typename T>
-QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
-
-template <typename T>
 QCoro::Task<T> failing(const char *message)
 {
     throw std::runtime_error(message);

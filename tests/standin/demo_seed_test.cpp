@@ -81,6 +81,10 @@ TEST_F(DemoSeedTest, LogosAndOnboardingPicturesAreServed)
     EXPECT_EQ(r->status, 200) << logo;
     EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
   }
+  // The logo a pharmacy profile save writes, as the development configuration names it.
+  auto defaultLogo = get("/media/pharmacy-default-logo.png");
+  ASSERT_TRUE(defaultLogo);
+  EXPECT_EQ(defaultLogo->status, 200);
   // Onboarding pages in the request's language, each with a picture at the address asked.
   auto pages = get("/v1/onboarding", {{"X-App-Locale", "ar"}});
   ASSERT_TRUE(pages);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -138,6 +139,41 @@ QString EnvConfig::whatsAppBaseUrl()
 QString EnvConfig::supportWhatsAppNumber()
 {
     return text("SUPPORT_WHATSAPP_NUMBER", QString());
+}
+
+QString EnvConfig::supportWhatsAppNumberNarrow()
+{
+    return text("SUPPORT_WHATSAPP_NUMBER_NARROW", QString());
+}
+
+QString EnvConfig::facebookUrl()
+{
+    return text("FACEBOOK_URL", QStringLiteral("https://www.facebook.com/"));
+}
+
+QString EnvConfig::xUrl()
+{
+    return text("X_URL", QStringLiteral("https://x.com/"));
+}
+
+QString EnvConfig::instagramUrl()
+{
+    return text("INSTAGRAM_URL", QStringLiteral("https://www.instagram.com/"));
+}
+
+QString EnvConfig::linkedInUrl()
+{
+    return text("LINKEDIN_URL", QStringLiteral("https://www.linkedin.com/"));
+}
+
+QString EnvConfig::defaultPharmacyLogoUrl()
+{
+    const QString value = text("DEFAULT_PHARMACY_LOGO_URL", QString()).trimmed();
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    return value;
 }
 
 QString EnvConfig::pendingUserPasswordHash()

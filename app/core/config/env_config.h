@@ -40,6 +40,15 @@ public:
     // The messaging service's click-to-chat address and the support number it opens.
     static QString whatsAppBaseUrl();
     static QString supportWhatsAppNumber();
+    // The second support number, opened from windows narrower than the desktop width.
+    static QString supportWhatsAppNumberNarrow();
+    // The support page's social links (Facebook, X, Instagram, LinkedIn).
+    static QString facebookUrl();
+    static QString xUrl();
+    static QString instagramUrl();
+    static QString linkedInUrl();
+    // The logo address every pharmacy profile save writes; empty unless it is an http(s) address.
+    static QString defaultPharmacyLogoUrl();
     // The password hash that accounts prepared on this machine carry until their person sets one;
     // only the development flavour's file gives one.
     static QString pendingUserPasswordHash();

@@ -62,10 +62,11 @@ QCoro::Task<bool> UrlLauncher::openWebLink(QUrl url)
     co_return opened;
 }
 
-std::optional<QUrl> UrlLauncher::supportChatUrl()
+std::optional<QUrl> UrlLauncher::supportChatUrl() { return supportChatUrl(EnvConfig::supportWhatsAppNumber()); }
+
+std::optional<QUrl> UrlLauncher::supportChatUrl(QString number)
 {
     // The number in international form: its digits only (a leading + or spaces are dropped).
-    QString number = EnvConfig::supportWhatsAppNumber();
     number.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     QString base = EnvConfig::whatsAppBaseUrl().trimmed();
     if (number.isEmpty() || base.isEmpty())

@@ -23,6 +23,8 @@ public:
     // The support contact's click-to-chat link, from the configured click-to-chat address and
     // support number; none when either is missing or the result is no http(s) address.
     static std::optional<QUrl> supportChatUrl();
+    // The click-to-chat link of the configured address for the given number.
+    static std::optional<QUrl> supportChatUrl(QString number);
 
     static bool isWebUrl(const QUrl &url);
 };

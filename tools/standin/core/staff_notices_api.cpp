@@ -107,6 +107,10 @@ void handleSend(Server::State &state, const Request &req, Response &res)
   const auto body = jsonBody(req, res);
   if (!body)
     return;
+  {
+    std::lock_guard lock(state.controlMutex);
+    state.lastBodies["POST v1/staff-notifications"] = body->dump();
+  }
   const std::string title = trimmed(text(*body, "title"));
   const std::string message = trimmed(text(*body, "body"));
   const Json ids = body->contains("organization_ids") ? (*body)["organization_ids"] : Json();

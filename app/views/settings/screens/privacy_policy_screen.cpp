@@ -1,0 +1,62 @@
+#include "views/settings/screens/privacy_policy_screen.h"
+
+#include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
+#include "core/utils/about_content.h"
+#include "views/settings/widgets/desktop_container_style.h"
+#include "views/settings/widgets/info_section_card.h"
+#include "views/settings/widgets/settings_page_frame.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+PrivacyPolicyScreen::PrivacyPolicyScreen(bool isPrivacy, bool inSettingsPane, QWidget *parent)
+    : QWidget(parent), isPrivacy_(isPrivacy)
+{
+    setObjectName(isPrivacy ? QStringLiteral("/privacy_policy_screen") : QStringLiteral("/condationa_screen"));
+    const bool desktop = SettingsPageFrame::isDesktop(parent);
+    const QString title = isPrivacy ? tx(u"سياسة الخصوصية", u"Privacy Policy", u"Gizlilik Politikası")
+                                    : tx(u"الشروط و الأحكام", u"Terms & Conditions", u"Şartlar ve Koşullar");
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(desktop ? 0 : 16, 0, desktop ? 0 : 16, 16);
+    column->setSpacing(12);
+    if (desktop)
+        column->addWidget(new DesktopTitle(title, content));
+    const QString intro =
+        isPrivacy ? tx(u"تطبيق كافيلو يحترم خصوصيتك ويلتزم بحماية بياناتك. تهدف هذه السياسة إلى توضيح كيفية جمعنا للمعلومات، وكيف نستخدمها، وكيف نحافظ على سريّتها.",
+                       u"Kavelo respects your privacy and is committed to protecting your data. This policy aims to clarify how we collect, use, and safeguard your information.",
+                       u"Kavelo, gizliliğinize saygı duyar ve verilerinizi korumaya kendini adamıştır. Bu politika, bilgilerinizi nasıl topladığımızı, kullandığımızı ve koruduğumuzu açıklamayı amaçlar.")
+                  : tx(u"يرجى قراءة هذه الشروط بعناية قبل استخدام التطبيق. باستخدامك لتطبيق كافيلو، فإنك توافق على الالتزام بها.",
+                       u"Please read these terms carefully before using the app. By using Kavelo, you agree to comply with them.",
+                       u"Lütfen uygulamayı kullanmadan önce bu şartları dikkatlice okuyun. Kavelo’i kullanarak bunlara uymayı kabul etmiş olursunuz.");
+    QVBoxLayout *introColumn = nullptr;
+    QWidget *introCard = infoSectionCard(content, &introColumn);
+    QLabel *introText = infoText(intro, desktop ? 15 : 13, 400, kInfoGrey, introCard);
+    introText->setObjectName(QStringLiteral("legal_intro"));
+    introColumn->addWidget(introText);
+    column->addWidget(introCard);
+    const AppLocalizations *l10n = &AppLocalizations::forActiveLanguage();
+    for (const About &section : isPrivacy ? getPrivacyPolicyAbout(l10n) : getTermsConditionsAbout(l10n)) {
+        QVBoxLayout *inner = nullptr;
+        QWidget *card = infoSectionCard(content, &inner);
+        QLabel *heading = infoText(section.title, desktop ? 17 : 15, 600, QColor(), card);
+        heading->setObjectName(QStringLiteral("legal_section_title"));
+        inner->addWidget(heading);
+        if (section.text && !section.text->isEmpty())
+            inner->addWidget(infoText(*section.text, desktop ? 15 : 13, 400, kInfoGrey, card));
+        if (section.list && section.bulleted)
+            for (const QString &bullet : *section.list) {
+                QLabel *line = infoText(QStringLiteral("▪ ") + bullet.trimmed(), desktop ? 15 : 13, 400, kInfoGrey, card);
+                line->setObjectName(QStringLiteral("legal_bullet"));
+                inner->addWidget(line);
+            }
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+
+    SettingsPageFrame::Args frame;
+    frame.title = title;
+    frame.inSettingsPane = inSettingsPane;
+    setSettingsPage(this, frame, content);
+}

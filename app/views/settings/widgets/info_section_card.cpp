@@ -1,0 +1,29 @@
+#include "views/settings/widgets/info_section_card.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+QLabel *infoText(const QString &text, int size, int weight, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(size);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    if (colour.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return label;
+}
+
+QWidget *infoSectionCard(QWidget *parent, QVBoxLayout **column)
+{
+    auto *card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("info_section"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#info_section { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }"));
+    *column = new QVBoxLayout(card);
+    (*column)->setContentsMargins(16, 14, 16, 14);
+    (*column)->setSpacing(8);
+    return card;
+}
