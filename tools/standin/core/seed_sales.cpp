@@ -50,6 +50,17 @@ std::string withPoint(double v)
 
 double cents(double v) { return std::round(v * 100) / 100; }
 
+// The moment of today's invoice k: 5 to 138 minutes before now, or as far back within today when
+// today has not lasted that long.
+std::string todayAt(const QDateTime &now, int k)
+{
+  qint64 back = 60LL * (7 * (k % 20) + 5);
+  const qint64 sinceMidnight = QTime(0, 0).secsTo(now.time());
+  if (back > sinceMidnight)
+    back = sinceMidnight * (k % 20 + 1) / 22;
+  return now.addSecs(-back).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+}
+
 } // namespace
 
 void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
@@ -214,11 +225,9 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     const std::string id = stableUuid("demo_sale:order:" + std::to_string(k));
     cashierUser = employeeUsers[k % 3];
     cashier = stableUuid("employee:" + cashierUser);
-    // Today's invoices are of the last hours before the seeding moment; the others spread over the
-    // opening hours, 8:00 to 20:59.
-    const std::string at = day == today
-        ? now.addSecs(-60LL * (7 * (k % 20) + 5)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()
-        : timeOf(day, 17 * k % 780);
+    // Today's invoices are of the last hours before the seeding moment, and of today even when the
+    // stand-in starts soon after midnight; the others spread over the opening hours, 8:00 to 20:59.
+    const std::string at = day == today ? todayAt(now, k) : timeOf(day, 17 * k % 780);
     const bool isReturn = kind == "return";
     std::vector<std::pair<Line, int>> items;
     if (isReturn) {
