@@ -16,6 +16,7 @@
 
 #include <syncdb/sync_client.h>
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -68,12 +69,29 @@ TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost
         labels << s.label;
     EXPECT_TRUE(labels.contains(ProfitTexts::salesWithoutCost())) << labels.join(", ").toStdString();
 
-    // A day with sales and one of its invoices.
-    QWidget *dayRow = screen->findChild<QWidget *>(QStringLiteral("dayRow"));
-    ASSERT_NE(dayRow, nullptr);
-    click(dayRow);
-    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) && ModalLayer::topmost(&window)->findChild<InvoiceProfitTile *>());
-    ModalLayer *daySheet = ModalLayer::topmost(&window);
+    // A day with sales and one of its invoices: the shown day rows of the month are tried in turn
+    // until one's sheet lists invoices (a day with only returns or expenses lists none).
+    ASSERT_EVENTUALLY(!screen->findChildren<QWidget *>(QStringLiteral("dayRow")).isEmpty());
+    QList<QPointer<QWidget>> dayRows;
+    for (QWidget *row : screen->findChildren<QWidget *>(QStringLiteral("dayRow")))
+        dayRows.append(row);
+    ModalLayer *daySheet = nullptr;
+    for (const QPointer<QWidget> &row : dayRows) {
+        if (!row || !row->isVisible())
+            continue;
+        click(row);
+        ASSERT_EVENTUALLY(ModalLayer::topmost(&window) != nullptr);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ModalLayer *sheet = ModalLayer::topmost(&window);
+        if (sheet->findChild<InvoiceProfitTile *>()) {
+            daySheet = sheet;
+            break;
+        }
+        sheet->finish();
+        ASSERT_EVENTUALLY(ModalLayer::topmost(&window) == nullptr);
+    }
+    ASSERT_NE(daySheet, nullptr) << "a day of the month lists its invoices";
     click(daySheet->findChild<InvoiceProfitTile *>());
     ASSERT_EVENTUALLY(ModalLayer::topmost(&window) != daySheet &&
                       ModalLayer::topmost(&window)->findChild<QWidget *>(QStringLiteral("invoiceProfitSheet")));
