@@ -136,7 +136,7 @@ TEST_F(ProfitSheetShellTest, OpensAsADialogFrom1200AndAsABottomSheetBelow)
             ProfitSheetShell::Args args;
             args.title = QStringLiteral("A very long title that must stay on one line whatever happens to it here");
             args.icon = QStringLiteral("calendar");
-            args.badge = ProfitSheetBadge::Spec{QStringLiteral("12.0%"), profitGreen(), std::nullopt};
+            args.badge = ProfitSheetBadge::Look{QStringLiteral("12.0%"), profitGreen(), std::nullopt};
             args.desktop = desktop;
             return new ProfitSheetShell(std::move(args));
         };

@@ -33,7 +33,7 @@ TEST(ProfitSheetSteps, DayExcludedCaseAndZeroSales)
     EXPECT_EQ(stepTexts(DayProfitSheet::steps(quiet)),
               (Steps{"|Sales Value|0.00", kMinus + "|Cost of Goods Sold|0.00", "=|Gross Profit|0.00",
                      kMinus + "|Payment Customer Discount|5.00", kMinus + "|Expenses share|20.00", "=|Final Net Profit|-25.00"}));
-    const ProfitSheetBadge::Spec badge = DayProfitSheet::badge(quiet);
+    const ProfitSheetBadge::Look badge = DayProfitSheet::badge(quiet);
     EXPECT_EQ(badge.label, QStringLiteral(u"—"));
     EXPECT_EQ(badge.color, profitRed());
 

@@ -58,8 +58,8 @@ void ProfitPill::paintEvent(QPaintEvent *)
     p.fillPath(path, tint);
 }
 
-ProfitSheetBadge::ProfitSheetBadge(Spec spec, QWidget *parent)
-    : ProfitPill(std::move(spec.label), spec.color, std::move(spec.icon), 11, QMargins(8, 3, 8, 3), parent)
+ProfitSheetBadge::ProfitSheetBadge(Look look, QWidget *parent)
+    : ProfitPill(std::move(look.label), look.color, std::move(look.icon), 11, QMargins(8, 3, 8, 3), parent)
 {
     setObjectName(QStringLiteral("profitSheetBadge"));
 }

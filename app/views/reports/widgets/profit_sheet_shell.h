@@ -40,12 +40,12 @@ private:
 class ProfitSheetBadge : public ProfitPill {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Look {
         QString label;
         QColor color;
         std::optional<QString> icon;
     };
-    explicit ProfitSheetBadge(Spec spec, QWidget *parent = nullptr);
+    explicit ProfitSheetBadge(Look look, QWidget *parent = nullptr);
 };
 
 // A margin percentage in green (0 or more) or red (below 0, or not a number), after an optional label.
@@ -67,7 +67,7 @@ public:
     struct Args {
         QString title;
         std::optional<QString> subtitle;
-        std::optional<ProfitSheetBadge::Spec> badge;
+        std::optional<ProfitSheetBadge::Look> badge;
         QString icon;
         QList<QWidget *> children;
         double heightFactor = 0.82;

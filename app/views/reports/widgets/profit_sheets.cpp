@@ -122,7 +122,7 @@ QList<ProfitStep> DayProfitSheet::steps(const DailyProfitRow &row)
     return out;
 }
 
-ProfitSheetBadge::Spec DayProfitSheet::badge(const DailyProfitRow &row)
+ProfitSheetBadge::Look DayProfitSheet::badge(const DailyProfitRow &row)
 {
     return {formatMarginPercent(row.netMarginPercent(), row.salesValue != 0), row.netProfit() >= 0 ? profitGreen() : profitRed(),
             std::nullopt};
@@ -182,7 +182,7 @@ QString EmployeeProfitSheet::subtitle(const EmployeeProfitRow &row, const std::o
     return parts.join(kJoin);
 }
 
-ProfitSheetBadge::Spec EmployeeProfitSheet::badge(const EmployeeProfitRow &row)
+ProfitSheetBadge::Look EmployeeProfitSheet::badge(const EmployeeProfitRow &row)
 {
     return {formatMarginPercent(row.marginPercent(), row.sales - row.discount != 0),
             row.netProfit() >= 0 ? profitGreen() : profitRed(), std::nullopt};
@@ -253,9 +253,9 @@ QWidget *InvoiceProfitSheet::build(const InvoiceProfitRow &row, bool desktop)
     auto *gap = new QWidget;
     gap->setFixedHeight(12);
     auto *lines = new _InvoiceLinesCard(row);
-    std::optional<ProfitSheetBadge::Spec> badge;
+    std::optional<ProfitSheetBadge::Look> badge;
     if (row.isReturn)
-        badge = ProfitSheetBadge::Spec{ProfitTexts::returnBadge(), profitRed(), QStringLiteral("ntf_undo")};
+        badge = ProfitSheetBadge::Look{ProfitTexts::returnBadge(), profitRed(), QStringLiteral("ntf_undo")};
     ProfitSheetShell::Args args{invoiceWord() + QStringLiteral(" #") + row.shortId(), subtitle(row), badge,
                                 QStringLiteral("receipt-item"), {derivation, gap, lines}, 0.82, desktop};
     auto *shell = new ProfitSheetShell(std::move(args));

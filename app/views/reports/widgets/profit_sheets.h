@@ -24,7 +24,7 @@ class DayProfitSheet {
 public:
     DayProfitSheet() = delete;
     static QList<ProfitStep> steps(const DailyProfitRow &row);
-    static ProfitSheetBadge::Spec badge(const DailyProfitRow &row);
+    static ProfitSheetBadge::Look badge(const DailyProfitRow &row);
     static QWidget *build(const DailyProfitRow &row, const QList<InvoiceProfitRow> &invoices, bool desktop);
     static QCoro::Task<void> show(QWidget *context, DailyProfitRow row, QList<InvoiceProfitRow> invoices);
 };
@@ -37,7 +37,7 @@ public:
     static QList<ProfitStep> steps(const EmployeeProfitRow &row);
     static QString title(const EmployeeProfitRow &row);
     static QString subtitle(const EmployeeProfitRow &row, const std::optional<QString> &periodLabel);
-    static ProfitSheetBadge::Spec badge(const EmployeeProfitRow &row);
+    static ProfitSheetBadge::Look badge(const EmployeeProfitRow &row);
     static QWidget *build(const EmployeeProfitRow &row, const QList<InvoiceProfitRow> &invoices,
                           const std::optional<QString> &periodLabel, bool desktop);
     static QCoro::Task<void> show(QWidget *context, EmployeeProfitRow row, QList<InvoiceProfitRow> invoices,

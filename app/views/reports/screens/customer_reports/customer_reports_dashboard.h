@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/widgets/custom_gird_view.h"
-#include "views/terminal/terminal_operator_chip.h"
+#include "views/reports/widgets/report_menu_screen.h"
 
 #include <QList>
 #include <QWidget>
@@ -10,20 +9,13 @@
 
 // The menu of the customer reports: the general customer report and the customer movement report.
 // Shown only with the customers report right, read again when the terminal's operator changes.
-class CustomerReportsDashboard : public QWidget, public OperatorScopedGates {
+class CustomerReportsDashboard : public ReportMenuScreen {
     Q_OBJECT
 public:
     explicit CustomerReportsDashboard(QWidget *parent = nullptr);
-    ~CustomerReportsDashboard() override;
 
     // The two entries in their order, in the active language.
     static QList<DepartmentEntity> entries();
-    void readRoleGates() override;
-    bool canView() const { return canView_; }
     // The right the dashboard reads; the customers report right of the sign-in service by default.
     static std::function<bool()> &permissionForTests();
-
-private:
-    void build();
-    bool canView_ = false;
 };

@@ -37,24 +37,12 @@ std::function<bool()> &SupplierReportDashboard::permissionForTests()
     return permission;
 }
 
-SupplierReportDashboard::SupplierReportDashboard(QWidget *parent) : QWidget(parent)
+SupplierReportDashboard::SupplierReportDashboard(QWidget *parent)
+    : ReportMenuScreen(Menu{QStringLiteral("SupplierReportDashboard"), QStringLiteral("reports_suppliers"), &permissionForTests(),
+                            [] { return tx(u"تقارير الموردين", u"Supplier Reports", u"Tedarikçi Raporları"); }, &entries,
+                            QStringLiteral("supplierReportsGrid")},
+                       parent)
 {
-    setObjectName(QStringLiteral("SupplierReportDashboard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    startOperatorScopedGates(this);
-}
-
-SupplierReportDashboard::~SupplierReportDashboard()
-{
-    stopOperatorScopedGates();
-}
-
-void SupplierReportDashboard::readRoleGates()
-{
-    const std::function<bool()> &test = permissionForTests();
-    canView_ = test ? test() : ReportControllerBase::hasReportPermission(QStringLiteral("reports_suppliers"));
-    build();
 }
 
 QList<DepartmentEntity> SupplierReportDashboard::entries()
@@ -69,25 +57,4 @@ QList<DepartmentEntity> SupplierReportDashboard::entries()
         {tx(u"تقارير خصومات الموردين", u"Supplier Discount Reports", u"Tedarikçi İndirim Raporları"),
          QStringLiteral("supplier_discount_reports_screen"), false},
     };
-}
-
-void SupplierReportDashboard::build()
-{
-    while (QLayoutItem *item = layout()->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (!canView_) {
-        layout()->addWidget(reportNoPermissionState(this));
-        return;
-    }
-    ReportPageFrame::Args args;
-    args.title = tx(u"تقارير الموردين", u"Supplier Reports", u"Tedarikçi Raporları");
-    args.section = args.title;
-    auto *frame = new ReportPageFrame(args, this);
-    auto *grid = new CustomGirdView(entries(), frame->body()->parentWidget());
-    grid->setObjectName(QStringLiteral("supplierReportsGrid"));
-    frame->body()->addWidget(grid);
-    layout()->addWidget(frame);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/reports/widgets/report_menu_screen.h"
+
 #include "core/widgets/custom_gird_view.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -30,20 +32,13 @@ private:
 
 // The menu of the supplier reports: purchases, returns, batches and discounts. Shown only to a user
 // with the suppliers report right, read again when the terminal's operator changes.
-class SupplierReportDashboard : public QWidget, public OperatorScopedGates {
+class SupplierReportDashboard : public ReportMenuScreen {
     Q_OBJECT
 public:
     explicit SupplierReportDashboard(QWidget *parent = nullptr);
-    ~SupplierReportDashboard() override;
 
     // The four entries in their order, in the active language.
     static QList<DepartmentEntity> entries();
-    void readRoleGates() override;
-    bool canView() const { return canView_; }
     // The right the dashboard reads; the suppliers report right of the sign-in service by default.
     static std::function<bool()> &permissionForTests();
-
-private:
-    void build();
-    bool canView_ = false;
 };
