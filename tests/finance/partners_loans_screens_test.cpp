@@ -269,7 +269,10 @@ TEST_F(PartnersLoansScreensTest, WithoutAPharmacyOrPartnersThePageOffersOnlyWhat
     EXPECT_TRUE(shown("partners_shares"));
     EXPECT_FALSE(shown("opening_capital_distribute")); // one partner, nothing to distribute
 
-    // two loads at once: only the latest one is shown
+    // two loads at once: only the latest one is shown (counted once the page has settled after the save)
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EVENTUALLY(!screen->loading());
     partnerRow("p-2", "رنا", "partner", 0, 0, "2026-01-01T10:00:00.000");
     const int loads = screen->loadsDone();
     startDetached(screen->_hydrate(), screen);
