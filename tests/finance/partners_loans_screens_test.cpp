@@ -224,8 +224,11 @@ TEST_F(PartnersLoansScreensTest, ALoanIsTakenRepaidEditedAndDeletedThroughItsFor
     EXPECT_EQ(value("SELECT description FROM ledger_entries WHERE kind = 'loan_take'").toString(), "Loan from أبو خالد");
 
     // the delete confirmation names what was repaid
-    ASSERT_EVENTUALLY(screen->loans()->first().lender == "أبو سامي");
-    trigger(waitFor(QStringLiteral("loan_tile_") + id), "loan_delete");
+    // the tile is drawn again with the new lender before its delete is asked
+    const QString tileName = QStringLiteral("loan_tile_") + id;
+    ASSERT_EVENTUALLY(screen->loans()->first().lender == "أبو سامي" && window.findChild<QWidget *>(tileName) &&
+                      allText(window.findChild<QWidget *>(tileName)).contains("أبو سامي"));
+    trigger(waitFor(tileName), "loan_delete");
     ASSERT_EVENTUALLY(dialog() != nullptr);
     const QString details = allText(dialog());
     EXPECT_TRUE(details.contains("حذف قرض «أبو سامي»؟")) << details.toStdString();
