@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -86,6 +88,33 @@ TEST_F(ReportPartsTest, LowerSectionPassesItsInputsOn)
     a.onPageSizeChanged = [&sizes](const QString &s) { sizes << s; };
     auto *withSize = place(new CustomReportMovementLowerSection(a, &window));
     EXPECT_TRUE(withSize->findChild<QWidget *>("lowerSectionBar"));
+}
+
+TEST_F(ReportPartsTest, LowerSectionTableScrollsItsRowsInsideItsHeight)
+{
+    showAt(1280, 700);
+    TableRows rows;
+    for (int i = 0; i < 50; ++i)
+        rows.append({{{"label", "A"}, {"value", QString::number(i)}}, {{"label", "B"}, {"value", "x"}}});
+    const auto lastRowReachable = [this](CustomReportMovementLowerSection *section) {
+        QTableView *view = section->table()->table()->view();
+        EXPECT_LE(view->height(), section->table()->height());
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        turns();
+        const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+        return view->viewport()->rect().contains(view->visualRect(last));
+    };
+    CustomReportMovementLowerSection::Args a;
+    a.columns = {"A", "B"};
+    a.hideSelection = true;
+    a.rows = rows;
+    EXPECT_TRUE(lastRowReachable(place(new CustomReportMovementLowerSection(a, &window))));
+    a.rows.reset();
+    a.rowSource = TableRowSource{int(rows.size()), [rows](int i) { return rows.at(i); }};
+    auto *fromSource = place(new CustomReportMovementLowerSection(a, &window));
+    EXPECT_EQ(fromSource->pagination()->args().totalItems, 50);
+    EXPECT_TRUE(lastRowReachable(fromSource));
 }
 
 TEST_F(ReportPartsTest, SortButtonMarksAnOrderAwayFromTheFirst)

@@ -235,7 +235,8 @@ TEST_F(SalesReturnDiscountScreenTest, ShowFiguresChartsAndTheirTablesWithThePlac
     ASSERT_EVENTUALLY(discountFetches.size() == 1 && !other->controller()->isLoading.get() && table("salesDiscountsTable"));
     EXPECT_TRUE(find<QWidget>("salesDiscountsEmployeeChart"));
     EXPECT_EQ(table("salesDiscountsTable")->dataRowCount(), 1);
-    EXPECT_EQ(CompactTableModel::cellValueFor(table("salesDiscountsTable")->rows().value(table("salesDiscountsTable")->rows().size() - 1), "Invoice Date"), "Invoice Date");
+    CompactTableModel *placeholder = table("salesDiscountsTable");
+    EXPECT_EQ(CompactTableModel::cellValueFor(placeholder->rowData(placeholder->totalRows() - 1), "Invoice Date"), "Invoice Date");
 
     // Narrow windows list cards; a registered controller is taken again without a new load.
     showAt(700, 900);

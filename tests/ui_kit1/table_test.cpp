@@ -287,6 +287,55 @@ TEST_F(TableFixture, LazyTableMeasuresOncePerRowsAndStretchesOnViewportResize)
     EXPECT_NEAR(double(h->sectionSize(1)) / h->sectionSize(2), 220.0 / 56.0, 0.05);
 }
 
+TEST_F(TableFixture, ARowSourceMakesOnlyTheRowsDrawnAndSortsLikeWholeRows)
+{
+    // 20,000 rows, of which one deep in the table holds the longest name.
+    const int count = 20000;
+    const auto rowAt = [](int i) {
+        const QString name = i == 15000 ? QString(60, QLatin1Char('W')) : QStringLiteral("n%1").arg(i);
+        return data(kLabels, {name, QString::number((i * 7919) % 1000)});
+    };
+    int made = 0;
+    TableRowSource source{count, [&made, rowAt](int i) { ++made; return rowAt(i); }};
+    POSCompactTable::Options o;
+    o.sortable = true;
+    o.hideCheckboxes = true;
+    o.maxHeight = 400;
+    make({}, o);
+    table->setRowSourceAndOptions(source, o);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->model()->rowCount(), count);
+    EXPECT_EQ(table->model()->valueAt(1234, 0), QStringLiteral("n1234"));
+    table->view()->verticalScrollBar()->setValue(table->view()->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_LT(made, 1500) << "rows made for a window of rows and the measured spread";
+
+    // The same rows given whole give the same widths when the long row is among those measured,
+    // and the same order after a sort.
+    TableRows whole;
+    for (int i = 0; i < count; ++i)
+        whole.append(rowAt(i));
+    clickHeader(1);
+    const QStringList sorted = column_("Qty");
+    POSCompactTable *lazy = table;
+    make(whole, o);
+    clickHeader(1);
+    EXPECT_EQ(column_("Qty"), sorted);
+    EXPECT_EQ(lazy->model()->valueAt(0, 1), table->model()->valueAt(0, 1));
+    EXPECT_EQ(lazy->model()->valueAt(0, 0), table->model()->valueAt(0, 0));
+    EXPECT_TRUE(lazy->model()->rows().isEmpty());
+}
+
+TEST_F(TableFixture, AnEmptyRowSourceShowsTheEmptyTextAndAHeaderOnlyOneTheLabels)
+{
+    make({}, {});
+    table->setRowSourceAndOptions(TableRowSource{0, [](int) { return TableRow(); }}, {});
+    EXPECT_EQ(static_cast<QStackedLayout *>(table->layout())->currentIndex(), 1);
+    table->setRowSourceAndOptions(TableRowSource{1, [](int) { return header(kLabels); }}, {});
+    EXPECT_TRUE(table->model()->showsEmptyLabelsRow());
+    EXPECT_EQ(table->model()->rowCount(), 1);
+}
+
 TEST_F(TableFixture, PlainTableCapsNaturalWidthsAndSharesSpareWidthEqually)
 {
     window.resize(1200, 600);

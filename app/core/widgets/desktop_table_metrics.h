@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -13,6 +14,14 @@
 // "type", and "rowTint" on a row's first cell).
 using TableRow = QList<QVariantMap>;
 using TableRows = QList<TableRow>;
+
+// The rows of a table of many rows, made when they are asked for: how many there are (the first may
+// be the header row, as in TableRows) and the cells of one of them. A table given a source makes the
+// rows it draws and keeps only the latest of them.
+struct TableRowSource {
+    int count = 0;
+    std::function<TableRow(int)> row;
+};
 
 // Natural widths of the visible columns of a desktop table, in logical pixels.
 class DesktopTableMetrics {

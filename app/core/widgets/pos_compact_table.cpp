@@ -108,12 +108,49 @@ void CompactTableModel::setRows(TableRows rows, Config config)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    source_.reset();
+    total_ = int(rows_.size());
+    reset(std::move(config));
+    endResetModel();
+}
+
+void CompactTableModel::setRowSource(TableRowSource source, Config config)
+{
+    beginResetModel();
+    rows_.clear();
+    total_ = source.row ? std::max(0, source.count) : 0;
+    source_ = std::move(source);
+    reset(std::move(config));
+    endResetModel();
+}
+
+const TableRow &CompactTableModel::rowData(int index) const
+{
+    if (!source_)
+        return rows_.at(index);
+    auto it = made_.find(index);
+    if (it != made_.end())
+        return it->second;
+    // Enough for every row a window shows, a few times over.
+    constexpr size_t kKept = 512;
+    if (madeOrder_.size() >= kKept) {
+        made_.erase(madeOrder_.front());
+        madeOrder_.pop_front();
+    }
+    madeOrder_.push_back(index);
+    return made_.emplace(index, source_->row(index)).first->second;
+}
+
+void CompactTableModel::reset(Config config)
+{
+    made_.clear();
+    madeOrder_.clear();
     config_ = std::move(config);
-    headerOffset_ = !rows_.isEmpty() && (config_.forceHeader || isHeaderRow(rows_.first())) ? 1 : 0;
+    headerOffset_ = total_ > 0 && (config_.forceHeader || isHeaderRow(rowData(0))) ? 1 : 0;
     labels_.clear();
     positions_.clear();
-    if (!rows_.isEmpty()) {
-        const TableRow &first = rows_.first();
+    if (total_ > 0) {
+        const TableRow &first = rowData(0);
         for (int i = 0; i < first.size(); ++i) {
             const QString label = text(first.at(i), kLabel);
             if (config_.visibleLabels.isEmpty() || config_.visibleLabels.contains(label)) {
@@ -123,12 +160,11 @@ void CompactTableModel::setRows(TableRows rows, Config config)
         }
     }
     // The selection flags are sized once, for the rows of the first non-empty table.
-    if (!flagsSized_ && !rows_.isEmpty()) {
+    if (!flagsSized_ && total_ > 0) {
         flags_.assign(size_t(std::max(0, dataRowCount())), 0);
         flagsSized_ = true;
     }
     applySort();
-    endResetModel();
 }
 
 void CompactTableModel::applySort()
@@ -141,7 +177,7 @@ void CompactTableModel::applySort()
         return;
     std::vector<SortKey> keys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        keys[size_t(i)] = keyOf(cellValueFor(rows_.at(i + headerOffset_), *sortLabel_));
+        keys[size_t(i)] = keyOf(cellValueFor(source_ ? source_->row(i + headerOffset_) : rows_.at(i + headerOffset_), *sortLabel_));
     const bool asc = ascending_;
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
         const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);
@@ -211,7 +247,7 @@ int CompactTableModel::rowInRows(int modelRow) const
 const TableRow *CompactTableModel::rowAt(int modelRow) const
 {
     const int r = rowInRows(modelRow);
-    return r < 0 ? nullptr : &rows_.at(r);
+    return r < 0 ? nullptr : &rowData(r);
 }
 
 QString CompactTableModel::valueAt(int modelRow, int labelIndex) const
@@ -238,14 +274,14 @@ QString CompactTableModel::tooltipAt(const QModelIndex &index) const
 
 int CompactTableModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || rows_.isEmpty())
+    if (parent.isValid() || total_ == 0)
         return 0;
     return showsEmptyLabelsRow() ? 1 : dataRowCount();
 }
 
 int CompactTableModel::columnCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || rows_.isEmpty())
+    if (parent.isValid() || total_ == 0)
         return 0;
     return firstLabelColumn() + int(labels_.size()) + (config_.showActions ? 1 : 0);
 }
@@ -511,6 +547,8 @@ POSCompactTable::~POSCompactTable() = default;
 void POSCompactTable::setRows(TableRows rows)
 {
     rows_ = std::move(rows);
+    source_.reset();
+    measured_.clear();
     rebuild();
 }
 
@@ -523,6 +561,26 @@ void POSCompactTable::setOptions(Options options)
 void POSCompactTable::setRowsAndOptions(TableRows rows, Options options)
 {
     rows_ = std::move(rows);
+    source_.reset();
+    measured_.clear();
+    options_ = std::move(options);
+    rebuild();
+}
+
+void POSCompactTable::setRowSourceAndOptions(TableRowSource rows, Options options)
+{
+    rows_.clear();
+    measured_.clear();
+    if (rows.row) {
+        // The widths follow the longest values of a spread of rows: the first ones, then every
+        // step-th, so a long value anywhere in a large table is likely among them.
+        constexpr int kMeasured = 400;
+        const int count = std::max(0, rows.count);
+        const int step = std::max(1, count / kMeasured);
+        for (int i = 0; i < count; i += (i < kMeasured / 4 ? 1 : step))
+            measured_.append(rows.row(i));
+    }
+    source_ = std::move(rows);
     options_ = std::move(options);
     rebuild();
 }
@@ -548,7 +606,10 @@ void POSCompactTable::rebuild()
     config.visibleLabels = options_.visibleLabels;
     config.isRowEmphasized = options_.isRowEmphasized;
     config.labelTooltips = !options_.maxHeight;
-    model_->setRows(rows_, config);
+    if (source_)
+        model_->setRowSource(*source_, config);
+    else
+        model_->setRows(rows_, config);
     delegate_->cellTextColor = options_.cellTextColor;
     header_->headerTextColor = options_.headerTextColor;
     view_->viewport()->setCursor(options_.onRowTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -570,7 +631,7 @@ void POSCompactTable::rebuild()
         if (isVisible())
             buildMobileTable();
         stack_->setCurrentWidget(mobile_);
-    } else if (rows_.isEmpty()) {
+    } else if (model_->totalRows() == 0) {
         stack_->setCurrentWidget(emptyLabel_);
     } else {
         stack_->setCurrentWidget(view_);
@@ -586,7 +647,7 @@ void POSCompactTable::measureColumns()
 {
     const double scale = 1.0;
     natural_ = metrics_.of(CompactCellDelegate::cellFont(), CompactHeaderView::labelFont(), model_->visiblePositions(),
-                           model_->visibleLabels(), rows_, model_->headerOffset(), scale);
+                           model_->visibleLabels(), source_ ? measured_ : rows_, model_->headerOffset(), scale);
 }
 
 void POSCompactTable::calculateColumnWidths()
@@ -672,7 +733,7 @@ void POSCompactTable::placeWidgets()
     for (const auto &w : options_.cellWidgets)
         if (w)
             w->hide();
-    if (mobileShown_ || model_->showsEmptyLabelsRow())
+    if (mobileShown_ || model_->showsEmptyLabelsRow() || (options_.rowWidgets.isEmpty() && options_.cellWidgets.isEmpty()))
         return;
     const int first = std::max(0, view_->rowAt(0));
     int last = view_->rowAt(view_->viewport()->height() - 1);
@@ -715,8 +776,8 @@ void POSCompactTable::buildMobileTable()
     const QColor valueColor = options_.cellTextColor.isValid() ? options_.cellTextColor : ColorsManager::blackLight900();
     int line = 0;
     const auto &positions = model_->visiblePositions();
-    for (int r = 0; r < rows_.size(); ++r) {
-        const TableRow &row = rows_.at(r);
+    for (int r = 0; r < model_->totalRows(); ++r) {
+        const TableRow row = model_->rowData(r);
         for (int li = 0; li < positions.size(); ++li) {
             const int c = positions.at(li);
             if (c >= row.size())
@@ -819,7 +880,7 @@ bool POSCompactTable::eventFilter(QObject *watched, QEvent *event)
     if (watched == view_->viewport()) {
         switch (event->type()) {
         case QEvent::Resize:
-            if (!mobileShown_ && !rows_.isEmpty())
+            if (!mobileShown_ && model_->totalRows() > 0)
                 calculateColumnWidths();  // stretch only; the natural widths stay measured
             placeWidgets();
             break;
@@ -905,9 +966,17 @@ TableSection::TableSection(TableRows rows, Args args, QWidget *parent)
 
 TableSection::TableSection(TableRows rows, QWidget *parent) : TableSection(std::move(rows), Args(), parent) {}
 
+TableSection::TableSection(TableRowSource rows, Args args, QWidget *parent)
+    : TableSection(TableRows(), std::move(args), parent)
+{
+    source_ = std::move(rows);
+    apply();
+}
+
 void TableSection::setRows(TableRows rows)
 {
     rows_ = std::move(rows);
+    source_.reset();
     apply();
 }
 
@@ -925,8 +994,10 @@ void TableSection::apply()
         if (w)
             w->deleteLater();
     o.headerWidgets.clear();
-    if (!desktop_ && !rows_.isEmpty()) {
-        for (int i = 0; i < rows_.first().size(); ++i) {
+    const bool any = source_ ? source_->count > 0 && source_->row : !rows_.isEmpty();
+    const qsizetype cells = !any ? 0 : source_ ? source_->row(0).size() : rows_.first().size();
+    if (!desktop_ && any) {
+        for (qsizetype i = 0; i < cells; ++i) {
             if (i == 0 && args_.selectAllValue && args_.onSelectAll) {
                 auto *box = new CustomCheckBox(*args_.selectAllValue, args_.onSelectAll);
                 box->setObjectName(QStringLiteral("table_section_select_all"));
@@ -938,7 +1009,10 @@ void TableSection::apply()
     }
     args_.table.headerWidgets = o.headerWidgets;
     layout()->setContentsMargins(desktop_ ? 0 : 16, 0, desktop_ ? 0 : 16, desktop_ ? 0 : 16);
-    table_->setRowsAndOptions(rows_, o);
+    if (source_)
+        table_->setRowSourceAndOptions(*source_, o);
+    else
+        table_->setRowsAndOptions(rows_, o);
 }
 
 void TableSection::resizeEvent(QResizeEvent *e)

@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class CellTooltipController;
@@ -40,7 +42,12 @@ public:
 
     // Replaces the rows; the sort column and direction stay and are applied to the new rows.
     void setRows(TableRows rows, Config config);
-    const TableRows &rows() const { return rows_; }
+    // The same with rows made as they are drawn; a sort makes every row once.
+    void setRowSource(TableRowSource source, Config config);
+    const TableRows &rows() const { return rows_; }  // the rows given whole (none with a source)
+    // The number of rows given, the header row counted, and one of them by its index.
+    int totalRows() const { return total_; }
+    const TableRow &rowData(int index) const;
     const Config &config() const { return config_; }
 
     static bool isHeaderRow(const TableRow &row);
@@ -49,8 +56,8 @@ public:
     static int compareValues(const QString &a, const QString &b);
 
     int headerOffset() const { return headerOffset_; }
-    int dataRowCount() const { return int(rows_.size()) - headerOffset_; }
-    bool showsEmptyLabelsRow() const { return !rows_.isEmpty() && dataRowCount() == 0; }
+    int dataRowCount() const { return total_ - headerOffset_; }
+    bool showsEmptyLabelsRow() const { return total_ > 0 && dataRowCount() == 0; }
     const QStringList &visibleLabels() const { return labels_; }
     const QList<int> &visiblePositions() const { return positions_; }
     bool hasCheckColumn() const { return !config_.hideCheckboxes; }
@@ -90,9 +97,16 @@ signals:
     void selectionFlagsChanged();
 
 private:
+    void reset(Config config);
     void applySort();
 
     TableRows rows_;
+    std::optional<TableRowSource> source_;
+    int total_ = 0;
+    // The rows a source made lately, by index; the oldest go first once the cache is full. A node
+    // map, so that a row handed out stays in place while later ones are made.
+    mutable std::unordered_map<int, TableRow> made_;
+    mutable std::deque<int> madeOrder_;
     Config config_;
     int headerOffset_ = 0;
     QStringList labels_;
@@ -173,6 +187,9 @@ public:
     void setRows(TableRows rows);
     void setOptions(Options options);
     void setRowsAndOptions(TableRows rows, Options options);
+    // Rows made as they are drawn, for a table of many rows; the column widths are measured over a
+    // spread of at most a few hundred of them.
+    void setRowSourceAndOptions(TableRowSource rows, Options options);
     const Options &options() const { return options_; }
 
     CompactTableModel *model() const { return model_; }
@@ -208,6 +225,8 @@ private:
     QModelIndex tooltipIndex_;
 
     TableRows rows_;
+    std::optional<TableRowSource> source_;
+    TableRows measured_;  // with a source: the rows the widths are measured over
     Options options_;
     CompactTableModel *model_;
     QTableView *view_;
@@ -238,6 +257,8 @@ public:
     };
     explicit TableSection(TableRows rows, QWidget *parent = nullptr);
     TableSection(TableRows rows, Args args, QWidget *parent = nullptr);
+    // Rows made as they are drawn (see POSCompactTable::setRowSourceAndOptions).
+    TableSection(TableRowSource rows, Args args, QWidget *parent = nullptr);
     POSCompactTable *table() const { return table_; }
     void setRows(TableRows rows);
 
@@ -247,6 +268,7 @@ protected:
 private:
     void apply();
     TableRows rows_;
+    std::optional<TableRowSource> source_;
     Args args_;
     POSCompactTable *table_;
     bool desktop_ = true;

@@ -308,6 +308,8 @@ int CustomReportMovementLowerSection::paginationTotal(const Args &args)
 {
     if (args.totalCount)
         return *args.totalCount;
+    if (args.rowSource)
+        return args.rowSource->count;
     if (args.rows)
         return int(args.rows->size());
     return 1;
@@ -382,11 +384,17 @@ CustomReportMovementLowerSection::CustomReportMovementLowerSection(Args args, QW
     t.table.onRowTap = args.onRowTap;
     t.table.isRowEmphasized = args.isRowEmphasized;
     t.table.sortable = args.sortable;
-    TableRows rows = args.rows.value_or(TableRows{args.fallbackRow});
-    table_ = new TableSection(std::move(rows), t, this);
+    // On desktop the table keeps a fixed height and its body scrolls inside it.
+    const int height = tableHeightFor(context->window()->height());
+    if (desktop)
+        t.table.maxHeight = height;
+    if (args.rowSource)
+        table_ = new TableSection(*args.rowSource, t, this);
+    else
+        table_ = new TableSection(args.rows.value_or(TableRows{args.fallbackRow}), t, this);
     table_->setObjectName(QStringLiteral("lowerSectionTable"));
     if (desktop)
-        table_->setFixedHeight(tableHeightFor(context->window()->height()));
+        table_->setFixedHeight(height);
     column->addWidget(table_);
     if (desktop) {
         column->addSpacing(5 * block);

@@ -132,6 +132,8 @@ public:
         CustomReportHeader::ConfirmExport confirmExport;
         bool showExport = false;
         std::optional<TableRows> rows;
+        // In place of rows: rows made as the table draws them, for a page of many rows.
+        std::optional<TableRowSource> rowSource;
         TableRow fallbackRow;
         std::optional<int> totalCount;
         int pageSize = 10;

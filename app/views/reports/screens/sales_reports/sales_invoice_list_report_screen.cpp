@@ -89,9 +89,10 @@ QWidget *SalesInvoiceListReportScreen::list(bool desktop, QWidget *parent)
         a.onFilterTap = onFilter;
         a.onExport = onExport;
         a.showExport = canExport_;
-        a.rows = _buildDesktopTableData(l);
-        // One page holds every row: no paging, no search, no sort.
-        const int count = _controller ? int(a.rows->size()) : 1;
+        // One page holds every row: no paging, no search, no sort. The cells of a row are made
+        // when the table draws it.
+        a.rowSource = _buildDesktopTableData(l);
+        const int count = _controller ? a.rowSource->count : 1;
         a.totalCount = count;
         a.pageSize = std::max(1, count);
         a.currentPage = 1;

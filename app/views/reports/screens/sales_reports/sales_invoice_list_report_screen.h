@@ -71,17 +71,14 @@ struct SalesListDesign {
         }
         return cells;
     }
-    // The desktop table of the rows in their order; the placeholder row when there are none.
-    TableRows tableRows(AppLanguage l, const QList<Row> &rows) const
+    // The desktop table of the rows in their order, each row's cells made when the table draws it;
+    // the placeholder row when there are none.
+    TableRowSource tableSource(AppLanguage l, QList<Row> rows) const
     {
         const QStringList headerTexts = headers(l);
-        TableRows out;
-        out.reserve(rows.size());
-        for (const Row &r : rows)
-            out.append(tableRow(l, r, headerTexts));
-        if (out.isEmpty())
-            out.append(tableRow(l, std::nullopt, headerTexts));
-        return out;
+        if (rows.isEmpty())
+            return {1, [this, l, headerTexts](int) { return tableRow(l, std::nullopt, headerTexts); }};
+        return {int(rows.size()), [this, l, headerTexts, rows = std::move(rows)](int i) { return tableRow(l, rows.at(i), headerTexts); }};
     }
     QStringList exportCells(AppLanguage l, const Row &row) const
     {
@@ -143,7 +140,8 @@ protected:
     QWidget *body(bool desktop) override;
 
     virtual QStringList headers(AppLanguage language) const = 0;
-    virtual TableRows _buildDesktopTableData(AppLanguage language) const = 0;
+    // The desktop table's rows, each made when the table draws it.
+    virtual TableRowSource _buildDesktopTableData(AppLanguage language) const = 0;
     virtual QList<ReportCardData> cards(AppLanguage language) const = 0;
     virtual QList<QStringList> exportRows(AppLanguage language) const = 0;
     virtual QList<Report> _buildReports(AppLanguage language) const = 0;
@@ -178,7 +176,7 @@ protected:
     }
 
     QStringList headers(AppLanguage l) const override { return design_.headers(l); }
-    TableRows _buildDesktopTableData(AppLanguage l) const override { return design_.tableRows(l, controller()->rows.get()); }
+    TableRowSource _buildDesktopTableData(AppLanguage l) const override { return design_.tableSource(l, controller()->rows.get()); }
     QList<ReportCardData> cards(AppLanguage l) const override
     {
         QList<ReportCardData> out;
