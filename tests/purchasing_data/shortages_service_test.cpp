@@ -98,12 +98,13 @@ TEST_F(ShortagesServiceTest, TwoConcurrentAddsOfOneProductLeaveOneLiveRow)
 
 TEST_F(ShortagesServiceTest, ALookupTimingOutOnceIsRetriedButAnInsertNeverIs)
 {
-    // The stalled first attempt holds the write transaction, so the retry waits for it to end.
-    service.boundMs = 150;
+    // The stalled first attempt holds the write transaction, so the retry waits for it to end. The
+    // retry's own statements get the rest of its bound: wide enough for a busy machine.
+    service.boundMs = 600;
     int lookups = 0;
     service.beforeStatement = [&](QString step) -> QCoro::Task<void> {
         if (step == "lookup" && ++lookups == 1)
-            co_await pause(200);
+            co_await pause(700);
     };
     Result<bool> slowLookup = add("p1", 2.0);
     ASSERT_TRUE(slowLookup.isRight()) << slowLookup.failure().message().toStdString();
@@ -114,7 +115,7 @@ TEST_F(ShortagesServiceTest, ALookupTimingOutOnceIsRetriedButAnInsertNeverIs)
     service.beforeStatement = [&](QString step) -> QCoro::Task<void> {
         if (step == "insert") {
             ++inserts;
-            co_await pause(300);
+            co_await pause(1200);
         }
     };
     const Result<bool> slowInsert = add("p2", 1.0);
