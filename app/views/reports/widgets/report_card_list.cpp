@@ -28,6 +28,67 @@
 
 namespace {
 
+constexpr int kCardSpacing = 10;
+
+// Stacks its widgets top to bottom, each at its own height and the whole width. A list that only
+// grows keeps the rows it has in place: while the space around it has not grown yet, a new row
+// overflows instead of squeezing every row above it (which would lay each of them out twice).
+class GrowingColumnLayout : public QLayout {
+public:
+    explicit GrowingColumnLayout(QWidget *parent) : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(kCardSpacing);
+    }
+    ~GrowingColumnLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    QSize sizeHint() const override { return total(width()); }
+    QSize minimumSize() const override { return total(width()); }
+    bool hasHeightForWidth() const override { return false; }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        int y = rect.top();
+        for (QLayoutItem *item : items_) {
+            if (item->isEmpty())
+                continue;
+            const int h = heightOf(item, rect.width());
+            item->setGeometry(QRect(rect.left(), y, rect.width(), h));
+            y += h + spacing();
+        }
+    }
+
+private:
+    int width() const { return geometry().width() > 0 ? geometry().width() : 0; }
+    static int heightOf(QLayoutItem *item, int width)
+    {
+        return item->hasHeightForWidth() && width > 0 ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    QSize total(int width) const
+    {
+        int h = 0, w = 0, shown = 0;
+        for (QLayoutItem *item : items_) {
+            if (item->isEmpty())
+                continue;
+            h += heightOf(item, width);
+            w = std::max(w, item->sizeHint().width());
+            ++shown;
+        }
+        return {w, h + std::max(0, shown - 1) * spacing()};
+    }
+    QList<QLayoutItem *> items_;
+};
+
 QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent, const QString &name = {})
 {
     auto *label = new QLabel(text, parent);
@@ -199,9 +260,7 @@ ReportCardList::ReportCardList(Args args, int loadDelayMs, QWidget *parent) : QW
 
     cardsBox_ = new QWidget(this);
     cardsBox_->setObjectName(QStringLiteral("reportCards"));
-    cardsColumn_ = new QVBoxLayout(cardsBox_);
-    cardsColumn_->setContentsMargins(0, 0, 0, 0);
-    cardsColumn_->setSpacing(10);
+    cardsColumn_ = new GrowingColumnLayout(cardsBox_);
     column->addWidget(cardsBox_);
 
     footer_ = new AppTappable(nullptr, [this] { requestMore(); }, {}, this);
@@ -266,8 +325,9 @@ void ReportCardList::setArgs(Args args)
 void ReportCardList::rebuildAll()
 {
     matches_ = matching(haystacks_, query_);
-    for (QWidget *card : std::as_const(cards_))
-        delete card;
+    for (QWidget *page : std::as_const(pages_))
+        delete page;
+    pages_.clear();
     cards_.clear();
     appendCards();
 }
@@ -275,11 +335,23 @@ void ReportCardList::rebuildAll()
 void ReportCardList::appendCards()
 {
     const int until = std::min<int>(shown_, int(matches_.size()));
-    for (int k = int(cards_.size()); k < until; ++k) {
-        const int item = matches_.at(k);
-        auto *card = new _ReportCard(args_.items.at(item), [this, item] { tapItem(item); }, cardsBox_);
-        cardsColumn_->addWidget(card);
-        cards_ << card;
+    if (cards_.size() < until) {
+        // The new cards are laid out in a group of their own that joins the list once they are all
+        // made: showing each card in the list would lay out every card above it again.
+        auto *page = new QWidget(cardsBox_);
+        page->hide();
+        auto *pageColumn = new QVBoxLayout(page);
+        pageColumn->setContentsMargins(0, 0, 0, 0);
+        pageColumn->setSpacing(kCardSpacing);
+        for (int k = int(cards_.size()); k < until; ++k) {
+            const int item = matches_.at(k);
+            auto *card = new _ReportCard(args_.items.at(item), [this, item] { tapItem(item); }, page);
+            pageColumn->addWidget(card);
+            cards_ << card;
+        }
+        cardsColumn_->addWidget(page);
+        pages_ << page;
+        page->show();
     }
     refreshCountAndFooter();
 }

@@ -85,8 +85,9 @@ private:
     QVBoxLayout *slots_ = nullptr;   // total bar and header
     QLabel *count_ = nullptr;
     QWidget *cardsBox_ = nullptr;
-    QVBoxLayout *cardsColumn_ = nullptr;
+    QLayout *cardsColumn_ = nullptr;
     QList<QWidget *> cards_;
+    QList<QWidget *> pages_;  // the cards in groups as they were added, each group one widget
     QWidget *footer_ = nullptr;
     QWidget *empty_ = nullptr;
     QPointer<QWidget> header_;
