@@ -4,15 +4,9 @@
 #include <QWidget>
 
 WrapLayout::WrapLayout(QWidget *parent, int spacingAcross, int spacingDown)
-    : QLayout(parent), across_(spacingAcross), down_(spacingDown)
+    : ItemListLayout(parent), across_(spacingAcross), down_(spacingDown)
 {
     setContentsMargins(0, 0, 0, 0);
-}
-
-WrapLayout::~WrapLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
 }
 
 void WrapLayout::setGeometry(const QRect &rect)

@@ -6,6 +6,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/wrap_layout.h"
 #include "services/auth/auth_service.h"
 
 #include <QEvent>
@@ -21,59 +22,6 @@ const QString kDefaultSort = QStringLiteral("balance_desc");
 const QString kDefaultBalance = QStringLiteral("all");
 
 QString allText() { return tx(u"الكل", u"all", u"tümü"); }
-
-// A row of chips that wraps onto new lines, 8 px apart.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~WrapLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem *itemAt(int i) const override { return items_.value(i); }
-    QLayoutItem *takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize s;
-        for (QLayoutItem *item : items_)
-            s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return arrange(QRect(0, 0, w, 0), false); }
-    void setGeometry(const QRect &r) override
-    {
-        QLayout::setGeometry(r);
-        arrange(r, true);
-    }
-
-private:
-    int arrange(const QRect &r, bool apply) const
-    {
-        const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
-        int x = 0, y = r.y(), line = 0;
-        for (QLayoutItem *item : items_) {
-            const QSize s = item->sizeHint();
-            if (x > 0 && x + s.width() > r.width()) {
-                x = 0;
-                y += line + 8;
-                line = 0;
-            }
-            if (apply) {
-                const int left = rtl ? r.right() - x - s.width() + 1 : r.x() + x;
-                item->setGeometry(QRect(QPoint(left, y), s));
-            }
-            x += s.width() + 8;
-            line = std::max(line, s.height());
-        }
-        return y + line - r.y();
-    }
-    QList<QLayoutItem *> items_;
-};
 
 AuthService *authService()
 {
@@ -185,7 +133,7 @@ QWidget *CustomersFilterSheet::_chips(const QString &group, const Chips &chips, 
 {
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("customers_filter_") + group);
-    auto *wrap = new WrapLayout(box);
+    auto *wrap = new WrapLayout(box, 8, 8);  // chips 8 px apart across and down
     for (const auto &[key, label] : chips) {
         auto *chip = new QPushButton(label, box);
         chip->setObjectName(QStringLiteral("chip_") + group + QLatin1Char('_') + key.value_or(QStringLiteral("all")));

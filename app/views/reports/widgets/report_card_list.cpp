@@ -11,6 +11,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/item_list_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -33,24 +34,12 @@ constexpr int kCardSpacing = 10;
 // Stacks its widgets top to bottom, each at its own height and the whole width. A list that only
 // grows keeps the rows it has in place: while the space around it has not grown yet, a new row
 // overflows instead of squeezing every row above it (which would lay each of them out twice).
-class GrowingColumnLayout : public QLayout {
+class GrowingColumnLayout : public ItemListLayout {
 public:
-    explicit GrowingColumnLayout(QWidget *parent) : QLayout(parent)
+    explicit GrowingColumnLayout(QWidget *parent) : ItemListLayout(parent)
     {
         setContentsMargins(0, 0, 0, 0);
         setSpacing(kCardSpacing);
-    }
-    ~GrowingColumnLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
     }
     QSize sizeHint() const override { return total(width()); }
     QSize minimumSize() const override { return total(width()); }
@@ -86,7 +75,6 @@ private:
         }
         return {w, h + std::max(0, shown - 1) * spacing()};
     }
-    QList<QLayoutItem *> items_;
 };
 
 QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent, const QString &name = {})
