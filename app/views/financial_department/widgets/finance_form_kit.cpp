@@ -7,6 +7,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "core/routers/app_navigator.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -162,17 +163,28 @@ bool allowedOrSnack(QWidget *context)
     return false;
 }
 
+namespace {
+// Runs a write; the text of its failure (failureText of the error, else `prefix` and the error's
+// text), none when it went through.
+QCoro::Task<std::optional<QString>> attempt(std::function<QCoro::Task<void>()> write, QString prefix,
+                                            std::function<QString(const std::exception &)> failureText)
+{
+    std::optional<QString> failure;
+    try {
+        co_await write();
+    } catch (const std::exception &e) {
+        failure = failureText ? failureText(e) : prefix + QString::fromUtf8(e.what());
+    }
+    co_return failure;
+}
+} // namespace
+
 QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
                                std::function<QString(const std::exception &)> failureText)
 {
     QPointer<QWidget> self(form);
     busy(true);
-    std::optional<QString> failure;
-    try {
-        co_await write();
-    } catch (const std::exception &e) {
-        failure = failureText ? failureText(e) : QStringLiteral("تعذر الحفظ: ") + QString::fromUtf8(e.what());
-    }
+    const std::optional<QString> failure = co_await attempt(write, QStringLiteral("تعذر الحفظ: "), failureText);
     if (!self)
         co_return;
     if (!failure) {
@@ -181,6 +193,44 @@ QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()>
     }
     busy(false);
     startDetached(AppSnackBar::danger(*failure, std::nullopt, form), form);
+}
+
+QCoro::Task<void> saveAndGoBack(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
+                                QString doneText)
+{
+    QPointer<QWidget> self(form);
+    busy(true);
+    const std::function<QString(const std::exception &)> defaultText;
+    const std::optional<QString> failure = co_await attempt(write, QStringLiteral("تعذر الحفظ: "), defaultText);
+    if (!self)
+        co_return;
+    if (failure) {
+        busy(false);
+        startDetached(AppSnackBar::danger(*failure, std::nullopt, form), form);
+        co_return;
+    }
+    startDetached(AppSnackBar::success(doneText, std::nullopt, form), form);
+    AppNavigator::pop();
+}
+
+QCoro::Task<bool> confirmAndDelete(QWidget *context, QString title, ConfirmDialogArgs args,
+                                   std::function<QCoro::Task<void>()> remove,
+                                   std::function<QString(const std::exception &)> failureText)
+{
+    QPointer<QWidget> self(context);
+    const bool confirmed = co_await AppConfirmDialog::show(context, ConfirmKind::danger, title, args);
+    if (!confirmed || !self)
+        co_return false;
+    if (!allowedOrSnack(context))
+        co_return false;
+    const std::optional<QString> failure = co_await attempt(remove, QStringLiteral("تعذر الحذف: "), failureText);
+    if (!self)
+        co_return false;
+    if (failure) {
+        startDetached(AppSnackBar::danger(*failure, std::nullopt, context), context);
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace FinanceKit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/app_text_form_field.h"
+#include "core/widgets/app_confirm_dialog.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -60,4 +61,15 @@ bool allowedOrSnack(QWidget *context);
 // The callers name `write` first: g++ 12 destroys a lambda temporary of a co_await expression twice.
 QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
                                std::function<QString(const std::exception &)> failureText = {});
+// The same for a page's form: a save that succeeds shows the success snack bar of `doneText` and
+// goes back.
+QCoro::Task<void> saveAndGoBack(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
+                                QString doneText);
+// Asks to confirm the deletion of a record (a danger confirmation of `title` and `args`), checks the
+// right again (the access-denied snack bar when it is gone) and runs `remove`; a failure shows a danger
+// snack bar of `failureText` of the error (by default "تعذر الحذف: " and the error's text). True when
+// the record went and the context is still there; the caller says it.
+QCoro::Task<bool> confirmAndDelete(QWidget *context, QString title, ConfirmDialogArgs args,
+                                   std::function<QCoro::Task<void>()> remove,
+                                   std::function<QString(const std::exception &)> failureText = {});
 } // namespace FinanceKit

@@ -192,34 +192,29 @@ public:
             FinanceKit::deniedSnack(this);
             co_return;
         }
-        saving_ = true;
-        submit_->setEnabled(false);
-        submit_->setText(QStringLiteral("…"));
         const QString note = note_->toPlainText().trimmed();
-        const QString description = !note.isEmpty() ? note : (_isAdvance() ? QStringLiteral("سلفة") : QStringLiteral("تسوية سلفة"));
+        const bool advance = _isAdvance();
+        const QString description = !note.isEmpty() ? note : (advance ? QStringLiteral("سلفة") : QStringLiteral("تسوية سلفة"));
         const WalletOption wallet = *chosen_;
-        std::optional<QString> failure;
-        try {
+        const QString employeeId = line_.employeeId;
+        const QDateTime date = date_;
+        const QString org = orgId_;
+        const QString actingId = *acting;
+        const std::function<QCoro::Task<void>()> write = [=]() -> QCoro::Task<void> {
             EmployeeAdvancesService service;
-            if (_isAdvance())
-                co_await service.grantAdvance(amount, wallet.ledgerBankId(), description, line_.employeeId, date_,
-                                              wallet.ledgerOrganizationBankId(), orgId_, *acting, wallet.walletKind());
+            if (advance)
+                co_await service.grantAdvance(amount, wallet.ledgerBankId(), description, employeeId, date,
+                                              wallet.ledgerOrganizationBankId(), org, actingId, wallet.walletKind());
             else
-                co_await service.settleAdvance(amount, wallet.ledgerBankId(), description, line_.employeeId, date_,
-                                               wallet.ledgerOrganizationBankId(), orgId_, *acting, wallet.walletKind());
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            ModalLayer::close(this, true);
-            co_return;
-        }
-        saving_ = false;
-        submit_->setEnabled(true);
-        submit_->setText(submitText());
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+                co_await service.settleAdvance(amount, wallet.ledgerBankId(), description, employeeId, date,
+                                               wallet.ledgerOrganizationBankId(), org, actingId, wallet.walletKind());
+        };
+        const std::function<void(bool)> busy = [this](bool on) {
+            saving_ = on;
+            submit_->setEnabled(!on);
+            submit_->setText(on ? QStringLiteral("…") : submitText());
+        };
+        co_await FinanceKit::saveAndClose(this, write, busy);
     }
 
 private:
@@ -279,25 +274,13 @@ public:
         args.message = QStringLiteral("رح تنشال الذمة وحركة الصندوق المرتبطة فيها مع بعض.");
         args.details << ConfirmDetail{movement.type == QLatin1String("debit") ? QStringLiteral("سلفة") : QStringLiteral("تسوية"),
                                       CurrencyHelper::formatAmount(movement.amount), false};
-        const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, QStringLiteral("حذف الحركة؟"), args);
-        if (!confirmed || !self)
+        const QString id = movement.id;
+        const QString org = orgId_;
+        const std::function<QCoro::Task<void>()> remove = [id, org]() -> QCoro::Task<void> {
+            co_await EmployeeAdvancesService().softDelete(id, org);
+        };
+        if (!co_await FinanceKit::confirmAndDelete(this, QStringLiteral("حذف الحركة؟"), args, remove) || !self)
             co_return;
-        if (!FinanceKit::allowed()) {
-            FinanceKit::deniedSnack(this);
-            co_return;
-        }
-        std::optional<QString> failure;
-        try {
-            co_await EmployeeAdvancesService().softDelete(movement.id, orgId_);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!self)
-            co_return;
-        if (failure) {
-            startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحذف: ") + *failure, std::nullopt, this), this);
-            co_return;
-        }
         *changed_ = true;
         co_await _load();
         if (self)

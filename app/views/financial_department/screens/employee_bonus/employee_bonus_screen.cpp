@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
 const QString kChooseEmployee = QStringLiteral("اختر الموظف");
 const QString kChooseWallet = QStringLiteral("اختر المحفظة");
@@ -389,29 +391,20 @@ QCoro::Task<void> EmployeeBonusScreen::_submit()
         FinanceKit::deniedSnack(this);
         co_return;
     }
-    saving_ = true;
-    submit_->setEnabled(false);
-    std::optional<QString> failure;
-    try {
+    const QString actingId = *acting;
+    const std::function<QCoro::Task<void>()> write = [desc, wallet, employee, paidAt, org, actingId, bonus]() -> QCoro::Task<void> {
         ExpensesService::AddOptions options;
         options.description = desc;
         const QString walletId = wallet.isCash() ? QStringLiteral("cash") : wallet.id;
         const QString name = QStringLiteral("مكافأة مبيعات — ") + employee.name;
         const Result<Unit> result =
-            co_await ExpensesService().addExpense(paidAt, name, org, QStringLiteral("daily"), *acting, bonus, bonus, walletId, options);
+            co_await ExpensesService().addExpense(paidAt, name, org, QStringLiteral("daily"), actingId, bonus, bonus, walletId, options);
         if (!result)
-            failure = result.failure().message();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        saving_ = false;
-        submit_->setEnabled(true);
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    startDetached(AppSnackBar::success(QStringLiteral("تم تسجيل المكافأة"), std::nullopt, this), this);
-    AppNavigator::pop();
+            throw std::runtime_error(result.failure().message().toStdString());
+    };
+    const std::function<void(bool)> busy = [this](bool on) {
+        saving_ = on;
+        submit_->setEnabled(!on);
+    };
+    co_await FinanceKit::saveAndGoBack(this, write, busy, QStringLiteral("تم تسجيل المكافأة"));
 }

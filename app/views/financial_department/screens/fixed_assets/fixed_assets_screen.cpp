@@ -178,26 +178,20 @@ public:
         if (ok)
             life = months;
         const QString note = _notesController->toPlainText().trimmed();
-        saving_ = true;
-        submit_->setEnabled(false);
-        std::optional<QString> failure;
-        try {
-            if (_isEdit())
-                co_await service().update(existing_->id, name, value, acquired_, life, note, orgId_);
+        const std::optional<QString> editedId = _isEdit() ? std::optional<QString>(existing_->id) : std::nullopt;
+        const QString org = orgId_;
+        const std::optional<QDate> acquired = acquired_;
+        const std::function<QCoro::Task<void>()> write = [=]() -> QCoro::Task<void> {
+            if (editedId)
+                co_await service().update(*editedId, name, value, acquired, life, note, org);
             else
-                co_await service().create(orgId_, name, value, acquired_, life, note);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            ModalLayer::close(this, true);
-            co_return;
-        }
-        saving_ = false;
-        submit_->setEnabled(true);
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
+                co_await service().create(org, name, value, acquired, life, note);
+        };
+        const std::function<void(bool)> busy = [this](bool on) {
+            saving_ = on;
+            submit_->setEnabled(!on);
+        };
+        co_await FinanceKit::saveAndClose(this, write, busy);
     }
 
 private:
@@ -311,23 +305,10 @@ QCoro::Task<void> FixedAssetsScreen::_delete(FixedAssetModel asset)
     ConfirmDialogArgs args;
     args.message = QStringLiteral("رح تنزل قيمتها من الأصول الثابتة في الميزانية العمومية.");
     args.details << ConfirmDetail{QStringLiteral("القيمة"), CurrencyHelper::formatAmount(asset.value), false};
-    const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, QStringLiteral("حذف «") + asset.name + QStringLiteral("»؟"), args);
-    if (!confirmed || !self)
-        co_return;
-    if (!FinanceKit::allowed()) {
-        FinanceKit::deniedSnack(this);
-        co_return;
-    }
-    std::optional<QString> failure;
-    try {
-        co_await service().softDelete(asset.id, orgId_);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحذف: ") + *failure, std::nullopt, this), this);
-    else
+    const QString id = asset.id;
+    const auto org = orgId_;
+    const std::function<QCoro::Task<void>()> remove = [id, org]() -> QCoro::Task<void> { co_await service().softDelete(id, org); };
+    const QString title = QStringLiteral("حذف «") + asset.name + QStringLiteral("»؟");
+    if (co_await FinanceKit::confirmAndDelete(this, title, args, remove) && self)
         startDetached(AppSnackBar::success(QStringLiteral("تم الحذف"), std::nullopt, this), this);
 }

@@ -597,22 +597,9 @@ QCoro::Task<void> LoansScreen::_delete(LoanModel loan)
         args.details << ConfirmDetail{QStringLiteral("المسدّد"), CurrencyHelper::formatAmount(repaid), false};
     args.details << ConfirmDetail{QStringLiteral("المتبقي"), CurrencyHelper::formatAmount(loan.outstanding), false};
     const QString title = QStringLiteral("حذف قرض «") + loan.lender + QStringLiteral("»؟");
-    const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
-    if (!confirmed || !self)
-        co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
+    const QString id = loan.id;
     const QString org = *orgId_;
-    std::optional<QString> failure;
-    try {
-        co_await service().softDelete(loan.id, org);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحذف: ") + *failure, std::nullopt, this), this);
-    else
+    const std::function<QCoro::Task<void>()> remove = [id, org]() -> QCoro::Task<void> { co_await service().softDelete(id, org); };
+    if (co_await FinanceKit::confirmAndDelete(this, title, args, remove) && self)
         startDetached(AppSnackBar::success(QStringLiteral("تم الحذف"), std::nullopt, this), this);
 }

@@ -191,8 +191,6 @@ QCoro::Task<void> OtherIncomeScreen::_submit()
         FinanceKit::deniedSnack(this);
         co_return;
     }
-    saving_ = true;
-    submit_->setEnabled(false);
     LedgerInsert entry;
     entry.kind = QStringLiteral("other_income");
     entry.direction = QStringLiteral("in");
@@ -204,20 +202,10 @@ QCoro::Task<void> OtherIncomeScreen::_submit()
     entry.description = description;
     entry.organizationId = *orgId;
     entry.actingId = *acting;
-    std::optional<QString> failure;
-    try {
-        co_await LedgerService().insert(entry);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        saving_ = false;
-        submit_->setEnabled(true);
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحفظ: ") + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    startDetached(AppSnackBar::success(QStringLiteral("تم تسجيل الدخل"), std::nullopt, this), this);
-    AppNavigator::pop();
+    const std::function<QCoro::Task<void>()> write = [entry]() -> QCoro::Task<void> { co_await LedgerService().insert(entry); };
+    const std::function<void(bool)> busy = [this](bool on) {
+        saving_ = on;
+        submit_->setEnabled(!on);
+    };
+    co_await FinanceKit::saveAndGoBack(this, write, busy, QStringLiteral("تم تسجيل الدخل"));
 }

@@ -365,23 +365,16 @@ public:
         ConfirmDialogArgs args;
         args.message = QStringLiteral("رح تنشال من حقوق الشريك ومن الصندوق مع بعض.");
         args.details << ConfirmDetail{_movementLabel(movement), FinanceKit::shekel(movement.amount), false};
-        const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, QStringLiteral("حذف الحركة؟"), args);
-        if (!confirmed || !self)
+        const QString id = movement.id;
+        const QString org = orgId_;
+        const std::function<QCoro::Task<void>()> remove = [id, org]() -> QCoro::Task<void> {
+            co_await partnersService().softDeleteContribution(id, org);
+        };
+        const std::function<QString(const std::exception &)> failureText = [](const std::exception &e) {
+            return QStringLiteral("تعذر الحذف: ") + errorText(e);
+        };
+        if (!co_await FinanceKit::confirmAndDelete(this, QStringLiteral("حذف الحركة؟"), args, remove, failureText) || !self)
             co_return;
-        if (!FinanceKit::allowedOrSnack(this))
-            co_return;
-        std::optional<QString> failure;
-        try {
-            co_await partnersService().softDeleteContribution(movement.id, orgId_);
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-        }
-        if (!self)
-            co_return;
-        if (failure) {
-            startDetached(AppSnackBar::danger(QStringLiteral("تعذر الحذف: ") + *failure, std::nullopt, this), this);
-            co_return;
-        }
         *changed_ = true;
         co_await _load();
         if (self)
@@ -690,27 +683,18 @@ QCoro::Task<void> PartnersScreen::_deletePartner(OrganizationPartnerModel partne
     ConfirmDialogArgs args;
     args.message = QStringLiteral("بينشال من حسابات الشركاء وتوزيع النسب.");
     const QString title = QStringLiteral("حذف «") + partner.name + QStringLiteral("»؟");
-    const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::danger, title, args);
-    if (!confirmed || !self)
-        co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
     const QString org = *orgId_;
-    std::optional<QString> failure;
-    try {
-        co_await partnersService().softDeletePartner(org, partner.id);
-    } catch (const StateError &e) {
-        failure = e.message == QLatin1String("PARTNER_HAS_MOVEMENTS")
-                      ? QStringLiteral("ما بنقدر نحذف شريك إله حركات — احذف حركاته أولاً من «سجل الحركات»")
-                      : QStringLiteral("تعذر الحذف: ") + e.message;
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("تعذر الحذف: ") + errorText(e);
-    }
-    if (!self)
+    const QString id = partner.id;
+    const std::function<QCoro::Task<void>()> remove = [org, id]() -> QCoro::Task<void> {
+        co_await partnersService().softDeletePartner(org, id);
+    };
+    const std::function<QString(const std::exception &)> failureText = [](const std::exception &e) {
+        const auto *state = dynamic_cast<const StateError *>(&e);
+        if (state && state->message == QLatin1String("PARTNER_HAS_MOVEMENTS"))
+            return QStringLiteral("ما بنقدر نحذف شريك إله حركات — احذف حركاته أولاً من «سجل الحركات»");
+        return QStringLiteral("تعذر الحذف: ") + (state ? state->message : errorText(e));
+    };
+    if (!co_await FinanceKit::confirmAndDelete(this, title, args, remove, failureText) || !self)
         co_return;
-    if (failure) {
-        startDetached(AppSnackBar::danger(*failure, std::nullopt, this), this);
-        co_return;
-    }
     co_await reloadAndSay(QStringLiteral("تم الحذف"));
 }
