@@ -15,6 +15,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
+#include "views/financial_department/widgets/finance_movement_sheet.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 
 #include <QFrame>
@@ -234,37 +235,29 @@ private:
 };
 
 // One employee's movements, each deletable; the changed flag is what every close reports.
-class _HistorySheet : public QWidget {
+class _HistorySheet : public FinanceMovementSheet {
 public:
     _HistorySheet(QString organizationId, EmployeeAdvanceBalance line, std::shared_ptr<bool> changed)
-        : orgId_(std::move(organizationId)), line_(std::move(line)), changed_(std::move(changed))
+        : FinanceMovementSheet({QStringLiteral("history"), QStringLiteral("ما في حركات لهذا الموظف")}, std::move(changed)),
+          orgId_(std::move(organizationId)), line_(std::move(line))
     {
         setObjectName(QStringLiteral("history_sheet"));
-        column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(0, 0, 0, 0);
-        render();
-        startDetached(_load(), this);
+        start();
     }
 
-    QCoro::Task<void> _load()
+    QCoro::Task<QList<FinanceMovementLine>> fetchLines() override
     {
-        QPointer<_HistorySheet> self(this);
-        const quint64 generation = ++generation_;
-        std::optional<QString> failure;
-        QList<EmployeeAdvanceMovement> rows;
-        try {
-            rows = co_await EmployeeAdvancesService().movements(line_.employeeId, orgId_);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+        const QList<EmployeeAdvanceMovement> rows = co_await EmployeeAdvancesService().movements(line_.employeeId, orgId_);
+        QList<FinanceMovementLine> lines;
+        for (const EmployeeAdvanceMovement &m : rows) {
+            const bool debit = m.type == QLatin1String("debit");
+            QStringList parts{debit ? QStringLiteral("سلفة") : QStringLiteral("تسوية"), m.occurredAt.date().toString(QStringLiteral("yyyy-MM-dd"))};
+            if (m.description && !m.description->isEmpty())
+                parts << *m.description;
+            lines.append({debit ? QStringLiteral("↑") : QStringLiteral("↓"), debit ? kAccent : ColorsManager::successGreenLight800(), m.amount,
+                          parts, [this, m] { startDetached(_delete(m), this); }});
         }
-        if (!self || generation != generation_)
-            co_return;
-        loading_ = false;
-        if (failure)
-            startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
-        else
-            rows_ = rows;
-        render();
+        co_return lines;
     }
 
     QCoro::Task<void> _delete(EmployeeAdvanceMovement movement)
@@ -281,58 +274,12 @@ public:
         };
         if (!co_await FinanceKit::confirmAndDelete(this, QStringLiteral("حذف الحركة؟"), args, remove) || !self)
             co_return;
-        *changed_ = true;
-        co_await _load();
-        if (self)
-            startDetached(AppSnackBar::success(QStringLiteral("تم الحذف"), std::nullopt, this), this);
+        co_await deleted();
     }
 
 private:
-    void render()
-    {
-        CashboxWidgets::clearLayout(column_);
-        if (loading_) {
-            column_->addWidget(CashboxWidgets::spinner(this, QStringLiteral("history_loading")), 0, Qt::AlignCenter);
-            return;
-        }
-        if (rows_.isEmpty()) {
-            auto *empty = new QLabel(QStringLiteral("ما في حركات لهذا الموظف"), this);
-            empty->setObjectName(QStringLiteral("history_empty"));
-            column_->addWidget(empty);
-            return;
-        }
-        for (int i = 0; i < rows_.size(); ++i) {
-            const EmployeeAdvanceMovement m = rows_.at(i);
-            const bool debit = m.type == QLatin1String("debit");
-            auto *row = new QFrame(this);
-            row->setObjectName(QStringLiteral("history_row_%1").arg(i));
-            auto *line = new QHBoxLayout(row);
-            line->addWidget(FinanceKit::label(debit ? QStringLiteral("↑") : QStringLiteral("↓"), 18, QFont::Bold,
-                                   debit ? kAccent : ColorsManager::successGreenLight800(), row));
-            auto *texts = new QVBoxLayout;
-            texts->addWidget(FinanceKit::label(FinanceKit::shekel(m.amount), 14, QFont::Bold, QColor(), row, QStringLiteral("history_amount")));
-            QStringList parts{debit ? QStringLiteral("سلفة") : QStringLiteral("تسوية"), m.occurredAt.date().toString(QStringLiteral("yyyy-MM-dd"))};
-            if (m.description && !m.description->isEmpty())
-                parts << *m.description;
-            texts->addWidget(FinanceKit::label(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, ColorsManager::grayLight500(), row,
-                                    QStringLiteral("history_subtitle")));
-            line->addLayout(texts, 1);
-            auto *remove = new QToolButton(row);
-            remove->setObjectName(QStringLiteral("history_delete"));
-            remove->setText(QStringLiteral("🗑"));
-            connect(remove, &QToolButton::clicked, this, [this, m] { startDetached(_delete(m), this); });
-            line->addWidget(remove);
-            column_->addWidget(row);
-        }
-    }
-
     QString orgId_;
     EmployeeAdvanceBalance line_;
-    std::shared_ptr<bool> changed_;
-    QList<EmployeeAdvanceMovement> rows_;
-    bool loading_ = true;
-    quint64 generation_ = 0;
-    QVBoxLayout *column_ = nullptr;
 };
 } // namespace
 

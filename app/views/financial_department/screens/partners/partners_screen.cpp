@@ -15,6 +15,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/screens/partners/partners_parts.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
+#include "views/financial_department/widgets/finance_movement_sheet.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 #include "views/shell/desktop_layout.h"
 
@@ -326,38 +327,31 @@ private:
 
 // One partner's latest movements, each deletable with its ledger row; every close reports the
 // changed flag.
-class _PartnerHistorySheet : public QWidget {
+class _PartnerHistorySheet : public FinanceMovementSheet {
 public:
     _PartnerHistorySheet(QString organizationId, OrganizationPartnerModel partner, std::shared_ptr<bool> changed)
-        : orgId_(std::move(organizationId)), partner_(std::move(partner)), changed_(std::move(changed))
+        : FinanceMovementSheet({QStringLiteral("partner_history"), QStringLiteral("ما في حركات لهذا الشريك"), 11, kRed}, std::move(changed)),
+          orgId_(std::move(organizationId)), partner_(std::move(partner))
     {
         setObjectName(QStringLiteral("partner_history_sheet"));
-        column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(0, 0, 0, 0);
-        render();
-        startDetached(_load(), this);
+        start();
     }
 
-    QCoro::Task<void> _load()
+    QCoro::Task<QList<FinanceMovementLine>> fetchLines() override
     {
-        QPointer<_PartnerHistorySheet> self(this);
-        const quint64 generation = ++generation_;
-        std::optional<QString> failure;
-        QList<OrganizationPartnerContributionModel> rows;
-        try {
-            rows = co_await partnersService().listContributions(orgId_, partner_.id);
-        } catch (const std::exception &e) {
-            failure = errorText(e);
+        const QList<OrganizationPartnerContributionModel> rows = co_await partnersService().listContributions(orgId_, partner_.id);
+        QList<FinanceMovementLine> lines;
+        for (const OrganizationPartnerContributionModel &m : rows) {
+            const bool in = m.isContribution();
+            QStringList parts{_movementLabel(m), m.occurredAt.date().toString(QStringLiteral("yyyy-MM-dd"))};
+            if (m.description && !m.description->isEmpty())
+                parts << *m.description;
+            lines.append({in ? QStringLiteral("↓") : QStringLiteral("↑"), in ? kGreen : kRed, m.amount, parts,
+                          [this, m] { startDetached(_delete(m), this); }});
         }
-        if (!self || generation != generation_)
-            co_return;
-        loading_ = false;
-        if (failure)
-            startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
-        else
-            rows_ = rows;
-        render();
+        co_return lines;
     }
+    QString failureText(const std::exception &e) const override { return errorText(e); }
 
     QCoro::Task<void> _delete(OrganizationPartnerContributionModel movement)
     {
@@ -375,58 +369,12 @@ public:
         };
         if (!co_await FinanceKit::confirmAndDelete(this, QStringLiteral("حذف الحركة؟"), args, remove, failureText) || !self)
             co_return;
-        *changed_ = true;
-        co_await _load();
-        if (self)
-            startDetached(AppSnackBar::success(QStringLiteral("تم الحذف"), std::nullopt, this), this);
+        co_await deleted();
     }
 
 private:
-    void render()
-    {
-        CashboxWidgets::clearLayout(column_);
-        if (loading_) {
-            column_->addWidget(CashboxWidgets::spinner(this, QStringLiteral("partner_history_loading")), 0, Qt::AlignCenter);
-            return;
-        }
-        if (rows_.isEmpty()) {
-            auto *empty = new QLabel(QStringLiteral("ما في حركات لهذا الشريك"), this);
-            empty->setObjectName(QStringLiteral("partner_history_empty"));
-            column_->addWidget(empty);
-            return;
-        }
-        for (int i = 0; i < rows_.size(); ++i) {
-            const OrganizationPartnerContributionModel m = rows_.at(i);
-            auto *row = new QFrame(this);
-            row->setObjectName(QStringLiteral("partner_history_row_%1").arg(i));
-            auto *line = new QHBoxLayout(row);
-            const bool in = m.isContribution();
-            line->addWidget(FinanceKit::label(in ? QStringLiteral("↓") : QStringLiteral("↑"), 18, QFont::Bold, in ? kGreen : kRed, row));
-            auto *texts = new QVBoxLayout;
-            texts->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(m.amount) + QStringLiteral(" ₪"), 14, QFont::Bold, QColor(), row,
-                                               QStringLiteral("partner_history_amount")));
-            QStringList parts{_movementLabel(m), m.occurredAt.date().toString(QStringLiteral("yyyy-MM-dd"))};
-            if (m.description && !m.description->isEmpty())
-                parts << *m.description;
-            texts->addWidget(grey(parts.join(QStringLiteral(" · ")), row, QStringLiteral("partner_history_subtitle")));
-            line->addLayout(texts, 1);
-            auto *remove = new QToolButton(row);
-            remove->setObjectName(QStringLiteral("partner_history_delete"));
-            remove->setText(QStringLiteral("🗑"));
-            remove->setStyleSheet(QStringLiteral("color:%1;").arg(kRed.name()));
-            connect(remove, &QToolButton::clicked, this, [this, m] { startDetached(_delete(m), this); });
-            line->addWidget(remove);
-            column_->addWidget(row);
-        }
-    }
-
     QString orgId_;
     OrganizationPartnerModel partner_;
-    std::shared_ptr<bool> changed_;
-    QList<OrganizationPartnerContributionModel> rows_;
-    bool loading_ = true;
-    quint64 generation_ = 0;
-    QVBoxLayout *column_ = nullptr;
 };
 } // namespace
 
