@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -97,6 +98,19 @@ QWidget *centred(const QString &text, QWidget *parent, const QString &name)
     column->addWidget(label);
     column->addStretch(1);
     return box;
+}
+
+QWidget *gateBody(const QString &prefix, bool hasPharmacy, bool loading)
+{
+    if (!allowed())
+        return CashboxAccess::accessDeniedPanel(nullptr);
+    if (!hasPharmacy)
+        return centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, prefix + QStringLiteral("_no_pharmacy"));
+    if (!loading)
+        return nullptr;
+    QWidget *body = centred(QString(), nullptr);
+    body->layout()->addWidget(CashboxWidgets::spinner(body, prefix + QStringLiteral("_loading")));
+    return body;
 }
 
 QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget *parent)

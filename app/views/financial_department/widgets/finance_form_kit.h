@@ -37,6 +37,10 @@ void parkForm(QWidget *form, QWidget *owner);
 QScrollArea *formScroll(QWidget *form);
 // The centred text of a page without content (no pharmacy, a load failure).
 QWidget *centred(const QString &text, QWidget *parent, const QString &name = {});
+// What a finance page shows before its content: the access-denied panel without the right, the centred
+// "لا توجد صيدلية محددة" without a pharmacy (named prefix + "_no_pharmacy"), a spinner (named
+// prefix + "_loading") while it loads; none when the content can show.
+QWidget *gateBody(const QString &prefix, bool hasPharmacy, bool loading);
 // A field with its error line below it (hidden while the field is valid); the error label is named
 // name + "_error".
 QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget *parent);

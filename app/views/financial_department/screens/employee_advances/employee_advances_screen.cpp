@@ -330,15 +330,8 @@ QCoro::Task<void> EmployeeAdvancesScreen::_hydrate()
 void EmployeeAdvancesScreen::render()
 {
     CashboxWidgets::clearLayout(outer_);
-    QWidget *body = nullptr;
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
-        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("advances_no_pharmacy"));
-    } else if (loading_) {
-        body = FinanceKit::centred(QString(), nullptr);
-        body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("advances_loading")));
-    } else if (lines_.isEmpty()) {
+    QWidget *body = FinanceKit::gateBody(QStringLiteral("advances"), orgId_.has_value(), loading_);
+    if (!body && lines_.isEmpty()) {
         AppEmptyState::Args args;
         args.icon = QStringLiteral("wallet");
         args.iconSize = 80;
@@ -346,7 +339,7 @@ void EmployeeAdvancesScreen::render()
         args.message = QStringLiteral("ضيف موظفين أولاً، بعدها بتقدر تسجّل سلف عليهم.");
         body = new AppEmptyState(args);
         body->setObjectName(QStringLiteral("advances_empty"));
-    } else {
+    } else if (!body) {
         QVBoxLayout *column = nullptr;
         QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
         QWidget *content = scroll->widget();

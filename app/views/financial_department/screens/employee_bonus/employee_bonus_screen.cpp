@@ -253,17 +253,9 @@ void EmployeeBonusScreen::render()
 {
     FinanceKit::parkForm(form_, this);
     CashboxWidgets::clearLayout(outer_);
-    QWidget *body = nullptr;
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
-        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("bonus_no_pharmacy"));
-    } else if (loading_) {
-        body = FinanceKit::centred(QString(), nullptr);
-        body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("bonus_loading")));
-    } else {
+    QWidget *body = FinanceKit::gateBody(QStringLiteral("bonus"), orgId_.has_value(), loading_);
+    if (!body)
         body = FinanceKit::formScroll(form_);
-    }
     employeeField_->setText((employee_ ? employee_->name : kChooseEmployee) + QStringLiteral("  ▾"));
     calculate_->setEnabled(!calculating_);
     submit_->setEnabled(!saving_);

@@ -235,20 +235,13 @@ FixedAssetsScreen::FixedAssetsScreen(QWidget *parent) : QWidget(parent)
 void FixedAssetsScreen::render()
 {
     CashboxWidgets::clearLayout(outer_);
-    QWidget *body = nullptr;
+    QWidget *body = FinanceKit::gateBody(QStringLiteral("assets"), orgId_.has_value(), !assets_);
     QPushButton *fab = nullptr;
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
-        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("assets_no_pharmacy"));
-    } else {
+    if (FinanceKit::allowed() && orgId_) {
         fab = new QPushButton(QStringLiteral("+ ") + kAdd);
         fab->setObjectName(QStringLiteral("assets_add"));
         connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openForm(), this); });
-        if (!assets_) {
-            body = FinanceKit::centred(QString(), nullptr);
-            body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("assets_loading")));
-        } else if (assets_->isEmpty()) {
+        if (!body && assets_->isEmpty()) {
             AppEmptyState::Args args;
             args.icon = QStringLiteral("layers");
             args.iconSize = 80;
@@ -258,7 +251,7 @@ void FixedAssetsScreen::render()
             args.onAction = [this] { startDetached(_openForm(), this); };
             body = new AppEmptyState(args);
             body->setObjectName(QStringLiteral("assets_empty"));
-        } else {
+        } else if (!body) {
             QVBoxLayout *column = nullptr;
             QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
             QWidget *content = scroll->widget();

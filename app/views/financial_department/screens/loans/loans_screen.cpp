@@ -485,22 +485,15 @@ QCoro::Task<void> LoansScreen::_hydrateWallets()
 void LoansScreen::render()
 {
     CashboxWidgets::clearLayout(outer_);
-    QWidget *body = nullptr;
+    QWidget *body = FinanceKit::gateBody(QStringLiteral("loans"), orgId_.has_value(), !loans_);
     QPushButton *fab = nullptr;
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
-        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("loans_no_pharmacy"));
-    } else {
+    if (FinanceKit::allowed() && orgId_) {
         if (!walletsLoading_) {
             fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
             fab->setObjectName(QStringLiteral("loans_add"));
             connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
         }
-        if (!loans_) {
-            body = FinanceKit::centred(QString(), nullptr);
-            body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("loans_loading")));
-        } else if (loans_->isEmpty()) {
+        if (!body && loans_->isEmpty()) {
             AppEmptyState::Args args;
             args.icon = QStringLiteral("wallet");
             args.iconSize = 80;
@@ -510,7 +503,7 @@ void LoansScreen::render()
             args.onAction = [this] { startDetached(_openTakeForm(), this); };
             body = new AppEmptyState(args);
             body->setObjectName(QStringLiteral("loans_empty"));
-        } else {
+        } else if (!body) {
             QVBoxLayout *column = nullptr;
             QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
             QWidget *content = scroll->widget();

@@ -123,15 +123,10 @@ void OtherIncomeScreen::render()
 {
     FinanceKit::parkForm(form_, this);
     CashboxWidgets::clearLayout(outer_);
-    QWidget *body = nullptr;
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (loading_) {
-        body = FinanceKit::centred(QString(), nullptr);
-        body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("income_loading")));
-    } else {
+    // No pharmacy needed to open the form: the save asks for one.
+    QWidget *body = FinanceKit::gateBody(QStringLiteral("income"), true, loading_);
+    if (!body)
         body = FinanceKit::formScroll(form_);
-    }
     wallet_->setText((chosen_ ? chosen_->label : kChooseWallet) + QStringLiteral("  ▾"));
     QPalette p = wallet_->palette();
     p.setColor(QPalette::ButtonText, chosen_ ? ColorsManager::blackLight900() : ColorsManager::grayLight500());

@@ -446,16 +446,10 @@ void ProfitLossScreen::render()
         fab->setObjectName(QStringLiteral("pnl_record"));
         connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openVarianceFlow(), this); });
     }
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
-        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("pnl_no_pharmacy"));
-    } else if (loading_) {
-        body = FinanceKit::centred(QString(), nullptr);
-        body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("pnl_loading")));
-    } else if (error_) {
+    body = FinanceKit::gateBody(QStringLiteral("pnl"), orgId_.has_value(), loading_);
+    if (!body && error_) {
         body = FinanceKit::centred(QStringLiteral("تعذر التحميل: ") + *error_, nullptr, QStringLiteral("pnl_error"));
-    } else {
+    } else if (!body) {
         QVBoxLayout *column = nullptr;
         QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
         QWidget *content = scroll->widget();
