@@ -115,6 +115,50 @@ private:
     QColor color_;
 };
 
+// A key figure of a card in one painted line: its label and a colon in grey, then the value in bold,
+// cut with an ellipsis where it does not fit; the whole value shows on hover.
+class FieldCell : public QWidget {
+public:
+    FieldCell(const QString &label, QString value, int width, QWidget *parent)
+        : QWidget(parent), label_(label + QStringLiteral(": ")), value_(std::move(value)),
+          labelStyle_(reportText(ColorsManager::grayLight400(), 12, 500)), valueStyle_(reportText(ColorsManager::blackLight900(), 12, 600))
+    {
+        setObjectName(QStringLiteral("reportCardField"));
+        labelFont_ = labelStyle_.font(font());
+        valueFont_ = valueStyle_.font(font());
+        setToolTip(value_);
+        setAccessibleName(label_ + value_);
+        setFixedSize(width, std::max(QFontMetrics(labelFont_).height(), QFontMetrics(valueFont_).height()));
+    }
+    QString value() const { return value_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QFontMetrics labelMetrics(labelFont_);
+        const int labelWidth = std::min(width(), labelMetrics.horizontalAdvance(label_));
+        const QRect labelRect(rtl ? width() - labelWidth : 0, 0, labelWidth, height());
+        const QRect valueRect(rtl ? 0 : labelWidth, 0, width() - labelWidth, height());
+        const int align = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignVCenter | Qt::AlignLeading));
+        p.setFont(labelFont_);
+        p.setPen(labelStyle_.color);
+        p.drawText(labelRect, align, labelMetrics.elidedText(label_, Qt::ElideRight, labelWidth));
+        p.setFont(valueFont_);
+        p.setPen(valueStyle_.color);
+        p.drawText(valueRect, align, QFontMetrics(valueFont_).elidedText(value_, Qt::ElideRight, valueRect.width()));
+    }
+
+private:
+    QString label_;
+    QString value_;
+    TextStyle labelStyle_;
+    TextStyle valueStyle_;
+    QFont labelFont_;
+    QFont valueFont_;
+};
+
 // The round badge with the title's initial: the primary colour on a 10 % tint of it.
 class InitialBadge : public QWidget {
 public:
@@ -465,15 +509,8 @@ _ReportCard::_ReportCard(const ReportCardData &data, std::function<void()> onTap
     int line = 0, slot = 0;
     for (const ReportTextMap &field : data.fields) {
         const bool full = field.value(QStringLiteral("fullWidth")) == QLatin1String("true");
-        auto *cell = new QWidget(fieldsBox);
-        cell->setObjectName(QStringLiteral("reportCardField"));
-        auto *row = new QHBoxLayout(cell);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addWidget(textLabel(field.value(QStringLiteral("label")) + QStringLiteral(": "),
-                                 reportText(ColorsManager::grayLight400(), 12, 500), cell));
-        row->addWidget(new ElidedLine(field.value(QStringLiteral("value")), reportText(ColorsManager::blackLight900(), 12, 600), cell), 1);
-        cell->setFixedWidth(std::max(60, full ? perLine * fieldWidth + (perLine - 1) * 16 : fieldWidth));
+        const int width = std::max(60, full ? perLine * fieldWidth + (perLine - 1) * 16 : fieldWidth);
+        auto *cell = new FieldCell(field.value(QStringLiteral("label")), field.value(QStringLiteral("value")), width, fieldsBox);
         if (full && slot > 0) {
             ++line;
             slot = 0;
