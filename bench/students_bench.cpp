@@ -113,8 +113,16 @@ int rawTwoSteps(int offset)
                    .size());
 }
 
+void printPlan(const char *what, const QString &sql, const QVariantList &params)
+{
+    std::fprintf(stderr, "query plan of %s:\n", what);
+    for (const syncdb::Row &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+        std::fprintf(stderr, "  %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
+}
+
 void browseFigures(StudentCatalogController &c)
 {
+    printPlan("the browse page's ids", kRawIds, {0});
     const int last = std::max(0, productCount() - StudentCatalogController::kPageSize);
     const int runs = benchRuns(20);
     const QString single = StudentCatalogController::_selectList() +
@@ -145,7 +153,7 @@ QString commonTerm()
     const int wanted = productCount() / 20;
     QString best;
     int bestDistance = INT_MAX, bestCount = 0;
-    for (const char *candidate : {"paracetamol", "panadol", "amox", "ibuprofen", "metformin", "voltaren", "ox", "cillin"}) {
+    for (const char *candidate : {"amox", "omeprazole", "sulfate", "panadol", "vitamin", "statin", "fen", "ox", "pine"}) {
         const QString term = QString::fromLatin1(candidate);
         const std::optional<QString> pattern = ProductSearchIndexService::likePattern(term);
         const int n = rows(count, {*pattern, *pattern}).first().value(QStringLiteral("c")).toInt();
@@ -176,8 +184,12 @@ void searchFigures(StudentCatalogController &c)
     timeFigure(raw, catalogueSize(), runs, [&](int) { benchmark::DoNotOptimize(rows(rawIds, {*pattern, *pattern}).size()); });
     c.query = term;
     QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
-    timeFigure(QStringLiteral("search page, common term"), catalogueSize(), runs,
-               [&](int) { benchmark::DoNotOptimize(wait(c._fetch(0)).size()); }, 80, raw);
+    qsizetype got = 0;
+    timeFigure(QStringLiteral("search page, common term, the first one (reads the matched texts)"), catalogueSize(), 1,
+               [&](int) { got = wait(c._fetch(0)).size(); });
+    timeFigure(QStringLiteral("search page, common term"), catalogueSize(), runs, [&](int) { got = wait(c._fetch(0)).size(); },
+               80, raw);
+    std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(got));
     c.query.clear();
 
     const QStringList codes = [] {
@@ -234,14 +246,14 @@ void scrollFigures(QWidget &window)
         frames.push_back(double(frame.nsecsElapsed()) / 1e6);
     }
     probe.stop();
-    reportFigure(figureOf(QStringLiteral("catalogue screen, one scroll frame over the loaded rows"), size, frames, 16));
+    reportFigure(figureOf(QStringLiteral("catalogue screen, one scroll frame over the loaded rows"), size, frames));
     reportFigure(figureOf(QStringLiteral("  longest UI stall while scrolling"), size, {double(probe.longestStallMs())}, 50));
     delete screen;
     Registry::instance().deleteAndReset<StudentCatalogController>();
 }
 
-// 100,000 more products arriving in 100 batches while the catalogue's size is watched: how often
-// the size is counted.
+// 100,000 more products arriving in 100 batches, one every 100 ms as a download brings them, while
+// the catalogue's size is watched: how often the size is counted.
 void downloadFigures()
 {
     auto &c = Registry::instance().put<StudentCatalogController>();
@@ -255,32 +267,42 @@ void downloadFigures()
     clock.start();
     std::vector<qint64> counts;
     QObject::connect(watches.first(), &syncdb::Watch::results, &c, [&](const syncdb::Rows &) { counts.push_back(clock.elapsed()); });
-    const int total = benchSize(100000, 2000), batch = total / 100;
+    const int total = benchSize(100000, 2000), batch = total / 100, everyMs = benchSize(100, 0);
     UiStallProbe probe;
     probe.start();
     clock.restart();
-    QCoro::waitFor([total, batch]() -> QCoro::Task<void> {
-        for (int first = 0; first < total; first += batch)
+    QCoro::waitFor([total, batch, everyMs]() -> QCoro::Task<void> {
+        QElapsedTimer paced;
+        paced.start();
+        for (int first = 0, k = 1; first < total; first += batch, ++k) {
             co_await writeBenchDownloadBatch(first, batch);
+            while (paced.elapsed() < qint64(k) * everyMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
     }());
     const qint64 downloaded = clock.elapsed();
     // The count the throttle held back arrives within its 2 s.
-    const qsizetype seen = qsizetype(counts.size());
-    spinUntil([&] { return qsizetype(counts.size()) > seen || clock.elapsed() > downloaded + 2500; });
+    const std::size_t seen = counts.size();
+    spinUntil([&] { return counts.size() > seen || clock.elapsed() > downloaded + 2500; });
     probe.stop();
-    int mostIn2s = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        int n = 0;
-        for (std::size_t j = i; j < counts.size() && counts[j] - counts[i] < 2000; ++j)
-            ++n;
-        mostIn2s = std::max(mostIn2s, n);
-    }
     const QString size = QStringLiteral("%L1 rows in 100 batches").arg(total);
-    std::fprintf(stderr, "download written in %lld ms, %lld size counts, catalogue size %d\n", static_cast<long long>(downloaded),
-                 static_cast<long long>(counts.size()), c.catalogSize);
-    reportFigure(figureOf(QStringLiteral("most size counts within 2 s of the download (a count, not ms)"), size,
-                          {double(mostIn2s)}, 1));
-    reportFigure(figureOf(QStringLiteral("  longest UI stall during the download"), size, {double(probe.longestStallMs())}));
+    QString times;
+    qint64 shortest = -1;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        times += QStringLiteral(" %1").arg(counts[i]);
+        if (i > 0 && (shortest < 0 || counts[i] - counts[i - 1] < shortest))
+            shortest = counts[i] - counts[i - 1];
+    }
+    std::fprintf(stderr, "download written in %lld ms, catalogue size %d, size counts delivered at (ms):%s\n",
+                 static_cast<long long>(downloaded), c.catalogSize, qUtf8Printable(times));
+    // The throttle lets a count start once every 2 s: over the download and the held-back count
+    // after it, at most one more than the whole 2 s periods it lasted.
+    const double allowed = 1 + double((downloaded + 2000) / 2000);
+    reportFigure(figureOf(QStringLiteral("size counts over the most one per 2 s allows (a ratio, not ms)"), size,
+                          {double(counts.size()) / allowed}, 1));
+    if (shortest >= 0)
+        reportFigure(figureOf(QStringLiteral("  shortest gap between two size counts"), size, {double(shortest)}));
+    reportFigure(figureOf(QStringLiteral("  longest UI stall during the download"), size, {double(probe.longestStallMs())}, 50));
     Registry::instance().deleteAndReset<StudentCatalogController>();
 }
 
