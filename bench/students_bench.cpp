@@ -99,6 +99,13 @@ const QString kRawIds = QStringLiteral(
     "SELECT p.id FROM products p WHERE p.deleted_at IS NULL ORDER BY CASE WHEN p.name IS NULL OR TRIM(p.name) = '' THEN 1 "
     "ELSE 0 END, p.name COLLATE NOCASE ASC LIMIT 40 OFFSET ?");
 
+// The summary of the products whose ids the marks bind, read by their ids.
+QString summarySql(const QString &marks)
+{
+    return StudentCatalogController::_selectList() + QStringLiteral(" WHERE p.id IN (") + marks +
+           QStringLiteral(") AND +p.deleted_at IS NULL");
+}
+
 int rawTwoSteps(int offset)
 {
     QVariantList ids;
@@ -107,10 +114,7 @@ int rawTwoSteps(int offset)
     if (ids.isEmpty())
         return 0;
     const QString marks = QStringLiteral("?,").repeated(ids.size() - 1) + QStringLiteral("?");
-    return int(rows(StudentCatalogController::_selectList() + QStringLiteral(" WHERE p.id IN (") + marks +
-                        QStringLiteral(") AND p.deleted_at IS NULL"),
-                    ids)
-                   .size());
+    return int(rows(summarySql(marks), ids).size());
 }
 
 void printPlan(const char *what, const QString &sql, const QVariantList &params)
@@ -123,6 +127,10 @@ void printPlan(const char *what, const QString &sql, const QVariantList &params)
 void browseFigures(StudentCatalogController &c)
 {
     printPlan("the browse page's ids", kRawIds, {0});
+    QVariantList someIds;
+    for (const syncdb::Row &r : rows(kRawIds, {0}))
+        someIds << r.value(QStringLiteral("id"));
+    printPlan("the page's summary", summarySql(QStringLiteral("?,").repeated(someIds.size() - 1) + QStringLiteral("?")), someIds);
     const int last = std::max(0, productCount() - StudentCatalogController::kPageSize);
     const int runs = benchRuns(20);
     const QString single = StudentCatalogController::_selectList() +
@@ -313,13 +321,19 @@ void requestsFigures(QWidget &window)
     writeBenchStudentRequests(kOrg, requestCount());
     const QString size = QStringLiteral("%L1 requests").arg(requestCount());
     const QString listSql = QStringLiteral(
-        "SELECT s.*, u.name AS user_name, u.email AS user_email, r.name AS reviewer_name FROM students s "
+        "SELECT s.id, s.status, s.card_image, s.university, s.rejection_reason, s.created_at, u.name AS user_name, "
+        "u.email AS user_email, r.name AS reviewer_name FROM students s "
         "LEFT JOIN users u ON u.id = s.user_id LEFT JOIN users r ON r.id = s.reviewed_by "
         "WHERE s.organization_id = ? AND s.deleted_at IS NULL "
         "ORDER BY CASE WHEN s.status = 'pending' THEN 0 ELSE 1 END, s.created_at ASC");
     const QString raw = QStringLiteral("requests list query (raw)");
     timeFigure(raw, size, benchRuns(20), [&](int) { benchmark::DoNotOptimize(rows(listSql, {kOrg}).size()); });
 
+    // The decision's write alone, without a screen listening.
+    timeFigure(QStringLiteral("one request's update (raw write)"), size, benchRuns(10), [](int k) {
+        const QVariantList params{QStringLiteral("2026-02-01T00:00:00.000Z"), QStringLiteral("st-%1").arg(1000 + k)};
+        wait(PowerSyncManager::db().execute(QStringLiteral("UPDATE students SET updated_at = ? WHERE id = ?"), params));
+    });
     QElapsedTimer t;
     t.start();
     auto *screen = new StudentRequestsScreen;
@@ -330,7 +344,7 @@ void requestsFigures(QWidget &window)
     window.repaint();
     reportFigure(figureOf(QStringLiteral("requests screen, first list shown"), size, {double(t.elapsed())}));
 
-    std::vector<double> decided;
+    std::vector<double> decided, written, delivered;
     UiStallProbe probe;
     for (int k = 0; k < benchRuns(10); ++k) {
         const QString id = QStringLiteral("st-%1").arg(k, 5, 10, QLatin1Char('0'));
@@ -343,15 +357,23 @@ void requestsFigures(QWidget &window)
         probe.start();
         t.restart();
         const bool ok = wait(c->approve(id));
+        written.push_back(double(t.nsecsElapsed()) / 1e6);
         spinUntil(approvedShown);
+        delivered.push_back(double(t.nsecsElapsed()) / 1e6);
         window.repaint();
         decided.push_back(double(t.nsecsElapsed()) / 1e6);
         probe.stop();
         if (!ok)
             std::fprintf(stderr, "approve %s failed: %s\n", qUtf8Printable(id), qUtf8Printable(c->actionError.value_or(QString())));
-        QCoreApplication::processEvents();
+        // The next decision comes after its confirmation, as a pharmacist's would.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     reportFigure(figureOf(QStringLiteral("requests re-delivered and shown after a decision"), size, decided, 50, raw));
+    reportFigure(figureOf(QStringLiteral("  of which the decision's write"), size, written));
+    reportFigure(figureOf(QStringLiteral("  of which until the list arrived"), size, delivered));
     reportFigure(figureOf(QStringLiteral("  longest UI stall of a decision"), size, {double(probe.longestStallMs())}, 50));
     delete screen;
 }

@@ -95,8 +95,10 @@ QCoro::Task<QList<QVariantMap>> StudentCatalogController::_rowsFor(QStringList i
         marks << QStringLiteral("?");
         params << id;
     }
+    // The products are read by their ids: "+" keeps the planner from walking an index on deleted_at
+    // instead (it guesses few rows per value of an indexed column).
     const QString sql = _selectList() + QStringLiteral(" WHERE p.id IN (") + marks.join(QLatin1Char(',')) +
-                        QStringLiteral(") AND p.deleted_at IS NULL");
+                        QStringLiteral(") AND +p.deleted_at IS NULL");
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
     QHash<QString, QVariantMap> byId;
     for (const syncdb::Row &row : rows)
