@@ -286,6 +286,18 @@ TEST_F(StudentScreensTest, RequestCardsAreBuiltAsTheListScrollsAndADecisionKeeps
     const QPointer<QWidget> second = find<QWidget>("student_request_s-001");
     ASSERT_TRUE(second);
 
+    // A running decision shows the card's spinner in place of its buttons, on the same card.
+    c.busyId = QStringLiteral("s-001");
+    emit c.changed();
+    EXPECT_EQ(find<QWidget>("student_request_s-001"), second.data());
+    ASSERT_NE(second->findChild<QWidget *>("student_request_busy"), nullptr);
+    EXPECT_TRUE(second->findChild<QWidget *>("student_request_busy")->isVisible());
+    EXPECT_FALSE(second->findChild<QPushButton *>("student_request_approve")->isVisible());
+    c.busyId.reset();
+    emit c.changed();
+    EXPECT_FALSE(second->findChild<QWidget *>("student_request_busy")->isVisible());
+    EXPECT_TRUE(second->findChild<QPushButton *>("student_request_approve")->isVisible());
+
     // The approved request leaves the tab; the cards of the others stay the widgets they were.
     EXPECT_TRUE(awaitTask(c.approve(QStringLiteral("s-000"))));
     ASSERT_EVENTUALLY(find<QWidget>("student_request_s-000") == nullptr);

@@ -144,13 +144,9 @@ _RequestCard::_RequestCard(const StudentEnrollment &request, bool busy, std::fun
         reviewer->setObjectName(QStringLiteral("student_request_reviewer"));
         column->addWidget(reviewer);
     }
-    if (busy) {
-        auto *spinner = new CustomLoadingWidget(22, QColor(), this);
-        spinner->setObjectName(QStringLiteral("student_request_busy"));
-        column->addWidget(spinner, 0, Qt::AlignCenter);
-        return;
-    }
-    auto *actions = new QHBoxLayout;
+    actions_ = new QWidget(this);
+    auto *actions = new QHBoxLayout(actions_);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     if (!request.isApproved()) {
         QPushButton *approve = outlined(QStringLiteral("✓ ") + tx(u"موافقة", u"Approve", u"Onayla"),
@@ -164,7 +160,20 @@ _RequestCard::_RequestCard(const StudentEnrollment &request, bool busy, std::fun
         connect(reject, &QPushButton::clicked, this, [onReject] { onReject(); });
         actions->addWidget(reject, 1);
     }
-    column->addLayout(actions);
+    column->addWidget(actions_);
+    setBusy(busy);
+}
+
+void _RequestCard::setBusy(bool busy)
+{
+    if (busy && !spinner_) {
+        spinner_ = new CustomLoadingWidget(22, QColor(), this);
+        spinner_->setObjectName(QStringLiteral("student_request_busy"));
+        static_cast<QVBoxLayout *>(layout())->addWidget(spinner_, 0, Qt::AlignCenter);
+    }
+    if (spinner_)
+        spinner_->setVisible(busy);
+    actions_->setVisible(!busy);
 }
 
 StudentRequestsScreen::StudentRequestsScreen(QWidget *parent) : QWidget(parent)
@@ -335,7 +344,12 @@ void StudentRequestsScreen::placeCards(const QList<StudentEnrollment> &visible)
         const StudentEnrollment &r = visible[i];
         const bool busy = c && c->busyId && *c->busyId == r.id;
         auto it = cards_.find(r.id);
-        if (it != cards_.end() && it->busy == busy && it->request == r) {
+        if (it != cards_.end() && it->request == r) {
+            // Only the busy state changed: the card swaps its buttons and spinner in place.
+            if (it->busy != busy) {
+                it->card->setBusy(busy);
+                it->busy = busy;
+            }
             kept.insert(r.id, *it);
             order << it->card;
             cards_.erase(it);

@@ -31,6 +31,12 @@ class _RequestCard : public QWidget {
 public:
     _RequestCard(const StudentEnrollment &request, bool busy, std::function<void()> onApprove,
                  std::function<void()> onReject, std::function<void()> onViewCard, QWidget *parent = nullptr);
+    // A small spinner in place of the buttons while the request's decision runs.
+    void setBusy(bool busy);
+
+private:
+    QWidget *actions_ = nullptr;
+    QWidget *spinner_ = nullptr;
 };
 
 // The pharmacy's student requests by status, with the review of each.
