@@ -193,8 +193,12 @@ void searchFigures(StudentCatalogController &c)
     c.query = term;
     QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
     qsizetype got = 0;
-    timeFigure(QStringLiteral("search page, common term, the first one (reads the matched texts)"), catalogueSize(), 1,
-               [&](int) { got = wait(c._fetch(0)).size(); });
+    QElapsedTimer first;
+    first.start();
+    const double firstStall = longestStallMs([&]() -> QCoro::Task<void> { got = (co_await c._fetch(0)).size(); });
+    reportFigure(figureOf(QStringLiteral("search page, common term, the first one (reads the matched texts)"), catalogueSize(),
+                          {double(first.nsecsElapsed()) / 1e6}));
+    reportFigure(figureOf(QStringLiteral("  longest UI stall during it"), catalogueSize(), {firstStall}, 50));
     timeFigure(QStringLiteral("search page, common term"), catalogueSize(), runs, [&](int) { got = wait(c._fetch(0)).size(); },
                80, raw);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(got));
