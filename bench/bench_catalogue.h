@@ -35,25 +35,20 @@ inline QVariant benchToVariant(const BenchJson &v)
     return QString::fromStdString(v.dump());
 }
 
-// Writes every generated row with capture off, as a download would, in one transaction, on the
-// batched statement path.
-inline void writeBenchCatalogue(const QString &organizationId, int carried = 20000, int movements = 1000000)
+// Writes the rows of the shape (and `movements` stock movements of its carried products over the
+// pharmacy's 3 storages, none without a pharmacy) with capture off, as a download would, in one
+// transaction, on the batched statement path.
+inline void writeBenchCatalogueShape(const standin::CatalogueShape &shape, int movements)
 {
-    standin::CatalogueShape shape;
-    shape.products = benchSize(100000, 2000);
-    shape.ingredients = benchSize(5000, 100);
-    shape.ingredientLinks = benchSize(150000, 3000);
-    shape.identifiers = benchSize(60000, 1200);
-    shape.organizationId = organizationId.toStdString();
-    carried = benchSize(carried, std::max(1, carried / 50));
-    movements = benchSize(movements, std::max(1, movements / 50));
-    shape.carried = carried;
+    const QString organizationId = QString::fromStdString(shape.organizationId);
     std::vector<std::pair<std::string, BenchJson>> rows;
     rows.reserve(1600000);
     const standin::RowSink sink = [&rows](const std::string &table, BenchJson row) { rows.emplace_back(table, std::move(row)); };
     standin::generateCatalogue(shape, sink);
-    const std::vector<std::string> storages{"st-main", "st-2", "st-3"};
-    standin::generateMovements(shape, storages, movements, sink);
+    const std::vector<std::string> storages =
+        organizationId.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{"st-main", "st-2", "st-3"};
+    if (!storages.empty())
+        standin::generateMovements(shape, storages, movements, sink);
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&rows, &storages, &organizationId](syncdb::Connection &c) {
         c.setCapture(false);
         // The whole catalogue is one transaction of some 600 MB: a page cache that holds it spares
@@ -101,5 +96,18 @@ inline void writeBenchCatalogue(const QString &organizationId, int carried = 200
         c.setCapture(true);
         c.dropChangedTables();
     }));
+}
+
+// The benchmark catalogue of the pharmacy.
+inline void writeBenchCatalogue(const QString &organizationId, int carried = 20000, int movements = 1000000)
+{
+    standin::CatalogueShape shape;
+    shape.products = benchSize(100000, 2000);
+    shape.ingredients = benchSize(5000, 100);
+    shape.ingredientLinks = benchSize(150000, 3000);
+    shape.identifiers = benchSize(60000, 1200);
+    shape.organizationId = organizationId.toStdString();
+    shape.carried = benchSize(carried, std::max(1, carried / 50));
+    writeBenchCatalogueShape(shape, benchSize(movements, std::max(1, movements / 50)));
 }
 

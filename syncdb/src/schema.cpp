@@ -127,7 +127,9 @@ const std::vector<Table> &kaveloSchema()
     // time of the live products) without reading the product rows.
     {"products",
      {{"name", T::Text}, {"description", T::Text}, {"category_id", T::Text}, {"dosage_form_id", T::Text}, {"price", T::Real}, {"product_strips_count", T::Integer}, {"product_pills_count", T::Integer}, {"bar_code", T::Text}, {"qr_code", T::Text}, {"alternative_barcodes", T::Text}, {"image", T::Text}, {"company", T::Text}, {"is_active", T::Integer}, {"status", T::Text}, {"equivalence_full_key", T::Text}, {"equivalence_base_key", T::Text}, {"reference_sell_price", T::Real}, {"reference_price_source", T::Text}, {"reference_price_sources", T::Integer}, {"reference_price_at", T::Text}, {"official_public_price", T::Real}, {"official_cost_price", T::Real}, {"official_list_version", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"products_bar_code", {{"bar_code", false}}}, {"products_qr_code", {{"qr_code", false}}}, {"products_equivalence_base", {{"equivalence_base_key", false}}}, {"products_live_updated", {{"deleted_at", false}, {"updated_at", false}}}, {"products_live_name", {{"deleted_at", false}, {"name", false}, {"id", false}}}},
+     {{"products_bar_code", {{"bar_code", false}}}, {"products_qr_code", {{"qr_code", false}}}, {"products_equivalence_base", {{"equivalence_base_key", false}}}, {"products_live_updated", {{"deleted_at", false}, {"updated_at", false}}}, {"products_live_name", {{"deleted_at", false}, {"name", false}, {"id", false}}},
+      // The catalogue in name order as students browse it: blank names last, then by name without case.
+      {"products_catalogue_order", {{"deleted_at", false}, {"(CASE WHEN name IS NULL OR TRIM(name) = '' THEN 1 ELSE 0 END)", false}, {"name COLLATE NOCASE", false}, {"id", false}}}},
      false},
     // product_search_index_folded serves the searches for names that begin with a term, with the
     // ids in the index (no row read per name).

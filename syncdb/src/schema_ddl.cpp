@@ -33,6 +33,26 @@ QString q(const QString &name)
 
 QString q(const char *name) { return q(QString::fromUtf8(name)); }
 
+// One term of an index as declared: a column ("name"), a column in a collation ("name COLLATE
+// NOCASE"), or an expression over the columns in parentheses; with the column name the index's
+// description gives for it (none for an expression).
+struct IndexTerm {
+    QString sql;
+    QString column;
+};
+
+IndexTerm indexTerm(const char *declared)
+{
+    const QString text = QString::fromUtf8(declared);
+    if (text.startsWith(QLatin1Char('(')))
+        return {text, QString()};
+    const qsizetype collate = text.indexOf(QLatin1String(" COLLATE "));
+    if (collate < 0)
+        return {q(text), text.toLower()};
+    const QString column = text.left(collate);
+    return {q(column) + text.mid(collate), column.toLower()};
+}
+
 QString lit(const QString &text)
 {
     QString t = text;
@@ -188,8 +208,9 @@ void migrateSchema(Connection &c, const Schema &schema)
         for (const Index &idx : t.indexes) {
             QStringList cols, names;
             for (const IndexColumn &ic : idx.columns) {
-                cols << q(ic.name) + (ic.descending ? QStringLiteral(" DESC") : QString());
-                names << QString::fromUtf8(ic.name).toLower();
+                const IndexTerm term = indexTerm(ic.name);
+                cols << term.sql + (ic.descending ? QStringLiteral(" DESC") : QString());
+                names << term.column;
             }
             // An index kept from an earlier schema with other columns is rebuilt.
             const Rows present = c.query(QStringLiteral("PRAGMA index_info(") + q(idx.name) + QLatin1Char(')'));

@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,9 @@ struct Expected {
     int indexes;
     bool localOnly;
 };
+
+// The key of the test files.
+const QString kKey = QStringLiteral("00112233445566778899aabbccddeeff");
 
 // Every table with its declared column and index counts.
 const Expected kTables[] = {
@@ -50,7 +55,7 @@ const Expected kTables[] = {
     {"stocktakings", 19, 2, false},
     {"stocktaking_products", 25, 3, false},
     {"stocktaking_employees", 7, 1, false},
-    {"products", 26, 5, false},
+    {"products", 26, 6, false},
     {"product_search_index", 2, 1, true},
     {"product_code_index", 4, 2, true},
     {"product_code_index_meta", 1, 0, true},
@@ -113,7 +118,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 592);
     EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 115);
+    EXPECT_EQ(indexes, 116);
     EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -142,8 +147,41 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              115);
+              116);
     awaitTask(db.close());
+}
+
+// The catalogue's name order (blank names last, then without case) reads its index instead of
+// sorting the products, and opening the file again keeps that index as it is.
+TEST(LocalSchema, TheCatalogueOrderIndexServesTheBrowseOrderAndSurvivesReopening)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("order.db");
+    const auto rootPage = [](syncdb::Database &db) {
+        return awaitTask(db.get("SELECT rootpage FROM sqlite_master WHERE name = 'products_catalogue_order'")).value("rootpage").toInt();
+    };
+    syncdb::Database db;
+    awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+    awaitTask(db.execute("INSERT INTO products (id, name) VALUES ('a', 'beta'), ('b', NULL), ('c', 'Alpha'), ('d', '  '), ('e', 'gamma')"));
+    const QString browse = QStringLiteral(
+        "SELECT p.id FROM products p WHERE p.deleted_at IS NULL ORDER BY CASE WHEN p.name IS NULL OR TRIM(p.name) = '' THEN 1 "
+        "ELSE 0 END, p.name COLLATE NOCASE ASC LIMIT 40 OFFSET ?");
+    QString plan;
+    for (const auto &r : awaitTask(db.getAll("EXPLAIN QUERY PLAN " + browse, {0})))
+        plan += r.value("detail").toString() + QLatin1Char('\n');
+    EXPECT_TRUE(plan.contains("USING COVERING INDEX products_catalogue_order")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
+    QStringList ids;
+    for (const auto &r : awaitTask(db.getAll(browse, {0})))
+        ids << r.value("id").toString();
+    EXPECT_EQ(ids.mid(0, 3), (QStringList{"c", "a", "e"}));
+    EXPECT_EQ(QSet<QString>(ids.begin() + 3, ids.end()), (QSet<QString>{"b", "d"}));
+    const int root = rootPage(db);
+    awaitTask(db.close());
+    syncdb::Database again;
+    awaitTask(again.open(path, kKey, syncdb::kaveloSchema()));
+    EXPECT_EQ(rootPage(again), root);
+    awaitTask(again.close());
 }
 
 // The day totals are filled from the rows already there when the table is new or when one of the

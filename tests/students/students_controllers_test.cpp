@@ -184,6 +184,30 @@ TEST_F(StudentControllersTest, CatalogueSearchTakesPercentLiterallyAndLabelsCate
     EXPECT_EQ(c.items.first().value("id").toString(), QStringLiteral("tab"));
 }
 
+TEST_F(StudentControllersTest, CatalogueSearchFindsLiveIdentifiersAndFollowsTheCatalogue)
+{
+    openDatabase();
+    product(QStringLiteral("a"), QStringLiteral("Alpha"));
+    product(QStringLiteral("b"), QStringLiteral("Beta"));
+    sql("INSERT INTO product_identifiers (id, product_id, value, deleted_at) VALUES ('i-b', 'b', 'GTIN-XYZ123', NULL), "
+        "('i-a', 'a', 'xyz999', '2026-01-01')");
+    StudentCatalogController &c = registry->put<StudentCatalogController>();
+    ASSERT_EVENTUALLY(!c.isLoading);
+    awaitTask(c.searchNow(QStringLiteral("xyz")));
+    EXPECT_EQ(names(c.items), QStringList{QStringLiteral("Beta")});
+    awaitTask(c.searchNow(QStringLiteral("alp")));
+    EXPECT_EQ(names(c.items), QStringList{QStringLiteral("Alpha")});
+
+    // A product that arrived, and a name that changed, are searched once the index is refreshed.
+    product(QStringLiteral("c"), QStringLiteral("Xyzal"));
+    sql("UPDATE products SET name = 'Gamma', updated_at = '2027-01-01T00:00:00Z' WHERE id = 'a'");
+    awaitTask(c.refreshCatalog());
+    awaitTask(c.searchNow(QStringLiteral("xyz")));
+    EXPECT_EQ(names(c.items), (QStringList{QStringLiteral("Beta"), QStringLiteral("Xyzal")}));
+    awaitTask(c.searchNow(QStringLiteral("alp")));
+    EXPECT_TRUE(c.items.isEmpty());
+}
+
 TEST_F(StudentControllersTest, NewestSearchWinsWhenLoadsOverlap)
 {
     openDatabase();

@@ -30,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -264,6 +266,52 @@ TEST_F(StudentScreensTest, RejectingAsksAReasonStoresItTrimmedAndApprovingClears
     answerDialog(true);
     expectSnack(snack(AppSnackBarType::danger, "alert", AccessTexts::accessDeniedMessage()));
     EXPECT_EQ(query("SELECT status FROM students WHERE id = 's-1'").first().value("status").toString(), QStringLiteral("approved"));
+}
+
+TEST_F(StudentScreensTest, RequestCardsAreBuiltAsTheListScrollsAndADecisionKeepsTheUnchangedOnes)
+{
+    openDatabase();
+    user(QStringLiteral("u-1"), QStringLiteral("Lina"), QStringLiteral("l@x.test"));
+    const int total = 2 * StudentRequestsScreen::kCardsPerStep + 5;
+    for (int i = 0; i < total; ++i)
+        student(QStringLiteral("s-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("u-1"), QStringLiteral("pending"),
+                QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60 * i).toString(Qt::ISODate));
+    StudentRequestsController &c = registry->put<StudentRequestsController>();
+    c.hasPermission = [](const QString &) { return true; };
+    auto *screen = new StudentRequestsScreen;
+    pushScreen(screen);
+    const auto built = [&] { return screen->findChildren<_RequestCard *>().size(); };
+    ASSERT_EVENTUALLY(find<QWidget>("student_request_s-000") != nullptr);
+    EXPECT_LT(built(), total);
+    const QPointer<QWidget> second = find<QWidget>("student_request_s-001");
+    ASSERT_TRUE(second);
+
+    // A running decision shows the card's spinner in place of its buttons, on the same card.
+    c.busyId = QStringLiteral("s-001");
+    emit c.changed();
+    EXPECT_EQ(find<QWidget>("student_request_s-001"), second.data());
+    ASSERT_NE(second->findChild<QWidget *>("student_request_busy"), nullptr);
+    EXPECT_TRUE(second->findChild<QWidget *>("student_request_busy")->isVisible());
+    EXPECT_FALSE(second->findChild<QPushButton *>("student_request_approve")->isVisible());
+    c.busyId.reset();
+    emit c.changed();
+    EXPECT_FALSE(second->findChild<QWidget *>("student_request_busy")->isVisible());
+    EXPECT_TRUE(second->findChild<QPushButton *>("student_request_approve")->isVisible());
+
+    // The approved request leaves the tab; the cards of the others stay the widgets they were.
+    EXPECT_TRUE(awaitTask(c.approve(QStringLiteral("s-000"))));
+    ASSERT_EVENTUALLY(find<QWidget>("student_request_s-000") == nullptr);
+    EXPECT_EQ(find<QWidget>("student_request_s-001"), second.data());
+
+    // Scrolling to the end reaches every request of the tab, in its order.
+    QScrollBar *bar = screen->list()->verticalScrollBar();
+    ASSERT_EVENTUALLY((bar->setValue(bar->maximum()), built() == total - 1));
+    const QString last = QStringLiteral("student_request_s-%1").arg(total - 1, 3, 10, QLatin1Char('0'));
+    EXPECT_GT(find<QWidget>(qPrintable(last))->y(), second->y());
+
+    // Another tab starts with its first cards again.
+    find<QPushButton>("student_tab_approved")->click();
+    ASSERT_EVENTUALLY(shown<QWidget>("student_request_s-000") != nullptr && built() == 1);
 }
 
 TEST_F(StudentScreensTest, ProductLabelsAndTheDetailPageHideEmptyValues)

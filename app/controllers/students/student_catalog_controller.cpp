@@ -2,7 +2,9 @@
 
 #include "core/helper/localization_helper.h"
 #include "core/utils/debouncer.h"
+#include "core/utils/arabic_search.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -28,9 +30,12 @@ std::optional<QString> labelOf(const QVariant &value)
 const QString kNameOrder = QStringLiteral(
     " ORDER BY CASE WHEN p.name IS NULL OR TRIM(p.name) = '' THEN 1 ELSE 0 END, p.name COLLATE NOCASE ASC");
 
-const QString kSearchFilter = QStringLiteral(
-    " AND (p.id IN (SELECT id FROM product_search_index WHERE folded LIKE ? ESCAPE '\\') OR p.id IN (SELECT "
-    "product_id FROM product_identifiers WHERE LOWER(value) LIKE ? ESCAPE '\\' AND deleted_at IS NULL))");
+// The ids of a search's matches, each between two unit separators, for ks_in_list.
+QString idList(const QStringList &ids)
+{
+    const QChar separator(0x1F);
+    return separator + ids.join(separator) + separator;
+}
 
 } // namespace
 
@@ -90,8 +95,10 @@ QCoro::Task<QList<QVariantMap>> StudentCatalogController::_rowsFor(QStringList i
         marks << QStringLiteral("?");
         params << id;
     }
+    // The products are read by their ids: "+" keeps the planner from walking an index on deleted_at
+    // instead (it guesses few rows per value of an indexed column).
     const QString sql = _selectList() + QStringLiteral(" WHERE p.id IN (") + marks.join(QLatin1Char(',')) +
-                        QStringLiteral(") AND p.deleted_at IS NULL");
+                        QStringLiteral(") AND +p.deleted_at IS NULL");
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
     QHash<QString, QVariantMap> byId;
     for (const syncdb::Row &row : rows)
@@ -113,11 +120,17 @@ QCoro::Task<QList<QVariantMap>> StudentCatalogController::_fetch(int pageOffset)
         QVariantList params;
         if (!term.isEmpty()) {
             co_await ProductSearchIndexService::ensureFresh();
-            const std::optional<QString> pattern = ProductSearchIndexService::likePattern(term);
-            if (!pattern)
+            if (!ProductSearchIndexService::likePattern(term))
                 co_return QList<QVariantMap>();
-            idSql += kSearchFilter;
-            params << *pattern << *pattern;
+            // The products whose folded index text or live identifier (lowered) holds the folded term
+            // literally, as LIKE '%term%' over both tables finds them, matched in memory; the page is
+            // then read in catalogue order among them.
+            const QStringList matches =
+                co_await ProductSearchMirror::matchingProductIds(ArabicSearch::normalizeTerm(term), QString());
+            if (matches.isEmpty())
+                co_return QList<QVariantMap>();
+            idSql += QStringLiteral(" AND ks_in_list(?, p.id)");
+            params << idList(matches);
         }
         idSql += kNameOrder + QStringLiteral(" LIMIT ? OFFSET ?");
         params << kPageSize << pageOffset;

@@ -72,8 +72,11 @@ QPixmap ImageHelper::appSvgImage(const QString &name, std::optional<QColor> colo
     QPixmap pixmap(std::max(1, width), std::max(1, height));
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(iconPath(name));
-    if (!renderer.isValid())
+    if (!renderer.isValid()) {
+        // A missing icon stays blank without opening its file again at every paint.
+        QPixmapCache::insert(key, pixmap);
         return pixmap;
+    }
     QPainter painter(&pixmap);
     renderer.render(&painter, QRectF(0, 0, width, height));
     if (color) {

@@ -249,8 +249,10 @@ StudentsStream *StudentsService::watchRequests(QObject *parent)
     }
     if (!databaseOpen())
         throw std::runtime_error(PowerSyncManager::kNotInitialized.toStdString());
+    // The columns a request is read from (the list is delivered again after every decision).
     const QString sql = QStringLiteral(
-        "SELECT s.*, u.name AS user_name, u.email AS user_email, r.name AS reviewer_name FROM students s "
+        "SELECT s.id, s.status, s.card_image, s.university, s.rejection_reason, s.created_at, u.name AS user_name, "
+        "u.email AS user_email, r.name AS reviewer_name FROM students s "
         "LEFT JOIN users u ON u.id = s.user_id LEFT JOIN users r ON r.id = s.reviewed_by "
         "WHERE s.organization_id = ? AND s.deleted_at IS NULL "
         "ORDER BY CASE WHEN s.status = 'pending' THEN 0 ELSE 1 END, s.created_at ASC");

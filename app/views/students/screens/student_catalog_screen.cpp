@@ -198,7 +198,9 @@ StudentCatalogScreen::StudentCatalogScreen(QWidget *parent) : QWidget(parent)
     list_->setSpacing(0);
     model_ = new StudentCatalogModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new StudentProductCard(list_));
+    auto *card = new StudentProductCard(list_);
+    list_->setItemDelegate(card);
+    connect(model_, &QAbstractItemModel::modelReset, card, [card] { card->forgetHeights(); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (!index.data(StudentCatalogModel::LoadingRole).toBool())
             _openProduct(index.data(StudentCatalogModel::RowRole).toMap());

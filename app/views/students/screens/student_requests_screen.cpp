@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -142,13 +144,9 @@ _RequestCard::_RequestCard(const StudentEnrollment &request, bool busy, std::fun
         reviewer->setObjectName(QStringLiteral("student_request_reviewer"));
         column->addWidget(reviewer);
     }
-    if (busy) {
-        auto *spinner = new CustomLoadingWidget(22, QColor(), this);
-        spinner->setObjectName(QStringLiteral("student_request_busy"));
-        column->addWidget(spinner, 0, Qt::AlignCenter);
-        return;
-    }
-    auto *actions = new QHBoxLayout;
+    actions_ = new QWidget(this);
+    auto *actions = new QHBoxLayout(actions_);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     if (!request.isApproved()) {
         QPushButton *approve = outlined(QStringLiteral("✓ ") + tx(u"موافقة", u"Approve", u"Onayla"),
@@ -162,7 +160,20 @@ _RequestCard::_RequestCard(const StudentEnrollment &request, bool busy, std::fun
         connect(reject, &QPushButton::clicked, this, [onReject] { onReject(); });
         actions->addWidget(reject, 1);
     }
-    column->addLayout(actions);
+    column->addWidget(actions_);
+    setBusy(busy);
+}
+
+void _RequestCard::setBusy(bool busy)
+{
+    if (busy && !spinner_) {
+        spinner_ = new CustomLoadingWidget(22, QColor(), this);
+        spinner_->setObjectName(QStringLiteral("student_request_busy"));
+        static_cast<QVBoxLayout *>(layout())->addWidget(spinner_, 0, Qt::AlignCenter);
+    }
+    if (spinner_)
+        spinner_->setVisible(busy);
+    actions_->setVisible(!busy);
 }
 
 StudentRequestsScreen::StudentRequestsScreen(QWidget *parent) : QWidget(parent)
@@ -228,16 +239,18 @@ StudentRequestsScreen::StudentRequestsScreen(QWidget *parent) : QWidget(parent)
     failedColumn->addStretch(1);
     body_->addWidget(failed_);
 
-    auto *scroll = new QScrollArea(body_);
-    scroll->setObjectName(QStringLiteral("student_requests_list"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    list_ = new QWidget(scroll);
+    scroll_ = new QScrollArea(body_);
+    scroll_->setObjectName(QStringLiteral("student_requests_list"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget(scroll_);
     listColumn_ = new QVBoxLayout(list_);
     listColumn_->setSpacing(10);
     listColumn_->addStretch(1);
-    scroll->setWidget(list_);
-    body_->addWidget(scroll);
+    scroll_->setWidget(list_);
+    body_->addWidget(scroll_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScroll(); });
 
     auto *emptyBody = new QWidget;
     emptyBody->setObjectName(QStringLiteral("student_requests_empty"));
@@ -269,8 +282,10 @@ StudentRequestsScreen::StudentRequestsScreen(QWidget *parent) : QWidget(parent)
 
 void StudentRequestsScreen::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        dropCards();
         render();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -308,24 +323,98 @@ void StudentRequestsScreen::render()
         body_->setCurrentWidget(empty_);
         return;
     }
-    // The cards of the shown tab, rebuilt from the controller's list.
-    while (listColumn_->count() > 1) {
-        QLayoutItem *item = listColumn_->takeAt(0);
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+    // Another tab starts again with its first cards.
+    if (filter != renderedFilter_)
+        cardLimit_ = kCardsPerStep;
+    renderedFilter_ = filter;
+    placeCards(visible);
+    body_->setCurrentWidget(scroll_);
+}
+
+void StudentRequestsScreen::placeCards(const QList<StudentEnrollment> &visible)
+{
+    StudentRequestsController *c = controller_;
+    const qsizetype shown = std::min<qsizetype>(visible.size(), cardLimit_);
+    QHash<QString, BuiltCard> kept;
+    kept.reserve(shown);
+    QList<QWidget *> order;
+    order.reserve(shown);
+    QSet<QWidget *> retired;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const StudentEnrollment &r = visible[i];
+        const bool busy = c && c->busyId && *c->busyId == r.id;
+        auto it = cards_.find(r.id);
+        if (it != cards_.end() && it->request == r) {
+            // Only the busy state changed: the card swaps its buttons and spinner in place.
+            if (it->busy != busy) {
+                it->card->setBusy(busy);
+                it->busy = busy;
+            }
+            kept.insert(r.id, *it);
+            order << it->card;
+            cards_.erase(it);
+            continue;
         }
-        delete item;
-    }
-    int at = 0;
-    for (const StudentEnrollment &r : visible) {
-        const bool busy = c->busyId && *c->busyId == r.id;
         auto *card = new _RequestCard(
             r, busy, [this, r] { startDetached(_approve(r), this); }, [this, r] { startDetached(_reject(r), this); },
             [this, r] { startDetached(_viewCard(r), this); }, list_);
-        listColumn_->insertWidget(at++, card);
+        kept.insert(r.id, BuiltCard{r, busy, card});
+        order << card;
     }
-    body_->setCurrentIndex(2);
+    for (const BuiltCard &gone : std::as_const(cards_))
+        retired.insert(gone.card);
+    cards_ = std::move(kept);
+    // The layout holds the cards in the tab's order, then the stretch: the retired cards leave it,
+    // and only a card out of its place moves (a decision moves none, it takes one card away).
+    for (int i = listColumn_->count() - 1; i >= 0; --i)
+        if (retired.contains(listColumn_->itemAt(i)->widget()))
+            delete listColumn_->takeAt(i);
+    for (QWidget *w : std::as_const(retired)) {
+        w->hide();
+        w->deleteLater();
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QLayoutItem *at = listColumn_->itemAt(int(i));
+        if (at && at->widget() == order[i])
+            continue;
+        listColumn_->removeWidget(order[i]);
+        listColumn_->insertWidget(int(i), order[i]);
+        order[i]->show();
+    }
+}
+
+void StudentRequestsScreen::dropCards()
+{
+    for (const BuiltCard &b : std::as_const(cards_)) {
+        b.card->hide();
+        b.card->deleteLater();
+    }
+    cards_.clear();
+    while (listColumn_->count() > 1)
+        delete listColumn_->takeAt(0);
+}
+
+void StudentRequestsScreen::onScroll()
+{
+    StudentRequestsController *c = controller_;
+    if (!c || body_->currentWidget() != scroll_ || renderQueued_ || cards_.size() < cardLimit_)
+        return;
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    if (bar->value() < bar->maximum() - kLoadAheadPx)
+        return;
+    // More of the tab's requests wait beyond the built cards: the next step, once this layout pass
+    // is over.
+    if (c->visibleRequests().size() <= cardLimit_)
+        return;
+    cardLimit_ += kCardsPerStep;
+    renderQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            renderQueued_ = false;
+            render();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> StudentRequestsScreen::_viewCard(StudentEnrollment request)

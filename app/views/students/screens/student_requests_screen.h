@@ -3,6 +3,7 @@
 #include "models/students/student_enrollment.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 #include "controllers/students/student_requests_controller.h"
@@ -29,6 +31,12 @@ class _RequestCard : public QWidget {
 public:
     _RequestCard(const StudentEnrollment &request, bool busy, std::function<void()> onApprove,
                  std::function<void()> onReject, std::function<void()> onViewCard, QWidget *parent = nullptr);
+    // A small spinner in place of the buttons while the request's decision runs.
+    void setBusy(bool busy);
+
+private:
+    QWidget *actions_ = nullptr;
+    QWidget *spinner_ = nullptr;
 };
 
 // The pharmacy's student requests by status, with the review of each.
@@ -37,7 +45,12 @@ class StudentRequestsScreen : public QWidget {
 public:
     explicit StudentRequestsScreen(QWidget *parent = nullptr);
 
+    // Cards are built as the list scrolls towards them: this many at first and at each step.
+    static constexpr int kCardsPerStep = 30;
+    static constexpr int kLoadAheadPx = 320;
+
     StudentRequestsController *controller() const { return controller_; }
+    QScrollArea *list() const { return scroll_; }
     QCoro::Task<void> _viewCard(StudentEnrollment request);
     QCoro::Task<void> _approve(StudentEnrollment request);
     QCoro::Task<void> _reject(StudentEnrollment request);
@@ -47,6 +60,21 @@ protected:
 
 private:
     void render();
+    // The cards of the first requests of the tab, in its order: a card whose request and busy state
+    // are unchanged stays as it is, the others are built anew.
+    void placeCards(const QList<StudentEnrollment> &visible);
+    void dropCards();
+    void onScroll();
+
+    struct BuiltCard {
+        StudentEnrollment request;
+        bool busy = false;
+        _RequestCard *card = nullptr;
+    };
+    QHash<QString, BuiltCard> cards_;
+    int cardLimit_ = kCardsPerStep;
+    QString renderedFilter_;
+    bool renderQueued_ = false;
 
     QPointer<StudentRequestsController> controller_;
     QList<QPushButton *> tabs_;
@@ -57,6 +85,7 @@ private:
     QLabel *failedTitle_ = nullptr;
     QLabel *failedText_ = nullptr;
     QPushButton *retry_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
     QWidget *list_ = nullptr;
     QVBoxLayout *listColumn_ = nullptr;
     QWidget *empty_ = nullptr;

@@ -347,8 +347,18 @@ QSize StudentProductCard::sizeHint(const QStyleOptionViewItem &option, const QMo
     const int width = view_->viewport()->width();
     if (index.data(StudentCatalogModel::LoadingRole).toBool())
         return {width, 56};
-    const StudentProductLabels labels(index.data(StudentCatalogModel::RowRole).toMap());
-    return {width, studentProductCardHeight(labels, width, option.font)};
+    if (width != heightsWidth_ || option.font != heightsFont_) {
+        heights_.clear();
+        heightsWidth_ = width;
+        heightsFont_ = option.font;
+    }
+    const QVariantMap row = index.data(StudentCatalogModel::RowRole).toMap();
+    const QString id = row.value(QStringLiteral("id")).toString();
+    if (const auto it = heights_.constFind(id); it != heights_.cend())
+        return {width, *it};
+    const int height = studentProductCardHeight(StudentProductLabels(row), width, option.font);
+    heights_.insert(id, height);
+    return {width, height};
 }
 
 void StudentProductCard::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

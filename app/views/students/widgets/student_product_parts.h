@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -94,9 +95,16 @@ public:
     explicit StudentProductCard(QAbstractItemView *view);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The measured heights are forgotten (the rows were replaced).
+    void forgetHeights() const { heights_.clear(); }
 
 private:
     QAbstractItemView *view_;
+    // Each product's card height at the width and font it was measured with: the list measures
+    // every row again whenever a page is appended.
+    mutable QHash<QString, int> heights_;
+    mutable int heightsWidth_ = -1;
+    mutable QFont heightsFont_;
     mutable QHash<QString, QImage> images_;
     mutable QSet<QString> asked_;
 };
