@@ -18,6 +18,8 @@
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/widgets/pos_compact_table.h"
+#include "services/reports/per_item_profitability_report_service.h"
+#include "services/reports/profitability_report_service.h"
 #include "services/reports_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/reports/screens/expense_reports/expense_attachment.h"
@@ -164,6 +166,18 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     timeFigure(QStringLiteral("Per-item profitability: raw SQL, all time"), itemSize, benchRuns(5),
                [](int) { benchmark::DoNotOptimize(rows(kRawPerItem).size()); });
     std::fprintf(stderr, "per-item rows: %lld\n", static_cast<long long>(items->allRows.get().size()));
+    // The load's statement alone, and the plans on request.
+    const auto orders = *_ProfitabilityReportService::_scoped(QStringLiteral("o"), std::nullopt, std::nullopt);
+    const QString reportSql = PerItemProfitabilityReportQueries::buildReport(orders.first);
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PLANS")) {
+        for (const QString &sql : {reportSql, kRawPerItem}) {
+            std::fprintf(stderr, "plan:\n");
+            for (const syncdb::Row &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, orders.second))
+                std::fprintf(stderr, "  %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
+        }
+    }
+    timeFigure(QStringLiteral("Per-item profitability: its statement"), itemSize, benchRuns(5),
+               [&](int) { benchmark::DoNotOptimize(rows(reportSql, orders.second).size()); });
     const QString expenseSize = QStringLiteral("%L1 expenses, %L2 with pictures").arg(s.expenses).arg(pictures());
     timeFigure(QStringLiteral("Expenses report: controller load, all time"), expenseSize, benchRuns(10),
                [expenses](int) { QCoro::waitFor(expenses->loadAll()); }, std::nullopt,
@@ -210,9 +224,15 @@ void perItemFigures(QWidget &window)
                                QStringLiteral("6291"), QString()};
         timeFigure(QStringLiteral("Per-item cards: search keystroke"), QStringLiteral("%L1 cards").arg(nextItems.rows.size()),
                    benchRuns(18), [&](int k) {
+                       QElapsedTimer t;
+                       t.start();
                        list->searchBox()->setText(keys.at(k % keys.size()));
+                       const double typed = msSince(t);
                        QCoreApplication::processEvents();
+                       const double settled = msSince(t);
                        window.repaint();
+                       if (qEnvironmentVariableIsSet("KAVELO_BENCH_PARTS"))
+                           std::fprintf(stderr, "keystroke: typed %.2f, events %.2f, painted %.2f ms\n", typed, settled, msSince(t));
                    }, 16);
     } else {
         std::fprintf(stderr, "the narrow per-item screen shows no card list\n");
