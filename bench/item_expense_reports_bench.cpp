@@ -18,6 +18,7 @@
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/widgets/pos_compact_table.h"
+#include "services/reports/expenses_report_service.h"
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/reports_service.h"
@@ -186,9 +187,17 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
         for (const QString &sql : kRawExpenses)
             benchmark::DoNotOptimize(rows(sql).size());
     });
-    nextItems = wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt));
-    nextExpenses = wait(ReportsService::getExpensesReportData(std::nullopt, std::nullopt));
-    fromDatabase = false;
+    QVariantList expenseParams{kOrg};
+    const QString expenseDays = _ExpensesReportService::_buildExpenseDateFilter(expenseParams, std::nullopt, std::nullopt);
+    const QStringList expenseSql{ExpensesReportQueries::buildSummary(expenseDays), ExpensesReportQueries::buildMonthlyTrend(expenseDays),
+                                 ExpensesReportQueries::buildByName(expenseDays), ExpensesReportQueries::buildRows(expenseDays)};
+    timeFigure(QStringLiteral("Expenses report: its service"), expenseSize, benchRuns(10), [&](int) {
+        benchmark::DoNotOptimize(wait(ReportsService::getExpensesReportData(std::nullopt, std::nullopt)).rows.size());
+    });
+    timeFigure(QStringLiteral("Expenses report: its statements"), expenseSize, benchRuns(10), [&](int) {
+        for (const QString &sql : expenseSql)
+            benchmark::DoNotOptimize(rows(sql, expenseParams).size());
+    });
 }
 
 void perItemFigures(QWidget &window)
@@ -390,15 +399,25 @@ int main(int argc, char **argv)
     });
     Registry::install(&registry);
 
-    loadFigures(s, &registry.put<PerItemProfitabilityReportController>(), &registry.put<ExpenseReportController>());
+    // KAVELO_BENCH_SECTIONS: any of loads, items, expenses (comma separated; default all).
+    const QStringList sections = qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("loads,items,expenses")).split(QLatin1Char(','));
+    auto &items = registry.put<PerItemProfitabilityReportController>();
+    auto &expenses = registry.put<ExpenseReportController>();
+    if (sections.contains(QLatin1String("loads")))
+        loadFigures(s, &items, &expenses);
+    nextItems = wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt));
+    nextExpenses = wait(ReportsService::getExpensesReportData(std::nullopt, std::nullopt));
+    fromDatabase = false;
 
     QWidget window;
     new QVBoxLayout(&window);
     window.resize(1440, 900);
     window.show();
     QCoreApplication::processEvents();
-    perItemFigures(window);
-    expenseFigures(window);
+    if (sections.contains(QLatin1String("items")))
+        perItemFigures(window);
+    if (sections.contains(QLatin1String("expenses")))
+        expenseFigures(window);
 
     Registry::install(nullptr);
     QCoro::waitFor(PowerSyncManager::resetForTests());

@@ -39,28 +39,24 @@ QString PerItemProfitabilityReportQueries::buildReport(const QString &ordersCond
 {
     const auto real = [](const char *column) { return QStringLiteral("COALESCE(CAST(%1 AS REAL), 0)").arg(QLatin1String(column)); };
     return QStringLiteral(
-               // One row per invoice and product, of every order type, with the invoice's items total.
-               "WITH per_group AS (SELECT o.id AS order_id, COALESCE(oi.organization_product_id, '') AS op_id, "
-               "LOWER(COALESCE(o.type, '')) AS order_type, "
-               "CASE WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN -1 ELSE 1 END AS sign, "
-               "COALESCE(MAX(p.name), '') AS product_name, COALESCE(MAX(p.bar_code), '') AS bar_code, "
+               // The range's orders with the total of their items (the base of the discount shares).
+               "WITH sales AS (SELECT o.id AS order_id, LOWER(COALESCE(o.type, '')) AS order_type, %4 AS order_discount, "
+               "(SELECT COALESCE(SUM(%5), 0) FROM order_items x WHERE x.order_id = o.id AND x.deleted_at IS NULL) AS inv_items_total "
+               "FROM orders o WHERE o.deleted_at IS NULL%6%7 GROUP BY o.id), "
+               // One row per invoice and product, of every order type.
+               "per_group AS (SELECT s.order_id, COALESCE(oi.organization_product_id, '') AS op_id, s.order_type, "
+               "CASE WHEN s.order_type = 'return' THEN -1 ELSE 1 END AS sign, s.order_discount, s.inv_items_total, "
                "COUNT(*) AS line_count, COALESCE(SUM(%1), 0) AS revenue, COALESCE(SUM(%2), 0) AS qty, "
                "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %3 * %2 END), 0) AS cost, "
                "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %2 END), 0) AS priced_qty, "
-               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NULL THEN %1 END), 0) AS unpriced_revenue, "
-               "%4 AS order_discount, (SELECT COALESCE(SUM(COALESCE(CAST(x.total AS REAL), 0)), 0) FROM order_items x "
-               "WHERE x.order_id = o.id AND x.deleted_at IS NULL) AS inv_items_total "
-               "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-               "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
-               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-               "WHERE o.deleted_at IS NULL AND oi.deleted_at IS NULL%5%6 "
-               "GROUP BY o.id, COALESCE(oi.organization_product_id, '')), "
+               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NULL THEN %1 END), 0) AS unpriced_revenue "
+               "FROM sales s JOIN order_items oi ON oi.order_id = s.order_id AND oi.deleted_at IS NULL "
+               "GROUP BY s.order_id, COALESCE(oi.organization_product_id, '')), "
                // The sales and returns among them.
                "counted AS (SELECT *, order_type IN ('purchase', 'return') AS sold, "
                "CASE WHEN inv_items_total > 0 THEN order_discount * revenue / inv_items_total ELSE 0 END AS disc_share, "
-               "CASE WHEN qty > 0 THEN priced_qty / qty < 1 ELSE unpriced_revenue != 0 END AS not_costed FROM per_group) "
-               "SELECT op_id, MAX(CASE WHEN sold THEN product_name END) AS product_name, "
-               "MAX(CASE WHEN sold THEN bar_code END) AS bar_code, "
+               "CASE WHEN qty > 0 THEN priced_qty / qty < 1 ELSE unpriced_revenue != 0 END AS not_costed FROM per_group), "
+               "per_product AS (SELECT op_id, "
                "COALESCE(SUM(CASE WHEN sold THEN sign * qty END), 0) AS net_qty, "
                "COALESCE(SUM(CASE WHEN order_type = 'purchase' THEN qty END), 0) AS sold_qty, "
                "COALESCE(SUM(CASE WHEN order_type = 'return' THEN qty END), 0) AS returned_qty, "
@@ -71,8 +67,12 @@ QString PerItemProfitabilityReportQueries::buildReport(const QString &ordersCond
                "COALESCE(SUM(sign * cost), 0) AS net_cost, "
                "COALESCE(SUM(sign * (revenue - unpriced_revenue - cost)), 0) AS gross_profit, "
                "COALESCE(SUM(CASE WHEN not_costed THEN line_count END), 0) AS lines_without_cost "
-               "FROM counted GROUP BY op_id HAVING MAX(sold) = 1 ORDER BY net_revenue DESC")
-        .arg(real("oi.total"), real("oi.total_quantity"), real("oi.unit_cost"), real("o.discount"),
+               "FROM counted GROUP BY op_id HAVING MAX(sold) = 1) "
+               // The names once per product.
+               "SELECT g.*, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code FROM per_product g "
+               "LEFT JOIN organization_products op ON op.id = g.op_id AND op.deleted_at IS NULL "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ORDER BY g.net_revenue DESC")
+        .arg(real("oi.total"), real("oi.total_quantity"), real("oi.unit_cost"), real("o.discount"), real("x.total"),
              ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1), ordersCondition);
 }
 
