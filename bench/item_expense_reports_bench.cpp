@@ -154,6 +154,21 @@ T *only(QWidget *root)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// A controller's load, asked to stay within 1.5 times the hand-written SQL of the same figures.
+void loadBesideRaw(const QString &measure, const QString &size, int runs, const std::function<void()> &load, const QString &raw)
+{
+    std::vector<double> ms;
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer t;
+        t.start();
+        load();
+        ms.push_back(msSince(t));
+    }
+    BenchFigure f = figureOf(measure, size, std::move(ms), std::nullopt, raw);
+    f.targetRatio = 1.5;
+    reportFigure(f);
+}
+
 void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController *items, ExpenseReportController *expenses)
 {
     const QString itemSize = s.label(1);
@@ -161,9 +176,8 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     // The loads the controllers start by themselves, and a warm page cache.
     QCoro::waitFor(items->loadAll());
     QCoro::waitFor(expenses->loadAll());
-    timeFigure(QStringLiteral("Per-item profitability: controller load, all time"), itemSize, benchRuns(5),
-               [items](int) { QCoro::waitFor(items->loadAll()); }, std::nullopt,
-               QStringLiteral("Per-item profitability: raw SQL, all time"));
+    loadBesideRaw(QStringLiteral("Per-item profitability: controller load, all time"), itemSize, benchRuns(5),
+                  [items] { QCoro::waitFor(items->loadAll()); }, QStringLiteral("Per-item profitability: raw SQL, all time"));
     timeFigure(QStringLiteral("Per-item profitability: raw SQL, all time"), itemSize, benchRuns(5),
                [](int) { benchmark::DoNotOptimize(rows(kRawPerItem).size()); });
     std::fprintf(stderr, "per-item rows: %lld\n", static_cast<long long>(items->allRows.get().size()));
@@ -180,9 +194,8 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     timeFigure(QStringLiteral("Per-item profitability: its statement"), itemSize, benchRuns(5),
                [&](int) { benchmark::DoNotOptimize(rows(reportSql, orders.second).size()); });
     const QString expenseSize = QStringLiteral("%L1 expenses, %L2 with pictures").arg(s.expenses).arg(pictures());
-    timeFigure(QStringLiteral("Expenses report: controller load, all time"), expenseSize, benchRuns(10),
-               [expenses](int) { QCoro::waitFor(expenses->loadAll()); }, std::nullopt,
-               QStringLiteral("Expenses report: raw SQL, all time"));
+    loadBesideRaw(QStringLiteral("Expenses report: controller load, all time"), expenseSize, benchRuns(10),
+                  [expenses] { QCoro::waitFor(expenses->loadAll()); }, QStringLiteral("Expenses report: raw SQL, all time"));
     timeFigure(QStringLiteral("Expenses report: raw SQL, all time"), expenseSize, benchRuns(10), [](int) {
         for (const QString &sql : kRawExpenses)
             benchmark::DoNotOptimize(rows(sql).size());
@@ -197,6 +210,13 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     timeFigure(QStringLiteral("Expenses report: its statements"), expenseSize, benchRuns(10), [&](int) {
         for (const QString &sql : expenseSql)
             benchmark::DoNotOptimize(rows(sql, expenseParams).size());
+    });
+    const syncdb::Rows expenseRows = rows(expenseSql.last(), expenseParams);
+    timeFigure(QStringLiteral("Expenses report: its rows made records on one thread"), expenseSize, benchRuns(5), [&](int) {
+        QList<ExpenseReportRowModel> out;
+        for (const syncdb::Row &row : expenseRows)
+            out.append(ExpenseReportRowModel::fromMap(row));
+        benchmark::DoNotOptimize(out.size());
     });
 }
 
