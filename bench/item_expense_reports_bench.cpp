@@ -176,9 +176,9 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     // The loads the controllers start by themselves, and a warm page cache.
     QCoro::waitFor(items->loadAll());
     QCoro::waitFor(expenses->loadAll());
-    loadBesideRaw(QStringLiteral("Per-item profitability: controller load, all time"), itemSize, benchRuns(5),
+    loadBesideRaw(QStringLiteral("Per-item profitability: controller load, all time"), itemSize, benchRuns(3),
                   [items] { QCoro::waitFor(items->loadAll()); }, QStringLiteral("Per-item profitability: raw SQL, all time"));
-    timeFigure(QStringLiteral("Per-item profitability: raw SQL, all time"), itemSize, benchRuns(5),
+    timeFigure(QStringLiteral("Per-item profitability: raw SQL, all time"), itemSize, benchRuns(3),
                [](int) { benchmark::DoNotOptimize(rows(kRawPerItem).size()); });
     std::fprintf(stderr, "per-item rows: %lld\n", static_cast<long long>(items->allRows.get().size()));
     // The load's statement alone, and the plans on request.
@@ -191,7 +191,7 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
                 std::fprintf(stderr, "  %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
         }
     }
-    timeFigure(QStringLiteral("Per-item profitability: its statement"), itemSize, benchRuns(5),
+    timeFigure(QStringLiteral("Per-item profitability: its statement"), itemSize, benchRuns(3),
                [&](int) { benchmark::DoNotOptimize(rows(reportSql, orders.second).size()); });
     const QString expenseSize = QStringLiteral("%L1 expenses, %L2 with pictures").arg(s.expenses).arg(pictures());
     loadBesideRaw(QStringLiteral("Expenses report: controller load, all time"), expenseSize, benchRuns(10),
@@ -210,6 +210,13 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     timeFigure(QStringLiteral("Expenses report: its statements"), expenseSize, benchRuns(10), [&](int) {
         for (const QString &sql : expenseSql)
             benchmark::DoNotOptimize(rows(sql, expenseParams).size());
+    });
+    timeFigure(QStringLiteral("Expenses report: its statements at once"), expenseSize, benchRuns(10), [&](int) {
+        std::vector<QCoro::Task<syncdb::Rows>> running;
+        for (const QString &sql : expenseSql)
+            running.push_back(PowerSyncManager::db().getAll(sql, expenseParams));
+        for (QCoro::Task<syncdb::Rows> &r : running)
+            benchmark::DoNotOptimize(wait(std::move(r)).size());
     });
     const syncdb::Rows expenseRows = rows(expenseSql.last(), expenseParams);
     timeFigure(QStringLiteral("Expenses report: its rows made records on one thread"), expenseSize, benchRuns(5), [&](int) {

@@ -7,14 +7,7 @@
 
 #include <syncdb/database.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
-
-// A share of the rows for one worker is at least this many, and there are at most this many shares.
-constexpr qsizetype kRowsPerShare = 1000;
-constexpr qsizetype kMaxShares = 8;
 
 QString live(const QString &conditions)
 {
@@ -27,33 +20,15 @@ QCoro::Task<syncdb::Rows> read(QString sql, QVariantList params)
     co_return co_await db.getAll(sql, params);
 }
 
-// The records of the rows, worked out on worker threads, a share of the rows each (each row's dates
-// are read and its daily amount worked out: some microseconds a row).
-QCoro::Task<QList<ExpenseReportRowModel>> rowsOf(syncdb::Rows rows)
+// The records of the rows (each row's dates are read and its daily amount worked out: some
+// microseconds a row, so thousands go to a worker thread).
+QList<ExpenseReportRowModel> recordsOf(const syncdb::Rows &rows)
 {
-    const qsizetype count = rows.size();
-    const qsizetype shares = count < kRowsPerShare ? 1 : std::min<qsizetype>(kMaxShares, count / kRowsPerShare);
-    std::vector<QCoro::Task<QList<ExpenseReportRowModel>>> converting;
-    converting.reserve(size_t(shares));
-    for (qsizetype k = 0; k < shares; ++k) {
-        const qsizetype first = count * k / shares;
-        const qsizetype end = count * (k + 1) / shares;
-        auto convert = [rows, first, end] {
-            QList<ExpenseReportRowModel> out;
-            out.reserve(end - first);
-            for (qsizetype i = first; i < end; ++i)
-                out.append(ExpenseReportRowModel::fromMap(rows.at(i)));
-            return out;
-        };
-        converting.push_back(ReportTasks::offThread(std::move(convert)));
-    }
-    // The shares hold the rows now; they are freed with the last one, on its worker thread.
-    rows = syncdb::Rows();
     QList<ExpenseReportRowModel> out;
-    out.reserve(count);
-    for (QCoro::Task<QList<ExpenseReportRowModel>> &share : converting)
-        out.append(co_await std::move(share));
-    co_return out;
+    out.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        out.append(ExpenseReportRowModel::fromMap(row));
+    return out;
 }
 
 } // namespace
@@ -124,7 +99,7 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     failure.raise();
 
     ExpenseReportDataModel data;
-    data.rows = co_await rowsOf(std::move(rows));
+    data.rows = co_await ReportTasks::inWorker(std::move(rows), &recordsOf);
     double totalDaily = 0;
     for (const ExpenseReportRowModel &row : std::as_const(data.rows))
         totalDaily += row.dailyAmount;
