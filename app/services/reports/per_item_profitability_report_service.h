@@ -23,8 +23,9 @@ public:
 };
 
 // Per-item profitability of the selected pharmacy: revenue from the order lines, cost and gross
-// profit from the costed sale lines, so that it uses the same stamped costs as the profit bundle.
-// Parameters of the row statement: pharmacy, days. Without a pharmacy: an empty report, no query.
+// profit from the stamped costs of the sale lines summed as the profit bundle sums them (its sale
+// lines per invoice and product), all in the one statement of buildReport.
+// Parameters of the statement: pharmacy, days. Without a pharmacy: an empty report, no query.
 class _PerItemProfitabilityReportService {
 public:
     _PerItemProfitabilityReportService() = delete;
