@@ -22,6 +22,14 @@ QDate monthOf(const QString &key)
         month = 1;
     return QDate(year, month, 1);
 }
+
+// A load's rows, new every time, replace the old ones without a comparison of every row (inline
+// pictures make that megabytes); the screen follows the controller's own change signal.
+void replaceRows(Observable<QList<ExpenseReportRowModel>> &rows, QList<ExpenseReportRowModel> value)
+{
+    rows.mutableValue() = std::move(value);
+    rows.refresh();
+}
 } // namespace
 
 ExpenseReportController::ExpenseReportController(QObject *parent)
@@ -61,11 +69,11 @@ QCoro::Task<void> ExpenseReportController::_load(std::optional<QDate> from, std:
         summary.set(data.summary);
         monthlyPoints.set(data.monthlyPoints);
         byNamePoints.set(data.byNamePoints);
-        allRows.set(data.rows);
+        replaceRows(allRows, data.rows);
         if (mode == Mode::first)
             expenseTypes.set({QStringLiteral("daily"), QStringLiteral("weekly"), QStringLiteral("monthly"), QStringLiteral("yearly")});
         if (mode == Mode::reset) {
-            filteredRows.set(data.rows);
+            replaceRows(filteredRows, data.rows);
             selectedIndex.set(0);
         } else {
             _applyExpenseTypeFilter();
@@ -101,13 +109,13 @@ void ExpenseReportController::_applyExpenseTypeFilter()
 {
     const QString key = typeFilter.get().trimmed().toLower();
     if (key.isEmpty()) {
-        filteredRows.set(allRows.get());
+        replaceRows(filteredRows, allRows.get());
     } else {
         QList<ExpenseReportRowModel> shown;
         for (const ExpenseReportRowModel &row : allRows.get())
             if (row.expenseType.trimmed().toLower() == key)
                 shown.append(row);
-        filteredRows.set(shown);
+        replaceRows(filteredRows, std::move(shown));
     }
     selectedIndex.set(0);
 }

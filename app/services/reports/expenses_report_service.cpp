@@ -20,6 +20,17 @@ QCoro::Task<syncdb::Rows> read(QString sql, QVariantList params)
     co_return co_await db.getAll(sql, params);
 }
 
+// The records of the rows (each row's dates are read and its daily amount worked out: some
+// microseconds a row, so thousands go to a worker thread).
+QList<ExpenseReportRowModel> recordsOf(const syncdb::Rows &rows)
+{
+    QList<ExpenseReportRowModel> out;
+    out.reserve(rows.size());
+    for (const syncdb::Row &row : rows)
+        out.append(ExpenseReportRowModel::fromMap(row));
+    return out;
+}
+
 } // namespace
 
 QString ExpensesReportQueries::buildSummary(const QString &conditions)
@@ -84,16 +95,14 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     const syncdb::Rows summary = failure.take(summaryRows);
     const syncdb::Rows monthly = failure.take(monthlyRows);
     const syncdb::Rows byName = failure.take(byNameRows);
-    const syncdb::Rows rows = failure.take(rowRows);
+    syncdb::Rows rows = failure.take(rowRows);
     failure.raise();
 
     ExpenseReportDataModel data;
+    data.rows = co_await ReportTasks::inWorker(std::move(rows), &recordsOf);
     double totalDaily = 0;
-    data.rows.reserve(rows.size());
-    for (const syncdb::Row &row : rows) {
-        data.rows.append(ExpenseReportRowModel::fromMap(row));
-        totalDaily += data.rows.last().dailyAmount;
-    }
+    for (const ExpenseReportRowModel &row : std::as_const(data.rows))
+        totalDaily += row.dailyAmount;
     for (const syncdb::Row &row : monthly)
         data.monthlyPoints.append(ExpenseMonthlyPointModel::fromMap(row));
     double grandTotal = 0;

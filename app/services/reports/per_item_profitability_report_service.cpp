@@ -1,6 +1,5 @@
 #include "services/reports/per_item_profitability_report_service.h"
 
-#include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -36,19 +35,45 @@ QString PerItemProfitabilityReportQueries::buildRows(const QString &ordersCondit
         .arg(ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1), ordersCondition);
 }
 
-QCoro::Task<QHash<QString, _PerItemProfitabilityReportService::_PerProductCost>>
-_PerItemProfitabilityReportService::_costsByProduct(Dates from, Dates to)
+QString PerItemProfitabilityReportQueries::buildReport(const QString &ordersCondition)
 {
-    const QList<_CostedSaleLine> lines = co_await _ProfitabilityReportService::_costedSaleLines(from, to);
-    QHash<QString, _PerProductCost> out;
-    for (const _CostedSaleLine &line : lines) {
-        _PerProductCost &cost = out[line.opId];
-        cost.netCost += line.sign() * line.cost;
-        cost.grossProfit += line.sign() * (line.revenue - line.unpricedRevenue - line.cost);
-        if (line.pricedShare < 1)
-            cost.linesWithoutCost += line.lineCount;
-    }
-    co_return out;
+    const auto real = [](const char *column) { return QStringLiteral("COALESCE(CAST(%1 AS REAL), 0)").arg(QLatin1String(column)); };
+    return QStringLiteral(
+               // The range's orders with the total of their items (the base of the discount shares).
+               "WITH sales AS (SELECT o.id AS order_id, LOWER(COALESCE(o.type, '')) AS order_type, %4 AS order_discount, "
+               "(SELECT COALESCE(SUM(%5), 0) FROM order_items x WHERE x.order_id = o.id AND x.deleted_at IS NULL) AS inv_items_total "
+               "FROM orders o WHERE o.deleted_at IS NULL%6%7 GROUP BY o.id), "
+               // One row per invoice and product, of every order type.
+               "per_group AS (SELECT s.order_id, COALESCE(oi.organization_product_id, '') AS op_id, s.order_type, "
+               "CASE WHEN s.order_type = 'return' THEN -1 ELSE 1 END AS sign, s.order_discount, s.inv_items_total, "
+               "COUNT(*) AS line_count, COALESCE(SUM(%1), 0) AS revenue, COALESCE(SUM(%2), 0) AS qty, "
+               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %3 * %2 END), 0) AS cost, "
+               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %2 END), 0) AS priced_qty, "
+               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NULL THEN %1 END), 0) AS unpriced_revenue "
+               "FROM sales s JOIN order_items oi ON oi.order_id = s.order_id AND oi.deleted_at IS NULL "
+               "GROUP BY s.order_id, COALESCE(oi.organization_product_id, '')), "
+               // The sales and returns among them.
+               "counted AS (SELECT *, order_type IN ('purchase', 'return') AS sold, "
+               "CASE WHEN inv_items_total > 0 THEN order_discount * revenue / inv_items_total ELSE 0 END AS disc_share, "
+               "CASE WHEN qty > 0 THEN priced_qty / qty < 1 ELSE unpriced_revenue != 0 END AS not_costed FROM per_group), "
+               "per_product AS (SELECT op_id, "
+               "COALESCE(SUM(CASE WHEN sold THEN sign * qty END), 0) AS net_qty, "
+               "COALESCE(SUM(CASE WHEN order_type = 'purchase' THEN qty END), 0) AS sold_qty, "
+               "COALESCE(SUM(CASE WHEN order_type = 'return' THEN qty END), 0) AS returned_qty, "
+               "COALESCE(SUM(CASE WHEN sold THEN sign * revenue END), 0) AS net_revenue, "
+               "COALESCE(SUM(CASE WHEN order_type = 'return' THEN revenue END), 0) AS returned_value, "
+               "COALESCE(SUM(CASE WHEN sold THEN sign * disc_share END), 0) AS allocated_discount, "
+               "COUNT(CASE WHEN order_type = 'purchase' THEN 1 END) AS invoice_count, "
+               "COALESCE(SUM(sign * cost), 0) AS net_cost, "
+               "COALESCE(SUM(sign * (revenue - unpriced_revenue - cost)), 0) AS gross_profit, "
+               "COALESCE(SUM(CASE WHEN not_costed THEN line_count END), 0) AS lines_without_cost "
+               "FROM counted GROUP BY op_id HAVING MAX(sold) = 1) "
+               // The names once per product.
+               "SELECT g.*, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code FROM per_product g "
+               "LEFT JOIN organization_products op ON op.id = g.op_id AND op.deleted_at IS NULL "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ORDER BY g.net_revenue DESC")
+        .arg(real("oi.total"), real("oi.total_quantity"), real("oi.unit_cost"), real("o.discount"), real("x.total"),
+             ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1), ordersCondition);
 }
 
 QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getReport(Dates from, Dates to)
@@ -57,20 +82,13 @@ QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getRepo
         _ProfitabilityReportService::_scoped(QStringLiteral("o"), from, to);
     if (!orders)
         co_return PerItemProfitReportData{};
-    const QString sql = PerItemProfitabilityReportQueries::buildRows(orders->first);
+    const QString sql = PerItemProfitabilityReportQueries::buildReport(orders->first);
     syncdb::Database &db = PowerSyncManager::db();
     const syncdb::Rows rows = co_await db.getAll(sql, orders->second);
-    const QHash<QString, _PerProductCost> costs = co_await _costsByProduct(from, to);
     PerItemProfitReportData data;
     data.rows.reserve(rows.size());
-    for (const syncdb::Row &row : rows) {
-        QVariantMap map = row;
-        const _PerProductCost cost = costs.value(RowValues::toText(row.value(QStringLiteral("op_id"))));
-        map.insert(QStringLiteral("net_cost"), cost.netCost);
-        map.insert(QStringLiteral("gross_profit"), cost.grossProfit);
-        map.insert(QStringLiteral("lines_without_cost"), cost.linesWithoutCost);
-        data.rows.append(PerItemProfitRowModel::fromMap(map));
-    }
+    for (const syncdb::Row &row : rows)
+        data.rows.append(PerItemProfitRowModel::fromMap(row));
     std::stable_sort(data.rows.begin(), data.rows.end(), [](const PerItemProfitRowModel &a, const PerItemProfitRowModel &b) {
         const double pa = a.grossProfit - a.allocatedDiscount;
         const double pb = b.grossProfit - b.allocatedDiscount;

@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -16,22 +15,21 @@ class PerItemProfitabilityReportQueries {
 public:
     PerItemProfitabilityReportQueries() = delete;
     static QString buildRows(const QString &ordersCondition);
+    // The whole report in one pass: the figures of buildRows with, per product, the cost and gross
+    // profit of its stamped lines and the lines of its invoices not wholly costed, the way the profit
+    // bundle reads them (its sale lines grouped per invoice and product, of every order type, a
+    // return's negative). Only products sold or returned in the range have a row.
+    static QString buildReport(const QString &ordersCondition);
 };
 
 // Per-item profitability of the selected pharmacy: revenue from the order lines, cost and gross
-// profit from the costed sale lines, so that it uses the same stamped costs as the profit bundle.
-// Parameters of the row statement: pharmacy, days. Without a pharmacy: an empty report, no query.
+// profit from the stamped costs of the sale lines summed as the profit bundle sums them (its sale
+// lines per invoice and product), all in the one statement of buildReport.
+// Parameters of the statement: pharmacy, days. Without a pharmacy: an empty report, no query.
 class _PerItemProfitabilityReportService {
 public:
     _PerItemProfitabilityReportService() = delete;
     using Dates = std::optional<QDate>;
 
-    struct _PerProductCost {
-        double netCost = 0;
-        double grossProfit = 0;
-        int linesWithoutCost = 0;
-    };
-
     static QCoro::Task<PerItemProfitReportData> getReport(Dates from, Dates to);
-    static QCoro::Task<QHash<QString, _PerProductCost>> _costsByProduct(Dates from, Dates to);
 };

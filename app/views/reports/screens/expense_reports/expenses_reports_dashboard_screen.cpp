@@ -49,6 +49,9 @@ QString tableTitle() { return tx(u"تقرير المصروفات", u"Expenses Re
 
 enum Column { serial, name, type, attachments, daily, created, description, total };
 
+// The most of an attachment text the table cell under its thumbnail holds.
+constexpr qsizetype kCellTextChars = 256;
+
 QCoro::Task<void> applyTo(QPointer<ExpenseReportController> c, QString type, std::optional<QDate> from, std::optional<QDate> to)
 {
     if (c)
@@ -178,8 +181,15 @@ TableRows ExpensesReportsDashboardScreen::_buildDesktopTableData() const
     TableRows rows;
     const QList<ExpenseReportRowModel> &shown = _controller->filteredRows.get();
     rows.reserve(std::max<qsizetype>(1, shown.size()));
-    for (const ExpenseReportRowModel &r : shown)
-        rows.append(reportTableRow(cols, _buildRowData(r)));
+    for (const ExpenseReportRowModel &r : shown) {
+        QStringList cells = _buildRowData(r);
+        // The thumbnail covers the attachment cell; the text under it, an inline picture of many
+        // kilobytes at times, is cut so that measuring, eliding and painting the column stay cheap
+        // (its start still orders the column).
+        if (cells.at(attachments).size() > kCellTextChars)
+            cells[attachments] = cells.at(attachments).left(kCellTextChars) + QChar(0x2026);
+        rows.append(reportTableRow(cols, cells));
+    }
     if (rows.isEmpty())
         rows.append(reportTableRow(cols, _buildRowData(std::nullopt)));
     return rows;
