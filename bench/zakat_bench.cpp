@@ -161,6 +161,46 @@ void rawFigures(const QString &today)
     }
 }
 
+// The pharmacy and the first n owing customers, as the customer rows statement binds them.
+QVariantList owingIds(int n)
+{
+    QVariantList params{kOrg};
+    for (int i = 0; params.size() <= n && i < customers(); ++i)
+        if (i % 5 < 2)
+            params << QStringLiteral("c%1").arg(i);
+    return params;
+}
+
+// Each statement of the load and of the hand-written figures apart, beside its query plan.
+void statementFigures(const QString &today)
+{
+    const QString guest = QString::fromLatin1(kGuestAccountEmail);
+    const QVariantList slice = owingIds(ZakatService::kIdsPerStatement);
+    const QList<std::pair<QString, std::pair<QString, QVariantList>>> ours{
+        {QStringLiteral("stock"), {ZakatQueries::stock, {today, "in", "out", kOrg, 0.0005}}},
+        {QStringLiteral("supplier balances"), {ZakatQueries::supplierBalances, {0.005, -0.005, "credit", "debit", kOrg, kOrg}}},
+        {QStringLiteral("last count"), {ZakatQueries::lastCashboxCount, {kOrg}}},
+        {QStringLiteral("cash"), {QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = 'in' THEN amount ELSE -amount END), 0) FROM "
+                                                 "ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = ?"),
+                                  {kOrg, "cash"}}},
+        {QStringLiteral("customers owing"), {ZakatQueries::customersOwing, {"debit", "credit", kOrg, kOrg, guest, 0.005}}},
+        {QStringLiteral("customer rows (a slice of owing customers)"), {ZakatQueries::customerRows(int(slice.size() - 1)), slice}},
+    };
+    const auto one = [](const QString &measure, const QString &sql, const QVariantList &params) {
+        timeFigure(measure, sizeText(), benchRuns(5), [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size()); });
+        for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params)))
+            std::fprintf(stderr, "    plan: %s\n", qPrintable(r.value(QStringLiteral("detail")).toString()));
+    };
+    for (const auto &[name, statement] : ours)
+        one(QStringLiteral("statement: ") + name, statement.first, statement.second);
+    const QVariantList params{kOrg, today, QString::fromLatin1(kGuestAccountEmail)};
+    for (qsizetype i = 0; i < kRawFigures.size(); ++i) {
+        const QString &sql = kRawFigures.at(i);
+        const int binds = sql.contains(QLatin1String("?3")) ? 3 : sql.contains(QLatin1String("?2")) ? 2 : 1;
+        one(QStringLiteral("raw statement %1").arg(i + 1), sql, params.mid(0, binds));
+    }
+}
+
 void BM_BranchFigures(benchmark::State &state)
 {
     const QDateTime now = Clock::now();
@@ -169,6 +209,7 @@ void BM_BranchFigures(benchmark::State &state)
     ZakatService service(expenses);
     const int runs = benchRuns(15);
     for (auto _ : state) {
+        statementFigures(today);
         // Alternately, so that both meet the same cache and load.
         std::vector<double> ours, raw;
         QElapsedTimer t;
@@ -186,6 +227,8 @@ void BM_BranchFigures(benchmark::State &state)
                              figures.cash, figures.bank, static_cast<long long>(figures.customerDebts.size()), figures.supplierDues,
                              figures.supplierDebits);
         }
+        timeFigure(QStringLiteral("branch figures: owing customers with their debt ages"), sizeText(), benchRuns(5),
+                   [&](int) { benchmark::DoNotOptimize(wait(service.loadCustomerDebts(kOrg, now)).size()); });
         const QString rawName = QStringLiteral("branch figures (raw SQL)");
         reportFigure(figureOf(rawName, sizeText(), raw));
         BenchFigure f = figureOf(QStringLiteral("branch figures: loadBranchFigures"), sizeText(), ours, std::nullopt, rawName);
