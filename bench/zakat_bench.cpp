@@ -1,10 +1,11 @@
 // The zakat calculator on a large pharmacy: 100,000 products (one in fifty without a price) with
 // 1,000,000 movements (a twentieth of the deliveries past their expiry), 200,000 money-ledger rows on
 // cash and bank, 5,000 customers (2,000 owing) with 200,000 customer ledger rows and 2,000 suppliers
-// with 50,000 rows; the pharmacy is one of three managed branches. Figures: the branch figures'
-// load beside hand-written queries of the same figures on the same file; on screen, a keystroke in a
-// money box and in the customer search redrawn and painted, the longest UI stall of opening the
-// screen; a save and a payment each to the redrawn screen, with the longest UI stall meanwhile.
+// with 50,000 rows; the pharmacy is one of three managed branches. Figures: each statement of the load
+// and of the hand-written queries of the same figures with its plan, then the branch figures' load
+// beside those queries on the same file; on screen, a keystroke in a money box and in the customer
+// search redrawn and painted, the longest UI stall of opening the screen; a save and a payment each
+// to the redrawn screen, with the longest UI stall meanwhile.
 #include "bindings/registry.h"
 #include "controllers/financial/zakat_controller.h"
 #include "core/config/guest_account.h"
