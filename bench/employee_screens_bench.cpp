@@ -76,16 +76,6 @@ void seed()
     }));
 }
 
-// Runs the event loop until cond holds (at most 60 s).
-template <typename Cond>
-void waitUntil(Cond cond)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 bool balancesDone(EmployeesScreen &screen, const EmployeesController &c, int rows)
 {
     if (c.employees.size() < rows || c.isLoading || c.isLoadingMore)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
@@ -8,6 +9,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+
+// Runs the event loop until cond holds (at most 60 s).
+template <typename Cond>
+void waitUntil(Cond cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
 // a 5 ms timer: the longest stall of the UI thread meanwhile.

@@ -12,9 +12,13 @@
 #include "services/money/money_db.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
+#include <QCoroFuture>
+
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -58,6 +62,15 @@ QVariant numberOrNullVariant(bool present, double value)
     return present ? QVariant(value) : QVariant();
 }
 
+// `count` placeholders, comma-separated.
+QString marks(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("?");
+    return list.join(QStringLiteral(", "));
+}
+
 // The created_at order of the saved calculations: the first 19 characters with "T" read as a blank,
 // then the raw text, then the id, newest first.
 const QString kSnapshotOrder = QStringLiteral(
@@ -94,10 +107,7 @@ double ZakatSnapshot::branchZakat() const
 
 QString ZakatQueries::latestSnapshots(int count)
 {
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("SELECT z.* FROM zakat_calculations z WHERE z.organization_id IN (") + marks.join(QStringLiteral(", "))
+    return QStringLiteral("SELECT z.* FROM zakat_calculations z WHERE z.organization_id IN (") + marks(count)
            + QStringLiteral(") AND z.deleted_at IS NULL AND z.id = (SELECT z2.id FROM zakat_calculations z2 "
                             "WHERE z2.organization_id = z.organization_id AND z2.deleted_at IS NULL ")
            + kSnapshotOrder + QStringLiteral(" LIMIT 1)");
@@ -114,12 +124,13 @@ const QString ZakatQueries::customersOwing = QStringLiteral(
     "LEFT JOIN users u ON u.id = c.user_id "
     "WHERE (u.email IS NULL OR u.email <> ?) AND b.balance >= ? ORDER BY name ASC");
 
-// Binds: the pharmacy (ledger), the pharmacy (customers).
-const QString ZakatQueries::customerRows = QStringLiteral(
-    "SELECT t.customer_id AS customer_id, t.transaction_type AS transaction_type, t.amount AS amount, "
-    "COALESCE(t.discount, 0) AS discount, t.created_at AS created_at FROM customer_transactions t "
-    "JOIN customers c ON c.id = t.customer_id AND c.organization_id = ? AND c.deleted_at IS NULL "
-    "WHERE t.organization_id = ? AND t.deleted_at IS NULL");
+QString ZakatQueries::customerRows(int count)
+{
+    // the unary plus keeps the planner on the customers' index rather than the pharmacy's
+    return QStringLiteral("SELECT customer_id, transaction_type, amount, COALESCE(discount, 0) AS discount, created_at "
+                          "FROM customer_transactions WHERE +organization_id = ? AND deleted_at IS NULL AND customer_id IN (")
+           + marks(count) + QStringLiteral(")");
+}
 
 // Binds: the pharmacy.
 const QString ZakatQueries::lastCashboxCount = QStringLiteral(
@@ -137,8 +148,9 @@ const QString ZakatQueries::supplierBalances = QStringLiteral(
     "WHERE t.organization_id = ? AND t.deleted_at IS NULL GROUP BY t.supplier_id)");
 
 // Every live product's quantity and latest expiry in one pass over the pharmacy's movements, folded
-// into the four stock figures. Binds: today, in, out, the pharmacy (movements), the pharmacy (products),
-// the least quantity in stock.
+// into the four stock figures. The movements are those of the pharmacy's products, walked in product
+// order in the index that holds every column read here, without the table. Binds: today, in, out, the
+// pharmacy, the least quantity in stock.
 const QString ZakatQueries::stock = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN price > 0 AND expired = 0 THEN qty * price ELSE 0 END), 0) AS stock_value, "
     "COALESCE(SUM(CASE WHEN price <= 0 THEN 1 ELSE 0 END), 0) AS unpriced_count, "
@@ -149,7 +161,7 @@ const QString ZakatQueries::stock = QStringLiteral(
     "FROM (SELECT organization_product_id AS product_id, "
     "ROUND(SUM(CASE type WHEN ? THEN CAST(quantity AS REAL) WHEN ? THEN -CAST(quantity AS REAL) ELSE 0 END), 9) AS qty, "
     "MAX(CASE WHEN expire_date IS NOT NULL AND expire_date <> '' THEN expire_date END) AS latest "
-    "FROM organization_product_transactions WHERE organization_id = ? AND deleted_at IS NULL "
+    "FROM organization_product_transactions WHERE deleted_at IS NULL "
     "GROUP BY organization_product_id) m "
     "JOIN organization_products p ON p.id = m.product_id AND p.organization_id = ? AND p.deleted_at IS NULL "
     "WHERE m.qty >= ?)");
@@ -166,7 +178,7 @@ QString ZakatService::_dayText(const QDateTime &date)
 QCoro::Task<ZakatStockFigures> ZakatService::_stock(QString organizationId, QString today)
 {
     QVariantList params;
-    params << today << kIn << kOut << organizationId << organizationId << kInStock;
+    params << today << kIn << kOut << organizationId << kInStock;
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, ZakatQueries::stock, params);
     ZakatStockFigures figures;
     if (rows.isEmpty())
@@ -184,8 +196,22 @@ QCoro::Task<ZakatBranchFigures> ZakatService::loadBranchFigures(QString organiza
     MoneyDb::open();
     ZakatBranchFigures figures;
     const QString today = LocalIso::format(now).left(10);
-    figures.stock = co_await _stock(organizationId, today);
+    // The stock, the longest read, runs on a reader of its own beside the others.
+    QCoro::Task<ZakatStockFigures> stock = _stock(organizationId, today);
+    std::exception_ptr failure;
+    try {
+        co_await _loadLedgerFigures(organizationId, now, figures);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    figures.stock = co_await std::move(stock);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return figures;
+}
 
+QCoro::Task<void> ZakatService::_loadLedgerFigures(QString organizationId, QDateTime now, ZakatBranchFigures &figures)
+{
     QVariantList supplierParams;
     supplierParams << Money::kTolerance << -Money::kTolerance << kCredit << kDebit << organizationId << organizationId;
     const syncdb::Rows suppliers = co_await MoneyDb::getAll(nullptr, ZakatQueries::supplierBalances, supplierParams);
@@ -209,7 +235,6 @@ QCoro::Task<ZakatBranchFigures> ZakatService::loadBranchFigures(QString organiza
     figures.bank = co_await ledger.signedSum(organizationId, bank);
 
     figures.customerDebts = co_await loadCustomerDebts(organizationId, now);
-    co_return figures;
 }
 
 QCoro::Task<QList<ZakatCustomerDebt>> ZakatService::loadCustomerDebts(QString organizationId, QDateTime asOf)
@@ -217,19 +242,47 @@ QCoro::Task<QList<ZakatCustomerDebt>> ZakatService::loadCustomerDebts(QString or
     MoneyDb::open();
     QVariantList params;
     params << kDebit << kCredit << organizationId << organizationId << QString::fromLatin1(kGuestAccountEmail) << Money::kTolerance;
-    const syncdb::Rows owing = co_await MoneyDb::getAll(nullptr, ZakatQueries::customersOwing, params);
+    syncdb::Rows owing = co_await MoneyDb::getAll(nullptr, ZakatQueries::customersOwing, params);
     QList<ZakatCustomerDebt> debts;
     if (owing.isEmpty())
         co_return debts;
 
-    // Each customer's rows, read once for all of them.
-    QHash<QString, QList<QVariantMap>> rowsByCustomer;
-    QVariantList rowParams;
-    rowParams << organizationId << organizationId;
-    const syncdb::Rows all = co_await MoneyDb::getAll(nullptr, ZakatQueries::customerRows, rowParams);
-    for (const QVariantMap &row : all)
-        rowsByCustomer[RowValues::toText(row.value(QStringLiteral("customer_id")))].append(row);
+    // The owing customers' rows, read once, a slice of customers at a time; each slice is grouped and
+    // aged off the UI thread (where its rows are also let go) while the next one is read.
+    QList<QFuture<QList<ZakatCustomerDebt>>> slices;
+    for (qsizetype from = 0; from < owing.size(); from += kIdsPerStatement) {
+        syncdb::Rows slice = owing.mid(from, kIdsPerStatement);
+        QVariantList rowParams;
+        rowParams << organizationId;
+        for (const QVariantMap &row : std::as_const(slice))
+            rowParams << row.value(QStringLiteral("customer_id"));
+        syncdb::Rows rows =
+            co_await MoneyDb::getAll(nullptr, ZakatQueries::customerRows(static_cast<int>(slice.size())), rowParams);
+        slices << QtConcurrent::run([slice = std::move(slice), rows = std::move(rows), asOf]() mutable {
+            return _agedDebts(std::move(slice), std::move(rows), asOf);
+        });
+    }
+    debts.reserve(owing.size());
+    for (QFuture<QList<ZakatCustomerDebt>> &slice : slices) {
+        const QList<ZakatCustomerDebt> aged = co_await slice;
+        debts << aged;
+    }
+    co_return debts;
+}
 
+QList<ZakatCustomerDebt> ZakatService::_agedDebts(syncdb::Rows owing, syncdb::Rows rows, const QDateTime &asOf)
+{
+    QHash<QString, QList<QVariantMap>> rowsByCustomer;
+    rowsByCustomer.reserve(owing.size());
+    for (const QVariantMap &row : owing)
+        rowsByCustomer.insert(RowValues::toText(row.value(QStringLiteral("customer_id"))), {});
+    for (QVariantMap &row : rows) {
+        const auto it = rowsByCustomer.find(RowValues::toText(row.value(QStringLiteral("customer_id"))));
+        if (it != rowsByCustomer.end())
+            it->append(std::move(row));
+    }
+    rows.clear();
+    QList<ZakatCustomerDebt> debts;
     debts.reserve(owing.size());
     for (const QVariantMap &row : owing) {
         ZakatCustomerDebt debt;
@@ -239,7 +292,7 @@ QCoro::Task<QList<ZakatCustomerDebt>> ZakatService::loadCustomerDebts(QString or
         debt.aging = CustomerDebtAging::fromTransactions(rowsByCustomer.value(debt.customerId), asOf);
         debts << debt;
     }
-    co_return debts;
+    return debts;
 }
 
 QCoro::Task<QList<ZakatPartnerPrefill>> ZakatService::loadPartners(QString organizationId, QDateTime asOf)

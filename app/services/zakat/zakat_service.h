@@ -70,7 +70,8 @@ struct ZakatQueries {
     // For `count` branch ids bound in order.
     static QString latestSnapshots(int count);
     static const QString customersOwing;
-    static const QString customerRows;
+    // The rows of `count` customers bound in order after the pharmacy.
+    static QString customerRows(int count);
     static const QString lastCashboxCount;
     static const QString supplierBalances;
     static const QString stock;
@@ -82,7 +83,7 @@ class ZakatService {
 public:
     explicit ZakatService(ExpensesService &expenses);
 
-    // Ids per latestSnapshots statement, well below the bound on parameters.
+    // Ids per latestSnapshots and customer rows statement, well below the bound on parameters.
     static constexpr int kIdsPerStatement = 400;
 
     QCoro::Task<ZakatBranchFigures> loadBranchFigures(QString organizationId, QDateTime now);
@@ -112,6 +113,9 @@ public:
 private:
     static QCoro::Task<bool> _isHawlPaid(QString organizationId, QString hawlDate, syncdb::WriteContext *tx);
     static QCoro::Task<ZakatStockFigures> _stock(QString organizationId, QString today);
+    // Everything but the stock: the supplier balances, the last count, cash and bank, the owing customers.
+    QCoro::Task<void> _loadLedgerFigures(QString organizationId, QDateTime now, ZakatBranchFigures &figures);
+    static QList<ZakatCustomerDebt> _agedDebts(syncdb::Rows owing, syncdb::Rows rows, const QDateTime &asOf);
 
     ExpensesService &expenses_;
 };

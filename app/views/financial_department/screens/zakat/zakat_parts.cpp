@@ -111,7 +111,11 @@ ZakatHint::ZakatHint(const QString &text, std::optional<QColor> colour, QWidget 
 
 void ZakatHint::setColour(std::optional<QColor> colour)
 {
-    setStyleSheet(QStringLiteral("color: %1;").arg(colour.value_or(ColorsManager::grayLight500()).name(QColor::HexArgb)));
+    // the text colour of the palette: a style sheet of its own for each hint would be parsed and
+    // applied to each one apart, which a screen of many hints pays for when it is first shown
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour.value_or(ColorsManager::grayLight500()));
+    setPalette(p);
 }
 
 // ---- notice -----------------------------------------------------------------------------------------------

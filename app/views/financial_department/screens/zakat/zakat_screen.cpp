@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -416,6 +417,8 @@ void ZakatScreen::_dropSections()
     delete sectionsPage_;
     sectionsPage_ = nullptr;
     customerRowsKey_.clear();
+    customerLines_.clear();
+    branchLines_.clear();
     partnerRowsBuilt_ = false;
 }
 
@@ -606,6 +609,13 @@ void ZakatScreen::_buildSections()
     auto *wealth = new ZakatCard(T::allWealth(), ownerSection_);
     branchRows_ = container(wealth, QStringLiteral("zakat_branch_rows"));
     wealth->add(branchRows_);
+    branchLines_.clear();
+    for (const auto &[id, name] : c->branchNames()) {
+        auto *line = new ZakatLine(name, QString(), false, branchRows_);
+        line->setObjectName(QStringLiteral("zakat_branch_row_") + id);
+        branchRows_->layout()->addWidget(line);
+        branchLines_ << line;
+    }
     wealth->add(new ZakatMoneyBox(T::outside(), outsideField_, T::outsideHelp(), QStringLiteral("zakat_outside_help"), wealth));
     wealth->add(new ZakatMoneyBox(T::gold(), goldField_, std::nullopt, QString(), wealth));
     goldHint_ = new ZakatHint(QString(), std::nullopt, wealth);
@@ -616,6 +626,7 @@ void ZakatScreen::_buildSections()
     wealth->add(unsavedNotice_);
     verdictHost_ = container(wealth, QStringLiteral("zakat_verdict_host"));
     wealth->add(verdictHost_);
+    _buildVerdict();
     owner->addWidget(wealth);
 
     auto *partners = new ZakatCard(std::nullopt, ownerSection_);
@@ -704,42 +715,63 @@ void ZakatScreen::_updateCustomers()
     if (key == customerRowsKey_)
         return;
     customerRowsKey_ = key;
-    QVBoxLayout *column = emptied(customerRows_);
+    // the rows shown already take the new customers; only the missing ones are made, the surplus go
+    auto *column = qobject_cast<QVBoxLayout *>(customerRows_->layout());
+    while (customerLines_.size() > shown) {
+        delete customerLines_.takeLast().row;
+    }
+    while (customerLines_.size() < shown) {
+        customerLines_ << _customerLine();
+        column->addWidget(customerLines_.last().row);
+    }
     for (qsizetype i = 0; i < shown; ++i) {
         const ZakatCustomerDebt &debt = matches.at(i);
-        auto *rowWidget = new QWidget(customerRows_);
-        auto *row = new QHBoxLayout(rowWidget);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *tick = new QCheckBox(rowWidget);
-        tick->setObjectName(QStringLiteral("zakat_customer_") + debt.customerId);
-        tick->setChecked(!c.untickedCustomerIds().contains(debt.customerId));
-        const QString id = debt.customerId;
-        connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
-            if (controller_)
-                controller_->setCustomerTicked(id, on);
-        });
-        row->addWidget(tick, 0, Qt::AlignTop);
-        auto *names = new QVBoxLayout;
-        names->addWidget(new QLabel(debt.name, rowWidget));
-        names->addWidget(new ZakatHint(_debtAge(debt.aging), std::nullopt, rowWidget));
-        row->addLayout(names, 1);
-        auto *balance = new QLabel(money(debt.balance), rowWidget);
-        QFont bold = balance->font();
-        bold.setBold(true);
-        balance->setFont(bold);
-        row->addWidget(balance, 0, Qt::AlignTop);
-        column->addWidget(rowWidget);
+        const _CustomerLine &line = customerLines_.at(i);
+        line.tick->setObjectName(QStringLiteral("zakat_customer_") + debt.customerId);
+        line.tick->setProperty("customerId", debt.customerId);
+        {
+            const QSignalBlocker quiet(line.tick);
+            line.tick->setChecked(!c.untickedCustomerIds().contains(debt.customerId));
+        }
+        line.name->setText(debt.name);
+        line.age->setText(_debtAge(debt.aging));
+        line.balance->setText(money(debt.balance));
     }
 }
 
-QWidget *ZakatScreen::_branchRow(const QString &id, const QString &name)
+ZakatScreen::_CustomerLine ZakatScreen::_customerLine()
+{
+    _CustomerLine line;
+    line.row = new QWidget(customerRows_);
+    auto *row = new QHBoxLayout(line.row);
+    row->setContentsMargins(0, 0, 0, 0);
+    line.tick = new QCheckBox(line.row);
+    QCheckBox *tick = line.tick;
+    connect(tick, &QCheckBox::toggled, this, [this, tick](bool on) {
+        if (controller_)
+            controller_->setCustomerTicked(tick->property("customerId").toString(), on);
+    });
+    row->addWidget(tick, 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    line.name = new QLabel(line.row);
+    names->addWidget(line.name);
+    line.age = new ZakatHint(QString(), std::nullopt, line.row);
+    names->addWidget(line.age);
+    row->addLayout(names, 1);
+    line.balance = new QLabel(line.row);
+    QFont bold = line.balance->font();
+    bold.setBold(true);
+    line.balance->setFont(bold);
+    row->addWidget(line.balance, 0, Qt::AlignTop);
+    return line;
+}
+
+void ZakatScreen::_updateBranchRow(ZakatLine *line, const QString &id, const QString &name)
 {
     const auto it = controller_->snapshots().constFind(id);
     const bool saved = it != controller_->snapshots().constEnd();
-    const QString label = saved ? name + QStringLiteral(" · ") + storedDay(it->createdAt) : name;
-    auto *line = new ZakatLine(label, saved ? money(it->branchAmount) : QStringLiteral("—"), false);
-    line->setObjectName(QStringLiteral("zakat_branch_row_") + id);
-    return line;
+    line->setLabel(saved ? name + QStringLiteral(" · ") + storedDay(it->createdAt) : name);
+    line->setValue(saved ? money(it->branchAmount) : QStringLiteral("—"));
 }
 
 void ZakatScreen::_updateOwner()
@@ -751,9 +783,8 @@ void ZakatScreen::_updateOwner()
     bothCalendars_->setText(T::bothCalendars(dayText(c.hawlDate()), hijriText(c.hawlDate())));
     lateNotice_->setVisible(c.isLate());
 
-    QVBoxLayout *rows = emptied(branchRows_);
-    for (const auto &[id, name] : c.branchNames())
-        rows->addWidget(_branchRow(id, name));
+    for (qsizetype i = 0; i < c.branchNames().size() && i < branchLines_.size(); ++i)
+        _updateBranchRow(branchLines_.at(i), c.branchNames().at(i).first, c.branchNames().at(i).second);
 
     const std::optional<double> hint = c.goldPriceHint();
     goldHint_->setVisible(hint.has_value());
@@ -770,55 +801,77 @@ void ZakatScreen::_updateOwner()
     recordPayment_->setEnabled(!c.isRecordingPayment());
 }
 
+void ZakatScreen::_buildVerdict()
+{
+    auto *host = qobject_cast<QVBoxLayout *>(verdictHost_->layout());
+    noVerdict_ = container(verdictHost_, QStringLiteral("zakat_no_verdict"));
+    missingBranches_ = new ZakatNotice(QString(), kWarningIcon, std::nullopt, {}, noVerdict_);
+    missingBranches_->setObjectName(QStringLiteral("zakat_missing_branches"));
+    noVerdict_->layout()->addWidget(missingBranches_);
+    enterGold_ = new ZakatNotice(T::enterGold(), kWarningIcon, std::nullopt, {}, noVerdict_);
+    enterGold_->setObjectName(QStringLiteral("zakat_enter_gold"));
+    noVerdict_->layout()->addWidget(enterGold_);
+    host->addWidget(noVerdict_);
+
+    verdict_ = container(verdictHost_, QStringLiteral("zakat_verdict"));
+    auto *column = qobject_cast<QVBoxLayout *>(verdict_->layout());
+    nisabLine_ = new ZakatLine(T::nisab(), QString(), false, verdict_);
+    column->addWidget(nisabLine_);
+    ownerTotalLine_ = new ZakatLine(T::total(), QString(), false, verdict_);
+    column->addWidget(keyed(ownerTotalLine_, QStringLiteral("zakat_owner_total")));
+    column->addWidget(divider(verdict_));
+    nisabStatus_ = new QLabel(verdict_);
+    nisabStatus_->setObjectName(QStringLiteral("zakat_nisab_status"));
+    QFont bold = nisabStatus_->font();
+    bold.setBold(true);
+    nisabStatus_->setFont(bold);
+    column->addWidget(nisabStatus_);
+    dueLine_ = new ZakatLine(T::zakatDue(), QString(), true, verdict_);
+    column->addWidget(keyed(dueLine_, QStringLiteral("zakat_due_amount")));
+    shareLine_ = new ZakatLine(T::pharmacyShare(), QString(), false, verdict_);
+    column->addWidget(keyed(shareLine_, QStringLiteral("zakat_pharmacy_share")));
+    outsideNotRecorded_ = new ZakatHint(T::outsideNotRecorded(), std::nullopt, verdict_);
+    column->addWidget(keyed(outsideNotRecorded_, QStringLiteral("zakat_outside_not_recorded")));
+    eachBranch_ = new ZakatHint(T::eachBranch(), std::nullopt, verdict_);
+    column->addWidget(keyed(eachBranch_, QStringLiteral("zakat_each_branch_records")));
+    host->addWidget(verdict_);
+    reachedStyled_.reset();
+}
+
 void ZakatScreen::_updateVerdict()
 {
     const ZakatController &c = *controller_;
-    QVBoxLayout *column = emptied(verdictHost_);
     const ZakatVerdict verdict = c.verdict();
-    if (const auto *cannot = std::get_if<ZakatCannotJudge>(&verdict)) {
-        auto *box = container(verdictHost_, QStringLiteral("zakat_no_verdict"));
-        if (!cannot->missingBranches.isEmpty()) {
-            QStringList names;
-            for (const QString &id : cannot->missingBranches)
-                for (const auto &[branchId, name] : c.branchNames())
-                    if (branchId == id)
-                        names << name;
-            auto *missing = new ZakatNotice(T::missingBranches(names.join(QStringLiteral("، "))), kWarningIcon, std::nullopt, {}, box);
-            missing->setObjectName(QStringLiteral("zakat_missing_branches"));
-            box->layout()->addWidget(missing);
-        }
-        if (cannot->goldMissing) {
-            auto *gold = new ZakatNotice(T::enterGold(), kWarningIcon, std::nullopt, {}, box);
-            gold->setObjectName(QStringLiteral("zakat_enter_gold"));
-            box->layout()->addWidget(gold);
-        }
-        column->addWidget(box);
+    const auto *cannot = std::get_if<ZakatCannotJudge>(&verdict);
+    noVerdict_->setVisible(cannot != nullptr);
+    verdict_->setVisible(cannot == nullptr);
+    if (cannot) {
+        QStringList names;
+        for (const QString &id : cannot->missingBranches)
+            for (const auto &[branchId, name] : c.branchNames())
+                if (branchId == id)
+                    names << name;
+        missingBranches_->setVisible(!cannot->missingBranches.isEmpty());
+        missingBranches_->setText(T::missingBranches(names.join(QStringLiteral("، "))));
+        enterGold_->setVisible(cannot->goldMissing);
         return;
     }
     const ZakatJudged &judged = std::get<ZakatJudged>(verdict);
-    auto *box = container(verdictHost_, QStringLiteral("zakat_verdict"));
-    auto *boxColumn = qobject_cast<QVBoxLayout *>(box->layout());
-    boxColumn->addWidget(new ZakatLine(T::nisab(), money(judged.nisab), false, box));
-    boxColumn->addWidget(keyed(new ZakatLine(T::total(), money(judged.ownerTotal), false, box), QStringLiteral("zakat_owner_total")));
-    boxColumn->addWidget(divider(box));
-    auto *status = new QLabel(judged.reached ? T::reached() : T::notReached(), box);
-    status->setObjectName(QStringLiteral("zakat_nisab_status"));
-    QFont bold = status->font();
-    bold.setBold(true);
-    status->setFont(bold);
-    if (judged.reached)
-        status->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen.name()));
-    boxColumn->addWidget(status);
-    if (judged.reached) {
-        boxColumn->addWidget(keyed(new ZakatLine(T::zakatDue(), money(judged.zakatAmount), true, box), QStringLiteral("zakat_due_amount")));
-        boxColumn->addWidget(
-            keyed(new ZakatLine(T::pharmacyShare(), money(c.pharmacyZakat()), false, box), QStringLiteral("zakat_pharmacy_share")));
-        if (c.outsideWealth().value_or(0) > 0)
-            boxColumn->addWidget(keyed(new ZakatHint(T::outsideNotRecorded(), std::nullopt, box), QStringLiteral("zakat_outside_not_recorded")));
-        if (c.branchNames().size() > 1)
-            boxColumn->addWidget(keyed(new ZakatHint(T::eachBranch(), std::nullopt, box), QStringLiteral("zakat_each_branch_records")));
+    nisabLine_->setValue(money(judged.nisab));
+    ownerTotalLine_->setValue(money(judged.ownerTotal));
+    nisabStatus_->setText(judged.reached ? T::reached() : T::notReached());
+    if (reachedStyled_ != judged.reached) {
+        reachedStyled_ = judged.reached;
+        nisabStatus_->setStyleSheet(judged.reached ? QStringLiteral("color: %1;").arg(kGreen.name()) : QString());
     }
-    column->addWidget(box);
+    dueLine_->setVisible(judged.reached);
+    shareLine_->setVisible(judged.reached);
+    outsideNotRecorded_->setVisible(judged.reached && c.outsideWealth().value_or(0) > 0);
+    eachBranch_->setVisible(judged.reached && c.branchNames().size() > 1);
+    if (judged.reached) {
+        dueLine_->setValue(money(judged.zakatAmount));
+        shareLine_->setValue(money(c.pharmacyZakat()));
+    }
 }
 
 QWidget *ZakatScreen::_partnerRow(const ZakatPartnerPrefill &partner)

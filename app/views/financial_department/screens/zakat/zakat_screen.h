@@ -13,9 +13,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppTextFormField;
 class FinanceDateField;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -69,7 +71,17 @@ private:
     void _updateOwner();
     void _updateVerdict();
     void _updatePartners();
-    QWidget *_branchRow(const QString &id, const QString &name);
+    void _updateBranchRow(ZakatLine *line, const QString &id, const QString &name);
+    void _buildVerdict();
+    // One row of the customer list, kept while the list shows at least as many customers.
+    struct _CustomerLine {
+        QWidget *row = nullptr;
+        QCheckBox *tick = nullptr;
+        QLabel *name = nullptr;
+        ZakatHint *age = nullptr;
+        QLabel *balance = nullptr;
+    };
+    _CustomerLine _customerLine();
     QWidget *_partnerRow(const ZakatPartnerPrefill &partner);
     AppTextFormField *_shareBox(const QString &partnerId);
 
@@ -115,6 +127,7 @@ private:
     QWidget *customerTools_ = nullptr;
     QWidget *customerRows_ = nullptr;
     QString customerRowsKey_;
+    QList<_CustomerLine> customerLines_;
     QPushButton *showMore_ = nullptr;
 
     // Owner section.
@@ -124,9 +137,22 @@ private:
     ZakatHint *bothCalendars_ = nullptr;
     ZakatNotice *lateNotice_ = nullptr;
     QWidget *branchRows_ = nullptr;
+    QList<ZakatLine *> branchLines_;
     ZakatHint *goldHint_ = nullptr;
     ZakatNotice *unsavedNotice_ = nullptr;
     QWidget *verdictHost_ = nullptr;
+    QWidget *noVerdict_ = nullptr;
+    ZakatNotice *missingBranches_ = nullptr;
+    ZakatNotice *enterGold_ = nullptr;
+    QWidget *verdict_ = nullptr;
+    ZakatLine *nisabLine_ = nullptr;
+    ZakatLine *ownerTotalLine_ = nullptr;
+    QLabel *nisabStatus_ = nullptr;
+    std::optional<bool> reachedStyled_;
+    ZakatLine *dueLine_ = nullptr;
+    ZakatLine *shareLine_ = nullptr;
+    ZakatHint *outsideNotRecorded_ = nullptr;
+    ZakatHint *eachBranch_ = nullptr;
     QPushButton *oneZakatChip_ = nullptr;
     QPushButton *splitChip_ = nullptr;
     QLabel *partnersLoading_ = nullptr;
