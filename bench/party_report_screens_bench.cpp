@@ -101,12 +101,13 @@ void pair(const QString &measure, const QString &size, int runs, double ratio, c
                  rawFigure.medianMs > 0 ? f.medianMs / rawFigure.medianMs : 0.0, ratio);
 }
 
-// Lets the event loop run what was posted, then lays out and paints the window.
-void settle(QWidget &window)
+// Lets the event loop run what was posted: the screen's rebuild, the layout it asks for and the
+// repaint of what changed.
+void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    window.repaint();
+    QCoreApplication::sendPostedEvents();
 }
 
 void customerFigures(QWidget &window)
@@ -144,7 +145,7 @@ void customerFigures(QWidget &window)
     GeneralCustomerReportController *bound = screen->controller();
     while (bound->isLoading.get() || bound->customers.get().isEmpty() || bound->salesPoints.get().isEmpty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    settle(window);
+    settle();
     // Typing a name, a digit at a time, and taking it back; then the same with the list by name.
     const QStringList typed{"p", "pa", "par", "part", "party", "party ", "party 1", "party 12", "party 123", "party 12",
                             "party 1", "party ", "party", "part", "par", "pa", "p", ""};
@@ -155,15 +156,17 @@ void customerFigures(QWidget &window)
                 QElapsedTimer t;
                 t.start();
                 screen->searchField()->setText(text);
-                settle(window);
+                settle();
                 ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (qEnvironmentVariableIsSet("KAVELO_BENCH_KEYS"))
+                    std::fprintf(stderr, "\"%s\" %.2f ms\n", qUtf8Printable(text), ms.back());
             }
         }
         reportFigure(figureOf(measure, listSize, ms, 16));
     };
     keystrokes(QStringLiteral("customer report search keystroke (balance order)"), 4);
     bound->setSort(CustomerListSort::nameAsc);
-    settle(window);
+    settle();
     keystrokes(QStringLiteral("customer report search keystroke (name order)"), 2);
     bound->setSort(CustomerListSort::balanceDesc);
     delete screen;
@@ -180,7 +183,7 @@ void movementFigures(QWidget &window)
 
     auto *screen = new CustomerMovementReportsScreen;
     window.layout()->addWidget(screen);
-    settle(window);
+    settle();
     CustomerMovementReportController *c = screen->controller();
     CustomerMovementSearchModel customer;
     customer.customerId = QStringLiteral("c0");
@@ -188,9 +191,9 @@ void movementFigures(QWidget &window)
     // Chosen from the search, loaded and shown in the table.
     timeFigure(QStringLiteral("customer movement report load, shown"), size, runs, [&](int) {
         c->clearSelection();
-        settle(window);
+        settle();
         wait(c->selectCustomer(customer));
-        settle(window);
+        settle();
     }, 200);
     auto *table = screen->findChild<POSCompactTable *>();
     if (!table || table->model()->rowCount() < 2) {
@@ -199,7 +202,7 @@ void movementFigures(QWidget &window)
         const QStringList titles = CustomerMovementReportsScreen::columns(activeLanguage());
         timeFigure(QStringLiteral("customer movement report column sort"), size, benchRuns(12), [&](int k) {
             table->model()->sortBy(titles.at(k % 2 == 0 ? 6 : 4), k % 4 < 2);
-            window.repaint();
+            settle();
         }, 50);
     }
     delete screen;
@@ -265,9 +268,14 @@ int main(int argc, char **argv)
     window.resize(1440, 900);
     window.show();
     QCoreApplication::processEvents();
-    customerFigures(window);
-    movementFigures(window);
-    supplierFigures();
+    // KAVELO_BENCH_ONLY=customers, movement or suppliers runs that part alone.
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    if (only.isEmpty() || only == QLatin1String("customers"))
+        customerFigures(window);
+    if (only.isEmpty() || only == QLatin1String("movement"))
+        movementFigures(window);
+    if (only.isEmpty() || only == QLatin1String("suppliers"))
+        supplierFigures();
 
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);
