@@ -17,6 +17,7 @@
 #include "core/widgets/my_text_field.h"
 #include "core/widgets/pos_compact_table.h"
 #include "services/pos/pos_order_service.h"
+#include "services/reports/customer_movement_report_service.h"
 #include "services/reports/general_customer_report_service.h"
 #include "services/reports/supplier_purchase_report_service.h"
 #include "services/reports_service.h"
@@ -82,7 +83,7 @@ void rawRun(const QString &sql, const QVariantList &params)
 }
 
 // The figure and, before it, its raw-SQL baseline on the same file.
-void pair(const QString &measure, const QString &size, int runs, double ratio, const std::function<void()> &ours,
+void pair(const QString &measure, const QString &size, int runs, std::optional<double> ratio, const std::function<void()> &ours,
           const std::function<void()> &raw)
 {
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
@@ -97,8 +98,10 @@ void pair(const QString &measure, const QString &size, int runs, double ratio, c
     BenchFigure f = figureOf(measure, size, std::move(ms), std::nullopt, baseline);
     f.targetRatio = ratio;
     reportFigure(f);
-    std::fprintf(stderr, "%-62s %.2fx the raw SQL (target %.1fx)\n", qUtf8Printable(measure),
-                 rawFigure.medianMs > 0 ? f.medianMs / rawFigure.medianMs : 0.0, ratio);
+    std::fprintf(stderr, "%-62s %.2fx the raw SQL", qUtf8Printable(measure), rawFigure.medianMs > 0 ? f.medianMs / rawFigure.medianMs : 0.0);
+    if (ratio)
+        std::fprintf(stderr, " (target %.1fx)", *ratio);
+    std::fprintf(stderr, "\n");
 }
 
 // Lets the event loop run what was posted: the screen's rebuild, the layout it asks for and the
@@ -165,6 +168,12 @@ void customerFigures(QWidget &window)
         reportFigure(figureOf(measure, listSize, ms, 16));
     };
     keystrokes(QStringLiteral("customer report search keystroke (balance order)"), 4);
+    // The controller's part of it: the filter over the list in its order.
+    timeFigure(QStringLiteral("customer report filteredIndices (balance order)"), listSize, benchRuns(int(typed.size()) * 2), [&](int k) {
+        bound->listSearch.set(typed.at(k % typed.size()));
+        benchmark::DoNotOptimize(bound->filteredIndices().size());
+    });
+    bound->listSearch.set(QString());
     bound->setSort(CustomerListSort::nameAsc);
     settle();
     keystrokes(QStringLiteral("customer report search keystroke (name order)"), 2);
@@ -178,8 +187,18 @@ void movementFigures(QWidget &window)
     const PartyBenchSizes &s = sizes();
     const QString size = QStringLiteral("a customer with %L1 orders").arg(s.partyCustomerRows / 2);
     const int runs = benchRuns(10);
-    timeFigure(QStringLiteral("customer movement report (service)"), size, runs,
-               [](int) { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); });
+    // The service beside its three statements run by hand.
+    QVariantList orderParams{QStringLiteral("c0"), kOrg, QStringLiteral("c0"), kOrg};
+    const QString orderConditions = _CustomerMovementReportService::_orderConditions(orderParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
+    QVariantList chartParams;
+    const QString chartConditions = _CustomerMovementReportService::_orderConditions(chartParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
+    pair(QStringLiteral("customer movement report (service)"), size, runs, std::nullopt,
+         [] { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
+         [&] {
+             rawRun(CustomerMovementReportQueries::summary, {QStringLiteral("c0"), kOrg});
+             rawRun(CustomerMovementReportQueries::buildOrders(orderConditions), orderParams);
+             rawRun(CustomerMovementReportQueries::buildChartPoints(chartConditions), chartParams);
+         });
 
     auto *screen = new CustomerMovementReportsScreen;
     window.layout()->addWidget(screen);
@@ -188,13 +207,18 @@ void movementFigures(QWidget &window)
     CustomerMovementSearchModel customer;
     customer.customerId = QStringLiteral("c0");
     customer.customerName = QStringLiteral("Party %1").arg(s.suppliers);
-    // Chosen from the search, loaded and shown in the table.
-    timeFigure(QStringLiteral("customer movement report load, shown"), size, runs, [&](int) {
+    // Chosen from the search, loaded and shown in the table (from a cleared report each time).
+    std::vector<double> loads;
+    for (int k = 0; k < runs; ++k) {
         c->clearSelection();
         settle();
+        QElapsedTimer t;
+        t.start();
         wait(c->selectCustomer(customer));
         settle();
-    }, 200);
+        loads.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    reportFigure(figureOf(QStringLiteral("customer movement report load, shown"), size, loads, 200));
     auto *table = screen->findChild<POSCompactTable *>();
     if (!table || table->model()->rowCount() < 2) {
         std::fprintf(stderr, "the movement table is missing\n");
