@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Between a customer's search texts when they are searched at once.
+constexpr QChar kSeparator(0x1);
+
+} // namespace
+
 GeneralCustomerReportController::GeneralCustomerReportController(QObject *parent)
     : ReportDataController([] { return ReportControllerBase::hasReportPermission(QStringLiteral("reports_customers")); },
                            parent),
@@ -135,6 +142,7 @@ const std::vector<GeneralCustomerReportController::RowKeys> &GeneralCustomerRepo
             k.name = c.displayName();
             k.searchTexts = {k.name.toLower(), c.nickname.toLower(), c.mobile1.toLower(), c.mobile2.toLower(),
                              c.customerId.toLower()};
+            k.haystack = k.searchTexts.join(kSeparator);
             // The last movement, else the last payment, else the creation.
             const std::optional<QDateTime> &reference = c.lastMovementTime ? c.lastMovementTime
                                                         : c.lastPaymentTime ? c.lastPaymentTime
@@ -189,14 +197,19 @@ std::vector<qsizetype> GeneralCustomerReportController::filteredIndices() const
     const bool debtors = onlyDebtors.get();
     // The whole list is put in each order once; a search keeps the matches in that order (which is
     // the order that sorting the matches alone would give, the sorts being stable).
+    // One search in the joined texts of a customer, unless the text typed holds the separator.
+    const bool joined = !q.contains(kSeparator);
     std::vector<qsizetype> shown;
     for (const qsizetype i : order(sort.get())) {
         const GeneralCustomerReportModel &c = rows.at(i);
         if ((leaveGuest && isGuest(c)) || (debtors && c.balance <= 0))
             continue;
         if (!q.isEmpty()) {
-            const QStringList &t = keys.at(size_t(i)).searchTexts;
-            if (std::none_of(t.cbegin(), t.cend(), [&q](const QString &s) { return s.contains(q); }))
+            const RowKeys &k = keys.at(size_t(i));
+            const bool found = joined ? k.haystack.contains(q)
+                                      : std::any_of(k.searchTexts.cbegin(), k.searchTexts.cend(),
+                                                    [&q](const QString &s) { return s.contains(q); });
+            if (!found)
                 continue;
         }
         shown.push_back(i);

@@ -101,6 +101,9 @@ private:
     struct RowKeys {
         QString name; // the display name
         QStringList searchTexts;
+        // The search texts joined by a separator: a text without the separator is found in it exactly
+        // when it is found in one of them.
+        QString haystack;
         enum class Reference : quint8 { none, invalid, at } reference = Reference::none;
         qint64 referenceMs = 0;
     };
