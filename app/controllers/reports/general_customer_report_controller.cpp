@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Between a customer's search texts when they are searched at once.
+constexpr QChar kSeparator(0x1);
+
+} // namespace
+
 GeneralCustomerReportController::GeneralCustomerReportController(QObject *parent)
     : ReportDataController([] { return ReportControllerBase::hasReportPermission(QStringLiteral("reports_customers")); },
                            parent),
@@ -18,7 +25,7 @@ GeneralCustomerReportController::GeneralCustomerReportController(QObject *parent
     fetchStatement = [](QString id, QString name, std::optional<QDate> start, std::optional<QDate> end, bool detailed) {
         return ReportsService::getCustomerStatement(std::move(id), std::move(name), start, end, detailed);
     };
-    connect(&customers, &ObservableBase::changed, this, [this] { searchTextsStale_ = true; });
+    connect(&customers, &ObservableBase::changed, this, [this] { rowKeysStale_ = true; });
 }
 
 QString GeneralCustomerReportController::statementContext() const
@@ -108,7 +115,7 @@ void GeneralCustomerReportController::setSort(CustomerListSort value)
 void GeneralCustomerReportController::setListSearch(const QString &text)
 {
     listSearch.set(text);
-    emit changed();
+    emit listChanged();
 }
 
 void GeneralCustomerReportController::toggleOnlyDebtors()
@@ -124,61 +131,98 @@ void GeneralCustomerReportController::toggleHideGuest()
     QCoro::connect(_loadChart(), this, [] {});
 }
 
-const std::vector<QStringList> &GeneralCustomerReportController::searchTexts() const
+const std::vector<GeneralCustomerReportController::RowKeys> &GeneralCustomerReportController::rowKeys() const
 {
-    if (searchTextsStale_) {
+    if (rowKeysStale_) {
         const QList<GeneralCustomerReportModel> &rows = customers.get();
-        searchTexts_.clear();
-        searchTexts_.reserve(rows.size());
-        for (const GeneralCustomerReportModel &c : rows)
-            searchTexts_.push_back({c.displayName().toLower(), c.nickname.toLower(), c.mobile1.toLower(), c.mobile2.toLower(),
-                                    c.customerId.toLower()});
-        searchTextsStale_ = false;
+        rowKeys_.clear();
+        rowKeys_.reserve(rows.size());
+        for (const GeneralCustomerReportModel &c : rows) {
+            RowKeys k;
+            k.name = c.displayName();
+            k.searchTexts = {k.name.toLower(), c.nickname.toLower(), c.mobile1.toLower(), c.mobile2.toLower(),
+                             c.customerId.toLower()};
+            k.haystack = k.searchTexts.join(kSeparator);
+            // The last movement, else the last payment, else the creation.
+            const std::optional<QDateTime> &reference = c.lastMovementTime ? c.lastMovementTime
+                                                        : c.lastPaymentTime ? c.lastPaymentTime
+                                                                            : c.creationDate;
+            if (reference && reference->isValid()) {
+                k.reference = RowKeys::Reference::at;
+                k.referenceMs = reference->toMSecsSinceEpoch();
+            } else if (reference) {
+                k.reference = RowKeys::Reference::invalid;
+            }
+            rowKeys_.push_back(std::move(k));
+        }
+        for (std::vector<qsizetype> &ordered : orders_)
+            ordered.clear();
+        rowKeysStale_ = false;
     }
-    return searchTexts_;
+    return rowKeys_;
+}
+
+const std::vector<qsizetype> &GeneralCustomerReportController::order(CustomerListSort by) const
+{
+    const std::vector<RowKeys> &keys = rowKeys(); // drops the orders of an earlier list
+    const QList<GeneralCustomerReportModel> &rows = customers.get();
+    std::vector<qsizetype> &ordered = orders_[size_t(by)];
+    if (!ordered.empty() || rows.isEmpty())
+        return ordered;
+    ordered.resize(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        ordered[size_t(i)] = i;
+    switch (by) {
+    case CustomerListSort::balanceDesc:
+        std::stable_sort(ordered.begin(), ordered.end(), [&rows](qsizetype a, qsizetype b) { return rows.at(a).balance > rows.at(b).balance; });
+        break;
+    case CustomerListSort::balanceAsc:
+        std::stable_sort(ordered.begin(), ordered.end(), [&rows](qsizetype a, qsizetype b) { return rows.at(a).balance < rows.at(b).balance; });
+        break;
+    case CustomerListSort::nameAsc:
+        // Plain UTF-16 code units: upper case before lower case, no folding of any script.
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&keys](qsizetype a, qsizetype b) { return keys.at(size_t(a)).name < keys.at(size_t(b)).name; });
+        break;
+    }
+    return ordered;
+}
+
+std::vector<qsizetype> GeneralCustomerReportController::filteredIndices() const
+{
+    const QList<GeneralCustomerReportModel> &rows = customers.get();
+    const QString q = listSearch.get().trimmed().toLower();
+    const std::vector<RowKeys> &keys = rowKeys();
+    const bool leaveGuest = hideGuest.get();
+    const bool debtors = onlyDebtors.get();
+    // The whole list is put in each order once; a search keeps the matches in that order (which is
+    // the order that sorting the matches alone would give, the sorts being stable).
+    // One search in the joined texts of a customer, unless the text typed holds the separator.
+    const bool joined = !q.contains(kSeparator);
+    std::vector<qsizetype> shown;
+    for (const qsizetype i : order(sort.get())) {
+        const GeneralCustomerReportModel &c = rows.at(i);
+        if ((leaveGuest && isGuest(c)) || (debtors && c.balance <= 0))
+            continue;
+        if (!q.isEmpty()) {
+            const RowKeys &k = keys.at(size_t(i));
+            const bool found = joined ? k.haystack.contains(q)
+                                      : std::any_of(k.searchTexts.cbegin(), k.searchTexts.cend(),
+                                                    [&q](const QString &s) { return s.contains(q); });
+            if (!found)
+                continue;
+        }
+        shown.push_back(i);
+    }
+    return shown;
 }
 
 QList<GeneralCustomerReportModel> GeneralCustomerReportController::filteredCustomers() const
 {
     const QList<GeneralCustomerReportModel> &rows = customers.get();
-    const QString q = listSearch.get().trimmed().toLower();
-    const std::vector<QStringList> &texts = searchTexts();
-    const bool leaveGuest = hideGuest.get();
-    const bool debtors = onlyDebtors.get();
     QList<GeneralCustomerReportModel> shown;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const GeneralCustomerReportModel &c = rows.at(i);
-        if ((leaveGuest && isGuest(c)) || (debtors && c.balance <= 0))
-            continue;
-        if (!q.isEmpty()) {
-            const QStringList &t = texts.at(size_t(i));
-            if (std::none_of(t.cbegin(), t.cend(), [&q](const QString &s) { return s.contains(q); }))
-                continue;
-        }
-        shown.append(c);
-    }
-    switch (sort.get()) {
-    case CustomerListSort::balanceDesc:
-        std::stable_sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) { return a.balance > b.balance; });
-        break;
-    case CustomerListSort::balanceAsc:
-        std::stable_sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) { return a.balance < b.balance; });
-        break;
-    case CustomerListSort::nameAsc: {
-        // Plain UTF-16 code units: upper case before lower case, no folding of any script.
-        std::vector<std::pair<QString, qsizetype>> keyed;
-        keyed.reserve(size_t(shown.size()));
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            keyed.emplace_back(shown.at(i).displayName(), i);
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        QList<GeneralCustomerReportModel> ordered;
-        ordered.reserve(shown.size());
-        for (const auto &[name, index] : keyed)
-            ordered.append(shown.at(index));
-        shown = std::move(ordered);
-        break;
-    }
-    }
+    for (const qsizetype i : filteredIndices())
+        shown.append(rows.at(i));
     return shown;
 }
 
@@ -194,15 +238,22 @@ double GeneralCustomerReportController::totalReceivable() const
 CustomerAgingBuckets GeneralCustomerReportController::aging() const
 {
     const QDateTime now = Clock::now();
+    const bool nowValid = now.isValid();
+    const qint64 nowMs = nowValid ? now.toMSecsSinceEpoch() : 0;
+    const QList<GeneralCustomerReportModel> &rows = customers.get();
+    const std::vector<RowKeys> &keys = rowKeys();
     CustomerAgingBuckets b;
-    for (const GeneralCustomerReportModel &c : customers.get()) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const GeneralCustomerReportModel &c = rows.at(i);
         if (c.balance <= 0 || isGuest(c))
             continue;
-        const std::optional<QDateTime> &reference = c.lastMovementTime ? c.lastMovementTime
-                                                    : c.lastPaymentTime ? c.lastPaymentTime
-                                                                        : c.creationDate;
-        // Whole 24-hour periods, truncated toward zero.
-        const qint64 days = reference ? reference->secsTo(now) / 86400 : 99999;
+        // Whole 24-hour periods of the seconds between the two times, each truncated toward zero
+        // (as QDateTime::secsTo counts them; an unreadable time counts none).
+        const RowKeys &k = keys.at(size_t(i));
+        const qint64 days = k.reference == RowKeys::Reference::none ? 99999
+                            : k.reference == RowKeys::Reference::invalid || !nowValid
+                                ? 0
+                                : (nowMs - k.referenceMs) / 1000 / 86400;
         if (days <= 30)
             b.upTo30Days += c.balance;
         else if (days <= 60)

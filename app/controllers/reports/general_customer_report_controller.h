@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -73,6 +74,8 @@ public:
 
     // The shown customers: guest left out while hidden, debtors only when asked, the search, the order.
     QList<GeneralCustomerReportModel> filteredCustomers() const;
+    // The same as positions in customers.
+    std::vector<qsizetype> filteredIndices() const;
     // What the customers other than the guest owe.
     double totalReceivable() const;
     CustomerAgingBuckets aging() const;
@@ -82,6 +85,10 @@ public:
 
     QCoro::Task<void> _loadChart();
 
+signals:
+    // The list's search text changed: only the shown customers differ.
+    void listChanged();
+
 protected:
     PartyDateRange reportRange() const override { return range.get(); }
     QString statementContext() const override;
@@ -89,10 +96,23 @@ protected:
 
 private:
     bool isGuest(const GeneralCustomerReportModel &row) const { return guestCustomerId && row.customerId == *guestCustomerId; }
-    // The search texts of each customer in lower case, built once per list.
-    const std::vector<QStringList> &searchTexts() const;
+    // What the list's search and ageing read of each customer, worked out once per list: the search
+    // texts in lower case and the time the customer's age is counted from.
+    struct RowKeys {
+        QString name; // the display name
+        QStringList searchTexts;
+        // The search texts joined by a separator: a text without the separator is found in it exactly
+        // when it is found in one of them.
+        QString haystack;
+        enum class Reference : quint8 { none, invalid, at } reference = Reference::none;
+        qint64 referenceMs = 0;
+    };
+    const std::vector<RowKeys> &rowKeys() const;
+    // Every customer's position in the order, worked out once per list.
+    const std::vector<qsizetype> &order(CustomerListSort by) const;
 
     int chartGeneration_ = 0;
-    mutable std::vector<QStringList> searchTexts_;
-    mutable bool searchTextsStale_ = true;
+    mutable std::vector<RowKeys> rowKeys_;
+    mutable bool rowKeysStale_ = true;
+    mutable std::array<std::vector<qsizetype>, 3> orders_;
 };

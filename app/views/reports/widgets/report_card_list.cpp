@@ -621,6 +621,8 @@ ReportScrollView::ReportScrollView(QWidget *content, QWidget *parent) : QScrollA
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *holder = new QWidget;
+    // Laid out from the top: a change of height repaints only what it uncovers.
+    holder->setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 24);
     column->addWidget(content);

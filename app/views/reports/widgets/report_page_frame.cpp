@@ -32,6 +32,8 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
     outer->setSpacing(0);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("reportPageBody"));
+    // Laid out from the top: a change of height repaints only what it uncovers.
+    content->setAttribute(Qt::WA_StaticContents);
     body_ = new QVBoxLayout(content);
     const int inset = desktop_ ? 32 : 16;
     body_->setContentsMargins(inset, desktop_ ? 0 : 22, inset, 0);

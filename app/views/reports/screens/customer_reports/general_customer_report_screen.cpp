@@ -6,6 +6,7 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/clock.h"
 #include "core/widgets/my_text_field.h"
+#include "core/widgets/tinted_label.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/statement/party_statement_screen.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
@@ -14,8 +15,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QMoveEvent>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,50 +68,273 @@ QPushButton *toggleChip(const QString &text, bool selected, std::function<void()
     return chip;
 }
 
+// A pill of the kit without a style sheet (cards are many, and a style sheet per label makes each
+// costly to build and lay out).
+TintedLabel *pill(QWidget *parent, const QString &objectName, qreal radius, QMargins padding)
+{
+    auto *l = new TintedLabel(parent);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    l->setRadius(radius);
+    l->setContentsMargins(padding);
+    return l;
+}
+
+void colourPill(TintedLabel *l, const QColor &text, const QColor &background)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, text);
+    l->setPalette(p);
+    l->setBackgroundColor(background);
+}
+
+QLabel *plainLabel(QWidget *parent, const QString &objectName, const QColor &colour, bool bold)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
 // One customer: avatar, name with the over-limit badge, the mobile and last payment line, the
-// balance pill; a click opens the customer's statement.
+// balance pill; a click opens the customer's statement. A card is built once and shows one customer
+// after another as the list changes or scrolls.
 class CustomerCard : public QWidget {
 public:
-    CustomerCard(const GeneralCustomerReportModel &c, QWidget *parent) : QWidget(parent), id_(c.customerId), name_(c.displayName())
+    explicit CustomerCard(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("customerCard"));
         setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#customerCard { border: 1px solid #E4E7EC; border-radius: 12px; background: white; }"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
-        auto *avatar = label(c.avatarLetter(), this, QStringLiteral("customerAvatar"),
-                             QStringLiteral("background: #E0F2FE; color: #0277BF; border-radius: 20px; font-weight: bold;"));
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        row->addWidget(avatar);
+        avatar_ = pill(this, QStringLiteral("customerAvatar"), 20, {});
+        colourPill(avatar_, QColor(0x02, 0x77, 0xBF), QColor(0xE0, 0xF2, 0xFE));
+        QFont bold = avatar_->font();
+        bold.setBold(true);
+        avatar_->setFont(bold);
+        avatar_->setFixedSize(40, 40);
+        row->addWidget(avatar_);
         auto *texts = new QVBoxLayout;
-        auto *top = new QHBoxLayout;
-        auto *name = label(name_, this, QStringLiteral("customerName"), QStringLiteral("font-weight: bold;"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        top->addWidget(name, 1);
-        if (customerOverLimit(c))
-            top->addWidget(label(tx(u"تجاوز الحد", u"Over Limit", u"Limit Aşıldı"), this, QStringLiteral("customerOverLimit"),
-                                 QStringLiteral("color: white; background: #EF4444; border-radius: 8px; padding: 2px 8px;")));
-        texts->addLayout(top);
-        texts->addWidget(label(customerCardSubline(c), this, QStringLiteral("customerSubline"), QStringLiteral("color: #667085;")));
+        top_ = new QHBoxLayout;
+        name_ = plainLabel(this, QStringLiteral("customerName"), palette().color(QPalette::WindowText), true);
+        name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        top_->addWidget(name_, 1);
+        texts->addLayout(top_);
+        subline_ = plainLabel(this, QStringLiteral("customerSubline"), QColor(0x66, 0x70, 0x85), false);
+        texts->addWidget(subline_);
         row->addLayout(texts, 1);
-        const QString colour = c.balance > 0 ? QStringLiteral("239,68,68") : c.balance < 0 ? QStringLiteral("18,183,106")
-                                                                                          : QStringLiteral("102,112,133");
-        row->addWidget(label(CurrencyHelper::formatAmount(c.balance), this, QStringLiteral("customerBalance"),
-                             QStringLiteral("color: rgb(%1); background: rgba(%1,0.1); border-radius: 10px; padding: 4px 10px;").arg(colour)));
+        balance_ = pill(this, QStringLiteral("customerBalance"), 10, QMargins(10, 4, 10, 4));
+        row->addWidget(balance_);
+    }
+
+    void bind(const GeneralCustomerReportModel &c)
+    {
+        id_ = c.customerId;
+        displayName_ = c.displayName();
+        avatar_->setText(c.avatarLetter());
+        name_->setText(displayName_);
+        const bool over = customerOverLimit(c);
+        if (over && !overLimit_) {
+            TintedLabel *badge = pill(this, QStringLiteral("customerOverLimit"), 8, QMargins(8, 2, 8, 2));
+            colourPill(badge, Qt::white, QColor(0xEF, 0x44, 0x44));
+            badge->setText(tx(u"تجاوز الحد", u"Over Limit", u"Limit Aşıldı"));
+            top_->addWidget(badge);
+            overLimit_ = badge;
+        } else if (!over && overLimit_) {
+            delete overLimit_;
+        }
+        subline_->setText(customerCardSubline(c));
+        balance_->setText(CurrencyHelper::formatAmount(c.balance));
+        const int sign = c.balance > 0 ? 1 : c.balance < 0 ? -1 : 0;
+        if (sign != balanceSign_) {
+            balanceSign_ = sign;
+            const QColor colour = sign > 0 ? QColor(239, 68, 68) : sign < 0 ? QColor(18, 183, 106) : QColor(102, 112, 133);
+            QColor background = colour;
+            background.setAlphaF(0.1f);
+            colourPill(balance_, colour, background);
+        }
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0xE4, 0xE7, 0xEC), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            AppNavigator::push(QStringLiteral("PartyStatementScreen"), PartyStatementScreen::customer(id_, name_));
+            AppNavigator::push(QStringLiteral("PartyStatementScreen"), PartyStatementScreen::customer(id_, displayName_));
     }
 
 private:
     QString id_;
-    QString name_;
+    QString displayName_;
+    TintedLabel *avatar_;
+    QHBoxLayout *top_;
+    QLabel *name_;
+    QPointer<QLabel> overLimit_;
+    QLabel *subline_;
+    TintedLabel *balance_;
+    int balanceSign_ = 2; // none shown yet
+};
+
+// The cards of the shown customers, one or two to a row, as tall as all of them: cards stand only
+// for the first rows and the rows in and near the scrolled view, and are reused as the list changes
+// or scrolls, so that a keystroke over thousands of customers fills a few cards.
+class CustomerCardGrid : public QWidget {
+public:
+    static constexpr int kGap = 12;
+    static constexpr int kLeadRows = 12;
+
+    CustomerCardGrid(int perRow, QWidget *parent) : QWidget(parent), perRow_(perRow)
+    {
+        setObjectName(QStringLiteral("customerList"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_StaticContents);
+        // Every card is as tall as the tallest: one with the badge and a second line.
+        GeneralCustomerReportModel tallest;
+        tallest.customerName = QStringLiteral("Ag");
+        tallest.mobile1 = QStringLiteral("0");
+        tallest.balance = 2;
+        tallest.maxBalanceLimit = 1;
+        CustomerCard probe(nullptr);
+        probe.bind(tallest);
+        cardHeight_ = probe.sizeHint().height();
+    }
+
+    // The customers at these positions of the list, in this order.
+    void setCustomers(QList<GeneralCustomerReportModel> all, std::vector<qsizetype> shown)
+    {
+        all_ = std::move(all);
+        shown_ = std::move(shown);
+        ++generation_;
+        const int rows = rowCount();
+        setFixedHeight(rows > 0 ? rows * (cardHeight_ + kGap) - kGap : 0);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        place();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        follow();
+        place();
+    }
+
+private:
+    int rowCount() const { return int((qsizetype(shown_.size()) + perRow_ - 1) / perRow_); }
+
+    // Follows the scrolling of the page the grid stands in.
+    void follow()
+    {
+        if (scroll_)
+            return;
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                scroll_ = area;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+                return;
+            }
+        }
+    }
+
+    void place()
+    {
+        const int rows = rowCount();
+        const int pitch = cardHeight_ + kGap;
+        std::vector<int> wanted; // the rows that get cards, in order
+        const int lead = std::min(rows, kLeadRows);
+        for (int r = 0; r < lead; ++r)
+            wanted.push_back(r);
+        if (scroll_ && isVisible()) {
+            const QWidget *view = scroll_->viewport();
+            const int top = -mapTo(view, QPoint(0, 0)).y();
+            const int margin = view->height() / 2;
+            const int first = std::max(lead, (top - margin) / pitch);
+            const int last = std::min(rows - 1, (top + view->height() + margin) / pitch);
+            for (int r = first; r <= last; ++r)
+                wanted.push_back(r);
+        }
+        const int cardWidth = perRow_ == 2 ? (width() - kGap) / 2 : width();
+        size_t used = 0;
+        for (int r : wanted) {
+            for (int column = 0; column < perRow_; ++column) {
+                const int index = r * perRow_ + column;
+                if (size_t(index) >= shown_.size())
+                    break;
+                if (used == cards_.size())
+                    cards_.push_back({new CustomerCard(this), -1, -1});
+                Slot &slot = cards_[used++];
+                if (slot.generation != generation_ || slot.index != index) {
+                    slot.card->bind(all_.at(shown_.at(size_t(index))));
+                    slot.generation = generation_;
+                    slot.index = index;
+                }
+                slot.card->setGeometry(column * (cardWidth + kGap), r * pitch, cardWidth, cardHeight_);
+                slot.card->setVisible(true);
+            }
+        }
+        while (cards_.size() > used) {
+            delete cards_.back().card;
+            cards_.pop_back();
+        }
+    }
+
+    struct Slot {
+        CustomerCard *card;
+        int generation;
+        int index;
+    };
+    int perRow_;
+    int cardHeight_ = 60;
+    int generation_ = 0;
+    QList<GeneralCustomerReportModel> all_;
+    std::vector<qsizetype> shown_;
+    std::vector<Slot> cards_;
+    QPointer<QAbstractScrollArea> scroll_;
+};
+
+// Keeps the chart as tall as its width asks: the page's layout would otherwise stretch or squeeze it
+// (and move and repaint every section below it) whenever the customer list changes length.
+class ChartHeightFollowsWidth : public QObject {
+public:
+    ChartHeightFollowsWidth(CustomBarChart *chart, QWidget *box) : QObject(box), chart_(chart) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && chart_) {
+            const int height = chart_->heightForWidth(static_cast<QWidget *>(watched)->width());
+            if (chart_->minimumHeight() != height || chart_->maximumHeight() != height)
+                chart_->setFixedHeight(height);
+        }
+        return false;
+    }
+
+private:
+    QPointer<CustomBarChart> chart_;
 };
 
 QCoro::Task<void> pickFrom(QPointer<GeneralCustomerReportScreen> screen)
@@ -162,6 +390,8 @@ GeneralCustomerReportScreen::GeneralCustomerReportScreen(QWidget *parent)
     // The search field opens empty: a search kept from an earlier visit would narrow the list unseen.
     controller_->setListSearch(QString());
     connect(controller_, &ReportDataController::changed, this, [this] { scheduleRebuild(); });
+    // A keystroke in the search field changes the shown cards alone.
+    connect(controller_, &GeneralCustomerReportController::listChanged, this, [this] { listLater_.schedule(); });
     connect(searchField(), &QLineEdit::textChanged, this, [this](const QString &t) {
         if (controller_)
             controller_->setListSearch(t);
@@ -194,6 +424,8 @@ QWidget *GeneralCustomerReportScreen::body(bool desktop)
     if (!controller_)
         return new QWidget;
     auto *content = new QWidget;
+    // The list's length changes the page's height: only what that uncovers is repainted.
+    content->setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -214,6 +446,9 @@ QWidget *GeneralCustomerReportScreen::body(bool desktop)
     column->addWidget(heading(tx(u"قائمة الزبائن", u"Customers", u"Müşteriler"), content, QStringLiteral("customerListTitle")));
     column->addWidget(_listControls(content));
     column->addWidget(_customerList(content, desktop));
+    // Room the page's layout may give beyond the sections goes below them, so that a change of the
+    // list's length never stretches the sections above it.
+    column->addStretch(1);
     return content;
 }
 
@@ -271,6 +506,7 @@ QWidget *GeneralCustomerReportScreen::_chartSection(QWidget *parent)
         auto *chart = new CustomBarChart(customerSalesChartArgs(points), box);
         chart->setObjectName(QStringLiteral("customerChart"));
         column->addWidget(chart);
+        box->installEventFilter(new ChartHeightFollowsWidth(chart, box));
     }
     auto *total = new QHBoxLayout;
     total->addWidget(label(tx(u"إجمالي مبيعات الفترة", u"Period Sales Total", u"Dönem Satış Toplamı"), box,
@@ -331,6 +567,8 @@ QWidget *GeneralCustomerReportScreen::_listControls(QWidget *parent)
 QWidget *GeneralCustomerReportScreen::_customerList(QWidget *parent, bool desktop)
 {
     GeneralCustomerReportController &c = *controller_;
+    listGrid_ = nullptr;
+    listEmpty_ = nullptr;
     if (c.isLoading.get() && c.customers.get().isEmpty()) {
         auto *bar = new QProgressBar(parent);
         bar->setObjectName(QStringLiteral("customerListLoading"));
@@ -342,21 +580,36 @@ QWidget *GeneralCustomerReportScreen::_customerList(QWidget *parent, bool deskto
         error->setWordWrap(true);
         return error;
     }
-    const QList<GeneralCustomerReportModel> shown = c.filteredCustomers();
-    if (shown.isEmpty()) {
-        auto *empty = label(noItemsText(), parent, QStringLiteral("customerListEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        return empty;
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("customerListHolder"));
+    holder->setAttribute(Qt::WA_StaticContents);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new CustomerCardGrid(desktop ? 2 : 1, holder);
+    column->addWidget(grid);
+    listGrid_ = grid;
+    _showList();
+    return holder;
+}
+
+void GeneralCustomerReportScreen::_showList()
+{
+    if (!controller_ || !listGrid_) {
+        scheduleRebuild();
+        return;
     }
-    auto *list = new QWidget(parent);
-    list->setObjectName(QStringLiteral("customerList"));
-    auto *grid = new QGridLayout(list);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
-    const int perRow = desktop ? 2 : 1;
-    for (int i = 0; i < shown.size(); ++i)
-        grid->addWidget(new CustomerCard(shown.at(i), list), i / perRow, i % perRow);
-    return list;
+    auto *grid = static_cast<CustomerCardGrid *>(listGrid_.data());
+    std::vector<qsizetype> shown = controller_->filteredIndices();
+    if (shown.empty() && !listEmpty_) {
+        QLabel *empty = label(noItemsText(), grid->parentWidget(), QStringLiteral("customerListEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        grid->parentWidget()->layout()->addWidget(empty);
+        listEmpty_ = empty;
+    } else if (!shown.empty() && listEmpty_) {
+        delete listEmpty_;
+    }
+    grid->setVisible(!shown.empty());
+    grid->setCustomers(controller_->customers.get(), std::move(shown));
 }
 
 QCoro::Task<void> GeneralCustomerReportScreen::_pickCustomRange()

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QLabel>
 #include <QWidget>
 
 #include <optional>
@@ -49,6 +50,11 @@ private:
     QWidget *_chartSection(QWidget *parent);
     QWidget *_listControls(QWidget *parent);
     QWidget *_customerList(QWidget *parent, bool desktop);
+    // The cards of the filtered customers (or "No items found") in the list built last.
+    void _showList();
 
     QPointer<GeneralCustomerReportController> controller_;
+    QPointer<QWidget> listGrid_;
+    QPointer<QLabel> listEmpty_;
+    CoalescedCall listLater_{this, [this] { _showList(); }};
 };
