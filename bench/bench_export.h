@@ -3,6 +3,10 @@
 // The synthetic export table of the export figures: Arabic names every third column, numbers
 // elsewhere, and the matching Arabic headers.
 
+#include "core/platform/platform_channels.h"
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
+
 #include <QApplication>
 #include <QList>
 #include <QStringList>
@@ -45,3 +49,20 @@ inline int exportBenchMain(int argc, char **argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// While it lives, the viewer that opens a written document answers at once.
+class BenchDocumentViewer {
+public:
+    BenchDocumentViewer()
+    {
+        channel_.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
+        PlatformChannels::setMessenger(&messenger_);
+    }
+    ~BenchDocumentViewer() { PlatformChannels::setMessenger(nullptr); }
+    BenchDocumentViewer(const BenchDocumentViewer &) = delete;
+    BenchDocumentViewer &operator=(const BenchDocumentViewer &) = delete;
+
+private:
+    engine::BinaryMessenger messenger_;
+    engine::MethodChannel channel_{&messenger_, QStringLiteral("kavelo/url_launcher")};
+};

@@ -5,13 +5,11 @@
 // each all-time redraw, and a PDF of 5,000 rows built in the worker with the longest UI stall meanwhile.
 #include "bindings/registry.h"
 #include "core/localization/app_language.h"
-#include "core/platform/platform_channels.h"
-#include "engine/binary_messenger.h"
-#include "engine/method_channel.h"
 #include "core/session/session_context.h"
 #include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "bench_database.h"
+#include "bench_export.h"
 #include "bench_report.h"
 #include "ui_stall.h"
 
@@ -133,11 +131,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     useBenchHome(home);
     QApplication app(argc, argv);
-    // The viewer that opens a written document answers at once.
-    engine::BinaryMessenger messenger;
-    engine::MethodChannel viewer(&messenger, QStringLiteral("kavelo/url_launcher"));
-    viewer.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
-    PlatformChannels::setMessenger(&messenger);
+    const BenchDocumentViewer viewer;
     activeLanguageObs().set(AppLanguage::English);
     SessionState session;
     session.organizationId = QStringLiteral("bench-org");
@@ -206,6 +200,5 @@ int main(int argc, char **argv)
         delete screen;
     }
     Registry::install(nullptr);
-    PlatformChannels::setMessenger(nullptr);
     return 0;
 }
