@@ -252,8 +252,14 @@ void statementFigures(QWidget &window)
                              longestStallMs([&] { return fetcher.loadAll(); }), std::nullopt, 50.0, {}});
 
     // The rows arrived: the screen's one-page table built and painted.
+    // Two statements in turn, so that each load brings another one.
     const AccountStatementData data = fetcher.data.get();
-    controller.fetchStatement = [data](QString, QString, AccountStatementController::Day, AccountStatementController::Day) { return ready(data); };
+    AccountStatementData other = data;
+    if (!other.rows.isEmpty())
+        other.rows.last().description += QStringLiteral(" (2)");
+    controller.fetchStatement = [&, turn = 0](QString, QString, AccountStatementController::Day, AccountStatementController::Day) mutable {
+        return ready(++turn % 2 == 0 ? data : other);
+    };
     timeFigure(QStringLiteral("statement table: first paint after the rows"), QStringLiteral("%L1 rows").arg(data.rows.size()), benchRuns(7),
                [&](int) {
                    QCoro::waitFor(controller.loadAll());
