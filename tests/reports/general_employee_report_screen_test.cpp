@@ -239,6 +239,8 @@ TEST_F(EmployeeScreenTest, ShowsEmployeesSearchesOnEveryKeyAndComparesTwoPeriods
     EXPECT_EQ(screen->searchField()->text(), "omzz");
     screen->searchField()->clear();
     ASSERT_EVENTUALLY(cards() == 3);
+    EXPECT_EQ(shownCards().at(1), omar); // nor does one after a search that matched no one
+    EXPECT_FALSE(find<QLabel>("employeeListEmpty")->isVisibleTo(&window));
 
     awaitTask(screen->controller()->applyPeriods(QDateTime(QDate(2024, 1, 1), QTime()), QDateTime(QDate(2024, 1, 31), QTime()),
                                                  QDateTime(QDate(2023, 1, 1), QTime()), QDateTime(QDate(2023, 1, 31), QTime())));

@@ -13,11 +13,13 @@
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_page_frame.h"
 
+#include <QCoroFuture>
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -99,6 +101,7 @@ AccountStatementScreen::AccountStatementScreen(AccountStatementEntityType, QStri
     _tag = AccountStatementController::tagFor(_employeeId);
     // Registering runs the controller's onInit, and so the first fetch, without dates.
     _controller = &Registry::instance().putTagged(_tag, std::make_unique<AccountStatementController>(_employeeId, _displayName, _userId));
+    connect(&_controller->data, &ObservableBase::changed, this, [this] { ++dataStamp_; });
     connect(_controller, &AccountStatementController::changed, this, [this] { scheduleRebuild(); });
     rebuild();
 }
@@ -173,26 +176,49 @@ QString AccountStatementScreen::_openingDescription(AppLanguage l, const std::op
     return openingText(l) + QStringLiteral(" (") + _formatDate(start) + QStringLiteral(")");
 }
 
-TableRows AccountStatementScreen::_tableData(AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start)
+namespace {
+
+// Row `index` of the table under the column titles c: 0 the opening row, 1 … n the statement lines,
+// n + 1 the totals.
+TableRow tableRowOf(const QStringList &c, AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start,
+                    qsizetype index)
 {
-    const QStringList c = _columns(l);
     const auto row = [&c](const QStringList &values) {
         TableRow cells;
+        cells.reserve(c.size());
         for (int i = 0; i < c.size(); ++i)
             cells.append(cell(c.at(i), values.value(i)));
         return cells;
     };
+    using S = AccountStatementScreen;
+    if (index == 0)
+        return row({QString(), start ? S::_formatDate(start) : QStringLiteral("-"), money(0), money(0), money(data.openingBalance),
+                    S::_openingDescription(l, start)});
+    if (index <= data.rows.size()) {
+        const AccountStatementRow &r = data.rows.at(index - 1);
+        return row({QString::number(index), S::_formatDate(dayOf(r.date)), money(r.credit), money(r.debit), money(r.balance),
+                    lineDescription(r)});
+    }
+    return row({QString(), QString(), money(data.totalCredit), money(data.totalDebit), QString(), T(l, u"المجموع", u"Total", u"Toplam")});
+}
+
+} // namespace
+
+TableRows AccountStatementScreen::_tableData(AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start)
+{
+    const QStringList c = _columns(l);
     TableRows rows;
     rows.reserve(data.rows.size() + 2);
-    rows.append(row({QString(), start ? _formatDate(start) : QStringLiteral("-"), money(0), money(0), money(data.openingBalance),
-                     _openingDescription(l, start)}));
-    for (int i = 0; i < data.rows.size(); ++i) {
-        const AccountStatementRow &r = data.rows.at(i);
-        rows.append(row({QString::number(i + 1), _formatDate(dayOf(r.date)), money(r.credit), money(r.debit), money(r.balance),
-                         lineDescription(r)}));
-    }
-    rows.append(row({QString(), QString(), money(data.totalCredit), money(data.totalDebit), QString(),
-                     T(l, u"المجموع", u"Total", u"Toplam")}));
+    for (qsizetype i = 0; i < data.rows.size() + 2; ++i)
+        rows.append(tableRowOf(c, l, data, start, i));
+    return rows;
+}
+
+QList<QStringList> AccountStatementScreen::_exportRows(AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start)
+{
+    QList<QStringList> rows;
+    for (const TableRow &row : _tableData(l, data, start))
+        rows.append(_rowMaps(row));
     return rows;
 }
 
@@ -283,6 +309,14 @@ void AccountStatementScreen::rebuild()
     const AppLanguage l = activeLanguage();
     const bool desktop = ReportPageFrame::desktopWindow();
     builtDesktop_ = desktop;
+    const PageInputs inputs{dataStamp_, _controller->startDate.get(), l, desktop, _selectedColumns, _canExport};
+    // A fetch starting or failing over the same statement changes only the status lines: the table
+    // of a long statement is not built again for them.
+    if (page_ && builtFor_ == inputs) {
+        updateStatus();
+        return;
+    }
+    builtFor_ = inputs;
     ReportPageFrame::Args f;
     f.title = desktop ? _displayName : _title(l);
     // The header reads "Employee Account Statement" with the employee's name after it.
@@ -291,21 +325,18 @@ void AccountStatementScreen::rebuild()
     f.desktop = desktop;
     auto *frame = new ReportPageFrame(f, this);
     QVBoxLayout *body = frame->body();
-    if (_controller->isLoading.get()) {
-        auto *bar = new QProgressBar(frame);
-        bar->setObjectName(QStringLiteral("statementProgress"));
-        bar->setRange(0, 0);
-        bar->setFixedHeight(4);
-        bar->setTextVisible(false);
-        body->addWidget(bar);
-    }
-    if (!_controller->error.get().isEmpty()) {
-        auto *error = new QLabel(_controller->error.get(), frame);
-        error->setObjectName(QStringLiteral("statementError"));
-        error->setWordWrap(true);
-        error->setStyleSheet(QStringLiteral("color: #EF4444;"));
-        body->addWidget(error);
-    }
+    progress_ = new QProgressBar(frame);
+    progress_->setObjectName(QStringLiteral("statementProgress"));
+    progress_->setRange(0, 0);
+    progress_->setFixedHeight(4);
+    progress_->setTextVisible(false);
+    body->addWidget(progress_);
+    error_ = new QLabel(frame);
+    error_->setObjectName(QStringLiteral("statementError"));
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    body->addWidget(error_);
+    updateStatus();
     auto *cards = new CustomExplinationGrid(_summaryCards(l, _controller->data.get()), false, frame);
     cards->setObjectName(QStringLiteral("statementSummary"));
     body->addWidget(cards);
@@ -316,6 +347,15 @@ void AccountStatementScreen::rebuild()
         page_->deleteLater();
     page_ = frame;
     root_->addWidget(frame);
+}
+
+void AccountStatementScreen::updateStatus()
+{
+    if (!_controller || !progress_ || !error_)
+        return;
+    progress_->setVisible(_controller->isLoading.get());
+    error_->setText(_controller->error.get());
+    error_->setVisible(!_controller->error.get().isEmpty());
 }
 
 QWidget *AccountStatementScreen::_statementSection(bool desktop, QWidget *parent)
@@ -421,18 +461,25 @@ QCoro::Task<void> AccountStatementScreen::_handleExport(QString kind)
     const std::optional<QDate> start = _controller->startDate.get();
     const std::optional<QDate> end = _controller->endDate.get();
     if (kind != QLatin1String("pdf")) {
-        // The spreadsheet and the print are cut to the chosen columns.
-        QList<QStringList> rows;
-        for (const TableRow &row : _tableData(l, data, start))
-            rows.append(_rowMaps(row));
+        // The spreadsheet and the print are cut to the chosen columns; the rows of a long statement
+        // are laid out off the UI thread.
+        auto texts = [l, data, start] { return _exportRows(l, data, start); };
+        QFuture<QList<QStringList>> building = QtConcurrent::run(std::move(texts));
+        const QList<QStringList> rows = co_await building;
+        if (!self)
+            co_return;
         co_await Parts::runExport(QPointer<QWidget>(this), kind, QStringLiteral("account_statement"), _columns(l), rows,
                                   _selectedColumns, _title(l));
         co_return;
     }
     if (!Parts::canExportReports())
         co_return;
-    // The PDF always holds all six columns.
-    const AccountStatementInputs inputs = _pdfInputs(l, data, _displayName, start, end, Clock::now());
+    // The PDF always holds all six columns; what it carries is made off the UI thread.
+    auto make = [l, data, name = _displayName, start, end, now = Clock::now()] { return _pdfInputs(l, data, name, start, end, now); };
+    QFuture<AccountStatementInputs> making = QtConcurrent::run(std::move(make));
+    AccountStatementInputs inputs = co_await making;
+    if (!self)
+        co_return;
     std::optional<QString> failure;
     try {
         const PdfExporter tester = pdfExporterForTests();
@@ -440,7 +487,7 @@ QCoro::Task<void> AccountStatementScreen::_handleExport(QString kind)
         if (tester)
             result = co_await tester(inputs);
         else
-            result = co_await ReportExportService::exportAccountStatementPdf(inputs);
+            result = co_await ReportExportService::exportAccountStatementPdf(std::move(inputs)); // freed by the engine, not here
         if (!result.ok)
             failure = result.error.value_or(QStringLiteral("no viewer available"));
     } catch (const std::exception &e) {

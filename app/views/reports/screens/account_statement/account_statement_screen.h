@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 // The account statement of one employee: the customer and supplier ledger rows the employee recorded,
@@ -52,6 +54,8 @@ public:
     static QString _openingDescription(AppLanguage language, const std::optional<QDate> &start);
     // The opening row, one row per statement line and the totals row, each six cells.
     static TableRows _tableData(AppLanguage language, const AccountStatementData &data, const std::optional<QDate> &start);
+    // The same rows as texts, as the spreadsheet and the print take them.
+    static QList<QStringList> _exportRows(AppLanguage language, const AccountStatementData &data, const std::optional<QDate> &start);
     static QStringList _rowMaps(const TableRow &row);
     static QList<Report> _summaryCards(AppLanguage language, const AccountStatementData &data);
     static QList<ReportCardData> _mobileCards(AppLanguage language, const AccountStatementData &data);
@@ -74,8 +78,20 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What a built page shows: a page built for the same needs only its progress and error lines set.
+    struct PageInputs {
+        int dataStamp = 0;
+        std::optional<QDate> start;
+        AppLanguage language = AppLanguage::Arabic;
+        bool desktop = true;
+        QStringList columns;
+        bool canExport = false;
+        bool operator==(const PageInputs &) const = default;
+    };
+
     void scheduleRebuild() { rebuildLater_.schedule(); }
     void rebuild();
+    void updateStatus();
     QWidget *_statementSection(bool desktop, QWidget *parent);
 
     const QString _employeeId;
@@ -88,5 +104,10 @@ private:
     std::optional<bool> builtDesktop_;
     QVBoxLayout *root_ = nullptr;
     QWidget *page_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QLabel *error_ = nullptr;
+    // Counts the statements the controller delivered, so that a page is built once per statement.
+    int dataStamp_ = 0;
+    std::optional<PageInputs> builtFor_;
     CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
 };

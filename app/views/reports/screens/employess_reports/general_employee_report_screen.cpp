@@ -799,12 +799,8 @@ void GeneralEmployeeReportScreen::rebuildList()
         return;
     }
     const QList<GeneralEmployeeReportModel> &shown = c.employees.get();
-    if (shown.isEmpty()) {
-        cardsGrid_ = nullptr;
-        refill(list_, centred(QStringLiteral("No employees found for this search."), nullptr, QStringLiteral("employeeListEmpty"), 120));
-        return;
-    }
-    // The cards are made once per set of rows and columns; a search only places the matching ones.
+    // The cards are made once per set of rows and columns; a search only places the matching ones,
+    // and one that matches none hides them behind the empty line (they are not made again after it).
     const QList<GeneralEmployeeReportModel> &all = c.allEmployees.get();
     if (!cardsGrid_ || cardsFor_ != all || cardsColumns_ != _selectedColumns) {
         const AppLanguage l = activeLanguage();
@@ -826,24 +822,52 @@ void GeneralEmployeeReportScreen::rebuildList()
             card->hide();
             cards_.append(card);
         }
-        refill(list_, grid);
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        grid->setParent(box);
+        column->addWidget(grid);
+        refill(list_, box);
         cardsGrid_ = grid;
+        cardsEmpty_ = nullptr;
+        placedCards_.clear();
         cardsFor_ = all;
         cardsColumns_ = _selectedColumns;
     }
+    if (shown.isEmpty()) {
+        if (!cardsEmpty_) {
+            cardsEmpty_ = centred(QStringLiteral("No employees found for this search."), cardsGrid_->parentWidget(),
+                                  QStringLiteral("employeeListEmpty"), 120);
+            cardsGrid_->parentWidget()->layout()->addWidget(cardsEmpty_);
+        }
+        cardsEmpty_->show();
+        cardsGrid_->hide();
+        return;
+    }
+    if (cardsEmpty_)
+        cardsEmpty_->hide();
+    cardsGrid_->show();
+    // The shown rows keep the order of all rows: walk both once.
+    QList<int> matching;
+    matching.reserve(shown.size());
+    for (int i = 0, k = 0; i < all.size() && k < shown.size(); ++i)
+        if (shown.at(k) == all.at(i)) {
+            matching.append(i);
+            ++k;
+        }
+    // A keystroke that keeps the same employees leaves the cards where they are.
+    if (matching == placedCards_)
+        return;
+    placedCards_ = matching;
     auto *layout = static_cast<QGridLayout *>(cardsGrid_->layout());
     while (QLayoutItem *item = layout->takeAt(0))
         delete item;
     const int perRow = builtDesktop_.value_or(true) ? 2 : 1;
-    // The shown rows keep the order of all rows: walk both once.
-    int placed = 0;
     for (int i = 0, k = 0; i < all.size(); ++i) {
-        const bool match = k < shown.size() && shown.at(k) == all.at(i);
         QWidget *card = cards_.at(i);
-        if (match) {
-            layout->addWidget(card, placed / perRow, placed % perRow);
+        if (k < matching.size() && matching.at(k) == i) {
+            layout->addWidget(card, k / perRow, k % perRow);
             card->show();
-            ++placed;
             ++k;
         } else {
             card->hide();

@@ -1,0 +1,326 @@
+// The employee reports on a large pharmacy: 200 employees (a tenth of their orders under the user
+// id), 300,000 orders over 2024 and 2025 and 500,000 ledger rows (300,000 customer, 200,000 supplier),
+// one employee having recorded 50,000 of them. Figures: the general employee report's load of two
+// periods through its controller beside the two hand-written statements of the same figures on the
+// same file; a search keystroke on the report screen and the repaint of its charts; the employee's
+// account statement fetched through its controller beside its raw rows, the statement screen's one-page
+// table painted once the rows arrived, and the statement PDF built with the longest UI stall meanwhile.
+#include "bindings/registry.h"
+#include "controllers/reports/account_statement_controller.h"
+#include "controllers/reports/general_employee_report_controller.h"
+#include "core/localization/app_language.h"
+#include "core/widgets/my_text_field.h"
+#include "services/reports/general_employee_report_service.h"
+#include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/reports/screens/account_statement/account_statement_screen.h"
+#include "views/reports/screens/employess_reports/general_employee_report_screen.h"
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "bench_database.h"
+#include "bench_export.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <syncdb/connection.h>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+const QString kOtherOrg = QStringLiteral("other-org");
+
+struct Sizes {
+    int employees, orders, customerRows, supplierRows;
+};
+
+const Sizes &sizes()
+{
+    static const Sizes full{200, 300000, 300000, 200000};
+    static const Sizes quick{20, 3000, 3000, 2000};
+    return benchQuick() ? quick : full;
+}
+
+// The employee e0 recorded one ledger row in ten.
+int statementRows() { return (sizes().customerRows + sizes().supplierRows) / 10; }
+
+// A time i · step seconds into 2024, as stored text.
+QString timeOf(const QString &seconds)
+{
+    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (") + seconds + QStringLiteral(") || ' seconds')");
+}
+
+// Two years of seconds over n rows.
+QString spread(int n) { return QStringLiteral("i * ") + QString::number(63072000 / n); }
+
+void seed()
+{
+    const Sizes s = sizes();
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([s](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        c.exec(benchSeries(s.employees) + QStringLiteral("INSERT INTO users (id, name, email, id_number) SELECT 'ue' || i, "
+                                                         "'Employee ' || i, 'employee' || i || '@pharmacy.test', 9000000 + i FROM n"));
+        // One in twenty suspended.
+        c.exec(benchSeries(s.employees) +
+                   QStringLiteral("INSERT INTO employees (id, organization_id, user_id, type, is_active, phone_num_1, salary_amount) "
+                                  "SELECT 'e' || i, ?, 'ue' || i, 'employee', i % 20 <> 19, '059' || (1000000 + i), 3000 FROM n"),
+               {kOrg});
+        // A twentieth returns, one in 500 cancelled; a tenth under the seller's user id.
+        c.exec(benchSeries(s.orders) +
+                   QStringLiteral("INSERT INTO orders (id, organization_id, customer_id, employee_id, sub_total, discount, total, type, "
+                                  "status, created_at) SELECT printf('%08d-0000-4000-8000-%012d', i, i), ?, 'c' || (i % 500), "
+                                  "CASE WHEN i % 10 = 3 THEN 'ue' ELSE 'e' END || (i % ?), 30 + i % 90, i % 4, 30 + i % 90 - i % 4, "
+                                  "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'purchase' END, "
+                                  "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, ") +
+                   timeOf(spread(s.orders)) + QStringLiteral(" FROM n"),
+               {kOrg, s.employees});
+        // The ledgers: e0 recorded every tenth row, the others the rest in turn; amounts as text.
+        const QString recorder = QStringLiteral("CASE WHEN i % 10 = 0 THEN 'e0' ELSE 'e' || (1 + i % %1) END").arg(s.employees - 1);
+        c.exec(benchSeries(s.customerRows) +
+                   QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, amount, discount, "
+                                  "transaction_type, description, is_visa, created_at) SELECT 'ct' || i, ?, 'c' || (i % 500), ") +
+                   recorder +
+                   QStringLiteral(", CAST(20 + i % 200 AS TEXT), CAST(i % 2 AS TEXT), CASE WHEN i % 3 = 0 THEN 'credit' ELSE 'debit' END, "
+                                  "CASE WHEN i % 3 = 0 THEN 'Payment' ELSE 'Bill of sale ' || i END, i % 7 = 1, ") +
+                   timeOf(spread(s.customerRows)) + QStringLiteral(" FROM n"),
+               {kOrg});
+        c.exec(benchSeries(s.supplierRows) +
+                   QStringLiteral("INSERT INTO supplier_transactions (id, organization_id, supplier_id, employee_id, amount, discount, "
+                                  "transaction_type, description, is_visa, created_at) SELECT 'st' || i, ?, 's' || (i % 100), ") +
+                   recorder +
+                   QStringLiteral(", CAST(50 + i % 300 AS TEXT), CAST(i % 3 AS TEXT), CASE WHEN i % 2 = 0 THEN 'credit' ELSE 'debit' END, "
+                                  "CASE WHEN i % 2 = 0 THEN 'INV-' || i ELSE 'Payment' END, 0, ") +
+                   timeOf(spread(s.supplierRows) + QStringLiteral(" + 17")) + QStringLiteral(" FROM n"),
+               {kOrg});
+        // The same person's rows in another pharmacy, which neither report reads.
+        c.exec(benchSeries(statementRows() / 10) +
+                   QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, employee_id, amount, discount, "
+                                  "transaction_type, created_at) SELECT 'xo' || i, ?, 'cx', 'e0', '10', '0', 'debit', ") +
+                   timeOf(QStringLiteral("i * 601")) + QStringLiteral(" FROM n"),
+               {kOtherOrg});
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+template <typename T>
+QCoro::Task<T> ready(T value)
+{
+    co_return value;
+}
+
+// The two periods compared: 2025 against 2024.
+const QDate kFirstFrom(2025, 1, 1), kFirstTo(2025, 12, 31), kSecondFrom(2024, 1, 1), kSecondTo(2024, 12, 31);
+
+// The report's figures per employee of a period, written plainly: the orders of the period, the
+// balance of every ledger row the employee recorded. Parameters: pharmacy, first day, day after.
+const QString kRawEmployeeReport = QStringLiteral(
+    "WITH keys AS (SELECT id AS eid, id AS k FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL UNION ALL "
+    "SELECT id, user_id FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL AND user_id IS NOT NULL), "
+    "o AS (SELECT keys.eid, COUNT(*) AS n, SUM(CASE WHEN x.type = 'purchase' THEN x.total ELSE 0 END) AS p, "
+    "SUM(CASE WHEN x.type = 'return' THEN x.total ELSE 0 END) AS r FROM orders x JOIN keys ON keys.k = x.employee_id "
+    "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL AND x.status <> 'cancelled' AND x.created_at >= ?2 AND x.created_at < ?3 "
+    "GROUP BY keys.eid), "
+    "c AS (SELECT keys.eid, SUM(CASE WHEN x.transaction_type = 'debit' THEN CAST(x.amount AS REAL) - CAST(x.discount AS REAL) "
+    "ELSE -(CAST(x.amount AS REAL) + CAST(x.discount AS REAL)) END) AS v FROM customer_transactions x JOIN keys ON keys.k = x.employee_id "
+    "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL GROUP BY keys.eid), "
+    "s AS (SELECT keys.eid, SUM(CASE WHEN x.transaction_type = 'credit' THEN CAST(x.amount AS REAL) + CAST(x.discount AS REAL) "
+    "ELSE -(CAST(x.amount AS REAL) + CAST(x.discount AS REAL)) END) AS v FROM supplier_transactions x JOIN keys ON keys.k = x.employee_id "
+    "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL GROUP BY keys.eid) "
+    "SELECT e.id, e.user_id, u.name, u.id_number, u.email, e.phone_num_1, e.phone_num_2, e.is_active, e.salary_amount, o.n, o.p, o.r, "
+    "COALESCE(c.v, 0) + COALESCE(s.v, 0) FROM employees e LEFT JOIN users u ON u.id = e.user_id "
+    "LEFT JOIN o ON o.eid = e.id LEFT JOIN c ON c.eid = e.id LEFT JOIN s ON s.eid = e.id "
+    "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL ORDER BY u.name");
+
+QVariantList periodParams(const QDate &from, const QDate &to)
+{
+    return {kOrg, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)};
+}
+
+// The employee's rows of both ledgers, as plainly as they can be read.
+const QString kRawStatement = QStringLiteral(
+    "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM customer_transactions "
+    "WHERE organization_id = ?1 AND employee_id IN (?2, ?3) AND deleted_at IS NULL UNION ALL "
+    "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM supplier_transactions "
+    "WHERE organization_id = ?1 AND employee_id IN (?2, ?3) AND deleted_at IS NULL ORDER BY created_at");
+
+// Lets queued work run and the window paint what it shows now.
+void settle(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+void reportFigures(QWidget &window)
+{
+    const Sizes s = sizes();
+    const QString size = QStringLiteral("%L1 employees, %L2 orders, %L3 ledger rows").arg(s.employees).arg(s.orders)
+                             .arg(s.customerRows + s.supplierRows);
+    const int runs = benchRuns(10);
+
+    // The two periods' statements, hand-written and as the report writes them, on the reader connection.
+    const QString raw = QStringLiteral("employee report, two periods (raw SQL)");
+    timeFigure(raw, size, runs, [&](int) {
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).size());
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kSecondFrom, kSecondTo))).size());
+    });
+    timeFigure(QStringLiteral("employee report, two periods (the report's statements, raw)"), size, runs, [&](int) {
+        for (const auto &[from, to] : {std::pair{kFirstFrom, kFirstTo}, std::pair{kSecondFrom, kSecondTo}}) {
+            const EmployeeOrdersDateFilter filter = _GeneralEmployeeReportService::_buildOrdersDateFilter(from, to);
+            QVariantList params{kOrg, kOrg};
+            params << filter.values << kOrg << kOrg;
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params)).size());
+        }
+    });
+
+    auto *screen = new GeneralEmployeeReportScreen;
+    window.layout()->addWidget(screen);
+    GeneralEmployeeReportController &controller = *screen->controller();
+    QCoro::waitFor(controller.applyPreset(QStringLiteral("allTime")));
+    settle(window);
+    // loadAll of two periods: both row reads, sorted, the totals and the search applied.
+    std::vector<double> loads;
+    QElapsedTimer clock;
+    for (int k = 0; k < runs; ++k) {
+        clock.restart();
+        QCoro::waitFor(controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
+                                               QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))));
+        loads.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    BenchFigure load = figureOf(QStringLiteral("loadAll, two periods"), size, loads, std::nullopt, raw);
+    load.targetRatio = 1.5;
+    reportFigure(load);
+    reportFigure(BenchFigure{QStringLiteral("loadAll, two periods: longest UI stall"), size,
+                             longestStallMs([&] { return controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
+                                                                                  QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))); }),
+                             std::nullopt, 50.0, {}});
+    settle(window);
+
+    // A keystroke in the search: the controller's filter, the cards placed again and the window painted.
+    QCoro::waitFor(controller.applyPreset(QStringLiteral("allTime")));
+    settle(window);
+    const QStringList keys{QStringLiteral("e"), QStringLiteral("em"), QStringLiteral("employee 1"), QStringLiteral("employee 12"),
+                           QStringLiteral("9000042"), QStringLiteral("@pharmacy"), QStringLiteral("zz"), QString()};
+    const QString employeesSize = QStringLiteral("%L1 employees").arg(s.employees);
+    timeFigure(QStringLiteral("search keystroke to the painted screen"), employeesSize, benchRuns(40), [&](int k) {
+        screen->searchField()->setText(keys.at(k % keys.size()));
+        settle(window);
+    }, 16);
+    screen->searchField()->clear();
+    settle(window);
+
+    // The charts painted again.
+    const auto repaintOf = [&](const QString &measure, QWidget *chart) {
+        if (!chart)
+            return;
+        timeFigure(measure, employeesSize, benchRuns(40), [chart](int) { chart->repaint(); }, 16);
+    };
+    repaintOf(QStringLiteral("net sales chart repaint"), screen->findChild<QWidget *>(QStringLiteral("employeeNetSalesChart")));
+    repaintOf(QStringLiteral("sales share donut repaint"), screen->findChild<QWidget *>(QStringLiteral("employeeShareDonut")));
+    QCoro::waitFor(controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
+                                           QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))));
+    settle(window);
+    repaintOf(QStringLiteral("two-period chart repaint"), screen->findChild<QWidget *>(QStringLiteral("employeeNetSalesChart")));
+    timeFigure(QStringLiteral("report screen painted whole"), employeesSize, benchRuns(20), [&](int) { window.repaint(); }, 16);
+    delete screen;
+}
+
+void statementFigures(QWidget &window)
+{
+    const QString size = QStringLiteral("%L1 rows recorded").arg(statementRows());
+    const int runs = benchRuns(20);
+    const QString raw = QStringLiteral("employee statement fetch (raw SQL)");
+    timeFigure(raw, size, runs, [](int) {
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawStatement, {kOrg, QStringLiteral("e0"), QStringLiteral("ue0")})).size());
+    });
+
+    auto *screen = new AccountStatementScreen(AccountStatementEntityType::employee, QStringLiteral("e0"), QStringLiteral("Employee 0"),
+                                              QStringLiteral("ue0"));
+    window.layout()->addWidget(screen);
+    AccountStatementController &controller = *screen->controller();
+    while (controller.isLoading.get())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle(window);
+    // The fetch alone: a controller of its own, so that the screen does not redraw meanwhile.
+    AccountStatementController fetcher(QStringLiteral("e0"), QStringLiteral("Employee 0"), QStringLiteral("ue0"));
+    timeFigure(QStringLiteral("employee statement fetch"), size, runs, [&](int) { QCoro::waitFor(fetcher.loadAll()); }, 300.0, raw);
+    reportFigure(BenchFigure{QStringLiteral("employee statement fetch: longest UI stall"), size,
+                             longestStallMs([&] { return fetcher.loadAll(); }), std::nullopt, 50.0, {}});
+
+    // The rows arrived: the screen's one-page table built and painted.
+    // Two statements in turn, so that each load brings another one.
+    const AccountStatementData data = fetcher.data.get();
+    AccountStatementData other = data;
+    if (!other.rows.isEmpty())
+        other.rows.last().description += QStringLiteral(" (2)");
+    controller.fetchStatement = [&, turn = 0](QString, QString, AccountStatementController::Day, AccountStatementController::Day) mutable {
+        return ready(++turn % 2 == 0 ? data : other);
+    };
+    timeFigure(QStringLiteral("statement table: first paint after the rows"), QStringLiteral("%L1 rows").arg(data.rows.size()), benchRuns(7),
+               [&](int) {
+                   QCoro::waitFor(controller.loadAll());
+                   settle(window);
+               }, 100);
+    timeFigure(QStringLiteral("statement table rows built (the screen's part)"), QStringLiteral("%L1 rows").arg(data.rows.size()), benchRuns(7),
+               [&](int) { benchmark::DoNotOptimize(AccountStatementScreen::_tableData(AppLanguage::English, data, std::nullopt).size()); });
+
+    // The PDF of every row: built in the worker, the UI thread only waits.
+    std::vector<double> stalls;
+    QElapsedTimer t;
+    std::vector<double> built;
+    for (int k = 0; k < benchRuns(2); ++k) {
+        t.restart();
+        stalls.push_back(longestStallMs([screen] { return screen->_handleExport(QStringLiteral("pdf")); }));
+        built.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    reportFigure(figureOf(QStringLiteral("statement PDF: longest UI stall"), QStringLiteral("%L1 rows").arg(data.rows.size()), stalls, 50));
+    reportFigure(figureOf(QStringLiteral("statement PDF: written"), QStringLiteral("%L1 rows").arg(data.rows.size()), built));
+    delete screen;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    Registry registry;
+    Registry::install(&registry);
+    openBenchDatabase(home);
+    signInBenchManager(kOrg);
+    seedTimed(seed);
+    activeLanguageObs().set(AppLanguage::English);
+    const BenchDocumentViewer viewer;
+    // The report's rows from the database; its profit bundle is timed in profit_reports_bench.
+    registry.lazy<GeneralEmployeeReportController>([](Registry &) {
+        auto c = std::make_unique<GeneralEmployeeReportController>(
+            [](GeneralEmployeeReportController::Day from, GeneralEmployeeReportController::Day to) {
+                return ReportsService::getGeneralEmployeeReports(from, to);
+            },
+            [](GeneralEmployeeReportController::Day, GeneralEmployeeReportController::Day) { return ready(ProfitBreakdownData{}); });
+        c->canView = [] { return true; };
+        return c;
+    });
+    registry.putRecreatable<GeneralEmployeeReportController>();
+
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1440, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    // KAVELO_BENCH_ONLY=report or =statement runs that half alone.
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    if (only.isEmpty() || only == QLatin1String("report"))
+        reportFigures(window);
+    if (only.isEmpty() || only == QLatin1String("statement"))
+        statementFigures(window);
+
+    Registry::install(nullptr);
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
