@@ -8,6 +8,7 @@
 // of the bundle against a hand-written query of the same sums, the products without cost, the
 // per-item report of all time and the expenses report.
 #include "bench_database.h"
+#include "bench_profit.h"
 #include "bench_report.h"
 #include "ui_stall.h"
 
@@ -33,138 +34,16 @@ namespace {
 const QString kOrg = QStringLiteral("bench-org");
 const QString kOther = QStringLiteral("bench-org-2");
 
-struct Sizes {
-    int products, orders, lines, movements, hot, unpricedProducts, invoices, payments, counts, expenses, cashCounts;
-    QString label() const
-    {
-        return QStringLiteral("%L1 products, %L2 orders, %L3 lines, %L4 movements, x2 pharmacies")
-            .arg(products)
-            .arg(orders)
-            .arg(lines)
-            .arg(movements);
-    }
-};
-
-Sizes sizes()
-{
-    if (benchQuick())
-        return {200, 1100, 3000, 10000, 500, 10, 50, 200, 4, 20, 10};
-    // KAVELO_BENCH_DIVISOR=n writes a file n times smaller (the products, the FIFO product's 5,000 and
-    // the 100 unpriced products stay), for machines where the full file takes too long to write.
-    const int d = std::max(1, qEnvironmentVariableIntValue("KAVELO_BENCH_DIVISOR"));
-    return {10000, 110000 / d, 300000 / d, 1000000 / d, 5000, 100, 5000 / d, 20000 / d, 200 / d, 2000 / d, 700 / d};
-}
-
-// Two years of seconds from 2024-01-01 spread over n rows.
-QString spread(const QString &index, int n)
-{
-    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (%1 * %2 / %3) || ' seconds')")
-        .arg(index)
-        .arg(63072000LL)
-        .arg(n);
-}
-
-// One pharmacy's rows, every id prefixed.
-void seedPharmacy(syncdb::Connection &c, const Sizes &s, const QString &org, const QString &x)
-{
-    const QVariantList p{org, x};
-    c.exec(benchSeries(s.products) + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
-                                               "SELECT ?2 || 'op' || i, ?1, 'p' || i, 12 FROM n"),
-           p);
-    // Every eleventh order a return; every tenth discounted; one in 500 cancelled.
-    c.exec(benchSeries(s.orders) +
-               QStringLiteral("INSERT INTO orders (id, organization_id, employee_id, customer_id, discount, total, type, status, "
-                              "created_at) SELECT ?2 || 'o' || i, ?1, 'e' || (i % 3), 'c' || (i % 50), "
-                              "CASE WHEN i % 10 = 4 THEN 2 ELSE 0 END, 30, CASE WHEN i % 11 = 10 THEN 'return' ELSE 'purchase' END, "
-                              "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, %1 FROM n")
-                   .arg(spread("i", s.orders)),
-           p);
-    // Line i of order i * orders / lines; every tenth without a cost, on one of the unpriced products.
-    const QString lineOrder = QStringLiteral("(i * %1 / %2)").arg(s.orders).arg(s.lines);
-    const QString lineProduct = QStringLiteral("CASE WHEN i % 10 = 0 THEN %1 + (i / 10) % %2 ELSE (i * 7919) % %3 END")
-                                    .arg(s.products / 100)
-                                    .arg(s.unpricedProducts)
-                                    .arg(s.products);
-    c.exec(benchSeries(s.lines) +
-               QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, total, "
-                              "unit_cost, created_at) SELECT ?2 || 'li' || i, ?2 || 'o' || %1, ?1, ?2 || 'op' || (%2), "
-                              "1 + i % 2, 10 * (1 + i % 2), CASE WHEN i % 10 = 0 THEN NULL ELSE 3 + i % 4 END, %3 FROM n")
-                   .arg(lineOrder, lineProduct, spread(lineOrder, s.orders)),
-           p);
-    // The stock movement of every line: out for a sale, in for a return, naming the order.
-    c.exec(QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
-                          "quantity, cost_price, description, created_at) SELECT ?2 || 'ml' || oi.id, ?1, oi.organization_product_id, "
-                          "CASE WHEN o.type = 'return' THEN 'in' ELSE 'out' END, CAST(oi.total_quantity AS TEXT), NULL, "
-                          "o.id, oi.created_at FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-                          "WHERE o.organization_id = ?1"),
-           p);
-    // Purchases at a cost: the hot product's, the unpriced products' hundred more, the rest spread.
-    const int extra = s.unpricedProducts * (s.hot / 50);
-    const int rest = s.movements - s.lines - s.hot - extra - 2 * s.counts;
-    const auto purchases = [&](int n, const QString &product, const QString &key) {
-        c.exec(benchSeries(n) + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, "
-                                          "organization_product_id, type, quantity, cost_price, description, created_at) "
-                                          "SELECT ?2 || '%1' || i, ?1, ?2 || 'op' || (%2), 'in', '3', CAST(3 + i % 5 AS TEXT), "
-                                          "'Purchase invoice PI-' || i, %3 FROM n")
-                               .arg(key, product, spread("i", n)),
-               p);
-    };
-    purchases(s.hot, QStringLiteral("0"), QStringLiteral("mh"));
-    purchases(extra, QStringLiteral("%1 + i % %2").arg(s.products / 100).arg(s.unpricedProducts), QStringLiteral("mu"));
-    purchases(std::max(rest, 0), QStringLiteral("i % %1").arg(s.products), QStringLiteral("mp"));
-    // Approved counts: a gain booked in and a smaller loss out, each at a cost.
-    c.exec(benchSeries(s.counts) + QStringLiteral("INSERT INTO stocktakings (id, organization_id, type, status, difference_cost, "
-                                             "created_at) SELECT ?2 || 'st' || i, ?1, 'custom', 'approved', 4 - i % 9, %1 FROM n")
-                                  .arg(spread("i", s.counts)),
-           p);
-    c.exec(benchSeries(2 * s.counts) +
-               QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
-                              "quantity, cost_price, stocktaking_id, description, created_at) SELECT ?2 || 'ms' || i, ?1, "
-                              "?2 || 'op' || ((i / 2) * 37 % %1), CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, "
-                              "CASE WHEN i % 2 = 0 THEN '3' ELSE '1' END, '4', ?2 || 'st' || (i / 2), 'Stocktaking approval', %2 FROM n")
-                   .arg(s.products)
-                   .arg(spread("(i / 2)", s.counts)),
-           p);
-    c.exec(benchSeries(s.invoices) + QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, type, status, discount, "
-                                               "created_at) SELECT ?2 || 'rq' || i, ?1, 's' || (i % 20), "
-                                               "CASE WHEN i % 25 = 3 THEN 'return' ELSE 'purchase' END, "
-                                               "CASE WHEN i % 40 = 1 THEN 'rejected' ELSE 'approved' END, "
-                                               "CAST(i % 7 AS TEXT), %1 FROM n")
-                                    .arg(spread("i", s.invoices)),
-           p);
-    c.exec(benchSeries(s.payments) +
-               QStringLiteral("INSERT INTO payments (id, organization_id, supplier_id, customer_id, payment_type, direction, amount, "
-                              "discount, created_at) SELECT ?2 || 'pm' || i, ?1, CASE WHEN i % 2 = 0 THEN 's' || (i % 20) END, "
-                              "CASE WHEN i % 2 = 1 THEN 'c' || (i % 50) END, 'cash', 'payment', 100, i % 3, %1 FROM n")
-                   .arg(spread("i", s.payments)),
-           p);
-    c.exec(benchSeries(s.expenses) +
-               QStringLiteral("INSERT INTO expenses (id, organization_id, name, total, type, from_date, to_date, created_at) "
-                              "SELECT ?2 || 'ex' || i, ?1, 'Expense ' || (i % 12), 30 + i % 200, "
-                              "CASE i % 5 WHEN 0 THEN 'daily' WHEN 1 THEN 'weekly' WHEN 2 THEN 'monthly' WHEN 3 THEN 'yearly' "
-                              "ELSE 'custom' END, %1, CASE WHEN i % 5 = 4 THEN date(%1, '+20 days') END, %1 FROM n")
-                   .arg(spread("i", s.expenses)),
-           p);
-    c.exec(benchSeries(s.cashCounts) +
-               QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, "
-                              "created_at) SELECT ?2 || 'cc' || i, ?1, %1, 'count_adjustment', 'cash', "
-                              "CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, 1 + i % 5, %1 FROM n")
-                   .arg(spread("i", s.cashCounts)),
-           p);
-}
+using bench_profit::Sizes;
 
 void seed(const Sizes &s)
 {
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&s](syncdb::Connection &c) {
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN"));
-        c.exec(benchSeries(s.products) + QStringLiteral("INSERT INTO products (id, name, bar_code) SELECT 'p' || i, 'Product ' || i, "
-                                                   "'629' || i FROM n"));
-        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO users (id, name) SELECT 'u' || i, 'Employee ' || i FROM n"));
-        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || i FROM n"),
-               {kOrg});
-        seedPharmacy(c, s, kOrg, QString());
-        seedPharmacy(c, s, kOther, QStringLiteral("b"));
+        bench_profit::seedCatalogue(c, s, kOrg);
+        bench_profit::seedPharmacy(c, s, kOrg, QString());
+        bench_profit::seedPharmacy(c, s, kOther, QStringLiteral("b"));
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
     }));
@@ -310,7 +189,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
-    const Sizes s = sizes();
+    const Sizes s = bench_profit::sizes();
     QElapsedTimer t;
     t.start();
     seed(s);
