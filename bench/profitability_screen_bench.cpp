@@ -110,42 +110,67 @@ ProfitBreakdownData yearBundle(int year)
     return wait(ReportsService::getProfitBundle(QDate(year, 1, 1), QDate(year, 12, 31), ProfitGrain::yearly));
 }
 
-// The statements one year's bundle runs, with their parameters, run as they are on the writer
-// connection: what the bundle costs in SQLCipher alone.
-double rawYearStatementsMs(int year)
+// The statements one year's bundle runs, named, with their parameters.
+QList<std::tuple<QString, QString, QVariantList>> yearStatements(int year)
 {
     const QDate from(year, 1, 1), to(year, 12, 31);
     const auto on = [&](const QString &alias) { return *_ProfitabilityReportService::_scoped(alias, from, to); };
     const auto o = on("o"), orq = on("orq"), p = on("p"), st = on("s"), le = on("le");
     const auto e = *_ProfitabilityReportService::_scoped("e", std::nullopt, std::nullopt);
-    QList<std::pair<QString, QVariantList>> statements;
-    statements.append({ProfitabilityReportQueries::buildSaleLines(o.first), o.second});
-    statements.append({ProfitabilityReportQueries::buildSummary(orq.first, p.first, p.first, o.first, st.first),
-                       orq.second + p.second + p.second + o.second + st.second});
-    statements.append({ProfitabilityReportQueries::buildExpenses(e.first), e.second});
-    statements.append({ProfitabilityReportQueries::buildCashOverShort(le.first), le.second});
-    statements.append({ProfitabilityReportQueries::buildOrderHeaders(o.first), o.second});
     const QString month = QStringLiteral("%Y-%m");
-    statements.append({ProfitabilityReportQueries::buildProfitComponentsByBucket(month, orq.first, p.first, p.first, st.first, le.first),
-                       orq.second + p.second + p.second + st.second + le.second});
-    statements.append({ProfitabilityReportQueries::buildNetProfitSeries(month, orq.first, p.first, p.first, st.first),
-                       orq.second + p.second + p.second + st.second});
-    statements.append({ProfitabilityReportQueries::buildCashCountSeries(month, le.first), le.second});
+    return {
+        {"sale lines", ProfitabilityReportQueries::buildSaleLines(o.first), o.second},
+        {"summary totals", ProfitabilityReportQueries::buildSummary(orq.first, p.first, p.first, o.first, st.first),
+         orq.second + p.second + p.second + o.second + st.second},
+        {"expenses", ProfitabilityReportQueries::buildExpenses(e.first), e.second},
+        {"cash over and short", ProfitabilityReportQueries::buildCashOverShort(le.first), le.second},
+        {"order headers", ProfitabilityReportQueries::buildOrderHeaders(o.first), o.second},
+        {"components by month", ProfitabilityReportQueries::buildProfitComponentsByBucket(month, orq.first, p.first, p.first, st.first, le.first),
+         orq.second + p.second + p.second + st.second + le.second},
+        {"series by month", ProfitabilityReportQueries::buildNetProfitSeries(month, orq.first, p.first, p.first, st.first),
+         orq.second + p.second + p.second + st.second},
+        {"cash counts by month", ProfitabilityReportQueries::buildCashCountSeries(month, le.first), le.second},
+    };
+}
+
+// Each statement of one year's bundle run as it is on the writer connection: what the bundle costs in
+// SQLCipher alone. Adds each statement's time to `each` when given.
+double rawYearStatementsMs(int year, std::vector<std::vector<double>> *each = nullptr)
+{
+    const auto statements = yearStatements(year);
     double ms = 0;
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         QElapsedTimer t;
-        t.start();
-        for (const auto &[sql, params] : statements)
-            benchmark::DoNotOptimize(c.query(sql, params).size());
-        ms = double(t.nsecsElapsed()) / 1e6;
+        for (int i = 0; i < statements.size(); ++i) {
+            t.restart();
+            benchmark::DoNotOptimize(c.query(std::get<1>(statements[i]), std::get<2>(statements[i])).size());
+            const double one = double(t.nsecsElapsed()) / 1e6;
+            ms += one;
+            if (each) {
+                each->resize(statements.size());
+                (*each)[i].push_back(one);
+            }
+        }
     }));
     return ms;
+}
+
+// The query plan of each statement of the 2025 bundle.
+void printPlans()
+{
+    const auto statements = yearStatements(2025);
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+        for (const auto &[name, sql, params] : statements)
+            for (const syncdb::Row &r : c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+                std::fprintf(stderr, "plan of %s: %s\n", qPrintable(name), qPrintable(r.value(QStringLiteral("detail")).toString()));
+    }));
 }
 
 // The two bundles of a year compared with the year before, alone and as raw statements; gives the
 // medians of the 2025 bundle and of the pair through the service.
 std::pair<double, double> bundleFigures(const QString &size)
 {
+    printPlans();
     const int runs = benchRuns(7);
     const BenchFigure a = timeFigure("Profit bundle, 2025 with its monthly series", size, runs, [](int) {
         benchmark::DoNotOptimize(yearBundle(2025).invoices.size());
@@ -154,8 +179,12 @@ std::pair<double, double> bundleFigures(const QString &size)
         benchmark::DoNotOptimize(yearBundle(2024).invoices.size());
     });
     std::vector<double> raw;
+    std::vector<std::vector<double>> each;
     for (int k = 0; k < runs; ++k)
-        raw.push_back(rawYearStatementsMs(2025) + rawYearStatementsMs(2024));
+        raw.push_back(rawYearStatementsMs(2025, &each) + rawYearStatementsMs(2024));
+    const auto names = yearStatements(2025);
+    for (int i = 0; i < int(each.size()); ++i)
+        reportFigure(figureOf(QStringLiteral("Profit bundle 2025, raw statement: %1").arg(std::get<0>(names[i])), size, each[i]));
     reportFigure(figureOf("Profit bundles 2025 + 2024: their statements (raw SQLCipher)", size, raw));
     const BenchFigure pair = timeFigure("Profit bundles 2025 + 2024 (the comparison's two loads)", size, runs, [](int) {
         benchmark::DoNotOptimize(yearBundle(2025).invoices.size() + yearBundle(2024).invoices.size());

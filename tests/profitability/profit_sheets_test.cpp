@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +163,35 @@ TEST_F(ProfitSheetViewTest, InvoiceListBuildsTilesAsTheyScrollIn)
     QScrollBar *bar = shell->findChild<QScrollArea *>()->verticalScrollBar();
     bar->setValue(bar->maximum());
     ASSERT_EVENTUALLY(list->builtCount() > first);
+}
+
+TEST_F(ProfitSheetViewTest, InvoiceListScrolledToItsEndBuildsEveryTileOnce)
+{
+    QList<InvoiceProfitRow> invoices;
+    for (int i = 0; i < 10 * InvoiceProfitList::kChunk + 7; ++i) {
+        InvoiceProfitRow row;
+        row.id = QStringLiteral("inv-%1").arg(i, 4, 10, QLatin1Char('0'));
+        row.salePrice = 10;
+        invoices << row;
+    }
+    auto *shell = place(DayProfitSheet::build(DailyProfitRow{QStringLiteral("2024-07"), int(invoices.size())}, invoices, true));
+    turns(5);
+    auto *list = shell->findChild<InvoiceProfitList *>();
+    QScrollBar *bar = shell->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_EVENTUALLY((bar->setValue(bar->maximum()), list->builtCount() == list->invoiceCount()));
+    const auto tiles = list->findChildren<InvoiceProfitTile *>();
+    ASSERT_EQ(tiles.size(), invoices.size());
+    QStringList numbers;
+    for (const InvoiceProfitTile *tile : tiles)
+        numbers << tile->row().id;
+    EXPECT_EQ(numbers.first(), QStringLiteral("inv-0000"));
+    EXPECT_EQ(numbers.last(), invoices.last().id);
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), invoices.size()) << "no tile built twice";
+    turns(5);
+    QList<int> tops;
+    for (const InvoiceProfitTile *tile : tiles)
+        tops << tile->mapTo(list, QPoint(0, 0)).y();
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "the tiles stand in the invoices' order";
 }
 
 TEST_F(ProfitSheetViewTest, EmptyInvoiceListSaysSo)

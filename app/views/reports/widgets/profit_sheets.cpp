@@ -347,17 +347,25 @@ InvoiceProfitList::InvoiceProfitList(QList<InvoiceProfitRow> invoices, bool show
 
 void InvoiceProfitList::buildMore()
 {
-    QWidget *frame = tiles_->parentWidget();
+    // Each chunk is a page of its own: laying out a new page leaves the pages already laid out as
+    // they are, so a list of thousands of tiles grows at the cost of its newest chunk.
+    auto *page = new QWidget(tiles_->parentWidget());
+    page->setObjectName(QStringLiteral("invoiceProfitPage"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     const int end = std::min<int>(built_ + kChunk, int(invoices_.size()));
     for (; built_ < end; ++built_) {
-        tiles_->addWidget(profitDivider(frame));
-        tiles_->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, frame));
+        column->addWidget(profitDivider(page));
+        column->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, page));
     }
+    tiles_->addWidget(page);
 }
 
 void InvoiceProfitList::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    awaitingLayout_ = false;
     if (scroll_ || !tiles_)
         return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -375,7 +383,8 @@ void InvoiceProfitList::showEvent(QShowEvent *event)
 
 void InvoiceProfitList::fillVisible()
 {
-    if (!scroll_ || filling_ || built_ >= invoices_.size())
+    // Until the newest page is laid out the list's height is that of before it.
+    if (!scroll_ || filling_ || awaitingLayout_ || built_ >= invoices_.size())
         return;
     QWidget *viewport = scroll_->viewport();
     const int listBottom = mapTo(scroll_->widget(), QPoint(0, height())).y();
@@ -385,7 +394,16 @@ void InvoiceProfitList::fillVisible()
     filling_ = true;
     buildMore();
     filling_ = false;
-    // The new tiles lay out on the next turn; look again then.
+    awaitingLayout_ = true;
+}
+
+void InvoiceProfitList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!awaitingLayout_)
+        return;
+    // The new page is laid out: look again on the next turn, outside the layout pass.
+    awaitingLayout_ = false;
     QTimer::singleShot(0, this, [this] { fillVisible(); });
 }
 
