@@ -241,9 +241,16 @@ TEST_F(ProfitSheetViewTest, DailySectionListsActiveDaysNewestFirstWithSeeMore)
                   dayRow(c.sold, true).key)
             << "newest first";
         if (toggle) {
+            QWidget *newest = section->findChild<QWidget *>(QStringLiteral("dayRow"));
             toggle->click();
             EXPECT_EQ(section->findChildren<QWidget *>(QStringLiteral("dayRow")).size(), c.sold);
             EXPECT_EQ(section->findChild<QPushButton *>(QStringLiteral("dailySectionToggle"))->text(), QStringLiteral("See Less"));
+            EXPECT_EQ(section->findChild<QWidget *>(QStringLiteral("dayRow")), newest) << "the rows shown stay";
+            section->findChild<QPushButton *>(QStringLiteral("dailySectionToggle"))->click();
+            const auto rows = section->findChildren<QWidget *>(QStringLiteral("dayRow"));
+            EXPECT_EQ(rows.size(), c.rows);
+            EXPECT_EQ(labelText(rows.last(), QStringLiteral("rowTitle")), dayRow(c.sold - c.rows + 1, true).key) << "See Less keeps the newest";
+            EXPECT_EQ(section->findChild<QPushButton *>(QStringLiteral("dailySectionToggle"))->text(), QString::fromUtf8(c.button));
         }
         delete section;
     }
