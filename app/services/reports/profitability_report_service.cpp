@@ -591,7 +591,11 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     if (grain && from && to) {
         const QString seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
         const auto buckets = co_await _seriesBuckets(seriesFormat, *from, *to);
-        data.series = _buildSeries(lines, *grain, *from, *to, buckets.first, buckets.second, recognised);
+        // A year's lines are a fold of some hundred thousand rows: off the UI thread like the days.
+        auto series = [lines, seriesGrain = *grain, first = *from, last = *to, buckets, recognised] {
+            return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
+        };
+        data.series = co_await ReportTasks::offThread(std::move(series));
     }
     co_return data;
 }
