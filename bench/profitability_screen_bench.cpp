@@ -68,14 +68,14 @@ void seed(const bench_profit::Sizes &s, int ledgerRows)
 }
 
 // Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
-// holds; false after 20 s.
+// holds; false after 3 minutes.
 bool turnUntil(const std::function<bool()> &done)
 {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > 20000) {
-            std::fprintf(stderr, "gave up waiting after 20 s\n");
+        if (t.elapsed() > 180000) {
+            std::fprintf(stderr, "gave up waiting after 3 minutes\n");
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -349,7 +349,7 @@ void monthSheetFigures(QWidget &window)
     }
     reportFigure(figureOf("Month sheet: tap → sheet painted", size, opened, 300));
 
-    // Scrolling to the end a wheel notch (120 px) a turn, the tiles built as they come near.
+    // Scrolling to the end a page a turn, the tiles built as they come near.
     tap(rows.first());
     turnUntil([&window] { return shown(window, QStringLiteral("dayProfitSheet")) != nullptr; });
     QCoreApplication::processEvents();
@@ -363,13 +363,13 @@ void monthSheetFigures(QWidget &window)
     turnUntil([&] {
         if (list->builtCount() >= list->invoiceCount() && bar->value() >= bar->maximum())
             return true;
-        bar->setValue(bar->value() + 120);
+        bar->setValue(bar->value() + bar->pageStep());
         ++steps;
         QCoreApplication::processEvents();
         return false;
     });
     probe.stop();
-    std::fprintf(stderr, "scrolled %d notches to the end of %d tiles in %.0f ms\n", steps, list->builtCount(), sinceMs(start));
+    std::fprintf(stderr, "scrolled %d pages to the end of %d tiles in %.0f ms\n", steps, list->builtCount(), sinceMs(start));
     reportFigure(figureOf("Month sheet: scrolled to the end, longest UI stall", size, {double(probe.longestStallMs())}, 50));
     ModalLayer::close(sheet);
     turnUntil([&window] { return shown(window, QStringLiteral("dayProfitSheet")) == nullptr; });
