@@ -7,6 +7,7 @@
 #include "views/reports/widgets/profit_view_parts.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -28,6 +29,36 @@ ProfitStep step(QString label, double value, ProfitStepKind kind, std::optional<
 }
 
 QString invoiceWord() { return tx(u"فاتورة", u"Invoice", u"Fatura"); }
+
+// The column of one page of invoice tiles. A page no longer changes once built, yet the sheet around
+// it asks its height at more than one width in each pass (the dialog's and its viewport's), and a box
+// layout keeps the answer for one width only; here each width's answer is kept until the page
+// changes, so that a pass costs a look-up per page instead of laying out its tiles again.
+class PageColumn : public QVBoxLayout {
+public:
+    explicit PageColumn(QWidget *page) : QVBoxLayout(page) {}
+    int heightForWidth(int width) const override { return heightsAt(width).first; }
+    int minimumHeightForWidth(int width) const override { return heightsAt(width).second; }
+    void invalidate() override
+    {
+        heights_.clear();
+        QVBoxLayout::invalidate();
+    }
+
+private:
+    std::pair<int, int> heightsAt(int width) const
+    {
+        const auto kept = heights_.constFind(width);
+        if (kept != heights_.cend())
+            return *kept;
+        // The box works out both heights for the width at once; its minimum asks for the height
+        // again, which then finds it kept.
+        const int height = QVBoxLayout::heightForWidth(width);
+        heights_.insert(width, {height, height});
+        return heights_[width] = {height, QVBoxLayout::minimumHeightForWidth(width)};
+    }
+    mutable QHash<int, std::pair<int, int>> heights_;
+};
 
 // Sales value, the excluded sales and their known-cost subtotal when they differ, the cost of goods
 // and the gross profit: the head of the day and employee derivations.
@@ -351,7 +382,7 @@ void InvoiceProfitList::buildMore()
     // they are, so a list of thousands of tiles grows at the cost of its newest chunk.
     auto *page = new QWidget(tiles_->parentWidget());
     page->setObjectName(QStringLiteral("invoiceProfitPage"));
-    auto *column = new QVBoxLayout(page);
+    auto *column = new PageColumn(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const int end = std::min<int>(built_ + kChunk, int(invoices_.size()));
