@@ -4,6 +4,7 @@
 // report benches, written straight into the local database in one raw connection's transaction.
 
 #include "bench_database.h"
+#include "bench_report.h"
 
 #include <syncdb/connection.h>
 
@@ -12,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QVariantList>
+
+#include <algorithm>
 
 // How many rows of each kind a pharmacy gets (hot: the purchases of the one product with a long
 // history; unpricedProducts: the products of the tenth of the lines without a stamped cost).
@@ -136,6 +139,30 @@ inline void benchSeedProfitPharmacy(syncdb::Connection &c, const BenchProfitSize
            p);
 }
 
+
+// The sizes of the profitability screens' data set: per pharmacy 10,000 products, 110,000 orders over
+// 2024 and 2025 with 300,000 lines and about 1,000,000 movements; KAVELO_BENCH_DIVISOR=n writes a file
+// n times smaller (the products, the FIFO product's 5,000 and the 100 unpriced products stay).
+inline BenchProfitSizes benchProfitScreenSizes()
+{
+    if (benchQuick())
+        return {200, 1100, 3000, 10000, 500, 10, 50, 200, 4, 20, 10};
+    const int d = std::max(1, qEnvironmentVariableIntValue("KAVELO_BENCH_DIVISOR"));
+    return {10000, 110000 / d, 300000 / d, 1000000 / d, 5000, 100, 5000 / d, 20000 / d, 200 / d, 2000 / d, 700 / d};
+}
+
+// n ledger rows of the pharmacy over the two years besides its cash counts: cash and bank legs of
+// sales (most), supplier payments and expenses.
+inline void benchSeedProfitLedger(syncdb::Connection &c, int n, const QString &org, const QString &x)
+{
+    c.exec(benchSeries(n) +
+               QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, "
+                              "user_id, created_at) SELECT ?2 || 'lg' || i, ?1, %1, CASE WHEN i % 10 < 7 THEN 'sale' "
+                              "WHEN i % 10 < 9 THEN 'supplier_payment' ELSE 'expense' END, CASE WHEN i % 3 = 0 THEN 'bank' "
+                              "ELSE 'cash' END, CASE WHEN i % 10 < 7 THEN 'in' ELSE 'out' END, 10 + i % 97, 'u1', %1 FROM n")
+                   .arg(benchSpread("i", n)),
+           {org, x});
+}
 
 // The receipt picture of expense i as its attachment text: a PNG of noise (so that it does not
 // compress) whose Base64 text stays within maxChars, each one different; every other one a data URL.

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -162,6 +165,35 @@ TEST_F(ProfitSheetViewTest, InvoiceListBuildsTilesAsTheyScrollIn)
     ASSERT_EVENTUALLY(list->builtCount() > first);
 }
 
+TEST_F(ProfitSheetViewTest, InvoiceListScrolledToItsEndBuildsEveryTileOnce)
+{
+    QList<InvoiceProfitRow> invoices;
+    for (int i = 0; i < 10 * InvoiceProfitList::kChunk + 7; ++i) {
+        InvoiceProfitRow row;
+        row.id = QStringLiteral("inv-%1").arg(i, 4, 10, QLatin1Char('0'));
+        row.salePrice = 10;
+        invoices << row;
+    }
+    auto *shell = place(DayProfitSheet::build(DailyProfitRow{QStringLiteral("2024-07"), int(invoices.size())}, invoices, true));
+    turns(5);
+    auto *list = shell->findChild<InvoiceProfitList *>();
+    QScrollBar *bar = shell->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_EVENTUALLY((bar->setValue(bar->maximum()), list->builtCount() == list->invoiceCount()));
+    const auto tiles = list->findChildren<InvoiceProfitTile *>();
+    ASSERT_EQ(tiles.size(), invoices.size());
+    QStringList numbers;
+    for (const InvoiceProfitTile *tile : tiles)
+        numbers << tile->row().id;
+    EXPECT_EQ(numbers.first(), QStringLiteral("inv-0000"));
+    EXPECT_EQ(numbers.last(), invoices.last().id);
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), invoices.size()) << "no tile built twice";
+    turns(5);
+    QList<int> tops;
+    for (const InvoiceProfitTile *tile : tiles)
+        tops << tile->mapTo(list, QPoint(0, 0)).y();
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "the tiles stand in the invoices' order";
+}
+
 TEST_F(ProfitSheetViewTest, EmptyInvoiceListSaysSo)
 {
     auto *list = place(new InvoiceProfitList({}, true));
@@ -209,9 +241,16 @@ TEST_F(ProfitSheetViewTest, DailySectionListsActiveDaysNewestFirstWithSeeMore)
                   dayRow(c.sold, true).key)
             << "newest first";
         if (toggle) {
+            QWidget *newest = section->findChild<QWidget *>(QStringLiteral("dayRow"));
             toggle->click();
             EXPECT_EQ(section->findChildren<QWidget *>(QStringLiteral("dayRow")).size(), c.sold);
             EXPECT_EQ(section->findChild<QPushButton *>(QStringLiteral("dailySectionToggle"))->text(), QStringLiteral("See Less"));
+            EXPECT_EQ(section->findChild<QWidget *>(QStringLiteral("dayRow")), newest) << "the rows shown stay";
+            section->findChild<QPushButton *>(QStringLiteral("dailySectionToggle"))->click();
+            const auto rows = section->findChildren<QWidget *>(QStringLiteral("dayRow"));
+            EXPECT_EQ(rows.size(), c.rows);
+            EXPECT_EQ(labelText(rows.last(), QStringLiteral("rowTitle")), dayRow(c.sold - c.rows + 1, true).key) << "See Less keeps the newest";
+            EXPECT_EQ(section->findChild<QPushButton *>(QStringLiteral("dailySectionToggle"))->text(), QString::fromUtf8(c.button));
         }
         delete section;
     }

@@ -563,11 +563,11 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
 {
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
-    const QList<_CostedSaleLine> lines = co_await _costedSaleLines(from, to);
+    QList<_CostedSaleLine> lines = co_await _costedSaleLines(from, to);
     const std::optional<syncdb::Row> totals = co_await _summaryTotals(from, to);
     const double expenses = co_await _calculateProRatedExpenses(from, to);
     const std::pair<double, double> cash = co_await _calculateCashOverShort(from, to);
-    const QHash<QString, _OrderHeader> headers = co_await _orderHeaders(from, to);
+    QHash<QString, _OrderHeader> headers = co_await _orderHeaders(from, to);
 
     ProfitBreakdownData data;
     auto assemble = [lines, totals, expenses, cash, headers, from, to] {
@@ -591,7 +591,13 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     if (grain && from && to) {
         const QString seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
         const auto buckets = co_await _seriesBuckets(seriesFormat, *from, *to);
-        data.series = _buildSeries(lines, *grain, *from, *to, buckets.first, buckets.second, recognised);
+        // A year's lines are a fold of some hundred thousand rows: off the UI thread like the days.
+        auto series = [lines, seriesGrain = *grain, first = *from, last = *to, buckets, recognised] {
+            return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
+        };
+        data.series = co_await ReportTasks::offThread(std::move(series));
     }
+    ReportTasks::freeOffThread(std::move(lines));
+    ReportTasks::freeOffThread(std::move(headers));
     co_return data;
 }

@@ -66,6 +66,15 @@ QCoro::Task<std::invoke_result_t<F &>> offThread(F fn)
     co_return co_await running;
 }
 
+// Frees the value on a worker thread: what a report drops of a year's lines or invoices is hundreds of
+// thousands of allocations, too many to free between two frames of the UI thread.
+template <typename T>
+void freeOffThread(T value)
+{
+    QFuture<void> freeing = QtConcurrent::run([v = std::move(value)]() mutable { v = T(); });
+    Q_UNUSED(freeing);
+}
+
 // Thousands of rows become records on a worker thread, and are freed there.
 template <typename T>
 QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))

@@ -99,26 +99,52 @@ DailyProfitSection::DailyProfitSection(ProfitBreakdownData breakdown, int collap
 void DailyProfitSection::setExpanded(bool expanded)
 {
     expanded_ = expanded;
-    render();
+    if (!rows_ || active_.isEmpty()) {
+        render();
+        return;
+    }
+    // The rows already shown stay; only those coming or going are built or dropped.
+    showRows((expanded_ || active_.size() <= collapsedLimit_) ? int(active_.size()) : collapsedLimit_);
 }
 
 void DailyProfitSection::render()
 {
     clearProfitLayout(column_);
-    const QList<DailyProfitRow> active = activeDays(breakdown_.days);
-    const int shown = (expanded_ || active.size() <= collapsedLimit_) ? int(active.size()) : collapsedLimit_;
+    active_ = activeDays(breakdown_.days);
+    shown_ = 0;
+    toggle_ = nullptr;
     auto *body = new QWidget;
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    if (active.isEmpty()) {
-        rows->addWidget(_EmptyRow(ProfitTexts::noInvoices(), body));
-    } else {
-        for (int i = 0; i < shown; ++i) {
-            const DailyProfitRow day = active[i];
-            rows->addWidget(profitDivider(body));
-            QPointer<DailyProfitSection> self(this);
-            rows->addWidget(breakdownRow(QStringLiteral("dayRow"), day.key, day.invoiceCount, formatReportMoney(day.salesValue),
+    rows_ = new QVBoxLayout(body);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    if (active_.isEmpty())
+        rows_->addWidget(_EmptyRow(ProfitTexts::noInvoices(), body));
+    else
+        showRows((expanded_ || active_.size() <= collapsedLimit_) ? int(active_.size()) : collapsedLimit_);
+    std::optional<QString> trailing;
+    if (active_.size() < breakdown_.days.size())
+        trailing = QString::number(active_.size()) + QLatin1Char('/') + QString::number(breakdown_.days.size());
+    const QString title = breakdown_.isLongRange ? tx(u"الربح حسب الشهر", u"Profit by month", u"Aya göre kâr")
+                                                 : tx(u"الربح حسب اليوم", u"Profit by day", u"Güne göre kâr");
+    column_->addWidget(new ProfitSectionCard(QStringLiteral("calendar"), title, body, trailing, this));
+}
+
+void DailyProfitSection::showRows(int count)
+{
+    QWidget *body = rows_->parentWidget();
+    // Each shown day is a divider and its row, in that order, ahead of the toggle.
+    for (; shown_ > count; --shown_)
+        for (int i = 0; i < 2; ++i) {
+            QLayoutItem *item = rows_->takeAt(2 * shown_ - 1 - i);
+            delete item->widget();
+            delete item;
+        }
+    QPointer<DailyProfitSection> self(this);
+    for (; shown_ < count; ++shown_) {
+        const DailyProfitRow day = active_[shown_];
+        rows_->insertWidget(2 * shown_, profitDivider(body));
+        rows_->insertWidget(2 * shown_ + 1,
+                            breakdownRow(QStringLiteral("dayRow"), day.key, day.invoiceCount, formatReportMoney(day.salesValue),
                                          ProfitTexts::finalNetProfit(), day.netProfit(), day.netMarginPercent(),
                                          [self, day] {
                                              if (self)
@@ -126,27 +152,27 @@ void DailyProfitSection::render()
                                                                 self.data(), [] {});
                                          },
                                          body));
-        }
-        QPushButton *toggle = nullptr;
-        if (shown < active.size())
-            toggle = new QPushButton(tx(u"عرض المزيد", u"See More", u"Daha Fazla Gör") + QStringLiteral(" (") +
-                                         QString::number(active.size() - shown) + QStringLiteral(")"),
-                                     body);
-        else if (expanded_ && active.size() > collapsedLimit_)
-            toggle = new QPushButton(tx(u"عرض أقل", u"See Less", u"Daha az göster"), body);
-        if (toggle) {
-            toggle->setObjectName(QStringLiteral("dailySectionToggle"));
-            toggle->setFlat(true);
-            connect(toggle, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
-            rows->addWidget(toggle, 0, Qt::AlignHCenter);
-        }
     }
-    std::optional<QString> trailing;
-    if (active.size() < breakdown_.days.size())
-        trailing = QString::number(active.size()) + QLatin1Char('/') + QString::number(breakdown_.days.size());
-    const QString title = breakdown_.isLongRange ? tx(u"الربح حسب الشهر", u"Profit by month", u"Aya göre kâr")
-                                                 : tx(u"الربح حسب اليوم", u"Profit by day", u"Güne göre kâr");
-    column_->addWidget(new ProfitSectionCard(QStringLiteral("calendar"), title, body, trailing, this));
+    QString toggleText;
+    if (shown_ < active_.size())
+        toggleText = tx(u"عرض المزيد", u"See More", u"Daha Fazla Gör") + QStringLiteral(" (") +
+                     QString::number(active_.size() - shown_) + QStringLiteral(")");
+    else if (expanded_ && active_.size() > collapsedLimit_)
+        toggleText = tx(u"عرض أقل", u"See Less", u"Daha az göster");
+    if (toggleText.isEmpty()) {
+        if (toggle_)
+            toggle_->deleteLater();
+        toggle_ = nullptr;
+        return;
+    }
+    if (!toggle_) {
+        toggle_ = new QPushButton(body);
+        toggle_->setObjectName(QStringLiteral("dailySectionToggle"));
+        toggle_->setFlat(true);
+        connect(toggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+        rows_->addWidget(toggle_, 0, Qt::AlignHCenter);
+    }
+    toggle_->setText(toggleText);
 }
 
 EmployeeProfitSection::EmployeeProfitSection(ProfitBreakdownData breakdown, std::optional<QString> periodLabel, int limit,

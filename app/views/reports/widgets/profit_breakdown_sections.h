@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QPushButton;
 class QVBoxLayout;
 
 // The period's days (or months) newest first, each opening its day sheet; at most collapsedLimit
@@ -24,11 +25,18 @@ public:
 
 private:
     void render();
+    // Shows the first `count` active days, building or dropping only the rows that differ, and the
+    // toggle that fits.
+    void showRows(int count);
 
     ProfitBreakdownData breakdown_;
     int collapsedLimit_;
     bool expanded_ = false;
     QVBoxLayout *column_ = nullptr;
+    QList<DailyProfitRow> active_;
+    QVBoxLayout *rows_ = nullptr;
+    QPushButton *toggle_ = nullptr;
+    int shown_ = 0;
 };
 
 // The employees who sold in the period, the first `limit` of them, each opening the employee sheet

@@ -7,6 +7,7 @@
 #include "views/reports/widgets/profit_view_parts.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -28,6 +29,36 @@ ProfitStep step(QString label, double value, ProfitStepKind kind, std::optional<
 }
 
 QString invoiceWord() { return tx(u"فاتورة", u"Invoice", u"Fatura"); }
+
+// The column of one page of invoice tiles. A page no longer changes once built, yet the sheet around
+// it asks its height at more than one width in each pass (the dialog's and its viewport's), and a box
+// layout keeps the answer for one width only; here each width's answer is kept until the page
+// changes, so that a pass costs a look-up per page instead of laying out its tiles again.
+class PageColumn : public QVBoxLayout {
+public:
+    explicit PageColumn(QWidget *page) : QVBoxLayout(page) {}
+    int heightForWidth(int width) const override { return heightsAt(width).first; }
+    int minimumHeightForWidth(int width) const override { return heightsAt(width).second; }
+    void invalidate() override
+    {
+        heights_.clear();
+        QVBoxLayout::invalidate();
+    }
+
+private:
+    std::pair<int, int> heightsAt(int width) const
+    {
+        const auto kept = heights_.constFind(width);
+        if (kept != heights_.cend())
+            return *kept;
+        // The box works out both heights for the width at once; its minimum asks for the height
+        // again, which then finds it kept.
+        const int height = QVBoxLayout::heightForWidth(width);
+        heights_.insert(width, {height, height});
+        return heights_[width] = {height, QVBoxLayout::minimumHeightForWidth(width)};
+    }
+    mutable QHash<int, std::pair<int, int>> heights_;
+};
 
 // Sales value, the excluded sales and their known-cost subtotal when they differ, the cost of goods
 // and the gross profit: the head of the day and employee derivations.
@@ -347,17 +378,25 @@ InvoiceProfitList::InvoiceProfitList(QList<InvoiceProfitRow> invoices, bool show
 
 void InvoiceProfitList::buildMore()
 {
-    QWidget *frame = tiles_->parentWidget();
+    // Each chunk is a page of its own: laying out a new page leaves the pages already laid out as
+    // they are, so a list of thousands of tiles grows at the cost of its newest chunk.
+    auto *page = new QWidget(tiles_->parentWidget());
+    page->setObjectName(QStringLiteral("invoiceProfitPage"));
+    auto *column = new PageColumn(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     const int end = std::min<int>(built_ + kChunk, int(invoices_.size()));
     for (; built_ < end; ++built_) {
-        tiles_->addWidget(profitDivider(frame));
-        tiles_->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, frame));
+        column->addWidget(profitDivider(page));
+        column->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, page));
     }
+    tiles_->addWidget(page);
 }
 
 void InvoiceProfitList::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    awaitingLayout_ = false;
     if (scroll_ || !tiles_)
         return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -375,7 +414,8 @@ void InvoiceProfitList::showEvent(QShowEvent *event)
 
 void InvoiceProfitList::fillVisible()
 {
-    if (!scroll_ || filling_ || built_ >= invoices_.size())
+    // Until the newest page is laid out the list's height is that of before it.
+    if (!scroll_ || filling_ || awaitingLayout_ || built_ >= invoices_.size())
         return;
     QWidget *viewport = scroll_->viewport();
     const int listBottom = mapTo(scroll_->widget(), QPoint(0, height())).y();
@@ -385,7 +425,16 @@ void InvoiceProfitList::fillVisible()
     filling_ = true;
     buildMore();
     filling_ = false;
-    // The new tiles lay out on the next turn; look again then.
+    awaitingLayout_ = true;
+}
+
+void InvoiceProfitList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!awaitingLayout_)
+        return;
+    // The new page is laid out: look again on the next turn, outside the layout pass.
+    awaitingLayout_ = false;
     QTimer::singleShot(0, this, [this] { fillVisible(); });
 }
 

@@ -82,10 +82,11 @@ public:
     int invoiceCount() const { return int(invoices_.size()); }
     // Builds tiles until the list reaches this far below the visible part of its scroll area.
     static constexpr int kAheadPx = 800;
-    static constexpr int kChunk = 30;
+    static constexpr int kChunk = 15;
 
 protected:
     void showEvent(QShowEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     void buildMore();
@@ -97,6 +98,7 @@ private:
     QVBoxLayout *tiles_ = nullptr;
     QPointer<QScrollArea> scroll_;
     bool filling_ = false;
+    bool awaitingLayout_ = false;
 };
 
 // The product lines of one invoice.

@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 #include "views/reports/screens/profitability/profit_charts.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
@@ -310,14 +311,17 @@ QCoro::Task<void> ProfitabilityReportsScreen::runLoad(int generation)
         co_return;
     }
     loading_ = false;
+    // The view data shown until now is freed off the UI thread once the body that held it is gone.
+    std::optional<_ProfitabilityViewData> shown = std::move(data_);
+    data_.reset();
     if (failure) {
         AppErrors::report(*failure, QStringLiteral("ProfitabilityReport._loadViewData"));
         error_ = failure;
-        data_.reset();
     } else {
         data_ = std::move(data);
     }
     rebuild();
+    ReportTasks::freeOffThread(std::move(shown));
 }
 
 QCoro::Task<_ProfitabilityViewData> ProfitabilityReportsScreen::_loadViewData()
@@ -339,6 +343,8 @@ QCoro::Task<_ProfitabilityViewData> ProfitabilityReportsScreen::_loadViewData()
         ProfitBreakdownData b = co_await load(secondFrom, secondTo, grainB);
         data.compareSummary = b.summary;
         data.seriesB = b.series;
+        // Only period 2's figures are shown; its invoices go without stalling the screen.
+        ReportTasks::freeOffThread(std::move(b));
     }
     if (withSeries)
         data.grain = grain;
