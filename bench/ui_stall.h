@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
@@ -8,6 +9,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+
+// Runs the event loop until cond holds, at most the given time; whether it holds.
+template <typename Cond>
+bool runEventsUntil(Cond cond, int maxMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < maxMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return cond();
+}
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
 // a 5 ms timer: the longest stall of the UI thread meanwhile.
