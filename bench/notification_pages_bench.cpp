@@ -138,8 +138,11 @@ void staffPageFigures()
     const QString size = QStringLiteral("%1 pharmacies, %2 sent notices").arg(targetCount()).arg(historyCount());
     const int runs = benchRuns(10);
     std::vector<double> opened, chosen, firstSent, allSent;
-    qint64 openStall = 0, sentStall = 0;
-    for (int k = 0; k < runs; ++k) {
+    // Run 0 is the first page of the process (fonts, icons and the shell's controllers made on first
+    // use): its opening is reported apart, and the figures are of the runs after it.
+    qint64 openStall = 0, sentStall = 0, coldStall = 0;
+    double coldOpen = 0;
+    for (int k = 0; k <= runs; ++k) {
         QWidget window;
         window.resize(1280, 800);
         auto *column = new QVBoxLayout(&window);
@@ -160,7 +163,14 @@ void staffPageFigures()
         window.repaint();
         chosen.push_back(clock.nsecsElapsed() / 1e6);
         probe.stop();
-        openStall = std::max(openStall, probe.longestStallMs());
+        if (k == 0) {
+            coldOpen = opened.back();
+            coldStall = probe.longestStallMs();
+            opened.clear();
+            chosen.clear();
+        } else {
+            openStall = std::max(openStall, probe.longestStallMs());
+        }
 
         QWidget *sent = page->findChild<QWidget *>(QStringLiteral("staff_notif_sent"));
         const auto cards = [&] { return int(sent->findChildren<QWidget *>(QStringLiteral("staff_notif_history_card")).size()); };
@@ -174,8 +184,15 @@ void staffPageFigures()
         window.repaint();
         allSent.push_back(clock.nsecsElapsed() / 1e6);
         probe.stop();
-        sentStall = std::max(sentStall, probe.longestStallMs());
+        if (k == 0) {
+            firstSent.clear();
+            allSent.clear();
+        } else {
+            sentStall = std::max(sentStall, probe.longestStallMs());
+        }
     }
+    reportFigure(figureOf(QStringLiteral("staff page: first page of the process opened and painted"), size, {coldOpen}));
+    reportFigure(figureOf(QStringLiteral("staff page: longest UI stall of the first opening"), size, {double(coldStall)}));
     reportFigure(figureOf(QStringLiteral("staff page: opened with its targets and painted"), size, opened, 150));
     reportFigure(figureOf(QStringLiteral("staff page: \"Selected pharmacies\" painted with every row"), size, chosen, 50));
     reportFigure(figureOf(QStringLiteral("staff page: longest UI stall of opening"), size, {double(openStall)}, 50));

@@ -101,7 +101,8 @@ public:
         parts_ = parts;
         timeSize_ = parts_.time ? parts_.time->sizeHint() : QSize();
         countSize_ = parts_.count ? parts_.count->sizeHint() : QSize();
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // as tall as its parts need and never taller, so that room left in the column moves no card
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         forget();
@@ -493,6 +494,7 @@ void SendStaffNotificationScreen::appendHistory(int from, int generation)
     const int last = std::min(int(history_->size()), from + kHistorySlice);
     auto *slice = new QWidget;
     slice->setObjectName(QStringLiteral("staff_notif_history_slice"));
+    slice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *cards = new QVBoxLayout(slice);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(sentLayout_->spacing());

@@ -51,7 +51,7 @@ public:
     // The sent notices laid out per event-loop turn: at most so many, and no more once so many
     // milliseconds have gone.
     static constexpr int kHistorySlice = 40;
-    static constexpr int kHistorySliceMs = 12;
+    static constexpr int kHistorySliceMs = 6;
 
     int tab() const { return tab_; }
     const StaffNotificationSelection &selection() const { return selection_; }
