@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -177,6 +178,10 @@ void loansPageFigures()
     runEventsUntil([&] { return screen->loans().has_value() && !screen->walletsLoading(); });
     window.repaint();
     const double openMs = opened.nsecsElapsed() / 1e6;
+    const QRegularExpression tileName(QStringLiteral("^loan_tile_"));
+    runEventsUntil([&] { return screen->findChildren<QWidget *>(tileName).size() >= screen->loans()->size(); });
+    window.repaint();
+    const double allMs = opened.nsecsElapsed() / 1e6;
     openProbe.stop();
     LoansService service;
     const int runs = benchRuns(10);
@@ -206,7 +211,8 @@ void loansPageFigures()
         stall = std::max(stall, probe.longestStallMs());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    reportFigure(figureOf(QStringLiteral("loans page: opened with %1 loans and painted").arg(shape.loans), sizeText(), {openMs}));
+    reportFigure(figureOf(QStringLiteral("loans page: opened with %1 loans, first tiles painted").arg(shape.loans), sizeText(), {openMs}));
+    reportFigure(figureOf(QStringLiteral("loans page: every tile laid out and painted"), sizeText(), {allMs}));
     reportFigure(figureOf(QStringLiteral("loans page: longest UI stall of opening"), sizeText(), {double(openProbe.longestStallMs())}, 50));
     reportFigure(figureOf(QStringLiteral("loans page: redrawn after a repayment (from the call)"), sizeText(), redraws));
     reportFigure(figureOf(QStringLiteral("loans page: longest UI stall of a repayment's redraw"), sizeText(), {double(stall)}, 50));

@@ -546,6 +546,8 @@ QWidget *LoansScreen::tileOf(const LoanModel &loan, QWidget *parent)
     auto *tile = new _LoanTile(
         loan, QStringLiteral("₪"), [this, loan] { startDetached(_openRepayForm(loan), this); },
         [this, loan] { startDetached(_openEditForm(loan), this); }, [this, loan] { startDetached(_delete(loan), this); }, parent);
+    // as tall as its parts need and never taller, so that room left in the column moves no tile
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     tiles_.insert(loan.id, tile);
     return tile;
 }
@@ -581,6 +583,7 @@ void LoansScreen::appendTiles(int generation)
     // each lay the whole column out again.
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("loans_block"));
+    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(listColumn_->spacing());
