@@ -3,7 +3,7 @@
 // staff notice page with 50 pharmacies to send to and 500 notices sent, its lists handed over at once
 // (the server's answers are not timed here): the page opened and painted with its targets, the
 // "Selected pharmacies" mode painted with 50 rows, the "Sent" tab's first notices painted and all
-// 500 laid out and painted, and the longest UI stall of each.
+// 500 laid out and painted, and the longest UI stall of each; the first page of the process apart.
 #include "bench_database.h"
 #include "bench_report.h"
 #include "bench_shell.h"

@@ -488,13 +488,16 @@ void LoansScreen::render()
 {
     const bool list = FinanceKit::allowed() && orgId_ && loans_ && !loans_->isEmpty();
     if (list) {
-        const bool sameLoans = listPage_ && listWithButton_ == !walletsLoading_ && shown_.size() == loans_->size() &&
+        const bool sameLoans = listPage_ && shown_.size() == loans_->size() &&
                                std::equal(shown_.cbegin(), shown_.cend(), loans_->cbegin(),
                                           [](const LoanModel &a, const LoanModel &b) { return a.id == b.id; });
         if (sameLoans)
             updateList();
         else
             buildList();
+        // the new-loan button once the wallets are there, without building the list again
+        if (fab_)
+            fab_->setVisible(!walletsLoading_);
         return;
     }
     listPage_.clear();
@@ -559,13 +562,10 @@ void LoansScreen::buildList()
     tiles_.clear();
     shown_ = *loans_;
     built_ = 0;
-    QPushButton *fab = nullptr;
-    listWithButton_ = !walletsLoading_;
-    if (listWithButton_) {
-        fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
-        fab->setObjectName(QStringLiteral("loans_add"));
-        connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
-    }
+    auto *fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
+    fab->setObjectName(QStringLiteral("loans_add"));
+    connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
+    fab_ = fab;
     QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &listColumn_);
     total_ = new FinanceTotalBanner(QStringLiteral("مجموع المتبقي"), totalOf(shown_), kRed, scroll->widget());
     listColumn_->addWidget(total_);

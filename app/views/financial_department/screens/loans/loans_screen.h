@@ -56,7 +56,7 @@ private:
     // The list page while it is shown: the loans it shows (built_ of them have a tile, in blocks of
     // one slice each, above the column's last item), the banner, and each tile by loan id.
     QPointer<QWidget> listPage_;
-    bool listWithButton_ = false;
+    QPointer<QWidget> fab_;
     QVBoxLayout *listColumn_ = nullptr;
     QPointer<FinanceTotalBanner> total_;
     QList<LoanModel> shown_;
