@@ -103,15 +103,15 @@ void staffFigures(EmployeesController &controller)
         t.start();
         auto *screen = new EmployeesScreen(&controller, &window);
         column->addWidget(screen);
-        waitUntil([&] { return balancesDone(*screen, controller, 30) && screen->findChildren<PersonCard *>().size() >= 30; });
+        runEventsUntil([&] { return balancesDone(*screen, controller, 30) && screen->findChildren<PersonCard *>().size() >= 30; });
         window.repaint();
         first.push_back(t.nsecsElapsed() / 1e6);
 
         auto *list = screen->findChild<PagedCardList *>("employees_list");
-        waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; });
+        runEventsUntil([&] { return list->verticalScrollBar()->maximum() > 0; });
         t.restart();
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        waitUntil([&] { return balancesDone(*screen, controller, 60) && screen->findChildren<PersonCard *>().size() >= 60; });
+        runEventsUntil([&] { return balancesDone(*screen, controller, 60) && screen->findChildren<PersonCard *>().size() >= 60; });
         window.repaint();
         next.push_back(t.nsecsElapsed() / 1e6);
         probe.stop();
@@ -127,7 +127,7 @@ void sectionFigures(EmployeesService &service)
 {
     EmployeeShiftController shifts(service);
     shifts.startWatchingShifts();
-    waitUntil([&] { return shifts.shifts.get().size() == kScheduled * kShiftsEach; });
+    runEventsUntil([&] { return shifts.shifts.get().size() == kScheduled * kShiftsEach; });
     const QString size = QStringLiteral("%1 employees × %2 shifts").arg(kScheduled).arg(kShiftsEach);
     const QStringList days = getTranslatedDays(&AppLocalizations::forActiveLanguage());
     const int runs = benchRuns(5);
@@ -145,7 +145,7 @@ void sectionFigures(EmployeesService &service)
         window.repaint();
         built.push_back(t.nsecsElapsed() / 1e6);
         // The watch started again by the section delivers its list; let it settle.
-        waitUntil([&] { return section->cards().size() == kScheduled * 7; });
+        runEventsUntil([&] { return section->cards().size() == kScheduled * 7; });
         QCoreApplication::processEvents();
 
         t.restart();
@@ -172,7 +172,7 @@ void sectionFigures(EmployeesService &service)
         QCoro::waitFor(shifts.saveDayShifts({}, {}, changed));
         saves.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        waitUntil(showsIt);
+        runEventsUntil(showsIt);
         window.repaint();
         redrawn.push_back(t.nsecsElapsed() / 1e6);
     }

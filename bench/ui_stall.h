@@ -10,14 +10,15 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-// Runs the event loop until cond holds (at most 60 s).
+// Runs the event loop until cond holds, at most the given time; whether it holds.
 template <typename Cond>
-void waitUntil(Cond cond)
+bool runEventsUntil(Cond cond, int maxMs = 60000)
 {
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < 60000)
+    while (!cond() && t.elapsed() < maxMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return cond();
 }
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of

@@ -294,7 +294,7 @@ void BM_ZakatScreen(benchmark::State &state)
         column->addWidget(screen);
         ZakatController *controller = screen->controller();
         auto *sections = screen->findChild<QStackedWidget *>();
-        waitUntil([&] {
+        runEventsUntil([&] {
             return controller && !controller->isLoading() && screen->findChild<QWidget *>(QStringLiteral("zakat_branch_section"));
         });
         redrawn(window);

@@ -17,4 +17,5 @@ struct LoanModel {
 
     // Numbers as numbers or decimal texts (0 otherwise); the day of taken_at, none when unreadable.
     static LoanModel fromMap(const QVariantMap &row);
+    bool operator==(const LoanModel &) const = default;
 };

@@ -1,5 +1,7 @@
 #include "views/financial_department/widgets/finance_form_kit.h"
 
+#include "core/widgets/wrapped_label.h"
+
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
@@ -51,13 +53,13 @@ bool allowed(const QString &key)
 
 QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
 {
-    auto *l = new QLabel(text, parent);
+    // wrapped, its measures kept: a page of tiles asks each label many times per layout pass
+    auto *l = new WrappedLabel(text, parent);
     l->setObjectName(name);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setWeight(weight);
     l->setFont(f);
-    l->setWordWrap(true);
     if (color.isValid()) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, color);

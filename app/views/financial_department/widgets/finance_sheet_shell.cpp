@@ -150,3 +150,9 @@ QString FinanceTotalBanner::valueText() const
 {
     return value_->text();
 }
+
+void FinanceTotalBanner::setValueText(const QString &value)
+{
+    if (value_->text() != value)
+        value_->setText(value);
+}

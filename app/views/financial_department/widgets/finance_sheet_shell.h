@@ -69,6 +69,7 @@ class FinanceTotalBanner : public QFrame {
 public:
     FinanceTotalBanner(const QString &title, const QString &value, QColor color, QWidget *parent = nullptr);
     QString valueText() const;
+    void setValueText(const QString &value);
 
 private:
     QLabel *value_ = nullptr;

@@ -290,55 +290,6 @@ int PosCellLabel::heightForWidth(int) const
     return maximumHeight();
 }
 
-// --- WrappedLabel ---
-
-WrappedLabel::WrappedLabel(QWidget *parent) : QLabel(parent)
-{
-    setWordWrap(true);
-    cached_.fill({kNone, 0});
-}
-
-int WrappedLabel::heightForWidth(int width) const
-{
-    if (text() != cachedText_) {
-        cached_.fill({kNone, 0});
-        cachedText_ = text();
-    }
-    for (const auto &[w, h] : cached_)
-        if (w == width)
-            return h;
-    const int height = measuredOnce(this, 'f', width, [this, width] { return QSize(0, QLabel::heightForWidth(width)); }).height();
-    cached_[size_t(nextSlot_)] = {width, height};
-    nextSlot_ = (nextSlot_ + 1) % kKept;
-    return height;
-}
-
-QSize WrappedLabel::sizeHint() const
-{
-    return measuredOnce(this, 'h', 0, [this] { return QLabel::sizeHint(); });
-}
-
-QSize WrappedLabel::minimumSizeHint() const
-{
-    return measuredOnce(this, 'm', 0, [this] { return QLabel::minimumSizeHint(); });
-}
-
-void WrappedLabel::changeEvent(QEvent *event)
-{
-    // Anything else that moves the text's lines comes with one of these.
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::ContentsRectChange:
-    case QEvent::LanguageChange:
-        cached_.fill({kNone, 0});
-        break;
-    default:
-        break;
-    }
-    QLabel::changeEvent(event);
-}
 
 // --- PosInvoiceItemCard ---
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/observable.h"
+#include "core/widgets/wrapped_label.h"
 #include "models/pos/cart_row.h"
 #include "models/pos/pos_invoice_math.h"
 
@@ -51,28 +52,6 @@ private:
     int size_;
 };
 
-// A word-wrapped label that remembers its height for the last width asked while its text and font
-// stay: the nested layouts of a cart ask it several times per pass, and each answer lays the text out.
-// Its sizes are also kept per text across labels, for a tab switched back to.
-class WrappedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit WrappedLabel(QWidget *parent = nullptr);
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    // The last widths asked and their heights, for cachedText_.
-    static constexpr int kKept = 4;
-    static constexpr int kNone = std::numeric_limits<int>::min();
-    mutable QString cachedText_;
-    mutable std::array<std::pair<int, int>, kKept> cached_;
-    mutable int nextSlot_ = 0;
-};
 
 // The details of one cart line: its visible cells (never the "__" ones) and the column chooser.
 class ItemDetailsSheet : public QWidget {

@@ -9,26 +9,33 @@
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/custom_tabs_widget.h"
 #include "core/widgets/labeled_text_field.h"
+#include "core/widgets/quiet_updates.h"
 #include "views/settings/widgets/desktop_container_style.h"
 #include "views/settings/widgets/info_section_card.h"
 #include "views/settings/widgets/settings_page_frame.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTimer>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
 const QColor kMuted = QColor::fromRgba(0xFF8E8E93);
 const QColor kPrimary = QColor::fromRgba(0xFF0277BF);
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kBorder = QColor::fromRgba(0xFFE5E7EB);
 
 QString pageTitle() { return tx(u"إشعار للموظفين", u"Notify staff", u"Çalışanlara bildirim"); }
 QString refusedText()
@@ -77,6 +84,109 @@ QCoro::Task<std::pair<std::optional<T>, bool>> guardedLoad(std::function<QCoro::
     }
     co_return std::make_pair(answer, refused);
 }
+
+// A sent notice: the title with its time, the message, and the pharmacies and staff it reached. Its
+// parts are placed by the card itself, without nested layouts, and its height for a width is worked
+// out once: the "Sent" column holds hundreds of cards, and every pass over it asks each card.
+class HistoryCard : public QWidget {
+public:
+    struct Parts {
+        QLabel *title = nullptr, *time = nullptr, *body = nullptr, *pharmacyIcon = nullptr, *pharmacies = nullptr,
+               *peopleIcon = nullptr, *count = nullptr;
+    };
+    using QWidget::QWidget;
+
+    void setParts(Parts parts)
+    {
+        parts_ = parts;
+        timeSize_ = parts_.time ? parts_.time->sizeHint() : QSize();
+        countSize_ = parts_.count ? parts_.count->sizeHint() : QSize();
+        // as tall as its parts need and never taller, so that room left in the column moves no card
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        forget();
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        for (const auto &[w, h] : heights_)
+            if (w == width)
+                return h;
+        const int h = place(width, false);
+        heights_[next_] = {width, h};
+        next_ = 1 - next_;
+        return h;
+    }
+    QSize sizeHint() const override { return {kHintWidth, heightForWidth(kHintWidth)}; }
+    QSize minimumSizeHint() const override { return {2 * kSide + 120, heightForWidth(2 * kSide + 120)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place(width(), true);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kBorder, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::LayoutDirectionChange)
+            setParts(parts_);
+        QWidget::changeEvent(event);
+    }
+
+private:
+    static constexpr int kSide = 14, kTop = 12, kGap = 6, kIcon = 16, kHintWidth = 480;
+
+    void forget() { heights_ = {std::pair{-1, 0}, std::pair{-1, 0}}; }
+    // The card's height at the width; with `apply`, the parts are put where they go.
+    int place(int width, bool apply) const
+    {
+        const int inner = std::max(1, width - 2 * kSide);
+        const auto put = [&](QWidget *w, int x, int y, int wide, int high) {
+            if (apply && w)
+                w->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(x, y, wide, high)));
+        };
+        const QSize time = timeSize_;
+        const int titleWidth = std::max(1, inner - (parts_.time ? time.width() + kGap : 0));
+        const int titleHeight = parts_.title ? parts_.title->heightForWidth(titleWidth) : 0;
+        const int head = std::max(titleHeight, time.height());
+        int y = kTop;
+        put(parts_.title, kSide, y, titleWidth, titleHeight);
+        put(parts_.time, kSide + inner - time.width(), y, time.width(), time.height());
+        y += head + kGap;
+        const int bodyHeight = parts_.body ? parts_.body->heightForWidth(inner) : 0;
+        put(parts_.body, kSide, y, inner, bodyHeight);
+        y += bodyHeight + kGap;
+        const QSize count = countSize_;
+        const int pharmaciesWidth = std::max(1, inner - 2 * kIcon - count.width() - 3 * kGap);
+        const int pharmaciesHeight = parts_.pharmacies ? parts_.pharmacies->heightForWidth(pharmaciesWidth) : 0;
+        const int foot = std::max({kIcon, pharmaciesHeight, count.height()});
+        int x = kSide;
+        put(parts_.pharmacyIcon, x, y + (foot - kIcon) / 2, kIcon, kIcon);
+        x += kIcon + kGap;
+        put(parts_.pharmacies, x, y, pharmaciesWidth, pharmaciesHeight);
+        x += pharmaciesWidth + kGap;
+        put(parts_.peopleIcon, x, y + (foot - kIcon) / 2, kIcon, kIcon);
+        x += kIcon + kGap;
+        put(parts_.count, x, y + (foot - count.height()) / 2, count.width(), count.height());
+        return y + foot + kTop;
+    }
+
+    Parts parts_;
+    QSize timeSize_, countSize_;
+    mutable std::array<std::pair<int, int>, 2> heights_{std::pair{-1, 0}, std::pair{-1, 0}};
+    mutable int next_ = 0;
+};
 
 } // namespace
 
@@ -204,7 +314,6 @@ SendStaffNotificationScreen::SendStaffNotificationScreen(bool inSettingsPane, Fe
 
     sent_ = new QWidget(content);
     sent_->setObjectName(QStringLiteral("staff_notif_sent"));
-    sent_->setStyleSheet(QStringLiteral("#staff_notif_history_card { border: 1px solid #E5E7EB; border-radius: 12px; }"));
     sentLayout_ = new QVBoxLayout(sent_);
     sentLayout_->setContentsMargins(0, 0, 0, 0);
     sentLayout_->setSpacing(10);
@@ -379,39 +488,50 @@ void SendStaffNotificationScreen::appendHistory(int from, int generation)
     // input while the rest follows; a newer load drops what is left.
     if (generation != historyGeneration_ || !history_)
         return;
-    const int to = std::min(int(history_->size()), from + kHistorySlice);
-    for (int i = from; i < to; ++i)
-        sentLayout_->addWidget(historyCard(history_->at(i), sent_));
+    // A turn builds at most kHistorySlice cards and stops once kHistorySliceMs have gone. The slice's
+    // cards go into one block built before it is shown: a widget shown on its own in a shown column
+    // lays out the whole column again, so the cards one by one would cost the square of the list.
+    const int last = std::min(int(history_->size()), from + kHistorySlice);
+    auto *slice = new QWidget;
+    slice->setObjectName(QStringLiteral("staff_notif_history_slice"));
+    slice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *cards = new QVBoxLayout(slice);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(sentLayout_->spacing());
+    QElapsedTimer spent;
+    spent.start();
+    int to = from;
+    while (to < last && (to == from || spent.elapsed() < kHistorySliceMs))
+        cards->addWidget(historyCard(history_->at(to++), slice));
+    sentLayout_->addWidget(slice);
     if (to < history_->size())
         QTimer::singleShot(0, this, [this, to, generation] { appendHistory(to, generation); });
 }
 
 QWidget *SendStaffNotificationScreen::historyCard(const StaffNotificationHistoryItem &item, QWidget *parent) const
 {
-    auto *card = new QWidget(parent);
+    auto *card = new HistoryCard(parent);
     card->setObjectName(QStringLiteral("staff_notif_history_card"));
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    auto *head = new QHBoxLayout;
+    // the muted texts through the palette: a style sheet of their own would restyle every label of
+    // every card as it is built
+    const auto muted = [card](const QString &text) {
+        QLabel *label = infoText(text, 12, 400, QColor(), card);
+        putTextColor(label, kMuted);
+        return label;
+    };
     QLabel *title = infoText(item.title, 15, 700, QColor(), card);
     title->setObjectName(QStringLiteral("staff_notif_history_title"));
-    head->addWidget(title, 1);
+    QLabel *when = nullptr;
     if (item.sentAt) {
-        QLabel *when = infoText(item.sentAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 12, 400, kMuted, card);
+        when = muted(item.sentAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         when->setObjectName(QStringLiteral("staff_notif_history_time"));
         when->setWordWrap(false);
         when->setLayoutDirection(Qt::LeftToRight);
-        head->addWidget(when);
     }
-    column->addLayout(head);
-    column->addWidget(infoText(item.body, 14, 400, QColor(), card));
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(ImageHelper::appSvgLabel(QStringLiteral("healthicons_pharmacy"), kMuted, 16, card));
-    foot->addWidget(infoText(item.organizations.join(QStringLiteral(" · ")), 12, 400, kMuted, card), 1);
-    foot->addWidget(ImageHelper::appSvgLabel(QStringLiteral("people"), kMuted, 16, card));
-    foot->addWidget(infoText(staffCount(item.recipientsCount), 12, 400, kMuted, card));
-    column->addLayout(foot);
+    card->setParts({title, when, infoText(item.body, 14, 400, QColor(), card),
+                    ImageHelper::appSvgLabel(QStringLiteral("healthicons_pharmacy"), kMuted, 16, card),
+                    muted(item.organizations.join(QStringLiteral(" · "))), ImageHelper::appSvgLabel(QStringLiteral("people"), kMuted, 16, card),
+                    muted(staffCount(item.recipientsCount))});
     return card;
 }
 

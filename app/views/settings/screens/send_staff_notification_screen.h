@@ -48,8 +48,10 @@ public:
 
     static constexpr int kTitleMax = 120;
     static constexpr int kMessageMax = 1000;
-    // The sent notices laid out per event-loop turn.
+    // The sent notices laid out per event-loop turn: at most so many, and no more once so many
+    // milliseconds have gone.
     static constexpr int kHistorySlice = 40;
+    static constexpr int kHistorySliceMs = 6;
 
     int tab() const { return tab_; }
     const StaffNotificationSelection &selection() const { return selection_; }

@@ -1,12 +1,13 @@
 #include "views/settings/widgets/info_section_card.h"
 
+#include "core/widgets/wrapped_label.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
 QLabel *infoText(const QString &text, int size, int weight, const QColor &colour, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(size);
     f.setWeight(QFont::Weight(weight));

@@ -18,6 +18,7 @@
 #include "views/financial_department/widgets/finance_form_kit.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -484,6 +486,22 @@ QCoro::Task<void> LoansScreen::_hydrateWallets()
 
 void LoansScreen::render()
 {
+    const bool list = FinanceKit::allowed() && orgId_ && loans_ && !loans_->isEmpty();
+    if (list) {
+        const bool sameLoans = listPage_ && shown_.size() == loans_->size() &&
+                               std::equal(shown_.cbegin(), shown_.cend(), loans_->cbegin(),
+                                          [](const LoanModel &a, const LoanModel &b) { return a.id == b.id; });
+        if (sameLoans)
+            updateList();
+        else
+            buildList();
+        // the new-loan button once the wallets are there, without building the list again
+        if (fab_)
+            fab_->setVisible(!walletsLoading_);
+        return;
+    }
+    listPage_.clear();
+    ++buildGeneration_;
     CashboxWidgets::clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("loans"), orgId_.has_value(), !loans_);
     QPushButton *fab = nullptr;
@@ -493,7 +511,7 @@ void LoansScreen::render()
             fab->setObjectName(QStringLiteral("loans_add"));
             connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
         }
-        if (!body && loans_->isEmpty()) {
+        if (!body) {
             AppEmptyState::Args args;
             args.icon = QStringLiteral("wallet");
             args.iconSize = 80;
@@ -503,23 +521,96 @@ void LoansScreen::render()
             args.onAction = [this] { startDetached(_openTakeForm(), this); };
             body = new AppEmptyState(args);
             body->setObjectName(QStringLiteral("loans_empty"));
-        } else if (!body) {
-            QVBoxLayout *column = nullptr;
-            QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
-            QWidget *content = scroll->widget();
-            double total = 0;
-            for (const LoanModel &l : *loans_)
-                total += l.outstanding;
-            column->addWidget(new FinanceTotalBanner(QStringLiteral("مجموع المتبقي"), FinanceKit::shekel(total), kRed, content));
-            for (const LoanModel &l : *loans_)
-                column->addWidget(new _LoanTile(
-                    l, QStringLiteral("₪"), [this, l] { startDetached(_openRepayForm(l), this); },
-                    [this, l] { startDetached(_openEditForm(l), this); }, [this, l] { startDetached(_delete(l), this); }, content));
-            column->addStretch(1);
-            body = scroll;
         }
     }
     outer_->addWidget(FinanceKit::page(kTitle, body, fab));
+}
+
+namespace {
+QString totalOf(const QList<LoanModel> &loans)
+{
+    double total = 0;
+    for (const LoanModel &l : loans)
+        total += l.outstanding;
+    return FinanceKit::shekel(total);
+}
+} // namespace
+
+QWidget *LoansScreen::tileOf(const LoanModel &loan, QWidget *parent)
+{
+    // a tile is made again whenever its loan changes, so the loan it holds is the one shown
+    auto *tile = new _LoanTile(
+        loan, QStringLiteral("₪"), [this, loan] { startDetached(_openRepayForm(loan), this); },
+        [this, loan] { startDetached(_openEditForm(loan), this); }, [this, loan] { startDetached(_delete(loan), this); }, parent);
+    // as tall as its parts need and never taller, so that room left in the column moves no tile
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    tiles_.insert(loan.id, tile);
+    return tile;
+}
+
+void LoansScreen::buildList()
+{
+    ++buildGeneration_;
+    CashboxWidgets::clearLayout(outer_);
+    tiles_.clear();
+    shown_ = *loans_;
+    built_ = 0;
+    auto *fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
+    fab->setObjectName(QStringLiteral("loans_add"));
+    connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
+    fab_ = fab;
+    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &listColumn_);
+    total_ = new FinanceTotalBanner(QStringLiteral("مجموع المتبقي"), totalOf(shown_), kRed, scroll->widget());
+    listColumn_->addWidget(total_);
+    listColumn_->addStretch(1);
+    listPage_ = FinanceKit::page(kTitle, scroll, fab);
+    outer_->addWidget(listPage_);
+    appendTiles(buildGeneration_);
+}
+
+void LoansScreen::appendTiles(int generation)
+{
+    if (generation != buildGeneration_ || !listPage_ || built_ >= shown_.size())
+        return;
+    // One block per slice, built before it is shown: tiles shown one by one in a shown column would
+    // each lay the whole column out again.
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("loans_block"));
+    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(listColumn_->spacing());
+    const int last = std::min(int(shown_.size()), built_ + kTileSlice);
+    QElapsedTimer spent;
+    spent.start();
+    const int first = built_;
+    while (built_ < last && (built_ == first || spent.elapsed() < kTileSliceMs)) {
+        column->addWidget(tileOf(shown_.at(built_), block));
+        ++built_;
+    }
+    listColumn_->insertWidget(listColumn_->count() - 1, block);
+    if (built_ < shown_.size())
+        QTimer::singleShot(0, this, [this, generation] { appendTiles(generation); });
+}
+
+void LoansScreen::updateList()
+{
+    const QList<LoanModel> next = *loans_;
+    if (total_)
+        total_->setValueText(totalOf(next));
+    for (int i = 0; i < built_; ++i) {
+        if (next.at(i) == shown_.at(i))
+            continue;
+        QWidget *old = tiles_.value(next.at(i).id);
+        QWidget *block = old ? old->parentWidget() : nullptr;
+        if (!block || !block->layout())
+            continue;
+        QWidget *fresh = tileOf(next.at(i), block);
+        delete block->layout()->replaceWidget(old, fresh);
+        old->hide();
+        old->deleteLater();
+    }
+    shown_ = next;
 }
 
 QCoro::Task<void> LoansScreen::_openTakeForm()

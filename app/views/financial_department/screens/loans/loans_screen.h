@@ -4,12 +4,14 @@
 #include "views/financial_department/widgets/wallet_picker_field.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class FinanceTotalBanner;
 class LoansWatch;
 class QVBoxLayout;
 
@@ -31,8 +33,19 @@ public:
     const QList<WalletOption> &walletOptions() const { return wallets_; }
     bool walletsLoading() const { return walletsLoading_; }
 
+    // The loans laid out per event-loop turn: at most so many, and no more once so many milliseconds
+    // have gone.
+    static constexpr int kTileSlice = 40;
+    static constexpr int kTileSliceMs = 12;
+
 private:
     void render();
+    // The list page built anew: the banner and the first tiles at once, the rest a slice per turn.
+    void buildList();
+    void appendTiles(int generation);
+    // The same loans in the same order: the banner and the tiles of the loans that changed.
+    void updateList();
+    QWidget *tileOf(const LoanModel &loan, QWidget *parent);
 
     std::optional<QString> orgId_;
     QList<WalletOption> wallets_;
@@ -40,4 +53,14 @@ private:
     std::optional<QList<LoanModel>> loans_; // none until the first list arrives
     QPointer<LoansWatch> watch_;
     QVBoxLayout *outer_ = nullptr;
+    // The list page while it is shown: the loans it shows (built_ of them have a tile, in blocks of
+    // one slice each, above the column's last item), the banner, and each tile by loan id.
+    QPointer<QWidget> listPage_;
+    QPointer<QWidget> fab_;
+    QVBoxLayout *listColumn_ = nullptr;
+    QPointer<FinanceTotalBanner> total_;
+    QList<LoanModel> shown_;
+    QHash<QString, QWidget *> tiles_;
+    int built_ = 0;
+    int buildGeneration_ = 0;
 };

@@ -37,9 +37,10 @@ public:
     bool loading() const { return loading_; }
     // How many loads have completed (tests wait on it).
     int loadsDone() const { return loadsDone_; }
+    // Builds the page anew from what the last load gave.
+    void render();
 
 private:
-    void render();
     // Reloads, then shows the success text while the page is still shown.
     QCoro::Task<void> reloadAndSay(QString success);
     // Shows the sheet the builder makes; when it closes with true, reloadAndSay.
