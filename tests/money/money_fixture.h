@@ -41,6 +41,8 @@ protected:
         f.close();
         EnvConfig::loadFile(env);
         DatabaseKeyManager::resetCacheForTests();
+        savedOrganization_ = PowerSyncManager::currentOrganizationId;
+        savedConnect_ = PowerSyncManager::_connectBounded;
         PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
         PowerSyncManager::_connectBounded = [](QString, QString) -> QCoro::Task<void> { co_return; };
         MoneyDb::organizationForTests = [] { return std::optional<QString>(kOrg); };
@@ -54,7 +56,16 @@ protected:
         Clock::setNowForTesting(nullptr);
         MoneyDb::organizationForTests = nullptr;
         EnvConfig::resetForTests();
+        // The next test in the process connects as the app does.
+        PowerSyncManager::currentOrganizationId = savedOrganization_;
+        PowerSyncManager::_connectBounded = savedConnect_;
     }
+
+private:
+    std::function<std::optional<QString>()> savedOrganization_;
+    std::function<QCoro::Task<void>(QString, QString)> savedConnect_;
+
+protected:
 
 
     static void bank(const QString &id, const QString &title)

@@ -63,6 +63,9 @@ private:
     bool *online_;
 };
 
+// The app's own connect, as it stands when the program starts, before any fixture replaces it.
+inline const std::function<QCoro::Task<void>(QString, QString)> kAppConnectBounded = PowerSyncManager::_connectBounded;
+
 class StartFlowTest : public TempHomeTest {
 protected:
     void SetUp() override
@@ -89,9 +92,9 @@ protected:
         // The pharmacy of the selected role, as in the app: a test before this one in the process
         // may have pinned another.
         PowerSyncManager::currentOrganizationId = [] { return currentOrganizationIdFromCache(); };
-        // The app's own connect: a test before may have left one that holds its fixture's sync client.
-        static const auto appConnect = PowerSyncManager::_connectBounded;
-        PowerSyncManager::_connectBounded = appConnect;
+        // The app's own connect: a test before may have left one that holds its fixture's sync client,
+        // or one that connects nothing.
+        PowerSyncManager::_connectBounded = kAppConnectBounded;
         // The indexes of another test's database were refreshed moments ago, not this one's.
         ProductSearchIndexService::_freshness().resetForTests();
         ProductCodeIndexService::_freshness().resetForTests();
