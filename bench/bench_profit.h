@@ -140,10 +140,10 @@ inline void benchSeedProfitPharmacy(syncdb::Connection &c, const BenchProfitSize
 }
 
 
-// The sizes of the profitability screens' data set: per pharmacy 10,000 products, 110,000 orders over
+// The sizes of the profitability data set: per pharmacy 10,000 products, 110,000 orders over
 // 2024 and 2025 with 300,000 lines and about 1,000,000 movements; KAVELO_BENCH_DIVISOR=n writes a file
 // n times smaller (the products, the FIFO product's 5,000 and the 100 unpriced products stay).
-inline BenchProfitSizes benchProfitScreenSizes()
+inline BenchProfitSizes benchProfitSizes()
 {
     if (benchQuick())
         return {200, 1100, 3000, 10000, 500, 10, 50, 200, 4, 20, 10};

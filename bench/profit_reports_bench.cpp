@@ -36,16 +36,6 @@ const QString kOther = QStringLiteral("bench-org-2");
 
 using Sizes = BenchProfitSizes;
 
-Sizes sizes()
-{
-    if (benchQuick())
-        return {200, 1100, 3000, 10000, 500, 10, 50, 200, 4, 20, 10};
-    // KAVELO_BENCH_DIVISOR=n writes a file n times smaller (the products, the FIFO product's 5,000 and
-    // the 100 unpriced products stay), for machines where the full file takes too long to write.
-    const int d = std::max(1, qEnvironmentVariableIntValue("KAVELO_BENCH_DIVISOR"));
-    return {10000, 110000 / d, 300000 / d, 1000000 / d, 5000, 100, 5000 / d, 20000 / d, 200 / d, 2000 / d, 700 / d};
-}
-
 void seed(const Sizes &s)
 {
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&s](syncdb::Connection &c) {
@@ -199,7 +189,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
-    const Sizes s = sizes();
+    const Sizes s = benchProfitSizes();
     QElapsedTimer t;
     t.start();
     seed(s);

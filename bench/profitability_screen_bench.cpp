@@ -428,7 +428,7 @@ int main(int argc, char **argv)
     // Mid-2025, so that the Yearly chip asks for 2025.
     Clock::setNowForTesting([] { return QDateTime(QDate(2025, 7, 15), QTime(10, 0)); });
 
-    const BenchProfitSizes s = benchProfitScreenSizes();
+    const BenchProfitSizes s = benchProfitSizes();
     const int ledgerRows = benchSize(200000, 2000);
     const QString size = QStringLiteral("%L1 orders, %L2 lines, %L3 ledger rows").arg(s.orders).arg(s.lines).arg(ledgerRows);
     seedTimed([&] { seed(s, ledgerRows); });

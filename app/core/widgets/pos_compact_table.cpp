@@ -957,20 +957,25 @@ void POSCompactTable::hideEvent(QHideEvent *e)
 TableSection::TableSection(TableRows rows, Args args, QWidget *parent)
     : QWidget(parent), rows_(std::move(rows)), args_(std::move(args))
 {
-    setObjectName(QStringLiteral("table_section"));
-    auto *layout = new QVBoxLayout(this);
-    table_ = new POSCompactTable(this);
-    layout->addWidget(table_);
+    build();
     apply();
 }
 
 TableSection::TableSection(TableRows rows, QWidget *parent) : TableSection(std::move(rows), Args(), parent) {}
 
 TableSection::TableSection(TableRowSource rows, Args args, QWidget *parent)
-    : TableSection(TableRows(), std::move(args), parent)
+    : QWidget(parent), source_(std::move(rows)), args_(std::move(args))
 {
-    source_ = std::move(rows);
+    build();
     apply();
+}
+
+void TableSection::build()
+{
+    setObjectName(QStringLiteral("table_section"));
+    auto *layout = new QVBoxLayout(this);
+    table_ = new POSCompactTable(this);
+    layout->addWidget(table_);
 }
 
 void TableSection::setRows(TableRows rows)

@@ -266,6 +266,7 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    void build();
     void apply();
     TableRows rows_;
     std::optional<TableRowSource> source_;

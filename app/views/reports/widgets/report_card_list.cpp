@@ -43,6 +43,8 @@ public:
     }
     QSize sizeHint() const override { return total(width()); }
     QSize minimumSize() const override { return total(width()); }
+    // As high as its rows: spare height around the list stays below it, as with a column of cards.
+    Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return false; }
     void setGeometry(const QRect &rect) override
     {
