@@ -6,6 +6,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
+#include "support/held_answers.h"
 #include "views/categories/widgets/cost_provenance_sheet.h"
 #include "views/categories/widgets/product_details_bottom_sheet.h"
 #include "views/categories/widgets/sheet_parts.h"
@@ -80,7 +81,6 @@ TEST_F(CostSheetsTest, AverageModeHeaderAndCards)
 
     CostProvenanceSheet *sheet = open(12);
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->findChild<QWidget *>("cps_loading"));
     waitLoaded(sheet);
     EXPECT_EQ(window.findChild<SheetCard *>()->corners(), BorderRadiusDirectional::all(24));
     EXPECT_EQ(text(sheet, "cps_title"), "Cost source");
@@ -116,8 +116,18 @@ TEST_F(CostSheetsTest, FifoModeMarksTheNextPackAndAFailingQuoteCountsAsNone)
     move("a", "in", "3", "7", "2026-03-03T10:00:00");
     move("b", "in", "5", "6", "2026-03-02T10:00:00");
     move("c", "in", "4", "5", "2026-03-01T10:00:00");
-    CostProvenanceSheet *sheet = open(8, "fifo", []() -> QCoro::Task<std::optional<double>> { co_return 6.0; });
+    // The sheet shows its spinner until the read and the quote are both in (the quote is held here, as the
+    // read alone can answer before the sheet is even shown).
+    Held<std::optional<double>> quote;
+    CostProvenanceSheet *sheet = open(8, "fifo", [&quote]() { return quote.next(); });
+    ASSERT_TRUE(sheet);
+    ASSERT_EVENTUALLY(quote.answers.size() == 1);
+    EXPECT_TRUE(sheet->isLoading());
+    EXPECT_TRUE(sheet->findChild<QWidget *>("cps_loading"));
+    EXPECT_TRUE(cards(sheet).isEmpty());
+    quote.release(0, 6.0);
     waitLoaded(sheet);
+    EXPECT_FALSE(sheet->findChild<QWidget *>("cps_loading"));
     EXPECT_EQ(text(sheet, "cps_stat_primary_label"), "Next pack cost");
     EXPECT_EQ(text(sheet, "cps_stat_primary"), money(6));
     EXPECT_EQ(text(sheet, "cps_shelf_average"), "Shelf average: " + money((21 + 30) / 8.0));

@@ -75,7 +75,14 @@ TEST_F(EmployeesControllerTest, ANextPageAskedForWhileThePageOneReloadsIsNotAppe
     awaitTask(controller->loadEmployees());
     awaitTask(controller->loadMoreEmployees());
     ASSERT_EQ(controller->employees.size(), 60);
-    auto reload = controller->refreshEmployees(); // page 1 again, not yet back
+    // Page 1 again, not yet back. A read can answer before the reload first waits for it (then the reload
+    // is over before this line ends), so it is asked again until one is under way.
+    auto reload = controller->refreshEmployees();
+    for (int tries = 0; !controller->isLoading && tries < 50; ++tries) {
+        awaitTask(std::move(reload));
+        reload = controller->refreshEmployees();
+    }
+    ASSERT_TRUE(controller->isLoading);
     awaitTask(controller->loadMoreEmployees());
     awaitTask(std::move(reload));
     EXPECT_EQ(controller->employees.size(), 30);

@@ -277,8 +277,15 @@ TEST_F(PartnersLoansScreensTest, WithoutAPharmacyOrPartnersThePageOffersOnlyWhat
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_EVENTUALLY(!screen->loading());
     partnerRow("p-2", "رنا", "partner", 0, 0, "2026-01-01T10:00:00.000");
-    const int loads = screen->loadsDone();
+    // A load whose reads all answer before it first waits is over before the next line; start again until
+    // the first load is under way when the second begins.
+    int loads = screen->loadsDone();
     startDetached(screen->_hydrate(), screen);
+    for (int tries = 0; !screen->loading() && tries < 50; ++tries) {
+        loads = screen->loadsDone();
+        startDetached(screen->_hydrate(), screen);
+    }
+    ASSERT_TRUE(screen->loading());
     startDetached(screen->_hydrate(), screen);
     ASSERT_EVENTUALLY(screen->loadsDone() == loads + 1 && !screen->loading());
     for (int i = 0; i < 50; ++i)

@@ -84,7 +84,10 @@ TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         ModalLayer *sheet = ModalLayer::topmost(&window);
-        if (sheet->findChild<InvoiceProfitTile *>()) {
+        // The list builds its tiles once it is laid out, a turn or more after the sheet shows.
+        const auto *list = sheet->findChild<InvoiceProfitList *>();
+        if (list && list->invoiceCount() > 0) {
+            ASSERT_EVENTUALLY(sheet->findChild<InvoiceProfitTile *>() != nullptr);
             daySheet = sheet;
             break;
         }
