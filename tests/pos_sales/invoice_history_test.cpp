@@ -218,7 +218,9 @@ TEST_F(InvoiceHistoryTest, SearchByTextTotalNameAndLineProduct)
     settle();
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-2", "XY_%9"}));
     exec("DELETE FROM orders WHERE id = 'XY_%9'");
-    EXPECT_TRUE(h.itemMatchesTerm().isEmpty());
+    // The name is no product of any line: once its line search has answered it matched nothing.
+    ASSERT_EVENTUALLY(h.itemMatchesTerm() == "mona");
+    EXPECT_TRUE(h.itemMatches().isEmpty());
     h.setSearchText("Amox");
     ASSERT_EVENTUALLY(idsOf(h.shownRows()) == QStringList({"o-3"}));
     EXPECT_EQ(idsOf(h.shownRows()), QStringList({"o-3"}));

@@ -48,6 +48,8 @@ protected:
 
 TEST_F(ProductDialogDbTest, AppendRulesForAlternativeCodes)
 {
+    // Each refusal's bar is looked for after its message: it stays long enough to be seen on a busy machine.
+    AppSnackBar::setTiming({400, 0, 450});
     h->open<PurchaseSearchProductModel>(params(), [](CreatePendingProductInput) -> QCoro::Task<PurchaseSearchProductModel> {
         co_return PurchaseSearchProductModel{};
     });

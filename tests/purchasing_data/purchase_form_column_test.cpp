@@ -12,6 +12,7 @@
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/storages/storages_service.h"
 #include "support/eventually.h"
+#include "support/snack_record.h"
 #include "support/page_stack_window.h"
 #include "views/organization_products/widgets/price_suggestion_row.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
@@ -165,7 +166,8 @@ protected:
     }
     CustomCalenderWidget *calendar() { return window.findChild<CustomCalenderWidget *>(); }
     ConfirmDialogBody *dialog() { return window.findChild<ConfirmDialogBody *>(); }
-    static QString snack() { return AppSnackBar::currentKey().value_or(QString()); }
+    // Bars of a short display time can come and go between two looks.
+    SnackRecord snacks;
     ListViewNumbers *strip() { return find<ListViewNumbers>("purchase_tab_strip"); }
 };
 
@@ -665,7 +667,7 @@ TEST_F(Gs1CaptureTest, UnreadableScansChangeNothing)
     const QString expiry = field("purchase_expire_date")->text();
     for (const QString &code : {QStringLiteral("0104006381333932"), QStringLiteral("hello")}) {
         capture(code);
-        ASSERT_EVENTUALLY(snack().contains("No GS1 code detected"));
+        ASSERT_EVENTUALLY(snacks.takeContaining("No GS1 code detected"));
         EXPECT_EQ(field("purchase_expire_date")->text(), expiry);
         EXPECT_TRUE(field("purchase_lot_number")->text().isEmpty());
         EXPECT_EQ(dialog(), nullptr);
@@ -715,7 +717,7 @@ TEST_F(Gs1CaptureTest, EachLinkOutcomeHasItsTextAndCaptureRule)
         capture(withAll);
         ASSERT_EVENTUALLY(dialog() != nullptr);
         dialog()->finish(true);
-        ASSERT_TRUE(eventually([&] { return snack().contains(k.text); })) << k.text.toStdString() << " / " << snack().toStdString();
+        ASSERT_TRUE(eventually([&] { return snacks.takeContaining(k.text); })) << k.text.toStdString() << " / " << snacks.keys().join(" | ").toStdString();
         EXPECT_EQ(c().capturedGtin, k.captured ? "04006381333931" : "") << k.text.toStdString();
         EXPECT_EQ(field("purchase_lot_number")->text(), "LOT7");
         ASSERT_EVENTUALLY(dialog() == nullptr);
@@ -734,7 +736,7 @@ TEST_F(Gs1CaptureTest, AProductChangedWhileLinkingGetsNoGtin)
     ASSERT_EVENTUALLY(held.calls == 1);
     choose(productModel("P1", "Panadol", 10, 0));
     held.value = GtinAttachOutcome{GtinAttachStatus::created, "04006381333931", {}, {}};
-    ASSERT_EVENTUALLY(snack().contains("GTIN linked to this item"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("GTIN linked to this item"));
     EXPECT_TRUE(c().capturedGtin.isEmpty());
 }
 
@@ -742,7 +744,7 @@ TEST_F(Gs1CaptureTest, WithoutAProductTheGtinFindsItsOwner)
 {
     openScreen();
     capture(withAll);
-    ASSERT_EVENTUALLY(snack().contains("Select an item first, then capture"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("Select an item first, then capture"));
     EXPECT_EQ(field("purchase_expire_date")->text(), "31/08/2027");
     EXPECT_EQ(field("purchase_lot_number")->text(), "LOT7");
     EXPECT_FALSE(c().selectedProduct);

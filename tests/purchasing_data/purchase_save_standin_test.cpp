@@ -17,8 +17,6 @@ namespace {
 
 using PurchaseSaveStandinTest = PurchasingStandinTest;
 
-const char *kDemoCashier = "employee@demo.kavelo.test";
-
 // The inbox card of the draft, if the sheet lists it.
 QWidget *inboxCard(PurchaseDraftsInboxSheet &sheet, const QString &draftId)
 {

@@ -9,6 +9,7 @@
 #include "core/widgets/modal_layer.h"
 #include "services/storages/storages_service.h"
 #include "support/eventually.h"
+#include "support/snack_record.h"
 #include "support/page_stack_window.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "views/purchasing_items/widgets/purchase_draft_item_card.h"
@@ -53,6 +54,8 @@ class ScreenTest : public PurchasingDbTest {
 protected:
     English english;
     QWidget window;
+    // Bars of a short display time can come and go between two looks.
+    SnackRecord snacks;
     CacheController cache;
     PurchasingItemsScreen *screen = nullptr;
 
@@ -353,7 +356,7 @@ TEST_F(ScreenTest, ClearingButtonsFollowTheTabsDataAndCarryTheTabNumber)
     ASSERT_TRUE(eventually([&] { return openDialog() != nullptr; }));
     EXPECT_TRUE(allText(openDialog()).contains("Do you want to delete tab 3 data?")) << allText(openDialog()).toStdString();
     openDialog()->finish(true);
-    ASSERT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("Tab 3 data deleted"); }));
+    ASSERT_TRUE(eventually([&] { return snacks.takeContaining("Tab 3 data deleted"); }));
     EXPECT_TRUE(c().activeSlot().items.isEmpty());
     EXPECT_FALSE(c().draftState.draftSlots[5].items.isEmpty());
 
@@ -369,7 +372,7 @@ TEST_F(ScreenTest, ClearingButtonsFollowTheTabsDataAndCarryTheTabNumber)
     openDialog()->finish(true);
     ASSERT_TRUE(eventually([&] { return !c().hasAnySlotData(); }));
     EXPECT_EQ(c().draftState.activeSlot, 2);
-    EXPECT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("All tabs data deleted"); }));
+    EXPECT_TRUE(eventually([&] { return snacks.takeContaining("All tabs data deleted"); }));
 }
 
 TEST_F(ScreenTest, TheInboxBadgeCountsTheWorkspacesOwnKind)
@@ -406,13 +409,13 @@ TEST_F(ScreenTest, OpeningAndDiscardingSubmittedDrafts)
     // Into a free tab, then again: already open, without a question.
     awaitTask(screen->_onOpenDraft(draft));
     EXPECT_EQ(c().activeSlot().sourceSharedDraftId, "d1");
-    EXPECT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("Order opened in a tab"); }));
+    EXPECT_TRUE(eventually([&] { return snacks.takeContaining("Order opened in a tab"); }));
     c().draftState.activeSlot = 4;
     c()._restoreActiveSlot();
     awaitTask(screen->_onOpenDraft(draft));
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_EQ(c().draftState.activeSlot, 0);
-    EXPECT_TRUE(eventually([&] { return AppSnackBar::currentKey().value_or("").contains("Already open in a tab"); }));
+    EXPECT_TRUE(eventually([&] { return snacks.takeContaining("Already open in a tab"); }));
 
     // Every tab full: asked first; declining keeps the tabs, confirming replaces the active one.
     for (PurchaseDraftSlot &slot : c().draftState.draftSlots)

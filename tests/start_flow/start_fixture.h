@@ -52,6 +52,7 @@
 
 inline const char *kDemoManager = "manager@demo.kavelo.test";
 inline const char *kDemoPassword = "Kavelo-Demo-2026";
+inline const char *kDemoCashier = "employee@demo.kavelo.test";
 
 // Reachability as the test sets it.
 class SwitchableNetwork : public NetworkInfo {
@@ -209,14 +210,16 @@ protected:
 
     // The demo manager signs in against the stand-in with the first pharmacy; the home entry waits
     // until its first download is complete. The sync client lives in client.
-    void signInDemoManagerAndSync(std::unique_ptr<syncdb::SyncClient> &client)
+    void signInDemoManagerAndSync(std::unique_ptr<syncdb::SyncClient> &client) { signInDemoAndSync(client, kDemoManager); }
+    // The same for another demo account.
+    void signInDemoAndSync(std::unique_ptr<syncdb::SyncClient> &client, const char *email)
     {
         PowerSyncManager::_connectBounded = [&client](QString organizationId, QString) -> QCoro::Task<void> {
             client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
             QVariantMap parameters{{"organization_id", organizationId}};
             co_await client->connect(PowerSyncManager::connector, parameters);
         };
-        ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(kDemoManager, kDemoPassword)));
+        ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(email, kDemoPassword)));
         const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
         ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
         QCoro::waitFor(registry->get<AuthService>().saveSelectedRole(user->roles->first()));

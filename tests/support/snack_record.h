@@ -19,27 +19,57 @@ public:
     SnackRecord &operator=(const SnackRecord &) = delete;
 
     // Whether a bar of this key was shown since the last one taken; it and the bars before it are
-    // forgotten, so the same bar shown again later is seen again.
+    // forgotten, so the same bar shown again later is seen again. The same question asked again before
+    // any further event (as a wait's last look does) has the same answer.
     bool take(const QString &key)
     {
-        const qsizetype at = keys_.indexOf(key);
-        if (at < 0)
-            return false;
-        keys_.remove(0, at + 1);
-        return true;
+        return takeWhere(key, [&key](const QString &k) { return k == key; });
+    }
+    // The same for the first bar whose key holds this text.
+    bool takeContaining(const QString &text)
+    {
+        return takeWhere(QLatin1String("~") + text, [&text](const QString &k) { return k.contains(text); });
     }
     const QStringList &keys() const { return keys_; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *) override
     {
-        // A bar is shown right after its key became the current one.
-        if (event->type() == QEvent::Show && qobject_cast<AppSnackBarView *>(watched))
-            if (const std::optional<QString> key = AppSnackBar::currentKey())
-                keys_ << *key;
+        ++events_;
+        note();
         return false;
     }
 
 private:
+    template <typename Match>
+    bool takeWhere(const QString &question, Match match)
+    {
+        note();
+        if (question == lastTaken_ && events_ == lastTakenAt_)
+            return true;
+        for (qsizetype at = 0; at < keys_.size(); ++at)
+            if (match(keys_.at(at))) {
+                keys_.remove(0, at + 1);
+                lastTaken_ = question;
+                lastTakenAt_ = events_;
+                return true;
+            }
+        return false;
+    }
+    // Every bar takes a new sequence number and its key at once, and keeps them at least until the
+    // next event is delivered (its closing needs a timer), so the first event after it notes it, even
+    // when its window is hidden and it never gets a show event.
+    void note()
+    {
+        if (AppSnackBar::sequence() == sequence_)
+            return;
+        sequence_ = AppSnackBar::sequence();
+        if (const std::optional<QString> key = AppSnackBar::currentKey())
+            keys_ << *key;
+    }
     QStringList keys_;
+    int sequence_ = AppSnackBar::sequence();
+    quint64 events_ = 0;
+    QString lastTaken_;
+    quint64 lastTakenAt_ = 0;
 };

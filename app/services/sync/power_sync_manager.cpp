@@ -12,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/session_teardown.h"
 #include "services/sync/kavelo_power_sync_connector.h"
+#include "services/upload/headless_upload_core.h"
 
 #include <syncdb/sync_client.h>
 
@@ -27,6 +28,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -436,8 +438,18 @@ QCoro::Task<void> PowerSyncManager::resetForTests()
     QObject::disconnect(watcher().subscription);
     watcher() = Watcher{};
     syncClient().reset();
+    // An upload that a test began holds the database until it ends: it ends first (within bounds).
+    QDeadlineTimer drains(10000);
+    while (drainsInFlight() > 0 && !drains.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (handle()) {
         co_await handle()->close();
+        if (drainsInFlight() > 0) {
+            // One still runs: closed, its calls fail, and the database is kept to the end of the
+            // process so that it never touches freed memory.
+            static std::vector<std::unique_ptr<syncdb::Database>> retired;
+            retired.push_back(std::move(handle()));
+        }
         handle().reset();
     }
     connector.reset();

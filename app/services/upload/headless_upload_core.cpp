@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <stdexcept>
 
@@ -289,12 +290,25 @@ QCoro::Task<bool> completeAccepted(syncdb::Database *db, AcceptedTransactions &a
     co_return true;
 }
 
+std::atomic<int> g_drainsInFlight{0};
+
+// Counts a drain from its start to its end (the coroutine's end or its frame's destruction).
+struct CountedDrain {
+    CountedDrain() { g_drainsInFlight.fetch_add(1); }
+    ~CountedDrain() { g_drainsInFlight.fetch_sub(1); }
+    CountedDrain(const CountedDrain &) = delete;
+    CountedDrain &operator=(const CountedDrain &) = delete;
+};
+
 } // namespace
+
+int drainsInFlight() { return g_drainsInFlight.load(); }
 
 QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client, QString uploadUrl,
                                         UploadFailureCallback onFailure, PermanentParkCallback onPermanentPark,
                                         QString organizationId, bool rethrow, QString token, DrainOptions options)
 {
+    const CountedDrain counted;
     AcceptedTransactions accepted;
     // The queue is read several transactions at a time, their operator windows with them.
     std::deque<syncdb::CrudTransaction> ahead;

@@ -70,6 +70,9 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
                                         UploadFailureCallback onFailure, PermanentParkCallback onPermanentPark,
                                         QString organizationId, bool rethrow, QString token, DrainOptions options = {});
 
+// How many drains are under way; each holds the database it was given until it ends.
+int drainsInFlight();
+
 // Throws "no authentication token", then "no organization selected".
 void assertUploadPreconditions(const std::optional<QString> &organizationId, const std::optional<QString> &token);
 
