@@ -258,6 +258,8 @@ ProfitLossScreen::ProfitLossScreen(QWidget *parent) : QWidget(parent)
         startDetached(_load(), this);
 }
 
+// A listed row is looked up among the rows that name one in ledger_org_reverses (a seek per row), so a
+// load never reads the pharmacy's whole ledger.
 QString ProfitLossScreen::logSql(const QString &conditions)
 {
     return QStringLiteral(
@@ -269,7 +271,7 @@ QString ProfitLossScreen::logSql(const QString &conditions)
                "LEFT JOIN cashbox_counts cc ON cc.id = le.source_id "
                "WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.source_type = ? AND le.kind = ? "
                "AND COALESCE(le.is_reversal, 0) = 0 "
-               "AND le.id NOT IN (SELECT r.reverses_id FROM ledger_entries r WHERE r.organization_id = ? AND r.reverses_id IS NOT NULL)")
+               "AND NOT EXISTS (SELECT 1 FROM ledger_entries r WHERE r.organization_id = ? AND r.reverses_id = le.id)")
            + conditions + QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC");
 }
 
