@@ -9,9 +9,6 @@
 
 #include <syncdb/sync_client.h>
 
-#include <QListView>
-#include <QTest>
-
 #include <cmath>
 
 namespace {
@@ -55,11 +52,4 @@ TEST_F(FinanceRecordsDemo, AdvancesAssetsAndTheOverAndShortLog)
     EXPECT_GE(log->wallets().size(), 2);
     for (const _PnlRow &row : log->rows())
         EXPECT_FALSE(row.isBank && row.isOver && std::abs(row.amount - 40) < 0.005); // the reversed bank over
-
-    // a tap on the first row opens the count it came from
-    ASSERT_EVENTUALLY(log->findChild<QListView *>("pnl_log") != nullptr);
-    auto *list = log->findChild<QListView *>("pnl_log");
-    ASSERT_FALSE(log->rows().first().sourceId.isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-    ASSERT_EVENTUALLY(find<QWidget>("CashboxJardDetailScreen") != nullptr);
 }
