@@ -94,3 +94,38 @@ inline BenchFigure timeFigure(QString measure, QString size, int runs, const std
     reportFigure(f);
     return f;
 }
+
+// A figure and its hand-written baseline on the same file, run in turn (the baseline first) `runs` times
+// each, so that a change of the machine's load falls on both: the baseline is reported as "<measure> (raw
+// SQL)", the figure against targetMs and, where a ratio is asked, once more as "<measure>, ratio to raw"
+// against that ratio of the baseline. Gives the figure.
+inline BenchFigure timeAgainstRaw(const QString &measure, const QString &size, int runs, const std::function<void(int)> &raw,
+                                  const std::function<void(int)> &ours, std::optional<double> targetMs,
+                                  std::optional<double> ratio = std::nullopt)
+{
+    std::vector<double> rawMs, oursMs;
+    QElapsedTimer t;
+    for (int k = 0; k < runs; ++k) {
+        t.restart();
+        raw(k);
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        ours(k);
+        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const QString baseline = measure + QStringLiteral(" (raw SQL)");
+    const BenchFigure base = figureOf(baseline, size, std::move(rawMs));
+    reportFigure(base);
+    BenchFigure f = figureOf(measure, size, std::move(oursMs), targetMs, baseline);
+    reportFigure(f);
+    if (ratio) {
+        BenchFigure r = f;
+        r.measure += QStringLiteral(", ratio to raw");
+        r.targetMs.reset();
+        r.targetRatio = ratio;
+        reportFigure(r);
+        std::fprintf(stderr, "%-62s %.2fx the raw SQL (target %.1fx)\n", qUtf8Printable(measure),
+                     base.medianMs > 0 ? f.medianMs / base.medianMs : 0.0, *ratio);
+    }
+    return f;
+}

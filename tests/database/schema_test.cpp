@@ -74,7 +74,7 @@ const Expected kTables[] = {
     {"organization_banks", 12, 1, false},
     {"cashbox_counts", 10, 1, false},
     {"cashbox_count_lines", 11, 2, false},
-    {"ledger_entries", 18, 7, false},
+    {"ledger_entries", 18, 8, false},
     {"organization_partners", 11, 1, false},
     {"organization_partner_contributions", 9, 1, false},
     {"fixed_assets", 9, 1, false},
@@ -118,7 +118,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 592);
     EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 116);
+    EXPECT_EQ(indexes, 117);
     EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -147,7 +147,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              116);
+              117);
     awaitTask(db.close());
 }
 

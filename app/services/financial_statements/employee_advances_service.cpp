@@ -23,16 +23,17 @@ double finiteOrZero(double v)
 }
 } // namespace
 
+// Each employee's sum is one range of et_employee (which holds every column it reads), so the lines
+// need neither the table's rows nor a sort of every movement by employee.
 const QString EmployeeAdvancesService::balancesSql = QStringLiteral(
     "SELECT e.id AS employee_id, COALESCE(e.user_id, '') AS user_id, "
     "COALESCE(NULLIF(TRIM(u.name), ''), '—') AS name, COALESCE(e.max_balance_limit, 0) AS max_balance_limit, "
-    "COALESCE(SUM(CASE WHEN et.transaction_type = ? THEN CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0) "
-    "WHEN et.transaction_type = ? THEN -(CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END), 0) AS balance "
+    "COALESCE((SELECT SUM(CASE WHEN et.transaction_type = ? THEN CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0) "
+    "WHEN et.transaction_type = ? THEN -(CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) "
+    "FROM employee_transactions et WHERE et.employee_id = e.id AND et.deleted_at IS NULL), 0) AS balance "
     "FROM employees e "
     "LEFT JOIN users u ON u.id = e.user_id AND u.deleted_at IS NULL "
-    "LEFT JOIN employee_transactions et ON et.employee_id = e.id AND et.deleted_at IS NULL "
     "WHERE e.organization_id = ? AND e.deleted_at IS NULL "
-    "GROUP BY e.id, e.user_id, name, max_balance_limit "
     "ORDER BY balance DESC, name ASC");
 
 EmployeeAdvanceBalance EmployeeAdvanceBalance::fromRow(const QVariantMap &row)

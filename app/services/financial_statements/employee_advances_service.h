@@ -36,7 +36,7 @@ struct EmployeeAdvanceMovement {
 // transaction, the money ledger. No state.
 class EmployeeAdvancesService {
 public:
-    // One grouped query: every live employee of the pharmacy with its balance, limit and name.
+    // One query: every live employee of the pharmacy with its balance (the sum of its movements), limit and name.
     static const QString balancesSql;
 
     QCoro::Task<QList<EmployeeAdvanceBalance>> listBalances(QString organizationId);

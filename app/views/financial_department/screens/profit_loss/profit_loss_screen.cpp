@@ -231,19 +231,27 @@ public:
     }
 };
 
-// A list view as tall as its rows: the page scrolls, not the list.
+// A list view as tall as its rows: the page scrolls, not the list. Its rows never change (each load
+// makes a new list), so their height is summed once.
 class FullHeightList : public QListView {
 public:
     using QListView::QListView;
     QSize sizeHint() const override
     {
-        int h = 0;
-        if (model())
+        if (!model())
+            return QSize(QListView::sizeHint().width(), 4);
+        if (!rowsHeight_) {
+            int h = 0;
             for (int i = 0; i < model()->rowCount(); ++i)
                 h += sizeHintForRow(i);
-        return QSize(QListView::sizeHint().width(), h + 4);
+            rowsHeight_ = h;
+        }
+        return QSize(QListView::sizeHint().width(), *rowsHeight_ + 4);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    mutable std::optional<int> rowsHeight_;
 };
 } // namespace
 
@@ -258,6 +266,8 @@ ProfitLossScreen::ProfitLossScreen(QWidget *parent) : QWidget(parent)
         startDetached(_load(), this);
 }
 
+// A listed row is looked up among the rows that name one in ledger_org_reverses (a seek per row), so a
+// load never reads the pharmacy's whole ledger.
 QString ProfitLossScreen::logSql(const QString &conditions)
 {
     return QStringLiteral(
@@ -269,7 +279,7 @@ QString ProfitLossScreen::logSql(const QString &conditions)
                "LEFT JOIN cashbox_counts cc ON cc.id = le.source_id "
                "WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.source_type = ? AND le.kind = ? "
                "AND COALESCE(le.is_reversal, 0) = 0 "
-               "AND le.id NOT IN (SELECT r.reverses_id FROM ledger_entries r WHERE r.organization_id = ? AND r.reverses_id IS NOT NULL)")
+               "AND NOT EXISTS (SELECT 1 FROM ledger_entries r WHERE r.organization_id = ? AND r.reverses_id = le.id)")
            + conditions + QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC");
 }
 
@@ -281,7 +291,10 @@ double ProfitLossScreen::_asDouble(const QVariant &value)
 
 QDateTime ProfitLossScreen::_asDate(const QVariant &value)
 {
-    return RowValues::parseIsoLocalValue(value).value_or(Clock::now());
+    // the clock is read only for a value that does not parse: it costs as much as the parse
+    if (std::optional<QDateTime> parsed = RowValues::parseIsoLocalValue(value))
+        return *parsed;
+    return Clock::now();
 }
 
 QCoro::Task<void> ProfitLossScreen::_load()
@@ -438,15 +451,26 @@ QCoro::Task<void> ProfitLossScreen::_openVarianceFlow()
 
 void ProfitLossScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
-    QWidget *body = nullptr;
-    QPushButton *fab = nullptr;
-    if (orgId_ && CashboxAccess::hasPermission(QStringLiteral("cashbox_variance")) && FinanceKit::allowed()) {
-        fab = new QPushButton(QStringLiteral("+ ") + tx(u"تسجيل فائض / عجز", u"Record Over / Short", u"Fazla / Açık Kaydı"));
-        fab->setObjectName(QStringLiteral("pnl_record"));
-        connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openVarianceFlow(), this); });
+    // The page frame (title, header and the floating button) stays while only the body changes; it is
+    // made again when the button comes or goes.
+    const bool wantFab = orgId_ && CashboxAccess::hasPermission(QStringLiteral("cashbox_variance")) && FinanceKit::allowed();
+    if (!bodyColumn_ || wantFab != pageHasFab_) {
+        CashboxWidgets::clearLayout(outer_);
+        QPushButton *fab = nullptr;
+        if (wantFab) {
+            fab = new QPushButton(QStringLiteral("+ ") + tx(u"تسجيل فائض / عجز", u"Record Over / Short", u"Fazla / Açık Kaydı"));
+            fab->setObjectName(QStringLiteral("pnl_record"));
+            connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openVarianceFlow(), this); });
+        }
+        auto *host = new QWidget;
+        bodyColumn_ = new QVBoxLayout(host);
+        bodyColumn_->setContentsMargins(0, 0, 0, 0);
+        pageHasFab_ = wantFab;
+        outer_->addWidget(FinanceKit::page(QStringLiteral("فائض وعجز"), host, fab));
+    } else {
+        CashboxWidgets::clearLayout(bodyColumn_);
     }
-    body = FinanceKit::gateBody(QStringLiteral("pnl"), orgId_.has_value(), loading_);
+    QWidget *body = FinanceKit::gateBody(QStringLiteral("pnl"), orgId_.has_value(), loading_);
     if (!body && error_) {
         body = FinanceKit::centred(QStringLiteral("تعذر التحميل: ") + *error_, nullptr, QStringLiteral("pnl_error"));
     } else if (!body) {
@@ -515,5 +539,5 @@ void ProfitLossScreen::render()
         column->addStretch(1);
         body = scroll;
     }
-    outer_->addWidget(FinanceKit::page(QStringLiteral("فائض وعجز"), body, fab));
+    bodyColumn_->addWidget(body);
 }

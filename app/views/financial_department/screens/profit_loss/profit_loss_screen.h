@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -81,4 +82,6 @@ private:
     double totalOut_ = 0;
     quint64 generation_ = 0;
     QVBoxLayout *outer_ = nullptr;
+    QPointer<QVBoxLayout> bodyColumn_; // the body's place inside the page frame
+    bool pageHasFab_ = false;
 };
