@@ -486,6 +486,9 @@ QCoro::Task<void> AccountStatementScreen::_handleExport(QString kind)
     auto make = [l, data, name = _displayName, start, end, now = Clock::now()] { return _pdfInputs(l, data, name, start, end, now); };
     QFuture<AccountStatementInputs> making = QtConcurrent::run(std::move(make));
     AccountStatementInputs inputs = co_await making;
+    // The future's copy goes now: the rows are then freed by the worker that writes them, not by
+    // this thread once the document is out.
+    making = QFuture<AccountStatementInputs>();
     if (!self)
         co_return;
     std::optional<QString> failure;
