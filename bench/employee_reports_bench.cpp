@@ -265,8 +265,13 @@ void statementFigures(QWidget &window)
                    QCoro::waitFor(controller.loadAll());
                    settle(window);
                }, 100);
-    timeFigure(QStringLiteral("statement table rows built (the screen's part)"), QStringLiteral("%L1 rows").arg(data.rows.size()), benchRuns(7),
-               [&](int) { benchmark::DoNotOptimize(AccountStatementScreen::_tableData(AppLanguage::English, data, std::nullopt).size()); });
+    // The screen's part: the row source, and the rows of one window of the table made from it.
+    timeFigure(QStringLiteral("statement table rows of one window made (the screen's part)"), QStringLiteral("%L1 rows").arg(data.rows.size()),
+               benchRuns(7), [&](int) {
+                   const TableRowSource source = AccountStatementScreen::_tableSource(AppLanguage::English, data, std::nullopt);
+                   for (int i = 0; i < std::min(source.count, 30); ++i)
+                       benchmark::DoNotOptimize(source.row(i).size());
+               });
 
     // The PDF of every row: built in the worker, the UI thread only waits.
     std::vector<double> stalls;

@@ -7,6 +7,8 @@
 #include "core/helper/currency_helper.h"
 #include "views/reports/screens/account_statement/account_statement_screen.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/report_layout.h"
+#include "core/widgets/pos_compact_table.h"
 
 #include "core/widgets/modal_layer.h"
 
@@ -113,6 +115,13 @@ TEST_F(EmployeeStatementTest, MarchOpensWithFebruaryAndListsOnlyThisPharmacysRow
     EXPECT_EQ(texts(rows.at(2)), (QStringList{"2", "2024/03/10", money(0), money(200), money(250), "-"}));
     EXPECT_EQ(texts(rows.at(3)), (QStringList{"3", "2024/03/31", money(60), money(0), money(190), "-"}));
     EXPECT_EQ(texts(rows.at(4)), (QStringList{"", "", money(100), money(200), "", "Total"}));
+    // The screen's table draws the same rows, made as it asks for them.
+    ASSERT_EVENTUALLY(screen->findChild<CustomReportMovementLowerSection *>("statementTableSection")
+                      && screen->findChild<CustomReportMovementLowerSection *>("statementTableSection")->table()->table()->model()->totalRows() == 5);
+    const CompactTableModel *shown = screen->findChild<CustomReportMovementLowerSection *>("statementTableSection")->table()->table()->model();
+    ASSERT_EQ(shown->rows().size(), 0);
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(texts(shown->rowData(i)), texts(rows.at(i))) << i;
 
     const QList<Report> cards = AccountStatementScreen::_summaryCards(kEn, data);
     ASSERT_EQ(cards.size(), 4);

@@ -168,3 +168,31 @@ TEST(StatementMetricsTest, TenThousandRowsLayOutOneTextPerColumnKind)
     // Ten column kinds, each a body text and a label.
     EXPECT_LE(count - before, 20);
 }
+
+// The money column is measured from the longest money text, the first of equally long ones, however
+// the balances rise and fall before and after it.
+TEST(StatementMetricsTest, MoneyIsMeasuredFromTheFirstLongestText)
+{
+    LanguageScope english(AppLanguage::English);
+    const AppLocalizationsEn en;
+    const QFont font;
+    struct Case {
+        QList<double> balances;
+        double longest; // the balance whose text is the first longest
+    };
+    const Case cases[] = {
+        {{999.99, -5, 12, -1000, 99999.99, 3}, -1000}, // "-1000.00" before the equally long "99999.99"
+        {{99999.99, -1000}, 99999.99},
+        {{-999.99, 9999.996}, 9999.996},               // "10000.00": rounding carries a digit
+        {{9999.994, -999.99}, 9999.994},               // "9999.99" then the equally long "-999.99": the first stays
+        {{-0.001, 1234.5}, 1234.5},
+    };
+    for (const Case &c : cases) {
+        QList<PartyStatementRow> rows;
+        for (double b : c.balances)
+            rows << row(QStringLiteral("x"), 0, 0, b);
+        const double measured = StatementMetrics::measure(*statementOf(rows), en, font, 1.0).money;
+        const double alone = StatementMetrics::measure(*statementOf({row(QStringLiteral("x"), 0, 0, c.longest)}), en, font, 1.0).money;
+        EXPECT_EQ(measured, alone) << c.longest;
+    }
+}

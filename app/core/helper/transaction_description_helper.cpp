@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 const QRegularExpression &_uuid()
@@ -43,11 +45,19 @@ const KnownPrefix kPrefixes[] = {
     {{u"دفع فاتورة", u"Pay a bill", u"Fatura öde", nullptr}, u"Pay a bill", u"دفع فاتورة", u"Fatura öde"},
 };
 
+// The text tx() would pick, without a copy.
+QStringView txView(QStringView ar, QStringView en, QStringView tr)
+{
+    const AppLanguage language = activeLanguage();
+    return language == AppLanguage::Turkish ? tr : language == AppLanguage::English ? en : ar;
+}
+
 } // namespace
 
 QString TransactionDescriptionHelper::clean(const QString &description)
 {
-    if (description.isEmpty() || !_uuid().match(description).hasMatch())
+    // A record id has four hyphens: a text without one is left alone without running the pattern.
+    if (description.isEmpty() || !description.contains(QLatin1Char('-')) || !_uuid().match(description).hasMatch())
         return description;
     QString text = description;
     text.replace(_uuid(), QStringLiteral(" "));
@@ -65,35 +75,51 @@ QString TransactionDescriptionHelper::localize(const QString &description)
 {
     if (description.isEmpty())
         return description;
-    const QRegularExpressionMatch payment = _payment().match(description);
+    // The payment form holds a hyphen; most descriptions do not, and skip the pattern.
+    const QRegularExpressionMatch payment =
+        description.contains(QLatin1Char('-')) ? _payment().match(description) : QRegularExpressionMatch();
     if (payment.hasMatch()) {
         const QString method = payment.captured(1).toLower();
-        QString word;
+        QStringView word;
         if (method == QLatin1String("cash"))
-            word = tx(u"كاش", u"cash", u"peşin");
+            word = txView(u"كاش", u"cash", u"peşin");
         else if (method == QLatin1String("bank"))
-            word = tx(u"بنكي", u"Bank", u"Banka");
+            word = txView(u"بنكي", u"Bank", u"Banka");
         else
-            word = tx(u"شيك", u"Check", u"Çek");
-        const QString rest = payment.captured(2).trimmed();
-        QString text = tx(u"الدفع", u"Payment", u"Ödeme") + QStringLiteral(" - ") + word;
+            word = txView(u"شيك", u"Check", u"Çek");
+        const QStringView rest = payment.capturedView(2).trimmed();
+        const QStringView title = txView(u"الدفع", u"Payment", u"Ödeme");
+        QString text;
+        text.reserve(title.size() + word.size() + rest.size() + 6);
+        text.append(title).append(u" - ").append(word);
         if (!rest.isEmpty())
-            text += QStringLiteral(" - ") + rest;
+            text.append(u" - ").append(rest);
         return text;
     }
     for (const KnownPrefix &prefix : kPrefixes) {
         for (const char16_t *stored : prefix.stored) {
             if (!stored)
                 continue;
-            const QString p = QString::fromUtf16(stored);
+            const QStringView p(stored);
             if (description.size() >= p.size()
-                && QStringView(description).left(p.size()).compare(p, Qt::CaseInsensitive) == 0)
-                return tx(prefix.ar, prefix.en, prefix.tr) + description.mid(p.size());
+                && QStringView(description).left(p.size()).compare(p, Qt::CaseInsensitive) == 0) {
+                const QStringView shown = txView(prefix.ar, prefix.en, prefix.tr);
+                QString text;
+                text.reserve(shown.size() + description.size() - p.size());
+                text.append(shown).append(QStringView(description).mid(p.size()));
+                return text;
+            }
         }
     }
     QString text = description;
-    const QString opening = tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi");
-    for (const char16_t *stored : {u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi"})
-        text.replace(QString::fromUtf16(stored), opening);
+    std::optional<QString> opening;
+    for (const char16_t *stored : {u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi"}) {
+        const QStringView word(stored);
+        if (!text.contains(word))
+            continue;
+        if (!opening)
+            opening = tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi");
+        text.replace(word.toString(), *opening);
+    }
     return text;
 }

@@ -6,18 +6,28 @@
 
 namespace {
 
+// The unit words of a language and the suffixes of a pack breakdown, made once per statement.
 struct UnitLabels {
-    const char16_t *box;
-    const char16_t *strip;
-    const char16_t *pill;
-    const char16_t *unit;
+    QString box;
+    QString strip;
+    QString pill;
+    QString unit;
+    bool arabic = false;
+    QString stripSuffix; // " " + strip
+    QString pillSuffix;  // " " + pill
+
+    UnitLabels(const char16_t *b, const char16_t *s, const char16_t *p, const char16_t *u, bool ar)
+        : box(QString::fromUtf16(b)), strip(QString::fromUtf16(s)), pill(QString::fromUtf16(p)), unit(QString::fromUtf16(u)),
+          arabic(ar), stripSuffix(QLatin1Char(' ') + strip), pillSuffix(QLatin1Char(' ') + pill)
+    {
+    }
 };
 
 const UnitLabels &unitLabels(const AppLocalizations &l10n)
 {
-    static const UnitLabels en{u"Box", u"Strip", u"Pill", u"Unit"};
-    static const UnitLabels ar{u"علبة", u"شريط", u"حبة", u"وحدة"};
-    static const UnitLabels tr{u"Kutu", u"Serit", u"Tablet", u"Birim"};
+    static const UnitLabels en{u"Box", u"Strip", u"Pill", u"Unit", false};
+    static const UnitLabels ar{u"علبة", u"شريط", u"حبة", u"وحدة", true};
+    static const UnitLabels tr{u"Kutu", u"Serit", u"Tablet", u"Birim", false};
     const QString &locale = l10n.localeName();
     if (locale.startsWith(QLatin1String("ar")))
         return ar;
@@ -36,31 +46,27 @@ QString describe(const QString &raw)
     return dashWhenEmpty(TransactionDescriptionHelper::localize(TransactionDescriptionHelper::clean(raw)));
 }
 
-PartyStatementItem customerItem(const GeneralCustomerInvoiceItemModel &item, const AppLocalizations &l10n)
+PartyStatementItem customerItem(const GeneralCustomerInvoiceItemModel &item, const UnitLabels &labels)
 {
-    const UnitLabels &labels = unitLabels(l10n);
-    const char16_t *unit = labels.unit;
+    const QString *unit = &labels.unit;
     if (item.packsQuantity != 0)
-        unit = labels.box;
+        unit = &labels.box;
     else if (item.stripsQuantity != 0)
-        unit = labels.strip;
+        unit = &labels.strip;
     else if (item.pillsQuantity != 0)
-        unit = labels.pill;
-    const bool arabic = l10n.localeName().startsWith(QLatin1String("ar"));
+        unit = &labels.pill;
     const QString breakdown =
-        arabic ? formatPackBreakdown(item.packsQuantity, item.pillsQuantity, item.stripsQuantity)
-               : formatPackBreakdown(item.packsQuantity, item.pillsQuantity, item.stripsQuantity, QString(),
-                                     QLatin1Char(' ') + QString::fromUtf16(labels.strip),
-                                     QLatin1Char(' ') + QString::fromUtf16(labels.pill));
-    return {dashWhenEmpty(item.itemName), QString::fromUtf16(unit), breakdown.isEmpty() ? QStringLiteral("0") : breakdown,
-            item.unitPrice, item.lineAmount, item.discount};
+        labels.arabic ? formatPackBreakdown(item.packsQuantity, item.pillsQuantity, item.stripsQuantity)
+                      : formatPackBreakdown(item.packsQuantity, item.pillsQuantity, item.stripsQuantity, QString(),
+                                            labels.stripSuffix, labels.pillSuffix);
+    return {dashWhenEmpty(item.itemName), *unit, breakdown.isEmpty() ? QStringLiteral("0") : breakdown, item.unitPrice,
+            item.lineAmount, item.discount};
 }
 
-PartyStatementItem supplierItem(const GeneralSupplierInvoiceItemModel &item, const AppLocalizations &l10n)
+PartyStatementItem supplierItem(const GeneralSupplierInvoiceItemModel &item, const UnitLabels &labels)
 {
     const double price = item.unitPrice == 0 ? item.costPrice : item.unitPrice;
-    return {dashWhenEmpty(item.itemName), QString::fromUtf16(unitLabels(l10n).unit), formatQty(item.quantity), price,
-            item.quantity * price, item.discount};
+    return {dashWhenEmpty(item.itemName), labels.unit, formatQty(item.quantity), price, item.quantity * price, item.discount};
 }
 
 template <typename Data, typename Convert>
@@ -110,14 +116,16 @@ double PartyStatementRow::itemsDiscount() const
 
 PartyStatement PartyStatement::fromCustomer(const CustomerStatementData &data, const AppLocalizations &l10n)
 {
+    const UnitLabels &labels = unitLabels(l10n);
     return build(PartyStatementKind::customer, data,
-                 [&l10n](const GeneralCustomerInvoiceItemModel &item) { return customerItem(item, l10n); });
+                 [&labels](const GeneralCustomerInvoiceItemModel &item) { return customerItem(item, labels); });
 }
 
 PartyStatement PartyStatement::fromSupplier(const SupplierStatementData &data, const AppLocalizations &l10n)
 {
+    const UnitLabels &labels = unitLabels(l10n);
     return build(PartyStatementKind::supplier, data,
-                 [&l10n](const GeneralSupplierInvoiceItemModel &item) { return supplierItem(item, l10n); });
+                 [&labels](const GeneralSupplierInvoiceItemModel &item) { return supplierItem(item, labels); });
 }
 
 PartyStatement PartyStatement::empty(PartyStatementKind kind)

@@ -206,12 +206,20 @@ TableRow tableRowOf(const QStringList &c, AppLanguage l, const AccountStatementD
 
 TableRows AccountStatementScreen::_tableData(AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start)
 {
-    const QStringList c = _columns(l);
+    const TableRowSource source = _tableSource(l, data, start);
     TableRows rows;
-    rows.reserve(data.rows.size() + 2);
-    for (qsizetype i = 0; i < data.rows.size() + 2; ++i)
-        rows.append(tableRowOf(c, l, data, start, i));
+    rows.reserve(source.count);
+    for (int i = 0; i < source.count; ++i)
+        rows.append(source.row(i));
     return rows;
+}
+
+TableRowSource AccountStatementScreen::_tableSource(AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start)
+{
+    TableRowSource source;
+    source.count = int(data.rows.size()) + 2;
+    source.row = [c = _columns(l), l, data, start](int index) { return tableRowOf(c, l, data, start, index); };
+    return source;
 }
 
 QList<QStringList> AccountStatementScreen::_exportRows(AppLanguage l, const AccountStatementData &data, const std::optional<QDate> &start)
@@ -380,10 +388,10 @@ QWidget *AccountStatementScreen::_statementSection(bool desktop, QWidget *parent
         a.onFilterTap = onFilter;
         a.onExport = onExport;
         a.showExport = _canExport;
-        a.rows = _tableData(l, _controller->data.get(), _controller->startDate.get());
-        // All rows on one page.
-        a.totalCount = int(a.rows->size());
-        a.pageSize = std::max(1, int(a.rows->size()));
+        // All rows on one page, each made as the table draws it.
+        a.rowSource = _tableSource(l, _controller->data.get(), _controller->startDate.get());
+        a.totalCount = a.rowSource->count;
+        a.pageSize = std::max(1, a.rowSource->count);
         a.currentPage = 1;
         a.onPageChanged = [](int) {};
         a.hideSelection = true;
@@ -478,6 +486,9 @@ QCoro::Task<void> AccountStatementScreen::_handleExport(QString kind)
     auto make = [l, data, name = _displayName, start, end, now = Clock::now()] { return _pdfInputs(l, data, name, start, end, now); };
     QFuture<AccountStatementInputs> making = QtConcurrent::run(std::move(make));
     AccountStatementInputs inputs = co_await making;
+    // The future's copy goes now: the rows are then freed by the worker that writes them, not by
+    // this thread once the document is out.
+    making = QFuture<AccountStatementInputs>();
     if (!self)
         co_return;
     std::optional<QString> failure;

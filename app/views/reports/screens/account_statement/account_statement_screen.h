@@ -54,6 +54,8 @@ public:
     static QString _openingDescription(AppLanguage language, const std::optional<QDate> &start);
     // The opening row, one row per statement line and the totals row, each six cells.
     static TableRows _tableData(AppLanguage language, const AccountStatementData &data, const std::optional<QDate> &start);
+    // The same rows, each made when asked for (the screen's table draws from it).
+    static TableRowSource _tableSource(AppLanguage language, const AccountStatementData &data, const std::optional<QDate> &start);
     // The same rows as texts, as the spreadsheet and the print take them.
     static QList<QStringList> _exportRows(AppLanguage language, const AccountStatementData &data, const std::optional<QDate> &start);
     static QStringList _rowMaps(const TableRow &row);

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -76,7 +78,42 @@ struct Longest {
         if (text.size() > best.size())
             best = text;
     }
+    // Makes the text only when it may be longer than the longest so far: `most` is at least its
+    // length.
+    template <typename Make>
+    void offer(qsizetype most, Make make)
+    {
+        if (most > best.size())
+            offer(make());
+    }
 };
+
+// At most the length of the money text of a value ("-" and the digits of the whole part, which
+// rounding can carry one further, then ".00"); no bound for a value too large to reason about.
+qsizetype moneyLengthAtMost(double value)
+{
+    const double whole = std::floor(std::fabs(value)) + 1;
+    if (!std::isfinite(value) || whole >= 1e15)
+        return std::numeric_limits<qsizetype>::max();
+    qsizetype digits = 1;
+    for (double limit = 10; whole >= limit; limit *= 10)
+        ++digits;
+    return (std::signbit(value) ? 1 : 0) + digits + 3;
+}
+
+// At most the length of a row's date text: "dd/MM/yyyy" is ten long for a four-digit year.
+qsizetype dateLengthAtMost(const std::optional<QDateTime> &date)
+{
+    if (!date || !date->isValid())
+        return 1;
+    const int year = date->date().year();
+    return year >= 1000 && year <= 9999 ? 10 : std::numeric_limits<qsizetype>::max();
+}
+
+void offerMoney(Longest &money, double value)
+{
+    money.offer(moneyLengthAtMost(value), [value] { return statementMoney(value); });
+}
 
 QString longest(std::initializer_list<QString> texts)
 {
@@ -183,21 +220,22 @@ StatementMetrics StatementMetrics::measure(const PartyStatement &statement, cons
     Longest dates, descriptions, notes, money, names, units, quantities, prices, totals;
     for (double v : {statement.openingBalance, statement.totalDebit, statement.totalCredit, statement.closingBalance})
         money.offer(statementMoney(v));
+    // Texts that cannot be longer than the longest so far are not made.
     for (const PartyStatementRow &row : statement.rows) {
-        dates.offer(statementDate(row.date));
+        dates.offer(dateLengthAtMost(row.date), [&row] { return statementDate(row.date); });
         descriptions.offer(row.description);
         notes.offer(row.note);
         if (row.debit != 0)
-            money.offer(statementMoney(row.debit));
+            offerMoney(money, row.debit);
         if (row.credit != 0)
-            money.offer(statementMoney(row.credit));
-        money.offer(statementMoney(row.running));
+            offerMoney(money, row.credit);
+        offerMoney(money, row.running);
         for (const PartyStatementItem &item : row.items) {
             names.offer(item.name);
             units.offer(item.unit);
             quantities.offer(item.quantity);
-            prices.offer(statementMoney(item.price));
-            totals.offer(statementMoney(item.total));
+            offerMoney(prices, item.price);
+            offerMoney(totals, item.total);
         }
     }
 
