@@ -1,7 +1,8 @@
 // The reports dashboard on a large pharmacy: 10,000 products, 5,000 customers, 100 suppliers, 20
 // employees and 200,000 ledger rows. Times the dashboard's load of its five figures, each count
-// against a raw COUNT(*) on the same file, the dashboard's first frame with the longest UI stall
-// while its load runs, and the payment methods card built and painted.
+// against a raw COUNT(*) on the same file, the dashboard's first frame, the time until its loaded
+// figures are painted with the longest UI stall meanwhile, and the payment methods card built and
+// painted.
 #include "bench_database.h"
 #include "bench_hub_services.h"
 #include "bench_report.h"
@@ -129,32 +130,47 @@ void countFigures(int runs)
 void dashboardFigures(int runs)
 {
     ReportsController &controller = Registry::instance().get<ReportsController>();
+    // The first load of the process reads the file into the readers' empty page caches: reported apart.
+    timeFigure(QStringLiteral("loadReports, the first of the process"), sizeText(), 1, [&](int) { run(controller.loadReports()); });
     timeFigure(QStringLiteral("loadReports (five figures and expenses)"), sizeText(), runs,
                [&](int) { run(controller.loadReports()); }, 200);
+    timeFigure(QStringLiteral("  of which the cash box"), sizeText(), runs, [&](int) { QCoro::waitFor(ReportsService::getCashBox()); });
 
-    // The first frame: the screen built, shown and painted; its load then runs on the event loop.
+    // The first frame: the screen built, shown and painted, before its load has answered (the counters
+    // show what the controller held). Then, apart, until the load's figures are painted, with the
+    // longest UI stall meanwhile.
     QWidget window;
     window.resize(1280, 720);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     window.show();
     QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        QPainter painter(&frame);
+        window.render(&painter);
+    };
+    std::vector<double> firstFrame, withFigures;
     double worstStall = 0;
-    timeFigure(QStringLiteral("dashboard first frame"), sizeText(), runs, [&](int) {
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer t;
+        t.start();
         auto *screen = new ReportDashboardScreen;
         column->addWidget(screen);
         QCoreApplication::processEvents();
-        QPainter painter(&frame);
-        window.render(&painter);
-        painter.end();
+        paint();
+        firstFrame.push_back(double(t.nsecsElapsed()) / 1e6);
         UiStallProbe probe;
         probe.start();
-        while (controller.isLoading.get())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsUntil([&] { return !controller.isLoading.get(); });
+        QCoreApplication::processEvents();
+        paint();
         probe.stop();
+        withFigures.push_back(double(t.nsecsElapsed()) / 1e6);
         worstStall = std::max(worstStall, double(probe.longestStallMs()));
         delete screen;
-    }, 100);
+    }
+    reportFigure(figureOf(QStringLiteral("dashboard first frame"), sizeText(), firstFrame, 100));
+    reportFigure(figureOf(QStringLiteral("dashboard painted with its loaded figures"), sizeText(), withFigures));
     reportFigure(figureOf(QStringLiteral("longest UI stall while the dashboard loads"), sizeText(), {worstStall}, 50));
 }
 

@@ -94,27 +94,35 @@ QCoro::Task<void> ReportsController::loadReports()
     errorMessage.set(QString());
     QString error;
     try {
-        const int suppliers = co_await ReportsService::getSuppliersCount();
+        // The six reads start together and run on the database's readers side by side; their values
+        // are still taken, and the figures set, one after the other in this order.
+        QCoro::Task<int> suppliersRead = ReportsService::getSuppliersCount();
+        QCoro::Task<int> customersRead = ReportsService::getCustomersCount();
+        QCoro::Task<int> employeesRead = ReportsService::getEmployeesCount();
+        QCoro::Task<int> productsRead = ReportsService::getProductsCount();
+        QCoro::Task<double> cashRead = ReportsService::getCashBox();
+        QCoro::Task<double> expensesRead = ReportsService::getTotalExpenses();
+        const int suppliers = co_await std::move(suppliersRead);
         if (!current())
             co_return;
         suppliersCount.set(suppliers);
-        const int customers = co_await ReportsService::getCustomersCount();
+        const int customers = co_await std::move(customersRead);
         if (!current())
             co_return;
         customersCount.set(customers);
-        const int employees = co_await ReportsService::getEmployeesCount();
+        const int employees = co_await std::move(employeesRead);
         if (!current())
             co_return;
         employeesCount.set(employees);
-        const int products = co_await ReportsService::getProductsCount();
+        const int products = co_await std::move(productsRead);
         if (!current())
             co_return;
         productsCount.set(products);
-        const double cash = co_await ReportsService::getCashBox();
+        const double cash = co_await std::move(cashRead);
         if (!current())
             co_return;
         cashBox.set(cash);
-        const double expenses = co_await ReportsService::getTotalExpenses();
+        const double expenses = co_await std::move(expensesRead);
         if (!current())
             co_return;
         totalExpenses.set(expenses);

@@ -63,8 +63,11 @@ QCoro::Task<double> _DashboardReportsService::getCashBox()
     if (!organizationId)
         co_return 0.0;
     CashboxService &cashbox = fromRegistry<CashboxService>();
-    const double cash = co_await cashbox.expectedCash(*organizationId);
-    const double bank = co_await cashbox.expectedBank(*organizationId);
+    // The cash and the bank sums read side by side.
+    QCoro::Task<double> cashRead = cashbox.expectedCash(*organizationId);
+    QCoro::Task<double> bankRead = cashbox.expectedBank(*organizationId);
+    const double cash = co_await std::move(cashRead);
+    const double bank = co_await std::move(bankRead);
     co_return cash + bank;
 }
 
