@@ -55,13 +55,15 @@ QCoro::Task<void> CustomersController::_reloadFirstPage()
     return pages_.reloadFirstPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
 }
 
+QCoro::Task<void> CustomersController::_reloadShowingLoad(bool clearError)
+{
+    return pages_.reloadShowingLoad(this, _fields(), [this](int atOffset) { return _fetch(atOffset); }, clearError);
+}
+
 void CustomersController::startWatchingCustomers()
 {
     searchQuery.clear();
-    isLoading = true;
-    errorMessage.clear();
-    emit changed();
-    _reloadFirstPage();
+    _reloadShowingLoad(true);
     _cancelWatch();
     try {
         countSubscription_ = repository_.watchCount(this);
@@ -84,16 +86,12 @@ QCoro::Task<void> CustomersController::loadMoreCustomers()
 QCoro::Task<void> CustomersController::searchCustomers(QString text)
 {
     searchQuery = text.trimmed();
-    isLoading = true;
-    emit changed();
-    co_await _reloadFirstPage();
+    co_await _reloadShowingLoad();
 }
 
 QCoro::Task<void> CustomersController::refreshCustomers()
 {
-    isLoading = true;
-    emit changed();
-    co_await _reloadFirstPage();
+    return _reloadShowingLoad();
 }
 
 QCoro::Task<void> CustomersController::applyFilters(QString balance, std::optional<QString> creator, QString sort,
@@ -103,9 +101,7 @@ QCoro::Task<void> CustomersController::applyFilters(QString balance, std::option
     typeFilter = noneWhenEmpty(type);
     balanceFilter = balance;
     createdByFilter = noneWhenEmpty(creator);
-    isLoading = true;
-    emit changed();
-    co_await _reloadFirstPage();
+    co_await _reloadShowingLoad();
 }
 
 QCoro::Task<QList<CreatorOption>> CustomersController::getCreators()

@@ -64,6 +64,7 @@ signals:
 
 private:
     QCoro::Task<void> _reloadFirstPage();
+    QCoro::Task<void> _reloadShowingLoad(bool clearError = false);
     QCoro::Task<Result<QList<CustomerWithUser>>> _fetch(int atOffset);
     PagedList<CustomerWithUser>::Fields _fields();
     void _cancelWatch();

@@ -69,6 +69,11 @@ QCoro::Task<void> EmployeesController::_reloadFirstPage()
     return pages_.reloadFirstPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
 }
 
+QCoro::Task<void> EmployeesController::_reloadShowingLoad(bool clearError)
+{
+    return pages_.reloadShowingLoad(this, _fields(), [this](int atOffset) { return _fetch(atOffset); }, clearError);
+}
+
 QCoro::Task<void> EmployeesController::loadEmployees(bool fromInitState)
 {
     isLoading = !fromInitState;
@@ -85,24 +90,17 @@ QCoro::Task<void> EmployeesController::loadMoreEmployees()
 QCoro::Task<void> EmployeesController::searchEmployees(QString text)
 {
     searchQuery = text.trimmed();
-    isLoading = true;
-    emit changed();
-    co_await _reloadFirstPage();
+    co_await _reloadShowingLoad();
 }
 
 QCoro::Task<void> EmployeesController::refreshEmployees()
 {
-    isLoading = true;
-    emit changed();
-    co_await _reloadFirstPage();
+    return _reloadShowingLoad();
 }
 
 void EmployeesController::startWatchingEmployees()
 {
-    isLoading = true;
-    errorMessage.clear();
-    emit changed();
-    _reloadFirstPage();
+    _reloadShowingLoad(true);
     _cancelWatch();
     try {
         countSubscription_ = repository_.watchCount(this);

@@ -72,6 +72,7 @@ signals:
 
 private:
     QCoro::Task<void> _reloadFirstPage();
+    QCoro::Task<void> _reloadShowingLoad(bool clearError = false);
     QCoro::Task<Result<QList<EmployeeWithUser>>> _fetch(int atOffset);
     PagedList<EmployeeWithUser>::Fields _fields();
     void _cancelWatch();

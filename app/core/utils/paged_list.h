@@ -77,6 +77,18 @@ public:
         }
     }
 
+    // What a search, a filter, a refresh or a new watch does: the list shows as loading (its error
+    // cleared too when `clearError`), then its first page loads again.
+    template <typename Owner>
+    QCoro::Task<void> reloadShowingLoad(Owner *owner, Fields f, Fetch fetch, bool clearError = false)
+    {
+        f.isLoading = true;
+        if (clearError)
+            f.errorMessage.clear();
+        emit owner->changed();
+        co_await reloadFirstPage(owner, f, std::move(fetch));
+    }
+
     template <typename Owner>
     QCoro::Task<void> loadNextPage(Owner *owner, Fields f, Fetch fetch)
     {

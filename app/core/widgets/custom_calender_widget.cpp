@@ -111,16 +111,8 @@ CustomCalenderWidget::CustomCalenderWidget(Args args, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("custom_calender"));
     setMaximumWidth(360);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(0);
-
-    title_ = new QLabel(this);
-    QFont tf = title_->font();
-    setFontPixelSize(tf, 16);
-    tf.setBold(true);
-    title_->setFont(tf);
-    column->addWidget(title_);
+    QVBoxLayout *column = nullptr;
+    title_ = panelTitle(this, &column);
     column->addSpacing(14);
 
     auto *header = new QHBoxLayout;
@@ -334,10 +326,29 @@ void CustomCalenderWidget::showEvent(QShowEvent *e)
 
 void CustomCalenderWidget::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
+    paintPanel(this, 36);
+}
+
+QLabel *CustomCalenderWidget::panelTitle(QWidget *panel, QVBoxLayout **column)
+{
+    *column = new QVBoxLayout(panel);
+    (*column)->setContentsMargins(18, 16, 18, 16);
+    (*column)->setSpacing(0);
+    auto *title = new QLabel(panel);
+    QFont tf = title->font();
+    setFontPixelSize(tf, 16);
+    tf.setBold(true);
+    title->setFont(tf);
+    (*column)->addWidget(title);
+    return title;
+}
+
+void CustomCalenderWidget::paintPanel(QWidget *panel, qreal radius)
+{
+    QPainter p(panel);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 36, 36);
+    path.addRoundedRect(QRectF(panel->rect()), radius, radius);
     p.fillPath(path, ColorsManager::white());
 }
 

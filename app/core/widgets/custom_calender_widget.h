@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class CustomButton;
 
 // The locale of the active language (Arabic, English or Turkish), for month and day names only:
@@ -63,6 +64,11 @@ public:
     QDate _lastDay() const;
     QDate _clampToBounds(QDate date) const;
     static QDate _clampToBounds(QDate date, QDate first, QDate last);
+    // What the calendar panels open with: their column (18 × 16 margins, no spacing) and, first in it,
+    // the bold 16 px title, which is given back.
+    static QLabel *panelTitle(QWidget *panel, QVBoxLayout **column);
+    // The white rounded face of a calendar panel.
+    static void paintPanel(QWidget *panel, qreal radius);
     void _syncDatesFromWidget();
     void changeMonth(int n);
     // A tap on a day of the grid; days outside the bounds are refused.

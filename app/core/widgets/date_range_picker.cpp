@@ -43,15 +43,8 @@ DateRangePickerPanel::DateRangePickerPanel(QDate firstDay, QDate lastDay, std::o
     const QDate opening = start_ ? *start_ : CustomCalenderWidget::_clampToBounds(Clock::now().date(), first_, last_);
     month_ = QDate(opening.year(), opening.month(), 1);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(0);
-    title_ = new QLabel(this);
-    QFont tf = title_->font();
-    setFontPixelSize(tf, 16);
-    tf.setBold(true);
-    title_->setFont(tf);
-    column->addWidget(title_);
+    QVBoxLayout *column = nullptr;
+    title_ = CustomCalenderWidget::panelTitle(this, &column);
     column->addSpacing(6);
     rangeText_ = new QLabel(this);
     rangeText_->setObjectName(QStringLiteral("date_range_text"));
@@ -178,11 +171,7 @@ void DateRangePickerPanel::changeEvent(QEvent *e)
 
 void DateRangePickerPanel::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 28, 28);
-    p.fillPath(path, ColorsManager::white());
+    CustomCalenderWidget::paintPanel(this, 28);
 }
 
 void DateRangePickerPanel::save()

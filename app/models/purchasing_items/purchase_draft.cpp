@@ -253,6 +253,8 @@ void headerFields(H &h, W &w)
 }
 
 // The members of the part, in their stored order; H is const for the writers and not for the reader.
+// Alike to itemFields but apart: the line being typed keeps its search and the line it edits, a
+// committed line its own id, quantity, note and storage.
 template <typename W, typename H = const PurchaseDraftEditor>
 void editorFields(H &e, W &w)
 {

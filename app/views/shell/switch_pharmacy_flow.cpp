@@ -174,6 +174,19 @@ QCoro::Task<BoundedAnswer> awaitWithinLimit(std::function<QCoro::Task<bool>()> o
     co_return answer;
 }
 
+QCoro::Task<bool> confirmLogout(QWidget *context)
+{
+    ConfirmDialogArgs args;
+    args.message = tx(u"لن تتمكن من متابعة طلباتك أو الوصول إلى معلوماتك الطبية بعد الخروج.",
+                      u"You won’t be able to follow up your orders or access your medical info after logout.",
+                      u"Çıkış yaptıktan sonra siparişlerinizi takip edemez veya tıbbi bilgilerinize erişemezsiniz.");
+    args.confirmText = tx(u"تسجيل خروج", u"Log Out", u"Çıkış Yap");
+    args.cancelText = tx(u"إلغاء", u"Cancel", u"İptal");
+    const QString title =
+        tx(u"هل أنت متأكد من تسجيل الخروج؟", u"Are you sure you want to log out?", u"Çıkış yapmak istediğinizden emin misiniz?");
+    co_return co_await AppConfirmDialog::show(context, ConfirmKind::danger, title, args);
+}
+
 QPointer<QWidget> openSessionProgressDialog(QWidget *context, const QString &text)
 {
     auto *card = new QWidget;

@@ -42,6 +42,9 @@ struct BoundedAnswer {
 };
 QCoro::Task<BoundedAnswer> awaitWithinLimit(std::function<QCoro::Task<bool>()> operation, int limitMs);
 
+// Asks whether to sign out (the danger confirmation of the sign-out); true when confirmed.
+QCoro::Task<bool> confirmLogout(QWidget *context);
+
 // The progress dialog of the session-ending flows: a loading indicator and the text; a tap outside
 // or Escape does not close it. Close it with ModalLayer::close.
 QPointer<QWidget> openSessionProgressDialog(QWidget *context, const QString &text);

@@ -5,6 +5,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <string>
 
@@ -17,30 +18,6 @@ void push(Json &tables, const char *table, Json row)
   if (!tables[table].is_array())
     tables[table] = Json::array();
   tables[table].push_back(std::move(row));
-}
-
-Json ledgerRow(const std::string &id, const std::string &org, const std::string &user, const std::string &when, const char *kind,
-               const std::string &walletKind, const Json &bankId, const Json &accountId, const char *direction, double amount,
-               const char *sourceType, const std::string &sourceId, const Json &description)
-{
-  Json r = Json::object();
-  r["id"] = id;
-  r["organization_id"] = org;
-  r["occurred_at"] = when;
-  r["kind"] = kind;
-  r["wallet_kind"] = walletKind;
-  r["bank_id"] = bankId;
-  r["organization_bank_id"] = accountId;
-  r["direction"] = direction;
-  r["amount"] = amount;
-  r["user_id"] = user;
-  r["source_type"] = sourceType;
-  r["source_id"] = sourceId;
-  r["description"] = description;
-  r["is_reversal"] = 0;
-  r["created_at"] = when;
-  r["updated_at"] = when;
-  return r;
 }
 
 } // namespace
@@ -109,10 +86,10 @@ void addDemoFinance(Json &tables, const Json &seedTables, const std::string &org
     push(tables, "employee_transactions", t);
     const bool debit = std::string(m.type) == "debit";
     push(tables, "ledger_entries",
-         ledgerRow(stableUuid(std::string("ledger:demo:employee_advance:") + m.key), org, manager, m.when, "employee_advance",
-                   m.toAccount ? "bank" : "cash", m.toAccount ? Json(palestine) : Json(nullptr),
-                   m.toAccount ? Json(mainAccount) : Json(nullptr), debit ? "out" : "in", m.amount, "EmployeeTransaction", id,
-                   m.description));
+         demoLedgerRow(stableUuid(std::string("ledger:demo:employee_advance:") + m.key), org, manager, m.when, "employee_advance",
+                       m.toAccount ? "bank" : "cash", m.toAccount ? Json(palestine) : Json(nullptr),
+                       m.toAccount ? Json(mainAccount) : Json(nullptr), debit ? "out" : "in", m.amount, "EmployeeTransaction", id,
+                       m.description));
   }
   // The terminal employee's opening credit: the pharmacy owes it 50.
   {
@@ -171,12 +148,12 @@ void addDemoFinance(Json &tables, const Json &seedTables, const std::string &org
     line["updated_at"] = c.when;
     push(tables, "cashbox_count_lines", line);
     push(tables, "ledger_entries",
-         ledgerRow(ledgerId, org, manager, c.when, "count_adjustment", "bank", arab, arabAccount, c.direction, c.amount, "CashboxCount",
-                   countId, c.notes));
+         demoLedgerRow(ledgerId, org, manager, c.when, "count_adjustment", "bank", arab, arabAccount, c.direction, c.amount, "CashboxCount",
+                       countId, c.notes));
   }
-  Json reversal = ledgerRow(stableUuid("ledger:demo:count:bank_over:reversal"), org, manager, "2026-03-11T09:00:00.000",
-                            "count_adjustment", "bank", arab, arabAccount, "out", 40, "CashboxCount",
-                            stableUuid("cashbox_count:demo:bank_over"), "عكس عدّ خاطئ");
+  Json reversal = demoLedgerRow(stableUuid("ledger:demo:count:bank_over:reversal"), org, manager, "2026-03-11T09:00:00.000",
+                                "count_adjustment", "bank", arab, arabAccount, "out", 40, "CashboxCount",
+                                stableUuid("cashbox_count:demo:bank_over"), "عكس عدّ خاطئ");
   reversal["is_reversal"] = 1;
   reversal["reverses_id"] = stableUuid("ledger:demo:count:bank_over");
   push(tables, "ledger_entries", reversal);

@@ -10,6 +10,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <QDate>
 
@@ -54,21 +55,8 @@ struct Ledger {
                    const std::string &direction, double amount, const char *sourceType, const std::string &sourceId,
                    const Json &description = nullptr)
   {
-    Json r = Json::object();
-    r["id"] = id;
-    r["organization_id"] = org;
-    r["occurred_at"] = when;
-    r["kind"] = kind;
+    Json r = demoLedgerRow(id, org, user, when, kind, w.kind, nullptr, nullptr, direction, amount, sourceType, sourceId, description);
     walletColumns(r, w);
-    r["direction"] = direction;
-    r["amount"] = amount;
-    r["user_id"] = user;
-    r["source_type"] = sourceType;
-    r["source_id"] = sourceId;
-    r["description"] = description;
-    r["is_reversal"] = 0;
-    r["created_at"] = when;
-    r["updated_at"] = when;
     rows.push_back(r);
     balance[key(w)] += direction == "in" ? amount : -amount;
     return id;

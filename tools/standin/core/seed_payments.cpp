@@ -7,6 +7,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <cstdio>
 #include <string>
@@ -55,24 +56,8 @@ struct Writer {
   void ledger(const std::string &paymentId, const std::string &at, const char *kind, const char *direction,
               const std::string &bankId, const std::string &accountId, double amount, const Json &description)
   {
-    Json r = Json::object();
-    r["id"] = stableUuid("ledger:demo:cheque_payment:" + paymentId);
-    r["organization_id"] = org;
-    r["occurred_at"] = at;
-    r["kind"] = kind;
-    r["wallet_kind"] = "bank";
-    r["bank_id"] = bankId;
-    r["organization_bank_id"] = accountId;
-    r["direction"] = direction;
-    r["amount"] = amount;
-    r["user_id"] = user;
-    r["source_type"] = "Payment";
-    r["source_id"] = paymentId;
-    r["description"] = description;
-    r["is_reversal"] = 0;
-    r["created_at"] = at;
-    r["updated_at"] = at;
-    t["ledger_entries"].push_back(r);
+    t["ledger_entries"].push_back(demoLedgerRow(stableUuid("ledger:demo:cheque_payment:" + paymentId), org, user, at, kind, "bank", bankId,
+                                                accountId, direction, amount, "Payment", paymentId, description));
   }
 };
 

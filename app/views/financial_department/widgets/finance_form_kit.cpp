@@ -10,9 +10,11 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "core/routers/app_navigator.h"
+#include "core/session/session_context.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
+#include "views/financial_department/widgets/finance_sheet_shell.h"
 #include "views/shell/desktop_layout.h"
 
 #include <QLabel>
@@ -41,6 +43,21 @@ std::optional<double> number(const QString &text)
     return v;
 }
 
+std::optional<QString> required(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("مطلوب");
+    return std::nullopt;
+}
+
+std::optional<QString> positiveAmount(const QString &text)
+{
+    const std::optional<double> v = number(text);
+    if (!v || !(*v > 0))
+        return QStringLiteral("مبلغ غير صالح");
+    return std::nullopt;
+}
+
 QString cashLabel()
 {
     return tx(u"كاش", u"Cash", u"Nakit");
@@ -66,6 +83,14 @@ QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, Q
         l->setPalette(p);
     }
     return l;
+}
+
+QVBoxLayout *pageColumn(QWidget *page, const QString &name)
+{
+    page->setObjectName(name);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
 }
 
 void parkForm(QWidget *form, QWidget *owner)
@@ -177,6 +202,75 @@ bool allowedOrSnack(QWidget *context)
         return true;
     deniedSnack(context);
     return false;
+}
+
+NoteAndSubmit noteAndSubmit(QVBoxLayout *column, QWidget *form, const QString &noteName, const QString &submitText,
+                            const QString &submitName, std::function<void()> submit)
+{
+    NoteAndSubmit last;
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), form));
+    last.note = noteField(form, noteName);
+    column->addWidget(last.note);
+    last.submit = wideButton(submitText, form, submitName);
+    QObject::connect(last.submit, &QPushButton::clicked, form, std::move(submit));
+    column->addSpacing(8);
+    column->addWidget(last.submit);
+    return last;
+}
+
+MovementFields movementFields(QVBoxLayout *column, QWidget *form, const QList<WalletOption> &wallets, const QString &walletTitle,
+                              const QString &walletHint, std::optional<WalletOption> *chosen, QDateTime *date,
+                              const QString &submitText, std::function<void()> submit)
+{
+    MovementFields fields;
+    column->addWidget(new FinanceFieldLabel(walletTitle, form));
+    fields.wallet = new WalletPickerField(
+        wallets, std::nullopt, [chosen](const WalletOption &o) { *chosen = o; }, walletHint, QStringLiteral("اختر المحفظة"), form);
+    fields.wallet->setObjectName(QStringLiteral("movement_wallet"));
+    column->addWidget(fields.wallet);
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("التاريخ"), form));
+    auto *day = new FinanceDateField(date->date(), [date](QDate d) { *date = QDateTime(d, QTime(0, 0)); }, QStringLiteral("اختر التاريخ"), form);
+    day->setObjectName(QStringLiteral("movement_date"));
+    column->addWidget(day);
+    const NoteAndSubmit last = noteAndSubmit(column, form, QStringLiteral("movement_note"), submitText,
+                                             QStringLiteral("movement_submit"), std::move(submit));
+    fields.note = last.note;
+    fields.submit = last.submit;
+    return fields;
+}
+
+bool movementReady(QWidget *form, bool saving, AppTextFormField *amount, QLabel *amountError, bool walletChosen)
+{
+    if (saving || !check(amount, amountError))
+        return false;
+    if (walletChosen)
+        return true;
+    startDetached(AppSnackBar::danger(QStringLiteral("اختر المحفظة"), std::nullopt, form), form);
+    return false;
+}
+
+QCoro::Task<std::optional<QString>> confirmActing(QWidget *context, ConfirmKind kind, QString title, ConfirmDialogArgs args)
+{
+    QPointer<QWidget> self(context);
+    const bool confirmed = co_await AppConfirmDialog::show(context, kind, title, args);
+    if (!confirmed || !self)
+        co_return std::nullopt;
+    const std::optional<QString> acting = SessionContext::actingUserId();
+    if (!allowed() || !acting) {
+        deniedSnack(context);
+        co_return std::nullopt;
+    }
+    co_return acting;
+}
+
+std::optional<FormOpener> formOpener(QWidget *context, const std::optional<QString> &organizationId, bool withActing)
+{
+    const std::optional<QString> acting = withActing ? SessionContext::actingUserId() : std::optional<QString>(QString());
+    if (!organizationId || !acting)
+        return std::nullopt;
+    if (!allowedOrSnack(context))
+        return std::nullopt;
+    return FormOpener{*organizationId, *acting};
 }
 
 namespace {

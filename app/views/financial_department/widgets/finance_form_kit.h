@@ -2,8 +2,10 @@
 
 #include "core/forms/app_text_form_field.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "views/financial_department/widgets/wallet_picker_field.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QCoroTask>
 #include <QFont>
 #include <QString>
@@ -25,12 +27,17 @@ namespace FinanceKit {
 QString shekel(double amount);
 // The trimmed text as a finite number; none when it does not read as one.
 std::optional<double> number(const QString &text);
+// Validators of the form fields: "مطلوب" for a blank text; "مبلغ غير صالح" unless a number above 0.
+std::optional<QString> required(const QString &text);
+std::optional<QString> positiveAmount(const QString &text);
 // The label of the cash wallet in the active language.
 QString cashLabel();
 // Whether the acting person may use the financial screens (a manager always may); read at the call.
 bool allowed(const QString &key = QStringLiteral("financial"));
 // A label of the given pixel size, weight and colour (invalid: the text colour), wrapping.
 QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name = {});
+// The page named `name` and its outer column, without margins.
+QVBoxLayout *pageColumn(QWidget *page, const QString &name);
 // A form kept across renders (typed input stays): taken out of the page it was shown in, hidden under owner.
 void parkForm(QWidget *form, QWidget *owner);
 // A frameless scroll area showing the kept form.
@@ -50,6 +57,25 @@ bool check(AppTextFormField *field, QLabel *error);
 QPlainTextEdit *noteField(QWidget *parent, const QString &name);
 // A full-width button.
 QPushButton *wideButton(const QString &text, QWidget *parent, const QString &name);
+// A form's last fields: the optional note under "ملاحظة (اختياري)" (named `noteName`) and, after a gap,
+// the wide submit button (`submitName`) that runs `submit`.
+struct NoteAndSubmit {
+    QPlainTextEdit *note = nullptr;
+    QPushButton *submit = nullptr;
+};
+NoteAndSubmit noteAndSubmit(QVBoxLayout *column, QWidget *form, const QString &noteName, const QString &submitText,
+                            const QString &submitName, std::function<void()> submit);
+// What a movement form shows below its amount: the wallet under `walletTitle` (named "movement_wallet",
+// its choice into `chosen`), the day ("movement_date", into `date`), an optional note ("movement_note")
+// and the submit button ("movement_submit") that runs `submit`.
+struct MovementFields {
+    WalletPickerField *wallet = nullptr;
+    QPlainTextEdit *note = nullptr;
+    QPushButton *submit = nullptr;
+};
+MovementFields movementFields(QVBoxLayout *column, QWidget *form, const QList<WalletOption> &wallets, const QString &walletTitle,
+                              const QString &walletHint, std::optional<WalletOption> *chosen, QDateTime *date,
+                              const QString &submitText, std::function<void()> submit);
 // The page frame with a back button: the title and the body (and the floating button when given).
 QWidget *page(const QString &title, QWidget *body, QWidget *floatingButton = nullptr);
 // Shows a sheet built by `builder` in the finance shell; true when it closed with true. Not a
@@ -59,6 +85,23 @@ QCoro::Task<bool> sheetClosedWithTrue(QWidget *context, std::function<QWidget *(
 void deniedSnack(QWidget *context);
 // Whether the financial right is held now; shows the access-denied snack bar when not.
 bool allowedOrSnack(QWidget *context);
+// Who opens a form of a finance page: the pharmacy, and the acting person (read now; left empty
+// unless `withActing`).
+struct FormOpener {
+    QString organizationId;
+    QString actingUserId;
+};
+// None without a pharmacy, without an acting person when `withActing`, or without the financial
+// right (the access-denied snack bar then).
+std::optional<FormOpener> formOpener(QWidget *context, const std::optional<QString> &organizationId, bool withActing);
+// Whether a movement form goes on to its confirmation: not saving already, a valid amount (else its
+// error shows) and a wallet chosen (else "اختر المحفظة" in a danger snack bar).
+bool movementReady(QWidget *form, bool saving, AppTextFormField *amount, QLabel *amountError, bool walletChosen);
+// Asks to confirm a write (the dialog of `kind`, `title` and `args`), then reads the acting person
+// again (the operator of a shared terminal may have changed meanwhile): that person while the
+// financial right is held; none when not confirmed or the context went, and with the access-denied
+// snack bar when the right or the person is gone.
+QCoro::Task<std::optional<QString>> confirmActing(QWidget *context, ConfirmKind kind, QString title, ConfirmDialogArgs args);
 // How a sheet's form ends its save: `busy(true)`, then `write`; when it succeeds the sheet closes with
 // true, else `busy(false)` and a danger snack bar of `failureText` of the error (by default
 // "تعذر الحفظ: " and the error's text); the input stays. Nothing is touched once the form is gone.

@@ -105,15 +105,7 @@ void DateFilteredReportScreen::rebuild()
         page->body()->addStretch(1);
         next = page;
     }
-    layout()->addWidget(next);
-    // The page that goes may be running the tap that asked for this redraw: it leaves the screen now
-    // and is deleted once back in the event loop.
-    if (page_) {
-        page_->hide();
-        page_->setParent(nullptr);
-        page_->deleteLater();
-    }
-    page_ = next;
+    ReportPageFrame::replacePage(this, page_, next);
 }
 
 QVBoxLayout *DateFilteredReportScreen::beginBody(QWidget *content)

@@ -7,6 +7,7 @@
 #include "core/utils/responsive.h"
 #include "views/reports/widgets/charts/basic_pie_chart.h"
 #include "views/reports/widgets/charts/pie_chart_canvas.h"
+#include "views/reports/widgets/profit_view_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,15 +34,9 @@ QColor blend(QColor from, QColor to, double t)
 
 QLabel *text(const QString &value, QColor color, int weight, QWidget *parent, const QString &name)
 {
-    auto *l = new QLabel(value, parent);
+    QLabel *l = profitLabel(value, 13, weight, parent);
     l->setObjectName(name);
-    QFont f = l->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    setLabelColor(l, color);
     return l;
 }
 

@@ -4,6 +4,7 @@
 #include "core/localization/app_language.h"
 #include "core/styles/dark_mode.h"
 #include "core/utils/responsive.h"
+#include "views/reports/widgets/profit_view_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,16 +39,10 @@ QString dateText(const std::optional<QDate> &date)
 
 QLabel *label(const QString &text, QColor color, int pixelSize, int weight, QWidget *parent, const QString &name = {})
 {
-    auto *l = new QLabel(text, parent);
+    QLabel *l = profitLabel(text, pixelSize, weight, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    setLabelColor(l, color);
     return l;
 }
 

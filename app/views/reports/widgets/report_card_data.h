@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,19 @@ struct ReportCardData {
     std::optional<QColor> accentColor;
     std::function<void(QWidget *context)> onTap;        // replaces the detail sheet when set
     std::function<QWidget *(QWidget *context)> builder; // draws the card's content when it gives one
+
+    // The card of one report row: its values under the row's labels, every one in the details and
+    // those at `keyFigures` on the card.
+    static ReportCardData ofRow(QString title, const QStringList &labels, const QStringList &values, const QList<int> &keyFigures)
+    {
+        ReportCardData card;
+        card.title = std::move(title);
+        for (int i : keyFigures)
+            card.fields.append({{QStringLiteral("label"), labels.at(i)}, {QStringLiteral("value"), values.at(i)}});
+        for (int i = 0; i < labels.size(); ++i)
+            card.details.append({{QStringLiteral("label"), labels.at(i)}, {QStringLiteral("value"), values.at(i)}});
+        return card;
+    }
 };
 
 // One entry of a report filter menu: its text, whether it is on (read at every redraw) and the action

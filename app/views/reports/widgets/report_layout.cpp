@@ -176,11 +176,24 @@ CustomLabeledContainer::CustomLabeledContainer(Args args, QWidget *parent) : QWi
     }
 }
 
+namespace {
+// The report box decoration over the whole of the widget.
+void paintReportBox(QWidget *widget)
+{
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    StyleHelper::buildBoxDecoration().paint(p, QRectF(widget->rect()), widget->layoutDirection());
+}
+} // namespace
+
 void CustomLabeledContainer::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    StyleHelper::buildBoxDecoration().paint(p, QRectF(rect()), layoutDirection());
+    paintReportBox(this);
+}
+
+void ReportBoxCard::paintEvent(QPaintEvent *)
+{
+    paintReportBox(this);
 }
 
 namespace {
@@ -415,7 +428,5 @@ CustomReportMovementLowerSection::CustomReportMovementLowerSection(Args args, QW
 
 void CustomReportMovementLowerSection::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    StyleHelper::buildBoxDecoration().paint(p, QRectF(rect()), layoutDirection());
+    paintReportBox(this);
 }

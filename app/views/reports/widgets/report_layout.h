@@ -102,6 +102,15 @@ public:
     ReportsRowWidget(QList<Report> items, bool showComparison, std::optional<bool> showIcons = std::nullopt, QWidget *parent = nullptr);
 };
 
+// A plain rounded report card: the report box decoration behind what is laid in it.
+class ReportBoxCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // The large page title under a report page's desktop header; 20 px below it when asked.
 class CustomDesktopLabel : public QWidget {
     Q_OBJECT

@@ -15,6 +15,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+void ReportPageFrame::replacePage(QWidget *host, QWidget *&current, QWidget *next)
+{
+    host->layout()->addWidget(next);
+    if (current) {
+        current->hide();
+        current->setParent(nullptr);
+        current->deleteLater();
+    }
+    current = next;
+}
+
 bool ReportPageFrame::desktopWindow()
 {
     if (DesktopPageScaffold::desktopForTests())

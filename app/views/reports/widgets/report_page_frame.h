@@ -37,6 +37,10 @@ public:
     QLabel *titleLabel() const { return title_; }
     // Whether report pages are laid out for a desktop-wide window now.
     static bool desktopWindow();
+    // Puts `next` into the host's layout in place of `current`, which then is `next`. The page that
+    // goes may be running the tap that asked for the redraw: it leaves the host now and is deleted
+    // once back in the event loop.
+    static void replacePage(QWidget *host, QWidget *&current, QWidget *next);
 
 private:
     QVBoxLayout *body_ = nullptr;

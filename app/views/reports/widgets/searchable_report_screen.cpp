@@ -5,7 +5,9 @@
 #include "views/reports/widgets/report_no_permission_state.h"
 #include "views/reports/widgets/report_page_frame.h"
 
+#include <QPointer>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 SearchableReportScreen::SearchableReportScreen(const QString &objectName, const QString &searchHint, const QString &searchName,
@@ -51,6 +53,22 @@ MyTextField *SearchableReportScreen::placeSearchField(QWidget *parent)
     searchField_->setParent(parent);
     searchField_->show();
     return searchField_;
+}
+
+QToolButton *SearchableReportScreen::clearSearchButton(QWidget *parent, const QString &name, std::function<void()> afterClear)
+{
+    auto *clear = new QToolButton(parent);
+    clear->setObjectName(name);
+    clear->setText(QStringLiteral("✕"));
+    QPointer<SearchableReportScreen> self(this);
+    connect(clear, &QToolButton::clicked, this, [self, afterClear] {
+        if (!self)
+            return;
+        self->searchField()->clear();
+        if (afterClear)
+            afterClear();
+    });
+    return clear;
 }
 
 void SearchableReportScreen::resizeEvent(QResizeEvent *event)

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class MyTextField;
+class QToolButton;
 class QVBoxLayout;
 
 // The frame of a party report screen with a search field: the page (or the report no-permission
@@ -33,6 +35,9 @@ protected:
     void scheduleRebuild();
     // The search field placed in the parent (it goes back to the screen at the next rebuild).
     MyTextField *placeSearchField(QWidget *parent);
+    // The "✕" button named `name` that empties the search field, then runs `afterClear` while the
+    // screen is there.
+    QToolButton *clearSearchButton(QWidget *parent, const QString &name, std::function<void()> afterClear);
 
     virtual QString pageTitle() const = 0;
     // The breadcrumb before the title on desktop; none: the title alone.

@@ -75,16 +75,7 @@ QWidget *settingsIconCircle(const QString &icon, QWidget *parent)
 QCoro::Task<void> settingsLogout(QWidget *context)
 {
     QPointer<QWidget> screen(context);
-    ConfirmDialogArgs args;
-    args.message = tx(u"لن تتمكن من متابعة طلباتك أو الوصول إلى معلوماتك الطبية بعد الخروج.",
-                      u"You won’t be able to follow up your orders or access your medical info after logout.",
-                      u"Çıkış yaptıktan sonra siparişlerinizi takip edemez veya tıbbi bilgilerinize erişemezsiniz.");
-    args.confirmText = tx(u"تسجيل خروج", u"Log Out", u"Çıkış Yap");
-    args.cancelText = tx(u"إلغاء", u"Cancel", u"İptal");
-    const bool confirmed = co_await AppConfirmDialog::show(
-        context, ConfirmKind::danger,
-        tx(u"هل أنت متأكد من تسجيل الخروج؟", u"Are you sure you want to log out?", u"Çıkış yapmak istediğinizden emin misiniz?"),
-        args);
+    const bool confirmed = co_await confirmLogout(context);
     if (!confirmed || !screen)
         co_return;
     if (ShellSession::instance().ensureUnsyncedChangesBackedUp) {

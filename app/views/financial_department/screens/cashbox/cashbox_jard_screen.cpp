@@ -370,27 +370,23 @@ QCoro::Task<void> CashboxJardScreen::_openEntry()
     boxes_.clear();
     counted_.clear();
     renderEntry();
-    std::optional<QString> failure;
-    try {
-        const QList<CashboxBox> boxes = co_await counts_.resolveBoxes(*organizationId_);
+    const QString organizationId = *organizationId_;
+    const std::function<QCoro::Task<void>()> read = [this, self, organizationId]() -> QCoro::Task<void> {
+        const QList<CashboxBox> boxes = co_await counts_.resolveBoxes(organizationId);
         if (!self)
             co_return;
         boxes_ = boxes;
-        loading_ = false;
         if (triggers_)
             delete triggers_;
         CashboxService cashbox;
-        triggers_ = cashbox.watchTriggers(*organizationId_, this);
+        triggers_ = cashbox.watchTriggers(organizationId, this);
         connect(triggers_, &syncdb::Watch::results, this, [this] { startDetached(_refreshExpected(), this); });
+    };
+    const std::function<void()> settle = [this] {
+        loading_ = false;
         renderEntry();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!failure || !self)
-        co_return;
-    loading_ = false;
-    renderEntry();
-    startDetached(AppSnackBar::danger(CashboxTexts::kLoadFailed + *failure, std::nullopt, this), this);
+    };
+    co_await CashboxWidgets::finishLoad(this, read, settle);
 }
 
 QCoro::Task<void> CashboxJardScreen::_refreshExpected()

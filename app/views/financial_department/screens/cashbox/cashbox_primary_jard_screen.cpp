@@ -110,8 +110,7 @@ void CashboxPrimaryJardScreen::render()
 QCoro::Task<void> CashboxPrimaryJardScreen::_hydrate(QString organizationId)
 {
     QPointer<CashboxPrimaryJardScreen> self(this);
-    std::optional<QString> failure;
-    try {
+    const std::function<QCoro::Task<void>()> read = [this, self, organizationId]() -> QCoro::Task<void> {
         const QList<CashboxBox> boxes = co_await _counts.resolveBoxes(organizationId);
         const std::optional<CashboxCountWithLines> existing = co_await _counts.getPrimarySession(organizationId);
         if (!self)
@@ -161,19 +160,16 @@ QCoro::Task<void> CashboxPrimaryJardScreen::_hydrate(QString organizationId)
             _prefill = prefill;
             _lineIds = lineIds;
         }
-        _loading = false;
-        render();
-        co_return;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    _loading = false;
-    render();
-    startDetached(AppSnackBar::danger(CashboxTexts::kLoadFailed + *failure, std::nullopt, this), this);
+    };
+    const std::function<void()> settle = [this] { _settle(); };
+    co_await CashboxWidgets::finishLoad(this, read, settle);
 }
 
+void CashboxPrimaryJardScreen::_settle()
+{
+    _loading = false;
+    render();
+}
 QCoro::Task<void> CashboxPrimaryJardScreen::_addBank()
 {
     if (!_orgId)

@@ -21,6 +21,8 @@ public:
     explicit CashboxPrimaryJardScreen(bool fromWizard = false, QWidget *parent = nullptr);
 
     QCoro::Task<void> _hydrate(QString organizationId);
+    // A load ended: the page shows what it holds.
+    void _settle();
     QCoro::Task<void> _addBank();
     QCoro::Task<void> _save();
     QString _confirmValueFor(const CashboxBox &box) const;

@@ -213,8 +213,7 @@ QCoro::Task<void> CashboxProfitWithdrawalScreen::_hydrate()
         render();
         co_return;
     }
-    std::optional<QString> failure;
-    try {
+    const std::function<QCoro::Task<void>()> read = [this, self, orgId]() -> QCoro::Task<void> {
         CashboxService cashbox;
         const QList<PerBankSeed> seeds = co_await cashbox.perBankSeeds(*orgId);
         const QList<OrganizationPartnerModel> partners = co_await OrganizationPartnersService().listPartners(*orgId);
@@ -234,17 +233,15 @@ QCoro::Task<void> CashboxProfitWithdrawalScreen::_hydrate()
                                        tx(u"كاش", u"Cash", u"Nakit"), QString()};
         for (const PerBankSeed &seed : seeds)
             _wallets << ProfitWalletOption{seed.opening, seed.bankId, QStringLiteral("🏦"), seed.accountId, seed.title, seed.subtitle};
-        _loading = false;
-        render();
-        co_return;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
+    };
+    const std::function<void()> settle = [this] { _settle(); };
+    co_await CashboxWidgets::finishLoad(this, read, settle);
+}
+
+void CashboxProfitWithdrawalScreen::_settle()
+{
     _loading = false;
     render();
-    startDetached(AppSnackBar::danger(CashboxTexts::kLoadFailed + *failure, std::nullopt, this), this);
 }
 
 void CashboxProfitWithdrawalScreen::choosePartner(const OrganizationPartnerModel &partner)

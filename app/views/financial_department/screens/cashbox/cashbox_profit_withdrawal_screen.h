@@ -35,6 +35,8 @@ public:
     explicit CashboxProfitWithdrawalScreen(QWidget *parent = nullptr);
 
     QCoro::Task<void> _hydrate();
+    // A load ended: the page shows what it holds.
+    void _settle();
     QCoro::Task<void> _openPartnerPicker();
     QCoro::Task<void> _openWalletPicker();
     QCoro::Task<void> _submit();

@@ -121,16 +121,25 @@ QLabel *bold(const QString &text, QWidget *parent, const QString &name)
 
 } // namespace CashboxWidgets
 
+namespace {
+// Runs `work` and gives back the text of what it threw, if it threw.
+QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()> work)
+{
+    std::optional<QString> failure;
+    try {
+        co_await work();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    co_return failure;
+}
+} // namespace
+
 QCoro::Task<void> CashboxWidgets::finishSave(QWidget *page, std::function<QCoro::Task<void>()> write,
                                             std::function<void()> leaveBusy, QString success, QVariant popResult)
 {
     QPointer<QWidget> self(page);
-    std::optional<QString> failure;
-    try {
-        co_await write();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const std::optional<QString> failure = co_await failureOf(write);
     if (!self)
         co_return;
     if (failure) {
@@ -143,4 +152,16 @@ QCoro::Task<void> CashboxWidgets::finishSave(QWidget *page, std::function<QCoro:
         AppNavigator::pop(popResult);
     else
         AppNavigator::pop();
+}
+
+QCoro::Task<void> CashboxWidgets::finishLoad(QWidget *screen, std::function<QCoro::Task<void>()> read,
+                                            std::function<void()> settle, std::function<bool()> current)
+{
+    QPointer<QWidget> self(screen);
+    const std::optional<QString> failure = co_await failureOf(read);
+    if (!self || (current && !current()))
+        co_return;
+    settle();
+    if (failure)
+        startDetached(AppSnackBar::danger(CashboxTexts::kLoadFailed + *failure, std::nullopt, screen), screen);
 }

@@ -45,4 +45,10 @@ QLabel *bold(const QString &text, QWidget *parent, const QString &name = {});
 // and `leaveBusy` first: g++ 12 destroys a lambda temporary of a co_await expression twice.
 QCoro::Task<void> finishSave(QWidget *page, std::function<QCoro::Task<void>()> write, std::function<void()> leaveBusy,
                              QString success, QVariant popResult);
+// How a money screen ends a load: `read` runs (keeping what it read when the screen is still there
+// and the load still `current`); then, unless the screen closed or a newer load overtook this one
+// meanwhile, `settle` runs and an error `read` threw is shown as the load failure. The callers name
+// `read`, `settle` and `current` first, as for `finishSave`.
+QCoro::Task<void> finishLoad(QWidget *screen, std::function<QCoro::Task<void>()> read, std::function<void()> settle,
+                             std::function<bool()> current = {});
 } // namespace CashboxWidgets

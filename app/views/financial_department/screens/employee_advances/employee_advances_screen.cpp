@@ -120,23 +120,13 @@ public:
             hint->setWordWrap(true);
             column->addWidget(hint);
         }
-        column->addWidget(new FinanceFieldLabel(_isAdvance() ? QStringLiteral("من وين بتدفع؟") : QStringLiteral("لوين بدخل المبلغ؟"), this));
-        wallet_ = new WalletPickerField(
-            wallets, std::nullopt, [this](const WalletOption &o) { chosen_ = o; },
-            _isAdvance() ? QStringLiteral("من وين؟") : QStringLiteral("لوين؟"), QStringLiteral("اختر المحفظة"), this);
-        wallet_->setObjectName(QStringLiteral("movement_wallet"));
-        column->addWidget(wallet_);
-        column->addWidget(new FinanceFieldLabel(QStringLiteral("التاريخ"), this));
-        auto *date = new FinanceDateField(date_.date(), [this](QDate d) { date_ = QDateTime(d, QTime(0, 0)); }, QStringLiteral("اختر التاريخ"), this);
-        date->setObjectName(QStringLiteral("movement_date"));
-        column->addWidget(date);
-        column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), this));
-        note_ = FinanceKit::noteField(this, QStringLiteral("movement_note"));
-        column->addWidget(note_);
-        submit_ = FinanceKit::wideButton(submitText(), this, QStringLiteral("movement_submit"));
-        connect(submit_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
-        column->addSpacing(8);
-        column->addWidget(submit_);
+        const FinanceKit::MovementFields fields = FinanceKit::movementFields(
+            column, this, wallets, _isAdvance() ? QStringLiteral("من وين بتدفع؟") : QStringLiteral("لوين بدخل المبلغ؟"),
+            _isAdvance() ? QStringLiteral("من وين؟") : QStringLiteral("لوين؟"), &chosen_, &date_, submitText(),
+            [this] { startDetached(_submit(), this); });
+        wallet_ = fields.wallet;
+        note_ = fields.note;
+        submit_ = fields.submit;
     }
 
     bool _isAdvance() const { return advance_; }
@@ -155,15 +145,8 @@ public:
 
     QCoro::Task<void> _submit()
     {
-        if (saving_)
+        if (!FinanceKit::movementReady(this, saving_, amount_, amountError_, chosen_.has_value()))
             co_return;
-        QPointer<_MovementForm> self(this);
-        if (!FinanceKit::check(amount_, amountError_))
-            co_return;
-        if (!chosen_) {
-            startDetached(AppSnackBar::danger(QStringLiteral("اختر المحفظة"), std::nullopt, this), this);
-            co_return;
-        }
         const double amount = FinanceKit::number(amount_->text()).value_or(0);
         std::optional<double> excess;
         if (_isAdvance() && Money::exceedsTolerance(line_.maxBalanceLimit)) {
@@ -184,15 +167,9 @@ public:
                                     : QStringLiteral("المبلغ رح يدخل على المحفظة وتنزل الذمة.");
         const ConfirmKind kind = (_isAdvance() || excess) ? ConfirmKind::warning : ConfirmKind::info;
         const QString title = _isAdvance() ? QStringLiteral("سلفة لـ ") + line_.name : QStringLiteral("تسوية سلفة ") + line_.name;
-        const bool confirmed = co_await AppConfirmDialog::show(this, kind, title, args);
-        if (!confirmed || !self)
+        const std::optional<QString> acting = co_await FinanceKit::confirmActing(this, kind, title, args);
+        if (!acting)
             co_return;
-        // read again at the write: the operator of a shared terminal may have changed meanwhile
-        const std::optional<QString> acting = SessionContext::actingUserId();
-        if (!FinanceKit::allowed() || !acting) {
-            FinanceKit::deniedSnack(this);
-            co_return;
-        }
         const QString note = note_->toPlainText().trimmed();
         const bool advance = _isAdvance();
         const QString description = !note.isEmpty() ? note : (advance ? QStringLiteral("سلفة") : QStringLiteral("تسوية سلفة"));
@@ -285,9 +262,7 @@ private:
 
 EmployeeAdvancesScreen::EmployeeAdvancesScreen(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("EmployeeAdvancesScreen"));
-    outer_ = new QVBoxLayout(this);
-    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_ = FinanceKit::pageColumn(this, QStringLiteral("EmployeeAdvancesScreen"));
     orgId_ = SessionContext::organizationId();
     render();
     if (FinanceKit::allowed())
@@ -304,26 +279,25 @@ QCoro::Task<void> EmployeeAdvancesScreen::_hydrate()
     }
     const quint64 generation = ++generation_;
     const QString org = *orgId_;
-    std::optional<QString> failure;
-    QList<EmployeeAdvanceBalance> lines;
-    QList<WalletOption> wallets = wallets_;
-    try {
-        lines = co_await service_.listBalances(org);
+    const QList<WalletOption> known = wallets_;
+    const std::function<QCoro::Task<void>()> read = [this, self, generation, org, known]() -> QCoro::Task<void> {
+        const QList<EmployeeAdvanceBalance> lines = co_await service_.listBalances(org);
+        QList<WalletOption> wallets = known;
         if (wallets.isEmpty())
             wallets = co_await loadWalletOptions(FinanceKit::cashLabel(), org);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self || generation != generation_)
-        co_return;
+        if (!self || generation != generation_)
+            co_return;
+        lines_ = lines;
+        wallets_ = wallets;
+    };
+    const std::function<void()> settle = [this] { _settle(); };
+    const std::function<bool()> current = [this, generation] { return generation == generation_; };
+    co_await CashboxWidgets::finishLoad(this, read, settle, current);
+}
+
+void EmployeeAdvancesScreen::_settle()
+{
     loading_ = false;
-    if (failure) {
-        render();
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    lines_ = lines;
-    wallets_ = wallets;
     render();
 }
 

@@ -28,6 +28,8 @@ public:
 
 private:
     void render();
+    // A load ended: the page shows what it holds.
+    void _settle();
 
     EmployeeAdvancesService service_;
     std::optional<QString> orgId_;

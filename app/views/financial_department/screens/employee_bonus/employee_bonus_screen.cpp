@@ -154,12 +154,7 @@ EmployeeBonusScreen::EmployeeBonusScreen(QWidget *parent) : QWidget(parent), pai
     resultColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(result_);
     column->addWidget(new FinanceFieldLabel(QStringLiteral("المكافأة (₪)"), form_));
-    bonus_ = CashboxWidgets::amountField(form_, QStringLiteral("bonus_amount"), [](const QString &text) -> std::optional<QString> {
-        const std::optional<double> v = FinanceKit::number(text);
-        if (!v || !(*v > 0))
-            return QStringLiteral("مبلغ غير صالح");
-        return std::nullopt;
-    });
+    bonus_ = CashboxWidgets::amountField(form_, QStringLiteral("bonus_amount"), FinanceKit::positiveAmount);
     column->addWidget(FinanceKit::withError(bonus_, QStringLiteral("bonus_amount"), &bonusError_, form_));
     auto *guide = new QLabel(QStringLiteral("المبلغ المحسوب اقتراح — عدّله زي ما بدك"), form_);
     guide->setWordWrap(true);
@@ -173,13 +168,10 @@ EmployeeBonusScreen::EmployeeBonusScreen(QWidget *parent) : QWidget(parent), pai
     auto *paid = new FinanceDateField(paidAt_.date(), [this](QDate d) { paidAt_ = QDateTime(d, QTime(0, 0)); }, kHint, form_);
     paid->setObjectName(QStringLiteral("bonus_paid_at"));
     column->addWidget(paid);
-    column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), form_));
-    note_ = FinanceKit::noteField(form_, QStringLiteral("bonus_note"));
-    column->addWidget(note_);
-    submit_ = FinanceKit::wideButton(QStringLiteral("سجّل المكافأة"), form_, QStringLiteral("bonus_submit"));
-    connect(submit_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
-    column->addSpacing(8);
-    column->addWidget(submit_);
+    const FinanceKit::NoteAndSubmit last = FinanceKit::noteAndSubmit(column, form_, QStringLiteral("bonus_note"), QStringLiteral("سجّل المكافأة"),
+                                                                     QStringLiteral("bonus_submit"), [this] { startDetached(_submit(), this); });
+    note_ = last.note;
+    submit_ = last.submit;
     column->addStretch(1);
 
     render();
@@ -226,26 +218,23 @@ QCoro::Task<void> EmployeeBonusScreen::_hydrate()
     }
     const quint64 generation = ++generation_;
     const QString org = *orgId_;
-    std::optional<QString> failure;
-    QList<BonusEmployeeChoice> employees;
-    QList<WalletOption> wallets;
-    try {
-        employees = co_await service_.listEmployees(org);
-        wallets = co_await loadWalletOptions(FinanceKit::cashLabel(), org);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self || generation != generation_)
-        co_return;
+    const std::function<QCoro::Task<void>()> read = [this, self, generation, org]() -> QCoro::Task<void> {
+        const QList<BonusEmployeeChoice> employees = co_await service_.listEmployees(org);
+        const QList<WalletOption> wallets = co_await loadWalletOptions(FinanceKit::cashLabel(), org);
+        if (!self || generation != generation_)
+            co_return;
+        employees_ = employees;
+        wallets_ = wallets;
+        walletField_->setOptions(wallets_, wallet_);
+    };
+    const std::function<void()> settle = [this] { _settle(); };
+    const std::function<bool()> current = [this, generation] { return generation == generation_; };
+    co_await CashboxWidgets::finishLoad(this, read, settle, current);
+}
+
+void EmployeeBonusScreen::_settle()
+{
     loading_ = false;
-    if (failure) {
-        render();
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    employees_ = employees;
-    wallets_ = wallets;
-    walletField_->setOptions(wallets_, wallet_);
     render();
 }
 
@@ -342,7 +331,6 @@ QCoro::Task<void> EmployeeBonusScreen::_submit()
 {
     if (saving_)
         co_return;
-    QPointer<EmployeeBonusScreen> self(this);
     if (!FinanceKit::check(bonus_, bonusError_))
         co_return;
     if (!orgId_ || !SessionContext::actingUserId())
@@ -375,14 +363,9 @@ QCoro::Task<void> EmployeeBonusScreen::_submit()
     const QString desc = description(percent);
     const QDateTime paidAt = paidAt_;
     const QString org = *orgId_;
-    const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::warning, QStringLiteral("مكافأة لـ ") + employee.name, args);
-    if (!confirmed || !self)
+    const std::optional<QString> acting = co_await FinanceKit::confirmActing(this, ConfirmKind::warning, QStringLiteral("مكافأة لـ ") + employee.name, args);
+    if (!acting)
         co_return;
-    const std::optional<QString> acting = SessionContext::actingUserId();
-    if (!FinanceKit::allowed() || !acting) {
-        FinanceKit::deniedSnack(this);
-        co_return;
-    }
     const QString actingId = *acting;
     const std::function<QCoro::Task<void>()> write = [desc, wallet, employee, paidAt, org, actingId, bonus]() -> QCoro::Task<void> {
         ExpensesService::AddOptions options;

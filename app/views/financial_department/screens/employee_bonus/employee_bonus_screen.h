@@ -46,6 +46,8 @@ public:
 
 private:
     void render();
+    // A load ended: the page shows what it holds.
+    void _settle();
     void renderResult();
 
     EmployeeBonusService service_;

@@ -103,11 +103,7 @@ public:
         column->addWidget(new FinanceFieldLabel(QStringLiteral("الاسم"), this));
         AppTextFormField::Options nameOptions;
         nameOptions.placeholder = QStringLiteral("مثلاً: براد أدوية، رفوف، كمبيوتر");
-        nameOptions.validator = [](const QString &text) -> std::optional<QString> {
-            if (text.trimmed().isEmpty())
-                return QStringLiteral("مطلوب");
-            return std::nullopt;
-        };
+        nameOptions.validator = FinanceKit::required;
         _nameController = new AppTextFormField(nameOptions, this);
         _nameController->setObjectName(QStringLiteral("asset_name_field"));
         column->addWidget(FinanceKit::withError(_nameController, QStringLiteral("asset_name_field"), &nameError_, this));

@@ -153,7 +153,9 @@ public:
 // the failure snack.
 class _LoanFormBase : public QWidget {
 public:
-    explicit _LoanFormBase(const QString &name)
+    // For the pharmacy `organizationId`, opened by `openedBy` (empty where no write needs a person).
+    _LoanFormBase(const QString &name, QString organizationId, QString openedBy = {})
+        : orgId_(std::move(organizationId)), userId_(std::move(openedBy))
     {
         setObjectName(name);
         column_ = new QVBoxLayout(this);
@@ -167,11 +169,7 @@ protected:
         caption(QStringLiteral("من مين؟"));
         AppTextFormField::Options options;
         options.placeholder = QStringLiteral("مثلاً: بنك فلسطين، أبو خالد");
-        options.validator = [](const QString &text) -> std::optional<QString> {
-            if (text.trimmed().isEmpty())
-                return QStringLiteral("مطلوب");
-            return std::nullopt;
-        };
+        options.validator = FinanceKit::required;
         auto *field = new AppTextFormField(options, this);
         field->setObjectName(name);
         column_->addWidget(FinanceKit::withError(field, name, &lenderError_, this));
@@ -246,9 +244,23 @@ protected:
         const std::function<void(bool)> busy = [this](bool on) { setSaving(on); };
         co_await FinanceKit::saveAndClose(this, write, busy);
     }
+    // Asks to confirm the write (the dialog of `kind`, `title` and `args`) and checks the right again;
+    // the acting person (read now, else the one who opened the form) when both hold, none else.
+    QCoro::Task<std::optional<QString>> confirmWrite(ConfirmKind kind, QString title, ConfirmDialogArgs args)
+    {
+        QPointer<_LoanFormBase> self(this);
+        const bool confirmed = co_await AppConfirmDialog::show(this, kind, title, args);
+        if (!confirmed || !self)
+            co_return std::nullopt;
+        if (!FinanceKit::allowedOrSnack(this))
+            co_return std::nullopt;
+        co_return SessionContext::actingUserId().value_or(userId_);
+    }
     double amount() const { return FinanceKit::number(amount_->text()).value_or(0); }
     QString note() const { return note_->toPlainText().trimmed(); }
 
+    QString orgId_;
+    QString userId_;
     QVBoxLayout *column_ = nullptr;
     AppTextFormField *lender_ = nullptr;
     AppTextFormField *amount_ = nullptr;
@@ -261,23 +273,15 @@ protected:
     bool saving_ = false;
 };
 
-std::optional<QString> positiveAmount(const QString &text)
-{
-    const std::optional<double> v = FinanceKit::number(text);
-    if (!v || !(*v > 0))
-        return QStringLiteral("مبلغ غير صالح");
-    return std::nullopt;
-}
-
 // A new loan: lender, principal, the wallet it enters, its day and a note.
 class _TakeLoanForm : public _LoanFormBase {
 public:
     _TakeLoanForm(QString organizationId, QString actingUserId, QList<WalletOption> wallets)
-        : _LoanFormBase(QStringLiteral("take_loan_form")), orgId_(std::move(organizationId)), userId_(std::move(actingUserId)),
+        : _LoanFormBase(QStringLiteral("take_loan_form"), std::move(organizationId), std::move(actingUserId)),
           takenAt_(Clock::now())
     {
         lenderField(QStringLiteral("take_lender"));
-        amountField(QStringLiteral("take_amount"), positiveAmount);
+        amountField(QStringLiteral("take_amount"), FinanceKit::positiveAmount);
         walletField(QStringLiteral("لوين بدخل المبلغ؟"), wallets, QStringLiteral("لوين بدخل؟"), QStringLiteral("take_wallet"));
         dateField(QStringLiteral("تاريخ القرض"), takenAt_.date(), [this](QDate d) { takenAt_ = QDateTime(d, QTime(0, 0)); },
                   QStringLiteral("take_date"));
@@ -287,7 +291,6 @@ public:
 
     QCoro::Task<void> _submit()
     {
-        QPointer<_TakeLoanForm> self(this);
         if (!valid() || needsWallet())
             co_return;
         const double principal = amount();
@@ -297,13 +300,11 @@ public:
         args.message = QStringLiteral("المبلغ رح يدخل على المحفظة الي اخترتها، ويظهر كدين على الصيدلية في الميزانية.");
         args.details << ConfirmDetail{QStringLiteral("الجهة"), lender, false} << ConfirmDetail{QStringLiteral("المبلغ"), two(principal), false}
                      << ConfirmDetail{QStringLiteral("المحفظة"), wallet.label, false};
-        const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::info, QStringLiteral("تسجيل قرض جديد"), args);
-        if (!confirmed || !self)
-            co_return;
-        if (!FinanceKit::allowedOrSnack(this))
+        const std::optional<QString> acting = co_await confirmWrite(ConfirmKind::info, QStringLiteral("تسجيل قرض جديد"), args);
+        if (!acting)
             co_return;
         const QString org = orgId_;
-        const QString user = SessionContext::actingUserId().value_or(userId_);
+        const QString user = *acting;
         const QDateTime at = takenAt_;
         const QString noteText = note();
         const std::function<QCoro::Task<void>()> write = [org, user, lender, principal, at, noteText, wallet]() -> QCoro::Task<void> {
@@ -314,8 +315,6 @@ public:
     }
 
 private:
-    QString orgId_;
-    QString userId_;
     QDateTime takenAt_;
 };
 
@@ -324,7 +323,7 @@ private:
 class _RepayForm : public _LoanFormBase {
 public:
     _RepayForm(QString organizationId, QString actingUserId, LoanModel loan, QList<WalletOption> wallets)
-        : _LoanFormBase(QStringLiteral("repay_form")), orgId_(std::move(organizationId)), userId_(std::move(actingUserId)),
+        : _LoanFormBase(QStringLiteral("repay_form"), std::move(organizationId), std::move(actingUserId)),
           loan_(std::move(loan)), paidAt_(Clock::now())
     {
         auto *box = new QFrame(this);
@@ -336,7 +335,7 @@ public:
         column_->addWidget(box);
         const double balance = loan_.outstanding;
         amountField(QStringLiteral("repay_amount"), [balance](const QString &text) -> std::optional<QString> {
-            if (const std::optional<QString> bad = positiveAmount(text))
+            if (const std::optional<QString> bad = FinanceKit::positiveAmount(text))
                 return bad;
             if (*FinanceKit::number(text) - (balance + Money::kTolerance) > 1e-9) // past the half cent, binary noise aside
                 return QStringLiteral("أكبر من المتبقي (%1)").arg(CurrencyHelper::formatAmount(balance));
@@ -356,7 +355,6 @@ public:
 
     QCoro::Task<void> _submit()
     {
-        QPointer<_RepayForm> self(this);
         if (!valid() || needsWallet())
             co_return;
         const double paid = amount();
@@ -366,13 +364,11 @@ public:
         args.details << ConfirmDetail{QStringLiteral("الجهة"), loan_.lender, false} << ConfirmDetail{QStringLiteral("المبلغ"), two(paid), false}
                      << ConfirmDetail{QStringLiteral("المحفظة"), wallet.label, false}
                      << ConfirmDetail{QStringLiteral("المتبقي بعد السداد"), two(loan_.outstanding - paid), false};
-        const bool confirmed = co_await AppConfirmDialog::show(this, ConfirmKind::warning, QStringLiteral("تسجيل سداد"), args);
-        if (!confirmed || !self)
-            co_return;
-        if (!FinanceKit::allowedOrSnack(this))
+        const std::optional<QString> acting = co_await confirmWrite(ConfirmKind::warning, QStringLiteral("تسجيل سداد"), args);
+        if (!acting)
             co_return;
         const QString org = orgId_;
-        const QString user = SessionContext::actingUserId().value_or(userId_);
+        const QString user = *acting;
         const QString loanId = loan_.id;
         const QDateTime at = paidAt_;
         const QString description = note().isEmpty() ? QStringLiteral("سداد قرض ") + loan_.lender : note();
@@ -384,8 +380,6 @@ public:
     }
 
 private:
-    QString orgId_;
-    QString userId_;
     LoanModel loan_;
     QDateTime paidAt_;
 };
@@ -394,7 +388,7 @@ private:
 class _EditLoanForm : public _LoanFormBase {
 public:
     _EditLoanForm(QString organizationId, LoanModel loan)
-        : _LoanFormBase(QStringLiteral("edit_loan_form")), orgId_(std::move(organizationId)), loan_(std::move(loan)),
+        : _LoanFormBase(QStringLiteral("edit_loan_form"), std::move(organizationId)), loan_(std::move(loan)),
           _takenAt(loan_.takenAt)
     {
         auto *notice = FinanceKit::label(QStringLiteral("المبلغ ما بينعدل من هون لأنه مربوط بحركة الصندوق. لو المبلغ غلط، احذف القرض وسجّله من جديد."),
@@ -428,7 +422,6 @@ public:
     }
 
 private:
-    QString orgId_;
     LoanModel loan_;
     std::optional<QDateTime> _takenAt;
 };
@@ -613,59 +606,43 @@ void LoansScreen::updateList()
     shown_ = next;
 }
 
-QCoro::Task<void> LoansScreen::_openTakeForm()
+QCoro::Task<void> LoansScreen::openLoanSheet(bool withActing, LoanSheet make, QString success)
 {
     QPointer<LoansScreen> self(this);
-    const std::optional<QString> acting = SessionContext::actingUserId();
-    if (!orgId_ || !acting)
+    const std::optional<FinanceKit::FormOpener> opener = FinanceKit::formOpener(this, orgId_, withActing);
+    if (!opener)
         co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
-    const QString user = *acting;
+    const FinanceKit::FormOpener who = *opener;
     const QList<WalletOption> wallets = wallets_;
-    const std::function<QWidget *()> builder = [org, user, wallets] {
-        return static_cast<QWidget *>(new FinanceSheetShell(kNewLoan, new _TakeLoanForm(org, user, wallets)));
-    };
+    const std::function<QWidget *()> builder = [make, who, wallets] { return make(who.organizationId, who.actingUserId, wallets); };
     const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
     if (saved && self)
-        startDetached(AppSnackBar::success(QStringLiteral("تم تسجيل القرض ودخل المبلغ على المحفظة"), std::nullopt, this), this);
+        startDetached(AppSnackBar::success(success, std::nullopt, this), this);
+}
+
+QCoro::Task<void> LoansScreen::_openTakeForm()
+{
+    const LoanSheet make = [](QString org, QString user, QList<WalletOption> wallets) {
+        return static_cast<QWidget *>(new FinanceSheetShell(kNewLoan, new _TakeLoanForm(org, user, wallets)));
+    };
+    return openLoanSheet(true, make, QStringLiteral("تم تسجيل القرض ودخل المبلغ على المحفظة"));
 }
 
 QCoro::Task<void> LoansScreen::_openRepayForm(LoanModel loan)
 {
-    QPointer<LoansScreen> self(this);
-    const std::optional<QString> acting = SessionContext::actingUserId();
-    if (!orgId_ || !acting)
-        co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
-    const QString user = *acting;
-    const QList<WalletOption> wallets = wallets_;
     const QString title = QStringLiteral("سداد لـ ") + loan.lender;
-    const std::function<QWidget *()> builder = [org, user, loan, wallets, title] {
+    const LoanSheet make = [loan, title](QString org, QString user, QList<WalletOption> wallets) {
         return static_cast<QWidget *>(new FinanceSheetShell(title, new _RepayForm(org, user, loan, wallets)));
     };
-    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
-    if (saved && self)
-        startDetached(AppSnackBar::success(QStringLiteral("تم تسجيل السداد"), std::nullopt, this), this);
+    return openLoanSheet(true, make, QStringLiteral("تم تسجيل السداد"));
 }
 
 QCoro::Task<void> LoansScreen::_openEditForm(LoanModel loan)
 {
-    QPointer<LoansScreen> self(this);
-    if (!orgId_)
-        co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
-    const std::function<QWidget *()> builder = [org, loan] {
+    const LoanSheet make = [loan](QString org, QString, QList<WalletOption>) {
         return static_cast<QWidget *>(new FinanceSheetShell(QStringLiteral("تعديل بيانات القرض"), new _EditLoanForm(org, loan)));
     };
-    const bool saved = co_await FinanceKit::sheetClosedWithTrue(this, builder);
-    if (saved && self)
-        startDetached(AppSnackBar::success(QStringLiteral("تم حفظ التعديل"), std::nullopt, this), this);
+    return openLoanSheet(false, make, QStringLiteral("تم حفظ التعديل"));
 }
 
 QCoro::Task<void> LoansScreen::_delete(LoanModel loan)

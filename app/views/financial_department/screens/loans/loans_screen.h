@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class FinanceTotalBanner;
@@ -39,6 +40,10 @@ public:
     static constexpr int kTileSliceMs = 12;
 
 private:
+    // Makes a loan form's sheet for the pharmacy and person opening it and the wallets known now.
+    using LoanSheet = std::function<QWidget *(QString organizationId, QString actingUserId, QList<WalletOption> wallets)>;
+    // Opens the sheet (the acting person needed when `withActing`); when it saved, the success text.
+    QCoro::Task<void> openLoanSheet(bool withActing, LoanSheet make, QString success);
     void render();
     // The list page built anew: the banner and the first tiles at once, the rest a slice per turn.
     void buildList();

@@ -40,11 +40,7 @@ OtherIncomeScreen::OtherIncomeScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(new FinanceFieldLabel(QStringLiteral("مصدر الدخل"), form_));
     AppTextFormField::Options sourceOptions;
     sourceOptions.placeholder = QStringLiteral("مثلاً: إيجار محل، فوائد بنكية");
-    sourceOptions.validator = [](const QString &text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return QStringLiteral("مطلوب");
-        return std::nullopt;
-    };
+    sourceOptions.validator = FinanceKit::required;
     source_ = new AppTextFormField(sourceOptions, form_);
     source_->setObjectName(QStringLiteral("income_source"));
     column->addWidget(FinanceKit::withError(source_, QStringLiteral("income_source"), &sourceError_, form_));
@@ -55,20 +51,12 @@ OtherIncomeScreen::OtherIncomeScreen(QWidget *parent) : QWidget(parent)
     connect(wallet_, &QPushButton::clicked, this, [this] { startDetached(_openWalletPicker(), this); });
     column->addWidget(wallet_);
     column->addWidget(new FinanceFieldLabel(QStringLiteral("المبلغ (₪)"), form_));
-    amount_ = CashboxWidgets::amountField(form_, QStringLiteral("income_amount"), [](const QString &text) -> std::optional<QString> {
-        const std::optional<double> v = FinanceKit::number(text);
-        if (!v || !(*v > 0))
-            return QStringLiteral("مبلغ غير صالح");
-        return std::nullopt;
-    });
+    amount_ = CashboxWidgets::amountField(form_, QStringLiteral("income_amount"), FinanceKit::positiveAmount);
     column->addWidget(FinanceKit::withError(amount_, QStringLiteral("income_amount"), &amountError_, form_));
-    column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), form_));
-    note_ = FinanceKit::noteField(form_, QStringLiteral("income_note"));
-    column->addWidget(note_);
-    submit_ = FinanceKit::wideButton(QStringLiteral("أضف الدخل"), form_, QStringLiteral("income_submit"));
-    connect(submit_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
-    column->addSpacing(8);
-    column->addWidget(submit_);
+    const FinanceKit::NoteAndSubmit last = FinanceKit::noteAndSubmit(column, form_, QStringLiteral("income_note"), QStringLiteral("أضف الدخل"),
+                                                                     QStringLiteral("income_submit"), [this] { startDetached(_submit(), this); });
+    note_ = last.note;
+    submit_ = last.submit;
     column->addStretch(1);
 
     render();
@@ -96,27 +84,22 @@ QCoro::Task<void> OtherIncomeScreen::_hydrate()
         render();
         co_return;
     }
-    std::optional<QString> failure;
-    QList<PerBankSeed> seeds;
-    try {
-        seeds = co_await CashboxService().perBankSeeds(*orgId);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    loading_ = false;
-    if (failure) {
+    const QString org = *orgId;
+    const std::function<QCoro::Task<void>()> read = [this, self, org]() -> QCoro::Task<void> {
+        const QList<PerBankSeed> seeds = co_await CashboxService().perBankSeeds(org);
+        if (!self)
+            co_return;
+        wallets_.clear();
+        wallets_ << WalletOption{QStringLiteral("cash"), std::nullopt, FinanceKit::cashLabel(), QString()};
+        for (const PerBankSeed &seed : seeds)
+            wallets_ << WalletOption{seed.accountId, seed.bankId.isEmpty() ? std::nullopt : std::optional<QString>(seed.bankId),
+                                     seed.title, seed.subtitle};
+    };
+    const std::function<void()> settle = [this] {
+        loading_ = false;
         render();
-        startDetached(AppSnackBar::danger(QStringLiteral("تعذر التحميل: ") + *failure, std::nullopt, this), this);
-        co_return;
-    }
-    wallets_.clear();
-    wallets_ << WalletOption{QStringLiteral("cash"), std::nullopt, FinanceKit::cashLabel(), QString()};
-    for (const PerBankSeed &seed : seeds)
-        wallets_ << WalletOption{seed.accountId, seed.bankId.isEmpty() ? std::nullopt : std::optional<QString>(seed.bankId), seed.title,
-                                 seed.subtitle};
-    render();
+    };
+    co_await CashboxWidgets::finishLoad(this, read, settle);
 }
 
 void OtherIncomeScreen::render()
@@ -156,7 +139,6 @@ QCoro::Task<void> OtherIncomeScreen::_submit()
 {
     if (saving_)
         co_return;
-    QPointer<OtherIncomeScreen> self(this);
     const bool sourceOk = FinanceKit::check(source_, sourceError_);
     const bool amountOk = FinanceKit::check(amount_, amountError_);
     if (!sourceOk || !amountOk)
@@ -176,16 +158,10 @@ QCoro::Task<void> OtherIncomeScreen::_submit()
     args.details << ConfirmDetail{tx(u"المحفظة", u"Wallet", u"Cüzdan"), chosen_->label, false};
     args.details << ConfirmDetail{tx(u"المبلغ", u"Amount", u"Tutar"), QString::number(*amount, 'f', 2), false};
     const WalletOption wallet = *chosen_;
-    const bool confirmed =
-        co_await AppConfirmDialog::show(this, ConfirmKind::info, tx(u"تأكيد تسجيل الدخل", u"Confirm income entry", u"Gelir kaydını onayla"), args);
-    if (!confirmed || !self)
+    const QString title = tx(u"تأكيد تسجيل الدخل", u"Confirm income entry", u"Gelir kaydını onayla");
+    const std::optional<QString> acting = co_await FinanceKit::confirmActing(this, ConfirmKind::info, title, args);
+    if (!acting)
         co_return;
-    // the acting person is read at the write (a terminal operator may have changed)
-    const std::optional<QString> acting = SessionContext::actingUserId();
-    if (!FinanceKit::allowed() || !acting) {
-        FinanceKit::deniedSnack(this);
-        co_return;
-    }
     LedgerInsert entry;
     entry.kind = QStringLiteral("other_income");
     entry.direction = QStringLiteral("in");

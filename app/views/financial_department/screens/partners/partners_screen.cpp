@@ -91,11 +91,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new FinanceFieldLabel(QStringLiteral("الاسم"), this));
         AppTextFormField::Options options;
-        options.validator = [](const QString &text) -> std::optional<QString> {
-            if (text.trimmed().isEmpty())
-                return QStringLiteral("مطلوب");
-            return std::nullopt;
-        };
+        options.validator = FinanceKit::required;
         _nameController = new AppTextFormField(options, this);
         _nameController->setObjectName(QStringLiteral("partner_name_field"));
         column->addWidget(FinanceKit::withError(_nameController, QStringLiteral("partner_name_field"), &nameError_, this));
@@ -205,30 +201,14 @@ public:
             showAvailable();
         }
         column->addWidget(new FinanceFieldLabel(QStringLiteral("المبلغ (₪)"), this));
-        amount_ = CashboxWidgets::amountField(this, QStringLiteral("movement_amount"), [](const QString &text) -> std::optional<QString> {
-            const std::optional<double> v = FinanceKit::number(text);
-            if (!v || !(*v > 0))
-                return QStringLiteral("مبلغ غير صالح");
-            return std::nullopt;
-        });
+        amount_ = CashboxWidgets::amountField(this, QStringLiteral("movement_amount"), FinanceKit::positiveAmount);
         column->addWidget(FinanceKit::withError(amount_, QStringLiteral("movement_amount"), &amountError_, this));
-        column->addWidget(new FinanceFieldLabel(_isIn() ? QStringLiteral("لوين بدخل المبلغ؟") : QStringLiteral("من وين بيسحب؟"), this));
-        auto *wallet = new WalletPickerField(
-            wallets, std::nullopt, [this](const WalletOption &o) { chosen_ = o; }, _isIn() ? QStringLiteral("لوين بدخل؟") : QStringLiteral("من وين؟"),
-            QStringLiteral("اختر المحفظة"), this);
-        wallet->setObjectName(QStringLiteral("movement_wallet"));
-        column->addWidget(wallet);
-        column->addWidget(new FinanceFieldLabel(QStringLiteral("التاريخ"), this));
-        auto *date = new FinanceDateField(date_.date(), [this](QDate d) { date_ = QDateTime(d, QTime(0, 0)); }, QStringLiteral("اختر التاريخ"), this);
-        date->setObjectName(QStringLiteral("movement_date"));
-        column->addWidget(date);
-        column->addWidget(new FinanceFieldLabel(QStringLiteral("ملاحظة (اختياري)"), this));
-        note_ = FinanceKit::noteField(this, QStringLiteral("movement_note"));
-        column->addWidget(note_);
-        submit_ = FinanceKit::wideButton(submitText(), this, QStringLiteral("movement_submit"));
-        connect(submit_, &QPushButton::clicked, this, [this] { startDetached(_submit(), this); });
-        column->addSpacing(8);
-        column->addWidget(submit_);
+        const FinanceKit::MovementFields fields = FinanceKit::movementFields(
+            column, this, wallets, _isIn() ? QStringLiteral("لوين بدخل المبلغ؟") : QStringLiteral("من وين بيسحب؟"),
+            _isIn() ? QStringLiteral("لوين بدخل؟") : QStringLiteral("من وين؟"), &chosen_, &date_, submitText(),
+            [this] { startDetached(_submit(), this); });
+        note_ = fields.note;
+        submit_ = fields.submit;
     }
 
     bool _isIn() const { return in_; }
@@ -243,15 +223,8 @@ public:
 
     QCoro::Task<void> _submit()
     {
-        if (saving_)
+        if (!FinanceKit::movementReady(this, saving_, amount_, amountError_, chosen_.has_value()))
             co_return;
-        QPointer<_MovementForm> self(this);
-        if (!FinanceKit::check(amount_, amountError_))
-            co_return;
-        if (!chosen_) {
-            startDetached(AppSnackBar::danger(QStringLiteral("اختر المحفظة"), std::nullopt, this), this);
-            co_return;
-        }
         const double amount = FinanceKit::number(amount_->text()).value_or(0);
         const std::optional<double> available = _isIn() ? std::nullopt : _available();
         const double excess = available ? amount - *available : 0.0;
@@ -270,15 +243,9 @@ public:
         const QString title = _isIn() ? QStringLiteral("إضافة رأس مال")
                                       : (fromCapital_ ? QStringLiteral("سحب من رأس المال") : QStringLiteral("سحب من الأرباح"));
         const ConfirmKind kind = _isIn() ? ConfirmKind::info : ConfirmKind::warning;
-        const bool confirmed = co_await AppConfirmDialog::show(this, kind, title, args);
-        if (!confirmed || !self)
+        const std::optional<QString> acting = co_await FinanceKit::confirmActing(this, kind, title, args);
+        if (!acting)
             co_return;
-        // read again at the write: the operator of a shared terminal may have changed meanwhile
-        const std::optional<QString> acting = SessionContext::actingUserId();
-        if (!FinanceKit::allowed() || !acting) {
-            FinanceKit::deniedSnack(this);
-            co_return;
-        }
         const QString note = note_->toPlainText().trimmed();
         const std::optional<QString> description = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
         using Record = QCoro::Task<QString> (OrganizationPartnersService::*)(QString, QString, double, QDateTime, std::optional<QString>, QString,
@@ -380,9 +347,7 @@ private:
 
 PartnersScreen::PartnersScreen(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("PartnersScreen"));
-    outer_ = new QVBoxLayout(this);
-    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_ = FinanceKit::pageColumn(this, QStringLiteral("PartnersScreen"));
     orgId_ = SessionContext::organizationId();
     render();
     if (FinanceKit::allowed())
@@ -540,11 +505,10 @@ QCoro::Task<void> PartnersScreen::reloadAndSay(QString success)
 
 QCoro::Task<void> PartnersScreen::_openPartnerForm(std::optional<OrganizationPartnerModel> existing)
 {
-    if (!orgId_)
+    const std::optional<FinanceKit::FormOpener> opener = FinanceKit::formOpener(this, orgId_, false);
+    if (!opener)
         co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
+    const QString org = opener->organizationId;
     const bool edit = existing.has_value();
     const bool first = !edit && partners_.isEmpty();
     const std::function<QWidget *()> builder = [org, existing, edit, first] {
@@ -557,13 +521,11 @@ QCoro::Task<void> PartnersScreen::_openPartnerForm(std::optional<OrganizationPar
 
 QCoro::Task<void> PartnersScreen::_openMovementForm(bool capitalIn, OrganizationPartnerModel partner)
 {
-    const std::optional<QString> acting = SessionContext::actingUserId();
-    if (!orgId_ || !acting)
+    const std::optional<FinanceKit::FormOpener> opener = FinanceKit::formOpener(this, orgId_, true);
+    if (!opener)
         co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
-    const QString user = *acting;
+    const QString org = opener->organizationId;
+    const QString user = opener->actingUserId;
     const std::optional<PartnerEquityLine> line = _lineOf(partner.id);
     const QList<WalletOption> wallets = wallets_;
     const QString title = (capitalIn ? QStringLiteral("رأس مال من ") : QStringLiteral("سحب لـ ")) + partner.name;
@@ -591,36 +553,34 @@ QCoro::Task<void> PartnersScreen::_openHistory(OrganizationPartnerModel partner)
         co_await _hydrate();
 }
 
-QCoro::Task<void> PartnersScreen::_openSharesEditor()
+QCoro::Task<void> PartnersScreen::openEquityEditor(EquityEditor make, QString success)
 {
-    if (!orgId_)
+    const std::optional<FinanceKit::FormOpener> opener = FinanceKit::formOpener(this, orgId_, false);
+    if (!opener)
         co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
+    const QString org = opener->organizationId;
     const QList<OrganizationPartnerModel> partners = partners_;
     const PartnerEquityResult equity = sheet_ ? sheet_->partnerEquity : PartnerEquityResult();
-    const std::function<QWidget *()> builder = [org, partners, equity] {
+    const std::function<QWidget *()> builder = [make, org, partners, equity] { return make(org, partners, equity); };
+    co_await sheetThenReload(builder, success);
+}
+
+QCoro::Task<void> PartnersScreen::_openSharesEditor()
+{
+    const EquityEditor make = [](QString org, QList<OrganizationPartnerModel> partners, PartnerEquityResult equity) {
         return static_cast<QWidget *>(new FinanceSheetShell(QStringLiteral("توزيع النسب"), new _SharesEditor(org, partners, equity)));
     };
-    co_await sheetThenReload(builder, QStringLiteral("تم حفظ توزيع النسب"));
+    return openEquityEditor(make, QStringLiteral("تم حفظ توزيع النسب"));
 }
 
 QCoro::Task<void> PartnersScreen::_openOpeningSplitEditor()
 {
-    if (!orgId_)
-        co_return;
-    if (!FinanceKit::allowedOrSnack(this))
-        co_return;
-    const QString org = *orgId_;
-    const QList<OrganizationPartnerModel> partners = partners_;
-    const PartnerEquityResult equity = sheet_ ? sheet_->partnerEquity : PartnerEquityResult();
     const double opening = sheet_ ? sheet_->openingCapital : 0.0;
-    const std::function<QWidget *()> builder = [org, partners, equity, opening] {
+    const EquityEditor make = [opening](QString org, QList<OrganizationPartnerModel> partners, PartnerEquityResult equity) {
         return static_cast<QWidget *>(
             new FinanceSheetShell(QStringLiteral("توزيع رأس المال الافتتاحي"), new _OpeningSplitEditor(org, partners, equity, opening)));
     };
-    co_await sheetThenReload(builder, QStringLiteral("تم حفظ توزيع رأس المال الافتتاحي"));
+    return openEquityEditor(make, QStringLiteral("تم حفظ توزيع رأس المال الافتتاحي"));
 }
 
 QCoro::Task<void> PartnersScreen::_deletePartner(OrganizationPartnerModel partner)

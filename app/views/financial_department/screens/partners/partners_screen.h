@@ -45,6 +45,10 @@ private:
     QCoro::Task<void> reloadAndSay(QString success);
     // Shows the sheet the builder makes; when it closes with true, reloadAndSay.
     QCoro::Task<void> sheetThenReload(std::function<QWidget *()> builder, QString success);
+    // Makes the sheet of a share editor from the pharmacy, the partners and their equity.
+    using EquityEditor = std::function<QWidget *(QString, QList<OrganizationPartnerModel>, PartnerEquityResult)>;
+    // Opens a share editor of the partners as they stand now (sheetThenReload).
+    QCoro::Task<void> openEquityEditor(EquityEditor make, QString success);
 
     std::optional<QString> orgId_;
     QList<WalletOption> wallets_;

@@ -14,6 +14,7 @@
 #include "views/reports/widgets/party_search_results.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
+#include "views/reports/widgets/report_list_head.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,14 +145,9 @@ QList<ReportCardData> CustomerMovementReportsScreen::cards(const QList<CustomerM
     const QStringList titles = columns(l);
     QList<ReportCardData> out;
     for (const CustomerMovementOrderModel &o : orders) {
-        const QStringList v = _buildOrderRowData(o, false);
-        ReportCardData card;
-        card.title = o.invoiceNumber.isEmpty() ? o.customerName : titles.at(0) + QStringLiteral(": ") + o.invoiceNumber;
+        const QString title = o.invoiceNumber.isEmpty() ? o.customerName : titles.at(0) + QStringLiteral(": ") + o.invoiceNumber;
+        ReportCardData card = ReportCardData::ofRow(title, titles, _buildOrderRowData(o, false), {6, 4, 9, 8});
         card.subtitle = o.customerName;
-        for (int i : {6, 4, 9, 8})
-            card.fields.append({{QStringLiteral("label"), titles.at(i)}, {QStringLiteral("value"), v.at(i)}});
-        for (int i = 0; i < titles.size(); ++i)
-            card.details.append({{QStringLiteral("label"), titles.at(i)}, {QStringLiteral("value"), v.at(i)}});
         out.append(card);
     }
     return out;
@@ -220,17 +216,11 @@ QWidget *CustomerMovementReportsScreen::_buildSearchWidget(QWidget *parent, bool
         busy->setFixedWidth(40);
         row->addWidget(busy);
     } else if (!c.searchQuery.get().trimmed().isEmpty()) {
-        auto *clear = new QToolButton(box);
-        clear->setObjectName(QStringLiteral("movementSearchClear"));
-        clear->setText(QStringLiteral("✕"));
-        connect(clear, &QToolButton::clicked, this, [self] {
-            if (!self)
-                return;
-            self->searchField()->clear();
-            if (self->_controller)
+        const std::function<void()> afterClear = [self] {
+            if (self && self->_controller)
                 self->_controller->clearSelection();
-        });
-        row->addWidget(clear);
+        };
+        row->addWidget(clearSearchButton(box, QStringLiteral("movementSearchClear"), afterClear));
     }
     column->addLayout(row);
     const QList<CustomerMovementSearchModel> results = c.searchResults.get();
@@ -296,26 +286,13 @@ QWidget *CustomerMovementReportsScreen::body(bool desktop)
     column->addWidget(grid);
 
     const QStringList titles = columns(l);
-    std::function<void()> onFilter = [self] {
-        if (self)
-            QCoro::connect(self->_openFilterDialog(), self.data(), [] {});
-    };
-    std::function<void(const QStringList &)> onColumns = [self](const QStringList &chosen) {
-        if (self)
-            self->setSelectedColumns(chosen);
-    };
-    CustomReportHeader::ExportAction onExport = [self](QString kind) { return exportFrom(self, kind); };
+    const CustomReportHeader::ExportAction onExport = [self](QString kind) { return exportFrom(self, kind); };
+    const CustomReportMovementLowerSection::Args head = ReportListHead::make(
+        title(l), titles, _selectedColumns, ReportListHead::columnChoiceOf(this), ReportListHead::filterDialogOf(this), onExport, canExport());
     QWidget *search = _buildSearchWidget(content, desktop);
     if (desktop) {
-        CustomReportMovementLowerSection::Args a;
+        CustomReportMovementLowerSection::Args a = head;
         a.toolbar = search;
-        a.title = title(l);
-        a.columns = titles;
-        a.selectedColumns = _selectedColumns;
-        a.onColumnsChanged = onColumns;
-        a.onFilterTap = onFilter;
-        a.onExport = onExport;
-        a.showExport = canExport();
         a.rows = _buildDesktopTableData(c.orders.get(), l);
         a.sortable = true;
         const int count = std::max<int>(1, int(c.orders.get().size()));
@@ -328,15 +305,7 @@ QWidget *CustomerMovementReportsScreen::body(bool desktop)
         column->addWidget(lower);
     } else {
         column->addWidget(search);
-        CustomReportHeader::Args h;
-        h.title = title(l);
-        h.showFilter = true;
-        h.onFilterTap = onFilter;
-        h.columns = titles;
-        h.selectedColumns = _selectedColumns;
-        h.onColumnsChanged = onColumns;
-        h.onExport = onExport;
-        h.showExport = canExport();
+        const CustomReportHeader::Args h = ReportListHead::header(head);
         ReportCardList::Args list;
         list.items = cards(c.orders.get(), l);
         list.header = new CustomReportHeader(h);

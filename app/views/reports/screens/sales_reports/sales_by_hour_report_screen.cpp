@@ -61,20 +61,6 @@ QString amount(double value)
     return CurrencyHelper::formatAmount(value);
 }
 
-// The rounded card of the chart: its title, the two metric chips and the bars.
-class HourChartCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        StyleHelper::buildBoxDecoration().paint(p, QRectF(rect()), layoutDirection());
-    }
-};
-
 QCoro::Task<void> exportFrom(QPointer<SalesByHourReportScreen> screen, QString kind)
 {
     if (screen)
@@ -215,7 +201,7 @@ QCoro::Task<void> SalesByHourReportScreen::_handleExport(QString kind)
 QWidget *SalesByHourReportScreen::chartCard(const SalesByHourReportData &data, bool desktop)
 {
     const AppLanguage l = activeLanguage();
-    auto *card = new HourChartCard;
+    auto *card = new ReportBoxCard;
     card->setObjectName(QStringLiteral("salesByHourChartCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
@@ -252,7 +238,6 @@ QWidget *SalesByHourReportScreen::body(bool desktop)
 
     auto *content = new QWidget;
     QVBoxLayout *column = beginBody(content);
-    const std::function<void()> openDialog = periodDialogAction();
 
     const QList<Report> cards{
         Report{std::nullopt, peakInvoicesLabel(l), std::nullopt, std::nullopt, salesByHourPeakInvoicesText(l, data)},
@@ -273,7 +258,6 @@ QWidget *SalesByHourReportScreen::body(bool desktop)
         column->addWidget(chartCard(data, desktop));
 
     const QStringList columns = salesByHourColumns(l);
-    const std::function<void(const QStringList &)> onColumns = columnsAction();
     const CustomReportHeader::ExportAction onExport = [self](QString kind) { return exportFrom(self, kind); };
     const double totalNet = data.netSales();
     auto rowData = [&columns](const QStringList &cells) {
@@ -283,14 +267,7 @@ QWidget *SalesByHourReportScreen::body(bool desktop)
         return row;
     };
     if (desktop) {
-        CustomReportMovementLowerSection::Args a;
-        a.title = title(l);
-        a.columns = columns;
-        a.selectedColumns = selectedColumns_;
-        a.onColumnsChanged = onColumns;
-        a.onFilterTap = openDialog;
-        a.onExport = onExport;
-        a.showExport = canExport_;
+        CustomReportMovementLowerSection::Args a = listHead(title(l), columns, onExport);
         TableRows rows;
         for (const SalesByHourBucket &b : active)
             rows.append(rowData(salesByHourCells(l, b, totalNet)));
@@ -304,15 +281,7 @@ QWidget *SalesByHourReportScreen::body(bool desktop)
         a.sortable = true;
         column->addWidget(new CustomReportMovementLowerSection(a, content));
     } else if ((!loading && !failed) || !active.isEmpty()) {
-        CustomReportHeader::Args h;
-        h.title = title(l);
-        h.showFilter = true;
-        h.onFilterTap = openDialog;
-        h.columns = columns;
-        h.selectedColumns = selectedColumns_;
-        h.onColumnsChanged = onColumns;
-        h.onExport = onExport;
-        h.showExport = canExport_;
+        CustomReportHeader::Args h = ReportListHead::header(listHead(title(l), columns, onExport));
         ReportCardList::Args a;
         a.header = new CustomReportHeader(h);
         a.emptyMessage = noSales;

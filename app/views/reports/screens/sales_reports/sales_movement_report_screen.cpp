@@ -96,20 +96,6 @@ QString orDash(const QString &text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-// The rounded white card of the trend chart.
-class TrendCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        StyleHelper::buildBoxDecoration().paint(p, QRectF(rect()), layoutDirection());
-    }
-};
-
 // The cost rule of the sign-in service over the published session (the acting operator on a shared
 // terminal): a manager and a session without a role see costs, a student never, anyone else unless
 // the role hides them.
@@ -442,7 +428,7 @@ QWidget *SalesMovementReportScreen::_buildPaymentMethodsChart(std::optional<doub
 
 QWidget *SalesMovementReportScreen::_dailyTrendCard(AppLanguage l, QWidget *parent) const
 {
-    auto *card = new TrendCard(parent);
+    auto *card = new ReportBoxCard(parent);
     card->setObjectName(QStringLiteral("salesMovementDailyTrend"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);

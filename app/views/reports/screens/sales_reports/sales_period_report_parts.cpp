@@ -309,3 +309,9 @@ std::function<void()> SalesPeriodReportScreen::periodDialogAction()
             QCoro::connect(self->_openPeriodDialog(), self.data(), [] {});
     };
 }
+
+CustomReportMovementLowerSection::Args SalesPeriodReportScreen::listHead(const QString &title, const QStringList &columns,
+                                                                        CustomReportHeader::ExportAction onExport)
+{
+    return ReportListHead::make(title, columns, selectedColumns_, columnsAction(), periodDialogAction(), std::move(onExport), canExport_);
+}

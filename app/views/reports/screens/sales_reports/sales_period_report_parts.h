@@ -4,6 +4,7 @@
 #include "core/localization/app_language.h"
 #include "services/report_export_service.h"
 #include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
+#include "views/reports/widgets/report_list_head.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -94,6 +95,9 @@ protected:
     QVBoxLayout *beginBody(QWidget *content);
     // Opens the period dialog while the screen is there.
     std::function<void()> periodDialogAction();
+    // The head of a period report's list: the title and columns given, the column choice, the period
+    // dialog behind the filter and the export while the export right holds.
+    CustomReportMovementLowerSection::Args listHead(const QString &title, const QStringList &columns, CustomReportHeader::ExportAction onExport);
 
 private:
     QPointer<SalesPeriodReportController> period_;

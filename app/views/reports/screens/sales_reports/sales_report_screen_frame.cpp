@@ -4,6 +4,7 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/responsive.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/report_page_frame.h"
 
 #include <QEvent>
 #include <QStackedWidget>
@@ -70,15 +71,7 @@ void SalesReportScreenFrame::rebuild()
     const bool desktop = desktopNow();
     builtDesktop_ = desktop;
     QWidget *next = SalesPeriodReportParts::page(pageTitle(), body(desktop), desktop, this);
-    layout()->addWidget(next);
-    // The page that goes may be running the tap that asked for this redraw: it leaves the screen
-    // now and is deleted once back in the event loop.
-    if (page_) {
-        page_->hide();
-        page_->setParent(nullptr);
-        page_->deleteLater();
-    }
-    page_ = next;
+    ReportPageFrame::replacePage(this, page_, next);
     afterRebuild();
 }
 

@@ -243,7 +243,6 @@ QWidget *TopSellingItemsReportsScreen::body(bool desktop)
 
     auto *content = new QWidget;
     QVBoxLayout *column = beginBody(content);
-    const std::function<void()> openDialog = periodDialogAction();
     const QStringList columns = topSellingItemsColumns(l);
     const QList<Report> cards{
         Report{std::nullopt, Parts::text(l, u"عدد الأصناف المباعة", u"Items sold", u"Satılan ürün sayısı"), std::nullopt,
@@ -254,7 +253,6 @@ QWidget *TopSellingItemsReportsScreen::body(bool desktop)
     grid->setObjectName(QStringLiteral("topSellingKpis"));
     column->addWidget(grid);
 
-    const std::function<void(const QStringList &)> onColumns = columnsAction();
     const CustomReportHeader::ExportAction onExport = [self](QString kind) { return exportFrom(self, kind); };
     if (desktop) {
         auto *note = new QLabel(content);
@@ -267,14 +265,7 @@ QWidget *TopSellingItemsReportsScreen::body(bool desktop)
             delete searchSort_;
         searchSort_ = sortButton(searchRow_);
         searchLine_->addWidget(searchSort_);
-        CustomReportMovementLowerSection::Args a;
-        a.title = title(l);
-        a.columns = columns;
-        a.selectedColumns = selectedColumns_;
-        a.onColumnsChanged = onColumns;
-        a.onFilterTap = openDialog;
-        a.onExport = onExport;
-        a.showExport = canExport_;
+        CustomReportMovementLowerSection::Args a = listHead(title(l), columns, onExport);
         shown_ = topSellingItemsShownRows(ranked_, searchField_->text());
         a.rows = tableOf(columns, shown_);
         a.pageSize = std::max<int>(1, int(ranked_.size()));
@@ -292,15 +283,7 @@ QWidget *TopSellingItemsReportsScreen::body(bool desktop)
         lower_ = nullptr;
         shown_ = ranked_;
         if ((!loading && !failed) || !c.rows.get().isEmpty()) {
-            CustomReportHeader::Args h;
-            h.title = title(l);
-            h.showFilter = true;
-            h.onFilterTap = openDialog;
-            h.columns = columns;
-            h.selectedColumns = selectedColumns_;
-            h.onColumnsChanged = onColumns;
-            h.onExport = onExport;
-            h.showExport = canExport_;
+            CustomReportHeader::Args h = ReportListHead::header(listHead(title(l), columns, onExport));
             h.leading = sortButton(nullptr);
             ReportCardList::Args a;
             a.header = new CustomReportHeader(h);

@@ -12,6 +12,7 @@
 #include "views/reports/widgets/party_search_results.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
+#include "views/reports/widgets/report_list_head.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,14 +147,8 @@ QList<ReportCardData> SupplierPurchaseReportsScreen::cards(const QList<SupplierP
     const QStringList titles = columns(l);
     QList<ReportCardData> out;
     for (const SupplierPurchaseListItemModel &r : rows) {
-        const QStringList v = rowTexts(r);
-        ReportCardData card;
-        card.title = r.supplierName.isEmpty() ? QStringLiteral("-") : r.supplierName;
-        for (int i : {1, 2, 4})
-            card.fields.append({{QStringLiteral("label"), titles.at(i)}, {QStringLiteral("value"), v.at(i)}});
-        for (int i = 0; i < titles.size(); ++i)
-            card.details.append({{QStringLiteral("label"), titles.at(i)}, {QStringLiteral("value"), v.at(i)}});
-        out.append(card);
+        const QString title = r.supplierName.isEmpty() ? QStringLiteral("-") : r.supplierName;
+        out.append(ReportCardData::ofRow(title, titles, rowTexts(r), {1, 2, 4}));
     }
     return out;
 }
@@ -364,16 +359,10 @@ QWidget *SupplierPurchaseReportsScreen::_buildLoadedContent(QWidget *parent, boo
     grid->setObjectName(QStringLiteral("purchaseSummary"));
     column->addWidget(grid);
 
-    std::function<void()> onFilter = [self] {
-        if (self)
-            QCoro::connect(self->_openFilterDialog(), self.data(), [] {});
-    };
-    std::function<void(const QStringList &)> onColumns = [self](const QStringList &chosen) {
-        if (self)
-            self->setSelectedColumns(chosen);
-    };
-    CustomReportHeader::ExportAction onExport = [self](QString kind) { return exportFrom(self, kind); };
+    const CustomReportHeader::ExportAction onExport = [self](QString kind) { return exportFrom(self, kind); };
     const QStringList titles = columns(l);
+    const CustomReportMovementLowerSection::Args head = ReportListHead::make(
+        listTitle(l), titles, _selectedColumns, ReportListHead::columnChoiceOf(this), ReportListHead::filterDialogOf(this), onExport, canExport());
     if (c.isRowsLoading.get()) {
         QWidget *loading = band(36 + 96, content, QStringLiteral("purchaseRowsLoading"));
         loading->setStyleSheet(QStringLiteral("#purchaseRowsLoading { border: 1px solid #E4E7EC; border-radius: 12px; }"));
@@ -381,14 +370,7 @@ QWidget *SupplierPurchaseReportsScreen::_buildLoadedContent(QWidget *parent, boo
         loading->layout()->addWidget(spinner(loading));
         column->addWidget(loading);
     } else if (desktop) {
-        CustomReportMovementLowerSection::Args a;
-        a.title = listTitle(l);
-        a.columns = titles;
-        a.selectedColumns = _selectedColumns;
-        a.onColumnsChanged = onColumns;
-        a.onFilterTap = onFilter;
-        a.onExport = onExport;
-        a.showExport = canExport();
+        CustomReportMovementLowerSection::Args a = head;
         a.toolbar = _buildSearchWidget(nullptr, true);
         a.rows = tableRows(c.visibleRows.get(), l);
         const int count = std::max<int>(1, int(c.visibleRows.get().size()));
@@ -401,15 +383,7 @@ QWidget *SupplierPurchaseReportsScreen::_buildLoadedContent(QWidget *parent, boo
         column->addWidget(lower);
     } else {
         column->addWidget(_buildSearchWidget(content, false));
-        CustomReportHeader::Args h;
-        h.title = listTitle(l);
-        h.showFilter = true;
-        h.onFilterTap = onFilter;
-        h.columns = titles;
-        h.selectedColumns = _selectedColumns;
-        h.onColumnsChanged = onColumns;
-        h.onExport = onExport;
-        h.showExport = canExport();
+        const CustomReportHeader::Args h = ReportListHead::header(head);
         ReportCardList::Args list;
         list.items = SupplierPurchaseReportsScreen::cards(c.visibleRows.get(), l);
         list.header = new CustomReportHeader(h);
@@ -434,17 +408,11 @@ QWidget *SupplierPurchaseReportsScreen::_buildSearchWidget(QWidget *parent, bool
     row->addWidget(field, 1);
     QPointer<SupplierPurchaseReportsScreen> self(this);
     if (!field->text().trimmed().isEmpty()) {
-        auto *clear = new QToolButton(box);
-        clear->setObjectName(QStringLiteral("purchaseSearchClear"));
-        clear->setText(QStringLiteral("✕"));
-        connect(clear, &QToolButton::clicked, this, [self] {
-            if (!self)
-                return;
-            self->searchField()->clear();
-            if (self->_controller)
+        const std::function<void()> afterClear = [self] {
+            if (self && self->_controller)
                 self->_controller->clearSearch();
-        });
-        row->addWidget(clear);
+        };
+        row->addWidget(clearSearchButton(box, QStringLiteral("purchaseSearchClear"), afterClear));
     }
     column->addLayout(row);
     const QList<SupplierPurchaseSearchModel> results = c.searchResults.get();
