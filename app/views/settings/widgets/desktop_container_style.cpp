@@ -70,7 +70,7 @@ QWidget *scrolledSettingsContent(QWidget *content, QWidget *parent, std::optiona
     return scroll;
 }
 
-QWidget *settingsNotice(const QString &text, const QColor &colour, QWidget *parent)
+QWidget *settingsNotice(LiveText text, const QColor &colour, QWidget *parent)
 {
     IconText::Options options;
     options.iconWidth = options.iconHeight = 14;
@@ -78,7 +78,8 @@ QWidget *settingsNotice(const QString &text, const QColor &colour, QWidget *pare
     options.iconColor = colour;
     options.textAlignment = Qt::AlignLeading;
     options.rowAlignment = Qt::AlignLeading;
-    auto *notice = new IconText({}, text, QStringLiteral("info-circle"), options, parent);
+    auto *notice = new IconText({}, QString(), QStringLiteral("info-circle"), options, parent);
+    liveText(notice->textLabel(), text);
     notice->textLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     return notice;
 }
@@ -96,16 +97,14 @@ CustomButton *settingsButton(const QString &text, const char *objectName, Custom
     return button;
 }
 
-LabeledTextField *settingsEmailField(const QString &label, const char *objectName, QWidget *parent)
+LabeledTextField *settingsEmailField(LiveText label, const char *objectName, QWidget *parent)
 {
     LabeledTextField::Args args;
-    args.label = label;
-    args.hint = activeLanguage() == AppLanguage::Turkish ? QStringLiteral("ornek@eczane.com.tr") : QStringLiteral("name@example.com");
     args.keyboardType = TextKeyboard::email;
     args.textInputAction = FormFocusAction::done;
     args.trackValidity = true;
     args.validator = [](const QString &t) { return validateEmail(t); };
     auto *field = new LabeledTextField(args, parent);
     field->setObjectName(QString::fromLatin1(objectName));
-    return field;
+    return liveText(field, label, LiveText{u"name@example.com", u"name@example.com", u"ornek@eczane.com.tr"});
 }
