@@ -105,6 +105,15 @@ void settleAndPaint(QWidget &window)
         window.repaint();
 }
 
+// The processor time the calling (UI) thread has used, in milliseconds: beside a wall-clock figure on a
+// busy machine it tells the work itself from the waiting for a processor.
+double threadCpuMs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
+}
+
 int drawerPosition(const AppDrawer *drawer, const QString &route)
 {
     for (int i = 0; i < drawer->entries().size(); ++i)
@@ -175,9 +184,12 @@ void openingFigures(Figures &f)
     const double coldStall = double(probe.longestStallMs());
     f.closeSettings();
     qint64 stall = 0;
+    std::vector<double> cpu;
     for (int k = 0; k < runs; ++k) {
         probe.start();
+        const double cpuBefore = threadCpuMs();
         opened.push_back(f.openSettings());
+        cpu.push_back(threadCpuMs() - cpuBefore);
         probe.stop();
         stall = std::max(stall, probe.longestStallMs());
         f.closeSettings();
@@ -186,6 +198,7 @@ void openingFigures(Figures &f)
     reportFigure(figureOf(QStringLiteral("settings: first opening of the process painted"), size, {cold}));
     reportFigure(figureOf(QStringLiteral("settings: longest UI stall of the first opening"), size, {coldStall}));
     reportFigure(figureOf(QStringLiteral("settings: screen painted from the drawer's tap"), size, opened, 150));
+    reportFigure(figureOf(QStringLiteral("settings: opening, processor time of the UI thread"), size, cpu));
     reportFigure(figureOf(QStringLiteral("settings: longest UI stall of opening"), size, {double(stall)}));
 }
 
@@ -201,24 +214,28 @@ void paneFigures(Figures &f)
         menu.setIndex(i % entries);
         settleAndPaint(f.window);
     }
-    std::vector<double> switched;
+    std::vector<double> switched, cpu;
     UiStallProbe probe;
     probe.start();
     QElapsedTimer clock;
     for (int k = 1; k <= 20; ++k) {
         clock.restart();
+        const double cpuBefore = threadCpuMs();
         menu.setIndex(k % entries);
         settleAndPaint(f.window);
         switched.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpuBefore);
         // KAVELO_BENCH_PANES=1 prints each switch, to see which page costs what.
         if (qEnvironmentVariableIsSet("KAVELO_BENCH_PANES"))
-            std::fprintf(stderr, "  %s %.1f ms\n", qUtf8Printable(drawerSettingsList().at(k % entries).routeName), switched.back());
+            std::fprintf(stderr, "  %s %.1f ms (processor %.1f ms)\n", qUtf8Printable(drawerSettingsList().at(k % entries).routeName),
+                         switched.back(), cpu.back());
     }
     probe.stop();
     if (!screen || screen->paneRoute() != drawerSettingsList().at(20 % entries).routeName)
         std::fprintf(stderr, "the pane did not follow the menu\n");
     const QString size = QStringLiteral("20 switches over %1 entries").arg(entries);
     reportFigure(figureOf(QStringLiteral("settings: pane switch painted"), size, switched, 50));
+    reportFigure(figureOf(QStringLiteral("settings: pane switch, processor time of the UI thread"), size, cpu));
     reportFigure(figureOf(QStringLiteral("settings: longest UI stall of 20 pane switches"), size, {double(probe.longestStallMs())}));
     menu.setIndex(0);
     settleAndPaint(f.window);
@@ -229,7 +246,7 @@ void languageFigures(Figures &f)
     LanguageController &language = Registry::instance().get<LanguageController>();
     const QString codes[] = {QStringLiteral("en"), QStringLiteral("tr"), QStringLiteral("ar")};
     const int runs = benchRuns(12);
-    std::vector<double> switched;
+    std::vector<double> switched, cpu;
     UiStallProbe probe;
     qint64 stall = 0;
     QElapsedTimer clock;
@@ -237,6 +254,7 @@ void languageFigures(Figures &f)
     for (int k = 0; k < 3 + runs; ++k) {
         probe.start();
         clock.restart();
+        const double cpuBefore = threadCpuMs();
         wait(language.changeLanguage(codes[k % 3]));
         settleAndPaint(f.window);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
@@ -244,10 +262,12 @@ void languageFigures(Figures &f)
         if (k < 3)
             continue;
         switched.push_back(ms);
+        cpu.push_back(threadCpuMs() - cpuBefore);
         stall = std::max(stall, probe.longestStallMs());
     }
     const QString size = QStringLiteral("shell, settings and the point of sale open");
     reportFigure(figureOf(QStringLiteral("language switch re-rendered and painted"), size, switched, 300));
+    reportFigure(figureOf(QStringLiteral("language switch, processor time of the UI thread"), size, cpu));
     reportFigure(figureOf(QStringLiteral("language switch: longest UI stall"), size, {double(stall)}));
     // The menu made again in Arabic, and the pane's page titled in it.
     SettingsScreen *screen = f.settings();

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,6 +38,14 @@ void DesktopContainerStyle::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(32, 32, -32, -32);
+    const QColor fill = color_.value_or(palette().color(QPalette::Base));
+    // An opaque card hides whatever lies under its inner part (inset by the corner radius): the
+    // antialiased shadows and corners are drawn in the ring around it only and the inner part is
+    // filled plainly, which is the same picture for much less work on a large page.
+    const QRect inner = card.adjusted(16, 16, -16, -16).toAlignedRect().adjusted(1, 1, -1, -1);
+    const bool opaque = fill.alpha() == 255 && inner.isValid();
+    if (opaque)
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(inner)));
     for (int i = 1; i <= 4; ++i) {
         QPainterPath shadow;
         shadow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 16 + i, 16 + i);
@@ -44,9 +53,13 @@ void DesktopContainerStyle::paintEvent(QPaintEvent *)
     }
     QPainterPath path;
     path.addRoundedRect(card, 16, 16);
-    p.fillPath(path, color_.value_or(palette().color(QPalette::Base)));
+    p.fillPath(path, fill);
     p.setPen(QPen(ColorsManager::grayLight200(), 1));
     p.drawPath(path);
+    if (opaque) {
+        p.setClipping(false);
+        p.fillRect(inner, fill);
+    }
 }
 
 DesktopTitle::DesktopTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
