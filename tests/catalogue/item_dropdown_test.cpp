@@ -248,6 +248,31 @@ TEST_F(ItemDropdownTest, ThePanelHangsSixtyBelowTheBoxAtItsWidth)
     EXPECT_EQ(cleared, 1);
 }
 
+// The panel and its barrier stand on the window: a page shown over the field's page (its section left,
+// a page pushed) must not leave them floating above it, catching its first click.
+TEST_F(ItemDropdownTest, AnOpenPanelLeavesWithItsPageAndComesBackWithTheSearchKept)
+{
+    CategoryDropdownManual *d = make(base());
+    openByTap(d);
+    QTest::keyClicks(field(d), QStringLiteral("Pa"));
+    QWidget *overlay = d->panel()->parentWidget();
+    auto *barrier = overlay->findChild<QWidget *>("dropdownBarrier");
+    ASSERT_NE(barrier, nullptr);
+    host->hide();
+    EXPECT_FALSE(d->panel()->isVisible());
+    EXPECT_FALSE(barrier->isVisible());
+    // Resizing the window meanwhile does not bring the panel back.
+    window->resize(1200, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->panel()->isVisible());
+    host->show();
+    EXPECT_TRUE(d->isOpen());
+    EXPECT_TRUE(d->panel()->isVisible());
+    EXPECT_TRUE(barrier->isVisible());
+    EXPECT_EQ(field(d)->text(), QStringLiteral("Pa"));
+    EXPECT_EQ(cleared, 0);
+}
+
 // A person types into the open list under an application-wide scanner watch (as on the scanning
 // screens) while the caller's search answers come back late and out of order: the field holds exactly
 // what was typed and the list shows the rows of the whole text.

@@ -11,6 +11,7 @@
 #include "controllers/theme/theme_controller.h"
 #include "core/utils/completion.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/custom_button.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/otp_code_field.h"
 #include "services/profile/profile_service.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -483,6 +485,79 @@ TEST_F(SettingsTest, DeletionAsksFirstNeedsAReasonSendsTheNoteAndSignsOut)
     for (const Json &entry : spool._entries())
         kept = kept || entry["reference"] == "before-deletion";
     EXPECT_TRUE(kept);
+}
+
+// --- a language switch on open pages
+
+TEST_F(SettingsTest, AccountPagesFollowALanguageSwitchAndKeepWhatWasTyped)
+{
+    signIn();
+    LanguageController &language = registry->get<LanguageController>();
+    awaitTask(language.changeLanguage(QStringLiteral("en")));
+    struct Case {
+        std::function<QWidget *()> open;
+        const char *field;
+        QString typed;
+        QString label;
+        std::optional<QString> message;
+        const char *button;
+        QString buttonText;
+    };
+    const Case cases[] = {
+        {[] { return new PersonalProfileScreen(false); }, "profile_address", "12 Nablus Street", "Adres", std::nullopt, "profile_save",
+         QString::fromUtf8("Değişiklikleri Kaydet")},
+        {[] { return new ChangePasswordScreen(false); }, "password_new", "abc1", QString::fromUtf8("Yeni Şifre"),
+         QString::fromUtf8("Şifre en az 8 karakter olmalıdır"), "password_save", QString::fromUtf8("Değişiklikleri Kaydet")},
+        {[] { return new ChangeEmailScreen(QString::fromLatin1(kDemoManager), false); }, "email_new", "someone@", "Yeni e-posta adresi",
+         QString::fromUtf8("Geçerli bir e-posta girin"), "email_send", QString::fromUtf8("Doğrulama kodu gönder")},
+        {[] { return new ForgetScreen(); }, "forget_settings_email", "", "E-posta", std::nullopt, "forget_settings_send",
+         QString::fromUtf8("Gönder")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget *page = c.open();
+        show(page, page->objectName());
+        if (auto *profile = qobject_cast<PersonalProfileScreen *>(page))
+            ASSERT_EVENTUALLY(!profile->isLoading());
+        auto *field = find<LabeledTextField>(c.field);
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field->field(), c.typed);
+        EXPECT_EQ(field->lastMessage().has_value(), c.message.has_value());
+        // A password shown stays shown.
+        if (field->field()->args().onSuffixTap)
+            field->field()->args().onSuffixTap();
+        const QLineEdit::EchoMode echo = field->field()->echoMode();
+
+        awaitTask(language.changeLanguage(QStringLiteral("tr")));
+        EXPECT_EQ(field->labelWidget()->text(), c.label);
+        EXPECT_EQ(field->field()->text(), c.typed);
+        EXPECT_EQ(field->lastMessage(), c.message);
+        if (c.message)
+            EXPECT_EQ(field->findChild<QLabel *>("labeled_field_error")->text(), *c.message);
+        EXPECT_EQ(field->field()->echoMode(), echo);
+        EXPECT_EQ(find<CustomButton>(c.button)->args().text, c.buttonText);
+        awaitTask(language.changeLanguage(QStringLiteral("en")));
+        AppNavigator::pop();
+    }
+}
+
+TEST_F(SettingsTest, DeletionReasonsFollowTheLanguageAndKeepTheChoiceAndTheNote)
+{
+    signIn();
+    LanguageController &language = registry->get<LanguageController>();
+    awaitTask(language.changeLanguage(QStringLiteral("en")));
+    auto *screen = show(new DeleteAccountScreen(false), "/delete_account_screen");
+    ASSERT_EVENTUALLY(screen->reasonRows().size() == 3);
+    click(screen->reasonRows().at(2));
+    screen->noteField()->setPlainText(QStringLiteral("moving on"));
+    awaitTask(language.changeLanguage(QStringLiteral("ar")));
+    ASSERT_EVENTUALLY(screen->reasonRows().size() == 3 && screen->reasonRows().at(2)->label() == QString::fromUtf8("أخرى"));
+    EXPECT_TRUE(screen->reasonRows().at(2)->selected());
+    EXPECT_TRUE(screen->noteField()->isVisibleTo(screen));
+    EXPECT_EQ(screen->noteField()->toPlainText(), QStringLiteral("moving on"));
+    EXPECT_EQ(screen->noteField()->placeholderText(), QString::fromUtf8("ملاحظة (اختياري)"));
+    EXPECT_EQ(find<CustomButton>("delete_submit")->args().text, QString::fromUtf8("حذف الحساب"));
+    awaitTask(language.changeLanguage(QStringLiteral("en")));
 }
 
 // --- passwords

@@ -93,6 +93,22 @@ std::optional<QString> LabeledTextField::validate()
     return answer;
 }
 
+void LabeledTextField::setTexts(const QString &label, const QString &hint)
+{
+    args_.label = label;
+    args_.hint = hint;
+    label_->setText(label);
+    // The field's own settings are kept (a password shown stays shown); only the hint changes.
+    MyTextField::Args a = field_->args();
+    a.hintText = args_.isDate ? QStringLiteral("DD/MM/YYYY") : hint;
+    field_->setArgs(std::move(a));
+    if (lastMessage_) {
+        field_->validate();
+        error_->setText(lastMessage_.value_or(QString()));
+        error_->setVisible(lastMessage_.has_value());
+    }
+}
+
 void LabeledTextField::refresh()
 {
     MyTextField::Args a = fieldArgs();

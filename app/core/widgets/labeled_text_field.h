@@ -56,6 +56,9 @@ public:
     std::optional<QString> validate();
     std::optional<QString> lastMessage() const { return lastMessage_; }
     std::optional<bool> isValid() const { return isValid_; }
+    // The label and hint in another language; a message shown under the field is asked again, so
+    // that it reads in that language too. What was typed stays.
+    void setTexts(const QString &label, const QString &hint);
 
 private:
     MyTextField::Args fieldArgs();

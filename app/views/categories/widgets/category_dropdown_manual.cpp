@@ -14,6 +14,7 @@
 #include "views/sync/first_sync_gate.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -438,6 +440,25 @@ void CategoryDropdownManual::_placePanel()
     const int x = rtl ? topLeft.x() + box_->width() - width : topLeft.x();
     panel_->setGeometry(x, topLeft.y() + kPanelOffset, width, kPanelHeight);
     panel_->setVisible(box_->isVisible());
+}
+
+void CategoryDropdownManual::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous()) {
+        if (barrier_)
+            barrier_->hide();
+        if (panel_)
+            panel_->hide();
+    }
+    QWidget::hideEvent(event);
+}
+
+void CategoryDropdownManual::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (barrier_)
+        barrier_->show();
+    _placePanel();
 }
 
 bool CategoryDropdownManual::eventFilter(QObject *watched, QEvent *event)

@@ -86,6 +86,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // An open panel stands on the window above every page: it leaves with its field (a page pushed
+    // over this one, another section shown) and comes back with it, the typed search kept.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _buildPanel();

@@ -62,9 +62,8 @@ ChangeEmailScreen::ChangeEmailScreen(QString currentEmail, bool verifyOnly, QWid
     back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
     connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(QVariant()); });
     barRow->addWidget(back);
-    auto *title = new QLabel(verifyOnly_ ? tx(u"تأكيد البريد", u"Verify email", u"E-postayı doğrula")
-                                         : tx(u"تغيير البريد الإلكتروني", u"Change email", u"E-postayı değiştir"),
-                             bar);
+    auto *title = liveText(new QLabel(bar), verifyOnly_ ? LiveText{u"تأكيد البريد", u"Verify email", u"E-postayı doğrula"}
+                                                        : LiveText{u"تغيير البريد الإلكتروني", u"Change email", u"E-postayı değiştir"});
     title->setObjectName(QStringLiteral("email_title"));
     QFont tf = title->font();
     tf.setPixelSize(18);
@@ -85,6 +84,8 @@ ChangeEmailScreen::ChangeEmailScreen(QString currentEmail, bool verifyOnly, QWid
     paddedLayout->addStretch(1);
     scroll->setWidget(padded);
     outer->addWidget(scroll, 1);
+    // The resend line counts down in the active language.
+    connect(&activeLanguageObs(), &ObservableBase::changed, this, &ChangeEmailScreen::render);
     render();
     if (verifyOnly_)
         QTimer::singleShot(0, this, [this] { startDetached(_requestVerification(), this); });
@@ -96,7 +97,7 @@ QWidget *ChangeEmailScreen::_currentEmailCard()
     card->setObjectName(QStringLiteral("email_current_card"));
     card->setStyleSheet(QStringLiteral("#email_current_card { border: 1px solid rgba(142,142,147,0.3); border-radius: 10px; }"));
     auto *column = new QVBoxLayout(card);
-    auto *caption = new QLabel(tx(u"البريد الحالي", u"Current email", u"Mevcut e-posta"), card);
+    auto *caption = liveText(new QLabel(card), {u"البريد الحالي", u"Current email", u"Mevcut e-posta"});
     caption->setStyleSheet(QStringLiteral("color: #8E8E93; font-size: 12px;"));
     column->addWidget(caption);
     QLabel *email = ltrLabel(currentEmail_, 14, card);
@@ -105,7 +106,7 @@ QWidget *ChangeEmailScreen::_currentEmailCard()
     return card;
 }
 
-QWidget *ChangeEmailScreen::_noticeBox(const QString &text, const QColor &colour) { return settingsNotice(text, colour); }
+QWidget *ChangeEmailScreen::_noticeBox(LiveText text, const QColor &colour) { return settingsNotice(text, colour); }
 
 QWidget *ChangeEmailScreen::_buildRequestStep()
 {
@@ -114,10 +115,9 @@ QWidget *ChangeEmailScreen::_buildRequestStep()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(_currentEmailCard());
-    newEmail_ = settingsEmailField(tx(u"البريد الإلكتروني الجديد", u"New email address", u"Yeni e-posta adresi"), "email_new", step);
+    newEmail_ = settingsEmailField({u"البريد الإلكتروني الجديد", u"New email address", u"Yeni e-posta adresi"}, "email_new", step);
     column->addWidget(newEmail_);
     LabeledTextField::Args passwordArgs;
-    passwordArgs.label = tx(u"كلمة المرور الحالية", u"Current password", u"Mevcut şifre");
     passwordArgs.hint = QString(8, QChar(0x2022));
     passwordArgs.isPassword = true;
     passwordArgs.obscureText = true;
@@ -129,17 +129,18 @@ QWidget *ChangeEmailScreen::_buildRequestStep()
     };
     password_ = new LabeledTextField(passwordArgs, step);
     password_->setObjectName(QStringLiteral("email_password"));
+    liveText(password_, {u"كلمة المرور الحالية", u"Current password", u"Mevcut şifre"});
     password_->field()->setEchoMode(QLineEdit::Password);
     column->addWidget(password_);
-    column->addWidget(_noticeBox(tx(u"كلمة المرور مطلوبة حتى لا يقدر أحد غيرك على تغيير بريد الدخول.",
-                                    u"Your password is required so nobody else can move your sign-in address.",
-                                    u"Giriş adresinizi başkasının değiştirememesi için şifreniz gereklidir."),
+    column->addWidget(_noticeBox({u"كلمة المرور مطلوبة حتى لا يقدر أحد غيرك على تغيير بريد الدخول.",
+                                  u"Your password is required so nobody else can move your sign-in address.",
+                                  u"Giriş adresinizi başkasının değiştirememesi için şifreniz gereklidir."},
                                  QColor::fromRgba(0xFF8E8E93)));
-    column->addWidget(_noticeBox(tx(u"هذا هو معرّف دخولك في كل الصيدليات التي تعمل بها — تغييره يغيّر طريقة دخولك في كلٍّ منها.",
-                                    u"This is your sign-in identity across every pharmacy you work in — changing it changes how you sign in everywhere.",
-                                    u"Bu, çalıştığınız tüm eczanelerdeki giriş kimliğinizdir — değiştirmek hepsinde girişinizi değiştirir."),
+    column->addWidget(_noticeBox({u"هذا هو معرّف دخولك في كل الصيدليات التي تعمل بها — تغييره يغيّر طريقة دخولك في كلٍّ منها.",
+                                  u"This is your sign-in identity across every pharmacy you work in — changing it changes how you sign in everywhere.",
+                                  u"Bu, çalıştığınız tüm eczanelerdeki giriş kimliğinizdir — değiştirmek hepsinde girişinizi değiştirir."},
                                  QColor::fromRgba(0xFFEF4444)));
-    send_ = settingsButton(tx(u"إرسال رمز التحقق", u"Send verification code", u"Doğrulama kodu gönder"), "email_send", {}, step);
+    send_ = liveText(settingsButton(QString(), "email_send", {}, step), {u"إرسال رمز التحقق", u"Send verification code", u"Doğrulama kodu gönder"});
     column->addWidget(send_);
     return step;
 }
@@ -156,7 +157,7 @@ QWidget *ChangeEmailScreen::_buildVerifyStep()
     icon->setFont(f);
     icon->setStyleSheet(QStringLiteral("color: #0277BF;"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *sent = new QLabel(tx(u"أرسلنا رمزًا من 4 أرقام إلى", u"We sent a 4-digit code to", u"4 haneli kodu şu adrese gönderdik"), step);
+    auto *sent = liveText(new QLabel(step), {u"أرسلنا رمزًا من 4 أرقام إلى", u"We sent a 4-digit code to", u"4 haneli kodu şu adrese gönderdik"});
     sent->setAlignment(Qt::AlignCenter);
     column->addWidget(sent);
     target_ = ltrLabel(QString(), 15, step);
@@ -166,7 +167,7 @@ QWidget *ChangeEmailScreen::_buildVerifyStep()
     codeField_ = new OtpCodeField([this](const QString &code) { code_ = code; }, 4, step);
     codeField_->setObjectName(QStringLiteral("email_code"));
     column->addWidget(codeField_, 0, Qt::AlignHCenter);
-    confirm_ = settingsButton(tx(u"تأكيد وتحقق", u"Confirm and verify", u"Onayla ve doğrula"), "email_confirm", {}, step);
+    confirm_ = liveText(settingsButton(QString(), "email_confirm", {}, step), {u"تأكيد وتحقق", u"Confirm and verify", u"Onayla ve doğrula"});
     column->addWidget(confirm_);
     resend_ = new QPushButton(step);
     resend_->setObjectName(QStringLiteral("email_resend"));
@@ -178,7 +179,8 @@ QWidget *ChangeEmailScreen::_buildVerifyStep()
             startDetached(_requestCode(true), this);
     });
     column->addWidget(resend_, 0, Qt::AlignHCenter);
-    different_ = new QPushButton(tx(u"استخدام بريد آخر", u"Use a different address", u"Farklı bir adres kullan"), step);
+    different_ = new QPushButton(step);
+    liveText(different_, {u"استخدام بريد آخر", u"Use a different address", u"Farklı bir adres kullan"});
     different_->setObjectName(QStringLiteral("email_different"));
     different_->setFlat(true);
     different_->setVisible(!verifyOnly_);

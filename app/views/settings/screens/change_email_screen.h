@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/result.h"
+#include "views/settings/widgets/live_text.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -46,7 +47,7 @@ private:
     QWidget *_buildRequestStep();
     QWidget *_buildVerifyStep();
     QWidget *_currentEmailCard();
-    QWidget *_noticeBox(const QString &text, const QColor &colour);
+    QWidget *_noticeBox(LiveText text, const QColor &colour);
     void render();
     void setLoading(bool loading);
     // What a code request's answer does: the code step with the target address and the cooldown,

@@ -31,7 +31,7 @@ namespace {
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-QString resetPasswordTitle() { return tx(u"إعادة تعيين كلمة المرور", u"Reset Password", u"Şifreyi Sıfırla"); }
+const LiveText kResetPasswordTitle{u"إعادة تعيين كلمة المرور", u"Reset Password", u"Şifreyi Sıfırla"};
 
 } // namespace
 
@@ -76,16 +76,14 @@ ChangePasswordScreen::ChangePasswordScreen(bool inSettingsPane, QWidget *parent)
 {
     setObjectName(QStringLiteral("/change_password_screen"));
     SettingsPageFrame::Args args;
-    args.title = resetPasswordTitle();
     args.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, args, _buildPasswordContent());
+    setSettingsPage(this, args, _buildPasswordContent(), kResetPasswordTitle);
 }
 
-LabeledTextField *ChangePasswordScreen::passwordField(const QString &label, const char *name,
+LabeledTextField *ChangePasswordScreen::passwordField(LiveText label, const char *name,
                                                       std::function<std::optional<QString>(const QString &)> rule, QWidget *parent)
 {
     LabeledTextField::Args args;
-    args.label = label;
     args.hint = QStringLiteral("********");
     args.textInputAction = FormFocusAction::done;
     args.isPassword = true;
@@ -109,6 +107,7 @@ LabeledTextField *ChangePasswordScreen::passwordField(const QString &label, cons
     };
     auto *field = new LabeledTextField(args, parent);
     field->setObjectName(QString::fromLatin1(name));
+    liveText(field, label);
     *holder = field;
     return field;
 }
@@ -120,30 +119,30 @@ QWidget *ChangePasswordScreen::_buildPasswordContent()
     const int side = desktop_ ? 0 : 16;
     column->setContentsMargins(side, 0, side, 0);
     if (desktop_)
-        column->addWidget(new DesktopTitle(tx(u"تغيير كلمة السر", u"Change Password", u"Şifre Değiştir"), content));
+        column->addWidget(liveText(new DesktopTitle(QString(), content), {u"تغيير كلمة السر", u"Change Password", u"Şifre Değiştir"}));
     column->addSpacing(desktop_ ? 76 : 16);
-    current_ = passwordField(tx(u"كلمة المرور الحالية", u"Current password", u"Mevcut şifre"), "password_current",
+    current_ = passwordField({u"كلمة المرور الحالية", u"Current password", u"Mevcut şifre"}, "password_current",
                              [](const QString &t) { return _validateCurrent(t); }, content);
     column->addWidget(current_);
-    new_ = passwordField(tx(u"الكلمة الجديدة", u"New Password", u"Yeni Şifre"), "password_new",
+    new_ = passwordField({u"الكلمة الجديدة", u"New Password", u"Yeni Şifre"}, "password_new",
                          [this](const QString &t) { return _validateNew(t, current_->field()->text()); }, content);
     column->addWidget(new_);
-    confirm_ = passwordField(tx(u"تأكيد الكلمة الجديدة", u"Confirm New Password", u"Yeni Şifreyi Onayla"), "password_confirm",
+    confirm_ = passwordField({u"تأكيد الكلمة الجديدة", u"Confirm New Password", u"Yeni Şifreyi Onayla"}, "password_confirm",
                              [this](const QString &t) { return _validateConfirm(t, new_->field()->text()); }, content);
     column->addWidget(confirm_);
-    auto *forgot = new QLabel(tx(u"هل نسيت كلمة المرور؟", u"Forgot your password?", u"Şifrenizi mi unuttunuz?"));
+    auto *forgot = liveText(new QLabel, {u"هل نسيت كلمة المرور؟", u"Forgot your password?", u"Şifrenizi mi unuttunuz?"});
     forgot->setStyleSheet(QStringLiteral("color: #F75555;"));
     auto *forgotTap = new AppTappable(forgot, [] { AppNavigator::push(QStringLiteral("ForgetScreen"), new ForgetScreen()); }, {}, content);
     forgotTap->setObjectName(QStringLiteral("password_forgot"));
     column->addWidget(forgotTap, 0, Qt::AlignLeading);
     column->addSpacing(16);
-    column->addWidget(settingsNotice(tx(u"سيتم تسجيل الخروج من أي أجهزة أخرى مسجّلة الدخول على هذا الحساب، ويبقى هذا الجهاز مسجّلاً.",
-                                  u"Any other devices signed in to this account will be signed out. This device stays signed in.",
-                                  u"Bu hesaba giriş yapmış diğer cihazların oturumu kapatılacak; bu cihaz açık kalır."),
-                               QColor::fromRgba(0xFF8E8E93), content));
+    column->addWidget(settingsNotice({u"سيتم تسجيل الخروج من أي أجهزة أخرى مسجّلة الدخول على هذا الحساب، ويبقى هذا الجهاز مسجّلاً.",
+                                      u"Any other devices signed in to this account will be signed out. This device stays signed in.",
+                                      u"Bu hesaba giriş yapmış diğer cihazların oturumu kapatılacak; bu cihaz açık kalır."},
+                                     QColor::fromRgba(0xFF8E8E93), content));
     column->addSpacing(24);
-    save_ = settingsButton(tx(u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet"), "password_save",
-                           [this] { startDetached(_submit(), this); }, content);
+    save_ = liveText(settingsButton(QString(), "password_save", [this] { startDetached(_submit(), this); }, content),
+                     {u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet"});
     column->addWidget(save_);
     column->addStretch(1);
     return content;
@@ -211,7 +210,7 @@ ForgetScreen::ForgetScreen(QWidget *parent) : QWidget(parent)
     const int side = desktop ? 0 : 16;
     column->setContentsMargins(side, 0, side, 0);
     if (desktop) {
-        column->addWidget(new DesktopTitle(resetPasswordTitle(), content));
+        column->addWidget(liveText(new DesktopTitle(QString(), content), kResetPasswordTitle));
         column->addSpacing(32);
     }
     column->addSpacing(16);
@@ -221,25 +220,24 @@ ForgetScreen::ForgetScreen(QWidget *parent) : QWidget(parent)
     options.fontSize = desktop ? 16 : 12;
     options.textAlignment = Qt::AlignLeading;
     options.rowAlignment = Qt::AlignLeading;
-    auto *info = new IconText({}, tx(u"سنرسل رمز التحقق (OTP) إلى بريدك الإلكتروني لأسباب أمنية في حال نسيانك لكلمة المرور",
-                                     u"We will send a verification code (OTP) to your email for security reasons in case you forget your password.",
-                                     u"Şifrenizi unuttuğunuzda güvenlik amacıyla e-postanıza bir doğrulama kodu (OTP) göndereceğiz."),
-                              QStringLiteral("info-circle"), options, content);
+    auto *info = new IconText({}, QString(), QStringLiteral("info-circle"), options, content);
+    liveText(info->textLabel(), {u"سنرسل رمز التحقق (OTP) إلى بريدك الإلكتروني لأسباب أمنية في حال نسيانك لكلمة المرور",
+                                 u"We will send a verification code (OTP) to your email for security reasons in case you forget your password.",
+                                 u"Şifrenizi unuttuğunuzda güvenlik amacıyla e-postanıza bir doğrulama kodu (OTP) göndereceğiz."});
     info->setObjectName(QStringLiteral("forget_info"));
     info->setStyleSheet(QStringLiteral("#forget_info { border: 1px solid #0277BF; border-radius: 8px; background: rgba(2,119,191,0.06); padding: 12px; }"));
     column->addWidget(info);
     column->addSpacing(desktop ? 72 : 32);
-    email_ = settingsEmailField(tx(u"البريد الإلكتروني", u"Email", u"E-posta"), "forget_settings_email", content);
+    email_ = settingsEmailField({u"البريد الإلكتروني", u"Email", u"E-posta"}, "forget_settings_email", content);
     column->addWidget(email_);
     column->addSpacing(desktop ? 56 : 40);
-    send_ = settingsButton(tx(u"إرسال", u"Send", u"Gönder"), "forget_settings_send", [this] { startDetached(_sendCode(), this); },
-                           content);
+    send_ = liveText(settingsButton(QString(), "forget_settings_send", [this] { startDetached(_sendCode(), this); }, content),
+                     {u"إرسال", u"Send", u"Gönder"});
     column->addWidget(send_);
     column->addStretch(1);
     SettingsPageFrame::Args frame;
-    frame.title = resetPasswordTitle();
     frame.bottomActions = false;
-    setSettingsPage(this, frame, content);
+    setSettingsPage(this, frame, content, kResetPasswordTitle);
 }
 
 QCoro::Task<void> ForgetScreen::_sendCode()

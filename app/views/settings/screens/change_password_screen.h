@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/widgets/live_text.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -30,7 +32,7 @@ public:
 
 private:
     QWidget *_buildPasswordContent();
-    LabeledTextField *passwordField(const QString &label, const char *name, std::function<std::optional<QString>(const QString &)> rule,
+    LabeledTextField *passwordField(LiveText label, const char *name, std::function<std::optional<QString>(const QString &)> rule,
                                     QWidget *parent);
     void setLoading(bool loading);
 

@@ -4,6 +4,7 @@
 #include "controllers/auth/auth_controller.h"
 #include "controllers/profile/profile_controller.h"
 #include "core/localization/app_language.h"
+#include "core/localization/follow_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
@@ -21,6 +22,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+const LiveText kTitle{u"حذف حسابك", u"Delete your account", u"Hesabınızı Silin"};
+} // namespace
 
 int &DeleteAccountScreen::signOutDelayMs()
 {
@@ -56,9 +61,10 @@ DeleteAccountScreen::DeleteAccountScreen(bool inSettingsPane, QWidget *parent)
     hf.setPixelSize(desktop_ ? 20 : 14);
     hf.setBold(desktop_);
     heading_->setFont(hf);
-    heading_->setText(desktop_ ? tx(u"حذف حسابك", u"Delete your account", u"Hesabınızı Silin")
-                               : tx(u"لماذا ترغب في حذف حسابك ، اختر السبب", u"Why do you want to delete your account? Please select a reason",
-                                    u"Hesabınızı neden silmek istiyorsunuz? Lütfen bir neden seçin"));
+    liveText(heading_, desktop_ ? kTitle
+                                : LiveText{u"لماذا ترغب في حذف حسابك ، اختر السبب",
+                                           u"Why do you want to delete your account? Please select a reason",
+                                           u"Hesabınızı neden silmek istiyorsunuz? Lütfen bir neden seçin"});
     box->addWidget(heading_);
     box->addSpacing(desktop_ ? 44 : 14);
     reasonsLayout_ = new QVBoxLayout;
@@ -69,22 +75,22 @@ DeleteAccountScreen::DeleteAccountScreen(bool inSettingsPane, QWidget *parent)
     noteLayout->setContentsMargins(0, 16, 0, 0);
     note_ = new QTextEdit(noteBox_);
     note_->setObjectName(QStringLiteral("delete_note"));
-    note_->setPlaceholderText(tx(u"ملاحظة (اختياري)", u"Note (Optional)", u"Not (İsteğe Bağlı)"));
+    followLanguage(note_, [note = note_] { note->setPlaceholderText(tx(u"ملاحظة (اختياري)", u"Note (Optional)", u"Not (İsteğe Bağlı)")); });
     note_->setAcceptRichText(false);
     note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 3 + 16);
     noteLayout->addWidget(note_);
     box->addWidget(noteBox_);
     box->addSpacing(40);
-    delete_ = settingsButton(tx(u"حذف الحساب", u"Delete Account", u"Hesabı Sil"), "delete_submit",
-                             [this] { startDetached(_delete(), this); }, reasonsBox_, QColor::fromRgba(0xFFF75555));
+    delete_ = liveText(settingsButton(QString(), "delete_submit", [this] { startDetached(_delete(), this); }, reasonsBox_,
+                                      QColor::fromRgba(0xFFF75555)),
+                       {u"حذف الحساب", u"Delete Account", u"Hesabı Sil"});
     box->addWidget(delete_);
     body_->addWidget(reasonsBox_);
     body_->addStretch(1);
 
     SettingsPageFrame::Args frame;
-    frame.title = tx(u"حذف حسابك", u"Delete your account", u"Hesabınızı Silin");
     frame.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, frame, content);
+    setSettingsPage(this, frame, content, kTitle);
 
     ProfileController *c = controller_;
     connect(c, &ProfileController::changed, this, &DeleteAccountScreen::render);
@@ -93,6 +99,8 @@ DeleteAccountScreen::DeleteAccountScreen(bool inSettingsPane, QWidget *parent)
     // The watchers of the controller's messages.
     connect(&c->errorMessage, &ObservableBase::changed, this, &DeleteAccountScreen::onError);
     connect(&c->successMessage, &ObservableBase::changed, this, &DeleteAccountScreen::onSuccess);
+    // The reasons read in the active language; the one chosen and the note stay.
+    connect(&activeLanguageObs(), &ObservableBase::changed, this, &DeleteAccountScreen::render);
     render();
     startDetached(c->getDeletionReasons(), this);
 }

@@ -15,6 +15,7 @@
 #include "views/settings/screens/change_email_screen.h"
 #include "views/settings/widgets/custom_personal_image.h"
 #include "views/settings/widgets/desktop_container_style.h"
+#include "views/settings/widgets/live_text.h"
 #include "views/settings/widgets/settings_page_frame.h"
 #include "views/suppliers/widgets/supplier_phone_section.h"
 
@@ -37,7 +38,7 @@ std::optional<User> signedInUser()
 QString mistake() { return tx(u"خطأ", u"mistake", u"hata"); }
 
 // A small text line with its text button (the e-mail notes).
-QWidget *noteRow(const QString &text, const QString &button, const QColor &colour, bool errorIcon, const char *buttonName,
+QWidget *noteRow(LiveText text, LiveText button, const QColor &colour, bool errorIcon, const char *buttonName,
                  std::function<void()> onTap, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -51,14 +52,15 @@ QWidget *noteRow(const QString &text, const QString &button, const QColor &colou
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         layout->addWidget(icon);
     }
-    auto *label = new QLabel(text, row);
+    auto *label = liveText(new QLabel(row), text);
     label->setWordWrap(true);
     QFont f = label->font();
     f.setPixelSize(11);
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     layout->addWidget(label, 1);
-    auto *action = new QPushButton(button, row);
+    auto *action = new QPushButton(row);
+    liveText(action, button);
     action->setObjectName(QString::fromLatin1(buttonName));
     action->setFlat(true);
     action->setCursor(Qt::PointingHandCursor);
@@ -81,7 +83,7 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     column->setContentsMargins(side, 0, side, 0);
     column->setSpacing(12);
     if (desktop_) {
-        column->addWidget(new DesktopTitle(tx(u"الملف الشخصي", u"Profile", u"Profil"), content));
+        column->addWidget(liveText(new DesktopTitle(QString(), content), {u"الملف الشخصي", u"Profile", u"Profil"}));
         column->addSpacing(76);
     }
     image_ = new CustomPersonalImage(std::nullopt, [this](const QString &file) {
@@ -90,10 +92,10 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     }, content);
     column->addWidget(image_, 0, Qt::AlignHCenter);
     if (desktop_)
-        column->addWidget(new DesktopTitle(tx(u"معلوماتك الشخصية", u"Your personal information", u"Kişisel bilgileriniz"), content));
+        column->addWidget(liveText(new DesktopTitle(QString(), content),
+                                   {u"معلوماتك الشخصية", u"Your personal information", u"Kişisel bilgileriniz"}));
 
     LabeledTextField::Args nameArgs;
-    nameArgs.label = nameArgs.hint = tx(u"الاسم", u"Name", u"Ad");
     nameArgs.trackValidity = true;
     nameArgs.validator = [](const QString &t) -> std::optional<QString> {
         if (t.trimmed().isEmpty())
@@ -102,13 +104,14 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     };
     name_ = new LabeledTextField(nameArgs, content);
     name_->setObjectName(QStringLiteral("profile_name"));
+    const LiveText nameText{u"الاسم", u"Name", u"Ad"};
+    liveText(name_, nameText, nameText);
     name_->field()->setText(user && user->name ? *user->name : QString());
 
     auto *emailBlock = new QWidget(content);
     auto *emailColumn = new QVBoxLayout(emailBlock);
     emailColumn->setContentsMargins(0, 0, 0, 0);
     LabeledTextField::Args emailArgs;
-    emailArgs.label = tx(u"الايميل", u"Email", u"E-posta");
     emailArgs.hint = QStringLiteral("name@example.com");
     emailArgs.keyboardType = TextKeyboard::email;
     emailArgs.readOnly = true;
@@ -116,19 +119,20 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     emailArgs.onTap = [this] { startDetached(_openChangeEmail(false), this); };
     email_ = new LabeledTextField(emailArgs, emailBlock);
     email_->setObjectName(QStringLiteral("profile_email"));
+    liveText(email_, {u"الايميل", u"Email", u"E-posta"});
     email_->field()->setText(user && user->email ? *user->email : QString());
     emailColumn->addWidget(email_);
-    unverified_ = noteRow(tx(u"لم يتم تأكيد هذا البريد — استعادة كلمة المرور تصل إليه",
-                             u"This address has never been confirmed — password resets go here",
-                             u"Bu adres hiç doğrulanmadı — şifre sıfırlama buraya gelir"),
-                          tx(u"تأكيد الآن", u"Verify now", u"Şimdi doğrula"), QColor::fromRgba(0xFFEF4444), true,
+    unverified_ = noteRow({u"لم يتم تأكيد هذا البريد — استعادة كلمة المرور تصل إليه",
+                           u"This address has never been confirmed — password resets go here",
+                           u"Bu adres hiç doğrulanmadı — şifre sıfırlama buraya gelir"},
+                          {u"تأكيد الآن", u"Verify now", u"Şimdi doğrula"}, QColor::fromRgba(0xFFEF4444), true,
                           "profile_verify_now", [this] { startDetached(_openChangeEmail(true), this); }, emailBlock);
     unverified_->setObjectName(QStringLiteral("profile_unverified"));
     emailColumn->addWidget(unverified_);
-    emailColumn->addWidget(noteRow(tx(u"البريد الإلكتروني هو معرّف الدخول — تغييره يحتاج تحققًا",
-                                      u"Email is your sign-in identity — changing it needs verification",
-                                      u"E-posta giriş kimliğinizdir — değiştirmek doğrulama gerektirir"),
-                                   tx(u"تغيير البريد الإلكتروني", u"Change email", u"E-postayı değiştir"),
+    emailColumn->addWidget(noteRow({u"البريد الإلكتروني هو معرّف الدخول — تغييره يحتاج تحققًا",
+                                    u"Email is your sign-in identity — changing it needs verification",
+                                    u"E-posta giriş kimliğinizdir — değiştirmek doğrulama gerektirir"},
+                                   {u"تغيير البريد الإلكتروني", u"Change email", u"E-postayı değiştir"},
                                    QColor::fromRgba(0xFF8E8E93), false, "profile_change_email",
                                    [this] { startDetached(_openChangeEmail(false), this); }, emailBlock));
     if (desktop_) {
@@ -143,10 +147,10 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     phones_ = new SupplierPhoneSection(false, QColor(), content);
     phones_->setObjectName(QStringLiteral("profile_phones"));
     column->addWidget(phones_);
-    LabeledTextField::Args addressArgs;
-    addressArgs.label = addressArgs.hint = tx(u"العنوان", u"Address", u"Adres");
-    address_ = new LabeledTextField(addressArgs, content);
+    address_ = new LabeledTextField(LabeledTextField::Args(), content);
     address_->setObjectName(QStringLiteral("profile_address"));
+    const LiveText addressText{u"العنوان", u"Address", u"Adres"};
+    liveText(address_, addressText, addressText);
     address_->field()->setText(user && user->address ? *user->address : QString());
     if (desktop_) {
         auto *half = new QHBoxLayout;
@@ -156,7 +160,7 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     } else {
         column->addWidget(address_);
     }
-    save_ = settingsButton(tx(u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet"), "profile_save", {}, content);
+    save_ = liveText(settingsButton(QString(), "profile_save", {}, content), {u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet"});
     column->addWidget(save_);
     saving_ = new CustomLoadingWidget(36, QColor(), content);
     saving_->setObjectName(QStringLiteral("profile_saving"));
@@ -164,10 +168,9 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     column->addStretch(1);
 
     SettingsPageFrame::Args frame;
-    frame.title = tx(u"الملف الشخصي", u"Profile", u"Profil");
-    frame.crumbTitle = tx(u"البيانات الشخصية", u"Personal Data", u"Kişisel Bilgiler");
     frame.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, frame, content);
+    setSettingsPage(this, frame, content, {u"الملف الشخصي", u"Profile", u"Profil"},
+                    LiveText{u"البيانات الشخصية", u"Personal Data", u"Kişisel Bilgiler"});
     renderState();
     startDetached(loadLocalProfile(), this);
 }

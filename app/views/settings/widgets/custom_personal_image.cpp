@@ -10,6 +10,7 @@
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/icon_text.h"
 #include "core/widgets/modal_layer.h"
+#include "views/settings/widgets/live_text.h"
 #include "views/settings/widgets/settings_page_frame.h"
 
 #include <QBitmap>
@@ -56,7 +57,7 @@ CustomPersonalImage::CustomPersonalImage(std::optional<QString> image, std::func
     tap->setObjectName(QStringLiteral("personal_image_circle"));
     column->addWidget(tap, 0, Qt::AlignHCenter);
     if (desktop) {
-        auto *link = new QLabel(tx(u"تغيير صورتك الشخصية", u"Change your profile picture", u"Profil resmini değiştir"));
+        auto *link = liveText(new QLabel, {u"تغيير صورتك الشخصية", u"Change your profile picture", u"Profil resmini değiştir"});
         QFont f = link->font();
         f.setPixelSize(20);
         link->setFont(f);

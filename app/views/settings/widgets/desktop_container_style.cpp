@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,6 +38,14 @@ void DesktopContainerStyle::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(32, 32, -32, -32);
+    const QColor fill = color_.value_or(palette().color(QPalette::Base));
+    // An opaque card hides whatever lies under its inner part (inset by the corner radius): the
+    // antialiased shadows and corners are drawn in the ring around it only and the inner part is
+    // filled plainly, which is the same picture for much less work on a large page.
+    const QRect inner = card.adjusted(16, 16, -16, -16).toAlignedRect().adjusted(1, 1, -1, -1);
+    const bool opaque = fill.alpha() == 255 && inner.isValid();
+    if (opaque)
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(inner)));
     for (int i = 1; i <= 4; ++i) {
         QPainterPath shadow;
         shadow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 16 + i, 16 + i);
@@ -44,9 +53,13 @@ void DesktopContainerStyle::paintEvent(QPaintEvent *)
     }
     QPainterPath path;
     path.addRoundedRect(card, 16, 16);
-    p.fillPath(path, color_.value_or(palette().color(QPalette::Base)));
+    p.fillPath(path, fill);
     p.setPen(QPen(ColorsManager::grayLight200(), 1));
     p.drawPath(path);
+    if (opaque) {
+        p.setClipping(false);
+        p.fillRect(inner, fill);
+    }
 }
 
 DesktopTitle::DesktopTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
@@ -70,7 +83,7 @@ QWidget *scrolledSettingsContent(QWidget *content, QWidget *parent, std::optiona
     return scroll;
 }
 
-QWidget *settingsNotice(const QString &text, const QColor &colour, QWidget *parent)
+QWidget *settingsNotice(LiveText text, const QColor &colour, QWidget *parent)
 {
     IconText::Options options;
     options.iconWidth = options.iconHeight = 14;
@@ -78,7 +91,8 @@ QWidget *settingsNotice(const QString &text, const QColor &colour, QWidget *pare
     options.iconColor = colour;
     options.textAlignment = Qt::AlignLeading;
     options.rowAlignment = Qt::AlignLeading;
-    auto *notice = new IconText({}, text, QStringLiteral("info-circle"), options, parent);
+    auto *notice = new IconText({}, QString(), QStringLiteral("info-circle"), options, parent);
+    liveText(notice->textLabel(), text);
     notice->textLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     return notice;
 }
@@ -96,16 +110,14 @@ CustomButton *settingsButton(const QString &text, const char *objectName, Custom
     return button;
 }
 
-LabeledTextField *settingsEmailField(const QString &label, const char *objectName, QWidget *parent)
+LabeledTextField *settingsEmailField(LiveText label, const char *objectName, QWidget *parent)
 {
     LabeledTextField::Args args;
-    args.label = label;
-    args.hint = activeLanguage() == AppLanguage::Turkish ? QStringLiteral("ornek@eczane.com.tr") : QStringLiteral("name@example.com");
     args.keyboardType = TextKeyboard::email;
     args.textInputAction = FormFocusAction::done;
     args.trackValidity = true;
     args.validator = [](const QString &t) { return validateEmail(t); };
     auto *field = new LabeledTextField(args, parent);
     field->setObjectName(QString::fromLatin1(objectName));
-    return field;
+    return liveText(field, label, LiveText{u"name@example.com", u"name@example.com", u"ornek@eczane.com.tr"});
 }

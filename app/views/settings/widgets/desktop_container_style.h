@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/custom_button.h"
+#include "views/settings/widgets/live_text.h"
 
 #include <QColor>
 #include <QLabel>
@@ -39,11 +40,11 @@ QWidget *scrolledSettingsContent(QWidget *content, QWidget *parent = nullptr,
 
 // A small line of an information icon and a text in one colour (icon 14, text 11), as the account
 // pages show their notes.
-QWidget *settingsNotice(const QString &text, const QColor &colour, QWidget *parent = nullptr);
+QWidget *settingsNotice(LiveText text, const QColor &colour, QWidget *parent = nullptr);
 // The full-width button of a settings form.
 CustomButton *settingsButton(const QString &text, const char *objectName, CustomButton::Callback onTap, QWidget *parent,
                              QColor colour = QColor());
 class LabeledTextField;
 // An e-mail field checked with the e-mail rule once edited; the hint is an example address (a Turkish
 // one in Turkish).
-LabeledTextField *settingsEmailField(const QString &label, const char *objectName, QWidget *parent);
+LabeledTextField *settingsEmailField(LiveText label, const char *objectName, QWidget *parent);

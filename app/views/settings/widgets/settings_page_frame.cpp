@@ -1,6 +1,7 @@
 #include "views/settings/widgets/settings_page_frame.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/follow_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
@@ -13,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,7 +62,8 @@ QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent)
     return band;
 }
 
-SettingsPageFrame::SettingsPageFrame(Args args, QWidget *content, QWidget *parent) : QWidget(parent), content_(content)
+SettingsPageFrame::SettingsPageFrame(Args args, QWidget *content, QWidget *parent)
+    : QWidget(parent), content_(content), bottomActions_(args.bottomActions), title_(args.title), crumbTitle_(args.crumbTitle)
 {
     setObjectName(QStringLiteral("settings_page_frame"));
     auto *column = new QVBoxLayout(this);
@@ -71,13 +75,15 @@ SettingsPageFrame::SettingsPageFrame(Args args, QWidget *content, QWidget *paren
     }
     framed_ = true;
     if (isDesktop(parent)) {
-        column->addWidget(settingsTopBand(args.crumbTitle.value_or(args.title), this));
+        band_ = settingsTopBand(crumbTitle_.value_or(title_), this);
+        column->addWidget(band_);
         column->addSpacing(88);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(settingsMenu(args.bottomActions, false, this), 3);
-        row->addWidget(content, 10);
-        column->addLayout(row, 1);
+        row_ = new QHBoxLayout;
+        row_->setContentsMargins(0, 0, 0, 0);
+        menu_ = settingsMenu(bottomActions_, false, this);
+        row_->addWidget(menu_, 3);
+        row_->addWidget(content, 10);
+        column->addLayout(row_, 1);
         return;
     }
     auto *bar = new QWidget(this);
@@ -85,22 +91,53 @@ SettingsPageFrame::SettingsPageFrame(Args args, QWidget *content, QWidget *paren
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
     if (args.back) {
-        auto *back = new QToolButton(bar);
-        back->setObjectName(QStringLiteral("settings_back"));
-        back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-        back->setAutoRaise(true);
-        connect(back, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
-        barRow->addWidget(back);
+        back_ = new QToolButton(bar);
+        back_->setObjectName(QStringLiteral("settings_back"));
+        back_->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+        back_->setAutoRaise(true);
+        connect(back_, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
+        barRow->addWidget(back_);
     }
-    auto *title = new QLabel(args.title, bar);
-    title->setObjectName(QStringLiteral("settings_app_bar_title"));
-    QFont f = title->font();
+    barTitle_ = new QLabel(title_, bar);
+    barTitle_->setObjectName(QStringLiteral("settings_app_bar_title"));
+    QFont f = barTitle_->font();
     f.setPixelSize(18);
     f.setBold(true);
-    title->setFont(f);
-    barRow->addWidget(title, 1);
+    barTitle_->setFont(f);
+    barRow->addWidget(barTitle_, 1);
     column->addWidget(bar);
     column->addWidget(content, 1);
+}
+
+void SettingsPageFrame::retitle(const QString &title, std::optional<QString> crumbTitle)
+{
+    if (title == title_ && crumbTitle == crumbTitle_)
+        return;
+    title_ = title;
+    crumbTitle_ = std::move(crumbTitle);
+    if (barTitle_)
+        barTitle_->setText(title_);
+    if (!band_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWidget *band = settingsTopBand(crumbTitle_.value_or(title_), this);
+        layout()->replaceWidget(band_, band);
+        band_->hide();
+        band_->deleteLater();
+        band_ = band;
+        QWidget *menu = settingsMenu(bottomActions_, false, this);
+        row_->replaceWidget(menu_, menu);
+        menu_->hide();
+        menu_->deleteLater();
+        menu_ = menu;
+    });
+}
+
+void SettingsPageFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange && back_)
+        back_->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    QWidget::changeEvent(event);
 }
 
 void settingsSnack(QWidget *context, AppSnackBarType type, const QString &title, std::optional<QString> message)
@@ -108,9 +145,23 @@ void settingsSnack(QWidget *context, AppSnackBarType type, const QString &title,
     startDetached(AppSnackBar::show(context, title, type, std::move(message)));
 }
 
-void setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content)
+SettingsPageFrame *setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content)
 {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SettingsPageFrame(std::move(args), scrolledSettingsContent(content), page));
+    auto *frame = new SettingsPageFrame(std::move(args), scrolledSettingsContent(content), page);
+    layout->addWidget(frame);
+    return frame;
+}
+
+SettingsPageFrame *setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content, LiveText title,
+                                   std::optional<LiveText> crumbTitle)
+{
+    args.title = title.text();
+    args.crumbTitle = crumbTitle ? std::optional<QString>(crumbTitle->text()) : std::nullopt;
+    SettingsPageFrame *frame = setSettingsPage(page, std::move(args), content);
+    followLanguage(frame, [frame, title, crumbTitle] {
+        frame->retitle(title.text(), crumbTitle ? std::optional<QString>(crumbTitle->text()) : std::nullopt);
+    });
+    return frame;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/widgets/app_snack_bar.h"
+#include "views/settings/widgets/live_text.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
 
 // The frame every settings page shares. Inside the right pane of the desktop settings screen
 // (inSettingsPane on a desktop-wide window) the page is only its content. Otherwise, on a desktop-wide
@@ -25,6 +30,9 @@ public:
     SettingsPageFrame(Args args, QWidget *content, QWidget *parent = nullptr);
 
     bool framed() const { return framed_; }
+    // The title in another language: the app bar's title, or on a desktop-wide window the header and
+    // the settings menu made again (at the next turn, so that a tap inside them ends first).
+    void retitle(const QString &title, std::optional<QString> crumbTitle = std::nullopt);
     QWidget *content() const { return content_; }
     // Whether the page is laid out for a desktop-wide window: the width of the window the navigator
     // shows pages in (tests may fix it).
@@ -36,9 +44,20 @@ public:
         return inSettingsPane && isDesktop(context);
     }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *content_;
     bool framed_ = false;
+    bool bottomActions_ = true;
+    QString title_;
+    std::optional<QString> crumbTitle_;
+    QWidget *band_ = nullptr;
+    QWidget *menu_ = nullptr;
+    QHBoxLayout *row_ = nullptr;
+    QLabel *barTitle_ = nullptr;
+    QToolButton *back_ = nullptr;
 };
 
 // The desktop settings menu: the settings drawer over drawerSettingsList, with the bottom actions
@@ -52,4 +71,7 @@ void settingsSnack(QWidget *context, AppSnackBarType type, const QString &title,
                    std::optional<QString> message = std::nullopt);
 
 // Lays the page out as its frame around the content, which sits in its container in a scroll view.
-void setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content);
+SettingsPageFrame *setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content);
+// The same with the title (and the header's page title) following the language.
+SettingsPageFrame *setSettingsPage(QWidget *page, SettingsPageFrame::Args args, QWidget *content, LiveText title,
+                                   std::optional<LiveText> crumbTitle = std::nullopt);
