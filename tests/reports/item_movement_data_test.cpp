@@ -158,6 +158,23 @@ TEST_F(ItemMovementDataTest, TheLedgerTiesMovementsToTheirDocuments)
     EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0)).isEmpty());
 }
 
+TEST_F(ItemMovementDataTest, APageLeavesOutDeletedMovementsAndThoseOfAnotherPharmacy)
+{
+    record("a", "Amoxil");
+    record("x", QVariant(), {{"product_id", "p-a"}}, kOtherOrg); // the same product in another pharmacy
+    move("m1", "a", "in", 10, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 1, "2024-03-02T09:00:00.000", {{"deleted_at", "2024-03-03T09:00:00.000"}});
+    move("m3", "x", "in", 99, "2024-03-04T09:00:00.000", {}, kOtherOrg);
+    const QList<ItemMovementTransactionDetailModel> lines = ledger();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().transactionId, "m1");
+    EXPECT_EQ(lines.first().quantity, 10);
+    const QList<ItemMovementTransactionDetailModel> theirs =
+        awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0));
+    ASSERT_EQ(theirs.size(), 1);
+    EXPECT_EQ(theirs.first().transactionId, "m3");
+}
+
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)
 {
     record("a", "Amoxil");
