@@ -647,7 +647,7 @@ void ItemMovementSheet::_toggleExpanded(const QString &transactionId)
         expanded_.insert(transactionId);
 }
 
-void ItemMovementSheet::show(QWidget *context, QString organizationId, QString productId, QString productName)
+QCoro::Task<void> ItemMovementSheet::show(QWidget *context, QString organizationId, QString productId, QString productName)
 {
     AppSheet::Options options;
     options.backgroundColor = isDarkMode() ? ColorsManager::blackLight900() : ColorsManager::white();
@@ -655,9 +655,8 @@ void ItemMovementSheet::show(QWidget *context, QString organizationId, QString p
     options.maxHeight = 700;
     options.cornerRadius = 28;
     options.draggable = DraggableSheetSizes{0.9, 0.5, 0.9};
-    AppSheet::open(
-        context,
-        AppSheet::SheetBuilder([org = std::move(organizationId), id = std::move(productId), name = std::move(productName)](bool inSheet)
-                                   -> QWidget * { return new ItemMovementSheet(org, id, name, inSheet); }),
-        std::move(options));
+    const AppSheet::SheetBuilder builder = [organizationId, productId, productName](bool inSheet) -> QWidget * {
+        return new ItemMovementSheet(organizationId, productId, productName, inSheet);
+    };
+    co_await AppSheet::show(context, builder, std::move(options));
 }

@@ -29,8 +29,8 @@ public:
     ~ItemMovementSheet() override;
 
     // Opens it over the context's window: a dialog of at most 700 × 700 on desktop, a bottom sheet of
-    // 90 % of the height otherwise. Returns at once.
-    static void show(QWidget *context, QString organizationId, QString productId, QString productName);
+    // 90 % of the height otherwise. Completes when it is closed.
+    static QCoro::Task<void> show(QWidget *context, QString organizationId, QString productId, QString productName);
 
     // What the sheet reads; tests replace them.
     struct Reads {

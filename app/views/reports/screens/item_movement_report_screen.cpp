@@ -14,6 +14,8 @@
 #include "core/widgets/barcode_wedge_scope.h"
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/scanned_code_lookup.h"
+#include "core/widgets/infinite_paginated_list_view.h"
+#include "views/payment/widgets/in_memory_pages.h"
 #include "views/reports/item_movement_sheet.h"
 #include "views/reports/screens/item_report_screen_kit.h"
 #include "views/reports/widgets/report_no_permission_state.h"
@@ -86,8 +88,7 @@ QWidget *movementCard(const ItemMovementCardModel &card, std::function<void()> o
 
 QCoro::Task<void> openSheetAndWait(QWidget *context, QString organizationId, QString productId, QString productName)
 {
-    ItemMovementSheet::show(context, organizationId, productId, productName);
-    co_return;
+    co_await ItemMovementSheet::show(context, organizationId, productId, productName);
 }
 
 } // namespace
@@ -129,7 +130,10 @@ ItemMovementReportScreen::ItemMovementReportScreen(ItemReportMovementController 
     if (controller_) {
         connect(&controller_->isLoading, &ObservableBase::changed, this, [this] { render(); });
         connect(&controller_->errorMessage, &ObservableBase::changed, this, [this] { render(); });
-        connect(&controller_->filteredCards, &ObservableBase::changed, this, [this] { render(); });
+        connect(&controller_->filteredCards, &ObservableBase::changed, this, [this] {
+            cardsChanged_ = true;
+            render();
+        });
     }
     render();
 }
@@ -194,18 +198,33 @@ void ItemMovementReportScreen::build()
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: red;"));
     body_->insertWidget(PageError, error_);
-    auto *list = new QScrollArea;
-    list->setObjectName(QStringLiteral("item_movement_list"));
-    list->setWidgetResizable(true);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *content = new QWidget;
-    cards_ = new QVBoxLayout(content);
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(14);
-    cards_->addStretch();
-    list->setWidget(content);
-    body_->insertWidget(PageList, list);
+    // The cards are built as they scroll in, thirty at a time: a keystroke over thousands of
+    // products builds only the first of them again.
+    pages_ = new InfinitePaginatedListController(this);
+    InfinitePaginatedListView::Args args;
+    args.controller = pages_;
+    args.fetchPage = [this](int offset, int limit) {
+        return inMemoryPage(offset, limit, controller_ ? int(controller_->filteredCards.get().size()) : 0);
+    };
+    args.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
+        const int i = item.toInt();
+        if (!controller_ || i >= controller_->filteredCards.get().size())
+            return new QWidget;
+        const ItemMovementCardModel &card = controller_->filteredCards.get().at(i);
+        QPointer<ItemMovementReportScreen> self(this);
+        return movementCard(card, [self, card] {
+            if (self)
+                startDetached(platform().openSheet(self, self->_orgId(), card.productId, card.productName), self);
+        });
+    };
+    args.separatorBuilder = [](int) -> QWidget * {
+        auto *gap = new QWidget;
+        gap->setFixedHeight(14);
+        return gap;
+    };
+    cards_ = new InfinitePaginatedListView(std::move(args));
+    cards_->setObjectName(QStringLiteral("item_movement_list"));
+    body_->insertWidget(PageList, cards_);
     empty_ = new QLabel;
     empty_->setObjectName(QStringLiteral("item_movement_empty"));
     empty_->setAlignment(Qt::AlignCenter);
@@ -247,20 +266,11 @@ void ItemMovementReportScreen::render()
 
 void ItemMovementReportScreen::renderCards()
 {
-    while (cards_->count() > 1) {
-        QLayoutItem *item = cards_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    int at = 0;
-    for (const ItemMovementCardModel &card : controller_->filteredCards.get()) {
-        QPointer<ItemMovementReportScreen> self(this);
-        auto open = [self, card] {
-            if (self)
-                startDetached(platform().openSheet(self, self->_orgId(), card.productId, card.productName), self);
-        };
-        cards_->insertWidget(at++, movementCard(card, open));
-    }
+    // Once per new list of cards, not per redraw.
+    if (!cardsChanged_)
+        return;
+    cardsChanged_ = false;
+    startDetached(pages_->reset(), this);
 }
 
 QCoro::Task<void> ItemMovementReportScreen::_onBarcodeScanned()
