@@ -175,6 +175,24 @@ TEST_F(ItemMovementDataTest, APageLeavesOutDeletedMovementsAndThoseOfAnotherPhar
     EXPECT_EQ(theirs.first().transactionId, "m3");
 }
 
+TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDatabaseWrites)
+{
+    record("a", "Amoxil");
+    for (int i = 0; i < 5; ++i)
+        move(QString("m%1").arg(i), "a", "in", 1, QString("2024-03-0%1T09:00:00.000").arg(i + 1));
+    EXPECT_EQ(ledger(QString(), 2, 0).size(), 2);
+    EXPECT_EQ(ledger(QString(), 2, 4).size(), 1);
+    // A movement written meanwhile is in the next page read, at its place.
+    move("m9", "a", "out", 1, "2024-03-09T09:00:00.000");
+    const QList<ItemMovementTransactionDetailModel> first = ledger(QString(), 2, 0);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.first().transactionId, "m9");
+    EXPECT_EQ(ledger(QString(), 10, 0).size(), 6);
+    // Another product is read afresh.
+    record("b", "Brufen");
+    EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-b", kOrg, {}, 10, 0)).isEmpty());
+}
+
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)
 {
     record("a", "Amoxil");

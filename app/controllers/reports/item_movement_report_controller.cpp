@@ -91,8 +91,9 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
 
 void ItemMovementReportController::setSelectedChartPeriod(const QString &period)
 {
+    // Only the period's own change is told: the chart is drawn again over the movements loaded, the
+    // rest of the screen stays.
     selectedChartPeriod.set(period);
-    emit changed();
 }
 
 QDate ItemMovementReportController::_weekStart(const QDate &today)

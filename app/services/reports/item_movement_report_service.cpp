@@ -6,6 +6,11 @@
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QPointer>
 
 #include <QHash>
 
@@ -304,6 +309,14 @@ struct LedgerMovement {
     QString key;
 };
 
+// A supplier invoice line as the ledger matches it: its request's time, type, its id and row.
+struct PurchaseLineRef {
+    qint64 at;
+    QString type;
+    QString lineId;
+    const syncdb::Row *row;
+};
+
 QString maxText(const QString &a, const QString &b)
 {
     return a < b ? b : a;
@@ -325,12 +338,20 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
             RowValues::toText(line.value(QStringLiteral("line_id"))) < RowValues::toText((*it)->value(QStringLiteral("line_id"))))
             saleByOrderRecord.insert(key, &line);
     }
-    QHash<QString, QList<const syncdb::Row *>> purchasesByRecord;
-    QHash<const syncdb::Row *, qint64> purchaseTimes;
+    // Purchase lines by record in time order (a movement looks only at those within two seconds),
+    // and by record and request (a cancelled request's movement looks at that request's lines).
+    QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
+    QHash<QString, QList<PurchaseLineRef>> purchasesByRequest;
     for (const syncdb::Row &line : purchaseLines) {
-        purchasesByRecord[RowValues::toText(line.value(recordKey))].append(&line);
-        purchaseTimes.insert(&line, msecsOf(RowValues::toText(line.value(QStringLiteral("request_created_at")))));
+        const PurchaseLineRef ref{msecsOf(RowValues::toText(line.value(QStringLiteral("request_created_at")))),
+                                  RowValues::toText(line.value(QStringLiteral("request_type"))),
+                                  RowValues::toText(line.value(QStringLiteral("line_id"))), &line};
+        const QString record = RowValues::toText(line.value(recordKey));
+        purchasesByRecord[record].append(ref);
+        purchasesByRequest[record + QLatin1Char('|') + RowValues::toText(line.value(QStringLiteral("request_id")))].append(ref);
     }
+    for (QList<PurchaseLineRef> &lines : purchasesByRecord)
+        std::stable_sort(lines.begin(), lines.end(), [](const PurchaseLineRef &a, const PurchaseLineRef &b) { return a.at < b.at; });
 
     QList<QString> order;
     QHash<QString, LedgerMovement> groups;
@@ -363,27 +384,36 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
             // (for stock in) or a return (for stock out) saved within two seconds.
             const qint64 at = msecsOf(m.createdAt);
             const QString wanted = m.incoming ? QStringLiteral("purchase") : QStringLiteral("return");
+            constexpr qint64 none = std::numeric_limits<qint64>::min();
             double best = 0;
-            for (const syncdb::Row *line : purchasesByRecord.value(m.record)) {
-                const qint64 lineAt = purchaseTimes.value(line);
-                const double distance = (at == std::numeric_limits<qint64>::min() || lineAt == std::numeric_limits<qint64>::min())
-                                            ? std::numeric_limits<double>::infinity()
-                                            : std::fabs(double(at - lineAt)) / 1000.0;
-                if (!cancelledRequest.isEmpty()) {
-                    if (RowValues::toText(line->value(QStringLiteral("request_id"))) != cancelledRequest)
-                        continue;
-                } else if (RowValues::toText(line->value(QStringLiteral("request_type"))) != wanted ||
-                           !(distance <= kMatchSeconds)) {
-                    continue;
-                }
-                const bool closer = !m.purchase || distance < best ||
-                                    (distance == best && RowValues::toText(line->value(QStringLiteral("line_id"))) <
-                                                             RowValues::toText(m.purchase->value(QStringLiteral("line_id"))));
-                if (closer) {
-                    m.purchase = line;
+            const PurchaseLineRef *chosen = nullptr;
+            const auto consider = [&](const PurchaseLineRef &line) {
+                const double distance = (at == none || line.at == none) ? std::numeric_limits<double>::infinity()
+                                                                        : std::fabs(double(at - line.at)) / 1000.0;
+                if (!chosen || distance < best || (distance == best && line.lineId < chosen->lineId)) {
+                    chosen = &line;
                     best = distance;
                 }
+            };
+            static const QList<PurchaseLineRef> noLines;
+            const auto linesOf = [](const QHash<QString, QList<PurchaseLineRef>> &index, const QString &key) -> const QList<PurchaseLineRef> & {
+                const auto found = index.constFind(key);
+                return found == index.constEnd() ? noLines : *found;
+            };
+            if (!cancelledRequest.isEmpty()) {
+                for (const PurchaseLineRef &line : linesOf(purchasesByRequest, m.record + QLatin1Char('|') + cancelledRequest))
+                    consider(line);
+            } else if (at != none) {
+                const QList<PurchaseLineRef> &lines = linesOf(purchasesByRecord, m.record);
+                const qint64 window = qint64(kMatchSeconds * 1000);
+                auto it = std::lower_bound(lines.begin(), lines.end(), at - window,
+                                           [](const PurchaseLineRef &line, qint64 t) { return line.at < t; });
+                for (; it != lines.end() && it->at <= at + window; ++it)
+                    if (it->type == wanted)
+                        consider(*it);
             }
+            if (chosen)
+                m.purchase = chosen->row;
         }
         const QString flag = m.cancellation ? QStringLiteral("1") : QStringLiteral("0");
         if (chain) {
@@ -484,9 +514,54 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
     return lines;
 }
 
-QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportService::getItemMovementTransactionsPage(
-    QString productId, QString organizationId, QString kind, int limit, int offset)
+namespace {
+// The ledger of the product read last, kept while the database writes nothing: the pages after the
+// first are cut from it instead of reading and matching the whole ledger again. Any write of the
+// database drops it, and a ledger read across a write is not kept.
+struct LedgerMemo {
+    QPointer<syncdb::Database> db;
+    QString productId;
+    QString organizationId;
+    std::shared_ptr<const QList<QVariantMap>> lines;
+    quint64 writes = 0;
+    QMetaObject::Connection watch;
+};
+
+LedgerMemo &ledgerMemo()
 {
+    static LedgerMemo memo;
+    return memo;
+}
+
+void watchWrites(syncdb::Database &db)
+{
+    LedgerMemo &memo = ledgerMemo();
+    if (memo.db == &db && memo.watch)
+        return;
+    QObject::disconnect(memo.watch);
+    memo.db = &db;
+    memo.lines.reset();
+    memo.watch = QObject::connect(&db, &syncdb::Database::tablesChanged, &db, [](const QSet<QString> &) {
+        LedgerMemo &m = ledgerMemo();
+        ++m.writes;
+        m.lines.reset();
+    });
+}
+} // namespace
+
+void _ItemMovementReportService::forgetLedger()
+{
+    ledgerMemo().lines.reset();
+}
+
+QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportService::_ledger(QString productId, QString organizationId)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    watchWrites(db);
+    LedgerMemo &memo = ledgerMemo();
+    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
+        co_return memo.lines;
+    const quint64 writesBefore = memo.writes;
     const QVariantList params{productId, organizationId};
     auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerMovements(), params));
     auto salesLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerSaleLines(), params));
@@ -500,10 +575,23 @@ QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportServic
     const syncdb::Rows saleRows = failure.take(sales);
     const syncdb::Rows purchaseRows = failure.take(purchases);
     failure.raise();
-    const QList<QVariantMap> lines = _ledgerLines(movementRows, saleRows, purchaseRows);
+    auto lines = std::make_shared<const QList<QVariantMap>>(_ledgerLines(movementRows, saleRows, purchaseRows));
+    LedgerMemo &after = ledgerMemo();
+    if (after.db == &db && after.writes == writesBefore) {
+        after.productId = productId;
+        after.organizationId = organizationId;
+        after.lines = lines;
+    }
+    co_return lines;
+}
+
+QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportService::getItemMovementTransactionsPage(
+    QString productId, QString organizationId, QString kind, int limit, int offset)
+{
+    const std::shared_ptr<const QList<QVariantMap>> lines = co_await _ledger(productId, organizationId);
     QList<ItemMovementTransactionDetailModel> page;
     qsizetype skipped = 0;
-    for (const QVariantMap &line : lines) {
+    for (const QVariantMap &line : *lines) {
         if (!kind.isEmpty() && line.value(QStringLiteral("transaction_kind")).toString() != kind)
             continue;
         if (skipped++ < offset)

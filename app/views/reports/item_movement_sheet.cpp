@@ -272,7 +272,11 @@ ItemMovementSheet::ItemMovementSheet(QString organizationId, QString productId, 
     _loadDetail();
 }
 
-ItemMovementSheet::~ItemMovementSheet() = default;
+ItemMovementSheet::~ItemMovementSheet()
+{
+    // The ledger kept for this sheet's pages goes with it.
+    _ItemMovementReportService::forgetLedger();
+}
 
 QCoro::Task<void> ItemMovementSheet::_loadDetail()
 {
