@@ -571,11 +571,19 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     ReportTasks::Settled<syncdb::Rows> sales = co_await std::move(salesLoad);
     ReportTasks::Settled<syncdb::Rows> purchases = co_await std::move(purchasesLoad);
     ReportTasks::FirstError failure;
-    const syncdb::Rows movementRows = failure.take(movements);
-    const syncdb::Rows saleRows = failure.take(sales);
-    const syncdb::Rows purchaseRows = failure.take(purchases);
+    syncdb::Rows movementRows = failure.take(movements);
+    syncdb::Rows saleRows = failure.take(sales);
+    syncdb::Rows purchaseRows = failure.take(purchases);
     failure.raise();
-    auto lines = std::make_shared<const QList<QVariantMap>>(_ledgerLines(movementRows, saleRows, purchaseRows));
+    // Matched on a worker thread, where the rows are freed too.
+    auto match = [m = std::move(movementRows), sl = std::move(saleRows), pl = std::move(purchaseRows)]() mutable {
+        auto out = std::make_shared<const QList<QVariantMap>>(_ledgerLines(m, sl, pl));
+        m = syncdb::Rows();
+        sl = syncdb::Rows();
+        pl = syncdb::Rows();
+        return out;
+    };
+    std::shared_ptr<const QList<QVariantMap>> lines = co_await ReportTasks::offThread(std::move(match));
     LedgerMemo &after = ledgerMemo();
     if (after.db == &db && after.writes == writesBefore) {
         after.productId = productId;
