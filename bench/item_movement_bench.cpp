@@ -135,7 +135,9 @@ void readFigures(const QString &size)
         raw.push_back(rawMs(pageStatements));
     const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
     reportFigure(figureOf(pageRaw, size, raw));
+    // The first page, read cold: the pages after it are cut from the ledger it kept.
     timeFigure(QStringLiteral("sheet page read (30 rows of p0)"), size, runs, [](int) {
+        _ItemMovementReportService::forgetLedger();
         benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 30, 0)).size());
     }, std::nullopt, pageRaw);
 
@@ -147,7 +149,7 @@ void readFigures(const QString &size)
         {ItemMovementReportQueries::buildSummary(summaryCondition), summaryParams},
         {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
     raw.clear();
-    const int loadRuns = benchRuns(5);
+    const int loadRuns = benchRuns(2); // each all-time load reads 1,000,000 movements
     for (int k = 0; k < loadRuns; ++k)
         raw.push_back(rawMs(loadStatements));
     const QString loadRaw = QStringLiteral("movements report full load: its statements (raw SQLCipher)");

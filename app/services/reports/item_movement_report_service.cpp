@@ -523,6 +523,8 @@ struct LedgerMemo {
     QString productId;
     QString organizationId;
     std::shared_ptr<const QList<QVariantMap>> lines;
+    // The tables the ledger reads (none yet: every write counts).
+    QSet<QString> tables;
     quint64 writes = 0;
     QMetaObject::Connection watch;
 };
@@ -541,8 +543,11 @@ void watchWrites(syncdb::Database &db)
     QObject::disconnect(memo.watch);
     memo.db = &db;
     memo.lines.reset();
-    memo.watch = QObject::connect(&db, &syncdb::Database::tablesChanged, &db, [](const QSet<QString> &) {
+    memo.tables.clear();
+    memo.watch = QObject::connect(&db, &syncdb::Database::tablesChanged, &db, [](const QSet<QString> &changed) {
         LedgerMemo &m = ledgerMemo();
+        if (!m.tables.isEmpty() && !m.tables.intersects(changed))
+            return;
         ++m.writes;
         m.lines.reset();
     });
@@ -562,11 +567,25 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
         co_return memo.lines;
     const quint64 writesBefore = memo.writes;
+    const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
+                                 ItemMovementReportQueries::buildLedgerPurchaseLines()};
+    if (memo.tables.isEmpty()) {
+        QSet<QString> read;
+        try {
+            for (const QString &sql : statements) {
+                const QSet<QString> tables = co_await db.tablesRead(sql);
+                read.unite(tables);
+            }
+        } catch (const std::exception &) {
+            read.clear(); // unknown: every write drops the ledger kept
+        }
+        if (ledgerMemo().db == &db)
+            ledgerMemo().tables = read;
+    }
     const QVariantList params{productId, organizationId};
-    auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerMovements(), params));
-    auto salesLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerSaleLines(), params));
-    auto purchasesLoad =
-        ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerPurchaseLines(), params));
+    auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(0), params));
+    auto salesLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(1), params));
+    auto purchasesLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(2), params));
     ReportTasks::Settled<syncdb::Rows> movements = co_await std::move(movementsLoad);
     ReportTasks::Settled<syncdb::Rows> sales = co_await std::move(salesLoad);
     ReportTasks::Settled<syncdb::Rows> purchases = co_await std::move(purchasesLoad);

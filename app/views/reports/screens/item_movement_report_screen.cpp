@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,11 +44,49 @@ QString pageTitle() { return tx(u"تقرير حركة الصنف", u"Item Moveme
 QString incomingLabel() { return tx(u"الكمية الداخلة", u"Incoming quantity", u"Giren Miktar"); }
 QString outgoingLabel() { return tx(u"الكمية الخارجة", u"Outgoing quantity", u"Çıkan Miktar"); }
 
-QLabel *chip(const QString &arrow, const QString &text, const QString &fg, const QString &bg, const QString &name, QWidget *parent)
+// A pill of text on a rounded background, painted rather than styled: a keystroke builds the cards
+// shown again.
+class Pill : public QLabel {
+public:
+    Pill(const QString &text, QColor fg, QColor bg, QWidget *parent) : QLabel(text, parent), bg_(bg)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, fg);
+        setPalette(p);
+        setContentsMargins(10, 4, 10, 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(bg_);
+            painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor bg_;
+};
+
+QLabel *chip(const QString &arrow, const QString &text, QRgb fg, QRgb bg, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(arrow + QStringLiteral(" ") + text, parent);
+    auto *label = new Pill(arrow + QStringLiteral(" ") + text, QColor::fromRgba(fg), QColor::fromRgba(bg), parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 4px 10px;").arg(fg, bg));
+    return label;
+}
+
+QLabel *boldLabel(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
     return label;
 }
 
@@ -58,27 +97,22 @@ QWidget *movementCard(const ItemMovementCardModel &card, std::function<void()> o
     face->setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(face);
     column->setContentsMargins(12, 12, 12, 12);
-    auto *name = new QLabel(card.productName.isEmpty() ? QStringLiteral("-") : card.productName, face);
-    name->setObjectName(QStringLiteral("item_movement_card_name"));
-    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    column->addWidget(name);
+    column->addWidget(boldLabel(card.productName.isEmpty() ? QStringLiteral("-") : card.productName,
+                                QStringLiteral("item_movement_card_name"), face));
     const bool dark = isDarkMode();
     auto *chips = new QHBoxLayout;
     chips->addWidget(chip(QStringLiteral("↙"), incomingLabel() + QStringLiteral(": ") + formatQty(card.totalIncoming),
-                          QStringLiteral("#28B47E"), dark ? QStringLiteral("#14301F") : QStringLiteral("#EAFBF3"),
+                          0xFF28B47E, dark ? 0xFF14301F : 0xFFEAFBF3,
                           QStringLiteral("item_movement_card_in"), face));
     chips->addWidget(chip(QStringLiteral("↗"), outgoingLabel() + QStringLiteral(": ") + formatQty(card.totalOutgoing),
-                          QStringLiteral("#E66060"), dark ? QStringLiteral("#33201F") : QStringLiteral("#FFECEC"),
+                          0xFFE66060, dark ? 0xFF33201F : 0xFFFFECEC,
                           QStringLiteral("item_movement_card_out"), face));
     chips->addStretch();
     column->addLayout(chips);
     auto *balanceRow = new QHBoxLayout;
     balanceRow->addWidget(new QLabel(tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye"), face));
     balanceRow->addStretch();
-    auto *balance = new QLabel(formatQty(card.balance), face);
-    balance->setObjectName(QStringLiteral("item_movement_card_balance"));
-    balance->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    balanceRow->addWidget(balance);
+    balanceRow->addWidget(boldLabel(formatQty(card.balance), QStringLiteral("item_movement_card_balance"), face));
     column->addLayout(balanceRow);
     auto *tappable = new AppTappable(face, std::move(onTap));
     tappable->setObjectName(QStringLiteral("item_movement_card_") + card.productId);
