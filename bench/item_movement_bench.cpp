@@ -179,7 +179,7 @@ void closeSheets(QWidget &window)
 
 void sheetFigures(QWidget &window, const QString &size)
 {
-    std::vector<double> open, pages, expand;
+    std::vector<double> open, pages, built, expand;
     const int runs = benchRuns(10);
     for (int k = 0; k < runs; ++k) {
         QElapsedTimer t;
@@ -198,12 +198,14 @@ void sheetFigures(QWidget &window, const QString &size)
             bar->setValue(bar->maximum());
             sheet->list()->_onScroll();
             turnUntil([&] { return !sheet->list()->isLoading() && sheet->list()->items().size() > before; });
+            built.push_back(msSince(t));
             window.repaint();
             pages.push_back(msSince(t));
         }
         closeSheets(window);
     }
     reportFigure(figureOf(QStringLiteral("sheet opened to its first 30 rows painted"), size, open, 200));
+    reportFigure(figureOf(QStringLiteral("sheet: a further page's rows built, before their paint"), size, built));
     reportFigure(figureOf(QStringLiteral("sheet: a further page painted"), size, pages, 60));
 
     // A row expanded and closed again with 3,000 rows loaded.

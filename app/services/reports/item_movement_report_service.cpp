@@ -504,14 +504,27 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
                       {QStringLiteral("customer_name"), customer.isEmpty() ? QStringLiteral("-") : customer},
                       {QStringLiteral("employee_name"), employee.isEmpty() ? QStringLiteral("-") : employee}});
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        const QString da = a.value(QStringLiteral("transaction_date")).toString();
-        const QString db = b.value(QStringLiteral("transaction_date")).toString();
-        if (da != db)
-            return da > db;
-        return a.value(QStringLiteral("invoice_number")).toString() > b.value(QStringLiteral("invoice_number")).toString();
+    // Newest first, then by document number, both read once per line rather than per comparison.
+    struct SortKey {
+        QString date;
+        QString number;
+        qsizetype line;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.push_back({lines.at(i).value(QStringLiteral("transaction_date")).toString(),
+                        lines.at(i).value(QStringLiteral("invoice_number")).toString(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.number > b.number;
     });
-    return lines;
+    QList<QVariantMap> sorted;
+    sorted.reserve(lines.size());
+    for (const SortKey &k : keys)
+        sorted.append(std::move(lines[k.line]));
+    return sorted;
 }
 
 namespace {

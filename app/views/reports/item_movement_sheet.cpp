@@ -122,6 +122,28 @@ protected:
     }
 };
 
+// The kind's icon on its rounded badge, painted rather than styled.
+class KindBadge : public QLabel {
+public:
+    KindBadge(QColor background, QWidget *parent) : QLabel(parent), background_(background) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(background_);
+            p.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor background_;
+};
+
 // A filled pill: the colour at 12 % behind text in the colour.
 QLabel *netChip(const QString &value, QRgb colour, const QString &name)
 {
@@ -511,12 +533,10 @@ QWidget *ItemMovementSheet::buildRow(const QVariant &item, int index)
     tileColumn->setSpacing(6);
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    auto *badge = new QLabel(tile);
+    auto *badge = new KindBadge(QColor::fromRgba(dark ? look.badgeDark : look.badgeLight), tile);
     badge->setFixedSize(30, 30);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(ImageHelper::appSvgImage(look.icon, accent, 18, 18));
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
-                             .arg(QColor::fromRgba(dark ? look.badgeDark : look.badgeLight).name()));
     line->addWidget(badge, 0, Qt::AlignTop);
 
     auto *middle = new QVBoxLayout;
