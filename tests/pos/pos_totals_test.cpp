@@ -4,7 +4,7 @@
 #include "core/widgets/app_switch.h"
 #include "models/pos/cart_row.h"
 #include "models/pos/pos_cost_basis.h"
-#include "services/reports/item_movement_service.h"
+#include "services/reports/item_movement_report_service.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_invoice_section.h"
 #include "views/reports/item_movement_sheet.h"
@@ -285,37 +285,48 @@ TEST_F(PosTotalsTest, ItemMovementsNewestFirstOfThisPharmacyOnly)
     move("m2", "op-m", "out", "3", "", "2026-02-01T10:30:00.000");
     move("m3", "op-m", "out", "1", "", "2026-02-02T10:30:00.000", true);
     move("m4", "op-x", "in", "99", "1", "2026-03-01T10:30:00.000");
-    const QList<ItemMovement> rows = awaitTask(ItemMovementService::movements(kOrg, "prod-m"));
+    // The sheet's page read: newest first, neither another pharmacy's nor deleted movements.
+    const auto page = [](const QString &org, int limit) {
+        return awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("prod-m", org, QString(), limit, 0));
+    };
+    const QList<ItemMovementTransactionDetailModel> rows = page(kOrg, 30);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].at, "2026-02-01 10:30:00");
-    EXPECT_FALSE(rows[0].incoming);
-    EXPECT_EQ(ItemMovementSheet::signedQuantity(rows[0]), "-3");
-    EXPECT_FALSE(rows[0].unitCost);
-    EXPECT_TRUE(rows[1].incoming);
-    EXPECT_EQ(rows[1].unitCost, 4.5);
-    EXPECT_EQ(rows[1].storageName, "Main");
-    EXPECT_TRUE(awaitTask(ItemMovementService::movements(QString(), "prod-m")).isEmpty());
-    EXPECT_EQ(awaitTask(ItemMovementService::movements(kOrg, "prod-m", 1)).size(), 1);
+    EXPECT_EQ(rows[0].transactionId, "m2");
+    EXPECT_EQ(rows[0].transactionDate, QDateTime(QDate(2026, 2, 1), QTime(10, 30)));
+    EXPECT_FALSE(ItemMovementSheet::_isIncoming(rows[0].transactionKind));
+    EXPECT_EQ(ItemMovementSheet::_signedQuantity(rows[0]), QString::fromUtf8("\u22123"));
+    EXPECT_EQ(rows[0].unitPrice, 0);
+    EXPECT_EQ(rows[1].transactionId, "m1");
+    EXPECT_TRUE(ItemMovementSheet::_isIncoming(rows[1].transactionKind));
+    EXPECT_EQ(rows[1].unitPrice, 4.5);
+    EXPECT_TRUE(page(QString(), 30).isEmpty());
+    EXPECT_EQ(page(kOrg, 1).size(), 1);
 }
 
 TEST_F(PosTotalsTest, TheMovementButtonOpensTheProductsMovements)
 {
     English en;
     signIn("employee", {"pos"});
-    QString askedOrg, askedProduct;
-    ItemMovementSheet::Loader before = ItemMovementSheet::loader();
-    ItemMovementSheet::loader() = [&](QString org, QString product) -> QCoro::Task<QList<ItemMovement>> {
-        askedOrg = org;
-        askedProduct = product;
-        ItemMovement in;
-        in.at = "2026-03-01 09:00:00";
-        in.incoming = true;
+    QStringList asked; // detail and page: product, pharmacy
+    const ItemMovementSheet::Reads before = ItemMovementSheet::reads();
+    ItemMovementSheet::reads().detail = [&](QString product, QString org) -> QCoro::Task<std::optional<CurrentItemReportModel>> {
+        asked << "detail" << product << org;
+        co_return std::nullopt;
+    };
+    ItemMovementSheet::reads().page = [&](QString product, QString org, QString, int, int offset)
+        -> QCoro::Task<QList<ItemMovementTransactionDetailModel>> {
+        asked << "page" << product << org;
+        ItemMovementTransactionDetailModel in;
+        in.transactionId = "in";
+        in.transactionKind = "purchase";
+        in.transactionDate = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
         in.quantity = 5;
-        ItemMovement out;
-        out.at = "2026-03-02 09:00:00";
+        ItemMovementTransactionDetailModel out;
+        out.transactionId = "out";
+        out.transactionKind = "stocktaking_out";
+        out.transactionDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
         out.quantity = 2;
-        out.stocktaking = true;
-        co_return QList<ItemMovement>{out, in};
+        co_return offset == 0 ? QList<ItemMovementTransactionDetailModel>{out, in} : QList<ItemMovementTransactionDetailModel>{};
     };
     openPos();
     OrganizationProductModel p = product("1", "Panadol", 4, 3);
@@ -326,16 +337,15 @@ TEST_F(PosTotalsTest, TheMovementButtonOpensTheProductsMovements)
     EXPECT_EQ(button->toolTip(), "Item Movement Report");
     button->click();
     ASSERT_EVENTUALLY(window.findChildren<QWidget *>("item_movement_row").size() == 2);
-    EXPECT_EQ(askedOrg, kOrg);
-    EXPECT_EQ(askedProduct, "prod-1");
-    EXPECT_EQ(labelText(child<ItemMovementSheet>("item_movement_sheet"), "item_movement_title"), "Item Movement Report");
+    // Opened for this pharmacy and product; without a detail the given name stands as its title.
+    EXPECT_EQ(asked, (QStringList{"detail", "prod-1", kOrg, "page", "prod-1", kOrg}));
     EXPECT_EQ(labelText(child<ItemMovementSheet>("item_movement_sheet"), "item_movement_product"), "Panadol");
     const QList<QWidget *> rows = window.findChildren<QWidget *>("item_movement_row");
-    EXPECT_EQ(labelText(rows[0], "item_movement_kind"), "Stocktaking");
-    EXPECT_EQ(labelText(rows[0], "item_movement_qty"), "-2");
+    EXPECT_EQ(labelText(rows[0], "item_movement_kind"), QString::fromUtf8("Stocktaking \u2014 decrease"));
+    EXPECT_EQ(labelText(rows[0], "item_movement_qty"), QString::fromUtf8("\u22122"));
     EXPECT_EQ(labelText(rows[1], "item_movement_qty"), "+5");
     closeModals();
-    ItemMovementSheet::loader() = before;
+    ItemMovementSheet::reads() = before;
 
     // Without the "pos" right the button is not offered.
     signIn("employee", {});

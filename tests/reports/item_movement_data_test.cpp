@@ -158,6 +158,41 @@ TEST_F(ItemMovementDataTest, TheLedgerTiesMovementsToTheirDocuments)
     EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0)).isEmpty());
 }
 
+TEST_F(ItemMovementDataTest, APageLeavesOutDeletedMovementsAndThoseOfAnotherPharmacy)
+{
+    record("a", "Amoxil");
+    record("x", QVariant(), {{"product_id", "p-a"}}, kOtherOrg); // the same product in another pharmacy
+    move("m1", "a", "in", 10, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 1, "2024-03-02T09:00:00.000", {{"deleted_at", "2024-03-03T09:00:00.000"}});
+    move("m3", "x", "in", 99, "2024-03-04T09:00:00.000", {}, kOtherOrg);
+    const QList<ItemMovementTransactionDetailModel> lines = ledger();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().transactionId, "m1");
+    EXPECT_EQ(lines.first().quantity, 10);
+    const QList<ItemMovementTransactionDetailModel> theirs =
+        awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0));
+    ASSERT_EQ(theirs.size(), 1);
+    EXPECT_EQ(theirs.first().transactionId, "m3");
+}
+
+TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDatabaseWrites)
+{
+    record("a", "Amoxil");
+    for (int i = 0; i < 5; ++i)
+        move(QString("m%1").arg(i), "a", "in", 1, QString("2024-03-0%1T09:00:00.000").arg(i + 1));
+    EXPECT_EQ(ledger(QString(), 2, 0).size(), 2);
+    EXPECT_EQ(ledger(QString(), 2, 4).size(), 1);
+    // A movement written meanwhile is in the next page read, at its place.
+    move("m9", "a", "out", 1, "2024-03-09T09:00:00.000");
+    const QList<ItemMovementTransactionDetailModel> first = ledger(QString(), 2, 0);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first.first().transactionId, "m9");
+    EXPECT_EQ(ledger(QString(), 10, 0).size(), 6);
+    // Another product is read afresh.
+    record("b", "Brufen");
+    EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-b", kOrg, {}, 10, 0)).isEmpty());
+}
+
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)
 {
     record("a", "Amoxil");

@@ -24,6 +24,7 @@
 #include "views/reports/widgets/charts/custom_bar_chart.h"
 
 #include "core/utils/detach.h"
+#include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
 
 #include <QLabel>
@@ -415,9 +416,25 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsTotalsBarsAndSortedCardsA
     EXPECT_EQ(rows.at(0), (QStringList{"item_movement_report", "Items Movements Report"}));
     EXPECT_EQ(rows.at(1), ReportsItemMovementScreen::columns());
     EXPECT_EQ(rows.at(2).first(), "Aspirin");
+    auto *cards = screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards"));
+    ASSERT_NE(cards, nullptr);
     screen->setSort(ItemMovementSort(ItemMovementSort::outgoingHigh));
     awaitTask(screen->_handleExport("pdf"));
     EXPECT_EQ(rows.at(2).first(), "Zinc");
+    // A sort reorders the cards in their list, and a period switch draws the chart alone again over
+    // the movements loaded: neither builds the rest of the screen.
+    EXPECT_EQ(cards->args().items.first().title, "Zinc");
+    controller.setSelectedChartPeriod("monthly");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    CustomStackedBarChart *monthly = nullptr;
+    for (auto *c : screen->findChildren<CustomStackedBarChart *>(QStringLiteral("item_movement_stacked_chart")))
+        if (c->isVisibleTo(screen))
+            monthly = c;
+    ASSERT_NE(monthly, nullptr);
+    EXPECT_EQ(monthly->args().pages.first().size(), QDate::currentDate().daysInMonth());
+    EXPECT_EQ(monthly->args().maxY, 240);
+    EXPECT_EQ(screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards")), cards);
 }
 
 TEST_F(ItemMovementScreensTest, ThePeriodTextsMapBackByTheCurrentLanguage)

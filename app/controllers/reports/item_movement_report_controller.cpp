@@ -91,8 +91,9 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
 
 void ItemMovementReportController::setSelectedChartPeriod(const QString &period)
 {
+    // Only the period's own change is told: the chart is drawn again over the movements loaded, the
+    // rest of the screen stays.
     selectedChartPeriod.set(period);
-    emit changed();
 }
 
 QDate ItemMovementReportController::_weekStart(const QDate &today)
@@ -188,6 +189,7 @@ QList<PieChartSectionData> ItemMovementReportController::getTransactionTypeSecti
 ItemReportMovementController::ItemReportMovementController(QObject *parent) : ReportControllerBase(kItemsRight, parent)
 {
     isLoading.set(true);
+    connect(&allCards, &ObservableBase::changed, this, [this] { lowered_.clear(); });
 }
 
 void ItemReportMovementController::onInit()
@@ -234,10 +236,18 @@ void ItemReportMovementController::_filter()
     if (term.isEmpty()) {
         _replace(filteredCards, allCards.get());
     } else {
+        // The lower-cased name and id of every card, made once per list of cards.
+        const QList<ItemMovementCardModel> &cards = allCards.get();
+        if (lowered_.size() != cards.size()) {
+            lowered_.clear();
+            lowered_.reserve(cards.size());
+            for (const ItemMovementCardModel &card : cards)
+                lowered_.append({card.productName.toLower(), card.productId.toLower()});
+        }
         QList<ItemMovementCardModel> kept;
-        for (const ItemMovementCardModel &card : allCards.get())
-            if (card.productName.toLower().contains(term) || card.productId.toLower().contains(term))
-                kept.append(card);
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            if (lowered_.at(i).first.contains(term) || lowered_.at(i).second.contains(term))
+                kept.append(cards.at(i));
         _replace(filteredCards, std::move(kept));
     }
     emit changed();

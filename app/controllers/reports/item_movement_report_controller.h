@@ -74,4 +74,6 @@ protected:
 
 private:
     void _filter();
+    // The lower-cased name and id of each of allCards, made at the first search over them.
+    QList<std::pair<QString, QString>> lowered_;
 };

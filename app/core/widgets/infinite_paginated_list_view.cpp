@@ -169,8 +169,11 @@ bool InfinitePaginatedListView::eventFilter(QObject *watched, QEvent *event)
 
 void InfinitePaginatedListView::clearItemWidgets()
 {
-    for (QWidget *w : std::as_const(itemWidgets_))
+    // Hidden at once: until they go, the rows of before would stand in the new list.
+    for (QWidget *w : std::as_const(itemWidgets_)) {
+        w->hide();
         w->deleteLater();
+    }
     itemWidgets_.clear();
     builtItems_ = 0;
 }

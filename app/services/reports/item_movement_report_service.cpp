@@ -6,6 +6,11 @@
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <QPointer>
 
 #include <QHash>
 
@@ -304,6 +309,14 @@ struct LedgerMovement {
     QString key;
 };
 
+// A supplier invoice line as the ledger matches it: its request's time, type, its id and row.
+struct PurchaseLineRef {
+    qint64 at;
+    QString type;
+    QString lineId;
+    const syncdb::Row *row;
+};
+
 QString maxText(const QString &a, const QString &b)
 {
     return a < b ? b : a;
@@ -325,12 +338,20 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
             RowValues::toText(line.value(QStringLiteral("line_id"))) < RowValues::toText((*it)->value(QStringLiteral("line_id"))))
             saleByOrderRecord.insert(key, &line);
     }
-    QHash<QString, QList<const syncdb::Row *>> purchasesByRecord;
-    QHash<const syncdb::Row *, qint64> purchaseTimes;
+    // Purchase lines by record in time order (a movement looks only at those within two seconds),
+    // and by record and request (a cancelled request's movement looks at that request's lines).
+    QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
+    QHash<QString, QList<PurchaseLineRef>> purchasesByRequest;
     for (const syncdb::Row &line : purchaseLines) {
-        purchasesByRecord[RowValues::toText(line.value(recordKey))].append(&line);
-        purchaseTimes.insert(&line, msecsOf(RowValues::toText(line.value(QStringLiteral("request_created_at")))));
+        const PurchaseLineRef ref{msecsOf(RowValues::toText(line.value(QStringLiteral("request_created_at")))),
+                                  RowValues::toText(line.value(QStringLiteral("request_type"))),
+                                  RowValues::toText(line.value(QStringLiteral("line_id"))), &line};
+        const QString record = RowValues::toText(line.value(recordKey));
+        purchasesByRecord[record].append(ref);
+        purchasesByRequest[record + QLatin1Char('|') + RowValues::toText(line.value(QStringLiteral("request_id")))].append(ref);
     }
+    for (QList<PurchaseLineRef> &lines : purchasesByRecord)
+        std::stable_sort(lines.begin(), lines.end(), [](const PurchaseLineRef &a, const PurchaseLineRef &b) { return a.at < b.at; });
 
     QList<QString> order;
     QHash<QString, LedgerMovement> groups;
@@ -363,27 +384,36 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
             // (for stock in) or a return (for stock out) saved within two seconds.
             const qint64 at = msecsOf(m.createdAt);
             const QString wanted = m.incoming ? QStringLiteral("purchase") : QStringLiteral("return");
+            constexpr qint64 none = std::numeric_limits<qint64>::min();
             double best = 0;
-            for (const syncdb::Row *line : purchasesByRecord.value(m.record)) {
-                const qint64 lineAt = purchaseTimes.value(line);
-                const double distance = (at == std::numeric_limits<qint64>::min() || lineAt == std::numeric_limits<qint64>::min())
-                                            ? std::numeric_limits<double>::infinity()
-                                            : std::fabs(double(at - lineAt)) / 1000.0;
-                if (!cancelledRequest.isEmpty()) {
-                    if (RowValues::toText(line->value(QStringLiteral("request_id"))) != cancelledRequest)
-                        continue;
-                } else if (RowValues::toText(line->value(QStringLiteral("request_type"))) != wanted ||
-                           !(distance <= kMatchSeconds)) {
-                    continue;
-                }
-                const bool closer = !m.purchase || distance < best ||
-                                    (distance == best && RowValues::toText(line->value(QStringLiteral("line_id"))) <
-                                                             RowValues::toText(m.purchase->value(QStringLiteral("line_id"))));
-                if (closer) {
-                    m.purchase = line;
+            const PurchaseLineRef *chosen = nullptr;
+            const auto consider = [&](const PurchaseLineRef &line) {
+                const double distance = (at == none || line.at == none) ? std::numeric_limits<double>::infinity()
+                                                                        : std::fabs(double(at - line.at)) / 1000.0;
+                if (!chosen || distance < best || (distance == best && line.lineId < chosen->lineId)) {
+                    chosen = &line;
                     best = distance;
                 }
+            };
+            static const QList<PurchaseLineRef> noLines;
+            const auto linesOf = [](const QHash<QString, QList<PurchaseLineRef>> &index, const QString &key) -> const QList<PurchaseLineRef> & {
+                const auto found = index.constFind(key);
+                return found == index.constEnd() ? noLines : *found;
+            };
+            if (!cancelledRequest.isEmpty()) {
+                for (const PurchaseLineRef &line : linesOf(purchasesByRequest, m.record + QLatin1Char('|') + cancelledRequest))
+                    consider(line);
+            } else if (at != none) {
+                const QList<PurchaseLineRef> &lines = linesOf(purchasesByRecord, m.record);
+                const qint64 window = qint64(kMatchSeconds * 1000);
+                auto it = std::lower_bound(lines.begin(), lines.end(), at - window,
+                                           [](const PurchaseLineRef &line, qint64 t) { return line.at < t; });
+                for (; it != lines.end() && it->at <= at + window; ++it)
+                    if (it->type == wanted)
+                        consider(*it);
             }
+            if (chosen)
+                m.purchase = chosen->row;
         }
         const QString flag = m.cancellation ? QStringLiteral("1") : QStringLiteral("0");
         if (chain) {
@@ -474,36 +504,134 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
                       {QStringLiteral("customer_name"), customer.isEmpty() ? QStringLiteral("-") : customer},
                       {QStringLiteral("employee_name"), employee.isEmpty() ? QStringLiteral("-") : employee}});
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        const QString da = a.value(QStringLiteral("transaction_date")).toString();
-        const QString db = b.value(QStringLiteral("transaction_date")).toString();
-        if (da != db)
-            return da > db;
-        return a.value(QStringLiteral("invoice_number")).toString() > b.value(QStringLiteral("invoice_number")).toString();
+    // Newest first, then by document number, both read once per line rather than per comparison.
+    struct SortKey {
+        QString date;
+        QString number;
+        qsizetype line;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.push_back({lines.at(i).value(QStringLiteral("transaction_date")).toString(),
+                        lines.at(i).value(QStringLiteral("invoice_number")).toString(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.number > b.number;
     });
-    return lines;
+    QList<QVariantMap> sorted;
+    sorted.reserve(lines.size());
+    for (const SortKey &k : keys)
+        sorted.append(std::move(lines[k.line]));
+    return sorted;
+}
+
+namespace {
+// The ledger of the product read last, kept while the database writes nothing: the pages after the
+// first are cut from it instead of reading and matching the whole ledger again. Any write of the
+// database drops it, and a ledger read across a write is not kept.
+struct LedgerMemo {
+    QPointer<syncdb::Database> db;
+    QString productId;
+    QString organizationId;
+    std::shared_ptr<const QList<QVariantMap>> lines;
+    // The tables the ledger reads (none yet: every write counts).
+    QSet<QString> tables;
+    quint64 writes = 0;
+    QMetaObject::Connection watch;
+};
+
+LedgerMemo &ledgerMemo()
+{
+    static LedgerMemo memo;
+    return memo;
+}
+
+void watchWrites(syncdb::Database &db)
+{
+    LedgerMemo &memo = ledgerMemo();
+    if (memo.db == &db && memo.watch)
+        return;
+    QObject::disconnect(memo.watch);
+    memo.db = &db;
+    memo.lines.reset();
+    memo.tables.clear();
+    memo.watch = QObject::connect(&db, &syncdb::Database::tablesChanged, &db, [](const QSet<QString> &changed) {
+        LedgerMemo &m = ledgerMemo();
+        if (!m.tables.isEmpty() && !m.tables.intersects(changed))
+            return;
+        ++m.writes;
+        m.lines.reset();
+    });
+}
+} // namespace
+
+void _ItemMovementReportService::forgetLedger()
+{
+    ledgerMemo().lines.reset();
+}
+
+QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportService::_ledger(QString productId, QString organizationId)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    watchWrites(db);
+    LedgerMemo &memo = ledgerMemo();
+    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
+        co_return memo.lines;
+    const quint64 writesBefore = memo.writes;
+    const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
+                                 ItemMovementReportQueries::buildLedgerPurchaseLines()};
+    if (memo.tables.isEmpty()) {
+        QSet<QString> read;
+        try {
+            for (const QString &sql : statements) {
+                const QSet<QString> tables = co_await db.tablesRead(sql);
+                read.unite(tables);
+            }
+        } catch (const std::exception &) {
+            read.clear(); // unknown: every write drops the ledger kept
+        }
+        if (ledgerMemo().db == &db)
+            ledgerMemo().tables = read;
+    }
+    const QVariantList params{productId, organizationId};
+    auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(0), params));
+    auto salesLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(1), params));
+    auto purchasesLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(2), params));
+    ReportTasks::Settled<syncdb::Rows> movements = co_await std::move(movementsLoad);
+    ReportTasks::Settled<syncdb::Rows> sales = co_await std::move(salesLoad);
+    ReportTasks::Settled<syncdb::Rows> purchases = co_await std::move(purchasesLoad);
+    ReportTasks::FirstError failure;
+    syncdb::Rows movementRows = failure.take(movements);
+    syncdb::Rows saleRows = failure.take(sales);
+    syncdb::Rows purchaseRows = failure.take(purchases);
+    failure.raise();
+    // Matched on a worker thread, where the rows are freed too.
+    auto match = [m = std::move(movementRows), sl = std::move(saleRows), pl = std::move(purchaseRows)]() mutable {
+        auto out = std::make_shared<const QList<QVariantMap>>(_ledgerLines(m, sl, pl));
+        m = syncdb::Rows();
+        sl = syncdb::Rows();
+        pl = syncdb::Rows();
+        return out;
+    };
+    std::shared_ptr<const QList<QVariantMap>> lines = co_await ReportTasks::offThread(std::move(match));
+    LedgerMemo &after = ledgerMemo();
+    if (after.db == &db && after.writes == writesBefore) {
+        after.productId = productId;
+        after.organizationId = organizationId;
+        after.lines = lines;
+    }
+    co_return lines;
 }
 
 QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportService::getItemMovementTransactionsPage(
     QString productId, QString organizationId, QString kind, int limit, int offset)
 {
-    const QVariantList params{productId, organizationId};
-    auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerMovements(), params));
-    auto salesLoad = ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerSaleLines(), params));
-    auto purchasesLoad =
-        ReportTasks::settle(ReportTasks::getAll(ItemMovementReportQueries::buildLedgerPurchaseLines(), params));
-    ReportTasks::Settled<syncdb::Rows> movements = co_await std::move(movementsLoad);
-    ReportTasks::Settled<syncdb::Rows> sales = co_await std::move(salesLoad);
-    ReportTasks::Settled<syncdb::Rows> purchases = co_await std::move(purchasesLoad);
-    ReportTasks::FirstError failure;
-    const syncdb::Rows movementRows = failure.take(movements);
-    const syncdb::Rows saleRows = failure.take(sales);
-    const syncdb::Rows purchaseRows = failure.take(purchases);
-    failure.raise();
-    const QList<QVariantMap> lines = _ledgerLines(movementRows, saleRows, purchaseRows);
+    const std::shared_ptr<const QList<QVariantMap>> lines = co_await _ledger(productId, organizationId);
     QList<ItemMovementTransactionDetailModel> page;
     qsizetype skipped = 0;
-    for (const QVariantMap &line : lines) {
+    for (const QVariantMap &line : *lines) {
         if (!kind.isEmpty() && line.value(QStringLiteral("transaction_kind")).toString() != kind)
             continue;
         if (skipped++ < offset)

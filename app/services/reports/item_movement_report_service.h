@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 // The SQL of the items movement report around a condition on the movements (alias opt), outer-joined
@@ -50,6 +51,8 @@ public:
     // One page of the ledger; an empty kind is every kind. Read by the point of sale for any cashier.
     static QCoro::Task<QList<ItemMovementTransactionDetailModel>> getItemMovementTransactionsPage(
         QString productId, QString organizationId, QString kind, int limit, int offset);
+    // Lets go of the ledger kept for the pages after the first (the sheet that read it closed).
+    static void forgetLedger();
     // None when the product is unknown or deleted.
     static QCoro::Task<std::optional<CurrentItemReportModel>> getItemMovementProductDetail(QString productId,
                                                                                           QString organizationId);
@@ -62,6 +65,9 @@ public:
     // The ledger lines of the three inputs, every kind, newest first (as rows of the ledger's columns).
     static QList<QVariantMap> _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
                                            const syncdb::Rows &purchaseLines);
+    // The ledger lines of one product of one pharmacy, every kind, newest first; the last one read is
+    // kept until the database writes.
+    static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ledger(QString productId, QString organizationId);
     // The order id a sale or sale-return description names; empty when none.
     static QString _saleReference(const QString &description);
 };

@@ -14,6 +14,8 @@
 #include "core/widgets/barcode_wedge_scope.h"
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/scanned_code_lookup.h"
+#include "core/widgets/infinite_paginated_list_view.h"
+#include "views/payment/widgets/in_memory_pages.h"
 #include "views/reports/item_movement_sheet.h"
 #include "views/reports/screens/item_report_screen_kit.h"
 #include "views/reports/widgets/report_no_permission_state.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,11 +44,49 @@ QString pageTitle() { return tx(u"تقرير حركة الصنف", u"Item Moveme
 QString incomingLabel() { return tx(u"الكمية الداخلة", u"Incoming quantity", u"Giren Miktar"); }
 QString outgoingLabel() { return tx(u"الكمية الخارجة", u"Outgoing quantity", u"Çıkan Miktar"); }
 
-QLabel *chip(const QString &arrow, const QString &text, const QString &fg, const QString &bg, const QString &name, QWidget *parent)
+// A pill of text on a rounded background, painted rather than styled: a keystroke builds the cards
+// shown again.
+class Pill : public QLabel {
+public:
+    Pill(const QString &text, QColor fg, QColor bg, QWidget *parent) : QLabel(text, parent), bg_(bg)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, fg);
+        setPalette(p);
+        setContentsMargins(10, 4, 10, 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(bg_);
+            painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor bg_;
+};
+
+QLabel *chip(const QString &arrow, const QString &text, QRgb fg, QRgb bg, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(arrow + QStringLiteral(" ") + text, parent);
+    auto *label = new Pill(arrow + QStringLiteral(" ") + text, QColor::fromRgba(fg), QColor::fromRgba(bg), parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 4px 10px;").arg(fg, bg));
+    return label;
+}
+
+QLabel *boldLabel(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
     return label;
 }
 
@@ -56,27 +97,22 @@ QWidget *movementCard(const ItemMovementCardModel &card, std::function<void()> o
     face->setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(face);
     column->setContentsMargins(12, 12, 12, 12);
-    auto *name = new QLabel(card.productName.isEmpty() ? QStringLiteral("-") : card.productName, face);
-    name->setObjectName(QStringLiteral("item_movement_card_name"));
-    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    column->addWidget(name);
+    column->addWidget(boldLabel(card.productName.isEmpty() ? QStringLiteral("-") : card.productName,
+                                QStringLiteral("item_movement_card_name"), face));
     const bool dark = isDarkMode();
     auto *chips = new QHBoxLayout;
     chips->addWidget(chip(QStringLiteral("↙"), incomingLabel() + QStringLiteral(": ") + formatQty(card.totalIncoming),
-                          QStringLiteral("#28B47E"), dark ? QStringLiteral("#14301F") : QStringLiteral("#EAFBF3"),
+                          0xFF28B47E, dark ? 0xFF14301F : 0xFFEAFBF3,
                           QStringLiteral("item_movement_card_in"), face));
     chips->addWidget(chip(QStringLiteral("↗"), outgoingLabel() + QStringLiteral(": ") + formatQty(card.totalOutgoing),
-                          QStringLiteral("#E66060"), dark ? QStringLiteral("#33201F") : QStringLiteral("#FFECEC"),
+                          0xFFE66060, dark ? 0xFF33201F : 0xFFFFECEC,
                           QStringLiteral("item_movement_card_out"), face));
     chips->addStretch();
     column->addLayout(chips);
     auto *balanceRow = new QHBoxLayout;
     balanceRow->addWidget(new QLabel(tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye"), face));
     balanceRow->addStretch();
-    auto *balance = new QLabel(formatQty(card.balance), face);
-    balance->setObjectName(QStringLiteral("item_movement_card_balance"));
-    balance->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    balanceRow->addWidget(balance);
+    balanceRow->addWidget(boldLabel(formatQty(card.balance), QStringLiteral("item_movement_card_balance"), face));
     column->addLayout(balanceRow);
     auto *tappable = new AppTappable(face, std::move(onTap));
     tappable->setObjectName(QStringLiteral("item_movement_card_") + card.productId);
@@ -86,8 +122,7 @@ QWidget *movementCard(const ItemMovementCardModel &card, std::function<void()> o
 
 QCoro::Task<void> openSheetAndWait(QWidget *context, QString organizationId, QString productId, QString productName)
 {
-    ItemMovementSheet::show(context, organizationId, productId, productName);
-    co_return;
+    co_await ItemMovementSheet::show(context, organizationId, productId, productName);
 }
 
 } // namespace
@@ -129,7 +164,10 @@ ItemMovementReportScreen::ItemMovementReportScreen(ItemReportMovementController 
     if (controller_) {
         connect(&controller_->isLoading, &ObservableBase::changed, this, [this] { render(); });
         connect(&controller_->errorMessage, &ObservableBase::changed, this, [this] { render(); });
-        connect(&controller_->filteredCards, &ObservableBase::changed, this, [this] { render(); });
+        connect(&controller_->filteredCards, &ObservableBase::changed, this, [this] {
+            cardsChanged_ = true;
+            render();
+        });
     }
     render();
 }
@@ -194,18 +232,33 @@ void ItemMovementReportScreen::build()
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: red;"));
     body_->insertWidget(PageError, error_);
-    auto *list = new QScrollArea;
-    list->setObjectName(QStringLiteral("item_movement_list"));
-    list->setWidgetResizable(true);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *content = new QWidget;
-    cards_ = new QVBoxLayout(content);
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(14);
-    cards_->addStretch();
-    list->setWidget(content);
-    body_->insertWidget(PageList, list);
+    // The cards are built as they scroll in, thirty at a time: a keystroke over thousands of
+    // products builds only the first of them again.
+    pages_ = new InfinitePaginatedListController(this);
+    InfinitePaginatedListView::Args args;
+    args.controller = pages_;
+    args.fetchPage = [this](int offset, int limit) {
+        return inMemoryPage(offset, limit, controller_ ? int(controller_->filteredCards.get().size()) : 0);
+    };
+    args.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
+        const int i = item.toInt();
+        if (!controller_ || i >= controller_->filteredCards.get().size())
+            return new QWidget;
+        const ItemMovementCardModel &card = controller_->filteredCards.get().at(i);
+        QPointer<ItemMovementReportScreen> self(this);
+        return movementCard(card, [self, card] {
+            if (self)
+                startDetached(platform().openSheet(self, self->_orgId(), card.productId, card.productName), self);
+        });
+    };
+    args.separatorBuilder = [](int) -> QWidget * {
+        auto *gap = new QWidget;
+        gap->setFixedHeight(14);
+        return gap;
+    };
+    cards_ = new InfinitePaginatedListView(std::move(args));
+    cards_->setObjectName(QStringLiteral("item_movement_list"));
+    body_->insertWidget(PageList, cards_);
     empty_ = new QLabel;
     empty_->setObjectName(QStringLiteral("item_movement_empty"));
     empty_->setAlignment(Qt::AlignCenter);
@@ -247,20 +300,11 @@ void ItemMovementReportScreen::render()
 
 void ItemMovementReportScreen::renderCards()
 {
-    while (cards_->count() > 1) {
-        QLayoutItem *item = cards_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    int at = 0;
-    for (const ItemMovementCardModel &card : controller_->filteredCards.get()) {
-        QPointer<ItemMovementReportScreen> self(this);
-        auto open = [self, card] {
-            if (self)
-                startDetached(platform().openSheet(self, self->_orgId(), card.productId, card.productName), self);
-        };
-        cards_->insertWidget(at++, movementCard(card, open));
-    }
+    // Once per new list of cards, not per redraw.
+    if (!cardsChanged_)
+        return;
+    cardsChanged_ = false;
+    startDetached(pages_->reset(), this);
 }
 
 QCoro::Task<void> ItemMovementReportScreen::_onBarcodeScanned()

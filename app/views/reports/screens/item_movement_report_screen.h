@@ -9,6 +9,8 @@
 #include <optional>
 
 class BarcodeWedgeScope;
+class InfinitePaginatedListController;
+class InfinitePaginatedListView;
 class ItemReportMovementController;
 class QLabel;
 class QLineEdit;
@@ -59,6 +61,8 @@ private:
     QStackedWidget *body_ = nullptr;
     QLabel *error_ = nullptr;
     QLabel *empty_ = nullptr;
-    QVBoxLayout *cards_ = nullptr;
+    InfinitePaginatedListView *cards_ = nullptr;
+    InfinitePaginatedListController *pages_ = nullptr;
+    bool cardsChanged_ = true;
     BarcodeWedgeScope *scope_ = nullptr;
 };

@@ -131,8 +131,11 @@ ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportControlle
     if (controller_) {
         connect(controller_, &ReportDataController::changed, this, [this] { scheduleRender(); });
         for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage,
-                                                                          &controller_->summaries, &controller_->selectedChartPeriod})
+                                                                          &controller_->summaries})
             connect(o, &ObservableBase::changed, this, [this] { scheduleRender(); });
+        // A period switch redraws the quantities chart alone, over the movements loaded.
+        connect(&controller_->selectedChartPeriod, &ObservableBase::changed, this,
+                [this] { QMetaObject::invokeMethod(this, [this] { renderQuantities(); }, Qt::QueuedConnection); });
     }
     startOperatorScopedGates(this);
     render();
@@ -166,7 +169,39 @@ void ReportsItemMovementScreen::changeEvent(QEvent *event)
 void ReportsItemMovementScreen::setSort(const ItemMovementSort &sort)
 {
     sort_ = sort;
+    // The cards alone take the new order; the list keeps its search and the cards shown.
+    if (cardList_ && controller_ && !controller_->isLoading.get()) {
+        ReportCardList::Args l = cardList_->args();
+        l.items = cards(controller_->summaries.get(), sort_);
+        cardList_->setArgs(std::move(l));
+        return;
+    }
     scheduleRender();
+}
+
+QWidget *ReportsItemMovementScreen::quantitiesChart()
+{
+    ItemMovementReportController &c = *controller_;
+    QPointer<ReportsItemMovementScreen> self(this);
+    auto *quantities = new CustomQuantitiesWidget(periodOptions(), _selectedChartLabel(c.selectedChartPeriod.get()), c.getChartData(),
+                                                  c.getChartBottomTitles(), [self](const QString &text) {
+                                                      if (self && self->controller_)
+                                                          self->controller_->setSelectedChartPeriod(_chartPeriodValueFromLabel(text));
+                                                  },
+                                                  body_);
+    quantities->setObjectName(QStringLiteral("item_movements_quantities"));
+    return quantities;
+}
+
+void ReportsItemMovementScreen::renderQuantities()
+{
+    if (!controller_ || !quantities_ || !charts_)
+        return;
+    QWidget *fresh = quantitiesChart();
+    charts_->replaceWidget(quantities_, fresh);
+    quantities_->hide();
+    quantities_->deleteLater();
+    quantities_ = fresh;
 }
 
 void ReportsItemMovementScreen::render()
@@ -226,12 +261,9 @@ void ReportsItemMovementScreen::render()
 
     auto *charts = new QGridLayout;
     charts->setSpacing(16);
-    auto *quantities = new CustomQuantitiesWidget(periodOptions(), _selectedChartLabel(c.selectedChartPeriod.get()), c.getChartData(),
-                                                  c.getChartBottomTitles(), [self](const QString &text) {
-                                                      if (self && self->controller_)
-                                                          self->controller_->setSelectedChartPeriod(_chartPeriodValueFromLabel(text));
-                                                  },
-                                                  body_);
+    QWidget *quantities = quantitiesChart();
+    quantities_ = quantities;
+    charts_ = charts;
     auto *donut = new CustomDistributionMovement(c.getTransactionTypeSections(), body_);
     if (Responsive::isDesktop(this)) {
         charts->addWidget(quantities, 0, 0);
@@ -277,6 +309,7 @@ void ReportsItemMovementScreen::render()
     auto *list = new ReportCardList(l);
     list->setObjectName(QStringLiteral("item_movements_cards"));
     column->addWidget(list);
+    cardList_ = list;
 }
 
 void ReportsItemMovementScreen::openFilterDialog()

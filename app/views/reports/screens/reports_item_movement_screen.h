@@ -12,7 +12,9 @@
 #include <QWidget>
 
 class ItemMovementReportController;
+class QGridLayout;
 class QVBoxLayout;
+class ReportCardList;
 
 // The export rows of the items movement report: one per product in the sort's order, the name and
 // the three quantities.
@@ -50,6 +52,8 @@ protected:
 private:
     void render();
     void scheduleRender();
+    QWidget *quantitiesChart();
+    void renderQuantities();
 
     QPointer<ItemMovementReportController> controller_;
     bool canExport_ = false;
@@ -59,4 +63,7 @@ private:
     DateTextController to_;
     QVBoxLayout *content_ = nullptr;
     QWidget *body_ = nullptr;
+    QPointer<QWidget> quantities_;
+    QPointer<QGridLayout> charts_;
+    QPointer<ReportCardList> cardList_;
 };

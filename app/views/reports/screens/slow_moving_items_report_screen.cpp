@@ -245,8 +245,10 @@ SlowMovingItemsReportScreen::SlowMovingItemsReportScreen(StagnantItemsReportCont
     if (controller_) {
         for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage,
                                                                           &controller_->rows, &controller_->summary,
-                                                                          &controller_->chartPage, &controller_->presetDays})
+                                                                          &controller_->presetDays})
             connect(o, &ObservableBase::changed, this, [this] { render(); }, Qt::QueuedConnection);
+        // A chart page of its own: the rest of the screen stays.
+        connect(&controller_->chartPage, &ObservableBase::changed, this, [this] { renderChart(); }, Qt::QueuedConnection);
     }
     startOperatorScopedGates(this);
     render();
@@ -321,8 +323,10 @@ void SlowMovingItemsReportScreen::render()
     window->setObjectName(QStringLiteral("stagnant_window_label"));
     window->setStyleSheet(QStringLiteral("font-size: 11px; color: gray;"));
     column->addWidget(window);
-    if (!rows.isEmpty())
-        column->addWidget(chart(std::max(320, width())));
+    if (!rows.isEmpty()) {
+        chart_ = chart(std::max(320, width()));
+        column->addWidget(chart_);
+    }
 
     const QStringList cols = SlowMovingItemsReport::columns();
     QPointer<SlowMovingItemsReportScreen> self(this);
@@ -415,6 +419,17 @@ void SlowMovingItemsReportScreen::render()
         list->setObjectName(QStringLiteral("stagnant_card_list"));
         column->addWidget(list);
     }
+}
+
+void SlowMovingItemsReportScreen::renderChart()
+{
+    if (!controller_ || !chart_ || !body_)
+        return;
+    QWidget *fresh = chart(std::max(320, width()));
+    body_->layout()->replaceWidget(chart_, fresh);
+    chart_->hide();
+    chart_->deleteLater();
+    chart_ = fresh;
 }
 
 QWidget *SlowMovingItemsReportScreen::chart(int width)

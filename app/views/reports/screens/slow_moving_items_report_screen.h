@@ -62,6 +62,8 @@ private:
     // Redraws one event-loop turn later, so that no control is deleted under its own signal.
     void scheduleRender();
     QWidget *chart(int width);
+    // Puts the chart of the current page in place of the one shown.
+    void renderChart();
 
     QPointer<StagnantItemsReportController> controller_;
     bool canExport_ = false;
@@ -71,4 +73,5 @@ private:
     QStringList selectedColumns_;
     QVBoxLayout *content_ = nullptr;
     QWidget *body_ = nullptr;
+    QPointer<QWidget> chart_;
 };

@@ -35,6 +35,7 @@ public:
 
     // New data from the screen: the query and the shown count stay.
     void setArgs(Args args);
+    const Args &args() const { return args_; }
 
     // The cards matching the query, in the order of the items.
     static QList<int> matching(const QList<ReportCardData> &items, const QString &query);

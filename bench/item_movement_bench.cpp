@@ -1,0 +1,407 @@
+// The item movement and slow-moving screens on a synthetic pharmacy (bench_stock.h): 20,000 carried
+// products, 1,000,000 movements over two years, and one product ("p0") with 10,000 movements, half
+// tied to sale lines and half to supplier invoice lines, on a desktop window of the offscreen
+// platform. Figures: the sheet's page read and the movements report's full load, each beside its
+// statements run raw on the same file; the sheet from its opening to the first 30 rows painted, each
+// further page painted, and a row expanded with 3,000 rows loaded; the lookup over 20,000 cards, a
+// keystroke painted and a scanned code to the open sheet painted; the movements chart's load (the
+// longest UI stall), a period switch and a sort of its 20,000 cards painted; the slow-moving report
+// with 20,000 rows, a chart page change painted.
+#include "bench_database.h"
+#include "bench_report.h"
+#include "bench_stock.h"
+#include "ui_stall.h"
+
+#include "bindings/registry.h"
+#include "core/api_helper/dio_consumer.h"
+#include "core/api_helper/http_client.h"
+#include "core/api_helper/network_info.h"
+#include "core/cache/cache_controller.h"
+#include "core/utils/json_qt.h"
+#include "services/auth/auth_service.h"
+#include "controllers/reports/item_movement_report_controller.h"
+#include "controllers/reports/stagnant_items_report_controller.h"
+#include "core/localization/app_language.h"
+#include "core/utils/detach.h"
+#include "core/session/session_context.h"
+#include "core/utils/item_report_sorts.h"
+#include "core/widgets/infinite_paginated_list_view.h"
+#include "core/widgets/modal_layer.h"
+#include "services/organization_products/organization_products_service.h"
+#include "services/products/product_code_index_service.h"
+#include "services/reports/item_movement_report_service.h"
+#include "services/sync/power_sync_manager.h"
+#include "views/reports/item_movement_sheet.h"
+#include "views/reports/screens/item_movement_report_screen.h"
+#include "views/reports/screens/reports_item_movement_screen.h"
+#include "views/reports/screens/slow_moving_items_report_screen.h"
+
+#include <syncdb/connection.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString kOrg = QStringLiteral("bench-org");
+const int kRecords = benchSize(20000, 500);
+const int kMovements = benchSize(1000000, 10000);
+const int kLedger = benchSize(10000, 400);
+
+void seed()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        benchSeedStock(c, BenchStockSizes{kRecords, kMovements, kRecords, 200, 1, kLedger}, kOrg);
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
+}
+
+// Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
+// holds; false after 3 minutes.
+bool turnUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 180000) {
+            std::fprintf(stderr, "gave up waiting after 3 minutes\n");
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// A few turns for what was posted (queued redraws) and the window painted.
+void settleAndPaint(QWidget &window)
+{
+    for (int k = 0; k < 3; ++k) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    window.repaint();
+}
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// A press and release in the middle of the widget.
+void tap(QWidget *w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// The statements run as they are on the writer connection, their times summed.
+double rawMs(const QList<std::pair<QString, QVariantList>> &statements)
+{
+    double ms = 0;
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+        QElapsedTimer t;
+        for (const auto &[sql, params] : statements) {
+            t.restart();
+            benchmark::DoNotOptimize(c.query(sql, params).size());
+            ms += msSince(t);
+        }
+    }));
+    return ms;
+}
+
+void readFigures(const QString &size)
+{
+    const QVariantList ledger{QStringLiteral("p0"), kOrg};
+    const QList<std::pair<QString, QVariantList>> pageStatements{{ItemMovementReportQueries::buildLedgerMovements(), ledger},
+                                                                 {ItemMovementReportQueries::buildLedgerSaleLines(), ledger},
+                                                                 {ItemMovementReportQueries::buildLedgerPurchaseLines(), ledger}};
+    const int runs = benchRuns(15);
+    std::vector<double> raw;
+    for (int k = 0; k < runs; ++k)
+        raw.push_back(rawMs(pageStatements));
+    const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
+    reportFigure(figureOf(pageRaw, size, raw));
+    // The first page, read cold: the pages after it are cut from the ledger it kept.
+    timeFigure(QStringLiteral("sheet page read (30 rows of p0)"), size, runs, [](int) {
+        _ItemMovementReportService::forgetLedger();
+        benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 30, 0)).size());
+    }, std::nullopt, pageRaw);
+
+    QVariantList movementParams, summaryParams;
+    const QString movementCondition = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
+    const QString summaryCondition = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, true);
+    const QList<std::pair<QString, QVariantList>> loadStatements{
+        {ItemMovementReportQueries::buildMovements(movementCondition), movementParams},
+        {ItemMovementReportQueries::buildSummary(summaryCondition), summaryParams},
+        {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
+    raw.clear();
+    const int loadRuns = benchRuns(2); // each all-time load reads 1,000,000 movements
+    for (int k = 0; k < loadRuns; ++k)
+        raw.push_back(rawMs(loadStatements));
+    const QString loadRaw = QStringLiteral("movements report full load: its statements (raw SQLCipher)");
+    reportFigure(figureOf(loadRaw, size, raw));
+    ItemMovementReportController controller;
+    controller.canViewReport = [] { return true; };
+    timeFigure(QStringLiteral("movements report full load (all time)"), size, loadRuns,
+               [&controller](int) { QCoro::waitFor(controller.loadAll()); }, std::nullopt, loadRaw);
+}
+
+ItemMovementSheet *openSheet(QWidget &window)
+{
+    ItemMovementSheet *sheet = nullptr;
+    turnUntil([&] {
+        sheet = window.findChild<ItemMovementSheet *>(QStringLiteral("item_movement_sheet"));
+        return sheet && sheet->list() && sheet->list()->loadedOnce() && !sheet->list()->isLoading();
+    });
+    return sheet;
+}
+
+void closeSheets(QWidget &window)
+{
+    for (ItemMovementSheet *s : window.findChildren<ItemMovementSheet *>(QStringLiteral("item_movement_sheet")))
+        ModalLayer::close(s);
+    turnUntil([&] { return window.findChildren<ItemMovementSheet *>(QStringLiteral("item_movement_sheet")).isEmpty(); });
+}
+
+void sheetFigures(QWidget &window, const QString &size)
+{
+    std::vector<double> open, pages, built, expand;
+    const int runs = benchRuns(10);
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer t;
+        t.start();
+        ItemMovementSheet::show(&window, kOrg, QStringLiteral("p0"), QStringLiteral("Product 0"));
+        ItemMovementSheet *sheet = openSheet(window);
+        if (!sheet)
+            return;
+        window.repaint();
+        open.push_back(msSince(t));
+        // Each further page from the scroll that asks for it to the rows painted.
+        for (int p = 0; p < benchRuns(6); ++p) {
+            const qsizetype before = sheet->list()->items().size();
+            t.restart();
+            QScrollBar *bar = sheet->list()->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            sheet->list()->_onScroll();
+            turnUntil([&] { return !sheet->list()->isLoading() && sheet->list()->items().size() > before; });
+            built.push_back(msSince(t));
+            window.repaint();
+            pages.push_back(msSince(t));
+        }
+        closeSheets(window);
+    }
+    reportFigure(figureOf(QStringLiteral("sheet opened to its first 30 rows painted"), size, open, 200));
+    reportFigure(figureOf(QStringLiteral("sheet: a further page's rows built, before their paint"), size, built));
+    reportFigure(figureOf(QStringLiteral("sheet: a further page painted"), size, pages, 60));
+
+    // A row expanded and closed again with 3,000 rows loaded.
+    ItemMovementSheet::show(&window, kOrg, QStringLiteral("p0"), QStringLiteral("Product 0"));
+    ItemMovementSheet *sheet = openSheet(window);
+    if (!sheet)
+        return;
+    const int loaded = std::min(3000, kLedger);
+    while (sheet->list()->items().size() < loaded && sheet->list()->hasMore()) {
+        sheet->list()->_loadNext();
+        turnUntil([&] { return !sheet->list()->isLoading(); });
+    }
+    settleAndPaint(window);
+    QList<QWidget *> tiles = sheet->findChildren<QWidget *>(QStringLiteral("item_movement_row"));
+    for (int k = 0; k < benchRuns(20) && k < tiles.size(); ++k) {
+        QWidget *tile = tiles.at(tiles.size() - 1 - k * 7);
+        QScrollArea *area = sheet->list()->scrollArea();
+        area->ensureWidgetVisible(tile);
+        settleAndPaint(window);
+        QElapsedTimer t;
+        t.start();
+        tap(tile);
+        window.repaint();
+        expand.push_back(msSince(t));
+    }
+    reportFigure(figureOf(QStringLiteral("sheet: a row expanded, %L1 rows loaded").arg(sheet->list()->items().size()), size, expand, 16));
+    closeSheets(window);
+}
+
+void lookupFigures(QWidget &window, const QString &size)
+{
+    ItemReportMovementController controller;
+    controller.canViewReport = [] { return true; };
+    QCoro::waitFor(controller.loadItems());
+    auto *screen = new ItemMovementReportScreen(&controller);
+    window.layout()->addWidget(screen);
+    screen->show();
+    settleAndPaint(window);
+    std::vector<double> keys;
+    const QStringList typed{QStringLiteral("P"), QStringLiteral("Pr"), QStringLiteral("Product 1"), QStringLiteral("Product 12"),
+                            QStringLiteral("Product 123"), QStringLiteral("Product 12"), QStringLiteral("Product 1"),
+                            QStringLiteral("Product "), QString()};
+    for (int round = 0; round < benchRuns(4); ++round)
+        for (const QString &text : typed) {
+            QElapsedTimer t;
+            t.start();
+            screen->searchField()->setText(text);
+            window.repaint();
+            keys.push_back(msSince(t));
+            settleAndPaint(window);
+        }
+    reportFigure(figureOf(QStringLiteral("lookup: a keystroke over %L1 cards painted").arg(controller.allCards.get().size()), size, keys, 16));
+
+    // A scanned code to its product's sheet painted with its first rows.
+    ItemMovementReportScreen::platform().organizationId = [] { return kOrg; };
+    QCoro::waitFor(ProductCodeIndexService::ensureUsable());
+    std::vector<double> scans;
+    for (int k = 0; k < benchRuns(8); ++k) {
+        QElapsedTimer t;
+        t.start();
+        startDetached(screen->_handleScannedCode(QStringLiteral("6290")), screen);
+        if (!openSheet(window))
+            return;
+        window.repaint();
+        scans.push_back(msSince(t));
+        closeSheets(window);
+    }
+    reportFigure(figureOf(QStringLiteral("lookup: a scanned code to the open sheet painted"), size, scans, 300));
+    delete screen;
+    settleAndPaint(window);
+}
+
+void chartFigures(QWidget &window, const QString &size)
+{
+    auto *controller = &Registry::instance().put<ItemMovementReportController>();
+    auto *screen = new ReportsItemMovementScreen(controller);
+    window.layout()->addWidget(screen);
+    screen->show();
+    turnUntil([&] { return !controller->isLoading.get(); });
+    settleAndPaint(window);
+    std::vector<double> stalls;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        UiStallProbe probe;
+        probe.start();
+        startDetached(controller->loadAll(), screen);
+        turnUntil([&] { return !controller->isLoading.get(); });
+        settleAndPaint(window);
+        probe.stop();
+        stalls.push_back(double(probe.longestStallMs()));
+    }
+    reportFigure(figureOf(QStringLiteral("movements chart: longest UI stall of the all-time load"), size, stalls, 50));
+
+    std::vector<double> switches, sorts;
+    const QStringList periods{QStringLiteral("monthly"), QStringLiteral("yearly"), QStringLiteral("weekly")};
+    for (int k = 0; k < benchRuns(4); ++k)
+        for (const QString &period : periods) {
+            QElapsedTimer t;
+            t.start();
+            controller->setSelectedChartPeriod(period);
+            settleAndPaint(window);
+            switches.push_back(msSince(t));
+        }
+    reportFigure(figureOf(QStringLiteral("movements chart: a period switch painted (%L1 movements)").arg(controller->movements.get().size()),
+                          size, switches, 50));
+    const QList<ItemMovementSort> all = ItemMovementSort::values();
+    for (int k = 0; k < benchRuns(3); ++k)
+        for (const ItemMovementSort &sort : all) {
+            QElapsedTimer t;
+            t.start();
+            screen->setSort(sort);
+            settleAndPaint(window);
+            sorts.push_back(msSince(t));
+        }
+    reportFigure(figureOf(QStringLiteral("movements chart: a sort of %L1 cards painted").arg(controller->summaries.get().size()), size,
+                          sorts, 50));
+    delete screen;
+    settleAndPaint(window);
+}
+
+void slowMovingFigures(QWidget &window, const QString &size)
+{
+    auto *controller = &Registry::instance().put<StagnantItemsReportController>();
+    auto *screen = new SlowMovingItemsReportScreen(controller);
+    window.layout()->addWidget(screen);
+    screen->show();
+    turnUntil([&] { return !controller->isLoading.get(); });
+    settleAndPaint(window);
+    std::vector<double> pages;
+    for (int k = 0; k < benchRuns(20); ++k) {
+        const bool forward = k % 10 < 5;
+        QToolButton *arrow = nullptr;
+        for (QToolButton *b : screen->findChildren<QToolButton *>(QStringLiteral("stagnant-chart-") +
+                                                                  (forward ? QStringLiteral("next") : QStringLiteral("previous"))))
+            if (b->isVisible() && b->isEnabled())
+                arrow = b;
+        if (!arrow)
+            break;
+        QElapsedTimer t;
+        t.start();
+        tap(arrow);
+        settleAndPaint(window);
+        pages.push_back(msSince(t));
+    }
+    reportFigure(figureOf(QStringLiteral("slow-moving: a chart page change painted (%L1 rows)").arg(controller->rows.get().size()), size,
+                          pages, 16));
+    delete screen;
+    settleAndPaint(window);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    activeLanguageObs().set(AppLanguage::English);
+    ModalLayer::slideDurationMs() = 0;
+    // Made once the environment is loaded.
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<DioConsumer> api;
+    struct Offline : NetworkInfo {
+        QCoro::Task<bool> isConnected() override { co_return false; }
+    } network;
+    Registry registry;
+    registry.lazy<CacheController>([](Registry &) { return std::make_unique<CacheController>(); });
+    registry.lazy<AuthService>([&](Registry &r) { return std::make_unique<AuthService>(*api, r.get<CacheController>(), network); });
+    registry.lazy<OrganizationProductsService>([](Registry &) { return std::make_unique<OrganizationProductsService>(); });
+    registry.lazy<ItemMovementReportController>([](Registry &) { return std::make_unique<ItemMovementReportController>(); });
+    registry.lazy<StagnantItemsReportController>([](Registry &) { return std::make_unique<StagnantItemsReportController>(); });
+    Registry::install(&registry);
+    openBenchDatabase(home);
+    client = std::make_unique<HttpClient>();
+    api = std::make_unique<DioConsumer>(*client);
+    signInBenchManager(kOrg);
+    // The manager's role, which the report rights read.
+    CacheController().write(QStringLiteral("selectedRole"),
+                            JsonQt::Json{{"id", "role-1"}, {"type", "manager"}, {"organization", {{"id", kOrg.toStdString()}}}}, true);
+    seedTimed(seed);
+
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1440, 900);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QString size = QStringLiteral("%L1 products, %L2 movements, p0 with %L3").arg(kRecords).arg(kMovements).arg(kLedger);
+    readFigures(size);
+    sheetFigures(window, size);
+    lookupFigures(window, size);
+    chartFigures(window, size);
+    slowMovingFigures(window, size);
+
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    Registry::install(nullptr);
+    api.reset();
+    client.reset();
+    return 0;
+}
