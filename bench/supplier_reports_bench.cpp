@@ -9,6 +9,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
 #include "core/widgets/my_text_field.h"
+#include "services/reports/supplier_sell_through_report_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
@@ -134,9 +135,25 @@ void reportFigures(QWidget &window)
     QCoreApplication::processEvents();
 }
 
+// The plan of the first batch's event statement (KAVELO_BENCH_PLAN=1), and that statement timed alone.
+void eventStatementFigure(const QString &size)
+{
+    QStringList ids;
+    for (int i = 0; i < std::min(sellThroughProducts(), SupplierSellThroughQueries::kIdsPerStatement); ++i)
+        ids << QStringLiteral("op%1").arg(i);
+    const QString sql = SupplierSellThroughQueries::buildEvents(int(ids.size()));
+    const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, ids);
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PLAN"))
+        for (const syncdb::Row &row : wait(PowerSyncManager::db().getAll(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params)))
+            std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(row.value(QStringLiteral("detail")).toString()));
+    timeFigure(QStringLiteral("goods movement: one event statement of %1 products").arg(ids.size()), size, benchRuns(3),
+               [&](int) { rawRun(sql, params); });
+}
+
 void sellThroughFigures(QWidget &window)
 {
     const QString size = QStringLiteral("%L1 products, %L2 movements").arg(sellThroughProducts()).arg(sellThroughMovements());
+    eventStatementFigure(size);
     std::vector<double> loads, stalls;
     for (int k = 0; k < benchRuns(5); ++k) {
         UiStallProbe probe;
