@@ -101,6 +101,16 @@ public:
             out.append(tableRow(columns, QStringList(columns.size(), QStringLiteral("-"))));
         return out;
     }
+    // The same made as the table draws them: the source keeps the rows and makes a row's cells when
+    // it is drawn.
+    template <typename Row, typename CellsOf>
+    static TableRowSource sourceOrDashRow(const QStringList &columns, QList<Row> rows, CellsOf cellsOf)
+    {
+        if (rows.isEmpty())
+            return {1, [columns](int) { return tableRow(columns, QStringList(columns.size(), QStringLiteral("-"))); }};
+        const int count = int(rows.size());
+        return {count, [columns, rows = std::move(rows), cellsOf](int i) { return tableRow(columns, cellsOf(rows.at(i))); }};
+    }
     // The desktop search row of the item reports, hidden, in the owner: its line and the field
     // "Search by item name or barcode"; it outlives the redraws, so that typing is never interrupted.
     struct ItemSearchRow {

@@ -38,12 +38,6 @@ QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("-"
 // The grey of the tab's notes.
 TextStyle mutedText(double size) { return reportText(argb(0xFF8E8E93), size, 400); }
 
-// The shown rows, or one row of "-" without any.
-TableRows tableOf(const QStringList &columns, const QList<SupplierSellThroughRowModel> &shown)
-{
-    return Parts::tableOrDashRow(columns, shown, [](const SupplierSellThroughRowModel &r) { return supplierSellThroughCells(r); });
-}
-
 QCoro::Task<void> exportFrom(QPointer<SupplierSellThroughTab> tab, QString kind)
 {
     if (tab)
@@ -176,13 +170,9 @@ void SupplierSellThroughTab::changeEvent(QEvent *event)
 
 void SupplierSellThroughTab::_onSearchChanged()
 {
-    shown_.clear();
-    for (const SupplierSellThroughRowModel &r : sorted_)
-        if (matchesSellThroughSearch(r, searchField_->text()))
-            shown_.append(r);
-    if (lower_ && lower_->table())
-        lower_->table()->setRows(tableOf(supplierSellThroughColumns(), shown_));
-    updateNote();
+    // The table's rows are made as it draws them: a keystroke builds the page again (once a turn),
+    // keeping the field, its text and its focus.
+    redrawLater_.schedule();
 }
 
 void SupplierSellThroughTab::updateNote()
@@ -373,8 +363,8 @@ void SupplierSellThroughTab::addDesktopRows(QVBoxLayout *column, QWidget *conten
     for (const SupplierSellThroughRowModel &r : sorted_)
         if (matchesSellThroughSearch(r, searchField_->text()))
             shown_.append(r);
-    a.rows = tableOf(columns, shown_);
-    a.pageSize = std::max<int>(1, int(a.rows->size()));
+    a.rowSource = Parts::sourceOrDashRow(columns, shown_, [](const SupplierSellThroughRowModel &r) { return supplierSellThroughCells(r); });
+    a.pageSize = a.rowSource->count;
     a.currentPage = 1;
     a.onPageChanged = [](int) {};
     a.hideSelection = true;
