@@ -26,6 +26,7 @@
 #include "views/reports/screens/customer_reports/general_customer_report_screen.h"
 #include "bench_database.h"
 #include "bench_party.h"
+#include "bench_raw_pair.h"
 #include "bench_report.h"
 
 #include <QApplication>
@@ -77,42 +78,6 @@ QCoro::Task<T> ready(T value)
     co_return value;
 }
 
-void rawRun(const QString &sql, const QVariantList &params)
-{
-    benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
-}
-
-// The figure and, before it, its raw-SQL baseline on the same file.
-void pair(const QString &measure, const QString &size, int runs, std::optional<double> ratio, const std::function<void()> &ours,
-          const std::function<void()> &raw)
-{
-    const QString baseline = measure + QStringLiteral(" (raw SQL)");
-    const BenchFigure rawFigure = timeFigure(baseline, size, runs, [&](int) { raw(); });
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        ours();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    BenchFigure f = figureOf(measure, size, std::move(ms), std::nullopt, baseline);
-    f.targetRatio = ratio;
-    reportFigure(f);
-    std::fprintf(stderr, "%-62s %.2fx the raw SQL", qUtf8Printable(measure), rawFigure.medianMs > 0 ? f.medianMs / rawFigure.medianMs : 0.0);
-    if (ratio)
-        std::fprintf(stderr, " (target %.1fx)", *ratio);
-    std::fprintf(stderr, "\n");
-}
-
-// Lets the event loop run what was posted: the screen's rebuild, the layout it asks for and the
-// repaint of what changed.
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
-
 void customerFigures(QWidget &window)
 {
     const PartyBenchSizes &s = sizes();
@@ -128,7 +93,7 @@ void customerFigures(QWidget &window)
     const QVariantList guest{kOrg, QString::fromLatin1(kGuestAccountEmail)};
     const QVariantList sales{kOrg, allTime.start.date().toString(QStringLiteral("yyyy-MM-dd")),
                              _GeneralCustomerReportService::_toBound(allTime.end.date())};
-    pair(QStringLiteral("customer report loadAll"), size, runs, 1.5, [&] { wait(c.loadAll()); },
+    pairWithRaw(QStringLiteral("customer report loadAll"), size, runs, 1.5, [&] { wait(c.loadAll()); },
          [&] {
              rawRun(GeneralCustomerReportQueries::getReports, four);
              rawRun(QStringLiteral("SELECT c.id AS id FROM customers c JOIN users u ON u.id = c.user_id "
@@ -148,24 +113,11 @@ void customerFigures(QWidget &window)
     GeneralCustomerReportController *bound = screen->controller();
     while (bound->isLoading.get() || bound->customers.get().isEmpty() || bound->salesPoints.get().isEmpty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    settle();
+    settleEvents();
     // Typing a name, a digit at a time, and taking it back; then the same with the list by name.
-    const QStringList typed{"p", "pa", "par", "part", "party", "party ", "party 1", "party 12", "party 123", "party 12",
-                            "party 1", "party ", "party", "part", "par", "pa", "p", ""};
+    const QStringList typed = partyNameKeystrokes();
     const auto keystrokes = [&](const QString &measure, int rounds) {
-        std::vector<double> ms;
-        for (int round = 0; round < benchRuns(rounds); ++round) {
-            for (const QString &text : typed) {
-                QElapsedTimer t;
-                t.start();
-                screen->searchField()->setText(text);
-                settle();
-                ms.push_back(double(t.nsecsElapsed()) / 1e6);
-                if (qEnvironmentVariableIsSet("KAVELO_BENCH_KEYS"))
-                    std::fprintf(stderr, "\"%s\" %.2f ms\n", qUtf8Printable(text), ms.back());
-            }
-        }
-        reportFigure(figureOf(measure, listSize, ms, 16));
+        reportFigure(figureOf(measure, listSize, timeKeystrokes(screen->searchField(), typed, benchRuns(rounds)), 16));
     };
     keystrokes(QStringLiteral("customer report search keystroke (balance order)"), 4);
     // The controller's part of it: the filter over the list in its order.
@@ -175,7 +127,7 @@ void customerFigures(QWidget &window)
     });
     bound->listSearch.set(QString());
     bound->setSort(CustomerListSort::nameAsc);
-    settle();
+    settleEvents();
     keystrokes(QStringLiteral("customer report search keystroke (name order)"), 2);
     bound->setSort(CustomerListSort::balanceDesc);
     delete screen;
@@ -192,7 +144,7 @@ void movementFigures(QWidget &window)
     const QString orderConditions = _CustomerMovementReportService::_orderConditions(orderParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
     QVariantList chartParams;
     const QString chartConditions = _CustomerMovementReportService::_orderConditions(chartParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
-    pair(QStringLiteral("customer movement report (service)"), size, runs, std::nullopt,
+    pairWithRaw(QStringLiteral("customer movement report (service)"), size, runs, std::nullopt,
          [] { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
          [&] {
              rawRun(CustomerMovementReportQueries::summary, {QStringLiteral("c0"), kOrg});
@@ -202,7 +154,7 @@ void movementFigures(QWidget &window)
 
     auto *screen = new CustomerMovementReportsScreen;
     window.layout()->addWidget(screen);
-    settle();
+    settleEvents();
     CustomerMovementReportController *c = screen->controller();
     CustomerMovementSearchModel customer;
     customer.customerId = QStringLiteral("c0");
@@ -211,11 +163,11 @@ void movementFigures(QWidget &window)
     std::vector<double> loads;
     for (int k = 0; k < runs; ++k) {
         c->clearSelection();
-        settle();
+        settleEvents();
         QElapsedTimer t;
         t.start();
         wait(c->selectCustomer(customer));
-        settle();
+        settleEvents();
         loads.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     reportFigure(figureOf(QStringLiteral("customer movement report load, shown"), size, loads, 200));
@@ -226,7 +178,7 @@ void movementFigures(QWidget &window)
         const QStringList titles = CustomerMovementReportsScreen::columns(activeLanguage());
         timeFigure(QStringLiteral("customer movement report column sort"), size, benchRuns(12), [&](int k) {
             table->model()->sortBy(titles.at(k % 2 == 0 ? 6 : 4), k % 4 < 2);
-            settle();
+            settleEvents();
         }, 50);
     }
     delete screen;
@@ -245,7 +197,7 @@ void supplierFigures()
         _SupplierPurchaseReportService::_resolveSupplierPurchaseChartRange(SupplierPurchaseChartPeriod::daily, Clock::now().date());
     const QVariantList chartParams{kOrg, LocalIso::format(range.start), LocalIso::format(range.end)};
     const QString total = QStringLiteral("CAST(COALESCE(total, 0) AS REAL)");
-    pair(QStringLiteral("supplier purchase report initial load"), size, benchRuns(10), 1.5, [&] { wait(c.loadInitialData()); },
+    pairWithRaw(QStringLiteral("supplier purchase report initial load"), size, benchRuns(10), 1.5, [&] { wait(c.loadInitialData()); },
          [&] {
              rawRun(SupplierPurchaseReportQueries::summary, org);
              rawRun(SupplierPurchaseReportQueries::searchOptions, org);

@@ -12,6 +12,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "bench_database.h"
 #include "bench_report.h"
+#include "bench_sell_through.h"
 #include "ui_stall.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
 // Ids of 36 characters: the movements' descriptions end with their order's id.
-const QString kOrderId = QStringLiteral("printf('00000000-0000-0000-0000-%012d', i)");
+const QString kOrderId = sellThroughOrderId();
 
 int suppliers() { return benchSize(2000, 50); }
 int supplierRows() { return benchSize(100000, 2000); }
@@ -86,20 +87,7 @@ void seed()
                {kOrg});
         // The sell-through supplier s0: one purchase request per product, and every product's movements:
         // a delivery in ten, the rest sales of the orders above.
-        const int products = sellThroughProducts();
-        c.exec(benchSeries(products) + "INSERT INTO order_requests (id, organization_id, supplier_id, type, status, created_at) "
-                                  "SELECT 'rq' || i, ?, 's0', 'purchase', 'completed', " + at + " FROM n",
-               {kOrg});
-        c.exec(benchSeries(products) + "INSERT INTO order_request_items (id, organization_id, order_request_id, organization_product_id, "
-                                  "quantity, created_at) SELECT 'ri' || i, ?, 'rq' || i, 'op' || i, 100, " + at + " FROM n",
-               {kOrg});
-        c.exec(benchSeries(sellThroughMovements()) +
-                   "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
-                   "cost_price, description, created_at) SELECT 'mv' || i, ?, 'op' || (i % ?), "
-                   "CASE WHEN i % 10 = 0 THEN 'in' ELSE 'out' END, CASE WHEN i % 10 = 0 THEN '12' ELSE '1' END, '2.5', "
-                   "CASE WHEN i % 10 = 0 THEN 'Purchase invoice' ELSE 'Sale ' || printf('00000000-0000-0000-0000-%012d', i % ?) END, "
-                   "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 97) || ' seconds') FROM n",
-               {kOrg, products, orders()});
+        writeSellThroughBench(c, kOrg, QStringLiteral("s0"), sellThroughProducts(), sellThroughMovements(), orders());
         c.execScript(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("ANALYZE"));
     }));

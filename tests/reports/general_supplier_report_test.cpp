@@ -13,10 +13,13 @@
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
+#include "core/routers/app_navigator.h"
 #include "views/reports/widgets/report_export_menu_button.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QCoroFuture>
 #include <QFuture>
@@ -303,12 +306,13 @@ protected:
 TEST_F(SupplierScreenTest, ShowsSuppliersSearchesAndEndsCompareWithAPreset)
 {
     auto *screen = place(new GeneralSupplierReportScreen);
-    ASSERT_EVENTUALLY(window.findChildren<QWidget *>("supplierCard").size() == 2);
+    ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 2);
     EXPECT_TRUE(find<QWidget>("supplierTotals"));
     EXPECT_TRUE(find<QWidget>("supplierChart"));
     EXPECT_FALSE(find<QWidget>("supplierExportMenu")); // no export right
     QTest::keyClicks(screen->searchField(), "acm");
-    ASSERT_EVENTUALLY(window.findChildren<QWidget *>("supplierCard").size() == 1);
+    ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 1);
+    EXPECT_EQ(screen->cardGrid()->supplierAt(0).supplierId, "s1");
     EXPECT_EQ(screen->searchField()->text(), "acm");
     QTest::keyClicks(screen->searchField(), "zzz");
     ASSERT_EVENTUALLY(find<QLabel>("supplierListEmpty") != nullptr);
@@ -320,10 +324,36 @@ TEST_F(SupplierScreenTest, ShowsSuppliersSearchesAndEndsCompareWithAPreset)
     ASSERT_EVENTUALLY(find<QWidget>("supplierTotals") != nullptr && !screen->controller()->compareMode());
 }
 
+TEST_F(SupplierScreenTest, CardsStandTwoARowAndATapOpensThePageNamedByTheDisplayName)
+{
+    QStackedWidget stack;
+    AppNavigator::setStack(&stack);
+    AppNavigator::push(QStringLiteral("/home"), new QWidget);
+    SupplierSellThroughTab::sourceForTests() = [](QString, std::optional<QDate>, std::optional<QDate>) {
+        return ready(SupplierSellThroughData{});
+    };
+    auto *screen = place(new GeneralSupplierReportScreen);
+    ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 2);
+    SupplierCardGrid *grid = screen->cardGrid();
+    // Two a row on desktop: side by side, one row high.
+    EXPECT_EQ(grid->cardRect(0).top(), grid->cardRect(1).top());
+    EXPECT_EQ(grid->heightForWidth(grid->width()), SupplierCardGrid::kCardHeight);
+    EXPECT_EQ(grid->indexAt(grid->cardRect(1).center()), 1);
+    EXPECT_EQ(grid->indexAt(QPoint(grid->cardRect(0).right() + SupplierCardGrid::kGap / 2, 10)), -1);
+    // The second supplier has a blank name: its page is titled with its id.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cardRect(1).center());
+    ASSERT_EVENTUALLY(qobject_cast<SupplierPageScreen *>(AppNavigator::topPage()) != nullptr);
+    auto *page = qobject_cast<SupplierPageScreen *>(AppNavigator::topPage());
+    EXPECT_EQ(page->supplierId(), "s2");
+    EXPECT_EQ(page->supplierName(), "s2");
+    AppNavigator::setStack(nullptr);
+    SupplierSellThroughTab::sourceForTests() = nullptr;
+}
+
 TEST_F(SupplierScreenTest, TheExportMenuFollowsTheOperatorAndExportsTheReport)
 {
     auto *screen = place(new GeneralSupplierReportScreen);
-    ASSERT_EVENTUALLY(window.findChildren<QWidget *>("supplierCard").size() == 2);
+    ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 2);
     EXPECT_FALSE(find<QWidget>("supplierExportMenu"));
     publish({"item_reports_export"});
     switchOperator();
@@ -339,7 +369,7 @@ TEST_F(SupplierScreenTest, WithoutTheSuppliersRightTheNoPermissionStateShows)
     auto *screen = place(new GeneralSupplierReportScreen);
     turns();
     EXPECT_FALSE(screen->canView());
-    EXPECT_TRUE(window.findChildren<QWidget *>("supplierCard").isEmpty());
+    EXPECT_EQ(screen->cardGrid(), nullptr);
     EXPECT_TRUE(sources.summaryCalls.isEmpty());
 }
 

@@ -164,8 +164,8 @@ QCoro::Task<void> GeneralSupplierReportController::resetPeriods()
 
 QString GeneralSupplierReportController::setListSearch(const QString &text)
 {
+    // The screen narrows its cards itself: a keystroke builds no page.
     listSearch.set(text);
-    emit changed();
     return text;
 }
 

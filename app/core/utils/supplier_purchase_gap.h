@@ -22,6 +22,7 @@ struct SupplierPurchaseGap {
     // (purchases - invoices) in currency units.
     double gap() const { return static_cast<double>(purchasesCents - invoicesCents) / 100.0; }
     bool isShown() const { return purchasesCents != invoicesCents; }
+    bool operator==(const SupplierPurchaseGap &) const = default;
     // The part's signed share of the gap; the shares always add up to purchases - invoices.
     qint64 signedCents(SupplierPurchaseGapPart part) const;
     // The parts whose signed share is not 0, in enumeration order.

@@ -39,6 +39,7 @@ struct SupplierSettlement {
 
     double outstanding() const;
     double soldOutstanding() const;
+    bool operator==(const SupplierSettlement &) const = default;
 
     static SupplierSettlement compute(const QList<QVariantMap> &ledgerRows, const std::optional<QDateTime> &from,
                                       const std::optional<QDateTime> &to, double soldValue);

@@ -73,16 +73,20 @@ const QString SupplierSellThroughQueries::productsForSupplier =
 QString SupplierSellThroughQueries::buildEvents(int count)
 {
     const QString ids = marks(count);
-    // The pharmacy is parameter 1 throughout; the real-order lookup re-reads it.
+    // The pharmacy is parameter 1 throughout; the real-order lookup re-reads it. The movements and
+    // request lines are read through their product index: the pharmacy's index ("+" keeps it out)
+    // would walk every movement of the pharmacy for each batch and each part of the union. A
+    // movement's real order is joined once per row, not looked up at each use of its type.
     return QStringLiteral(
                "WITH mv AS (SELECT opt.id AS id, opt.organization_product_id AS op_id, opt.type AS type, "
                "COALESCE(opt.transfer_id, '') AS transfer_id, COALESCE(opt.stocktaking_id, '') AS stocktaking_id, "
                "COALESCE(opt.description, '') AS description, COALESCE(opt.batch_id, '') AS batch_id, "
                "CAST(COALESCE(opt.quantity, 0) AS REAL) AS qty, CAST(COALESCE(opt.cost_price, 0) AS REAL) AS cost, "
                "opt.created_at AS created_at, %1 AS at, "
-               "(SELECT LOWER(COALESCE(o.type, '')) FROM orders o WHERE o.id = substr(opt.description, -36) "
-               "AND o.deleted_at IS NULL AND o.organization_id = ?1%2) AS order_type "
-               "FROM organization_product_transactions opt WHERE opt.deleted_at IS NULL AND opt.organization_id = ?1 "
+               "CASE WHEN o.id IS NULL THEN NULL ELSE LOWER(COALESCE(o.type, '')) END AS order_type "
+               "FROM organization_product_transactions opt LEFT JOIN orders o ON o.id = substr(opt.description, -36) "
+               "AND o.deleted_at IS NULL AND o.organization_id = ?1%2 "
+               "WHERE opt.deleted_at IS NULL AND +opt.organization_id = ?1 "
                "AND opt.organization_product_id IN (%3)), "
                "pair AS (SELECT op_id, sec, dir, MIN(tag) AS source, COUNT(DISTINCT tag) AS n FROM ("
                "SELECT i.organization_product_id AS op_id, %4 AS sec, "
@@ -90,7 +94,7 @@ QString SupplierSellThroughQueries::buildEvents(int count)
                "CASE WHEN LOWER(COALESCE(r.status, '')) IN ('cancelled', 'rejected') THEN 'void:' || r.id "
                "ELSE COALESCE(r.supplier_id, '') END AS tag "
                "FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
-               "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND r.organization_id = ? "
+               "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND +r.organization_id = ? "
                "AND i.organization_product_id IN (%3) "
                "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
                "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "

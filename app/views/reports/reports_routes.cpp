@@ -28,6 +28,7 @@
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_purchase_reports_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_sample_report_screens.h"
 
 void registerReportsRoutes()
 {
@@ -77,6 +78,12 @@ void registerReportsRoutes()
                           [](const QVariantMap &) -> QWidget * { return new GeneralSupplierReportScreen; });
     RouteTable::setScreen(QStringLiteral("/supplier_report_dashboard"),
                           [](const QVariantMap &) -> QWidget * { return new SupplierReportDashboard; });
+    RouteTable::setScreen(QStringLiteral("/supplier_batch_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new SupplierBatchReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("supplier_discount_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new SupplierDiscountReportsScreen; });
+    RouteTable::setScreen(QStringLiteral("supplier_return_reports_screen"),
+                          [](const QVariantMap &) -> QWidget * { return new SupplierReturnReportsScreen; });
 
     // The supplier purchase report and the customer reports.
     RouteTable::setScreen(QStringLiteral("/supplier_purchase_reports_screen"),

@@ -3,6 +3,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/app_sheet.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -18,6 +19,12 @@ QString supplierGapAmount(double amount, bool isSigned)
     if (isSigned && amount > 0)
         text.prepend(QLatin1Char('+'));
     return CurrencyHelper::withSymbol(QChar(0x2066) + text + QChar(0x2069));
+}
+
+QCoro::Task<void> showSupplierPurchaseGapSheet(QWidget *context, SupplierPurchaseGap gap)
+{
+    AppSheet::Builder builder = [gap] { return static_cast<QWidget *>(new SupplierPurchaseGapSheet(gap)); };
+    co_await AppSheet::show(context, builder, std::nullopt, 520);
 }
 
 SupplierPurchaseGapSheet::SupplierPurchaseGapSheet(SupplierPurchaseGap gap, QWidget *parent)

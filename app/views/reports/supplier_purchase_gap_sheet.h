@@ -2,6 +2,7 @@
 
 #include "core/utils/supplier_purchase_gap.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 // The amount text of a line of the purchase-gap sheet: "+" before a positive amount when signed, the
@@ -27,3 +28,7 @@ private:
 
     SupplierPurchaseGap gap_;
 };
+
+// Shows the sheet for the gap: a dialog at most 520 wide on desktop, a bottom sheet otherwise; ends
+// when it closes.
+QCoro::Task<void> showSupplierPurchaseGapSheet(QWidget *context, SupplierPurchaseGap gap);

@@ -1,7 +1,8 @@
 // The demo pharmacy's purchase history, written as the purchase save writes it: thirty approved
 // invoices of the last ninety days from the three first suppliers (3 to 12 lines, some with bonus
-// boxes, strips and discounts, several expiries per product) and two returns, with their lines,
-// batches, stock movements at cost and supplier ledger rows; a payment that leaves one supplier's
+// boxes, strips and discounts, several expiries per product) and three returns, with their lines,
+// batches, stock movements at cost and supplier ledger rows (the latest return falls in the current
+// week, which holds no purchase of its supplier); a payment that leaves one supplier's
 // balance negative; two drafts the cashier sent to the manager; one product the pharmacy created
 // that waits for review.
 #include "server_state.h"
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -310,6 +312,21 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
       back.push_back(l);
     }
     write(r, true, invoiceIds[size_t(of)], back, today.addDays(-(89 - of * 3) + 5), of % 3, 0, 0);
+  }
+  // A return in the current week (from the Saturday on or before today) of half of the first
+  // supplier's last invoice, eight days old: that supplier's net purchases of the week are negative.
+  {
+    const int of = 27;
+    std::vector<Line> back;
+    for (size_t j = 0; j < 2 && j < invoiceLines[size_t(of)].size(); ++j) {
+      Line l = invoiceLines[size_t(of)][j];
+      l.packs = std::max(1.0, std::floor(l.packs / 2));
+      l.strips = 0;
+      l.bonus = 0;
+      back.push_back(l);
+    }
+    const QDate day = today.dayOfWeek() == 6 ? today : today.addDays(-1);
+    write(2, true, invoiceIds[size_t(of)], back, day, of % 3, 0, 0);
   }
   // Two older invoices of each of the first two suppliers (about 100 and 140 days back) and a part
   // payment against the oldest one, so that their debt ageing fills every age bucket.

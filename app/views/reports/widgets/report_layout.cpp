@@ -16,6 +16,8 @@
 #include "core/widgets/pos_compact_table.h"
 #include "core/widgets/search_with_scanner.h"
 
+#include "views/reports/widgets/fitted_label.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,38 +25,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-// A label whose font shrinks until its text fits its width.
-class FittedLabel : public QLabel {
-public:
-    FittedLabel(const QString &text, TextStyle style, QWidget *parent) : QLabel(text, parent), size_(style.fontSize)
-    {
-        style.applyTo(this);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(0);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QFont f = font();
-        double size = size_;
-        f.setPixelSize(int(size));
-        while (size > 6 && QFontMetrics(f).horizontalAdvance(text()) > width()) {
-            size -= 1;
-            f.setPixelSize(int(size));
-        }
-        setFont(f);
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    double size_;
-};
-
-} // namespace
 
 // --- CustomArrowContainer ---
 
@@ -365,6 +335,7 @@ CustomReportMovementLowerSection::CustomReportMovementLowerSection(Args args, QW
             s.pageSize = args.pageSize;
             s.onPageSize = args.onPageSizeChanged;
             auto *search = new SearchHeader(s, this);
+            search->field()->setText(args.searchText);
             connect(search->field(), &QLineEdit::textChanged, this, args.onSearchChanged);
             bar = search;
         } else if (args.onPageSizeChanged) {
@@ -382,6 +353,7 @@ CustomReportMovementLowerSection::CustomReportMovementLowerSection(Args args, QW
         f.hintText = *args.searchHint;
         f.onChanged = args.onSearchChanged;
         auto *field = new MyTextField(f, this);
+        field->setText(args.searchText);
         field->setObjectName(QStringLiteral("lowerSectionSearch"));
         column->addWidget(field);
         column->addWidget(new CustomDivider(4 * block, this));

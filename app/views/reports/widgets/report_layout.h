@@ -153,6 +153,8 @@ public:
         // reports every change of its text.
         std::function<void(const QString &)> onSearchChanged;
         std::optional<QString> searchHint;
+        // The text the search field starts with (what was typed before a redraw).
+        QString searchText;
         QWidget *toolbar = nullptr;
         QList<QPointer<QWidget>> cellWidgets;
         std::optional<double> labelFlex, valueFlex, trailingFlex;

@@ -19,15 +19,6 @@ QString itemWord() { return tx(u"صنف", u"Item", u"Ürün"); }
 QString timePeriod() { return tx(u"الفترة الزمنية", u"Time Period", u"Zaman Aralığı"); }
 // The unit after "0 " on the working-time figures: the second word of "Actual Working Hours".
 QString workingWord() { return tx(u"العمل", u"Working", u"Çalışma"); }
-QString zeroOf(const QString &unit) { return QStringLiteral("0 ") + unit; }
-
-Report card(const QString &title, const QString &value)
-{
-    Report r;
-    r.title = title;
-    r.value = value;
-    return r;
-}
 
 QStringList empLabels()
 {

@@ -6,6 +6,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/my_text_field.h"
 #include "core/widgets/period_filter_dialog.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_column_utils.h"
@@ -124,35 +125,40 @@ QWidget *SalesPeriodReportParts::presetChips(const QString &current, std::functi
 QWidget *SalesPeriodReportParts::periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog,
                                                 QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("salesPeriodControls"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     QPointer<SalesPeriodReportController> c(controller);
     std::function<void(QString)> onPreset = [c](QString key) {
         if (c)
             QCoro::connect(c->applyPreset(key), c.data(), [] {});
     };
-    QWidget *scroll = presetChips(controller->presetKey.get(), onPreset, openDialog, box, QStringLiteral("preset_"));
+    return periodControls(controller->presetKey.get(), controller->fromDate.get(), controller->toDate.get(), onPreset,
+                          std::move(openDialog), parent);
+}
+
+QWidget *SalesPeriodReportParts::periodControls(const QString &presetKey, const Dates &from, const Dates &to,
+                                                std::function<void(QString)> onPreset, std::function<void()> openDialog,
+                                                QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("salesPeriodControls"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QWidget *scroll = presetChips(presetKey, std::move(onPreset), std::move(openDialog), box, QStringLiteral("preset_"));
     scroll->setObjectName(QStringLiteral("salesPeriodChips"));
     column->addWidget(scroll);
-    if (controller->fromDate.get() || controller->toDate.get()) {
-        auto *range = new QLabel(QStringLiteral("\u2066") + rangeText(controller->fromDate.get(), controller->toDate.get()) +
-                                     QStringLiteral("\u2069"),
-                                 box);
+    if (from || to) {
+        auto *range = new QLabel(QStringLiteral("\u2066") + rangeText(from, to) + QStringLiteral("\u2069"), box);
         range->setObjectName(QStringLiteral("salesPeriodRange"));
         column->addWidget(range);
     }
     return box;
 }
 
-QCoro::Task<void> SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget> screen, QPointer<SalesPeriodReportController> c)
+QCoro::Task<std::optional<SalesPeriodReportParts::PickedPeriod>> SalesPeriodReportParts::pickPeriod(QPointer<QWidget> screen, Dates from,
+                                                                                                     Dates to)
 {
-    if (!screen || !c)
-        co_return;
-    const Dates from = c->fromDate.get();
-    const Dates to = c->toDate.get();
+    if (!screen)
+        co_return std::nullopt;
     std::optional<QDateTime> fromAt;
     std::optional<QDateTime> toAt;
     if (from)
@@ -160,22 +166,43 @@ QCoro::Task<void> SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget> scr
     if (to)
         toAt = QDateTime(*to, QTime(0, 0));
     const std::optional<PeriodFilterResult> result = co_await showPeriodFilterDialog(screen, fromAt, toAt, false);
-    if (!result || !screen || !c)
+    if (!result || !screen)
+        co_return std::nullopt;
+    PickedPeriod picked;
+    picked.reset = result->reset;
+    if (result->from)
+        picked.from = result->from->date();
+    if (result->to)
+        picked.to = result->to->date();
+    co_return picked;
+}
+
+QCoro::Task<void> SalesPeriodReportParts::openPeriodDialog(QPointer<QWidget> screen, QPointer<SalesPeriodReportController> c)
+{
+    if (!screen || !c)
         co_return;
-    if (result->reset) {
+    const std::optional<PickedPeriod> picked = co_await pickPeriod(screen, c->fromDate.get(), c->toDate.get());
+    if (!picked || !c)
+        co_return;
+    if (picked->reset) {
         co_await c->resetPeriod();
         co_return;
     }
-    Dates pickedFrom;
-    Dates pickedTo;
-    if (result->from)
-        pickedFrom = result->from->date();
-    if (result->to)
-        pickedTo = result->to->date();
-    co_await c->applyCustomRange(pickedFrom, pickedTo);
+    co_await c->applyCustomRange(picked->from, picked->to);
 }
 
 QWidget *SalesPeriodReportParts::errorRow(SalesPeriodReportController *controller, QWidget *parent)
+{
+    QPointer<SalesPeriodReportController> c(controller);
+    return errorRow(controller->errorMessage.get(),
+                    [c] {
+                        if (c)
+                            QCoro::connect(c->load(), c.data(), [] {});
+                    },
+                    parent);
+}
+
+QWidget *SalesPeriodReportParts::errorRow(const QString &text, std::function<void()> onRetry, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("salesReportError"));
@@ -185,7 +212,7 @@ QWidget *SalesPeriodReportParts::errorRow(SalesPeriodReportController *controlle
     auto *icon = new QLabel(QStringLiteral("⚠"), row);
     icon->setStyleSheet(red);
     line->addWidget(icon);
-    auto *message = new QLabel(controller->errorMessage.get(), row);
+    auto *message = new QLabel(text, row);
     message->setObjectName(QStringLiteral("salesReportErrorText"));
     message->setWordWrap(true);
     message->setStyleSheet(red);
@@ -193,10 +220,9 @@ QWidget *SalesPeriodReportParts::errorRow(SalesPeriodReportController *controlle
     auto *retry = new QPushButton(tx(u"إعادة المحاولة", u"Retry", u"Tekrar Dene"), row);
     retry->setObjectName(QStringLiteral("salesReportRetry"));
     retry->setFlat(true);
-    QPointer<SalesPeriodReportController> c(controller);
-    QObject::connect(retry, &QPushButton::clicked, row, [c] {
-        if (c)
-            QCoro::connect(c->load(), c.data(), [] {});
+    QObject::connect(retry, &QPushButton::clicked, row, [onRetry] {
+        if (onRetry)
+            onRetry();
     });
     line->addWidget(retry);
     return row;
@@ -314,4 +340,33 @@ CustomReportMovementLowerSection::Args SalesPeriodReportScreen::listHead(const Q
                                                                         CustomReportHeader::ExportAction onExport)
 {
     return ReportListHead::make(title, columns, selectedColumns_, columnsAction(), periodDialogAction(), std::move(onExport), canExport_);
+}
+
+TableRow SalesPeriodReportParts::tableRow(const QStringList &columns, const QStringList &cells)
+{
+    TableRow row;
+    row.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        row.append(QVariantMap{{QStringLiteral("label"), columns.at(i)}, {QStringLiteral("value"), cells.value(i)}});
+    return row;
+}
+
+SalesPeriodReportParts::ItemSearchRow SalesPeriodReportParts::itemSearchRow(QWidget *owner, const QString &rowName,
+                                                                            const QString &fieldName)
+{
+    ItemSearchRow r;
+    r.row = new QWidget(owner);
+    r.row->setObjectName(rowName);
+    r.row->hide();
+    r.line = new QHBoxLayout(r.row);
+    r.line->setContentsMargins(0, 0, 0, 0);
+    r.line->setSpacing(12);
+    MyTextField::Args f;
+    f.hintText = tx(u"ابحث باسم الصنف أو الباركود", u"Search by item name or barcode", u"Ürün adı veya barkoda göre ara");
+    f.keyboardType = TextKeyboard::search;
+    f.prefixIcon = QStringLiteral("search-normal");
+    r.field = new MyTextField(f, r.row);
+    r.field->setObjectName(fieldName);
+    r.line->addWidget(r.field, 1);
+    return r;
 }

@@ -2,6 +2,7 @@
 
 #include "controllers/reports/sales_period_report_controller.h"
 #include "core/localization/app_language.h"
+#include "core/widgets/desktop_table_metrics.h"
 #include "services/report_export_service.h"
 #include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
 #include "views/reports/widgets/report_list_head.h"
@@ -16,7 +17,10 @@
 
 #include <functional>
 
+class MyTextField;
+class QHBoxLayout;
 class QVBoxLayout;
+
 #include <optional>
 
 // The pieces the period reports of the sales (sales by hour, top selling items) share: the texts in
@@ -52,13 +56,24 @@ public:
                                 QWidget *parent, const QString &namePrefix);
     // The five preset chips in a sideways-scrolling row and, with a day set, the range line.
     static QWidget *periodControls(SalesPeriodReportController *controller, std::function<void()> openDialog, QWidget *parent);
+    static QWidget *periodControls(const QString &presetKey, const Dates &from, const Dates &to, std::function<void(QString)> onPreset,
+                                   std::function<void()> openDialog, QWidget *parent);
     // The one-period dialog: reset gives all time, any other result the custom range.
     static QCoro::Task<void> openPeriodDialog(QPointer<QWidget> screen, QPointer<SalesPeriodReportController> controller);
+    // The one-period dialog prefilled with the days; what it gives back while the screen stands: none
+    // when dismissed, else the reset flag or the picked days.
+    struct PickedPeriod {
+        bool reset = false;
+        Dates from;
+        Dates to;
+    };
+    static QCoro::Task<std::optional<PickedPeriod>> pickPeriod(QPointer<QWidget> screen, Dates from, Dates to);
     // The thin busy bar of a loading report, and a failure's text in red.
     static QWidget *progressBar(QWidget *parent);
     static QWidget *errorText(const QString &message, QWidget *parent);
     // The red error icon and text with "Retry", which loads the current period again.
     static QWidget *errorRow(SalesPeriodReportController *controller, QWidget *parent);
+    static QWidget *errorRow(const QString &message, std::function<void()> onRetry, QWidget *parent);
     // The page of a report: on desktop the header with the "Sales Reports" breadcrumb and the large
     // title, else an app bar with the title and back; the body scrolls.
     static QWidget *page(const QString &title, QWidget *content, bool desktop, QWidget *parent);
@@ -72,6 +87,39 @@ public:
     using Exporter = std::function<QCoro::Task<ExportResult>(QString kind, QString fileBase, QStringList headers,
                                                              QList<QStringList> rows, QString title)>;
     static Exporter &exporterForTests();
+
+    // A table row: each column title with its cell.
+    static TableRow tableRow(const QStringList &columns, const QStringList &cells);
+    // The rows' cells under the columns, or one row of "-" without any.
+    template <typename Row, typename CellsOf>
+    static TableRows tableOrDashRow(const QStringList &columns, const QList<Row> &rows, CellsOf cellsOf)
+    {
+        TableRows out;
+        out.reserve(rows.size());
+        for (const Row &r : rows)
+            out.append(tableRow(columns, cellsOf(r)));
+        if (out.isEmpty())
+            out.append(tableRow(columns, QStringList(columns.size(), QStringLiteral("-"))));
+        return out;
+    }
+    // The same made as the table draws them: the source keeps the rows and makes a row's cells when
+    // it is drawn.
+    template <typename Row, typename CellsOf>
+    static TableRowSource sourceOrDashRow(const QStringList &columns, QList<Row> rows, CellsOf cellsOf)
+    {
+        if (rows.isEmpty())
+            return {1, [columns](int) { return tableRow(columns, QStringList(columns.size(), QStringLiteral("-"))); }};
+        const int count = int(rows.size());
+        return {count, [columns, rows = std::move(rows), cellsOf](int i) { return tableRow(columns, cellsOf(rows.at(i))); }};
+    }
+    // The desktop search row of the item reports, hidden, in the owner: its line and the field
+    // "Search by item name or barcode"; it outlives the redraws, so that typing is never interrupted.
+    struct ItemSearchRow {
+        QWidget *row = nullptr;
+        QHBoxLayout *line = nullptr;
+        MyTextField *field = nullptr;
+    };
+    static ItemSearchRow itemSearchRow(QWidget *owner, const QString &rowName, const QString &fieldName);
 };
 
 // The frame of a period report of the sales: the sales report frame with the period controller's

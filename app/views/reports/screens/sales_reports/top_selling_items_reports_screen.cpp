@@ -35,15 +35,6 @@ struct SearchedItem {
     QString barcode;
 };
 
-TableRow rowData(const QStringList &columns, const QStringList &cells)
-{
-    TableRow row;
-    row.reserve(columns.size());
-    for (int i = 0; i < columns.size(); ++i)
-        row.append(QVariantMap{{QStringLiteral("label"), columns.at(i)}, {QStringLiteral("value"), cells.value(i)}});
-    return row;
-}
-
 QString noneSoldText()
 {
     return tx(u"لا توجد أصناف مباعة في هذه الفترة", u"No items were sold in this period", u"Bu dönemde satılan ürün yok");
@@ -52,13 +43,7 @@ QString noneSoldText()
 // The table of the shown rows, or one row of "-" without any.
 TableRows tableOf(const QStringList &columns, const QList<RankedTopSellingItem> &shown)
 {
-    TableRows rows;
-    rows.reserve(shown.size());
-    for (const RankedTopSellingItem &r : shown)
-        rows.append(rowData(columns, topSellingItemsCells(r)));
-    if (rows.isEmpty())
-        rows.append(rowData(columns, QStringList(columns.size(), QStringLiteral("-"))));
-    return rows;
+    return Parts::tableOrDashRow(columns, shown, [](const RankedTopSellingItem &r) { return topSellingItemsCells(r); });
 }
 
 QCoro::Task<void> exportFrom(QPointer<TopSellingItemsReportsScreen> screen, QString kind)
@@ -145,21 +130,11 @@ TopSellingItemsReportsScreen::TopSellingItemsReportsScreen(QWidget *parent) : Sa
 {
     setObjectName(QStringLiteral("TopSellingItemsReportsScreen"));
     controller_ = &attachController<TopSellingItemsReportController>();
-    // The desktop search row outlives the redraws, so that typing is never interrupted.
-    searchRow_ = new QWidget(this);
-    searchRow_->setObjectName(QStringLiteral("topSellingSearchRow"));
-    searchRow_->hide();
-    searchLine_ = new QHBoxLayout(searchRow_);
-    searchLine_->setContentsMargins(0, 0, 0, 0);
-    searchLine_->setSpacing(12);
-    MyTextField::Args f;
-    f.hintText = tx(u"ابحث باسم الصنف أو الباركود", u"Search by item name or barcode", u"Ürün adı veya barkoda göre ara");
-    f.keyboardType = TextKeyboard::search;
-    f.prefixIcon = QStringLiteral("search-normal");
-    searchField_ = new MyTextField(f, searchRow_);
-    searchField_->setObjectName(QStringLiteral("topSellingSearch"));
+    const Parts::ItemSearchRow search = Parts::itemSearchRow(this, QStringLiteral("topSellingSearchRow"), QStringLiteral("topSellingSearch"));
+    searchRow_ = search.row;
+    searchLine_ = search.line;
+    searchField_ = search.field;
     connect(searchField_, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
-    searchLine_->addWidget(searchField_, 1);
     rebuild();
 }
 

@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,59 +75,6 @@ QLabel *centred(const QString &message, QWidget *parent, const QString &objectNa
     return label;
 }
 
-// One supplier: avatar letter, name, period purchases and the balance pill; a click opens its page.
-class SupplierCard : public QWidget {
-public:
-    SupplierCard(const SupplierListItemModel &s, AppLanguage l, QWidget *parent) : QWidget(parent), supplier_(s)
-    {
-        setObjectName(QStringLiteral("supplierCard"));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#supplierCard { border: 1px solid #E4E7EC; border-radius: 12px; background: white; }"));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        auto *avatar = new QLabel(s.avatarLetter(), this);
-        avatar->setObjectName(QStringLiteral("supplierAvatar"));
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: #E0F2FE; color: #0277BF; border-radius: 20px; font-weight: bold;"));
-        row->addWidget(avatar);
-        auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(this);
-        name->setObjectName(QStringLiteral("supplierName"));
-        name->setText(s.displayName());
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        name->setTextFormat(Qt::PlainText);
-        name->setMinimumWidth(0);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(name);
-        auto *period = new QLabel(text(l, u"مشتريات الفترة", u"Period Purchases", u"Dönem Alımları") + QStringLiteral(": ")
-                                      + CurrencyHelper::formatAmount(s.netPurchases),
-                                  this);
-        period->setObjectName(QStringLiteral("supplierPeriodPurchases"));
-        texts->addWidget(period);
-        row->addLayout(texts, 1);
-        const QString colour = s.balance > 0 ? QStringLiteral("239,68,68") : QStringLiteral("111,209,149");
-        auto *pill = new QLabel(CurrencyHelper::formatAmount(s.balance), this);
-        pill->setObjectName(QStringLiteral("supplierBalance"));
-        pill->setStyleSheet(QStringLiteral("color: rgb(%1); background: rgba(%1,0.1); border-radius: 10px; padding: 4px 10px;").arg(colour));
-        row->addWidget(pill);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            AppNavigator::push(QStringLiteral("SupplierPageScreen"),
-                               new SupplierPageScreen(supplier_.supplierId, supplier_.displayName()));
-    }
-
-private:
-    SupplierListItemModel supplier_;
-};
-
 QCoro::Task<void> exportFrom(QPointer<GeneralSupplierReportScreen> screen, QString kind)
 {
     if (screen)
@@ -152,6 +101,130 @@ std::function<QString(double)> money()
 }
 
 } // namespace
+
+SupplierCardGrid::SupplierCardGrid(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("supplierCardGrid"));
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void SupplierCardGrid::setSuppliers(QList<SupplierListItemModel> suppliers, int perRow)
+{
+    suppliers_ = std::move(suppliers);
+    perRow_ = std::max(1, perRow);
+    setFixedHeight(heightForWidth(width()));
+    updateGeometry();
+    update();
+}
+
+int SupplierCardGrid::heightForWidth(int) const
+{
+    const int rows = (int(suppliers_.size()) + perRow_ - 1) / perRow_;
+    return rows == 0 ? 0 : rows * kCardHeight + (rows - 1) * kGap;
+}
+
+QSize SupplierCardGrid::sizeHint() const
+{
+    return {400, heightForWidth(400)};
+}
+
+QRect SupplierCardGrid::cardRect(int index) const
+{
+    const int cardWidth = (width() - (perRow_ - 1) * kGap) / perRow_;
+    const int row = index / perRow_;
+    int column = index % perRow_;
+    if (layoutDirection() == Qt::RightToLeft)
+        column = perRow_ - 1 - column;
+    return {column * (cardWidth + kGap), row * (kCardHeight + kGap), cardWidth, kCardHeight};
+}
+
+int SupplierCardGrid::indexAt(const QPoint &point) const
+{
+    const int row = point.y() / (kCardHeight + kGap);
+    for (int column = 0; column < perRow_; ++column) {
+        const int index = row * perRow_ + column;
+        if (index >= 0 && index < suppliers_.size() && cardRect(index).contains(point))
+            return index;
+    }
+    return -1;
+}
+
+void SupplierCardGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Only the rows the exposed area crosses.
+    const int first = std::max(0, event->rect().top() / (kCardHeight + kGap)) * perRow_;
+    const int last = std::min<int>(int(suppliers_.size()) - 1, (event->rect().bottom() / (kCardHeight + kGap) + 1) * perRow_ + perRow_ - 1);
+    for (int i = first; i <= last; ++i)
+        paintCard(p, cardRect(i), suppliers_.at(i));
+}
+
+void SupplierCardGrid::paintCard(QPainter &p, const QRect &r, const SupplierListItemModel &s) const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.setPen(QPen(QColor(0xE4, 0xE7, 0xEC), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRect avatar(rtl ? r.right() - 12 - 40 : r.left() + 12, r.top() + 12, 40, 40);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE0, 0xF2, 0xFE));
+    p.drawEllipse(avatar);
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(QColor(0x02, 0x77, 0xBF));
+    p.drawText(avatar, Qt::AlignCenter, s.avatarLetter());
+
+    // The balance pill at the far end.
+    const QString balance = CurrencyHelper::formatAmount(s.balance);
+    const QFontMetrics plain(font());
+    const int pillWidth = plain.horizontalAdvance(balance) + 20;
+    const QRect pill(rtl ? r.left() + 12 : r.right() - 12 - pillWidth, r.center().y() - 12, pillWidth, 24);
+    const QColor tone = s.balance > 0 ? QColor(239, 68, 68) : QColor(111, 209, 149);
+    QColor wash = tone;
+    wash.setAlphaF(0.1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash);
+    p.drawRoundedRect(pill, 10, 10);
+    p.setFont(font());
+    p.setPen(tone);
+    p.drawText(pill, Qt::AlignCenter, balance);
+
+    // The name and the period's purchases between them.
+    const int textStart = rtl ? pill.right() + 12 : avatar.right() + 12;
+    const int textEnd = rtl ? avatar.left() - 12 : pill.left() - 12;
+    const QRect texts(textStart, r.top() + 10, std::max(0, textEnd - textStart), r.height() - 20);
+    const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const QRect nameLine(texts.left(), texts.top(), texts.width(), texts.height() / 2);
+    const QRect periodLine(texts.left(), texts.top() + texts.height() / 2, texts.width(), texts.height() / 2);
+    p.setFont(bold);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(nameLine, side, QFontMetrics(bold).elidedText(s.displayName(), Qt::ElideRight, nameLine.width()));
+    p.setFont(font());
+    p.setPen(QColor(0x66, 0x70, 0x85));
+    const QString period = text(activeLanguage(), u"مشتريات الفترة", u"Period Purchases", u"Dönem Alımları") + QStringLiteral(": ")
+                           + CurrencyHelper::formatAmount(s.netPurchases);
+    p.drawText(periodLine, side, plain.elidedText(period, Qt::ElideRight, periodLine.width()));
+}
+
+void SupplierCardGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    setCursor(indexAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void SupplierCardGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int index = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : -1;
+    if (index < 0)
+        return;
+    const SupplierListItemModel s = suppliers_.at(index);
+    AppNavigator::push(QStringLiteral("SupplierPageScreen"), new SupplierPageScreen(s.supplierId, s.displayName()));
+}
 
 QString GeneralSupplierReportExport::_money(double value)
 {
@@ -293,10 +366,7 @@ GeneralSupplierReportScreen::GeneralSupplierReportScreen(QWidget *parent) : QWid
     controller_ = &registry.controller<GeneralSupplierReportController>();
     startOperatorScopedGates(this);
     connect(controller_, &ReportDataController::changed, this, [this] { scheduleRebuild(); });
-    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (controller_)
-            controller_->setListSearch(t);
-    });
+    connect(searchField_, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
     rebuild();
 }
 
@@ -473,17 +543,28 @@ QWidget *GeneralSupplierReportScreen::supplierList(QWidget *parent, bool desktop
     if (!c.error.get().isEmpty() && c.suppliers.get().isEmpty())
         return centred(c.error.get(), parent, QStringLiteral("supplierListError"), QStringLiteral("#F75555"));
     const QList<SupplierListItemModel> shown = c.filteredSuppliers();
+    grid_ = nullptr;
     if (shown.isEmpty())
         return centred(noItemsText(), parent, QStringLiteral("supplierListEmpty"));
-    auto *list = new QWidget(parent);
-    list->setObjectName(QStringLiteral("supplierList"));
-    auto *grid = new QGridLayout(list);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
-    const int perRow = desktop ? 2 : 1;
-    for (int i = 0; i < shown.size(); ++i)
-        grid->addWidget(new SupplierCard(shown.at(i), l, list), i / perRow, i % perRow);
-    return list;
+    auto *grid = new SupplierCardGrid(parent);
+    grid->setSuppliers(shown, desktop ? 2 : 1);
+    grid_ = grid;
+    return grid;
+}
+
+void GeneralSupplierReportScreen::_onSearchChanged()
+{
+    if (!controller_)
+        return;
+    const bool wasShown = grid_ != nullptr;
+    controller_->setListSearch(searchField_->text());
+    const QList<SupplierListItemModel> shown = controller_->filteredSuppliers();
+    // The cards narrowed in place; the empty text and the export menu come with a new page.
+    if (wasShown && !shown.isEmpty()) {
+        grid_->setSuppliers(shown, width() >= 1200 || (!isVisible() && window()->width() >= 1200) ? 2 : 1);
+        return;
+    }
+    scheduleRebuild();
 }
 
 QCoro::Task<void> GeneralSupplierReportScreen::_openFilterDialog()

@@ -3,6 +3,7 @@
 #include "controllers/reports/general_supplier_report_controller.h"
 #include "core/localization/app_language.h"
 #include "core/utils/coalesced_call.h"
+#include "models/reports/general_supplier_report_models.h"
 #include "views/reports/widgets/charts/custom_bar_chart.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 
 class MyTextField;
+class QPainter;
 class QVBoxLayout;
 
 // The export table of the general supplier report: column titles, rows of texts, the total lines and
@@ -52,6 +54,40 @@ CustomBarChart::Args partyBarChartArgs(const QList<std::pair<QString, double>> &
 CustomBarChart::Args supplierChartArgs(const QList<SupplierPurchasePointModel> &points);
 CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> &records);
 
+// The suppliers of the report as cards painted from the list (no widget per card): avatar letter,
+// name, period purchases and the balance pill, two cards a row on desktop. A tap on a card opens the
+// supplier's page.
+class SupplierCardGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit SupplierCardGrid(QWidget *parent = nullptr);
+
+    void setSuppliers(QList<SupplierListItemModel> suppliers, int perRow);
+    int count() const { return int(suppliers_.size()); }
+    const SupplierListItemModel &supplierAt(int index) const { return suppliers_.at(index); }
+    // Where the card of this index stands, in the grid's coordinates.
+    QRect cardRect(int index) const;
+    int indexAt(const QPoint &point) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    static constexpr int kCardHeight = 64;
+    static constexpr int kGap = 12;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void paintCard(QPainter &p, const QRect &r, const SupplierListItemModel &s) const;
+
+    QList<SupplierListItemModel> suppliers_;
+    int perRow_ = 1;
+};
+
 // The report of the pharmacy's purchases per supplier: the four totals (or the two periods compared),
 // the chart of the largest suppliers, the searchable list of suppliers with their balance, and the
 // export. A tap on a supplier opens its page.
@@ -66,6 +102,8 @@ public:
     bool canView() const { return canView_; }
     GeneralSupplierReportController *controller() const { return controller_; }
     MyTextField *searchField() const { return searchField_; }
+    // The cards shown now; none while the list is loading, failed or empty.
+    SupplierCardGrid *cardGrid() const { return grid_; }
 
     QCoro::Task<void> _handleExport(QString kind);
     QCoro::Task<void> _openFilterDialog();
@@ -75,10 +113,14 @@ private:
     void rebuild();
     QWidget *body(bool desktop);
     QWidget *supplierList(QWidget *parent, bool desktop);
+    // A keystroke: the cards narrowed in place, or the page built again when the list turns empty
+    // or shows again.
+    void _onSearchChanged();
 
     QPointer<GeneralSupplierReportController> controller_;
     MyTextField *searchField_ = nullptr;
     QWidget *page_ = nullptr;
+    QPointer<SupplierCardGrid> grid_;
     QVBoxLayout *root_ = nullptr;
     std::optional<QStringList> exportColumns_;
     bool canExport_ = false;

@@ -1,6 +1,9 @@
 #include "views/reports/screens/supplier_reports/placeholder_report_frame.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
+#include "core/utils/label_tables.h"
+#include "core/widgets/custom_tabs_widget.h"
 #include "views/reports/screens/item_report_screen_kit.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_page_frame.h"
@@ -25,6 +28,14 @@ QStringList PlaceholderReportScreen::placeholderColumns()
 QVariantMap PlaceholderReportScreen::cell(const QString &label, const QString &value)
 {
     return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+Report PlaceholderReportScreen::card(const QString &title, const QString &value)
+{
+    Report r;
+    r.title = title;
+    r.value = value;
+    return r;
 }
 
 void PlaceholderReportScreen::start()
@@ -92,6 +103,10 @@ void PlaceholderReportScreen::redraw()
 
 void PlaceholderReportScreen::build()
 {
+    if (remakesCardsOnRedraw()) {
+        cards_ = makeCards();
+        columns_ = placeholderColumns();
+    }
     const Titles t = titles();
     const bool desktop = ReportPageFrame::desktopWindow();
     ReportPageFrame::Args f;
@@ -108,6 +123,8 @@ void PlaceholderReportScreen::build()
     body->addWidget(grid);
     if (QWidget *c = chart())
         body->addWidget(c);
+    if (QWidget *extra = extraContent(frame))
+        body->addWidget(extra);
 
     QPointer<PlaceholderReportScreen> self(this);
     CustomReportMovementLowerSection::Args l;
@@ -130,6 +147,15 @@ void PlaceholderReportScreen::build()
             self->setPageSize(text);
     };
     l.showExport = false;
+    if (t.searchHint) {
+        // Typing only changes the field's text: nothing on the screen reads it.
+        l.searchHint = t.searchHint;
+        l.searchText = searchController.get();
+        l.onSearchChanged = [self](const QString &text) {
+            if (self)
+                self->searchController.set(text);
+        };
+    }
     auto *lower = new CustomReportMovementLowerSection(l, frame);
     lower->setObjectName(QStringLiteral("placeholderLowerSection"));
     body->addWidget(lower);
@@ -177,4 +203,16 @@ void PlaceholderReportScreen::openOptionFilter(Filter filter)
     *made = picker;
     dialog_ = picker;
     ItemReportScreenKit::showDialog(this, picker);
+}
+
+void PlaceholderReportScreen::openSupplierFilter(const QStringList &supplierOptions)
+{
+    QStringList tabs;
+    for (const MovementEntity &entry : paymentList(AppLocalizations::of(this)))
+        tabs << entry.title;
+    // No apply or reset action: both buttons leave everything as it is.
+    auto *dialog = new CustomFilterDialog(&fromDateController, &toDateController, tabs, supplierOptions);
+    dialog->setObjectName(QStringLiteral("placeholderSupplierFilter"));
+    supplierDialog_ = dialog;
+    ItemReportScreenKit::showDialog(this, dialog);
 }

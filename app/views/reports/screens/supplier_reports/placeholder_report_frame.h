@@ -29,6 +29,7 @@ public:
     const QList<Report> &cards() const { return cards_; }
     const QStringList &columnTitles() const { return columns_; }
     CustomFilterDatePickerWidget *filterDialog() const { return dialog_; }
+    QWidget *supplierFilterDialog() const { return supplierDialog_; }
     virtual void openFilterDialog() = 0;
 
     // The five column titles every sample screen shows.
@@ -46,6 +47,8 @@ protected:
         QString page;
         bool sectionLabel = true;
         QString lowerTitle;
+        // The supplier screens' search field: its hint (none: no search field).
+        std::optional<QString> searchHint;
     };
     PlaceholderReportScreen(const QString &objectName, QWidget *parent);
 
@@ -55,6 +58,11 @@ protected:
     virtual TableRow sampleRow() const = 0;
     // Run with the cards whenever the dependencies change (the screens that reset their option).
     virtual void dependenciesChanged() {}
+    // What stands between the chart and the lower section; none by default.
+    virtual QWidget *extraContent(QWidget *parent) { Q_UNUSED(parent); return nullptr; }
+    // Whether the cards and column titles are made again at every redraw, not only when the
+    // dependencies change.
+    virtual bool remakesCardsOnRedraw() const { return false; }
 
     // The first build; the subclass calls it once it can make its parts.
     void start();
@@ -69,7 +77,14 @@ protected:
         std::optional<QString> dateLabel, dateHint;
     };
     void openOptionFilter(Filter filter);
+    // The supplier screens' filter dialog: the two dates, "Filter Supplier" and "Filter Suppliers",
+    // and the supplier drop-down over the options. Its buttons do nothing.
+    void openSupplierFilter(const QStringList &supplierOptions);
     static QVariantMap cell(const QString &label, const QString &value);
+    // A card of only a title and a value text.
+    static Report card(const QString &title, const QString &value);
+    // "0 " and the unit word.
+    static QString zeroOf(const QString &unit) { return QStringLiteral("0 ") + unit; }
 
     QString selectedOption_;
 
@@ -87,6 +102,7 @@ private:
     QVBoxLayout *root_ = nullptr;
     QWidget *body_ = nullptr;
     QPointer<CustomFilterDatePickerWidget> dialog_;
+    QPointer<QWidget> supplierDialog_;
     bool started_ = false;
     bool redrawQueued_ = false;
 };

@@ -3,6 +3,7 @@
 #include "controllers/reports/report_controller_base.h"
 #include "core/localization/app_language.h"
 #include "views/reports/screens/statement/party_statement_screen.h"
+#include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
 #include "views/reports/widgets/report_no_permission_state.h"
 #include "views/reports/widgets/report_page_frame.h"
 
@@ -24,9 +25,7 @@ SupplierPageScreen::SupplierPageScreen(QString supplierId, QString supplierName,
     // A tab widget keeps every page it holds: the statement is built once and keeps its state.
     tabs_->addTab(PartyStatementScreen::supplier(supplierId_, supplierName_, true),
                   tx(u"كشف حساب", u"Account Statement", u"Hesap Ekstresi"));
-    auto *movement = new QWidget;
-    movement->setObjectName(QStringLiteral("supplierGoodsMovementTab"));
-    tabs_->addTab(movement, tx(u"حركة بضاعة المورد", u"Supplier goods movement", u"Tedarikçi mal hareketi"));
+    tabs_->addTab(new SupplierSellThroughTab(supplierId_, supplierName_), tx(u"حركة بضاعة المورد", u"Supplier goods movement", u"Tedarikçi mal hareketi"));
     frame->body()->addWidget(tabs_, 1);
     outer->addWidget(frame);
 }
