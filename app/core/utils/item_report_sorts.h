@@ -68,33 +68,63 @@ struct ReportSortDetail {
     {
         return [key, descending](const Row &a, const Row &b) { return compareReportDates(key(a), key(b), descending); };
     }
+    // The comparison of a rule's key alone; an empty one for `none` and `name`.
+    template <typename Row>
+    static Compare<Row> primaryOf(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
+    {
+        switch (rule.key) {
+        case ItemSortRule::none:
+        case ItemSortRule::name:
+            return {};
+        case ItemSortRule::quantity:
+            return byNumber(keys.quantity, rule.descending);
+        case ItemSortRule::expiry:
+            return byExpiry(keys.expiry, rule.descending);
+        case ItemSortRule::outgoing:
+            return byNumber(keys.outgoing, rule.descending);
+        case ItemSortRule::incoming:
+            return byNumber(keys.incoming, rule.descending);
+        case ItemSortRule::balance:
+            return byNumber(keys.balance, rule.descending);
+        }
+        return {};
+    }
     // The comparison a rule describes; an empty one for `none`.
     template <typename Row>
     static Compare<Row> fromRule(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
     {
-        Compare<Row> primary;
-        switch (rule.key) {
-        case ItemSortRule::none:
+        if (rule.key == ItemSortRule::none)
             return {};
-        case ItemSortRule::name:
-            break;
-        case ItemSortRule::quantity:
-            primary = byNumber(keys.quantity, rule.descending);
-            break;
-        case ItemSortRule::expiry:
-            primary = byExpiry(keys.expiry, rule.descending);
-            break;
-        case ItemSortRule::outgoing:
-            primary = byNumber(keys.outgoing, rule.descending);
-            break;
-        case ItemSortRule::incoming:
-            primary = byNumber(keys.incoming, rule.descending);
-            break;
-        case ItemSortRule::balance:
-            primary = byNumber(keys.balance, rule.descending);
-            break;
-        }
+        const Compare<Row> primary = primaryOf(rule, keys);
         return rule.thenId ? _thenNameAndId(keys, primary) : _thenName(keys, primary);
+    }
+    // The rows in a rule's order, stable: what sorting by fromRule gives, with each row's name read
+    // and lower-cased once instead of at every comparison.
+    template <typename Row>
+    static QList<Row> sorted(const ItemSortRule &rule, const ItemSortKeys<Row> &keys, const QList<Row> &rows)
+    {
+        if (rule.key == ItemSortRule::none || rows.size() < 2)
+            return rows;
+        const Compare<Row> primary = primaryOf(rule, keys);
+        const size_t n = size_t(rows.size());
+        std::vector<QString> names(n), lowered(n), ids(rule.thenId ? n : 0);
+        for (size_t i = 0; i < n; ++i) {
+            names[i] = keys.name(rows[qsizetype(i)]);
+            lowered[i] = names[i].toLower();
+            if (rule.thenId)
+                ids[i] = keys.productId(rows[qsizetype(i)]);
+        }
+        const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+        return sortReportRowsAt(rows, [&](qsizetype a, qsizetype b) {
+            int c = primary ? primary(rows[a], rows[b]) : 0;
+            if (c == 0)
+                c = sign(QString::compare(lowered[size_t(a)], lowered[size_t(b)], Qt::CaseSensitive));
+            if (c == 0)
+                c = sign(QString::compare(names[size_t(a)], names[size_t(b)], Qt::CaseSensitive));
+            if (c == 0 && rule.thenId)
+                c = sign(QString::compare(ids[size_t(a)], ids[size_t(b)], Qt::CaseSensitive));
+            return c;
+        });
     }
 };
 
@@ -121,7 +151,7 @@ struct ItemReportOrder {
     template <typename Row>
     QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
     {
-        return sortReportRows(comparator(keys), rows);
+        return ReportSortDetail::sorted(rule(), keys, rows);
     }
     bool operator==(const ItemReportOrder &) const = default;
 

@@ -201,28 +201,29 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
     clearStatus();
     const bool cost = canViewCostPrices();
 
-    const QList<CurrentItemReportModel> ordered = sort_.apply(controller_->items.get(), currentItemSortKeys());
-    QList<ReportCardData> cards;
-    cards.reserve(ordered.size());
-    for (const CurrentItemReportModel &r : ordered) {
+    // The cards are made as they are shown: a list of thousands makes no more than its page.
+    const auto ordered = std::make_shared<const QList<CurrentItemReportModel>>(sort_.apply(controller_->items.get(), currentItemSortKeys()));
+    const QStringList selection = detailSelection();
+    ReportCardList::CardSource source;
+    source.count = int(ordered->size());
+    source.card = [ordered, cost, selection](int i) {
+        const CurrentItemReportModel &r = ordered->at(i);
         ReportCardData card;
         card.title = r.name;
         card.subtitle = localized(r.categoryName);
         card.fields = currentItemCardFields(r, cost);
         card.accentColor = _stockAccent(r);
-        // The detail rows are made when the card is opened: a list of thousands builds no more
-        // than its cards show.
-        const QStringList selection = detailSelection();
+        // The detail rows are made when the card is opened.
         card.onTap = [r, cost, selection](QWidget *context) {
             ReportCardData full;
             full.details = currentItemDetailFields(r, cost);
             ReportDetailBottomSheet::show(context, ReportCardList::detailRows(full, selection), r.name);
         };
-        cards << card;
-    }
+        return card;
+    };
 
     ReportCardList::Args args;
-    args.items = std::move(cards);
+    args.source = std::move(source);
     const QString key = QStringLiteral("%1|%2|%3").arg(cost).arg(int(sort_.value)).arg(selectedColumns().join(QChar(0x1F)));
     args.header = keptHeader(key, [&]() -> QWidget * {
         CustomReportHeader::Args header = reportHeaderArgs(tTitle(), columns(cost));
@@ -232,7 +233,7 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
     args.selectedColumns = detailSelection();
     if (controller_->hasActiveFilters)
         args.emptyMessage = noMatchingItemsText();
-    if (cost && !ordered.isEmpty()) {
+    if (cost && !ordered->isEmpty()) {
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("inventory_total_bar"));
         auto *line = new QHBoxLayout(bar);

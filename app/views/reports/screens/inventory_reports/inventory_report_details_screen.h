@@ -64,8 +64,11 @@ private:
     void rebuildToolbar();
     void renderLines();
     const QList<TableRow> &cachedCells() const;
-    TableRows tableRowsOf(const QList<int> &indexes) const;
+    TableRow headerRow() const;
+    TableRowSource tableSourceOf(const QList<int> &indexes);
     POSCompactTable::Options tableOptions() const;
+    // The table's height: the page below the search row, at least 260 px.
+    int tableHeight() const;
 
     InventoryReportCardModel card_;
     QList<InventoryReportProductModel> _products;
