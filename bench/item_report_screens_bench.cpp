@@ -345,15 +345,22 @@ int main(int argc, char **argv)
     registry.lazy<ExpiredItemsReportController>([](Registry &) { return std::make_unique<ExpiredItemsReportController>(); });
 
     const int stocktakings = benchSize(50, 5), stocktakingLines = benchSize(2000, 100), largest = benchSize(20000, 400);
+    // KAVELO_BENCH_SCREENS_ONLY=1: the screen figures alone, over a catalogue without movements
+    // (what a look at the screens needs, in a fraction of the time).
+    const bool screensOnly = qEnvironmentVariableIntValue("KAVELO_BENCH_SCREENS_ONLY") == 1;
     seedTimed([&] {
-        writeBenchCatalogue(kOrg);
+        if (screensOnly)
+            writeBenchCatalogue(kOrg, 20000, 1);
+        else
+            writeBenchCatalogue(kOrg);
         benchWriteStocktakings(kOrg, stocktakings, stocktakingLines, largest);
     });
     const QString size = QStringLiteral("%L1 carried products, %L2 movements, %L3 stocktakings")
                              .arg(benchSize(20000, 400))
                              .arg(benchSize(1000000, 20000))
                              .arg(stocktakings + 1);
-    loadFigures(size);
+    if (!screensOnly)
+        loadFigures(size);
 
     // The screens, their controllers' data handed over at once.
     const QList<CurrentItemReportModel> current = wait(_CurrentItemReportService::getCurrentItems());

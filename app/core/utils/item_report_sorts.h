@@ -98,33 +98,74 @@ struct ReportSortDetail {
         const Compare<Row> primary = primaryOf(rule, keys);
         return rule.thenId ? _thenNameAndId(keys, primary) : _thenName(keys, primary);
     }
-    // The rows in a rule's order, stable: what sorting by fromRule gives, with each row's name read
-    // and lower-cased once instead of at every comparison.
+    // The rows in a rule's order, stable: what sorting by fromRule gives, with each row's keys read
+    // once (the name lower-cased, the expiry's calendar day) instead of at every comparison.
     template <typename Row>
     static QList<Row> sorted(const ItemSortRule &rule, const ItemSortKeys<Row> &keys, const QList<Row> &rows)
     {
         if (rule.key == ItemSortRule::none || rows.size() < 2)
             return rows;
-        const Compare<Row> primary = primaryOf(rule, keys);
         const size_t n = size_t(rows.size());
+        const bool byDay = rule.key == ItemSortRule::expiry;
+        const std::function<double(const Row &)> number = numberKey(rule, keys);
         std::vector<QString> names(n), lowered(n), ids(rule.thenId ? n : 0);
+        std::vector<double> numbers(number ? n : 0);
+        std::vector<std::optional<qint64>> days(byDay ? n : 0);
         for (size_t i = 0; i < n; ++i) {
-            names[i] = keys.name(rows[qsizetype(i)]);
+            const Row &row = rows[qsizetype(i)];
+            names[i] = keys.name(row);
             lowered[i] = names[i].toLower();
             if (rule.thenId)
-                ids[i] = keys.productId(rows[qsizetype(i)]);
+                ids[i] = keys.productId(row);
+            if (number)
+                numbers[i] = number(row);
+            if (byDay) {
+                const std::optional<QDateTime> at = keys.expiry(row);
+                if (at && at->isValid())
+                    days[i] = at->date().toJulianDay();
+            }
         }
         const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
         return sortReportRowsAt(rows, [&](qsizetype a, qsizetype b) {
-            int c = primary ? primary(rows[a], rows[b]) : 0;
+            const size_t x = size_t(a), y = size_t(b);
+            int c = 0;
+            if (number) {
+                c = compareReportNumbers(numbers[x], numbers[y], rule.descending);
+            } else if (byDay) {
+                // An absent date after a present one in both directions, as compareReportDates.
+                const std::optional<qint64> &p = days[x], &q = days[y];
+                if (!p || !q)
+                    c = p.has_value() == q.has_value() ? 0 : (p ? -1 : 1);
+                else
+                    c = compareReportNumbers(double(*p), double(*q), rule.descending);
+            }
             if (c == 0)
-                c = sign(QString::compare(lowered[size_t(a)], lowered[size_t(b)], Qt::CaseSensitive));
+                c = sign(QString::compare(lowered[x], lowered[y], Qt::CaseSensitive));
             if (c == 0)
-                c = sign(QString::compare(names[size_t(a)], names[size_t(b)], Qt::CaseSensitive));
+                c = sign(QString::compare(names[x], names[y], Qt::CaseSensitive));
             if (c == 0 && rule.thenId)
-                c = sign(QString::compare(ids[size_t(a)], ids[size_t(b)], Qt::CaseSensitive));
+                c = sign(QString::compare(ids[x], ids[y], Qt::CaseSensitive));
             return c;
         });
+    }
+
+private:
+    // The number a rule compares first; none for the name, the expiry and no order.
+    template <typename Row>
+    static std::function<double(const Row &)> numberKey(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
+    {
+        switch (rule.key) {
+        case ItemSortRule::quantity:
+            return keys.quantity;
+        case ItemSortRule::outgoing:
+            return keys.outgoing;
+        case ItemSortRule::incoming:
+            return keys.incoming;
+        case ItemSortRule::balance:
+            return keys.balance;
+        default:
+            return {};
+        }
     }
 };
 

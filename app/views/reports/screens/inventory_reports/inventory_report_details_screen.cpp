@@ -295,17 +295,27 @@ QList<InventoryReportProductModel> _InventoryReportDetailsScreen::_filteredProdu
     return out;
 }
 
-const QList<TableRow> &_InventoryReportDetailsScreen::cachedCells() const
+const TableRow &_InventoryReportDetailsScreen::cellsOf(int line) const
 {
-    // The cells of every line, made once per load, cost view and language: a keystroke only picks.
+    // The cells of a line, made the first time they are asked for in a load, cost view and
+    // language: the table's keystrokes, the export and the cards then only pick.
     const QString key = QStringLiteral("%1|%2").arg(int(activeLanguage())).arg(_canViewCostPrices);
     if (cellCache_.size() != _products.size() || cellKey_ != key) {
-        cellCache_.clear();
-        cellCache_.reserve(_products.size());
-        for (const InventoryReportProductModel &line : _products)
-            cellCache_ << _rowCells(line);
+        cellCache_ = QList<TableRow>(_products.size());
+        cellMade_.assign(size_t(_products.size()), false);
         cellKey_ = key;
     }
+    if (!cellMade_[size_t(line)]) {
+        cellCache_[line] = _rowCells(_products.at(line));
+        cellMade_[size_t(line)] = true;
+    }
+    return cellCache_.at(line);
+}
+
+const QList<TableRow> &_InventoryReportDetailsScreen::cachedCells() const
+{
+    for (int i = 0; i < _products.size(); ++i)
+        cellsOf(i);
     return cellCache_;
 }
 
@@ -371,7 +381,7 @@ TableRowSource _InventoryReportDetailsScreen::tableSourceOf(const QList<int> &in
             return header;
         if (!self || i > indexes.size() || indexes.at(i - 1) >= self->_products.size())
             return {};
-        return self->_rowCells(self->_products.at(indexes.at(i - 1)));
+        return self->cellsOf(indexes.at(i - 1));
     };
     return source;
 }

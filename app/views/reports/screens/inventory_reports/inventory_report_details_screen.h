@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,7 @@ private:
     QCoro::Task<void> load();
     void rebuildToolbar();
     void renderLines();
+    const TableRow &cellsOf(int line) const;
     const QList<TableRow> &cachedCells() const;
     TableRow headerRow() const;
     TableRowSource tableSourceOf(const QList<int> &indexes);
@@ -88,5 +90,6 @@ private:
     QList<int> shownLines_;
     mutable QStringList lowerNames_;
     mutable QList<TableRow> cellCache_;
+    mutable std::vector<bool> cellMade_;
     mutable QString cellKey_;
 };
