@@ -78,9 +78,8 @@ inline BenchFigure figureOf(QString measure, QString size, std::vector<double> m
     return f;
 }
 
-// Times op over `runs` runs (op gets the run's number) and reports the figure.
-inline BenchFigure timeFigure(QString measure, QString size, int runs, const std::function<void(int)> &op,
-                              std::optional<double> targetMs = {}, QString baseline = {})
+// The times of op over `runs` runs (op gets the run's number), in milliseconds.
+inline std::vector<double> timedRunsMs(int runs, const std::function<void(int)> &op)
 {
     std::vector<double> ms;
     ms.reserve(std::size_t(std::max(runs, 0)));
@@ -90,6 +89,14 @@ inline BenchFigure timeFigure(QString measure, QString size, int runs, const std
         op(k);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    return ms;
+}
+
+// Times op over `runs` runs (op gets the run's number) and reports the figure.
+inline BenchFigure timeFigure(QString measure, QString size, int runs, const std::function<void(int)> &op,
+                              std::optional<double> targetMs = {}, QString baseline = {})
+{
+    std::vector<double> ms = timedRunsMs(runs, op);
     BenchFigure f = figureOf(std::move(measure), std::move(size), std::move(ms), targetMs, std::move(baseline));
     reportFigure(f);
     return f;
@@ -127,5 +134,17 @@ inline BenchFigure timeAgainstRaw(const QString &measure, const QString &size, i
         std::fprintf(stderr, "%-62s %.2fx the raw SQL (target %.1fx)\n", qUtf8Printable(measure),
                      base.medianMs > 0 ? f.medianMs / base.medianMs : 0.0, *ratio);
     }
+    return f;
+}
+
+// Times op over `runs` runs and reports the figure, asked to stay within `ratio` times the median of
+// the baseline figure (a raw-SQL figure of the same rows).
+inline BenchFigure timeRatioFigure(QString measure, QString size, int runs, const std::function<void(int)> &op, QString baseline,
+                                   double ratio)
+{
+    std::vector<double> ms = timedRunsMs(runs, op);
+    BenchFigure f = figureOf(std::move(measure), std::move(size), std::move(ms), std::nullopt, std::move(baseline));
+    f.targetRatio = ratio;
+    reportFigure(f);
     return f;
 }

@@ -51,6 +51,29 @@ TEST(ReportSort, NamesCaseBlindThenExactThenArrival)
     EXPECT_EQ(idsOf(sortReportRows(none, rows)), idsOf(rows));
 }
 
+TEST(ReportSort, OrdersGiveWhatSortingByTheirComparisonGives)
+{
+    // Names whose lower-cased forms tie, differ only in case, are outside Latin or change length
+    // when lower-cased, with ties in every key.
+    const QStringList names{"aspirin", "Aspirin", "ASPIRIN", "İlaç", "ilaç", "Ωmega", "ωmega", "بنادول", "باراسيتامول", "", "ß", "SS", "Zinc"};
+    QList<Item> rows;
+    for (int i = 0; i < 60; ++i)
+        rows << Item{QString::number(59 - i % 7), names.at(i * 7 % names.size()), double(i % 4), at(1 + i % 3, 1 + i % 2),
+                     double(i % 5), double(i % 3), double(i % 6)};
+    rows[3].expiry.reset();
+    const auto check = [&rows](const auto &order) {
+        EXPECT_EQ(idsOf(order.apply(rows, itemKeys())), idsOf(sortReportRows(order.comparator(itemKeys()), rows))) << order.label().toStdString();
+    };
+    for (const auto &o : CurrentItemsSort::values())
+        check(o);
+    for (const auto &o : ItemMovementSort::values())
+        check(o);
+    for (const auto &o : ExpiredItemsSort::values())
+        check(o);
+    for (const auto &o : ReorderPointSort::values())
+        check(o);
+}
+
 TEST(ReportSort, NumbersAndDates)
 {
     EXPECT_LT(compareReportNumbers(1, 2), 0);

@@ -70,10 +70,12 @@ class ReportCardListTest : public ReportKitTest {
 protected:
     ReportScrollView *scroll = nullptr;
     ReportCardList *list = nullptr;
-    ReportCardList *make(QList<ReportCardData> items, QStringList selected = {}, int delay = 40)
+    ReportCardList *make(QList<ReportCardData> items, QStringList selected = {}, int delay = 40,
+                         std::optional<ReportCardList::CardSource> source = std::nullopt)
     {
         ReportCardList::Args a;
         a.items = std::move(items);
+        a.source = std::move(source);
         a.selectedColumns = std::move(selected);
         auto *header = new QLabel("Header");
         header->setObjectName("testHeader");
@@ -205,6 +207,44 @@ TEST_F(ReportCardListTest, ATapOpensTheDetailsOrTheCardsOwnAction)
     EXPECT_EQ(find("reportDetailSheet")->findChildren<QWidget *>("reportDetailRow").size(), 2); // "Q" names none of them
     EXPECT_EQ(find<QLabel>("reportDetailTitle")->text(), "alpha");
     EXPECT_EQ(find("reportCardAvatar")->accessibleName(), "A");
+}
+
+TEST_F(ReportCardListTest, ACardSourceMakesTheShownCardsAndSearchesEveryCardOnce)
+{
+    const QList<ReportCardData> all = numbered(5000);
+    QList<int> made;
+    ReportCardList::CardSource source;
+    source.count = int(all.size());
+    source.card = [&](int i) {
+        made << i;
+        return all.at(i);
+    };
+    make({}, {}, 40, source);
+    // Nothing but the first page is made until a search.
+    EXPECT_EQ(made.size(), 30);
+    EXPECT_EQ(countText(), "5000 Results");
+    EXPECT_EQ(window.findChildren<_ReportCard *>().size(), 30);
+
+    made.clear();
+    find<QLineEdit>("reportCardSearch")->setText("item 4999");
+    EXPECT_EQ(list->matches(), QList<int>{4999});
+    EXPECT_EQ(made.size(), 5000 + 1); // every searched text once, then the one card shown
+    made.clear();
+    find<QLineEdit>("reportCardSearch")->setText("item 499");
+    EXPECT_EQ(list->matches(), (QList<int>{499, 4990, 4991, 4992, 4993, 4994, 4995, 4996, 4997, 4998, 4999}));
+    EXPECT_EQ(made.size(), 11); // the texts stay; only the shown cards are made
+    EXPECT_EQ(list->matchQuery("QTY"), ReportCardList::matching(all, "QTY"));
+
+    // New data drop the searched texts of the old.
+    made.clear();
+    source.count = 3;
+    ReportCardList::Args a;
+    a.source = source;
+    list->setArgs(a);
+    EXPECT_EQ(list->matches(), QList<int>{});
+    find<QLineEdit>("reportCardSearch")->clear();
+    EXPECT_EQ(list->matches(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(countText(), "3 Results");
 }
 
 } // namespace

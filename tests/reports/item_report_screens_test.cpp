@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -529,6 +531,33 @@ InventoryReportProductModel countedLine(const QString &name, double difference, 
 }
 
 } // namespace
+
+TEST_F(ItemReportScreensTest, ALongStocktakingScrollsInsideItsTableAndASearchNarrowsIt)
+{
+    _InventoryReportDetailsScreen::loaderForTests() = [](QString) -> QCoro::Task<QList<InventoryReportProductModel>> {
+        QList<InventoryReportProductModel> lines;
+        for (int i = 0; i < 500; ++i)
+            lines << countedLine(QStringLiteral("Line %1").arg(i, 3, 10, QChar('0')), i % 3 - 1, (i % 3 - 1) * 2);
+        co_return lines;
+    };
+    InventoryReportCardModel card;
+    card.stocktakingId = "big";
+    card.title = "Annual";
+    auto *screen = open(new _InventoryReportDetailsScreen(card));
+    ASSERT_EVENTUALLY(!screen->loading());
+    ASSERT_TRUE(screen->table());
+    QTableView *view = screen->table()->view();
+    // Within the page, not at the height of its 500 rows, and its last line can be scrolled to.
+    EXPECT_LE(screen->table()->height(), window.height());
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->table()->model()->valueAt(view->rowAt(view->viewport()->height() - 1), 0), "Line 499");
+
+    screen->searchField()->setText("line 49");
+    EXPECT_EQ(screen->table()->model()->dataRowCount(), 10); // 490–499
+    EXPECT_EQ(screen->table()->model()->valueAt(0, 0), "Line 490");
+}
 
 TEST_F(ItemReportScreensTest, StocktakingLinesSearchChooseColumnsAndExportTheMatchingOnes)
 {

@@ -9,7 +9,8 @@ ReorderPointReportController::ReorderPointReportController(QObject *parent)
     : ReportControllerBase(QStringLiteral("reports_items"), parent), stockChips([this] {
           currentPage.set(0);
           _applyFilters();
-      })
+      }),
+      itemsLoader(&ReportsService::getReorderPointItems), statisticsLoader(&ReportsService::getReorderStatistics)
 {
 }
 
@@ -29,8 +30,8 @@ QCoro::Task<void> ReorderPointReportController::load()
     if (!generation)
         co_return;
     QPointer<ReorderPointReportController> self(this);
-    auto itemsLoad = ReportTasks::settle(ReportsService::getReorderPointItems());
-    auto statisticsLoad = ReportTasks::settle(ReportsService::getReorderStatistics());
+    auto itemsLoad = ReportTasks::settle(itemsLoader());
+    auto statisticsLoad = ReportTasks::settle(statisticsLoader());
     ReportTasks::Settled<QList<ReorderPointReportModel>> rows = co_await std::move(itemsLoad);
     ReportTasks::Settled<QMap<QString, int>> counts = co_await std::move(statisticsLoad);
     if (!self || !_isCurrent(*generation))

@@ -6,7 +6,10 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QString>
+
+#include <functional>
 
 // The reorder point report for its screen: the records against their limits, the two counts, the
 // stock-level chips and the below-the-reorder-point view.
@@ -24,6 +27,10 @@ public:
     Observable<bool> belowReorderPointOnly{false};
     QList<ReorderPointReportModel> allItems;
     bool hasActiveFilters = false;
+
+    // By default ReportsService::getReorderPointItems and getReorderStatistics.
+    std::function<QCoro::Task<QList<ReorderPointReportModel>>()> itemsLoader;
+    std::function<QCoro::Task<QMap<QString, int>>()> statisticsLoader;
 
     void onInit() override;
     void onClose() override;

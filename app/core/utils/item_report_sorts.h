@@ -68,33 +68,104 @@ struct ReportSortDetail {
     {
         return [key, descending](const Row &a, const Row &b) { return compareReportDates(key(a), key(b), descending); };
     }
+    // The comparison of a rule's key alone; an empty one for `none` and `name`.
+    template <typename Row>
+    static Compare<Row> primaryOf(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
+    {
+        switch (rule.key) {
+        case ItemSortRule::none:
+        case ItemSortRule::name:
+            return {};
+        case ItemSortRule::quantity:
+            return byNumber(keys.quantity, rule.descending);
+        case ItemSortRule::expiry:
+            return byExpiry(keys.expiry, rule.descending);
+        case ItemSortRule::outgoing:
+            return byNumber(keys.outgoing, rule.descending);
+        case ItemSortRule::incoming:
+            return byNumber(keys.incoming, rule.descending);
+        case ItemSortRule::balance:
+            return byNumber(keys.balance, rule.descending);
+        }
+        return {};
+    }
     // The comparison a rule describes; an empty one for `none`.
     template <typename Row>
     static Compare<Row> fromRule(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
     {
-        Compare<Row> primary;
-        switch (rule.key) {
-        case ItemSortRule::none:
+        if (rule.key == ItemSortRule::none)
             return {};
-        case ItemSortRule::name:
-            break;
-        case ItemSortRule::quantity:
-            primary = byNumber(keys.quantity, rule.descending);
-            break;
-        case ItemSortRule::expiry:
-            primary = byExpiry(keys.expiry, rule.descending);
-            break;
-        case ItemSortRule::outgoing:
-            primary = byNumber(keys.outgoing, rule.descending);
-            break;
-        case ItemSortRule::incoming:
-            primary = byNumber(keys.incoming, rule.descending);
-            break;
-        case ItemSortRule::balance:
-            primary = byNumber(keys.balance, rule.descending);
-            break;
-        }
+        const Compare<Row> primary = primaryOf(rule, keys);
         return rule.thenId ? _thenNameAndId(keys, primary) : _thenName(keys, primary);
+    }
+    // The rows in a rule's order, stable: what sorting by fromRule gives, with each row's keys read
+    // once (the name lower-cased, the expiry's calendar day) instead of at every comparison.
+    template <typename Row>
+    static QList<Row> sorted(const ItemSortRule &rule, const ItemSortKeys<Row> &keys, const QList<Row> &rows)
+    {
+        if (rule.key == ItemSortRule::none || rows.size() < 2)
+            return rows;
+        const size_t n = size_t(rows.size());
+        const bool byDay = rule.key == ItemSortRule::expiry;
+        const std::function<double(const Row &)> number = numberKey(rule, keys);
+        std::vector<QString> names(n), lowered(n), ids(rule.thenId ? n : 0);
+        std::vector<double> numbers(number ? n : 0);
+        std::vector<std::optional<qint64>> days(byDay ? n : 0);
+        for (size_t i = 0; i < n; ++i) {
+            const Row &row = rows[qsizetype(i)];
+            names[i] = keys.name(row);
+            lowered[i] = names[i].toLower();
+            if (rule.thenId)
+                ids[i] = keys.productId(row);
+            if (number)
+                numbers[i] = number(row);
+            if (byDay) {
+                const std::optional<QDateTime> at = keys.expiry(row);
+                if (at && at->isValid())
+                    days[i] = at->date().toJulianDay();
+            }
+        }
+        const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+        return sortReportRowsAt(rows, [&](qsizetype a, qsizetype b) {
+            const size_t x = size_t(a), y = size_t(b);
+            int c = 0;
+            if (number) {
+                c = compareReportNumbers(numbers[x], numbers[y], rule.descending);
+            } else if (byDay) {
+                // An absent date after a present one in both directions, as compareReportDates.
+                const std::optional<qint64> &p = days[x], &q = days[y];
+                if (!p || !q)
+                    c = p.has_value() == q.has_value() ? 0 : (p ? -1 : 1);
+                else
+                    c = compareReportNumbers(double(*p), double(*q), rule.descending);
+            }
+            if (c == 0)
+                c = sign(QString::compare(lowered[x], lowered[y], Qt::CaseSensitive));
+            if (c == 0)
+                c = sign(QString::compare(names[x], names[y], Qt::CaseSensitive));
+            if (c == 0 && rule.thenId)
+                c = sign(QString::compare(ids[x], ids[y], Qt::CaseSensitive));
+            return c;
+        });
+    }
+
+private:
+    // The number a rule compares first; none for the name, the expiry and no order.
+    template <typename Row>
+    static std::function<double(const Row &)> numberKey(const ItemSortRule &rule, const ItemSortKeys<Row> &keys)
+    {
+        switch (rule.key) {
+        case ItemSortRule::quantity:
+            return keys.quantity;
+        case ItemSortRule::outgoing:
+            return keys.outgoing;
+        case ItemSortRule::incoming:
+            return keys.incoming;
+        case ItemSortRule::balance:
+            return keys.balance;
+        default:
+            return {};
+        }
     }
 };
 
@@ -121,7 +192,7 @@ struct ItemReportOrder {
     template <typename Row>
     QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
     {
-        return sortReportRows(comparator(keys), rows);
+        return ReportSortDetail::sorted(rule(), keys, rows);
     }
     bool operator==(const ItemReportOrder &) const = default;
 

@@ -9,17 +9,16 @@
 #include <optional>
 #include <vector>
 
-// Stable sorting of report rows: the chosen comparison, then the arrival order.
-template <typename Row>
-QList<Row> sortReportRows(const std::function<int(const Row &, const Row &)> &compare, const QList<Row> &rows)
+// The rows stably sorted by a comparison of their positions (negative, zero, positive), then by
+// the arrival order.
+template <typename Row, typename CompareAt>
+QList<Row> sortReportRowsAt(const QList<Row> &rows, CompareAt compareAt)
 {
-    if (!compare || rows.size() < 2)
-        return rows;
     std::vector<qsizetype> order(static_cast<size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
         order[static_cast<size_t>(i)] = i;
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = compare(rows[a], rows[b]);
+        const int c = compareAt(a, b);
         return c != 0 ? c < 0 : a < b;
     });
     QList<Row> sorted;
@@ -27,6 +26,15 @@ QList<Row> sortReportRows(const std::function<int(const Row &, const Row &)> &co
     for (qsizetype i : order)
         sorted.append(rows[i]);
     return sorted;
+}
+
+// Stable sorting of report rows: the chosen comparison, then the arrival order.
+template <typename Row>
+QList<Row> sortReportRows(const std::function<int(const Row &, const Row &)> &compare, const QList<Row> &rows)
+{
+    if (!compare || rows.size() < 2)
+        return rows;
+    return sortReportRowsAt(rows, [&](qsizetype a, qsizetype b) { return compare(rows[a], rows[b]); });
 }
 
 // Case-blind comparison of names by code units, then the exact texts.

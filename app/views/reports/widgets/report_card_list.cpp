@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 namespace {
 
 constexpr int kCardSpacing = 10;
@@ -342,9 +344,7 @@ void ReportCardList::setArgs(Args args)
         totalBar_->deleteLater();
     args_ = std::move(args);
     haystacks_.clear();
-    haystacks_.reserve(args_.items.size());
-    for (const ReportCardData &card : args_.items)
-        haystacks_ << haystack(card);
+    haystacksMade_ = false;
     header_ = args_.header;
     totalBar_ = args_.totalBar;
     if (totalBar_ && newBar)
@@ -356,9 +356,46 @@ void ReportCardList::setArgs(Args args)
     rebuildAll();
 }
 
+int ReportCardList::itemCount() const
+{
+    return args_.source ? args_.source->count : int(args_.items.size());
+}
+
+ReportCardData ReportCardList::cardAt(int itemIndex) const
+{
+    return args_.source ? args_.source->card(itemIndex) : args_.items.at(itemIndex);
+}
+
+const QList<QString> &ReportCardList::haystacks() const
+{
+    if (!haystacksMade_) {
+        haystacks_.clear();
+        haystacks_.reserve(itemCount());
+        if (args_.source) {
+            for (int i = 0; i < args_.source->count; ++i)
+                haystacks_ << haystack(args_.source->card(i));
+        } else {
+            for (const ReportCardData &card : args_.items)
+                haystacks_ << haystack(card);
+        }
+        haystacksMade_ = true;
+    }
+    return haystacks_;
+}
+
+QList<int> ReportCardList::matchQuery(const QString &query) const
+{
+    if (query.isEmpty()) {
+        QList<int> all(itemCount());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    return matching(haystacks(), query);
+}
+
 void ReportCardList::rebuildAll()
 {
-    matches_ = matching(haystacks_, query_);
+    matches_ = matchQuery(query_);
     for (QWidget *page : std::as_const(pages_))
         delete page;
     pages_.clear();
@@ -379,7 +416,7 @@ void ReportCardList::appendCards()
         pageColumn->setSpacing(kCardSpacing);
         for (int k = int(cards_.size()); k < until; ++k) {
             const int item = matches_.at(k);
-            auto *card = new _ReportCard(args_.items.at(item), [this, item] { tapItem(item); }, page);
+            auto *card = new _ReportCard(cardAt(item), [this, item] { tapItem(item); }, page);
             pageColumn->addWidget(card);
             cards_ << card;
         }
@@ -401,9 +438,9 @@ void ReportCardList::refreshCountAndFooter()
 
 void ReportCardList::tapItem(int itemIndex)
 {
-    if (itemIndex < 0 || itemIndex >= args_.items.size())
+    if (itemIndex < 0 || itemIndex >= itemCount())
         return;
-    const ReportCardData &card = args_.items.at(itemIndex);
+    const ReportCardData card = cardAt(itemIndex);
     QWidget *context = cards_.value(int(matches_.indexOf(itemIndex)), this);
     if (card.onTap) {
         card.onTap(context);

@@ -22,8 +22,16 @@ class QVBoxLayout;
 class ReportCardList : public QWidget {
     Q_OBJECT
 public:
+    // The cards of a list of many rows, made when asked for: how many there are and the card of one
+    // of them. The list makes the cards it shows, and every card's searched text once, at the
+    // first search.
+    struct CardSource {
+        int count = 0;
+        std::function<ReportCardData(int)> card;
+    };
     struct Args {
         QList<ReportCardData> items;
+        std::optional<CardSource> source;     // in place of items when set
         QWidget *header = nullptr;            // the report header, owned by the list
         std::optional<QString> emptyMessage;  // none: "No items found"
         QWidget *totalBar = nullptr;          // shown between the search box and the header
@@ -43,7 +51,7 @@ public:
     static QList<int> matching(const QList<QString> &haystacks, const QString &query);
     static QString haystack(const ReportCardData &card);
     // The list's own match of a query (what a keystroke runs).
-    QList<int> matchQuery(const QString &query) const { return matching(haystacks_, query); }
+    QList<int> matchQuery(const QString &query) const;
     const QList<int> &matches() const { return matches_; }
     int shownCount() const { return shown_; }
     int builtCards() const { return int(cards_.size()); }
@@ -64,6 +72,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    int itemCount() const;
+    ReportCardData cardAt(int itemIndex) const;
+    // The searched texts of every card, made at the first search of the data.
+    const QList<QString> &haystacks() const;
     void follow();
     void onScrolled();
     void onTimer();
@@ -77,7 +89,8 @@ private:
     bool pending_ = false;
     bool clearing_ = false;
     QList<int> matches_;
-    QList<QString> haystacks_;
+    mutable QList<QString> haystacks_;
+    mutable bool haystacksMade_ = false;
     QPointer<QAbstractScrollArea> scroll_;
     QMetaObject::Connection scrollConnection_;
     QTimer timer_;

@@ -39,7 +39,7 @@ ReportTextMap field(const QString &label, const QString &value)
     return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
 }
 
-QString localized(const std::optional<QString> &value)
+QString localized(const std::optional<QString> &value, const std::optional<QString> &languageCode = std::nullopt)
 {
     if (!value || value->trimmed().isEmpty())
         return QStringLiteral("_");
@@ -47,7 +47,7 @@ QString localized(const std::optional<QString> &value)
     const QString trimmed = value->trimmed();
     if (!trimmed.startsWith(QLatin1Char('{')))
         return *value;
-    const QString text = LocalizationHelper::parseLocalized(QVariant(*value));
+    const QString text = LocalizationHelper::parseLocalized(QVariant(*value), languageCode);
     return text.isEmpty() ? QStringLiteral("_") : text;
 }
 
@@ -106,9 +106,10 @@ QList<ReportTextMap> currentItemDetailFields(const CurrentItemReportModel &row, 
     return out;
 }
 
-QStringList currentItemExportRow(const CurrentItemReportModel &row, bool canViewCost)
+QStringList currentItemExportRow(const CurrentItemReportModel &row, bool canViewCost, const std::optional<QString> &languageCode)
 {
-    QStringList out{row.name, localized(row.categoryName), localized(row.dosageForm), localized(row.description),
+    QStringList out{row.name, localized(row.categoryName, languageCode), localized(row.dosageForm, languageCode),
+                    localized(row.description, languageCode),
                     QString::number(row.reorderLimit), DecimalText::withPoint(row.quantity)};
     if (canViewCost)
         out << money(row.displayCostPrice);
@@ -119,13 +120,14 @@ QStringList currentItemExportRow(const CurrentItemReportModel &row, bool canView
     return out;
 }
 
-QList<QStringList> currentItemExportRows(const QList<CurrentItemReportModel> &rows, CurrentItemsSort sort, bool canViewCost)
+QList<QStringList> currentItemExportRows(const QList<CurrentItemReportModel> &rows, CurrentItemsSort sort, bool canViewCost,
+                                         const std::optional<QString> &languageCode)
 {
     QList<QStringList> out;
     const QList<CurrentItemReportModel> ordered = sort.apply(rows, currentItemSortKeys());
     out.reserve(ordered.size());
     for (const CurrentItemReportModel &row : ordered)
-        out << currentItemExportRow(row, canViewCost);
+        out << currentItemExportRow(row, canViewCost, languageCode);
     return out;
 }
 
@@ -201,28 +203,29 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
     clearStatus();
     const bool cost = canViewCostPrices();
 
-    const QList<CurrentItemReportModel> ordered = sort_.apply(controller_->items.get(), currentItemSortKeys());
-    QList<ReportCardData> cards;
-    cards.reserve(ordered.size());
-    for (const CurrentItemReportModel &r : ordered) {
+    // The cards are made as they are shown: a list of thousands makes no more than its page.
+    const auto ordered = std::make_shared<const QList<CurrentItemReportModel>>(sort_.apply(controller_->items.get(), currentItemSortKeys()));
+    const QStringList selection = detailSelection();
+    ReportCardList::CardSource source;
+    source.count = int(ordered->size());
+    source.card = [ordered, cost, selection](int i) {
+        const CurrentItemReportModel &r = ordered->at(i);
         ReportCardData card;
         card.title = r.name;
         card.subtitle = localized(r.categoryName);
         card.fields = currentItemCardFields(r, cost);
         card.accentColor = _stockAccent(r);
-        // The detail rows are made when the card is opened: a list of thousands builds no more
-        // than its cards show.
-        const QStringList selection = detailSelection();
+        // The detail rows are made when the card is opened.
         card.onTap = [r, cost, selection](QWidget *context) {
             ReportCardData full;
             full.details = currentItemDetailFields(r, cost);
             ReportDetailBottomSheet::show(context, ReportCardList::detailRows(full, selection), r.name);
         };
-        cards << card;
-    }
+        return card;
+    };
 
     ReportCardList::Args args;
-    args.items = std::move(cards);
+    args.source = std::move(source);
     const QString key = QStringLiteral("%1|%2|%3").arg(cost).arg(int(sort_.value)).arg(selectedColumns().join(QChar(0x1F)));
     args.header = keptHeader(key, [&]() -> QWidget * {
         CustomReportHeader::Args header = reportHeaderArgs(tTitle(), columns(cost));
@@ -232,7 +235,7 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
     args.selectedColumns = detailSelection();
     if (controller_->hasActiveFilters)
         args.emptyMessage = noMatchingItemsText();
-    if (cost && !ordered.isEmpty()) {
+    if (cost && !ordered->isEmpty()) {
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("inventory_total_bar"));
         auto *line = new QHBoxLayout(bar);
@@ -251,21 +254,34 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
 
 ReportExportJob CurrentItemReportsScreen::exportJob() const
 {
+    return exportJobMaker()();
+}
+
+std::function<ReportExportJob()> CurrentItemReportsScreen::exportJobMaker() const
+{
+    // Everything read from the screen and the language is taken here; the rows are laid out from
+    // copies, off the UI thread.
     const bool cost = canViewCostPrices();
     const QStringList all = columns(cost);
     const QList<CurrentItemReportModel> rows = controller_ ? controller_->items.get() : QList<CurrentItemReportModel>();
-    QList<QStringList> out = currentItemExportRows(rows, sort_, cost);
-    if (cost) {
-        double total = 0;
-        for (const CurrentItemReportModel &r : rows)
-            total += itemValue(r);
-        QStringList totalRow;
-        for (int i = 0; i < all.size(); ++i)
-            totalRow << QString();
-        totalRow[0] = tx(u"إجمالي", u"Total", u"Toplam");
-        totalRow[all.indexOf(tItemValue())] = money(total);
-        out << totalRow;
-    }
-    const auto cut = ReportColumnUtils::filterExportData(all, out, selectedColumns());
-    return {QStringLiteral("current_items_report"), cut.first, cut.second, tTitle()};
+    const QString totalLabel = tx(u"إجمالي", u"Total", u"Toplam");
+    const int valueColumn = int(all.indexOf(tItemValue()));
+    const QString title = tTitle();
+    const QString language = languageCode(activeLanguage());
+    return [cost, all, rows, totalLabel, valueColumn, title, language, sort = sort_, selected = selectedColumns()] {
+        QList<QStringList> out = currentItemExportRows(rows, sort, cost, language);
+        if (cost) {
+            double total = 0;
+            for (const CurrentItemReportModel &r : rows)
+                total += itemValue(r);
+            QStringList totalRow;
+            for (int i = 0; i < all.size(); ++i)
+                totalRow << QString();
+            totalRow[0] = totalLabel;
+            totalRow[valueColumn] = money(total);
+            out << totalRow;
+        }
+        const auto cut = ReportColumnUtils::filterExportData(all, out, selected);
+        return ReportExportJob{QStringLiteral("current_items_report"), cut.first, cut.second, title};
+    };
 }

@@ -29,6 +29,7 @@ public:
     QStringList detailSelection() const;
     // With the cost view, a "Total" row of the item values before the column cut.
     ReportExportJob exportJob() const override;
+    std::function<ReportExportJob()> exportJobMaker() const override;
 
 protected:
     QString pageTitle() const override;
@@ -43,7 +44,10 @@ private:
 ItemSortKeys<CurrentItemReportModel> currentItemSortKeys();
 QList<ReportTextMap> currentItemCardFields(const CurrentItemReportModel &row, bool canViewCost);
 QList<ReportTextMap> currentItemDetailFields(const CurrentItemReportModel &row, bool canViewCost);
-QStringList currentItemExportRow(const CurrentItemReportModel &row, bool canViewCost);
-QList<QStringList> currentItemExportRows(const QList<CurrentItemReportModel> &rows, CurrentItemsSort sort, bool canViewCost);
+// The export cells of a row; texts stored per language are read in the given one (none: the active).
+QStringList currentItemExportRow(const CurrentItemReportModel &row, bool canViewCost,
+                                 const std::optional<QString> &languageCode = std::nullopt);
+QList<QStringList> currentItemExportRows(const QList<CurrentItemReportModel> &rows, CurrentItemsSort sort, bool canViewCost,
+                                         const std::optional<QString> &languageCode = std::nullopt);
 // Red at or below 0, orange above 0 up to the reorder limit, none above it.
 std::optional<QColor> _stockAccent(const CurrentItemReportModel &row);

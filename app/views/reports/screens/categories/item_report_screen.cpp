@@ -17,7 +17,10 @@
 #include "core/widgets/app_snack_bar.h"
 #include "services/auth/auth_service.h"
 
+#include <QCoroFuture>
 #include <QEvent>
+#include <QFuture>
+#include <QtConcurrent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QLabel>
@@ -230,7 +233,17 @@ CustomReportHeader::Args ItemReportScreen::reportHeaderArgs(const QString &title
 
 QCoro::Task<void> ItemReportScreen::_handleExport(QString kind)
 {
-    const ReportExportJob job = exportJob();
+    QPointer<ItemReportScreen> self(this);
+    const std::function<ReportExportJob()> make = exportJobMaker();
+    ReportExportJob job;
+    if (make) {
+        QFuture<ReportExportJob> making = QtConcurrent::run(make);
+        job = co_await making;
+        if (!self)
+            co_return;
+    } else {
+        job = exportJob();
+    }
     co_await runExport(kind, job);
 }
 

@@ -60,6 +60,9 @@ public:
     // What an export hands to the engine: the listed rows in the chosen order, cut to the chosen
     // columns. Screens without a card list export nothing here.
     virtual ReportExportJob exportJob() const { return {}; }
+    // Where the rows of a long report are laid out off the UI thread: a function making the export
+    // job from copies of what it needs, run in a worker; none: exportJob() on the UI thread.
+    virtual std::function<ReportExportJob()> exportJobMaker() const { return {}; }
     const QStringList &selectedColumns() const { return selectedColumns_; }
     void setSelectedColumns(QStringList columns);
     ReportCardList *cardList() const { return list_; }

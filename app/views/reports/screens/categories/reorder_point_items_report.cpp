@@ -148,23 +148,25 @@ void ReorderPointItemsReport::renderBody(QVBoxLayout *body)
         return new CustomReportHeader(h);
     });
 
-    const QList<ReorderPointReportModel> ordered = sort_.apply(controller_->items.get(), reorderPointSortKeys());
+    // The cards are made as they are shown.
+    const auto ordered = std::make_shared<const QList<ReorderPointReportModel>>(sort_.apply(controller_->items.get(), reorderPointSortKeys()));
     const QStringList titles = columns();
-    QList<ReportCardData> cards;
-    cards.reserve(ordered.size());
-    for (const ReorderPointReportModel &r : ordered) {
+    ReportCardList::CardSource source;
+    source.count = int(ordered->size());
+    source.card = [ordered, titles](int i) {
+        const ReorderPointReportModel &r = ordered->at(i);
         const QStringList cells = cellsOf(r);
         ReportCardData card;
         card.title = r.productName;
-        for (int i = 1; i < cells.size(); ++i)
-            card.fields << field(titles.at(i), cells.at(i));
-        for (int i = 0; i < cells.size(); ++i)
-            card.details << field(titles.at(i), cells.at(i));
+        for (int k = 1; k < cells.size(); ++k)
+            card.fields << field(titles.at(k), cells.at(k));
+        for (int k = 0; k < cells.size(); ++k)
+            card.details << field(titles.at(k), cells.at(k));
         card.accentColor = _statusColor(r.status);
-        cards << card;
-    }
+        return card;
+    };
     ReportCardList::Args args;
-    args.items = std::move(cards);
+    args.source = std::move(source);
     args.header = header;
     args.selectedColumns = selectedColumns();
     if (controller_->hasActiveFilters)

@@ -348,21 +348,25 @@ void ReportsExpiredItemsScreen::renderBody(QVBoxLayout *body)
         return new CustomReportHeader(h);
     });
 
+    // The cards are made as they are shown.
+    const auto ordered = std::make_shared<const QList<ExpiredItemReportModel>>(sort_.apply(rows, expiredItemSortKeys()));
     const QStringList titles = columns();
-    QList<ReportCardData> cards;
-    for (const ExpiredItemReportModel &r : sort_.apply(rows, expiredItemSortKeys())) {
+    ReportCardList::CardSource source;
+    source.count = int(ordered->size());
+    source.card = [ordered, titles](int i) {
+        const ExpiredItemReportModel &r = ordered->at(i);
         const QStringList cells = cellsOf(r);
         ReportCardData card;
         card.title = r.name;
         card.subtitle = cells.at(1);
         card.fields = {field(tExpiry(), cells.at(2)), field(tQuantity(), cells.at(3)), field(tStatus(), cells.at(1))};
-        for (int i = 0; i < cells.size(); ++i)
-            card.details << field(titles.at(i), cells.at(i));
+        for (int k = 0; k < cells.size(); ++k)
+            card.details << field(titles.at(k), cells.at(k));
         card.accentColor = r.status == ExpiryStatus::expired ? kRed : kOrange;
-        cards << card;
-    }
+        return card;
+    };
     ReportCardList::Args args;
-    args.items = std::move(cards);
+    args.source = std::move(source);
     args.header = header;
     args.selectedColumns = selectedColumns();
     list->setArgs(std::move(args));

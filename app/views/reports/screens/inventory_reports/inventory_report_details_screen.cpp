@@ -195,6 +195,8 @@ void _InventoryReportDetailsScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (started_ && Responsive::isDesktop(this) != desktop_)
         renderLines();
+    else if (table_ && table_->options().maxHeight != double(tableHeight()))
+        table_->setOptions(tableOptions());
 }
 
 QCoro::Task<void> _InventoryReportDetailsScreen::load()
@@ -293,17 +295,27 @@ QList<InventoryReportProductModel> _InventoryReportDetailsScreen::_filteredProdu
     return out;
 }
 
-const QList<TableRow> &_InventoryReportDetailsScreen::cachedCells() const
+const TableRow &_InventoryReportDetailsScreen::cellsOf(int line) const
 {
-    // The cells of every line, made once per load, cost view and language: a keystroke only picks.
+    // The cells of a line, made the first time they are asked for in a load, cost view and
+    // language: the table's keystrokes, the export and the cards then only pick.
     const QString key = QStringLiteral("%1|%2").arg(int(activeLanguage())).arg(_canViewCostPrices);
     if (cellCache_.size() != _products.size() || cellKey_ != key) {
-        cellCache_.clear();
-        cellCache_.reserve(_products.size());
-        for (const InventoryReportProductModel &line : _products)
-            cellCache_ << _rowCells(line);
+        cellCache_ = QList<TableRow>(_products.size());
+        cellMade_.assign(size_t(_products.size()), false);
         cellKey_ = key;
     }
+    if (!cellMade_[size_t(line)]) {
+        cellCache_[line] = _rowCells(_products.at(line));
+        cellMade_[size_t(line)] = true;
+    }
+    return cellCache_.at(line);
+}
+
+const QList<TableRow> &_InventoryReportDetailsScreen::cachedCells() const
+{
+    for (int i = 0; i < _products.size(); ++i)
+        cellsOf(i);
     return cellCache_;
 }
 
@@ -342,24 +354,36 @@ TableRow _InventoryReportDetailsScreen::_rowCells(const InventoryReportProductMo
 
 TableRows _InventoryReportDetailsScreen::_tableData(const QList<InventoryReportProductModel> &lines) const
 {
-    TableRows rows = tableRowsOf({});
+    TableRows rows{headerRow()};
     for (const InventoryReportProductModel &line : lines)
         rows << _rowCells(line);
     return rows;
 }
 
-TableRows _InventoryReportDetailsScreen::tableRowsOf(const QList<int> &indexes) const
+TableRow _InventoryReportDetailsScreen::headerRow() const
 {
-    TableRows rows;
-    rows.reserve(indexes.size() + 1);
     TableRow header;
     for (const QString &title : _tableColumns())
         header << QVariantMap{{QStringLiteral("label"), title}, {QStringLiteral("value"), title}};
-    rows << header;
-    const QList<TableRow> &cells = cachedCells();
-    for (int i : indexes)
-        rows << cells.at(i);
-    return rows;
+    return header;
+}
+
+TableRowSource _InventoryReportDetailsScreen::tableSourceOf(const QList<int> &indexes)
+{
+    // The table makes the cells of the rows it draws: a keystroke over thousands of lines makes
+    // only the lines in view and the spread the column widths are measured over.
+    QPointer<_InventoryReportDetailsScreen> self(this);
+    const TableRow header = headerRow();
+    TableRowSource source;
+    source.count = int(indexes.size()) + 1;
+    source.row = [self, header, indexes](int i) -> TableRow {
+        if (i == 0)
+            return header;
+        if (!self || i > indexes.size() || indexes.at(i - 1) >= self->_products.size())
+            return {};
+        return self->cellsOf(indexes.at(i - 1));
+    };
+    return source;
 }
 
 POSCompactTable::Options _InventoryReportDetailsScreen::tableOptions() const
@@ -369,7 +393,19 @@ POSCompactTable::Options _InventoryReportDetailsScreen::tableOptions() const
     options.hideCheckboxes = true;
     options.showActions = true;
     options.sortable = true;
+    // The lines scroll inside the table, which takes the page below the search row: a table laid
+    // out at the height of all its rows could neither be scrolled nor drawn quickly.
+    options.maxHeight = double(tableHeight());
     return options;
+}
+
+int _InventoryReportDetailsScreen::tableHeight() const
+{
+    constexpr int kMinimum = 260;
+    if (!search_ || height() <= 0)
+        return kMinimum;
+    const int top = search_->mapTo(this, QPoint(0, search_->height())).y() + 20;
+    return std::max(kMinimum, height() - top - 16);
 }
 
 void _InventoryReportDetailsScreen::renderLines()
@@ -380,7 +416,7 @@ void _InventoryReportDetailsScreen::renderLines()
     const QList<int> shown = loading_ ? QList<int>() : _filteredIndexes();
     if (table_ && desktop && desktop_ && error_.isEmpty() && !shown.isEmpty()) {
         shownLines_ = shown;
-        table_->setRowsAndOptions(tableRowsOf(shown), tableOptions());
+        table_->setRowSourceAndOptions(tableSourceOf(shown), tableOptions());
         return;
     }
     clearReportLayout(content_);
@@ -416,7 +452,8 @@ void _InventoryReportDetailsScreen::renderLines()
     }
     QPointer<_InventoryReportDetailsScreen> self(this);
     if (desktop_) {
-        table_ = new POSCompactTable(tableRowsOf(shown), tableOptions(), this);
+        table_ = new POSCompactTable(this);
+        table_->setRowSourceAndOptions(tableSourceOf(shown), tableOptions());
         table_->setObjectName(QStringLiteral("inventory_details_table"));
         const int actions = table_->model()->actionsColumn();
         table_->view()->setItemDelegateForColumn(actions, new RowActionDelegate(table_->view()));

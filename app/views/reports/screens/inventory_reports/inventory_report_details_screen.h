@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -63,9 +64,13 @@ private:
     QCoro::Task<void> load();
     void rebuildToolbar();
     void renderLines();
+    const TableRow &cellsOf(int line) const;
     const QList<TableRow> &cachedCells() const;
-    TableRows tableRowsOf(const QList<int> &indexes) const;
+    TableRow headerRow() const;
+    TableRowSource tableSourceOf(const QList<int> &indexes);
     POSCompactTable::Options tableOptions() const;
+    // The table's height: the page below the search row, at least 260 px.
+    int tableHeight() const;
 
     InventoryReportCardModel card_;
     QList<InventoryReportProductModel> _products;
@@ -85,5 +90,6 @@ private:
     QList<int> shownLines_;
     mutable QStringList lowerNames_;
     mutable QList<TableRow> cellCache_;
+    mutable std::vector<bool> cellMade_;
     mutable QString cellKey_;
 };
