@@ -8,13 +8,19 @@
 
 #include "services/sync/power_sync_manager.h"
 
+#include "bench_database.h"
 #include "bench_report.h"
 #include "catalogue_generator.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <syncdb/database.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -111,3 +117,22 @@ inline void writeBenchCatalogue(const QString &organizationId, int carried = 200
     writeBenchCatalogueShape(shape, benchSize(movements, std::max(1, movements / 50)));
 }
 
+
+// A bench program without widgets on the bench catalogue: a home, the database, the catalogue and the
+// program's own rows written (saying how long it took), its figures, the database closed.
+inline int runOnBenchCatalogue(int &argc, char **argv, const QString &organizationId,
+                               const std::function<void()> &writeOwnRows, const std::function<void()> &figures)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QCoreApplication app(argc, argv);
+    openBenchDatabase(home);
+    QElapsedTimer t;
+    t.start();
+    writeBenchCatalogue(organizationId);
+    writeOwnRows();
+    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    figures();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}

@@ -16,6 +16,8 @@
 
 #include <QCoroTask>
 
+#include <syncdb/connection.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -120,4 +122,26 @@ inline int runSeededBenchmarks(int &argc, char **argv, const std::function<void(
 {
     seedTimed(seed);
     return runBenchmarksAndClose(argc, argv);
+}
+
+// The first column of every row of a statement, as text.
+inline QStringList benchColumn(const QString &sql)
+{
+    QStringList out;
+    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(sql)))
+        out << r.first().toString();
+    return out;
+}
+
+// Writes the bench's rows straight into the open database in one transaction, capture off, then
+// analyses the tables so that the planner sees their real sizes.
+inline void benchWriteAnalysed(const std::function<void(syncdb::Connection &)> &rows)
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([rows](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN"));
+        rows(c);
+        c.execScript(QStringLiteral("COMMIT"));
+        c.execScript(QStringLiteral("ANALYZE"));
+    }));
 }

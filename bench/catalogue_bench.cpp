@@ -128,14 +128,6 @@ void percentiles(const char *what, int runs, const std::function<void(int)> &op,
     timeFigure(QString::fromUtf8(what), kSize, benchRuns(runs), op, target, QString::fromUtf8(baseline ? baseline : ""));
 }
 
-QStringList column(const QString &sql)
-{
-    QStringList out;
-    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(sql)))
-        out << r.first().toString();
-    return out;
-}
-
 // Products for the lookups: 1,000 UPC-A barcodes rewritten as their GTIN-14 (scanned by the 12
 // digits), and 2,001 products of one ingredient set, half carried with a batch in stock.
 void writeScanFixtures()
@@ -179,8 +171,8 @@ void scanFigures()
     report("code index full rebuild", double(t.elapsed()), 10000);
     report("  longest UI stall during it", rebuildStall);
     std::fprintf(stderr, "  products %s, index rows %s\n",
-                 qPrintable(column("SELECT COUNT(DISTINCT product_id) FROM product_code_index").value(0)),
-                 qPrintable(column("SELECT COUNT(*) FROM product_code_index").value(0)));
+                 qPrintable(benchColumn("SELECT COUNT(DISTINCT product_id) FROM product_code_index").value(0)),
+                 qPrintable(benchColumn("SELECT COUNT(*) FROM product_code_index").value(0)));
     percentiles(
         "code index refresh, nothing changed", 20, [](int) { QCoro::waitFor(ProductCodeIndexService::ensureFresh(true)); }, 100);
     const double noopStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
@@ -220,8 +212,8 @@ void scanFigures()
     report("code index one page write (5,000 products, writer held)", double(t.elapsed()), 100);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
 
-    const QStringList ean13 = column("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
-    const QStringList gtin14 = column("SELECT bar_code FROM products WHERE length(bar_code) = 14 AND bar_code LIKE '00%' LIMIT 500");
+    const QStringList ean13 = benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
+    const QStringList gtin14 = benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 14 AND bar_code LIKE '00%' LIMIT 500");
     percentiles("rankedOwnersForCode, EAN-13 in the index", 500,
                 [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(ean13[k % ean13.size()])); });
     percentiles("rankedOwnersForCode, a miss (every fallback)", 50,

@@ -2,6 +2,7 @@
 // live result applied, a search keystroke, a filter toggle and a sort change re-filtered, and the
 // drop-down's local narrowing over 20,000 items with aliases.
 #include "bench_home.h"
+#include "bench_product_models.h"
 #include "bench_report.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
@@ -15,6 +16,8 @@
 #include "services/organization_products/organization_products_service.h"
 #include "views/categories/widgets/category_dropdown_manual.h"
 
+#include "../tests/catalogue/offline_api.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -25,20 +28,8 @@
 
 namespace {
 
-class NoApi : public ApiConsumer {
-public:
-    QCoro::Task<Json> get(QString, Json, HttpHeaders) override { throw std::runtime_error("offline"); }
-    QCoro::Task<Json> post(QString, std::optional<Json>, HttpHeaders, bool, QMap<QString, FormFile>) override
-    {
-        throw std::runtime_error("offline");
-    }
-    QCoro::Task<Json> put(QString, Json) override { throw std::runtime_error("offline"); }
-    QCoro::Task<Json> delete_(QString) override { throw std::runtime_error("offline"); }
-};
-class NoNetwork : public NetworkInfo {
-public:
-    QCoro::Task<bool> isConnected() override { co_return false; }
-};
+using catalogue_test::NoApi;
+using catalogue_test::NoNetwork;
 
 const char *kWords[] = {"Panadol", "Amoxil", "Brufen", "Augmentin", "Ventolin", "Nexium", "Lipitor", "Zyrtec",
                         "بنادول", "أموكسيل", "بروفين", "فيتامين", "أوميبرازول", "سيتريزين", "ديكلوفيناك", "إيبوبروفين"};
@@ -48,20 +39,11 @@ QList<OrganizationProductModel> products(int n)
     QList<OrganizationProductModel> list;
     list.reserve(n);
     for (int i = 0; i < n; ++i) {
-        OrganizationProductModel m;
-        m.id = QStringLiteral("op-%1").arg(i);
-        m.productId = QStringLiteral("p-%1").arg(i);
-        m.name = QString::fromUtf8(kWords[i % 16]) + QStringLiteral(" %1 mg %2").arg(100 + i % 900).arg(i);
-        m.barCode = QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0'));
+        OrganizationProductModel m =
+            benchProductModel(i, QString::fromUtf8(kWords[i % 16]) + QStringLiteral(" %1 mg %2").arg(100 + i % 900).arg(i));
         if (i % 3 == 0)
             m.qrCode = QStringLiteral("KVQR%1").arg(i);
-        m.quantity = double((i * 37) % 60) - 5;
-        m.reorderLimit = 5 + i % 10;
-        m.sellPrice = 1.5 + i % 40;
-        m.costPrice = 1.0 + i % 30;
         m.avgCostPrice = 1.2 + i % 30;
-        if (i % 4 == 0)
-            m.expireDate = QDateTime(QDate(2026, 1, 1).addDays(i % 700), QTime(0, 0));
         list << m;
     }
     return list;

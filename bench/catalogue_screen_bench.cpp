@@ -3,6 +3,7 @@
 // rows. The live result is handed to the controller directly (the query itself is measured in
 // catalogue_bench).
 #include "bench_home.h"
+#include "bench_product_models.h"
 #include "bench_report.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
@@ -30,20 +31,8 @@ QList<OrganizationProductModel> products(int n)
 {
     QList<OrganizationProductModel> list;
     list.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        OrganizationProductModel m;
-        m.id = QStringLiteral("op-%1").arg(i);
-        m.productId = QStringLiteral("p-%1").arg(i);
-        m.name = (i % 2 ? QStringLiteral("Panadol %1 mg") : QString::fromUtf8("بنادول %1")).arg(i);
-        m.barCode = QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0'));
-        m.quantity = double((i * 37) % 60) - 5;
-        m.reorderLimit = 5 + i % 10;
-        m.sellPrice = 1.5 + i % 40;
-        m.costPrice = 1.0 + i % 30;
-        if (i % 4 == 0)
-            m.expireDate = QDateTime(QDate(2026, 1, 1).addDays(i % 700), QTime(0, 0));
-        list << m;
-    }
+    for (int i = 0; i < n; ++i)
+        list << benchProductModel(i, (i % 2 ? QStringLiteral("Panadol %1 mg") : QString::fromUtf8("بنادول %1")).arg(i));
     return list;
 }
 

@@ -29,9 +29,7 @@ void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
 void seed()
 {
-    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
-        c.setCapture(false);
-        c.execScript(QStringLiteral("BEGIN"));
+    benchWriteAnalysed([](syncdb::Connection &c) {
         for (int i = 0; i < kProducts; ++i) {
             c.exec(QStringLiteral("INSERT INTO products (id, name) VALUES (?, ?)"),
                    {QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i)});
@@ -57,9 +55,7 @@ void seed()
                               "CASE WHEN i % 1000 = 0 THEN 'op0' ELSE 'op' || (1 + i % (? - 1)) END, "
                               "printf('%.2f', 1 + (i * 7919) % 1000 / 10.0), '5', '10', 0, '0' FROM n"),
                {kLines, kOrg, kRequests, kProducts, kProducts});
-        c.execScript(QStringLiteral("COMMIT"));
-        c.execScript(QStringLiteral("ANALYZE"));
-    }));
+    });
 }
 
 double percentile(std::vector<double> samples, double p)
@@ -139,9 +135,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     openBenchDatabase(home);
     signInBenchManager(kOrg, QStringLiteral("bench-user"));
-    seed();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    run(PowerSyncManager::resetForTests());
-    return 0;
+    return runSeededBenchmarks(argc, argv, seed);
 }

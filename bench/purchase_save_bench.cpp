@@ -33,17 +33,13 @@ void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
 void seed()
 {
-    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
-        c.setCapture(false);
-        c.execScript(QStringLiteral("BEGIN"));
+    benchWriteAnalysed([](syncdb::Connection &c) {
         seedPurchasingPharmacy(c, kOrg, kProducts, kMovements);
         c.exec(QStringLiteral("UPDATE organization_products SET reorder_limit = 5"));
         c.exec(QStringLiteral("INSERT INTO product_batches (id, organization_product_id, organization_id, expire_date, gtin) "
                               "SELECT 'b' || substr(id, 3), id, organization_id, '2030-01-01', '0629' || substr(id, 3) "
                               "FROM organization_products"));
-        c.execScript(QStringLiteral("COMMIT"));
-        c.execScript(QStringLiteral("ANALYZE"));
-    }));
+    });
 }
 
 // A purchase line of the product; every fourth line names the product only (its record is looked

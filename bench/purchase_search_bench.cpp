@@ -33,19 +33,11 @@ namespace {
 const QString kOrg = QStringLiteral("bench-org");
 constexpr int kPurchaseLines = 1000000;
 
-QStringList column(const QString &sql)
-{
-    QStringList out;
-    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(sql)))
-        out << r.first().toString();
-    return out;
-}
-
 // One million purchase lines over the pharmacy's products, 40 per order request, several per
 // product and day, with their costs as text.
 void writePurchaseLines()
 {
-    const QStringList ops = column(QStringLiteral("SELECT id FROM organization_products WHERE organization_id = 'bench-org'"));
+    const QStringList ops = benchColumn(QStringLiteral("SELECT id FROM organization_products WHERE organization_id = 'bench-org'"));
     wait(PowerSyncManager::db().writeRaw([&ops](syncdb::Connection &c) {
         c.setCapture(false);
         c.exec(QStringLiteral("BEGIN"));
@@ -115,11 +107,11 @@ void figures()
     PurchasingItemsService service;
     wait(ProductSearchIndexService::ensureFresh(true));
     wait(ProductCodeIndexService::ensureFresh(true));
-    const QString gtin = column(QStringLiteral("SELECT value FROM product_identifiers WHERE type = 'gtin' LIMIT 1")).value(0);
-    const QString ingredient = column(QStringLiteral(
+    const QString gtin = benchColumn(QStringLiteral("SELECT value FROM product_identifiers WHERE type = 'gtin' LIMIT 1")).value(0);
+    const QString ingredient = benchColumn(QStringLiteral(
         "SELECT a.name FROM active_ingredients a JOIN product_active_ingredients l ON l.active_ingredient_id = a.id "
         "GROUP BY a.id ORDER BY COUNT(*) DESC LIMIT 1")).value(0);
-    const QString word = column(QStringLiteral("SELECT name FROM products LIMIT 1")).value(0).section(' ', 0, 0);
+    const QString word = benchColumn(QStringLiteral("SELECT name FROM products LIMIT 1")).value(0).section(' ', 0, 0);
     std::fprintf(stderr, "terms: gtin %s, ingredient %s (%lld products), word %s\n", qPrintable(gtin),
                  qPrintable(ingredient),
                  static_cast<long long>(wait(ActiveIngredientSearchCache::productIdsFor(
@@ -152,7 +144,7 @@ void figures()
         benchmark::DoNotOptimize(wait(service.searchPurchaseProducts(kOrg, QStringLiteral("a"))));
     });
     // A purchase save updates the costs of its rows: the pharmacy's rows are then the same.
-    const QStringList saved = column(QStringLiteral(
+    const QStringList saved = benchColumn(QStringLiteral(
         "SELECT id FROM organization_products WHERE organization_id = 'bench-org' ORDER BY id LIMIT 20"));
     const int loads = OrganizationProductsMirror::_loadCount();
     const int orders = OrganizationProductsMirror::_orderCount();
@@ -183,9 +175,9 @@ void figures()
         });
     std::fprintf(stderr, "  (whole reads %d, orderings in memory %d)\n", OrganizationProductsMirror::_loadCount() - loads,
                  OrganizationProductsMirror::_orderCount() - orders);
-    const QStringList products = column(QStringLiteral(
+    const QStringList products = benchColumn(QStringLiteral(
         "SELECT product_id FROM organization_products WHERE organization_id = 'bench-org' LIMIT 200"));
-    const QStringList codes = column(QStringLiteral(
+    const QStringList codes = benchColumn(QStringLiteral(
         "SELECT p.bar_code FROM organization_products op JOIN products p ON p.id = op.product_id "
         "WHERE op.organization_id = 'bench-org' AND p.bar_code IS NOT NULL LIMIT 200"));
     percentiles("getPurchaseProductById (latest purchase cost)", 400, [&](int k) {
@@ -222,16 +214,5 @@ void figures()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useBenchHome(home);
-    QCoreApplication app(argc, argv);
-    openBenchDatabase(home);
-    QElapsedTimer t;
-    t.start();
-    writeBenchCatalogue(kOrg);
-    writePurchaseLines();
-    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
-    figures();
-    QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return runOnBenchCatalogue(argc, argv, kOrg, writePurchaseLines, figures);
 }

@@ -33,13 +33,9 @@ void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
 void seed()
 {
-    run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
-        c.setCapture(false);
-        c.execScript(QStringLiteral("BEGIN"));
+    benchWriteAnalysed([](syncdb::Connection &c) {
         seedPurchasingPharmacy(c, kOrg, kProducts, kMovements);
-        c.execScript(QStringLiteral("COMMIT"));
-        c.execScript(QStringLiteral("ANALYZE"));
-    }));
+    });
 }
 
 // The median and the longest of the samples, as counters.
@@ -271,9 +267,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     openBenchDatabase(home);
     signInBenchManager(kOrg, QStringLiteral("bench-user"));
-    seed();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    run(PowerSyncManager::resetForTests());
-    return 0;
+    return runSeededBenchmarks(argc, argv, seed);
 }

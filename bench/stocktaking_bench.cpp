@@ -304,18 +304,9 @@ void details()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useBenchHome(home);
-    QCoreApplication app(argc, argv);
-    openBenchDatabase(home);
-    QElapsedTimer t;
-    t.start();
-    writeBenchCatalogue(kOrg);
-    writeStocktakings();
-    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
-    figures();
-    filtering();
-    details();
-    QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return runOnBenchCatalogue(argc, argv, kOrg, writeStocktakings, [] {
+        figures();
+        filtering();
+        details();
+    });
 }
