@@ -128,12 +128,4 @@ void BM_BoxesKeystrokeRedrawsTheEditor(benchmark::State &state)
 BENCHMARK(BM_PriceHistoryQuery)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxesKeystrokeRedrawsTheEditor)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    useBenchHome(home);
-    QApplication app(argc, argv);
-    openBenchDatabase(home);
-    signInBenchManager(kOrg, QStringLiteral("bench-user"));
-    return runSeededBenchmarks(argc, argv, seed);
-}
+int main(int argc, char **argv) { return runSignedInBench(argc, argv, kOrg, seed); }

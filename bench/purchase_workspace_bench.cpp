@@ -260,12 +260,4 @@ BENCHMARK(BM_LinesSectionRedraw)->Iterations(20)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_TypingInTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInvoice)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    useBenchHome(home);
-    QApplication app(argc, argv);
-    openBenchDatabase(home);
-    signInBenchManager(kOrg, QStringLiteral("bench-user"));
-    return runSeededBenchmarks(argc, argv, seed);
-}
+int main(int argc, char **argv) { return runSignedInBench(argc, argv, kOrg, seed); }
