@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 class ProfitabilityDemo : public StartFlowTest {};
@@ -72,16 +73,32 @@ TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost
     // A day with sales and one of its invoices: the shown day rows of the month are tried in turn
     // until one's sheet lists invoices (a day with only returns or expenses lists none).
     ASSERT_EVENTUALLY(!screen->findChildren<QWidget *>(QStringLiteral("dayRow")).isEmpty());
-    QList<QPointer<QWidget>> dayRows;
-    for (QWidget *row : screen->findChildren<QWidget *>(QStringLiteral("dayRow")))
-        dayRows.append(row);
+    // The rows are looked up afresh before each tap: the screen may lay its body out again once a
+    // figure computed off the UI thread arrives, and a tap on a row it has replaced opens nothing.
+    const auto shownDayRows = [screen] {
+        QList<QWidget *> shown;
+        for (QWidget *row : screen->findChildren<QWidget *>(QStringLiteral("dayRow")))
+            if (row->isVisible())
+                shown << row;
+        return shown;
+    };
+    const auto sheetOpens = [this] {
+        QDeadlineTimer deadline(5000 * kaveloTimeScale());
+        while (!ModalLayer::topmost(&window) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(5);
+        }
+        return ModalLayer::topmost(&window) != nullptr;
+    };
     ModalLayer *daySheet = nullptr;
-    for (const QPointer<QWidget> &row : dayRows) {
-        if (!row || !row->isVisible())
-            continue;
-        click(row);
-        ASSERT_EVENTUALLY(ModalLayer::topmost(&window) != nullptr);
-        for (int i = 0; i < 5; ++i)
+    for (int i = 0; !daySheet && i < shownDayRows().size(); ++i) {
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened && i < shownDayRows().size(); ++attempt) {
+            click(shownDayRows().at(i));
+            opened = sheetOpens();
+        }
+        ASSERT_TRUE(opened) << "a tap on a day row opens its sheet";
+        for (int k = 0; k < 5; ++k)
             QCoreApplication::processEvents();
         ModalLayer *sheet = ModalLayer::topmost(&window);
         // The list builds its tiles once it is laid out, a turn or more after the sheet shows.
