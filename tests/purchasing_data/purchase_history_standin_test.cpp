@@ -33,7 +33,7 @@ TEST_F(PurchaseHistoryStandinTest, SeededCostsExpiriesAndTheCashiersDraftsReadTh
         {org});
     ASSERT_EQ(invoices.size(), 2);
     EXPECT_EQ(invoices[0].value("n").toInt(), 30); // purchase
-    EXPECT_EQ(invoices[1].value("n").toInt(), 2);  // return
+    EXPECT_EQ(invoices[1].value("n").toInt(), 3);  // return (one of them in the current week, on the first supplier's last invoice)
 
     // The product bought most recently: its latest line's cost and its furthest batch.
     const syncdb::Row newest = rowsOf(

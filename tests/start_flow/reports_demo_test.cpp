@@ -145,6 +145,10 @@ TEST_F(ReportsDemo, TheManagerOpensReportsFromTheDrawerAndSalesListsTheSalesRepo
     signInDemoManagerAndSync(client);
     if (HasFatalFailure())
         return;
+    // The hub reads its counts when it opens: the demo pharmacy's rows are in before it does.
+    ASSERT_EVENTUALLY_WITHIN(waited(ReportsService::getSuppliersCount()) > 0 && waited(ReportsService::getCustomersCount()) > 0 &&
+                                 waited(ReportsService::getEmployeesCount()) > 0 && waited(ReportsService::getProductsCount()) > 0,
+                             30'000);
     ASSERT_EVENTUALLY(find<QWidget>("drawer_item_/reports_dashboard_screen") != nullptr);
     click(find<QWidget>("drawer_item_/reports_dashboard_screen"));
     ASSERT_EVENTUALLY(tiles().size() == 8);
