@@ -64,8 +64,19 @@ private:
     bool *online_;
 };
 
-// The app's own connect, as it stands when the program starts, before any fixture replaces it.
-inline const std::function<QCoro::Task<void>(QString, QString)> kAppConnectBounded = PowerSyncManager::_connectBounded;
+// The app's own connect, as it stands when the program starts its tests, before any fixture replaces it.
+// It is read by a test environment when the tests start, not while the program loads: the library that
+// holds it may not have been initialised then.
+inline std::function<QCoro::Task<void>(QString, QString)> &appConnectBounded()
+{
+    static std::function<QCoro::Task<void>(QString, QString)> atStart;
+    return atStart;
+}
+class AppConnectAtStart : public ::testing::Environment {
+public:
+    void SetUp() override { appConnectBounded() = PowerSyncManager::_connectBounded; }
+};
+inline ::testing::Environment *const kAppConnectAtStart = ::testing::AddGlobalTestEnvironment(new AppConnectAtStart);
 
 class StartFlowTest : public TempHomeTest {
 protected:
@@ -95,7 +106,7 @@ protected:
         PowerSyncManager::currentOrganizationId = [] { return currentOrganizationIdFromCache(); };
         // The app's own connect: a test before may have left one that holds its fixture's sync client,
         // or one that connects nothing.
-        PowerSyncManager::_connectBounded = kAppConnectBounded;
+        PowerSyncManager::_connectBounded = appConnectBounded();
         // The indexes of another test's database were refreshed moments ago, not this one's.
         ProductSearchIndexService::_freshness().resetForTests();
         ProductCodeIndexService::_freshness().resetForTests();
