@@ -68,23 +68,6 @@ void seed()
     }));
 }
 
-// Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
-// holds; false after 3 minutes.
-bool turnUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 180000) {
-            std::fprintf(stderr, "gave up waiting after 3 minutes\n");
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
 // A few turns for what was posted (queued redraws) and the window painted.
 void settleAndPaint(QWidget &window)
 {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 // Runs the event loop until cond holds, at most the given time; whether it holds.
@@ -19,6 +20,23 @@ bool runEventsUntil(Cond cond, int maxMs = 60000)
     while (!cond() && t.elapsed() < maxMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return cond();
+}
+
+// Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
+// holds; false after 3 minutes.
+inline bool turnUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 180000) {
+            std::fprintf(stderr, "gave up waiting after 3 minutes\n");
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
