@@ -14,6 +14,7 @@
 #include "views/expenses/expense_details_bottom_sheet.h"
 #include "views/expenses/expense_widgets.h"
 #include "views/expenses/expenses_screen.h"
+#include "support/snack_record.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,10 +80,7 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
-    static QString snackText()
-    {
-        return AppSnackBar::currentKey().value_or(QString());
-    }
+    SnackRecord snacks;
     AddExpenseScreen *openForm(std::optional<ExpenseModel> expense, bool wide)
     {
         auto *form = new AddExpenseScreen(std::move(expense), wide);
@@ -171,7 +169,7 @@ TEST_F(ExpensesScreensTest, DeleteCancelledAndConfirmed)
     startDetached(screen->_confirmAndDeleteExpense(expense), screen);
     ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
     dialog()->finish(true);
-    ASSERT_EVENTUALLY_WITHIN(snackText().contains("Expense deleted successfully"), 3000);
+    ASSERT_EVENTUALLY_WITHIN(snacks.takeContaining("Expense deleted successfully"), 3000);
     EXPECT_EQ(rows("SELECT id FROM expenses WHERE deleted_at IS NULL").size(), 0);
     ASSERT_EVENTUALLY_WITHIN(screen->showsEmptyState(), 3000);
 }
@@ -238,7 +236,7 @@ TEST_F(ExpensesScreensTest, NewExpenseIsDailyAndSendsNoWindow)
     EXPECT_EQ(row.value("type").toString(), "daily");
     EXPECT_TRUE(row.value("to_date").isNull());
     EXPECT_TRUE(row.value("from_date").toString().startsWith("2025-03-05")); // the due date starts a daily expense
-    ASSERT_EVENTUALLY_WITHIN(snackText().contains("Expense added successfully"), 3000);
+    ASSERT_EVENTUALLY_WITHIN(snacks.takeContaining("Expense added successfully"), 3000);
 }
 
 TEST_F(ExpensesScreensTest, EditedExpensePrefill)
@@ -260,8 +258,9 @@ TEST_F(ExpensesScreensTest, SaveMessagesInTheirOrder)
     AddExpenseScreen *form = openForm(std::nullopt, true);
     auto save = [&](const QString &expected) {
         startDetached(form->_saveExpense(), form);
-        EXPECT_TRUE(waitUntil([&] { return snackText().contains(expected); }, 2000))
-            << expected.toStdString() << " / " << snackText().toStdString();
+        // The same message twice in a row stays one bar while it is still up.
+        EXPECT_TRUE(waitUntil([&] { return snacks.takeContaining(expected) || AppSnackBar::currentKey().value_or(QString()).contains(expected); }, 2000))
+            << expected.toStdString() << " / " << snacks.keys().join(" | ").toStdString();
     };
     save(QStringLiteral("⚠️ Expense Name is required"));
     form->setNameChoice("Other");
@@ -333,6 +332,6 @@ TEST_F(ExpensesScreensTest, ADoublePressSavesOnce)
     startDetached(form->_saveExpense(), form);
     EXPECT_TRUE(form->saving());
     startDetached(form->_saveExpense(), form);
-    ASSERT_EVENTUALLY_WITHIN(snackText().contains("Expense added successfully"), 3000);
+    ASSERT_EVENTUALLY_WITHIN(snacks.takeContaining("Expense added successfully"), 3000);
     EXPECT_EQ(rows("SELECT id FROM expenses").size(), 1);
 }
