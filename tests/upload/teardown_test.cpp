@@ -198,6 +198,27 @@ TEST_F(TeardownTest, WatchdogTickFlushesAStalledQueueAndStaysSilentDuringTeardow
     EXPECT_EQ(watchdog.state(), WatchdogState{});
 }
 
+TEST_F(TeardownTest, AWatchdogRemovedWhileItsTickCountsTheQueueLeavesTheTickQuietly)
+{
+    insertCustomers("g-", 2);
+    syncdb::SyncStatus status;
+    status.connected = true;
+    db.setStatus(status);
+    int reconnects = 0;
+    auto watchdog = std::make_unique<PendingUploadWatchdog>();
+    watchdog->databaseReady = [] { return true; };
+    watchdog->reconnect = [&reconnects]() -> QCoro::Task<void> {
+        ++reconnects;
+        co_return;
+    };
+    watchdog->tickIntervalMs = 3600 * 1000;
+    watchdog->init();
+    QCoro::Task<void> tick = watchdog->_tick(); // suspended on the queue's count
+    watchdog.reset();
+    awaitTask(std::move(tick));
+    EXPECT_EQ(reconnects, 0);
+}
+
 TEST_F(TeardownTest, BackgroundDrainSkipsWhileTheForegroundIsAlive)
 {
     StorageBox defaults = AppStorage::defaultBox();

@@ -122,7 +122,7 @@ void SupplierPurchaseReportController::clearSearch()
     _applySearchFilter();
 }
 
-void SupplierPurchaseReportController::selectSearchSupplier(const SupplierPurchaseSearchModel &option)
+void SupplierPurchaseReportController::selectSearchSupplier(SupplierPurchaseSearchModel option)
 {
     searchQuery.set(option.displayName());
     searchResults.set({});

@@ -55,7 +55,8 @@ public:
     QCoro::Task<void> loadInitialData();
     void onSearchChanged(const QString &text);
     void clearSearch();
-    void selectSearchSupplier(const SupplierPurchaseSearchModel &option);
+    // The option is taken by value: it is often one of the search results this clears.
+    void selectSearchSupplier(SupplierPurchaseSearchModel option);
     QCoro::Task<void> refreshChartPeriod(SupplierPurchaseChartPeriod period);
     QCoro::Task<void> applySuppliersFilter(Dates from, Dates to);
     QCoro::Task<void> applySingleSupplierFilter(Dates from, SupplierPurchaseSearchModel supplier, Dates to);

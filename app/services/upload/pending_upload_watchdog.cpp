@@ -8,6 +8,7 @@
 #include "services/upload/upload_session.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -95,8 +96,12 @@ QCoro::Task<void> PendingUploadWatchdog::_tick()
     if (!db)
         co_return;
     ticking_ = true;
+    // The watchdog can go (a sign-out, the registry torn down) while a tick waits on the database.
+    QPointer<PendingUploadWatchdog> self(this);
     const syncdb::SyncStatus status = db->status();
     const int queued = co_await _pendingCount(db);
+    if (!self)
+        co_return;
     if (queued >= 0) {
         try {
             const WatchdogDecision decision =
@@ -108,6 +113,8 @@ QCoro::Task<void> PendingUploadWatchdog::_tick()
                                          .arg(queued);
                 if (reconnect)
                     co_await reconnect();
+                if (!self)
+                    co_return;
             }
         } catch (const std::exception &e) {
             AppErrors::report(e, QStringLiteral("PendingUploadWatchdog._tick"));
