@@ -1,8 +1,11 @@
 // Pop-ups keep their see-through background only where the screen composes translucent windows.
 
+#include "core/styles/theme_manager.h"
 #include "core/widgets/popup_background.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
@@ -89,7 +92,7 @@ TEST(PopupBackgroundOnX, APopUpOnAServerWithoutCompositingShowsItsText)
     server.waitForFinished(5000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
 }
 
 TEST(PopupBackgroundOnXChild, TheTextOfAnOpenedPopUpIsInTheScreensPixels)
@@ -132,5 +135,49 @@ TEST(PopupBackgroundOnXChild, TheTextOfAnOpenedPopUpIsInTheScreensPixels)
     }
     EXPECT_GT(light, total / 2) << "the pop-up's background is not drawn";
     EXPECT_GT(dark, 50) << "the item's text is not drawn";
+    EXPECT_LT(dark, total / 4);
+}
+
+// A combo box's list under the application's theme (Fusion with the style sheet), as the language
+// picker shows it: its items are read on the screen.
+TEST(PopupBackgroundOnXChild, TheItemsOfAnOpenedComboBoxListAreInTheScreensPixels)
+{
+    if (!qEnvironmentVariableIsSet("KAVELO_POPUP_PIXELS_CHILD"))
+        GTEST_SKIP() << "runs on the X server that the test above starts";
+    ThemeManager::applyToApplication(false);
+    PopupBackground::install();
+    QWidget window;
+    window.setGeometry(0, 0, 400, 300);
+    auto *combo = new QComboBox(&window);
+    combo->setGeometry(20, 20, 300, 40);
+    for (const char *item : {"English", "Turkish", "Arabic"})
+        combo->addItem(QString::fromLatin1(item));
+    QFont font = combo->font();
+    font.setPixelSize(20);
+    combo->setFont(font);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    int dark = 0, light = 0, total = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QCoreApplication::processEvents();
+        const QRect at(list->mapToGlobal(QPoint(0, 0)), list->size());
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+        dark = light = 0;
+        total = shot.width() * shot.height();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                dark += grey < 80;
+                light += grey > 180;
+            }
+        if (light > total / 2 && dark > 50)
+            break;
+        QTest::qWait(20);
+    }
+    EXPECT_GT(light, total / 2) << "the list's background is not drawn";
+    EXPECT_GT(dark, 50) << "the items' text is not drawn";
     EXPECT_LT(dark, total / 4);
 }
