@@ -45,14 +45,18 @@ TEST_F(PosScreenTest, CartCardLabelsAndTheTabStripStandWholeInEveryLanguage)
 {
     loadAppFontsForShots();
     InvoiceTabData tab = tabWith("2");
-    tab.invoiceItems << CartRow{{"Item", "Amoxicillin 250"}, {"Number of Boxes", "12"}, {"Number of Strips", "3"},
+    tab.invoiceItems << CartRow{{"Item", "Amoxicillin 250 mg Tablets"}, {"Number of Boxes", "12"}, {"Number of Strips", "3"},
                                 {"Number of Pills", "4"}, {"Price", "301.0"}, {"Amount", "3612.00"}};
     QList<InvoiceTabData> tabs;
     for (int i = 0; i < 11; ++i)
         tabs << (i == 0 ? tab : tabWith("1")); // enough tabs for the strip to scroll
+    // The window at its smallest and at a large size, alone and with the shell's drawer taking its
+    // width beside the point of sale.
     for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+        for (const int drawer : {0, 260})
         for (const AppLanguage lang : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish}) {
-            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << int(lang));
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " drawer " << drawer << " " << int(lang));
+            window.layout()->setContentsMargins(lang == AppLanguage::Arabic ? 0 : drawer, 0, lang == AppLanguage::Arabic ? drawer : 0, 0);
             storeDraft(false, tabs, 0);
             LanguageScope language(lang);
             QGuiApplication::setLayoutDirection(lang == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -88,5 +92,6 @@ TEST_F(PosScreenTest, CartCardLabelsAndTheTabStripStandWholeInEveryLanguage)
             closeScreen();
         }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    window.layout()->setContentsMargins(0, 0, 0, 0);
     window.resize(1280, 720);
 }

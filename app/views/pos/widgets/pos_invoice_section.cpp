@@ -16,6 +16,7 @@
 #include "core/widgets/serial_badge.h"
 #include "views/pos/widgets/invoice_status_section.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -235,7 +236,8 @@ PosCellLabel::PosCellLabel(const QString &text, double size, QWidget *parent)
     setFont(f);
     setWordWrap(true);
     setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    setFixedHeight(int(std::ceil(2 * 1.1 * size)));
+    // Room for two lines of the font itself: the Arabic face's lines are far taller than its pixel size.
+    setFixedHeight(2 * QFontMetrics(f).lineSpacing());
     putTextColor(this, ColorsManager::grayLight400());
 }
 
