@@ -28,6 +28,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
+// The rows a desktop table of at most 600 px shows at once, with some to spare.
+constexpr int kDrawnRows = 30;
 
 struct Sizes {
     int sales = benchSize(100000, 2000);
@@ -111,15 +113,17 @@ void reportFigures(const Sizes &s)
     reportFigure(figureOf("Sales by hour, all time: longest UI stall", s.label(), hourStalls, 50));
     reportFigure(figureOf("Top selling items, all time: longest UI stall", s.label(), topStalls, 50));
 
-    // A keystroke of the desktop search over the ranked rows: the match and the shown rows' cells.
+    // A keystroke of the desktop search over the ranked rows: the match, the table of the shown rows and
+    // the cells of the rows a screen of the table draws (its rows are made as they are drawn).
     const QList<TopSellingItemRowModel> loaded = topController.rows.get();
     const auto ranked = rankTopSellingItems(loaded, TopSellingItemsSort::quantityHigh, TopSellingItemRowModel::sortKeys());
     const QStringList keys{QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"), QStringLiteral("item 1"),
                            QStringLiteral("629")};
     timeFigure("Top selling search keystroke", QStringLiteral("%L1 ranked rows").arg(ranked.size()), benchRuns(20), [&](int k) {
         int cells = 0;
-        for (const RankedTopSellingItem &r : topSellingItemsShownRows(ranked, keys.at(k % keys.size())))
-            cells += int(topSellingItemsCells(r).size());
+        const TableRowSource table = topSellingItemsTable(AppLanguage::English, topSellingItemsShownRows(ranked, keys.at(k % keys.size())));
+        for (int i = 0; i < std::min(table.count, kDrawnRows); ++i)
+            cells += int(table.row(i).size());
         benchmark::DoNotOptimize(cells);
     }, 16);
     const SalesByHourReportData data = hourController.report.get();
