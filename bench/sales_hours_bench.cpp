@@ -98,6 +98,15 @@ void reportFigures(const Sizes &s)
     const QString statement = PerItemProfitabilityReportQueries::buildRows(QStringLiteral(" AND o.organization_id = ?"));
     const BenchFigure rawTop = timeFigure("Top selling items, all time (raw)", s.label(), benchRuns(5),
                                           [&](int) { benchmark::DoNotOptimize(rows(statement, {kOrg}).size()); });
+    // The floor of any per-product report of the period: the plain sums of the lines per product, by hand.
+    timeFigure("Top selling items, all time (plain per-product sums)", s.label(), benchRuns(3), [&](int) {
+        benchmark::DoNotOptimize(rows(QStringLiteral(
+            "SELECT oi.organization_product_id, SUM(CASE WHEN o.type = 'return' THEN -oi.total_quantity ELSE oi.total_quantity END), "
+            "SUM(CASE WHEN o.type = 'return' THEN -oi.total ELSE oi.total END), COUNT(DISTINCT CASE WHEN o.type = 'purchase' "
+            "THEN o.id END) FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL WHERE "
+            "o.organization_id = ? AND o.deleted_at IS NULL AND o.type IN ('purchase', 'return') AND o.status != 'cancelled' "
+            "GROUP BY oi.organization_product_id"), {kOrg}).size());
+    });
     std::fprintf(stderr, "ratios: hours %.2f, top selling %.2f (asked: within 1.5)\n", hours.medianMs / std::max(0.001, rawHour.medianMs),
                  top.medianMs / std::max(0.001, rawTop.medianMs));
 
