@@ -4,8 +4,8 @@
 // product with 5,000, the 100 unpriced products with about 500 each), 5,000 supplier invoices,
 // 20,000 payments, 200 approved stocktakings, 2,000 expenses and 700 cash counts. Times the FIFO
 // quote of the product with 5,000 movements against its raw event query and replay, the profit
-// bundle of a month, a year and all time with the longest UI stall of a month's load, each statement
-// of the bundle against a hand-written query of the same sums, the products without cost, the
+// bundle of a month, a year and all time with the longest UI stall of a month's load, three statements
+// of the bundle against hand-written queries of the same columns and sums, the products without cost, the
 // per-item report of all time and the expenses report.
 #include "bench_database.h"
 #include "bench_profit.h"
@@ -64,11 +64,8 @@ void quoteFigures(const Sizes &s)
 {
     const QString size = QStringLiteral("1 product of %L1 movements").arg(s.hot + s.lines / s.products + 1);
     const int runs = benchRuns(50);
-    timeFigure("FIFO quote of the next unit", size, runs,
-               [](int) { benchmark::DoNotOptimize(wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")))); }, 20,
-               "FIFO raw event query + replay");
     // The same product's movements read plainly in time order, replayed as intakes and issues.
-    timeFigure("FIFO raw event query + replay", size, runs, [](int) {
+    const auto raw = [](int) {
         const syncdb::Rows r = rows("SELECT type, CAST(quantity AS REAL) AS q, CAST(cost_price AS REAL) AS c FROM "
                                     "organization_product_transactions WHERE organization_id = ? AND organization_product_id = ? "
                                     "AND deleted_at IS NULL AND transfer_id IS NULL ORDER BY created_at",
@@ -79,7 +76,9 @@ void quoteFigures(const Sizes &s)
             events.append(row.value("type") == "in" ? StockEvent::acquisition(row.value("c").toDouble(), row.value("q").toDouble())
                                                     : StockEvent::issue(QString(), row.value("q").toDouble()));
         benchmark::DoNotOptimize(FifoCogs::quoteNext(events).cost);
-    });
+    };
+    const auto ours = [](int) { benchmark::DoNotOptimize(wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")))); };
+    timeAgainstRaw(QStringLiteral("FIFO quote of the next unit"), size, runs, raw, ours, 20, 1.5);
 }
 
 void bundleFigures(const Sizes &s)
@@ -117,51 +116,79 @@ void statementFigures(const Sizes &s)
     struct Pair {
         const char *name;
         std::function<std::pair<QString, QVariantList>(QDate, QDate)> ours;
-        QString raw; // parameters: pharmacy, first day, day after the last
+        QString raw; // parameters: pharmacy, first day, day after the last (that many times)
+        int ranges = 1;
     };
     const auto on = [](const QString &alias, QDate f, QDate t) { return *_ProfitabilityReportService::_scoped(alias, f, t); };
     const QString realRaw = QStringLiteral("o.organization_id = ? AND o.created_at >= ? AND o.created_at < ? AND o.deleted_at IS NULL "
                                            "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND NOT EXISTS "
                                            "(SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
+    // Each hand-written statement gives the same columns and sums as ours, plainly: no COALESCE, CAST or
+    // LOWER around the stored values.
     const std::vector<Pair> pairs{
         {"sale lines",
          [&](QDate f, QDate t) {
              const auto c = on("o", f, t);
              return std::pair(ProfitabilityReportQueries::buildSaleLines(c.first), c.second);
          },
-         "SELECT oi.order_id, oi.organization_product_id, SUM(oi.total), SUM(oi.total_quantity), SUM(oi.unit_cost * oi.total_quantity), "
-         "SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END), MAX(p.name) FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-         "LEFT JOIN organization_products op ON op.id = oi.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
-         "WHERE " + realRaw + " GROUP BY oi.order_id, oi.organization_product_id"},
+         "SELECT o.id, o.type, o.created_at, o.discount, oi.organization_product_id, MAX(op.product_id), MAX(op.organization_id), "
+         "MAX(p.name), MAX(p.bar_code), COUNT(*), SUM(oi.total), SUM(oi.total_quantity), "
+         "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.unit_cost * oi.total_quantity END), "
+         "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.total_quantity END), SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END) "
+         "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+         "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
+         "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+         "WHERE " + realRaw + " AND oi.deleted_at IS NULL GROUP BY o.id, oi.organization_product_id"},
         {"order headers",
          [&](QDate f, QDate t) {
              const auto c = on("o", f, t);
              return std::pair(ProfitabilityReportQueries::buildOrderHeaders(c.first), c.second);
          },
-         "SELECT o.id, o.discount, eu.name, cu.name FROM orders o LEFT JOIN employees e ON e.id = o.employee_id "
-         "LEFT JOIN users eu ON eu.id = e.user_id LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
-         "WHERE " + realRaw},
-        {"sales discount total",
+         // An employee is named by its row or by its user id, so one order may meet two employee rows.
+         "SELECT o.id, o.type, o.created_at, o.discount, o.total, o.sub_total, o.tax, o.employee_id, MAX(e.id), MAX(e.user_id), "
+         "COALESCE(MAX(eu.name), MAX(du.name)), o.customer_id, COALESCE(MAX(cu.name), MAX(c.nickname)) FROM orders o "
+         "LEFT JOIN customers c ON c.id = o.customer_id AND c.deleted_at IS NULL "
+         "LEFT JOIN users cu ON cu.id = c.user_id AND cu.deleted_at IS NULL "
+         "LEFT JOIN employees e ON (e.id = o.employee_id OR e.user_id = o.employee_id) AND e.deleted_at IS NULL "
+         "LEFT JOIN users eu ON eu.id = e.user_id AND eu.deleted_at IS NULL "
+         "LEFT JOIN users du ON du.id = o.employee_id AND du.deleted_at IS NULL WHERE " + realRaw + " GROUP BY o.id"},
+        {"summary totals",
          [&](QDate f, QDate t) {
              const auto i = on("orq", f, t), p = on("p", f, t), o = on("o", f, t), st = on("s", f, t);
              QVariantList params = i.second;
              params << p.second << p.second << o.second << st.second;
              return std::pair(ProfitabilityReportQueries::buildSummary(i.first, p.first, p.first, o.first, st.first), params);
          },
-         "SELECT SUM(CASE WHEN o.type = 'return' THEN -o.discount ELSE o.discount END) FROM orders o WHERE " + realRaw},
+         // The six sums; parameters: pharmacy, first day, day after the last, for each of the five tables in turn.
+         "SELECT (SELECT SUM(CASE WHEN orq.type = 'return' THEN -orq.discount ELSE orq.discount END) FROM order_requests orq "
+         "WHERE orq.organization_id = ? AND orq.created_at >= ? AND orq.created_at < ? AND orq.deleted_at IS NULL "
+         "AND orq.status NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x WHERE x.id = orq.parent_id "
+         "AND x.status = 'cancelled')), "
+         "(SELECT SUM(p.discount) FROM payments p WHERE p.organization_id = ? AND p.created_at >= ? AND p.created_at < ? "
+         "AND p.deleted_at IS NULL AND p.supplier_id != ''), "
+         "(SELECT SUM(p.discount) FROM payments p WHERE p.organization_id = ? AND p.created_at >= ? AND p.created_at < ? "
+         "AND p.deleted_at IS NULL AND p.customer_id != ''), "
+         "(SELECT SUM(CASE WHEN o.type = 'return' THEN -o.discount ELSE o.discount END) FROM orders o WHERE " + realRaw + "), "
+         "(SELECT SUM(CASE WHEN s.difference_cost > 0 THEN s.difference_cost END) || ' ' || "
+         "SUM(CASE WHEN s.difference_cost < 0 THEN s.difference_cost END) FROM stocktakings s WHERE s.organization_id = ? "
+         "AND s.created_at >= ? AND s.created_at < ? AND s.deleted_at IS NULL AND s.type != 'primary' AND s.status = 'approved')",
+         5},
     };
     for (const Pair &pair : pairs) {
-        const QString measure = QStringLiteral("Bundle statement, one month: %1").arg(pair.name);
-        const QString raw = measure + QStringLiteral(" (raw)");
-        timeFigure(measure, s.label(), benchRuns(12), [&](int k) {
+        const auto raw = [&](int k) {
+            const auto [from, to] = monthOf(k);
+            QVariantList params;
+            for (int r = 0; r < pair.ranges; ++r)
+                params << kOrg << LocalIso::dayStart(from) << LocalIso::dayStart(to.addDays(1));
+            benchmark::DoNotOptimize(rows(pair.raw, params).size());
+        };
+        const auto ours = [&](int k) {
             const auto [from, to] = monthOf(k);
             const auto [sql, params] = pair.ours(from, to);
             benchmark::DoNotOptimize(rows(sql, params).size());
-        });
-        timeFigure(raw, s.label(), benchRuns(12), [&](int k) {
-            const auto [from, to] = monthOf(k);
-            benchmark::DoNotOptimize(rows(pair.raw, {kOrg, LocalIso::dayStart(from), LocalIso::dayStart(to.addDays(1))}).size());
-        });
+        };
+        timeAgainstRaw(QStringLiteral("Bundle statement, one month: %1").arg(pair.name), s.label(), benchRuns(12), raw, ours,
+                       std::nullopt, 1.5);
     }
 }
 

@@ -28,6 +28,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
+// The rows a desktop table of at most 600 px shows at once, with some to spare.
+constexpr int kDrawnRows = 30;
 
 struct Sizes {
     int sales = benchSize(100000, 2000);
@@ -96,6 +98,15 @@ void reportFigures(const Sizes &s)
     const QString statement = PerItemProfitabilityReportQueries::buildRows(QStringLiteral(" AND o.organization_id = ?"));
     const BenchFigure rawTop = timeFigure("Top selling items, all time (raw)", s.label(), benchRuns(5),
                                           [&](int) { benchmark::DoNotOptimize(rows(statement, {kOrg}).size()); });
+    // The floor of any per-product report of the period: the plain sums of the lines per product, by hand.
+    timeFigure("Top selling items, all time (plain per-product sums)", s.label(), benchRuns(3), [&](int) {
+        benchmark::DoNotOptimize(rows(QStringLiteral(
+            "SELECT oi.organization_product_id, SUM(CASE WHEN o.type = 'return' THEN -oi.total_quantity ELSE oi.total_quantity END), "
+            "SUM(CASE WHEN o.type = 'return' THEN -oi.total ELSE oi.total END), COUNT(DISTINCT CASE WHEN o.type = 'purchase' "
+            "THEN o.id END) FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL WHERE "
+            "o.organization_id = ? AND o.deleted_at IS NULL AND o.type IN ('purchase', 'return') AND o.status != 'cancelled' "
+            "GROUP BY oi.organization_product_id"), {kOrg}).size());
+    });
     std::fprintf(stderr, "ratios: hours %.2f, top selling %.2f (asked: within 1.5)\n", hours.medianMs / std::max(0.001, rawHour.medianMs),
                  top.medianMs / std::max(0.001, rawTop.medianMs));
 
@@ -111,15 +122,17 @@ void reportFigures(const Sizes &s)
     reportFigure(figureOf("Sales by hour, all time: longest UI stall", s.label(), hourStalls, 50));
     reportFigure(figureOf("Top selling items, all time: longest UI stall", s.label(), topStalls, 50));
 
-    // A keystroke of the desktop search over the ranked rows: the match and the shown rows' cells.
+    // A keystroke of the desktop search over the ranked rows: the match, the table of the shown rows and
+    // the cells of the rows a screen of the table draws (its rows are made as they are drawn).
     const QList<TopSellingItemRowModel> loaded = topController.rows.get();
     const auto ranked = rankTopSellingItems(loaded, TopSellingItemsSort::quantityHigh, TopSellingItemRowModel::sortKeys());
     const QStringList keys{QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"), QStringLiteral("item 1"),
                            QStringLiteral("629")};
     timeFigure("Top selling search keystroke", QStringLiteral("%L1 ranked rows").arg(ranked.size()), benchRuns(20), [&](int k) {
         int cells = 0;
-        for (const RankedTopSellingItem &r : topSellingItemsShownRows(ranked, keys.at(k % keys.size())))
-            cells += int(topSellingItemsCells(r).size());
+        const TableRowSource table = topSellingItemsTable(AppLanguage::English, topSellingItemsShownRows(ranked, keys.at(k % keys.size())));
+        for (int i = 0; i < std::min(table.count, kDrawnRows); ++i)
+            cells += int(table.row(i).size());
         benchmark::DoNotOptimize(cells);
     }, 16);
     const SalesByHourReportData data = hourController.report.get();

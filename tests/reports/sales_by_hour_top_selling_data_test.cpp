@@ -86,6 +86,22 @@ TEST_F(HourTopSellingTest, HoursFollowTheLocalZoneOfTheStamp)
     EXPECT_EQ(data.invoicesCount(), 3);
 }
 
+TEST_F(HourTopSellingTest, ZonedStampsInOtherFormsCountAsTheFoldReadsThem)
+{
+    ZoneScope zone("Etc/GMT-3");
+    order("nocolon", "purchase", 5, "2024-03-05T10:15:00+0200"); // 08:15 UTC, 11:15 here
+    order("comma", "purchase", 7, "2024-03-05T22:10:00,5Z");      // 01:10 here
+    order("night", "purchase", 9, "2024-03-05T21:00:00.000Z");    // midnight here: hour 0
+    order("feb30", "purchase", 11, "2024-02-30T10:00:00Z");       // no such day: not counted
+    order("hour24", "purchase", 13, "2024-03-05T24:00:00Z");      // no such hour: not counted
+    const SalesByHourReportData data = hours();
+    EXPECT_EQ(data.buckets()[11].invoiceCount, 1);
+    EXPECT_EQ(data.buckets()[1].invoiceCount, 1);
+    EXPECT_EQ(data.buckets()[0].invoiceCount, 1);
+    EXPECT_DOUBLE_EQ(data.buckets()[0].salesValue, 9);
+    EXPECT_EQ(data.invoicesCount(), 3);
+}
+
 TEST_F(HourTopSellingTest, ActiveHoursReturnsAndTheWholeEndDay)
 {
     order("a", "purchase", 100, "2024-03-04T09:10:00.000");

@@ -985,6 +985,13 @@ void TableSection::setRows(TableRows rows)
     apply();
 }
 
+void TableSection::setRowSource(TableRowSource rows)
+{
+    source_ = std::move(rows);
+    rows_.clear();
+    apply();
+}
+
 void TableSection::apply()
 {
     desktop_ = Responsive::isDesktop(this);

@@ -261,6 +261,7 @@ public:
     TableSection(TableRowSource rows, Args args, QWidget *parent = nullptr);
     POSCompactTable *table() const { return table_; }
     void setRows(TableRows rows);
+    void setRowSource(TableRowSource rows);
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -107,8 +107,11 @@ QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organi
     if (!organizationId)
         co_return std::nullopt;
     const QVariantList params = _eventParams(*organizationId, QVariantList{organizationProductId});
-    // A read beside any write under way, on the lookup reader (the cost of one product).
-    const QString sql = FifoCogsQueries::buildStockEvents(kProductFilter + QStringLiteral(" = ?"));
+    // A read beside any write under way, on the lookup reader (the cost of one product). The events
+    // of the one product in the statement's order, with only the columns an event is made of: a
+    // long history is thousands of rows.
+    const QString sql = QStringLiteral("SELECT kind, qty, unit_cost, ref FROM (") +
+                        FifoCogsQueries::buildStockEvents(kProductFilter + QStringLiteral(" = ?")) + QLatin1Char(')');
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
     const IssueCost next = FifoCogs::quoteNext(_eventsOf(rows));
     if (next.costedQuantity > 0)

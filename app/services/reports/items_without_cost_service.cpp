@@ -45,16 +45,24 @@ struct _WithoutCostAccumulator {
 
 } // namespace
 
-QCoro::Task<QHash<QString, double>> _ProfitabilityReportService::_onHandByProduct()
+QCoro::Task<QHash<QString, double>> _ProfitabilityReportService::_onHandByProduct(QStringList organizationProductIds)
 {
     const std::optional<Condition> pharmacy = _scoped(QStringLiteral("opt"), std::nullopt, std::nullopt);
-    if (!pharmacy)
-        co_return QHash<QString, double>{};
-    const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildOnHand(pharmacy->first), pharmacy->second);
     QHash<QString, double> out;
-    out.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        out.insert(RowValues::toText(row.value(QStringLiteral("op_id"))), RowValues::toDouble(row.value(QStringLiteral("on_hand"))));
+    if (!pharmacy || organizationProductIds.isEmpty())
+        co_return out;
+    out.reserve(organizationProductIds.size());
+    for (qsizetype start = 0; start < organizationProductIds.size(); start += kOnHandBatch) {
+        const QStringList batch = organizationProductIds.mid(start, kOnHandBatch);
+        QVariantList params = pharmacy->second;
+        for (const QString &id : batch)
+            params.append(id);
+        const QString condition = pharmacy->first + QStringLiteral(" AND opt.organization_product_id IN (") +
+                                  QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildOnHand(condition), params);
+        for (const syncdb::Row &row : rows)
+            out.insert(RowValues::toText(row.value(QStringLiteral("op_id"))), RowValues::toDouble(row.value(QStringLiteral("on_hand"))));
+    }
     co_return out;
 }
 
@@ -132,8 +140,16 @@ QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::_classi
 
 QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::getItemsWithoutCost(Dates from, Dates to)
 {
-    QList<_CostedSaleLine> lines = co_await _costedSaleLines(from, to);
-    const QHash<QString, double> onHand = co_await _onHandByProduct();
+    QList<_CostedSaleLine> lines = co_await _unpricedSaleLines(from, to);
+    // The stock on hand of the products listed only.
+    QStringList products;
+    QSet<QString> listed;
+    for (const _CostedSaleLine &line : std::as_const(lines))
+        if (line.pricedShare < 1 && !listed.contains(line.opId)) {
+            listed.insert(line.opId);
+            products.append(line.opId);
+        }
+    const QHash<QString, double> onHand = co_await _onHandByProduct(products);
     QList<ItemWithoutCostRowModel> rows = foldItemsWithoutCost(lines, onHand);
     co_return co_await _classifyGaps(std::move(rows), std::move(lines));
 }

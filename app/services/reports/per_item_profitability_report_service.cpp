@@ -10,28 +10,34 @@
 
 QString PerItemProfitabilityReportQueries::buildRows(const QString &ordersCondition)
 {
+    // The range's orders come first, each with the total of its items (the base of its discount
+    // shares), and their lines are read through the order: "LIMIT -1" keeps the orders a subquery of
+    // their own (so each order's total is summed once) and CROSS JOIN keeps them the outer loop, so
+    // that only the pharmacy's orders of the range are read, never every line of the file.
     return QStringLiteral(
-               "WITH inv_totals AS (SELECT oi.order_id AS order_id, COALESCE(SUM(COALESCE(CAST(oi.total AS REAL), 0)), 0) "
-               "AS inv_items_total FROM order_items oi WHERE oi.deleted_at IS NULL GROUP BY oi.order_id), "
-               "per_line AS (SELECT oi.organization_product_id AS op_id, o.id AS order_id, "
-               "COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code, "
-               "CASE WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN -1 ELSE 1 END AS sign, "
+               "WITH sales AS (SELECT o.id AS order_id, CASE WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN -1 ELSE 1 END AS sign, "
+               "COALESCE(CAST(o.discount AS REAL), 0) AS discount, "
+               "(SELECT COALESCE(SUM(COALESCE(CAST(x.total AS REAL), 0)), 0) FROM order_items x "
+               "WHERE x.order_id = o.id AND x.deleted_at IS NULL) AS inv_items_total "
+               "FROM orders o WHERE o.deleted_at IS NULL AND LOWER(COALESCE(o.type, '')) IN ('purchase', 'return')%1%2 LIMIT -1), "
+               "per_line AS (SELECT oi.organization_product_id AS op_id, s.order_id AS order_id, s.sign AS sign, "
                "COALESCE(CAST(oi.total_quantity AS REAL), 0) AS qty, COALESCE(CAST(oi.total AS REAL), 0) AS revenue, "
-               "CASE WHEN it.inv_items_total > 0 THEN COALESCE(CAST(o.discount AS REAL), 0) * "
-               "COALESCE(CAST(oi.total AS REAL), 0) / it.inv_items_total ELSE 0 END AS disc_share "
-               "FROM order_items oi JOIN orders o ON o.id = oi.order_id AND o.deleted_at IS NULL "
-               "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
-               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-               "JOIN inv_totals it ON it.order_id = o.id "
-               "WHERE oi.deleted_at IS NULL AND LOWER(COALESCE(o.type, '')) IN ('purchase', 'return')%1%2) "
-               "SELECT op_id, MAX(product_name) AS product_name, MAX(bar_code) AS bar_code, "
-               "COALESCE(SUM(sign * qty), 0) AS net_qty, COALESCE(SUM(CASE WHEN sign = 1 THEN qty ELSE 0 END), 0) AS sold_qty, "
+               "CASE WHEN s.inv_items_total > 0 THEN s.discount * COALESCE(CAST(oi.total AS REAL), 0) / s.inv_items_total "
+               "ELSE 0 END AS disc_share "
+               "FROM sales s CROSS JOIN order_items oi ON oi.order_id = s.order_id AND oi.deleted_at IS NULL), "
+               "per_product AS (SELECT op_id, COALESCE(SUM(sign * qty), 0) AS net_qty, "
+               "COALESCE(SUM(CASE WHEN sign = 1 THEN qty ELSE 0 END), 0) AS sold_qty, "
                "COALESCE(SUM(CASE WHEN sign = -1 THEN qty ELSE 0 END), 0) AS returned_qty, "
                "COALESCE(SUM(sign * revenue), 0) AS net_revenue, "
                "COALESCE(SUM(CASE WHEN sign = -1 THEN revenue ELSE 0 END), 0) AS returned_value, "
                "COALESCE(SUM(sign * disc_share), 0) AS allocated_discount, "
-               "COUNT(DISTINCT CASE WHEN sign = 1 THEN order_id END) AS invoice_count "
-               "FROM per_line GROUP BY op_id ORDER BY net_revenue DESC")
+               "COUNT(DISTINCT CASE WHEN sign = 1 THEN order_id END) AS invoice_count FROM per_line GROUP BY op_id) "
+               // The names once per product.
+               "SELECT g.op_id AS op_id, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code, "
+               "g.net_qty AS net_qty, g.sold_qty AS sold_qty, g.returned_qty AS returned_qty, g.net_revenue AS net_revenue, "
+               "g.returned_value AS returned_value, g.allocated_discount AS allocated_discount, g.invoice_count AS invoice_count "
+               "FROM per_product g LEFT JOIN organization_products op ON op.id = g.op_id AND op.deleted_at IS NULL "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ORDER BY g.net_revenue DESC")
         .arg(ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1), ordersCondition);
 }
 

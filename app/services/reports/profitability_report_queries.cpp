@@ -53,9 +53,17 @@ QString ProfitabilityReportQueries::buildSaleLines(const QString &ordersConditio
                "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
                "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
                "WHERE o.deleted_at IS NULL AND oi.deleted_at IS NULL %5%6 "
-               "GROUP BY o.id, o.type, o.created_at, o.discount, COALESCE(oi.organization_product_id, '')")
+               // The order's own columns are the same on every line of the order: grouping by its id
+               // keeps the sort key short.
+               "GROUP BY o.id, COALESCE(oi.organization_product_id, '')")
         .arg(real(QStringLiteral("o.discount")), real(QStringLiteral("oi.total")), real(QStringLiteral("oi.total_quantity")),
              real(QStringLiteral("oi.unit_cost")), realOrdersAnd(QStringLiteral("o")), ordersCondition);
+}
+
+QString ProfitabilityReportQueries::buildUnpricedSaleLines(const QString &ordersCondition)
+{
+    return QStringLiteral("SELECT * FROM (") + buildSaleLines(ordersCondition) +
+           QStringLiteral(") WHERE qty <= 0 OR priced_qty < qty");
 }
 
 QString ProfitabilityReportQueries::buildOrderHeaders(const QString &ordersCondition)

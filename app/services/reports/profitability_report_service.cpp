@@ -141,13 +141,27 @@ QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb
     return lines;
 }
 
-QCoro::Task<QList<_CostedSaleLine>> _ProfitabilityReportService::_costedSaleLines(Dates from, Dates to)
+namespace {
+QCoro::Task<QList<_CostedSaleLine>> saleLinesOf(QString (*build)(const QString &), std::optional<QDate> from,
+                                                std::optional<QDate> to)
 {
-    const std::optional<Condition> orders = _scoped(QStringLiteral("o"), from, to);
+    const std::optional<_ProfitabilityReportService::Condition> orders =
+        _ProfitabilityReportService::_scoped(QStringLiteral("o"), from, to);
     if (!orders)
         co_return QList<_CostedSaleLine>{};
-    syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildSaleLines(orders->first), orders->second);
+    syncdb::Rows rows = co_await ReportTasks::getAll(build(orders->first), orders->second);
     co_return co_await ReportTasks::inWorker(std::move(rows), &_ProfitabilityReportService::joinCostedLines);
+}
+} // namespace
+
+QCoro::Task<QList<_CostedSaleLine>> _ProfitabilityReportService::_costedSaleLines(Dates from, Dates to)
+{
+    return saleLinesOf(&ProfitabilityReportQueries::buildSaleLines, from, to);
+}
+
+QCoro::Task<QList<_CostedSaleLine>> _ProfitabilityReportService::_unpricedSaleLines(Dates from, Dates to)
+{
+    return saleLinesOf(&ProfitabilityReportQueries::buildUnpricedSaleLines, from, to);
 }
 
 QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHeaders(Dates from, Dates to)

@@ -77,6 +77,8 @@ public:
 
     // Parameters: pharmacy, days.
     static QCoro::Task<QList<_CostedSaleLine>> _costedSaleLines(Dates from, Dates to);
+    // The same lines, only those that may lack a stamped cost (a superset of the priced share below one).
+    static QCoro::Task<QList<_CostedSaleLine>> _unpricedSaleLines(Dates from, Dates to);
     static QList<_CostedSaleLine> joinCostedLines(const syncdb::Rows &rows);
     static _CostedSaleLine _join(const syncdb::Row &row);
     // Parameters: pharmacy, days.
@@ -122,8 +124,10 @@ public:
     static QList<EmployeeProfitRow> _buildEmployees(const QList<InvoiceProfitRow> &invoices);
     static constexpr qint64 kLongRangeDays = 92;
 
-    // Items without cost. Parameters of the on-hand: pharmacy.
-    static QCoro::Task<QHash<QString, double>> _onHandByProduct();
+    // Items without cost. The stock on hand of the products named, at most kOnHandBatch a statement.
+    // Parameters of the on-hand: pharmacy, product ids.
+    static QCoro::Task<QHash<QString, double>> _onHandByProduct(QStringList organizationProductIds);
+    static constexpr qsizetype kOnHandBatch = 400;
     static QList<ItemWithoutCostRowModel> foldItemsWithoutCost(const QList<_CostedSaleLine> &lines,
                                                                const QHash<QString, double> &onHand);
     static QCoro::Task<QList<ItemWithoutCostRowModel>> _classifyGaps(QList<ItemWithoutCostRowModel> rows,

@@ -6,12 +6,22 @@
 
 namespace {
 
+// A stamp with a zone is read as the local date and hour it names, by SQLite's own conversion
+// (the C library's local time, as Qt's), where the stamp is one that the fold would read the same
+// way: a real calendar day and hour, in the years the C library converts without approximation. Such
+// stamps then share the hour keys of the stamps without a zone. Any other stamp with a zone (SQLite
+// gives no time for it) keeps its whole text, and the fold reads it.
+const QString kLocalHourOfZoned = QStringLiteral(
+    "CASE WHEN substr(created_at, 1, 4) BETWEEN '1971' AND '2037' AND substr(created_at, 12, 2) < '24' "
+    "AND date(substr(created_at, 1, 10), '+0 days') = substr(created_at, 1, 10) "
+    "THEN strftime('%Y-%m-%dT%H', created_at, 'localtime') END");
+
 QString hourSelect(const QString &kind, const QString &clause)
 {
-    return QStringLiteral("SELECT '%1' AS kind, id, CASE WHEN substr(created_at, 20) GLOB '*[Zz+-]*' THEN created_at "
+    return QStringLiteral("SELECT '%1' AS kind, id, CASE WHEN substr(created_at, 20) GLOB '*[Zz+-]*' THEN COALESCE(%3, created_at) "
                           "ELSE substr(created_at, 1, 13) END AS hour_key, COALESCE(CAST(total AS REAL), 0) AS amount "
                           "FROM orders %2")
-        .arg(kind, clause);
+        .arg(kind, clause, kLocalHourOfZoned);
 }
 
 SalesByHourReportData foldRows(const syncdb::Rows &rows)

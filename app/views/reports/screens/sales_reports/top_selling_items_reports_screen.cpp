@@ -40,11 +40,6 @@ QString noneSoldText()
     return tx(u"لا توجد أصناف مباعة في هذه الفترة", u"No items were sold in this period", u"Bu dönemde satılan ürün yok");
 }
 
-// The table of the shown rows, or one row of "-" without any.
-TableRows tableOf(const QStringList &columns, const QList<RankedTopSellingItem> &shown)
-{
-    return Parts::tableOrDashRow(columns, shown, [](const RankedTopSellingItem &r) { return topSellingItemsCells(r); });
-}
 
 QCoro::Task<void> exportFrom(QPointer<TopSellingItemsReportsScreen> screen, QString kind)
 {
@@ -95,6 +90,12 @@ QList<RankedTopSellingItem> topSellingItemsShownRows(const QList<RankedTopSellin
         if (matchesSellThroughSearch(SearchedItem{r.row.productName, r.row.barCode}, search))
             shown.append(r);
     return shown;
+}
+
+TableRowSource topSellingItemsTable(AppLanguage language, const QList<RankedTopSellingItem> &shown)
+{
+    return Parts::sourceOrDashRow(topSellingItemsColumns(language), shown,
+                                  [](const RankedTopSellingItem &r) { return topSellingItemsCells(r); });
 }
 
 QList<QStringList> topSellingItemsExportRows(const QList<TopSellingItemRowModel> &rows, TopSellingItemsSort order)
@@ -155,7 +156,7 @@ void TopSellingItemsReportsScreen::_onSearchChanged()
         return;
     shown_ = topSellingItemsShownRows(ranked_, searchField_->text());
     if (lower_ && lower_->table())
-        lower_->table()->setRows(tableOf(topSellingItemsColumns(activeLanguage()), shown_));
+        lower_->table()->setRowSource(topSellingItemsTable(activeLanguage(), shown_));
     updateNote();
 }
 
@@ -242,7 +243,7 @@ QWidget *TopSellingItemsReportsScreen::body(bool desktop)
         searchLine_->addWidget(searchSort_);
         CustomReportMovementLowerSection::Args a = listHead(title(l), columns, onExport);
         shown_ = topSellingItemsShownRows(ranked_, searchField_->text());
-        a.rows = tableOf(columns, shown_);
+        a.rowSource = topSellingItemsTable(l, shown_);
         a.pageSize = std::max<int>(1, int(ranked_.size()));
         a.currentPage = 1;
         a.onPageChanged = [](int) {};

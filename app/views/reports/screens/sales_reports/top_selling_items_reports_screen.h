@@ -32,6 +32,9 @@ ReportCardData topSellingItemsCard(AppLanguage language, const QStringList &colu
 // The rows ranked in the order, then narrowed to those whose name or barcode holds the search text:
 // a found row keeps its rank in the full list.
 QList<RankedTopSellingItem> topSellingItemsShownRows(const QList<RankedTopSellingItem> &ranked, const QString &search);
+// The desktop table of the shown rows, or one row of "-" without any; a row's cells are made when the
+// table draws it (thousands of items are ranked, a screenful is shown).
+TableRowSource topSellingItemsTable(AppLanguage language, const QList<RankedTopSellingItem> &shown);
 // Every row ranked in the order, as cells: the search does not narrow the export.
 QList<QStringList> topSellingItemsExportRows(const QList<TopSellingItemRowModel> &rows, TopSellingItemsSort order);
 QString topSellingItemsExportTitle(AppLanguage language, std::optional<QDate> from, const QString &presetKey,
