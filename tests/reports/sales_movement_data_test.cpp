@@ -110,6 +110,35 @@ TEST_F(ReportsTest, LinesCarryTheReturnedValueOnTheFirstLineOfTheirProduct)
     EXPECT_MONEY(report.rows.first().costPrice, 10);
 }
 
+// A range with both ends is read a few days per statement: the month gives the same invoices in the
+// same order, and the same lines, as the one statement of all time over the same orders, orders on
+// the edges of the spans and at the same moment included.
+TEST_F(ReportsTest, AMonthReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatement)
+{
+    marchSales();
+    product("P", "Panadol", 2);
+    order("H", "purchase", 11, "2024-03-05T23:59:59.999");
+    order("I", "purchase", 12, "2024-03-06T00:00:00.000");
+    order("M1", "purchase", 13, "2024-03-16T12:00:00.000");
+    order("M2", "return", 14, "2024-03-16T12:00:00.000");
+    order("J", "purchase", 15, "2024-03-31T23:59:00.000");
+    const QStringList withLines{"A", "B", "H", "I", "M1", "M2", "J"};
+    for (const QString &id : withLines) {
+        line(id + "-2", id, "P", 4, 2, "2024-03-01T10:00:02.000");
+        line(id + "-1", id, "P", 3, 1, "2024-03-01T10:00:01.000");
+    }
+    const SalesMovementReportDataModel all = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}));
+    const SalesMovementReportDataModel month = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}));
+    QStringList ids;
+    for (const SalesMovementRowModel &row : month.rows)
+        ids << row.invoiceNumber;
+    EXPECT_EQ(ids, (QStringList{"J", "F", "M2", "M1", "E", "B", "I", "H", "A"}));
+    EXPECT_EQ(month.rows, all.rows);
+    EXPECT_EQ(month.lines.size(), 14);
+    EXPECT_EQ(month.lines, all.lines);
+    EXPECT_EQ(month.summary.invoicesCount, all.summary.invoicesCount);
+}
+
 TEST(SalesMovementLines, IdsGoFourHundredToAStatementEachBoundTwice)
 {
     QStringList ids;
