@@ -8,6 +8,7 @@
 #include "services/reports/sales_report_queries.h"
 #include "services/reports/sales_reports_service.h"
 #include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
 
 namespace {
 const QDate kMarch1(2024, 3, 1);
@@ -137,6 +138,23 @@ TEST_F(ReportsTest, AMonthReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatemen
     EXPECT_EQ(month.lines.size(), 14);
     EXPECT_EQ(month.lines, all.lines);
     EXPECT_EQ(month.summary.invoicesCount, all.summary.invoicesCount);
+}
+
+// The item names and the cost of each invoice are read from indexes alone: the line and product
+// cost lookups of a month's invoices never fetch a table row.
+TEST_F(ReportsTest, TheInvoiceRowsReadTheLinesAndTheirCostsFromIndexesAlone)
+{
+    QVariantList params;
+    const QString sales = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, kMarch1, kMarch31, "purchase", "o", {});
+    const QString returns = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, kMarch1, kMarch31, "return", "o", {});
+    QStringList plan;
+    for (const syncdb::Row &row : awaitTask(PowerSyncManager::db().getAll(
+             "EXPLAIN QUERY PLAN " + SalesReportQueries::buildSalesMovementRows(sales, returns), params)))
+        plan << row.value("detail").toString();
+    for (const QString &step : plan)
+        if (step.contains("order_items") || step.contains("organization_products"))
+            EXPECT_TRUE(step.contains("COVERING INDEX")) << step.toStdString();
+    EXPECT_TRUE(plan.join('\n').contains("order_items AS __coi USING COVERING INDEX order_items_order"));
 }
 
 TEST(SalesMovementLines, IdsGoFourHundredToAStatementEachBoundTwice)
