@@ -19,6 +19,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "bench_database.h"
 #include "bench_hub_services.h"
+#include "bench_report.h"
 #include "ui_stall.h"
 
 #include <QApplication>
@@ -29,12 +30,16 @@
 
 #include <syncdb/connection.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kOrders = 100000, kProducts = 10000;
+// A quick run (KAVELO_BENCH_QUICK=1) writes 3,000 orders over the same two years.
+const int kOrders = benchSize(100000, 3000), kProducts = benchSize(10000, 500);
+const int kSecondsApart = 631 * 100000 / kOrders;
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
@@ -76,31 +81,31 @@ void seed()
                                   "CASE WHEN i % 500 = 7 THEN 'cancelled' ELSE 'completed' END, "
                                   "CASE WHEN i % 1000 = 11 THEN 'o' || (i - 1) END, "
                                   "CASE WHEN i % 20 = 19 THEN 'o' || (i - 1) END, "
-                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n"),
-               {kOrg});
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * ?) || ' seconds') FROM n"),
+               {kOrg, kSecondsApart});
         c.exec(benchSeries(kOrders * 3) +
                    QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, packs_quantity, "
                                   "total_quantity, unit_price, total, created_at) SELECT 'li' || i, 'o' || (i / 3), ?, "
                                   "'op' || ((i * 7919) % ?), 1 + i % 2, 1 + i % 2, 10, 10 * (1 + i % 2), "
-                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || ((i / 3) * 631 + i % 3) || ' seconds') "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || ((i / 3) * ? + i % 3) || ' seconds') "
                                   "FROM n"),
-               {kOrg, kProducts});
+               {kOrg, kProducts, kSecondsApart});
         // One payment for all but the orders on account; a second (bank) leg on every fourth.
         c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
                                   "created_at) SELECT 'pay' || i, ?, 'o' || i, CASE WHEN i % 4 = 0 THEN 10 ELSE 30 + i % 90 END, 0, "
                                   "CASE i % 5 WHEN 1 THEN 'bank' WHEN 2 THEN 'check' ELSE 'cash' END, "
                                   "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'payment' END, "
-                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * ?) || ' seconds') FROM n "
                                   "WHERE i % 5 <> 3"),
-               {kOrg});
+               {kOrg, kSecondsApart});
         c.exec(benchSeries(kOrders) +
                    QStringLiteral("INSERT INTO payments (id, organization_id, order_id, amount, discount, payment_type, direction, "
                                   "created_at) SELECT 'pb' || i, ?, 'o' || i, 20 + i % 90, 0, 'bank', "
                                   "CASE WHEN i % 20 = 19 THEN 'return' ELSE 'payment' END, "
-                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * 631) || ' seconds') FROM n "
+                                  "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || (i * ?) || ' seconds') FROM n "
                                   "WHERE i % 4 = 0 AND i % 5 <> 3"),
-               {kOrg});
+               {kOrg, kSecondsApart});
         c.exec(QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, "
                               "organization_bank_id, direction, amount, source_type, source_id, created_at) "
                               "SELECT 'l' || p.id, ?, p.created_at, 'sale', CASE WHEN p.payment_type = 'cash' THEN 'cash' ELSE 'bank' END, "
@@ -123,10 +128,22 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
+const QString kSize = QStringLiteral("%1 orders").arg(kOrders);
+
+// Times the read once per iteration; with a measure, also reported as a figure (bench_report.h).
+// The processor time of the whole process (every thread), in milliseconds.
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 template <typename Read>
-void timeReads(benchmark::State &state, Read read)
+void timeReads(benchmark::State &state, Read read, const QString &measure = {}, std::optional<double> targetMs = {})
 {
     std::vector<double> ms;
+    const double cpuAtStart = processCpuMs();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -136,6 +153,22 @@ void timeReads(benchmark::State &state, Read read)
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["max_ms"] = percentile(ms, 1.0);
+    // Beside the wall-clock time: the processor time of all threads per read (the work itself).
+    state.counters["all_threads_cpu_ms"] = ms.empty() ? 0 : (processCpuMs() - cpuAtStart) / double(ms.size());
+    if (!measure.isEmpty())
+        reportFigure(figureOf(measure, kSize, ms, targetMs));
+}
+
+// The figure of ours against the raw SQL of the same rows, asked within `ratio` of it.
+void reportAgainstRaw(const QString &measure, const std::vector<double> &oursMs, const std::vector<double> &rawMs, double ratio)
+{
+    const QString baseline = measure + QStringLiteral(" (raw SQL)");
+    reportFigure(figureOf(baseline, kSize, rawMs));
+    BenchFigure f = figureOf(measure, kSize, oursMs, std::nullopt, baseline);
+    reportFigure(f);
+    f.measure += QStringLiteral(", ratio to raw");
+    f.targetRatio = ratio;
+    reportFigure(f);
 }
 
 // The months of the two years in turn.
@@ -153,10 +186,10 @@ void BM_MovementMonthWithLines(benchmark::State &state)
         const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(from, to, std::nullopt, true));
         invoices = int(r.rows.size());
         benchmark::DoNotOptimize(r.lines.size());
-    });
+    }, QStringLiteral("movement report, one month with lines"), 400);
     state.counters["invoices"] = invoices;
 }
-BENCHMARK(BM_MovementMonthWithLines)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_MovementMonthWithLines)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(20))->UseRealTime();
 
 // The month's statements one by one: 0 the invoice rows, 1 the method totals, 2 the bank slices,
 // 3 the invoice lines of the month's invoices.
@@ -183,7 +216,7 @@ void BM_MovementMonthParts(benchmark::State &state)
         }
     });
 }
-BENCHMARK(BM_MovementMonthParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_MovementMonthParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10))->UseRealTime();
 
 void BM_MovementAllTime(benchmark::State &state)
 {
@@ -191,34 +224,35 @@ void BM_MovementAllTime(benchmark::State &state)
     timeReads(state, [&](int) {
         const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, withLines));
         benchmark::DoNotOptimize(r.rows.size());
-    });
+    }, withLines ? QStringLiteral("movement report, all time with lines") : QStringLiteral("movement report, all time without lines"),
+              withLines ? 5000 : 2000);
 }
-BENCHMARK(BM_MovementAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MovementAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
 void BM_ReturnMonth(benchmark::State &state)
 {
     timeReads(state, [&](int i) {
         const auto [from, to] = month(i);
         benchmark::DoNotOptimize(wait(ReportsService::getSalesReturnReport(from, to, std::nullopt)).rows.size());
-    });
+    }, QStringLiteral("return report, one month"), 150);
 }
-BENCHMARK(BM_ReturnMonth)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_ReturnMonth)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(20))->UseRealTime();
 
 void BM_DiscountMonth(benchmark::State &state)
 {
     timeReads(state, [&](int i) {
         const auto [from, to] = month(i);
         benchmark::DoNotOptimize(wait(ReportsService::getSalesDiscountReport(from, to, std::nullopt)).rows.size());
-    });
+    }, QStringLiteral("discount report, one month"), 150);
 }
-BENCHMARK(BM_DiscountMonth)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_DiscountMonth)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(20))->UseRealTime();
 
 void BM_LoadReports(benchmark::State &state)
 {
     ReportsController controller;
-    timeReads(state, [&](int) { run(controller.loadReports()); });
+    timeReads(state, [&](int) { run(controller.loadReports()); }, QStringLiteral("loadReports"), 100);
 }
-BENCHMARK(BM_LoadReports)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LoadReports)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(20))->UseRealTime();
 
 // The month load through the controller (records and journal included), with the longest UI stall.
 void BM_ControllerMonthStall(benchmark::State &state)
@@ -231,8 +265,9 @@ void BM_ControllerMonthStall(benchmark::State &state)
         worst = std::max(worst, longestStallMs([&] { return controller.applyDateFilter(from, to); }));
     });
     state.counters["ui_stall_ms"] = worst;
+    reportFigure(figureOf(QStringLiteral("longest UI stall, controller month loads"), kSize, {worst}, 50));
 }
-BENCHMARK(BM_ControllerMonthStall)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ControllerMonthStall)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10))->UseRealTime();
 
 // One statement of the report against a hand-written query of the same sums, on the same month.
 struct Pair {
@@ -318,8 +353,9 @@ void BM_StatementVsRaw(benchmark::State &state)
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
     state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
+    reportAgainstRaw(QStringLiteral("month statement: ") + QLatin1String(p.name), oursMs, rawMs, 1.5);
 }
-BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(15))->UseRealTime();
 
 // The invoice rows of all time, sales and returns, against a hand-written query of the same columns
 // (names, cost at today's unit cost, paid amount, employee and customer) on the same file: the
@@ -357,8 +393,9 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
     state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
+    reportAgainstRaw(QStringLiteral("all-time invoice rows statement"), oursMs, rawMs, 1.5);
 }
-BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
 } // namespace
 

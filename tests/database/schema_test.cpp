@@ -35,7 +35,7 @@ const Expected kTables[] = {
     {"organizations", 26, 0, false},
     {"customers", 19, 2, false},
     {"suppliers", 21, 2, false},
-    {"organization_products", 11, 2, false},
+    {"organization_products", 11, 3, false},
     {"orders", 21, 7, false},
     {"order_items", 19, 2, false},
     {"order_requests", 18, 3, false},
@@ -118,7 +118,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 592);
     EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 117);
+    EXPECT_EQ(indexes, 118);
     EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -147,7 +147,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              117);
+              118);
     awaitTask(db.close());
 }
 

@@ -8,6 +8,7 @@
 #include "services/reports/sales_report_queries.h"
 #include "services/reports/sales_reports_service.h"
 #include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
 
 namespace {
 const QDate kMarch1(2024, 3, 1);
@@ -108,6 +109,52 @@ TEST_F(ReportsTest, LinesCarryTheReturnedValueOnTheFirstLineOfTheirProduct)
     ASSERT_EQ(report.rows.size(), 1);
     EXPECT_EQ(report.rows.first().itemName.split(", ").size(), 3);
     EXPECT_MONEY(report.rows.first().costPrice, 10);
+}
+
+// A range with both ends is read a few days per statement: the month gives the same invoices in the
+// same order, and the same lines, as the one statement of all time over the same orders, orders on
+// the edges of the spans and at the same moment included.
+TEST_F(ReportsTest, AMonthReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatement)
+{
+    marchSales();
+    product("P", "Panadol", 2);
+    order("H", "purchase", 11, "2024-03-05T23:59:59.999");
+    order("I", "purchase", 12, "2024-03-06T00:00:00.000");
+    order("M1", "purchase", 13, "2024-03-16T12:00:00.000");
+    order("M2", "return", 14, "2024-03-16T12:00:00.000");
+    order("J", "purchase", 15, "2024-03-31T23:59:00.000");
+    const QStringList withLines{"A", "B", "H", "I", "M1", "M2", "J"};
+    for (const QString &id : withLines) {
+        line(id + "-2", id, "P", 4, 2, "2024-03-01T10:00:02.000");
+        line(id + "-1", id, "P", 3, 1, "2024-03-01T10:00:01.000");
+    }
+    const SalesMovementReportDataModel all = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}));
+    const SalesMovementReportDataModel month = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}));
+    QStringList ids;
+    for (const SalesMovementRowModel &row : month.rows)
+        ids << row.invoiceNumber;
+    EXPECT_EQ(ids, (QStringList{"J", "F", "M2", "M1", "E", "B", "I", "H", "A"}));
+    EXPECT_EQ(month.rows, all.rows);
+    EXPECT_EQ(month.lines.size(), 14);
+    EXPECT_EQ(month.lines, all.lines);
+    EXPECT_EQ(month.summary.invoicesCount, all.summary.invoicesCount);
+}
+
+// The item names and the cost of each invoice are read from indexes alone: the line and product
+// cost lookups of a month's invoices never fetch a table row.
+TEST_F(ReportsTest, TheInvoiceRowsReadTheLinesAndTheirCostsFromIndexesAlone)
+{
+    QVariantList params;
+    const QString sales = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, kMarch1, kMarch31, "purchase", "o", {});
+    const QString returns = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, kMarch1, kMarch31, "return", "o", {});
+    QStringList plan;
+    for (const syncdb::Row &row : awaitTask(PowerSyncManager::db().getAll(
+             "EXPLAIN QUERY PLAN " + SalesReportQueries::buildSalesMovementRows(sales, returns), params)))
+        plan << row.value("detail").toString();
+    for (const QString &step : plan)
+        if (step.contains("order_items") || step.contains("organization_products"))
+            EXPECT_TRUE(step.contains("COVERING INDEX")) << step.toStdString();
+    EXPECT_TRUE(plan.join('\n').contains("order_items AS __coi USING COVERING INDEX order_items_order"));
 }
 
 TEST(SalesMovementLines, IdsGoFourHundredToAStatementEachBoundTwice)

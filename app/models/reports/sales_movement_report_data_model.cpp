@@ -6,30 +6,39 @@
 #include <QHash>
 
 namespace {
-QString text(const QVariantMap &row, const char *key)
+// The row's value of the column named by the literal, without making a text of the name (thousands
+// of rows are read at a time).
+template <qsizetype N>
+QVariant valueOf(const QVariantMap &row, const char16_t (&key)[N])
 {
-    return RowValues::toText(row.value(QLatin1String(key)));
+    return row.value(QString::fromRawData(reinterpret_cast<const QChar *>(key), N - 1));
 }
-double real(const QVariantMap &row, const char *key)
+template <qsizetype N>
+QString text(const QVariantMap &row, const char16_t (&key)[N])
 {
-    return ModelUtils::parseDouble(row.value(QLatin1String(key)));
+    return RowValues::toText(valueOf(row, key));
+}
+template <qsizetype N>
+double real(const QVariantMap &row, const char16_t (&key)[N])
+{
+    return ModelUtils::parseDouble(valueOf(row, key));
 }
 } // namespace
 
 SalesMovementRowModel SalesMovementRowModel::fromMap(const QVariantMap &row)
 {
     SalesMovementRowModel m;
-    m.invoiceNumber = text(row, "invoice_number");
-    m.itemName = text(row, "item_name");
-    m.costPrice = real(row, "cost_price");
-    m.employeeName = text(row, "employee_name");
-    m.customerName = text(row, "customer_name");
-    m.paymentType = text(row, "payment_type");
-    m.totalInvoice = real(row, "total_invoice");
-    m.paidAmount = real(row, "paid_amount");
-    m.discount = real(row, "discount");
+    m.invoiceNumber = text(row, u"invoice_number");
+    m.itemName = text(row, u"item_name");
+    m.costPrice = real(row, u"cost_price");
+    m.employeeName = text(row, u"employee_name");
+    m.customerName = text(row, u"customer_name");
+    m.paymentType = text(row, u"payment_type");
+    m.totalInvoice = real(row, u"total_invoice");
+    m.paidAmount = real(row, u"paid_amount");
+    m.discount = real(row, u"discount");
     m.orderDate = ModelUtils::parseDate(row.value(QStringLiteral("order_date")));
-    m.orderDateKey = text(row, "order_date_key");
+    m.orderDateKey = text(row, u"order_date_key");
     m.isReturn = ModelUtils::parseInt(row.value(QStringLiteral("is_return"))) == 1;
     return m;
 }
@@ -37,33 +46,33 @@ SalesMovementRowModel SalesMovementRowModel::fromMap(const QVariantMap &row)
 SalesMovementLineModel SalesMovementLineModel::fromMap(const QVariantMap &row)
 {
     SalesMovementLineModel m;
-    m.orderId = text(row, "order_id");
-    m.productName = text(row, "product_name");
-    m.barCode = text(row, "bar_code");
-    m.packsQuantity = real(row, "packs_quantity");
-    m.stripsQuantity = real(row, "strips_quantity");
-    m.pillsQuantity = real(row, "pills_quantity");
-    m.totalQuantity = real(row, "total_quantity");
-    m.costPrice = real(row, "cost_price");
-    m.salePrice = real(row, "sale_price");
-    m.returnedValue = real(row, "returned_value");
+    m.orderId = text(row, u"order_id");
+    m.productName = text(row, u"product_name");
+    m.barCode = text(row, u"bar_code");
+    m.packsQuantity = real(row, u"packs_quantity");
+    m.stripsQuantity = real(row, u"strips_quantity");
+    m.pillsQuantity = real(row, u"pills_quantity");
+    m.totalQuantity = real(row, u"total_quantity");
+    m.costPrice = real(row, u"cost_price");
+    m.salePrice = real(row, u"sale_price");
+    m.returnedValue = real(row, u"returned_value");
     return m;
 }
 
 SalesMovementSummaryModel SalesMovementSummaryModel::fromMap(const QVariantMap &row, double returnsValue)
 {
     SalesMovementSummaryModel m;
-    m.totalSalesValue = real(row, "total_sales_value");
+    m.totalSalesValue = real(row, u"total_sales_value");
     m.invoicesCount = int(ModelUtils::parseInt(row.value(QStringLiteral("invoices_count"))));
     m.customersCount = int(ModelUtils::parseInt(row.value(QStringLiteral("customers_count"))));
-    m.averageInvoiceValue = real(row, "average_invoice_value");
+    m.averageInvoiceValue = real(row, u"average_invoice_value");
     m.returnsValue = returnsValue;
     return m;
 }
 
 SalesPaymentMethodsModel SalesPaymentMethodsModel::fromMap(const QVariantMap &row)
 {
-    return {real(row, "cash_total"), real(row, "bank_total"), real(row, "check_total"), real(row, "debit_total")};
+    return {real(row, u"cash_total"), real(row, u"bank_total"), real(row, u"check_total"), real(row, u"debit_total")};
 }
 
 SalesPaymentMethodsModel SalesPaymentMethodsModel::minus(const SalesPaymentMethodsModel &other) const
@@ -103,7 +112,7 @@ QList<std::pair<QString, double>> SalesBankSliceModel::netRawKeyTotals(const QLi
 
 SalesChartPointModel SalesChartPointModel::fromMap(const QVariantMap &row)
 {
-    return {text(row, "label"), real(row, "value")};
+    return {text(row, u"label"), real(row, u"value")};
 }
 
 QList<SalesChartPointModel> SalesChartPointModel::netByLabel(const QList<SalesChartPointModel> &sales,

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,94 @@ BanksService &banks()
     if (Registry::hasInstance() && Registry::instance().isRegistered<BanksService>())
         return Registry::instance().get<BanksService>();
     return fallback;
+}
+
+// The line rows of the orders, a statement per batch of ids; every batch is started at once, so
+// that the readers share them, and their rows are joined in order.
+QCoro::Task<syncdb::Rows> lineRowsOf(QStringList orderIds)
+{
+    std::vector<QCoro::Task<syncdb::Rows>> batches;
+    for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
+        batches.push_back(_SalesReportsService::_getAll(sql, params));
+    syncdb::Rows rows;
+    for (QCoro::Task<syncdb::Rows> &batch : batches) {
+        syncdb::Rows part = co_await std::move(batch);
+        rows += std::move(part);
+    }
+    co_return rows;
+}
+
+// The days of a range with both ends in at most kSpans spans of whole days, newest first; one span
+// of the range as given otherwise.
+constexpr qint64 kSpans = 6;
+using Span = std::pair<std::optional<QDate>, std::optional<QDate>>;
+
+QList<Span> spansOf(std::optional<QDate> from, std::optional<QDate> to)
+{
+    if (!from || !to || *to < *from)
+        return {Span{from, to}};
+    const qint64 days = from->daysTo(*to) + 1;
+    const qint64 n = std::min(kSpans, days);
+    QList<Span> spans;
+    for (qint64 i = n - 1; i >= 0; --i)
+        spans.append(Span{from->addDays(i * days / n), from->addDays((i + 1) * days / n - 1)});
+    return spans;
+}
+
+// The invoice rows of one span of days and, when asked, the rows of their lines, asked as soon as
+// the span's invoices are in.
+struct SpanRows {
+    QList<SalesMovementRowModel> rows;
+    syncdb::Rows lines;
+};
+
+QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMethods, bool withLines)
+{
+    SpanRows out;
+    out.rows = co_await _SalesReportsService::_getSalesMovementRows(span.first, span.second, paymentMethods);
+    if (withLines && !out.rows.isEmpty()) {
+        QStringList ids;
+        ids.reserve(out.rows.size());
+        for (const SalesMovementRowModel &row : out.rows)
+            ids.append(row.invoiceNumber);
+        out.lines = co_await lineRowsOf(ids);
+    }
+    co_return out;
+}
+
+// The invoice rows of the range, newest first, and their lines: a long range is read a span of days
+// per statement, so that the readers share it and the lines of the newest days are read while older
+// days' invoices still are. Rows in the report's order (the spans do not overlap and come newest
+// first); the lines are ordered as one. A failure is raised once every span has settled.
+QCoro::Task<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>>
+rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods, bool withLines)
+{
+    std::vector<QCoro::Task<Settled<SpanRows>>> loads;
+    for (const Span &span : spansOf(from, to))
+        loads.push_back(settle(spanRows(span, paymentMethods, withLines)));
+    FirstError failure;
+    std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>> out;
+    syncdb::Rows lines;
+    for (QCoro::Task<Settled<SpanRows>> &load : loads) {
+        Settled<SpanRows> settled = co_await std::move(load);
+        SpanRows part = failure.take(settled);
+        out.first += std::move(part.rows);
+        lines += std::move(part.lines);
+    }
+    failure.raise();
+    if (withLines && !lines.isEmpty())
+        out.second = co_await inWorker(std::move(lines), &_SalesReportsService::_linesOf);
+    co_return out;
+}
+
+// The method totals, then the bank breakdown of their bank total.
+QCoro::Task<std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>>>
+totalsAndBanks(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods)
+{
+    std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>> out;
+    out.first = co_await _SalesReportsService::_getSalesMovementPaymentMethods(from, to, paymentMethods);
+    out.second = co_await _SalesReportsService::_getSalesMovementBankBreakdown(from, to, paymentMethods, out.first.bankTotal);
+    co_return out;
 }
 
 } // namespace
@@ -118,8 +208,14 @@ QCoro::Task<SalesMovementSummaryModel> _SalesReportsService::_getSalesMovementSu
         _buildOrdersTypeDateWhereClause(returnParams, from, to, kReturn, QString(), paymentMethods);
     if (!sales || !returns)
         co_return SalesMovementSummaryModel{};
-    const syncdb::Rows summary = co_await _getAll(SalesReportQueries::buildSalesMovementSummary(*sales), salesParams);
-    const syncdb::Rows returned = co_await _getAll(SalesReportQueries::buildReturnsTotal(*returns), returnParams);
+    auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesMovementSummary(*sales), salesParams));
+    auto returnedLoad = settle(_getAll(SalesReportQueries::buildReturnsTotal(*returns), returnParams));
+    Settled<syncdb::Rows> summaryRows = co_await std::move(summaryLoad);
+    Settled<syncdb::Rows> returnedRows = co_await std::move(returnedLoad);
+    FirstError failure;
+    const syncdb::Rows summary = failure.take(summaryRows);
+    const syncdb::Rows returned = failure.take(returnedRows);
+    failure.raise();
     const double returnsValue = returned.isEmpty() ? 0 : RowValues::toDouble(returned.first().value(QStringLiteral("r")));
     co_return SalesMovementSummaryModel::fromMap(summary.isEmpty() ? QVariantMap() : summary.first(), returnsValue);
 }
@@ -294,47 +390,33 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
 {
     if (orderIds.isEmpty())
         co_return QList<SalesMovementLineModel>{};
-    // Every batch is started at once, so that the readers share them; their rows are joined in order.
-    std::vector<QCoro::Task<syncdb::Rows>> batches;
-    for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
-        batches.push_back(_getAll(sql, params));
-    syncdb::Rows rows;
-    for (QCoro::Task<syncdb::Rows> &batch : batches) {
-        syncdb::Rows part = co_await std::move(batch);
-        rows += std::move(part);
-    }
+    syncdb::Rows rows = co_await lineRowsOf(orderIds);
     co_return co_await inWorker(std::move(rows), &_SalesReportsService::_linesOf);
 }
 
 QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementReport(Dates from, Dates to,
                                                                                       Tokens paymentMethods, bool withLines)
 {
+    // The invoices (the longest read) are started first; the lines follow each span's invoices and
+    // the bank breakdown the method totals, while the other loads still run.
+    auto rowsLoad = settle(rowsAndLines(from, to, paymentMethods, withLines));
     auto summaryLoad = settle(_getSalesMovementSummary(from, to, paymentMethods));
-    auto rowsLoad = settle(_getSalesMovementRows(from, to, paymentMethods));
     auto employeesLoad = settle(_getSalesMovementEmployeeChart(from, to, paymentMethods));
-    auto totalsLoad = settle(_getSalesMovementPaymentMethods(from, to, paymentMethods));
+    auto totalsLoad = settle(totalsAndBanks(from, to, paymentMethods));
     auto dailyLoad = settle(_getSalesMovementDailySeries(from, to, paymentMethods));
+    Settled<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>> rows = co_await std::move(rowsLoad);
     Settled<SalesMovementSummaryModel> summary = co_await std::move(summaryLoad);
-    Settled<QList<SalesMovementRowModel>> rows = co_await std::move(rowsLoad);
     Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
-    Settled<SalesPaymentMethodsModel> totals = co_await std::move(totalsLoad);
+    Settled<std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>>> totals = co_await std::move(totalsLoad);
     Settled<QList<SalesChartPointModel>> daily = co_await std::move(dailyLoad);
     FirstError failure;
     SalesMovementReportDataModel report;
     report.summary = failure.take(summary);
-    report.rows = failure.take(rows);
+    std::tie(report.rows, report.lines) = failure.take(rows);
     report.employeeChart = failure.take(employees);
-    report.paymentTotals = failure.take(totals);
+    std::tie(report.paymentTotals, report.bankSlices) = failure.take(totals);
     report.dailySeries = failure.take(daily);
     failure.raise();
-    report.bankSlices = co_await _getSalesMovementBankBreakdown(from, to, paymentMethods, report.paymentTotals.bankTotal);
-    if (withLines) {
-        QStringList ids;
-        ids.reserve(report.rows.size());
-        for (const SalesMovementRowModel &row : report.rows)
-            ids.append(row.invoiceNumber);
-        report.lines = co_await _getSalesMovementLines(ids);
-    }
     co_return report;
 }
 
