@@ -200,7 +200,7 @@ void BM_PartyReports(benchmark::State &state)
         reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
         // The stall apart: the first batch's event statement, and the background replay of every row.
         const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
-        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() / 2 - 1));
+        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() - 1));
         reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
                                  longestStallMs([&]() -> QCoro::Task<void> { co_await PowerSyncManager::db().getAll(firstSql, firstBatch); }),
                                  std::nullopt, 50.0, {}});
