@@ -7,6 +7,7 @@
 #include "bindings/registry.h"
 #include "core/session/session_context.h"
 #include "core/utils/fifo_sell_through.h"
+#include "services/reports/report_tasks.h"
 #include "services/reports/supplier_sell_through_report_service.h"
 #include "services/reports_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -202,7 +203,11 @@ void BM_PartyReports(benchmark::State &state)
         const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
         const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() - 1));
         reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
-                                 longestStallMs([&]() -> QCoro::Task<void> { co_await PowerSyncManager::db().getAll(firstSql, firstBatch); }),
+                                 longestStallMs([&]() -> QCoro::Task<void> {
+                                     // Its rows are let go on a worker, as the report lets go of them.
+                                     syncdb::Rows events = co_await PowerSyncManager::db().getAll(firstSql, firstBatch);
+                                     ReportTasks::freeOffThread(std::move(events));
+                                 }),
                                  std::nullopt, 50.0, {}});
         reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
                                  longestStallMs([&]() -> QCoro::Task<void> {
