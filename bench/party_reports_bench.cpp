@@ -7,6 +7,7 @@
 #include "bindings/registry.h"
 #include "core/session/session_context.h"
 #include "core/utils/fifo_sell_through.h"
+#include "services/reports/report_tasks.h"
 #include "services/reports/supplier_sell_through_report_service.h"
 #include "services/reports_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -200,9 +201,13 @@ void BM_PartyReports(benchmark::State &state)
         reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
         // The stall apart: the first batch's event statement, and the background replay of every row.
         const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
-        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() / 2 - 1));
+        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() - 1));
         reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
-                                 longestStallMs([&]() -> QCoro::Task<void> { co_await PowerSyncManager::db().getAll(firstSql, firstBatch); }),
+                                 longestStallMs([&]() -> QCoro::Task<void> {
+                                     // Its rows are let go on a worker, as the report lets go of them.
+                                     syncdb::Rows events = co_await PowerSyncManager::db().getAll(firstSql, firstBatch);
+                                     ReportTasks::freeOffThread(std::move(events));
+                                 }),
                                  std::nullopt, 50.0, {}});
         reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
                                  longestStallMs([&]() -> QCoro::Task<void> {

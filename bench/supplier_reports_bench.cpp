@@ -172,7 +172,27 @@ void sellThroughFigures(QWidget &window)
         delete tab;
         QCoreApplication::processEvents();
     }
-    reportFigure(figureOf(QStringLiteral("goods movement tab load, shown"), size, loads, 1500));
+    // The same movements written by hand: every movement of the products with its order, in replay order.
+    QStringList ids;
+    for (int i = 0; i < sellThroughProducts(); ++i)
+        ids << QStringLiteral("op%1").arg(i);
+    const BenchFigure raw = timeFigure(QStringLiteral("goods movement tab load (raw SQL: movements with their orders)"), size, benchRuns(3), [&](int) {
+        for (const QStringList &batch : _SupplierSellThroughReportService::_batches(ids)) {
+            QVariantList params{kOrg};
+            QStringList marks;
+            for (const QString &id : batch) {
+                params << id;
+                marks << QStringLiteral("?");
+            }
+            rawRun(QStringLiteral("SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), "
+                                  "m.created_at, o.type FROM organization_product_transactions m LEFT JOIN orders o "
+                                  "ON o.id = substr(m.description, -36) AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+                                  "WHERE m.organization_id = ? AND m.deleted_at IS NULL AND m.organization_product_id IN (") +
+                       marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.organization_product_id, m.created_at"),
+                   params);
+        }
+    });
+    reportFigure(figureOf(QStringLiteral("goods movement tab load, shown"), size, loads, 1500, raw.measure));
     reportFigure(figureOf(QStringLiteral("goods movement tab load, longest UI stall"), size, stalls, 50));
 }
 

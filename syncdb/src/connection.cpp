@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <numeric>
+#include <vector>
 
 namespace syncdb {
 
@@ -289,6 +291,11 @@ Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
     QStringList names;
     for (int i = 0; i < n; ++i)
         names << QString::fromUtf8(sqlite3_column_name(st.stmt, i));
+    // The columns in key order, so that each row's map is built by appending at its end (a column
+    // named twice keeps its last value, as before).
+    std::vector<int> byName(static_cast<std::size_t>(n));
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&names](int a, int b) { return names[a] < names[b]; });
     for (;;) {
         const int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE)
@@ -298,8 +305,8 @@ Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
         if (!collect)
             continue;
         Row row;
-        for (int i = 0; i < n; ++i)
-            row.insert(names[i], columnValue(st.stmt, i));
+        for (const int i : byName)
+            row.insert(row.cend(), names[i], columnValue(st.stmt, i));
         rows.append(std::move(row));
     }
     return rows;

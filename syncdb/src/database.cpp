@@ -41,7 +41,9 @@ public:
     }
     T await_resume()
     {
-        Outcome<T> o = future_.result();
+        // Taken, not copied: a copy left in the future's store would be the last to let go of the
+        // rows, and free a whole result set on the awaiting (UI) thread whenever the future is dropped.
+        Outcome<T> o = future_.takeResult();
         if (o.failure)
             std::rethrow_exception(o.failure);
         return std::move(*o.value);

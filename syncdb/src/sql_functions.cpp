@@ -271,7 +271,32 @@ void lowerFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QByteArray folded = unicodeLower(textView(argv[0]));
+    const std::string_view text = textView(argv[0]);
+    // ASCII text (the usual types, statuses and codes) folds byte by byte, as the Unicode folding
+    // would, without the round trip through a QString.
+    bool ascii = true;
+    bool upper = false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+        upper = upper || (u >= 'A' && u <= 'Z');
+    }
+    if (ascii) {
+        if (!upper) {
+            sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        std::string folded(text);
+        for (char &c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded = unicodeLower(text);
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 

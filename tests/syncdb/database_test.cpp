@@ -207,6 +207,25 @@ TEST_F(DatabaseTest, ContainsAndStartsWithMatchBytesAsLikeDoes)
     EXPECT_EQ(nulls.value("c").toInt() + nulls.value("s").toInt() + nulls.value("l").toInt(), 3);
 }
 
+// lower() folds ASCII and other text alike, keeps NULL and gives numbers as text; a row read back
+// keeps every column by name, the last of a name given twice.
+TEST_F(DatabaseTest, LowerFoldsEveryTextAndRowsKeepTheirColumnsByName)
+{
+    const auto r = await(db->get("SELECT lower('Cancelled') AS a, lower('return') AS b, lower('ÖZEL Ab') AS c, lower(12) AS d, "
+                                 "typeof(lower(12)) AS e, lower(NULL) IS NULL AS f, lower('') AS g, "
+                                 "1 AS z, 2 AS y, 3 AS y"));
+    EXPECT_EQ(r.value("a").toString(), "cancelled");
+    EXPECT_EQ(r.value("b").toString(), "return");
+    EXPECT_EQ(r.value("c").toString(), QString::fromUtf8("özel ab"));
+    EXPECT_EQ(r.value("d").toString(), "12");
+    EXPECT_EQ(r.value("e").toString(), "text");
+    EXPECT_EQ(r.value("f").toInt(), 1);
+    EXPECT_EQ(r.value("g").toString(), "");
+    EXPECT_EQ(r.value("z").toInt(), 1);
+    EXPECT_EQ(r.value("y").toInt(), 3);
+    EXPECT_EQ(r.size(), 9);
+}
+
 // A write that fills the log past the checkpoint size returns before the log is moved; the pages
 // reach the database file right after it, off the commit.
 TEST_F(DatabaseTest, AWriteThatFillsTheLogIsMovedIntoTheFileAfterItsCommit)

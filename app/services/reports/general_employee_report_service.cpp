@@ -18,16 +18,18 @@ const QString kSales =
 const QString kReturns =
     QStringLiteral("COALESCE(SUM(CASE WHEN LOWER(o.type) = 'return' THEN COALESCE(o.total, 0) ELSE 0 END), 0)");
 
-// The signed balance of one ledger's rows per recording employee key: the amounts and discounts are
-// summed per key and stored type first, so that each row's type is read once; the signs, over the
-// sums `a` and `d`, then apply to the types case-blind. Amounts are stored as text.
+// The signed balance of one ledger's rows per recording employee key, in one pass without a second
+// grouping by type (each grouping sorts every row): a row's type is read case-blind, its exact
+// "debit" or "credit" matched before the type is folded; the signs apply to the row's amount `a`
+// and discount `d`. Amounts are stored as text.
 QString ledgerByKey(const QString &table, const QString &debitSign, const QString &creditSign)
 {
     return QStringLiteral(
-               "SELECT k, SUM(CASE LOWER(COALESCE(t, '')) WHEN 'debit' THEN %2 WHEN 'credit' THEN %3 ELSE 0 END) AS v FROM ("
-               "SELECT employee_id AS k, transaction_type AS t, SUM(CAST(COALESCE(amount, 0) AS REAL)) AS a, "
-               "SUM(CAST(COALESCE(discount, 0) AS REAL)) AS d FROM %1 "
-               "WHERE deleted_at IS NULL AND organization_id = ? AND employee_id IS NOT NULL GROUP BY employee_id, transaction_type) "
+               "SELECT k, SUM(CASE t WHEN 1 THEN %2 WHEN 2 THEN %3 ELSE 0 END) AS v FROM ("
+               "SELECT employee_id AS k, CASE transaction_type WHEN 'debit' THEN 1 WHEN 'credit' THEN 2 "
+               "ELSE (CASE LOWER(COALESCE(transaction_type, '')) WHEN 'debit' THEN 1 WHEN 'credit' THEN 2 ELSE 0 END) END AS t, "
+               "CAST(COALESCE(amount, 0) AS REAL) AS a, CAST(COALESCE(discount, 0) AS REAL) AS d FROM %1 "
+               "WHERE deleted_at IS NULL AND organization_id = ? AND employee_id IS NOT NULL) "
                "GROUP BY k")
         .arg(table, debitSign, creditSign);
 }

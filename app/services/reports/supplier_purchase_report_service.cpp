@@ -3,7 +3,6 @@
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/local_iso.h"
-#include "core/utils/row_values.h"
 #include "services/reports/report_rows.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -18,11 +17,16 @@ QString toText(_SupplierPurchaseBucketType type)
                                                         : QStringLiteral("_SupplierPurchaseBucketType.daily");
 }
 
-// Per stored type, so that each row's type is read once; the service folds the types case-blind.
+// One pass over the pharmacy's rows, without grouping (a grouping would sort every row): a row's
+// type is read case-blind, its exact "credit" or "debit" matched before the type is folded.
 const QString SupplierPurchaseReportQueries::summary = QStringLiteral(
-    "SELECT transaction_type, COUNT(*) AS entries, COALESCE(SUM(CAST(COALESCE(amount, 0) AS REAL)), 0) AS amount, "
-    "COALESCE(SUM(CAST(COALESCE(discount, 0) AS REAL)), 0) AS discount "
-    "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ? GROUP BY transaction_type");
+    "SELECT COALESCE(SUM(k = 1), 0) AS number_of_invoices, "
+    "COALESCE(SUM(CASE WHEN k = 1 THEN CAST(COALESCE(amount, 0) AS REAL) END), 0) AS total_purchase_value, "
+    "COALESCE(SUM(CASE WHEN k = 1 THEN CAST(COALESCE(discount, 0) AS REAL) END), 0) AS invoice_discounts, "
+    "COALESCE(SUM(CASE WHEN k = 2 THEN CAST(COALESCE(discount, 0) AS REAL) END), 0) AS payment_discounts "
+    "FROM (SELECT CASE transaction_type WHEN 'credit' THEN 1 WHEN 'debit' THEN 2 "
+    "ELSE (CASE LOWER(transaction_type) WHEN 'credit' THEN 1 WHEN 'debit' THEN 2 ELSE 0 END) END AS k, amount, discount "
+    "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ?)");
 
 const QString SupplierPurchaseReportQueries::searchOptions = QStringLiteral(
     "SELECT s.id AS supplier_id, COALESCE(u.name, '') AS supplier_name FROM suppliers s "
@@ -223,24 +227,7 @@ QCoro::Task<SupplierPurchaseSummaryModel> _SupplierPurchaseReportService::getSup
     co_return SupplierPurchaseSummaryModel::fromMap(_summaryRow(rows));
 }
 
-QVariantMap _SupplierPurchaseReportService::_summaryRow(const syncdb::Rows &byType)
+QVariantMap _SupplierPurchaseReportService::_summaryRow(const syncdb::Rows &rows)
 {
-    qint64 invoices = 0;
-    double value = 0;
-    double invoiceDiscounts = 0;
-    double paymentDiscounts = 0;
-    for (const syncdb::Row &row : byType) {
-        const QString type = RowValues::toText(row.value(QStringLiteral("transaction_type"))).toLower();
-        if (type == QLatin1String("credit")) {
-            invoices += RowValues::toInt(row.value(QStringLiteral("entries")));
-            value += RowValues::toDouble(row.value(QStringLiteral("amount")));
-            invoiceDiscounts += RowValues::toDouble(row.value(QStringLiteral("discount")));
-        } else if (type == QLatin1String("debit")) {
-            paymentDiscounts += RowValues::toDouble(row.value(QStringLiteral("discount")));
-        }
-    }
-    return {{QStringLiteral("number_of_invoices"), invoices},
-            {QStringLiteral("total_purchase_value"), value},
-            {QStringLiteral("invoice_discounts"), invoiceDiscounts},
-            {QStringLiteral("payment_discounts"), paymentDiscounts}};
+    return rows.isEmpty() ? QVariantMap() : rows.first();
 }

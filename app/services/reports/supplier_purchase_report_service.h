@@ -46,7 +46,8 @@ public:
     static SupplierPurchaseStatement buildRows(const QString &organizationId, const std::optional<QDateTime> &from,
                                                const std::optional<QString> &supplierId,
                                                const std::optional<QDateTime> &to);
-    // The live entries of the pharmacy per stored type: `transaction_type`, `entries`, `amount`, `discount`.
+    // The totals of the pharmacy's live entries, types read case-blind: `number_of_invoices`,
+    // `total_purchase_value`, `invoice_discounts` (of credits), `payment_discounts` (of debits).
     static const QString summary;
     static const QString searchOptions;
 };
@@ -76,8 +77,8 @@ public:
     // "yyyy-MM" for monthly buckets, "yyyy-MM-dd" for daily ones.
     static QString _bucketKey(const QDate &day, _SupplierPurchaseBucketType type);
     // The summary row ("number_of_invoices", "total_purchase_value", "invoice_discounts",
-    // "payment_discounts") of the per-type totals, types compared case-blind.
-    static QVariantMap _summaryRow(const syncdb::Rows &byType);
+    // "payment_discounts") of the summary statement's answer; empty without one.
+    static QVariantMap _summaryRow(const syncdb::Rows &rows);
     // The axis label of a bucket, in English whatever the language.
     static QString _formatSupplierPurchaseChartLabel(const QDate &day, SupplierPurchaseChartPeriod period);
 };

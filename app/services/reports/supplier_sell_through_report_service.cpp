@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,11 +73,19 @@ const QString SupplierSellThroughQueries::productsForSupplier =
 
 QString SupplierSellThroughQueries::buildEvents(int count)
 {
-    const QString ids = marks(count);
-    // The pharmacy is parameter 1 throughout; the real-order lookup re-reads it. The movements and
-    // request lines are read through their product index: the pharmacy's index ("+" keeps it out)
-    // would walk every movement of the pharmacy for each batch and each part of the union. A
-    // movement's real order is joined once per row, not looked up at each use of its type.
+    // The pharmacy is parameter 1 and the ids parameters 2 onwards, each bound once and read by the
+    // movements and the request lines alike.
+    QStringList numbered;
+    numbered.reserve(count);
+    for (int i = 0; i < count; ++i)
+        numbered << QStringLiteral("?%1").arg(i + 2);
+    const QString ids = numbered.join(QLatin1Char(','));
+    // The movements and request lines are read through their product index: the pharmacy's index
+    // ("+" keeps it out) would walk every movement of the pharmacy for each batch. A movement's real
+    // order is joined once per row. Deliveries, refunds and departures are classified in one pass
+    // over the movements (one pairing with the request lines), stocktakings netted per count apart;
+    // the rows carry only what the replay reads: the time of acquisitions alone (the order keys stay
+    // inside), no blank source or batch.
     return QStringLiteral(
                "WITH mv AS (SELECT opt.id AS id, opt.organization_product_id AS op_id, opt.type AS type, "
                "COALESCE(opt.transfer_id, '') AS transfer_id, COALESCE(opt.stocktaking_id, '') AS stocktaking_id, "
@@ -94,7 +103,7 @@ QString SupplierSellThroughQueries::buildEvents(int count)
                "CASE WHEN LOWER(COALESCE(r.status, '')) IN ('cancelled', 'rejected') THEN 'void:' || r.id "
                "ELSE COALESCE(r.supplier_id, '') END AS tag "
                "FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
-               "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND +r.organization_id = ? "
+               "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND +r.organization_id = ?1 "
                "AND i.organization_product_id IN (%3) "
                "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
                "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "
@@ -102,33 +111,32 @@ QString SupplierSellThroughQueries::buildEvents(int count)
                "counted AS (SELECT op_id, stocktaking_id, MAX(created_at) AS last_at, "
                "SUM(CASE WHEN type = 'in' THEN qty WHEN type = 'out' THEN -qty ELSE 0 END) AS net_qty, "
                "SUM(CASE WHEN type = 'in' THEN qty * cost WHEN type = 'out' THEN -qty * cost ELSE 0 END) AS net_value "
-               "FROM mv WHERE stocktaking_id != '' GROUP BY op_id, stocktaking_id) "
+               "FROM mv WHERE stocktaking_id != '' GROUP BY op_id, stocktaking_id), "
+               "ev AS ("
                // Intake: deliveries, and sale refunds whose description ends with a real return order.
-               "SELECT m.op_id AS op_id, m.at AS at, CASE WHEN m.order_type = 'return' THEN 1 ELSE 0 END AS sort_kind, "
-               "CASE WHEN m.order_type = 'return' THEN 'sale_return' ELSE 'acquisition' END AS kind, m.qty AS qty, "
-               "CASE WHEN m.order_type = 'return' THEN NULL WHEN m.cost > 0 THEN m.cost ELSE NULL END AS unit_cost, "
-               "CASE WHEN m.order_type = 'return' THEN '' WHEN p.n = 1 THEN p.source ELSE '' END AS source, "
-               "m.id AS opt_id, m.batch_id AS batch_id "
-               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = 'in' "
-               "WHERE m.type = 'in' AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
-               "UNION ALL "
                // Departures: cancelled purchases, sales, returns to a supplier, anything else.
-               "SELECT m.op_id, m.at, 1, "
-               "CASE WHEN m.description LIKE 'Cancel of order request %' THEN 'supplier_return' "
+               "SELECT m.op_id AS op_id, m.at AS at, "
+               "CASE WHEN m.type = 'in' AND m.order_type = 'return' THEN 1 WHEN m.type = 'in' THEN 0 ELSE 1 END AS sort_kind, "
+               "CASE WHEN m.type = 'in' THEN (CASE WHEN m.order_type = 'return' THEN 'sale_return' ELSE 'acquisition' END) "
+               "WHEN m.description LIKE 'Cancel of order request %' THEN 'supplier_return' "
                "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN 'sale' "
-               "WHEN p.n = 1 THEN 'supplier_return' ELSE 'other_issue' END, m.qty, NULL, "
-               "CASE WHEN m.description LIKE 'Cancel of order request %' THEN 'void:' || substr(m.description, 25, 36) "
+               "WHEN p.n = 1 THEN 'supplier_return' ELSE 'other_issue' END AS kind, m.qty AS qty, "
+               "CASE WHEN m.type != 'in' OR m.order_type = 'return' THEN NULL WHEN m.cost > 0 THEN m.cost ELSE NULL END AS unit_cost, "
+               "CASE WHEN m.type = 'in' THEN (CASE WHEN m.order_type = 'return' THEN '' WHEN p.n = 1 THEN p.source ELSE '' END) "
+               "WHEN m.description LIKE 'Cancel of order request %' THEN 'void:' || substr(m.description, 25, 36) "
                "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN '' "
-               "WHEN p.n = 1 THEN p.source ELSE '' END, m.id, m.batch_id "
-               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = 'out' "
-               "WHERE m.type = 'out' AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
+               "WHEN p.n = 1 THEN p.source ELSE '' END AS source, m.id AS opt_id, m.batch_id AS batch_id "
+               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = m.type "
+               "WHERE m.type IN ('in', 'out') AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
                "UNION ALL "
                // Stocktakings, netted per count: a surplus comes in, a loss goes out.
                "SELECT c.op_id, %5, CASE WHEN c.net_qty > 0 THEN 0 ELSE 1 END, "
                "CASE WHEN c.net_qty > 0 THEN 'acquisition' ELSE 'other_issue' END, ABS(c.net_qty), "
                "CASE WHEN c.net_qty > 0 AND c.net_value > 0 THEN c.net_value / c.net_qty ELSE NULL END, '', "
-               "c.stocktaking_id, '' FROM counted c WHERE ABS(c.net_qty) > 0.000001 "
-               "ORDER BY op_id, at, sort_kind, opt_id")
+               "c.stocktaking_id, '' FROM counted c WHERE ABS(c.net_qty) > 0.000001) "
+               "SELECT op_id, CASE WHEN kind = 'acquisition' THEN at END AS at, kind, qty, unit_cost, "
+               "NULLIF(source, '') AS source, NULLIF(batch_id, '') AS batch_id FROM ev "
+               "ORDER BY op_id, ev.at, sort_kind, opt_id")
         .arg(sec(QStringLiteral("opt.created_at")), ReportRowGuards::realOrders(QStringLiteral("o")),
              ids, sec(QStringLiteral("i.created_at")), sec(QStringLiteral("c.last_at")));
 }
@@ -136,12 +144,10 @@ QString SupplierSellThroughQueries::buildEvents(int count)
 QVariantList SupplierSellThroughQueries::eventParams(const QString &organizationId, const QStringList &ids)
 {
     QVariantList params;
-    params.reserve(2 * ids.size() + 2);
-    for (int pass = 0; pass < 2; ++pass) {
-        params << organizationId;
-        for (const QString &id : ids)
-            params << id;
-    }
+    params.reserve(ids.size() + 1);
+    params << organizationId;
+    for (const QString &id : ids)
+        params << id;
     return params;
 }
 
@@ -211,15 +217,15 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
     if (!organizationId || supplier.isEmpty())
         co_return SupplierSellThroughData::empty;
     syncdb::Database &db = PowerSyncManager::db();
-    const QVariantList ledgerParams{supplier, supplier, supplier, *organizationId};
-    const syncdb::Rows ledgerRows = co_await db.getAll(SupplierSellThroughQueries::settlementLedger, ledgerParams);
-    const QVariantList requestParams{supplier, *organizationId, supplier, *organizationId};
-    const syncdb::Rows requestRows = co_await db.getAll(SupplierSellThroughQueries::purchaseGapRequests, requestParams);
+    // The products, the ledger and the requests are read side by side.
     const QVariantList productParams{supplier, *organizationId};
-    const syncdb::Rows productRows = co_await db.getAll(SupplierSellThroughQueries::productsForSupplier, productParams);
+    auto productLoad = db.getAll(SupplierSellThroughQueries::productsForSupplier, productParams);
+    const QVariantList ledgerParams{supplier, supplier, supplier, *organizationId};
+    auto ledgerLoad = db.getAll(SupplierSellThroughQueries::settlementLedger, ledgerParams);
+    const QVariantList requestParams{supplier, *organizationId, supplier, *organizationId};
+    auto requestLoad = db.getAll(SupplierSellThroughQueries::purchaseGapRequests, requestParams);
+    const syncdb::Rows productRows = co_await std::move(productLoad);
 
-    const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
-    const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
     QStringList ids;
     QSet<QString> seen;
     for (const syncdb::Row &row : productRows) {
@@ -229,28 +235,52 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
             ids << id;
         }
     }
-    if (ids.isEmpty())
-        co_return SupplierSellThroughData::empty.settled(ledgerRows, fromTime, requestRows, toTime);
-
     SupplierSellThroughContext context;
     context.fromDay = from ? std::optional<QString>(_day(*from)) : std::nullopt;
     context.toDay = to ? std::optional<QString>(_day(*to)) : std::nullopt;
     context.supplierId = supplier;
-    QHash<QString, SellThroughProductName> names;
-    for (const QStringList &batch : _batches(ids)) {
+    // Every batch's statements start at once, the long event statements first, so that the readers
+    // share them; a batch's replay starts in the background as soon as its events are in (the
+    // batches hold different products), while the later batches are still read.
+    const QList<QStringList> batches = _batches(ids);
+    std::vector<QCoro::Task<syncdb::Rows>> eventLoads;
+    std::vector<QCoro::Task<syncdb::Rows>> nameLoads;
+    std::vector<QCoro::Task<QHash<QString, SellThroughLine>>> replays;
+    eventLoads.reserve(batches.size());
+    nameLoads.reserve(batches.size());
+    replays.reserve(batches.size());
+    for (const QStringList &batch : batches) {
         const QVariantList eventParams = SupplierSellThroughQueries::eventParams(*organizationId, batch);
         const QString eventsSql = SupplierSellThroughQueries::buildEvents(int(batch.size()));
-        const syncdb::Rows events = co_await db.getAll(eventsSql, eventParams);
-        context.rows.append(events);
+        eventLoads.push_back(db.getAll(eventsSql, eventParams));
+    }
+    for (const QStringList &batch : batches) {
         const QVariantList nameParams(batch.begin(), batch.end());
         const QString namesSql = SupplierSellThroughQueries::buildNames(int(batch.size()));
-        const syncdb::Rows nameRows = co_await db.getAll(namesSql, nameParams);
+        nameLoads.push_back(db.getAll(namesSql, nameParams));
+    }
+    for (QCoro::Task<syncdb::Rows> &load : eventLoads) {
+        syncdb::Rows events = co_await std::move(load);
+        replays.push_back(FifoSellThrough::replayRowsInBackground(std::move(events), context.fromDay, context.supplierId, context.toDay));
+    }
+    QHash<QString, SellThroughProductName> names;
+    for (QCoro::Task<syncdb::Rows> &load : nameLoads) {
+        const syncdb::Rows nameRows = co_await std::move(load);
         for (const syncdb::Row &row : nameRows)
             names.insert(RowValues::toText(row.value(QStringLiteral("op_id"))),
                          {RowValues::toText(row.value(QStringLiteral("bar_code"))),
                           RowValues::toText(row.value(QStringLiteral("product_name")))});
     }
-    const QHash<QString, SellThroughLine> lines = co_await FifoSellThrough::replayRowsInBackground(
-        std::move(context.rows), context.fromDay, context.supplierId, context.toDay);
+    QHash<QString, SellThroughLine> lines;
+    for (QCoro::Task<QHash<QString, SellThroughLine>> &replay : replays) {
+        const QHash<QString, SellThroughLine> part = co_await std::move(replay);
+        lines.insert(part);
+    }
+    const syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
+    const syncdb::Rows requestRows = co_await std::move(requestLoad);
+    const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
+    const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
+    if (ids.isEmpty())
+        co_return SupplierSellThroughData::empty.settled(ledgerRows, fromTime, requestRows, toTime);
     co_return fold(lines, names).settled(ledgerRows, fromTime, requestRows, toTime);
 }

@@ -31,8 +31,9 @@ public:
     static const QString purchaseGapRequests;
     // The products of the supplier's live purchases. Parameters: supplier, pharmacy.
     static const QString productsForSupplier;
-    // The stock events of `count` products, ordered by product, time, kind and movement. Parameters:
-    // the pharmacy, the ids, the pharmacy, the ids.
+    // The stock events of `count` products, ordered by product, time, kind and movement: `op_id`,
+    // `kind`, `qty`, `unit_cost`, `source`, `batch_id`, and `at` for acquisitions (the only events
+    // whose time the replay reads). Parameters: the pharmacy, then the ids (see eventParams).
     static QString buildEvents(int count);
     // The parameters of buildEvents for the pharmacy and a batch of ids.
     static QVariantList eventParams(const QString &organizationId, const QStringList &ids);
