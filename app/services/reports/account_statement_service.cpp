@@ -31,20 +31,21 @@ QCoro::Task<AccountStatementData> _AccountStatementService::getStatement(QString
         co_return AccountStatementData::empty;
     const QString user = userId.isEmpty() ? employeeId : userId;
     const QVariantList params{*organizationId, employeeId, user, *organizationId, employeeId, user};
-    syncdb::Rows rows = co_await statementQuery(kRecordedRows, params);
+    syncdb::RowGrid rows = co_await statementGrid(kRecordedRows, params);
     const StatementPeriod period = StatementPeriod::of(start, end);
-    StatementWalk walk = co_await walkStatementInWorker(std::move(rows), StatementLedger::employee, period);
-    AccountStatementData data;
-    takeStatementFigures(data, walk);
-    auto build = [walk = std::move(walk)]() {
-        QList<AccountStatementRow> rows;
-        rows.reserve(walk.lines.size());
+    // The walk and the statement rows in one hop off the UI thread; the read rows are freed there.
+    auto build = [rows = std::move(rows), period]() mutable {
+        AccountStatementData data;
+        const StatementWalk walk = walkStatement(std::as_const(rows), StatementLedger::employee, period);
+        rows = syncdb::RowGrid();
+        takeStatementFigures(data, walk);
+        data.rows.reserve(walk.lines.size());
         for (const StatementLine &line : walk.lines)
-            rows.append({line.date, TransactionDescriptionHelper::clean(line.description), line.debit, line.credit, line.running,
-                         line.isVisa});
-        return rows;
+            data.rows.append({line.date, TransactionDescriptionHelper::clean(line.description), line.debit, line.credit, line.running,
+                              line.isVisa});
+        return data;
     };
-    QFuture<QList<AccountStatementRow>> building = QtConcurrent::run(std::move(build));
-    data.rows = co_await building;
+    QFuture<AccountStatementData> building = QtConcurrent::run(std::move(build));
+    AccountStatementData data = co_await building;
     co_return data;
 }

@@ -135,7 +135,7 @@ QCoro::Task<CustomerStatementData> _GeneralCustomerReportService::getCustomerSta
         co_return data;
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList ledgerParams{customerId, *organizationId};
-    syncdb::Rows ledger = co_await statementQuery(GeneralCustomerReportQueries::statementRows, ledgerParams);
+    syncdb::RowGrid ledger = co_await statementGrid(GeneralCustomerReportQueries::statementRows, ledgerParams);
     StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::customer, period);
 
     QHash<QString, QList<GeneralCustomerInvoiceItemModel>> items;

@@ -185,7 +185,7 @@ QCoro::Task<SupplierStatementData> _GeneralSupplierReportService::getSupplierSta
         co_return data;
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList partyParams{supplierId, *organizationId};
-    syncdb::Rows ledger = co_await statementQuery(GeneralSupplierReportQueries::statementRows, partyParams);
+    syncdb::RowGrid ledger = co_await statementGrid(GeneralSupplierReportQueries::statementRows, partyParams);
     StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::supplier, period);
 
     // A line's purchase invoice: the one written in the same second, else the one whose number is

@@ -25,6 +25,14 @@ bool isVisaValue(const QVariant &value)
     return !RowValues::isNull(value) && value.toString() == QLatin1String("1");
 }
 
+// A cell's text, shared with the cell when it holds one (no conversion), else as RowValues reads it.
+QString cellText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    return RowValues::toText(value);
+}
+
 qint64 wallClockKey(QDate date, QTime time)
 {
     return date.toJulianDay() * 86400000LL + time.msecsSinceStartOfDay();
@@ -117,12 +125,13 @@ std::optional<QString> firstRecordId(const QString &text)
     return match.captured(0);
 }
 
-StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, const StatementPeriod &period)
+StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period)
 {
-    static const QString amountKey = QStringLiteral("amount"), discountKey = QStringLiteral("discount"),
-                         typeKey = QStringLiteral("transaction_type"), descriptionKey = QStringLiteral("description"),
-                         visaKey = QStringLiteral("is_visa"), createdKey = QStringLiteral("created_at"),
-                         keyKey = QStringLiteral("created_key"), sourceKey = QStringLiteral("source");
+    const int amountColumn = rows.column(QStringLiteral("amount")), discountColumn = rows.column(QStringLiteral("discount")),
+              typeColumn = rows.column(QStringLiteral("transaction_type")),
+              descriptionColumn = rows.column(QStringLiteral("description")), visaColumn = rows.column(QStringLiteral("is_visa")),
+              createdColumn = rows.column(QStringLiteral("created_at")), keyColumn = rows.column(QStringLiteral("created_key")),
+              sourceColumn = rows.column(QStringLiteral("source"));
     // Times are compared on the local wall clock, which the stored times without a zone already
     // are: a conversion through the time zone (slow) is made only for a time with a zone, and for
     // the date of a listed row.
@@ -134,12 +143,14 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
     // anywhere): added to those rows' running balances at the end, so that every listed row
     // carries the opening balance in full.
     std::vector<double> lateOpening;
-    for (const syncdb::Row &row : rows) {
-        const QString type = RowValues::toText(row.value(typeKey)).toLower();
+    const qsizetype count = rows.rowCount();
+    walk.lines.reserve(count);
+    for (qsizetype r = 0; r < count; ++r) {
+        const QString type = cellText(rows.at(r, typeColumn)).toLower();
         const StatementEffect effect =
-            statementEffect(ledger, ledger == StatementLedger::employee ? RowValues::toText(row.value(sourceKey)) : QString(),
-                            type, RowValues::toDouble(row.value(amountKey)), RowValues::toDouble(row.value(discountKey)));
-        const QString createdAt = RowValues::toText(row.value(createdKey));
+            statementEffect(ledger, ledger == StatementLedger::employee ? cellText(rows.at(r, sourceColumn)) : QString(),
+                            type, RowValues::toDouble(rows.at(r, amountColumn)), RowValues::toDouble(rows.at(r, discountColumn)));
+        const QString createdAt = cellText(rows.at(r, createdColumn));
         const StoredTime at = storedTime(createdAt);
         const std::optional<qint64> ms = at.key;
         if (start && (!ms || *ms < *start)) {
@@ -157,12 +168,12 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
         walk.totalDebit += effect.debit;
         walk.totalCredit += effect.credit;
         StatementLine line;
-        line.createdKey = RowValues::toText(row.value(keyKey));
+        line.createdKey = cellText(rows.at(r, keyColumn));
         line.credit = effect.credit;
         line.date = at.local();
         line.debit = effect.debit;
-        line.description = RowValues::toText(row.value(descriptionKey));
-        line.isVisa = isVisaValue(row.value(visaKey));
+        line.description = cellText(rows.at(r, descriptionColumn));
+        line.isVisa = isVisaValue(rows.at(r, visaColumn));
         line.running = running;
         if (ledger == StatementLedger::customer)
             line.orderId = firstRecordId(line.description);
@@ -177,11 +188,11 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
     return walk;
 }
 
-QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::Rows rows, StatementLedger ledger, StatementPeriod period)
+QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::RowGrid rows, StatementLedger ledger, StatementPeriod period)
 {
     QFuture<StatementWalk> walking = QtConcurrent::run([rows = std::move(rows), ledger, period]() mutable {
         StatementWalk walk = walkStatement(std::as_const(rows), ledger, period);
-        rows = syncdb::Rows(); // freed here rather than on the UI thread
+        rows = syncdb::RowGrid(); // freed here rather than on the UI thread
         return walk;
     });
     co_return co_await walking;
@@ -237,4 +248,10 @@ QCoro::Task<syncdb::Rows> statementQuery(QString sql, QVariantList params)
 {
     syncdb::Database &db = PowerSyncManager::db();
     co_return co_await db.getAll(sql, params);
+}
+
+QCoro::Task<syncdb::RowGrid> statementGrid(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getGrid(sql, params);
 }
