@@ -338,25 +338,35 @@ RowGrid Connection::queryGrid(const QString &sql, const QVariantList &params)
     table.columns = columnNames(st.stmt);
     const int n = int(table.columns.size());
     // Short texts that repeat down a column (a type, a status, a fixed description) are made once
-    // and shared by the rows that hold them.
+    // and shared by the rows that hold them; a column whose short texts do not repeat (times, numbers
+    // as text) is no longer looked up once its kept texts are full.
     constexpr int kShortText = 32;
     constexpr int kKeptPerColumn = 64;
-    std::vector<QHash<QByteArray, QVariant>> kept(size_t(std::max(n, 0)));
+    struct Kept {
+        QHash<QByteArray, QVariant> texts;
+        qsizetype hits = 0, misses = 0;
+        bool on = true;
+    };
+    std::vector<Kept> kept(size_t(std::max(n, 0)));
     stepRows(st, params, [&] {
         for (int i = 0; i < n; ++i) {
-            if (sqlite3_column_type(st.stmt, i) == SQLITE_TEXT) {
+            Kept &column = kept[size_t(i)];
+            if (column.on && sqlite3_column_type(st.stmt, i) == SQLITE_TEXT) {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, i));
                 const int bytes = sqlite3_column_bytes(st.stmt, i);
                 if (bytes <= kShortText) {
-                    QHash<QByteArray, QVariant> &column = kept[size_t(i)];
-                    const auto found = column.constFind(QByteArray::fromRawData(text, bytes));
-                    if (found != column.constEnd()) {
+                    const auto found = column.texts.constFind(QByteArray::fromRawData(text, bytes));
+                    if (found != column.texts.constEnd()) {
+                        ++column.hits;
                         table.cells.append(*found);
                         continue;
                     }
+                    ++column.misses;
                     QVariant value(QString::fromUtf8(text, bytes));
-                    if (column.size() < kKeptPerColumn)
-                        column.insert(QByteArray(text, bytes), value);
+                    if (column.texts.size() < kKeptPerColumn)
+                        column.texts.insert(QByteArray(text, bytes), value);
+                    else if (column.misses > column.hits)
+                        column.on = false;
                     table.cells.append(std::move(value));
                     continue;
                 }

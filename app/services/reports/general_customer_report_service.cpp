@@ -55,7 +55,8 @@ const QString GeneralCustomerReportQueries::getReports =
 const QString GeneralCustomerReportQueries::statementRows =
     QStringLiteral("SELECT ") + statementLedgerColumns() + QStringLiteral(", ") + GeneralSupplierReportQueries::_createdKeyExpr()
     + QStringLiteral(" AS created_key FROM customer_transactions WHERE customer_id = ? AND +organization_id = ? AND deleted_at IS NULL "
-                     "ORDER BY created_at ASC");
+                     // The stored time, not the blank-for-missing result column: the party's index gives it in order.
+                     "ORDER BY customer_transactions.created_at ASC");
 
 const QString GeneralCustomerReportQueries::statementNotes =
     QStringLiteral("SELECT CAST(o.id AS TEXT) AS order_id, '' AS created_key, o.notes AS notes FROM orders o "

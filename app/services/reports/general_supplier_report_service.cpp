@@ -79,7 +79,8 @@ const QString GeneralSupplierReportQueries::allSuppliersSummary =
 const QString GeneralSupplierReportQueries::statementRows =
     QStringLiteral("SELECT ") + statementLedgerColumns() + QStringLiteral(", ") + _createdKeyExpr()
     + QStringLiteral(" AS created_key FROM supplier_transactions WHERE supplier_id = ? AND +organization_id = ? AND deleted_at IS NULL "
-                     "ORDER BY created_at ASC");
+                     // The stored time, not the blank-for-missing result column: the party's index gives it in order.
+                     "ORDER BY supplier_transactions.created_at ASC");
 
 const QString GeneralSupplierReportQueries::statementNotes =
     QStringLiteral("SELECT %1 AS created_key, r.notes AS notes FROM order_requests r "

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,12 +26,14 @@ bool isVisaValue(const QVariant &value)
     return !RowValues::isNull(value) && value.toString() == QLatin1String("1");
 }
 
-// A cell's text, shared with the cell when it holds one (no conversion), else as RowValues reads it.
-QString cellText(const QVariant &value)
+// A cell's text: the cell's own string when it holds one (neither converted nor copied), else the
+// text RowValues reads, kept in `spare`.
+const QString &cellText(const QVariant &value, QString &spare)
 {
     if (value.typeId() == QMetaType::QString)
         return *static_cast<const QString *>(value.constData());
-    return RowValues::toText(value);
+    spare = RowValues::toText(value);
+    return spare;
 }
 
 qint64 wallClockKey(QDate date, QTime time)
@@ -145,12 +148,18 @@ StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger,
     std::vector<double> lateOpening;
     const qsizetype count = rows.rowCount();
     walk.lines.reserve(count);
+    QString typeSpare, sourceSpare, createdSpare, keySpare, descriptionSpare;
+    const QString noSource;
     for (qsizetype r = 0; r < count; ++r) {
-        const QString type = cellText(rows.at(r, typeColumn)).toLower();
+        // The ledger reads lower-case the type already; a copy is made only when one is not.
+        const QString &readType = cellText(rows.at(r, typeColumn), typeSpare);
+        const bool lowered = std::none_of(readType.cbegin(), readType.cend(), [](QChar c) { return c.isUpper(); });
+        const QString type = lowered ? QString() : readType.toLower();
         const StatementEffect effect =
-            statementEffect(ledger, ledger == StatementLedger::employee ? cellText(rows.at(r, sourceColumn)) : QString(),
-                            type, RowValues::toDouble(rows.at(r, amountColumn)), RowValues::toDouble(rows.at(r, discountColumn)));
-        const QString createdAt = cellText(rows.at(r, createdColumn));
+            statementEffect(ledger, ledger == StatementLedger::employee ? cellText(rows.at(r, sourceColumn), sourceSpare) : noSource,
+                            lowered ? readType : type, RowValues::toDouble(rows.at(r, amountColumn)),
+                            RowValues::toDouble(rows.at(r, discountColumn)));
+        const QString &createdAt = cellText(rows.at(r, createdColumn), createdSpare);
         const StoredTime at = storedTime(createdAt);
         const std::optional<qint64> ms = at.key;
         if (start && (!ms || *ms < *start)) {
@@ -168,11 +177,11 @@ StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger,
         walk.totalDebit += effect.debit;
         walk.totalCredit += effect.credit;
         StatementLine line;
-        line.createdKey = cellText(rows.at(r, keyColumn));
+        line.createdKey = cellText(rows.at(r, keyColumn), keySpare);
         line.credit = effect.credit;
         line.date = at.local();
         line.debit = effect.debit;
-        line.description = cellText(rows.at(r, descriptionColumn));
+        line.description = cellText(rows.at(r, descriptionColumn), descriptionSpare);
         line.isVisa = isVisaValue(rows.at(r, visaColumn));
         line.running = running;
         if (ledger == StatementLedger::customer)
