@@ -237,6 +237,11 @@ void statementFigures(QWidget &window)
     timeFigure(raw, size, runs, [](int) {
         benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawStatement, {kOrg, QStringLiteral("e0"), QStringLiteral("ue0")})).size());
     });
+    // The same rows read as one grid of cells, the form the statement reads its ledgers in.
+    timeFigure(QStringLiteral("employee statement fetch (raw SQL, one grid of cells)"), size, runs, [](int) {
+        benchmark::DoNotOptimize(
+            wait(PowerSyncManager::db().getGrid(kRawStatement, {kOrg, QStringLiteral("e0"), QStringLiteral("ue0")})).rowCount());
+    });
 
     auto *screen = new AccountStatementScreen(AccountStatementEntityType::employee, QStringLiteral("e0"), QStringLiteral("Employee 0"),
                                               QStringLiteral("ue0"));

@@ -50,6 +50,12 @@ std::function<void()> raw(const QString &sql, const QVariantList &params)
     return [sql, params] { benchmark::DoNotOptimize(read(PowerSyncManager::db().getAll(sql, params)).size()); };
 }
 
+// The same read as one grid of cells, the form the statements read their ledgers in.
+std::function<void()> rawGrid(const QString &sql, const QVariantList &params)
+{
+    return [sql, params] { benchmark::DoNotOptimize(read(PowerSyncManager::db().getGrid(sql, params)).rowCount()); };
+}
+
 std::function<void()> rawQuery(const char *sql, const QVariantList &params)
 {
     return raw(QString::fromUtf8(sql), params);
@@ -157,13 +163,18 @@ void figures()
                  {"s0", kOrg})();
          });
     const QString employeeSize = QStringLiteral("%L1 rows recorded").arg(s.customerRows / 6 + s.supplierRows / 6);
+    const QString rawEmployee = QStringLiteral(
+        "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM customer_transactions "
+        "WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL UNION ALL "
+        "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM supplier_transactions "
+        "WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL ORDER BY created_at");
+    const QVariantList employeeParams{kOrg, "e0", kOrg, "e0"};
+    if (qEnvironmentVariable("KAVELO_BENCH_ONLY").isEmpty() || QStringLiteral("employee statement").contains(qEnvironmentVariable("KAVELO_BENCH_ONLY")))
+        timeFigure(QStringLiteral("employee statement (raw SQL, one grid of cells)"), employeeSize, benchRuns(10),
+                   [&](int) { rawGrid(rawEmployee, employeeParams)(); });
     pair("employee statement", employeeSize, 10, 600,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getAccountStatement("e0", "e0", std::nullopt, std::nullopt)).rows.size()); },
-         raw(QStringLiteral("SELECT amount, discount, transaction_type, description, is_visa, created_at FROM customer_transactions "
-                        "WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL UNION ALL "
-                        "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM supplier_transactions "
-                        "WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL ORDER BY created_at"),
-             {kOrg, "e0", kOrg, "e0"}));
+         raw(rawEmployee, employeeParams));
 
     const CustomerStatementData statement = read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true));
     const AppLocalizationsEn en;

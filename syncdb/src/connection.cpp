@@ -280,36 +280,107 @@ void Connection::prepare(Prepared &out, const QByteArray &text, bool keep)
     }
 }
 
-Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
+template <typename OnRow>
+void Connection::stepRows(Prepared &st, const QVariantList &params, OnRow row)
 {
-    if (!st.stmt)
-        return {};
     sqlite3_reset(st.stmt);
     bindAll(db_, st.stmt, params);
-    Rows rows;
-    const int n = collect ? sqlite3_column_count(st.stmt) : 0;
-    QStringList names;
-    for (int i = 0; i < n; ++i)
-        names << QString::fromUtf8(sqlite3_column_name(st.stmt, i));
-    // The columns in key order, so that each row's map is built by appending at its end (a column
-    // named twice keeps its last value, as before).
-    std::vector<int> byName(static_cast<std::size_t>(n));
-    std::iota(byName.begin(), byName.end(), 0);
-    std::stable_sort(byName.begin(), byName.end(), [&names](int a, int b) { return names[a] < names[b]; });
     for (;;) {
         const int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             check(rc);
-        if (!collect)
-            continue;
+        row();
+    }
+}
+
+namespace {
+
+QStringList columnNames(sqlite3_stmt *stmt)
+{
+    QStringList names;
+    const int n = sqlite3_column_count(stmt);
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    return names;
+}
+
+} // namespace
+
+Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
+{
+    if (!st.stmt)
+        return {};
+    Rows rows;
+    if (!collect) {
+        stepRows(st, params, [] {});
+        return rows;
+    }
+    const QStringList names = columnNames(st.stmt);
+    const int n = int(names.size());
+    // The columns in key order, so that each row's map is built by appending at its end (a column
+    // named twice keeps its last value, as before).
+    std::vector<int> byName(static_cast<std::size_t>(n));
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&names](int a, int b) { return names[a] < names[b]; });
+    stepRows(st, params, [&] {
         Row row;
         for (const int i : byName)
             row.insert(row.cend(), names[i], columnValue(st.stmt, i));
         rows.append(std::move(row));
-    }
+    });
     return rows;
+}
+
+RowGrid Connection::queryGrid(const QString &sql, const QVariantList &params)
+{
+    Prepared st;
+    prepare(st, sql.toUtf8());
+    RowGrid table;
+    if (!st.stmt)
+        return table;
+    table.columns = columnNames(st.stmt);
+    const int n = int(table.columns.size());
+    // Short texts that repeat down a column (a type, a status, a fixed description) are made once
+    // and shared by the rows that hold them; a column whose short texts do not repeat (times, numbers
+    // as text) is no longer looked up once its kept texts are full.
+    constexpr int kShortText = 32;
+    constexpr int kKeptPerColumn = 64;
+    struct Kept {
+        QHash<QByteArray, QVariant> texts;
+        qsizetype hits = 0, misses = 0;
+        bool on = true;
+    };
+    std::vector<Kept> kept(size_t(std::max(n, 0)));
+    stepRows(st, params, [&] {
+        for (int i = 0; i < n; ++i) {
+            Kept &column = kept[size_t(i)];
+            if (column.on && sqlite3_column_type(st.stmt, i) == SQLITE_TEXT) {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, i));
+                const int bytes = sqlite3_column_bytes(st.stmt, i);
+                if (bytes <= kShortText) {
+                    const auto found = column.texts.constFind(QByteArray::fromRawData(text, bytes));
+                    if (found != column.texts.constEnd()) {
+                        ++column.hits;
+                        table.cells.append(*found);
+                        continue;
+                    }
+                    ++column.misses;
+                    QVariant value(QString::fromUtf8(text, bytes));
+                    if (column.texts.size() < kKeptPerColumn)
+                        column.texts.insert(QByteArray(text, bytes), value);
+                    else if (column.misses > column.hits)
+                        column.on = false;
+                    table.cells.append(std::move(value));
+                    continue;
+                }
+            }
+            table.cells.append(columnValue(st.stmt, i));
+        }
+    });
+    return table;
 }
 
 Rows Connection::query(const QString &sql, const QVariantList &params)

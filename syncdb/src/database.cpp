@@ -341,6 +341,17 @@ QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &pa
     co_return result;
 }
 
+QCoro::Task<RowGrid> Database::getGrid(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)
+{
+    // Copied before the first suspension: the caller's arguments may not outlive it.
+    const QString sql = sqlArg;
+    const QVariantList params = paramsArg;
+    ensureOpen();
+    auto hop = onReader([sql, params](Connection &c) { return c.queryGrid(sql, params); }, lane);
+    auto result = co_await hop;
+    co_return result;
+}
+
 QCoro::Task<Row> Database::get(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)
 {
     // Copied before the first suspension: the caller's arguments may not outlive it.

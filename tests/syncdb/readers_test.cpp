@@ -161,3 +161,35 @@ TEST_F(DatabaseTest, ACancelStopsItsOwnReadAlone)
     awaitTask(std::move(a));
     awaitTask(std::move(b));
 }
+
+// A grid read gives the cells of getAll's rows in the statement's column order; a short text that
+// repeats down a column is one shared string, a long one is read afresh, nulls stay null.
+TEST_F(DatabaseTest, AGridReadHoldsTheRowsCellsInColumnOrder)
+{
+    const QString longName = QString(40, QLatin1Char('x'));
+    await(db->execute("INSERT INTO items(id, name, qty) VALUES ('p1', 'Panadol', 5), ('p2', 'Panadol', 2.5), ('p3', ?, NULL), "
+                      "('p4', ?, 7)",
+                      {longName, longName}));
+    const QString sql = QStringLiteral("SELECT qty, name, id FROM items ORDER BY id");
+    const syncdb::RowGrid grid = await(db->getGrid(sql));
+    const Rows rows = await(db->getAll(sql));
+    ASSERT_EQ(grid.columns, (QStringList{"qty", "name", "id"}));
+    ASSERT_EQ(grid.rowCount(), rows.size());
+    for (qsizetype r = 0; r < grid.rowCount(); ++r)
+        for (const QString &name : grid.columns) {
+            const QVariant &cell = grid.at(r, grid.column(name));
+            EXPECT_EQ(cell, rows.at(r).value(name)) << r << " " << qPrintable(name);
+            EXPECT_EQ(cell.typeId(), rows.at(r).value(name).typeId()) << r << " " << qPrintable(name);
+        }
+    EXPECT_TRUE(grid.at(2, grid.column("qty")).isNull());
+    EXPECT_EQ(grid.at(1, grid.column("qty")).toDouble(), 2.5);
+    const int name = grid.column("name");
+    EXPECT_TRUE(grid.at(0, name).toString().isSharedWith(grid.at(1, name).toString()));
+    EXPECT_FALSE(grid.at(2, name).toString().isSharedWith(grid.at(3, name).toString()));
+    EXPECT_EQ(grid.column("missing"), -1);
+    EXPECT_FALSE(grid.at(0, -1).isValid());
+
+    const syncdb::RowGrid none = await(db->getGrid("SELECT id, name FROM items WHERE id = ?", {"absent"}));
+    EXPECT_EQ(none.columns, (QStringList{"id", "name"}));
+    EXPECT_EQ(none.rowCount(), 0);
+}

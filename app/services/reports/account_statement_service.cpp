@@ -6,20 +6,25 @@
 
 namespace {
 
-// One ledger's rows that a person recorded in the pharmacy; parameters (pharmacy, employee id, user id).
-QString recordedRows(const QString &source, const QString &table)
+// One ledger's rows that a person recorded in the pharmacy under one id; parameters ?1 pharmacy,
+// ?2 employee id, ?3 user id. The arm of the user id reads nothing when the two ids are the same.
+QString recordedRows(const QString &source, const QString &table, bool byUser)
 {
-    return QStringLiteral("SELECT '%1' AS source, %2 FROM %3 WHERE deleted_at IS NULL AND organization_id = ? "
-                          "AND employee_id IN (?, ?)")
-        .arg(source, statementLedgerColumns(), table);
+    return QStringLiteral("SELECT '%1' AS source, %2, created_at AS stored_at FROM %3 WHERE deleted_at IS NULL "
+                          "AND organization_id = ?1 AND employee_id = %4")
+        .arg(source, statementLedgerColumns(), table,
+             byUser ? QStringLiteral("?3 AND ?3 <> ?2") : QStringLiteral("?2"));
 }
 
 // The rows are matched in the pharmacy only: one person's user id is shared by every pharmacy they
-// work in.
-const QString kRecordedRows = recordedRows(QStringLiteral("customer"), QStringLiteral("customer_transactions"))
-                              + QStringLiteral(" UNION ALL ")
-                              + recordedRows(QStringLiteral("supplier"), QStringLiteral("supplier_transactions"))
-                              + QStringLiteral(" ORDER BY created_at ASC");
+// work in. Each arm walks the ledger's (pharmacy, employee, time) index in the order of the stored
+// time (a missing one first, as the blank it reads as), so the four are merged rather than sorted.
+const QString kRecordedRows = QStringList{recordedRows(QStringLiteral("customer"), QStringLiteral("customer_transactions"), false),
+                                          recordedRows(QStringLiteral("customer"), QStringLiteral("customer_transactions"), true),
+                                          recordedRows(QStringLiteral("supplier"), QStringLiteral("supplier_transactions"), false),
+                                          recordedRows(QStringLiteral("supplier"), QStringLiteral("supplier_transactions"), true)}
+                                  .join(QStringLiteral(" UNION ALL "))
+                              + QStringLiteral(" ORDER BY stored_at ASC");
 
 } // namespace
 
@@ -30,21 +35,22 @@ QCoro::Task<AccountStatementData> _AccountStatementService::getStatement(QString
     if (!organizationId)
         co_return AccountStatementData::empty;
     const QString user = userId.isEmpty() ? employeeId : userId;
-    const QVariantList params{*organizationId, employeeId, user, *organizationId, employeeId, user};
-    syncdb::Rows rows = co_await statementQuery(kRecordedRows, params);
+    const QVariantList params{*organizationId, employeeId, user};
+    syncdb::RowGrid rows = co_await statementGrid(kRecordedRows, params);
     const StatementPeriod period = StatementPeriod::of(start, end);
-    StatementWalk walk = co_await walkStatementInWorker(std::move(rows), StatementLedger::employee, period);
-    AccountStatementData data;
-    takeStatementFigures(data, walk);
-    auto build = [walk = std::move(walk)]() {
-        QList<AccountStatementRow> rows;
-        rows.reserve(walk.lines.size());
+    // The walk and the statement rows in one hop off the UI thread; the read rows are freed there.
+    auto build = [rows = std::move(rows), period]() mutable {
+        AccountStatementData data;
+        const StatementWalk walk = walkStatement(std::as_const(rows), StatementLedger::employee, period);
+        rows = syncdb::RowGrid();
+        takeStatementFigures(data, walk);
+        data.rows.reserve(walk.lines.size());
         for (const StatementLine &line : walk.lines)
-            rows.append({line.date, TransactionDescriptionHelper::clean(line.description), line.debit, line.credit, line.running,
-                         line.isVisa});
-        return rows;
+            data.rows.append({line.date, TransactionDescriptionHelper::clean(line.description), line.debit, line.credit, line.running,
+                              line.isVisa});
+        return data;
     };
-    QFuture<QList<AccountStatementRow>> building = QtConcurrent::run(std::move(build));
-    data.rows = co_await building;
+    QFuture<AccountStatementData> building = QtConcurrent::run(std::move(build));
+    AccountStatementData data = co_await building;
     co_return data;
 }

@@ -40,13 +40,15 @@ const QString GeneralCustomerReportQueries::getReports =
     + QStringLiteral(") FROM customer_transactions t WHERE t.customer_id = c.id AND +t.organization_id = ? "
                      "AND t.deleted_at IS NULL), 0) AS balance, "
                      "COALESCE(c.max_balance_limit, 0) AS max_balance_limit, COALESCE(c.created_at, '') AS creation_date, "
-                     "(SELECT MAX(o.created_at) FROM orders o WHERE o.customer_id = c.id AND +o.organization_id = ? "
+                     // The latest times walk the customer's index from its newest row and stop at the
+                     // first that counts (a missing time sorts last, as MAX ignores it).
+                     "(SELECT o.created_at FROM orders o WHERE o.customer_id = c.id AND +o.organization_id = ? "
                      "AND o.deleted_at IS NULL")
     + ReportRowGuards::realOrders(QStringLiteral("o"))
-    + QStringLiteral(") AS last_movement_time, "
-                     "(SELECT MAX(t.created_at) FROM customer_transactions t WHERE t.customer_id = c.id "
+    + QStringLiteral(" ORDER BY o.created_at DESC LIMIT 1) AS last_movement_time, "
+                     "(SELECT t.created_at FROM customer_transactions t WHERE t.customer_id = c.id "
                      "AND +t.organization_id = ? AND t.deleted_at IS NULL "
-                     "AND LOWER(COALESCE(t.transaction_type, '')) = 'credit') AS last_payment_time "
+                     "AND LOWER(COALESCE(t.transaction_type, '')) = 'credit' ORDER BY t.created_at DESC LIMIT 1) AS last_payment_time "
                      "FROM customers c LEFT JOIN users u ON u.id = c.user_id "
                      "WHERE c.deleted_at IS NULL AND c.organization_id = ? ORDER BY customer_name ASC");
 
@@ -55,7 +57,8 @@ const QString GeneralCustomerReportQueries::getReports =
 const QString GeneralCustomerReportQueries::statementRows =
     QStringLiteral("SELECT ") + statementLedgerColumns() + QStringLiteral(", ") + GeneralSupplierReportQueries::_createdKeyExpr()
     + QStringLiteral(" AS created_key FROM customer_transactions WHERE customer_id = ? AND +organization_id = ? AND deleted_at IS NULL "
-                     "ORDER BY created_at ASC");
+                     // The stored time, not the blank-for-missing result column: the party's index gives it in order.
+                     "ORDER BY customer_transactions.created_at ASC");
 
 const QString GeneralCustomerReportQueries::statementNotes =
     QStringLiteral("SELECT CAST(o.id AS TEXT) AS order_id, '' AS created_key, o.notes AS notes FROM orders o "
@@ -135,7 +138,7 @@ QCoro::Task<CustomerStatementData> _GeneralCustomerReportService::getCustomerSta
         co_return data;
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList ledgerParams{customerId, *organizationId};
-    syncdb::Rows ledger = co_await statementQuery(GeneralCustomerReportQueries::statementRows, ledgerParams);
+    syncdb::RowGrid ledger = co_await statementGrid(GeneralCustomerReportQueries::statementRows, ledgerParams);
     StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::customer, period);
 
     QHash<QString, QList<GeneralCustomerInvoiceItemModel>> items;

@@ -79,7 +79,8 @@ const QString GeneralSupplierReportQueries::allSuppliersSummary =
 const QString GeneralSupplierReportQueries::statementRows =
     QStringLiteral("SELECT ") + statementLedgerColumns() + QStringLiteral(", ") + _createdKeyExpr()
     + QStringLiteral(" AS created_key FROM supplier_transactions WHERE supplier_id = ? AND +organization_id = ? AND deleted_at IS NULL "
-                     "ORDER BY created_at ASC");
+                     // The stored time, not the blank-for-missing result column: the party's index gives it in order.
+                     "ORDER BY supplier_transactions.created_at ASC");
 
 const QString GeneralSupplierReportQueries::statementNotes =
     QStringLiteral("SELECT %1 AS created_key, r.notes AS notes FROM order_requests r "
@@ -185,7 +186,7 @@ QCoro::Task<SupplierStatementData> _GeneralSupplierReportService::getSupplierSta
         co_return data;
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList partyParams{supplierId, *organizationId};
-    syncdb::Rows ledger = co_await statementQuery(GeneralSupplierReportQueries::statementRows, partyParams);
+    syncdb::RowGrid ledger = co_await statementGrid(GeneralSupplierReportQueries::statementRows, partyParams);
     StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::supplier, period);
 
     // A line's purchase invoice: the one written in the same second, else the one whose number is

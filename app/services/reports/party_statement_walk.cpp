@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -23,6 +24,16 @@ bool isVisaValue(const QVariant &value)
     if (RowValues::isNumber(value))
         return value.toDouble() == 1;
     return !RowValues::isNull(value) && value.toString() == QLatin1String("1");
+}
+
+// A cell's text: the cell's own string when it holds one (neither converted nor copied), else the
+// text RowValues reads, kept in `spare`.
+const QString &cellText(const QVariant &value, QString &spare)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    spare = RowValues::toText(value);
+    return spare;
 }
 
 qint64 wallClockKey(QDate date, QTime time)
@@ -117,12 +128,13 @@ std::optional<QString> firstRecordId(const QString &text)
     return match.captured(0);
 }
 
-StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, const StatementPeriod &period)
+StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period)
 {
-    static const QString amountKey = QStringLiteral("amount"), discountKey = QStringLiteral("discount"),
-                         typeKey = QStringLiteral("transaction_type"), descriptionKey = QStringLiteral("description"),
-                         visaKey = QStringLiteral("is_visa"), createdKey = QStringLiteral("created_at"),
-                         keyKey = QStringLiteral("created_key"), sourceKey = QStringLiteral("source");
+    const int amountColumn = rows.column(QStringLiteral("amount")), discountColumn = rows.column(QStringLiteral("discount")),
+              typeColumn = rows.column(QStringLiteral("transaction_type")),
+              descriptionColumn = rows.column(QStringLiteral("description")), visaColumn = rows.column(QStringLiteral("is_visa")),
+              createdColumn = rows.column(QStringLiteral("created_at")), keyColumn = rows.column(QStringLiteral("created_key")),
+              sourceColumn = rows.column(QStringLiteral("source"));
     // Times are compared on the local wall clock, which the stored times without a zone already
     // are: a conversion through the time zone (slow) is made only for a time with a zone, and for
     // the date of a listed row.
@@ -134,12 +146,20 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
     // anywhere): added to those rows' running balances at the end, so that every listed row
     // carries the opening balance in full.
     std::vector<double> lateOpening;
-    for (const syncdb::Row &row : rows) {
-        const QString type = RowValues::toText(row.value(typeKey)).toLower();
+    const qsizetype count = rows.rowCount();
+    walk.lines.reserve(count);
+    QString typeSpare, sourceSpare, createdSpare, keySpare, descriptionSpare;
+    const QString noSource;
+    for (qsizetype r = 0; r < count; ++r) {
+        // The ledger reads lower-case the type already; a copy is made only when one is not.
+        const QString &readType = cellText(rows.at(r, typeColumn), typeSpare);
+        const bool lowered = std::none_of(readType.cbegin(), readType.cend(), [](QChar c) { return c.isUpper(); });
+        const QString type = lowered ? QString() : readType.toLower();
         const StatementEffect effect =
-            statementEffect(ledger, ledger == StatementLedger::employee ? RowValues::toText(row.value(sourceKey)) : QString(),
-                            type, RowValues::toDouble(row.value(amountKey)), RowValues::toDouble(row.value(discountKey)));
-        const QString createdAt = RowValues::toText(row.value(createdKey));
+            statementEffect(ledger, ledger == StatementLedger::employee ? cellText(rows.at(r, sourceColumn), sourceSpare) : noSource,
+                            lowered ? readType : type, RowValues::toDouble(rows.at(r, amountColumn)),
+                            RowValues::toDouble(rows.at(r, discountColumn)));
+        const QString &createdAt = cellText(rows.at(r, createdColumn), createdSpare);
         const StoredTime at = storedTime(createdAt);
         const std::optional<qint64> ms = at.key;
         if (start && (!ms || *ms < *start)) {
@@ -157,12 +177,12 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
         walk.totalDebit += effect.debit;
         walk.totalCredit += effect.credit;
         StatementLine line;
-        line.createdKey = RowValues::toText(row.value(keyKey));
+        line.createdKey = cellText(rows.at(r, keyColumn), keySpare);
         line.credit = effect.credit;
         line.date = at.local();
         line.debit = effect.debit;
-        line.description = RowValues::toText(row.value(descriptionKey));
-        line.isVisa = isVisaValue(row.value(visaKey));
+        line.description = cellText(rows.at(r, descriptionColumn), descriptionSpare);
+        line.isVisa = isVisaValue(rows.at(r, visaColumn));
         line.running = running;
         if (ledger == StatementLedger::customer)
             line.orderId = firstRecordId(line.description);
@@ -177,11 +197,11 @@ StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, co
     return walk;
 }
 
-QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::Rows rows, StatementLedger ledger, StatementPeriod period)
+QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::RowGrid rows, StatementLedger ledger, StatementPeriod period)
 {
     QFuture<StatementWalk> walking = QtConcurrent::run([rows = std::move(rows), ledger, period]() mutable {
         StatementWalk walk = walkStatement(std::as_const(rows), ledger, period);
-        rows = syncdb::Rows(); // freed here rather than on the UI thread
+        rows = syncdb::RowGrid(); // freed here rather than on the UI thread
         return walk;
     });
     co_return co_await walking;
@@ -237,4 +257,10 @@ QCoro::Task<syncdb::Rows> statementQuery(QString sql, QVariantList params)
 {
     syncdb::Database &db = PowerSyncManager::db();
     co_return co_await db.getAll(sql, params);
+}
+
+QCoro::Task<syncdb::RowGrid> statementGrid(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getGrid(sql, params);
 }

@@ -72,9 +72,10 @@ struct StatementWalk {
 // Rows oldest first with the columns amount, discount, transaction_type, description, is_visa,
 // created_at and created_key (source for the employee). Before the start (or unparsable, with a
 // start) a row only moves the opening balance; at or after the end it changes nothing.
-StatementWalk walkStatement(const syncdb::Rows &rows, StatementLedger ledger, const StatementPeriod &period);
-// The same walk on a worker thread, so that a long ledger does not stall the screen.
-QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::Rows rows, StatementLedger ledger, StatementPeriod period);
+StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period);
+// The same walk on a worker thread, so that a long ledger does not stall the screen; the rows are
+// freed there too.
+QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::RowGrid rows, StatementLedger ledger, StatementPeriod period);
 
 // The first id (8-4-4-4-12 hexadecimal digits, either case) in a text.
 std::optional<QString> firstRecordId(const QString &text);
@@ -96,6 +97,8 @@ QString statementLedgerColumns();
 // Throws "PowerSync not initialized. Call PowerSyncManager.initialize() first." when the database is
 // not open.
 QCoro::Task<syncdb::Rows> statementQuery(QString sql, QVariantList params);
+// The same read as one grid of cells, for the ledger reads of many rows.
+QCoro::Task<syncdb::RowGrid> statementGrid(QString sql, QVariantList params);
 
 // A line's invoice lines out of the lines read per document id; none without a document.
 template <typename Item>

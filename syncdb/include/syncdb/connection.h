@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -23,6 +24,23 @@ namespace syncdb {
 
 using Row = QVariantMap;
 using Rows = QList<Row>;
+
+// The rows of a read as one list of cells, row after row in the statement's column order, with the
+// column names once: the cheap form of a read of many rows (no map, and no list, per row).
+struct RowGrid {
+    QStringList columns;
+    QVariantList cells;
+
+    qsizetype rowCount() const { return columns.isEmpty() ? 0 : cells.size() / columns.size(); }
+    // The index of the first column of that name; -1 when the statement has none.
+    int column(const QString &name) const { return int(columns.indexOf(name)); }
+    // A cell; an absent column (-1) reads as null.
+    const QVariant &at(qsizetype row, int column) const
+    {
+        static const QVariant null;
+        return column < 0 ? null : cells.at(row * columns.size() + column);
+    }
+};
 
 // An error reported by SQLite (or by this layer), with SQLite's result code where there is one.
 class SqliteException : public std::runtime_error {
@@ -92,6 +110,8 @@ public:
     // kStopCheckSteps steps of its program); either throws ReadCancelled.
     Rows query(const QString &sql, const QVariantList &params, const std::atomic<bool> &stop);
     static constexpr int kStopCheckSteps = 1000;
+    // The rows of a read as one grid of cells (see RowGrid).
+    RowGrid queryGrid(const QString &sql, const QVariantList &params = {});
     void exec(const QString &sql, const QVariantList &params = {});
     // One statement over many parameter rows, in the order given. A single-row
     // "INSERT … VALUES (…)" with plain "?" parameters runs as multi-row inserts of at most
@@ -168,6 +188,9 @@ private:
     // statement for an empty text.
     void prepare(Prepared &out, const QByteArray &text, bool keep = true);
     Rows run(Prepared &st, const QVariantList &params, bool collect);
+    // Binds the parameters and steps the statement to its end, calling `row` at each row.
+    template <typename OnRow>
+    void stepRows(Prepared &st, const QVariantList &params, OnRow row);
     // Prepared statements by SQL text, reset after each use (so none keeps a read open).
     std::unordered_map<std::string, CachedStatement> statements_;
 

@@ -231,6 +231,8 @@ public:
     // A read that the hook can stop (see ReadCancel).
     QCoro::Task<Rows> getAll(const QString &sql, const QVariantList &params, ReadCancel cancel,
                              ReadLane lane = ReadLane::general);
+    // The same rows as one grid of cells (see RowGrid): the cheap form of a read of many rows.
+    QCoro::Task<RowGrid> getGrid(const QString &sql, const QVariantList &params = {}, ReadLane lane = ReadLane::general);
     QCoro::Task<Row> get(const QString &sql, const QVariantList &params = {}, ReadLane lane = ReadLane::general);
     QCoro::Task<std::optional<Row>> getOptional(const QString &sql, const QVariantList &params = {},
                                                 ReadLane lane = ReadLane::general);
