@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <syncdb/connection.h>
 
 namespace {
@@ -79,6 +81,28 @@ syncdb::Rows raw(const QString &sql, const QVariantList &params = {kOrg})
     return rows;
 }
 
+// With KAVELO_BENCH_PLANS=1, the plan SQLite takes for each report's statement.
+void printPlans()
+{
+    if (qEnvironmentVariableIntValue("KAVELO_BENCH_PLANS") != 1)
+        return;
+    QVariantList movementParams, summaryParams;
+    const QString movements = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
+    const QString summary = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, false);
+    const auto expired =
+        _ExpiredItemsReportService::buildItemsQuery(kOrg, std::nullopt, ExpiryStatusFilter::all, std::nullopt, QDate::currentDate());
+    const QList<std::tuple<QString, QString, QVariantList>> statements{
+        {"current items", _CurrentItemReportService::buildCurrentItemsQuery(), {kOrg, kOrg}},
+        {"movements", ItemMovementReportQueries::buildMovements(movements), movementParams},
+        {"totals", ItemMovementReportQueries::buildSummary(summary), summaryParams},
+        {"expired", expired.sql, expired.params},
+        {"slow-moving", StagnantItemsReportQueries::build(), {kOrg, kOrg}},
+    };
+    for (const auto &[name, sql, params] : statements)
+        for (const syncdb::Row &row : raw(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+            std::fprintf(stderr, "plan of %s: %s\n", qUtf8Printable(name), qUtf8Printable(row.value("detail").toString()));
+}
+
 const QString kRawStock = QStringLiteral(
     "(SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' "
     "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions WHERE deleted_at IS NULL "
@@ -88,6 +112,10 @@ const QString kRawStock = QStringLiteral(
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
           const QString &rawSql, const QVariantList &params, int rawRuns = 0)
 {
+    // KAVELO_BENCH_ONLY: comma-separated words, runs only the figures whose measure holds one.
+    const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&measure](const QString &w) { return measure.contains(w); }))
+        return;
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
     timeFigure(baseline, size, rawRuns > 0 ? rawRuns : runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
     BenchFigure f = timeFigure(measure, size, runs, [&](int) { ours(); }, targetMs, baseline);
@@ -115,10 +143,12 @@ void runFigures()
          {kOrg});
     pair("all-time movement totals", records, runs, 1500,
          [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt)).size()); },
-         "SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END), "
-         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) FROM organization_product_transactions t "
-         "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
-         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY p.id ORDER BY p.name",
+         "SELECT p.id, p.name, SUM(s.i), SUM(s.o) FROM (SELECT t.organization_product_id AS id, "
+         "SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS i, "
+         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS o FROM organization_product_transactions t "
+         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY t.organization_product_id) s "
+         "LEFT JOIN organization_products op ON op.id = s.id LEFT JOIN products p ON p.id = op.product_id "
+         "GROUP BY p.id ORDER BY p.name",
          {kOrg});
     pair(QStringLiteral("ledger page of a product with %L1 movements").arg(kLedgerMovements), records, benchRuns(20), 150,
          [] {
@@ -139,11 +169,13 @@ void runFigures()
                  wait(_ExpiredItemsReportService::getExpiredAndNearExpiryItems(std::nullopt, ExpiryStatusFilter::all, std::nullopt))
                      .size());
          },
-         "SELECT op.id, p.name, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) AS q, "
-         "MAX(t.expire_date) AS e FROM organization_product_transactions t JOIN organization_products op "
-         "ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id WHERE t.deleted_at IS NULL "
-         "AND t.organization_id = ? GROUP BY op.id HAVING q > 0 AND substr(e, 1, 10) <= date('now', '+30 days') ORDER BY e",
-         {kOrg});
+         "SELECT op.id, p.name, s.q, s.e FROM (SELECT t.organization_product_id AS id, "
+         "SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) AS q, "
+         "MAX(t.expire_date) AS e FROM organization_product_transactions t WHERE t.deleted_at IS NULL "
+         "AND t.organization_id = ? GROUP BY t.organization_product_id) s JOIN organization_products op ON op.id = s.id "
+         "AND op.organization_id = ? LEFT JOIN products p ON p.id = op.product_id "
+         "WHERE s.q > 0 AND substr(s.e, 1, 10) <= date('now', '+30 days') ORDER BY s.e",
+         {kOrg, kOrg});
     pair("slow-moving items", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_StagnantItemsReportService::getReport(std::nullopt, std::nullopt, std::nullopt)).rows.size()); },
          "SELECT op.id, p.name, s.q, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id "
@@ -203,6 +235,7 @@ int main(int argc, char **argv)
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
     seedTimed(seed);
+    printPlans();
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);

@@ -8,6 +8,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <bit>
 #include <cctype>
 
@@ -289,6 +291,11 @@ Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
     QStringList names;
     for (int i = 0; i < n; ++i)
         names << QString::fromUtf8(sqlite3_column_name(st.stmt, i));
+    // The columns are put into each row in the order of their names, each at the end, so that the
+    // map takes them without searching (a name given twice keeps its last column, as before).
+    std::vector<int> byName(static_cast<size_t>(n));
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&names](int a, int b) { return names[a] < names[b]; });
     for (;;) {
         const int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE)
@@ -298,8 +305,8 @@ Rows Connection::run(Prepared &st, const QVariantList &params, bool collect)
         if (!collect)
             continue;
         Row row;
-        for (int i = 0; i < n; ++i)
-            row.insert(names[i], columnValue(st.stmt, i));
+        for (const int i : byName)
+            row.insert(row.cend(), names[i], columnValue(st.stmt, i));
         rows.append(std::move(row));
     }
     return rows;
