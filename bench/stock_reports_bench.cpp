@@ -105,7 +105,7 @@ void printPlans()
 
 const QString kRawStock = QStringLiteral(
     "(SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' "
-    "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions WHERE deleted_at IS NULL "
+    "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions INDEXED BY opt_op_type WHERE deleted_at IS NULL "
     "AND organization_id = ? GROUP BY organization_product_id)");
 
 // A report figure and its hand-written query of the same rows, each run the same number of times.
@@ -145,7 +145,7 @@ void runFigures()
          [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt)).size()); },
          "SELECT p.id, p.name, SUM(s.i), SUM(s.o) FROM (SELECT t.organization_product_id AS id, "
          "SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS i, "
-         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS o FROM organization_product_transactions t "
+         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS o FROM organization_product_transactions t INDEXED BY opt_op_type "
          "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY t.organization_product_id) s "
          "LEFT JOIN organization_products op ON op.id = s.id LEFT JOIN products p ON p.id = op.product_id "
          "GROUP BY p.id ORDER BY p.name",
@@ -171,7 +171,7 @@ void runFigures()
          },
          "SELECT op.id, p.name, s.q, s.e FROM (SELECT t.organization_product_id AS id, "
          "SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) AS q, "
-         "MAX(t.expire_date) AS e FROM organization_product_transactions t WHERE t.deleted_at IS NULL "
+         "MAX(t.expire_date) AS e FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.deleted_at IS NULL "
          "AND t.organization_id = ? GROUP BY t.organization_product_id) s JOIN organization_products op ON op.id = s.id "
          "AND op.organization_id = ? LEFT JOIN products p ON p.id = op.product_id "
          "WHERE s.q > 0 AND substr(s.e, 1, 10) <= date('now', '+30 days') ORDER BY s.e",

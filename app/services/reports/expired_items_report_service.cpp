@@ -5,6 +5,7 @@
 #include "core/utils/row_values.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
+#include "services/reports/stock_report_sql.h"
 
 #include <QHash>
 
@@ -30,7 +31,8 @@ QString ExpiredItemsReportQueries::buildBaseQuery(const QString &dateConditions,
                "SUM(CASE LOWER(COALESCE(opt.type, '')) WHEN 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) "
                "WHEN 'out' THEN -CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS quantity, "
                "MAX(NULLIF(COALESCE(opt.expire_date, ''), '')) AS expire_date "
-               "FROM organization_product_transactions opt WHERE opt.deleted_at IS NULL AND opt.organization_id = ? "
+               "FROM ") + StockReportSql::movementsByRecord(QStringLiteral("opt")) +
+           QStringLiteral(" WHERE opt.deleted_at IS NULL AND opt.organization_id = ? "
                "GROUP BY opt.organization_product_id) s "
                "JOIN organization_products op ON op.id = s.organization_product_id AND op.deleted_at IS NULL "
                "AND op.organization_id = ? "

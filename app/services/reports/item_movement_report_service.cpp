@@ -57,15 +57,19 @@ QString ItemMovementReportQueries::buildMovements(const QString &condition)
 
 QString ItemMovementReportQueries::buildSummary(const QString &condition)
 {
-    // The movements are summed per product record first, walking an index in record order, and
-    // only those sums meet the product rows.
+    // The movements are summed per product record first, and only those sums meet the product rows.
+    // Without a time bound the sums walk the stock index alone; a bound needs the rows' times, and
+    // the planner picks the way.
+    const QString movements = condition.contains(QLatin1String("created_at"))
+                                  ? QStringLiteral("organization_product_transactions opt")
+                                  : StockReportSql::movementsByRecord(QStringLiteral("opt"));
     return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.total_incoming) AS total_incoming, "
                           "SUM(m.total_outgoing) AS total_outgoing, SUM(m.balance) AS balance "
                           "FROM (SELECT opt.organization_product_id AS organization_product_id, "
                           "SUM(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_incoming, "
                           "SUM(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_outgoing, "
-                          "SUM(%1) AS balance FROM organization_product_transactions opt WHERE ")
-               .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
+                          "SUM(%1) AS balance FROM %2 WHERE ")
+               .arg(StockReportSql::signedQuantity(QStringLiteral("opt")), movements) +
            condition +
            QStringLiteral(" GROUP BY opt.organization_product_id) m "
                           "LEFT JOIN organization_products op ON op.id = m.organization_product_id "
