@@ -666,8 +666,12 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     syncdb::Database &db = PowerSyncManager::db();
     watchWrites(db);
     LedgerMemo &memo = ledgerMemo();
-    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
-        co_return memo.lines;
+    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId) {
+        // Handed back as a copy: QCoro's promise moves from an lvalue given to co_return, which would
+        // empty the kept ledger at every other page.
+        std::shared_ptr<const QList<QVariantMap>> kept = memo.lines;
+        co_return kept;
+    }
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};
