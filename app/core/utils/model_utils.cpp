@@ -22,12 +22,13 @@ bool isInteger(const QVariant &v)
 {
     return isNumber(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float;
 }
-// The text "yyyy-MM-ddTHH:mm:ss.zzz" as a local date-time; none for any other form or an invalid
-// date or time (which the general parser then reads as it does).
+// The text "yyyy-MM-ddTHH:mm:ss.zzz" as a local date-time, "yyyy-MM-dd" as its local midnight; none
+// for any other form or an invalid date or time (which the general parser then reads as it does).
 std::optional<QDateTime> plainLocalTime(QStringView t)
 {
     static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd.ddd";
-    if (t.size() != qsizetype(sizeof(kForm) - 1))
+    constexpr qsizetype kDay = 10;
+    if (t.size() != qsizetype(sizeof(kForm) - 1) && t.size() != kDay)
         return std::nullopt;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
@@ -41,7 +42,7 @@ std::optional<QDateTime> plainLocalTime(QStringView t)
         return n;
     };
     const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
-    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2), digits(20, 3));
+    const QTime time = t.size() == kDay ? QTime(0, 0) : QTime(digits(11, 2), digits(14, 2), digits(17, 2), digits(20, 3));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     QDateTime at(date, time);
