@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <tuple>
 
 #include <syncdb/connection.h>
@@ -108,13 +109,18 @@ const QString kRawStock = QStringLiteral(
     "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions INDEXED BY opt_op_type WHERE deleted_at IS NULL "
     "AND organization_id = ? GROUP BY organization_product_id)");
 
+// KAVELO_BENCH_ONLY: comma-separated words; only the figures whose measure holds one of them run.
+bool wanted(const QString &measure)
+{
+    const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return only.isEmpty() || std::any_of(only.begin(), only.end(), [&measure](const QString &w) { return measure.contains(w); });
+}
+
 // A report figure and its hand-written query of the same rows, each run the same number of times.
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
           const QString &rawSql, const QVariantList &params, int rawRuns = 0)
 {
-    // KAVELO_BENCH_ONLY: comma-separated words, runs only the figures whose measure holds one.
-    const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&measure](const QString &w) { return measure.contains(w); }))
+    if (!wanted(measure))
         return;
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
     timeFigure(baseline, size, rawRuns > 0 ? rawRuns : runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
@@ -141,6 +147,17 @@ void runFigures()
          "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
          "WHERE t.deleted_at IS NULL AND t.organization_id = ? ORDER BY t.organization_product_id, t.created_at",
          {kOrg});
+    // The movements' statement stepped to its end without making rows (on the writer's connection,
+    // the one that hands out its own): the floor under any row-map read of them.
+    if (wanted("movements")) {
+        QVariantList params;
+        const QString sql = ItemMovementReportQueries::buildMovements(
+            _ItemMovementReportService::_condition(params, kOrg, std::nullopt, std::nullopt, false));
+        timeFigure(QStringLiteral("all-time movements: the statement stepped without rows (raw SQL)"), records, benchRuns(3),
+                   [&](int) {
+                       QCoro::waitFor(PowerSyncManager::db().writeRaw([sql, params](syncdb::Connection &c) { c.exec(sql, params); }));
+                   });
+    }
     pair("all-time movement totals", records, runs, 1500,
          [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt)).size()); },
          "SELECT p.id, p.name, SUM(s.i), SUM(s.o) FROM (SELECT t.organization_product_id AS id, "
@@ -184,6 +201,12 @@ void runFigures()
          "FROM organization_products op JOIN " + kRawStock + " s ON s.id = op.id AND s.q > 0 "
          "LEFT JOIN products p ON p.id = op.product_id WHERE op.organization_id = ? ORDER BY p.name",
          {kOrg, kOrg});
+    // The report's own statement alone (its guards on real orders and on receipts make it heavier
+    // than the hand-written one above): what the records and the fold add comes on top of this.
+    if (wanted("slow-moving"))
+        timeFigure(QStringLiteral("slow-moving items: the report's own statement (raw SQL)"), records, benchRuns(3), [](int) {
+            benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::build(), {kOrg, kOrg}).size());
+        });
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },
          "SELECT p.name, op.reorder_limit, COALESCE(s.q, 0) FROM organization_products op LEFT JOIN products p "
