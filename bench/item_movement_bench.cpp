@@ -126,7 +126,7 @@ void readFigures(const QString &size)
 
     QVariantList movementParams, summaryParams;
     const QString movementCondition = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
-    const QString summaryCondition = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, true);
+    const QString summaryCondition = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, false);
     const QList<std::pair<QString, QVariantList>> loadStatements{
         {ItemMovementReportQueries::buildMovements(movementCondition), movementParams},
         {ItemMovementReportQueries::buildSummary(summaryCondition), summaryParams},

@@ -25,6 +25,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <tuple>
+
 #include <syncdb/connection.h>
 
 namespace {
@@ -79,15 +82,46 @@ syncdb::Rows raw(const QString &sql, const QVariantList &params = {kOrg})
     return rows;
 }
 
+// With KAVELO_BENCH_PLANS=1, the plan SQLite takes for each report's statement.
+void printPlans()
+{
+    if (qEnvironmentVariableIntValue("KAVELO_BENCH_PLANS") != 1)
+        return;
+    QVariantList movementParams, summaryParams;
+    const QString movements = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
+    const QString summary = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, false);
+    const auto expired =
+        _ExpiredItemsReportService::buildItemsQuery(kOrg, std::nullopt, ExpiryStatusFilter::all, std::nullopt, QDate::currentDate());
+    const QList<std::tuple<QString, QString, QVariantList>> statements{
+        {"current items", _CurrentItemReportService::buildCurrentItemsQuery(), {kOrg, kOrg}},
+        {"movements", ItemMovementReportQueries::buildMovements(movements), movementParams},
+        {"totals", ItemMovementReportQueries::buildSummary(summary), summaryParams},
+        {"expired", expired.sql, expired.params},
+        {"slow-moving", StagnantItemsReportQueries::build(), {kOrg, kOrg}},
+    };
+    for (const auto &[name, sql, params] : statements)
+        for (const syncdb::Row &row : raw(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+            std::fprintf(stderr, "plan of %s: %s\n", qUtf8Printable(name), qUtf8Printable(row.value("detail").toString()));
+}
+
 const QString kRawStock = QStringLiteral(
     "(SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' "
-    "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions WHERE deleted_at IS NULL "
+    "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions INDEXED BY opt_op_type WHERE deleted_at IS NULL "
     "AND organization_id = ? GROUP BY organization_product_id)");
+
+// KAVELO_BENCH_ONLY: comma-separated words; only the figures whose measure holds one of them run.
+bool wanted(const QString &measure)
+{
+    const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return only.isEmpty() || std::any_of(only.begin(), only.end(), [&measure](const QString &w) { return measure.contains(w); });
+}
 
 // A report figure and its hand-written query of the same rows, each run the same number of times.
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
           const QString &rawSql, const QVariantList &params, int rawRuns = 0)
 {
+    if (!wanted(measure))
+        return;
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
     timeFigure(baseline, size, rawRuns > 0 ? rawRuns : runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
     BenchFigure f = timeFigure(measure, size, runs, [&](int) { ours(); }, targetMs, baseline);
@@ -113,12 +147,25 @@ void runFigures()
          "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
          "WHERE t.deleted_at IS NULL AND t.organization_id = ? ORDER BY t.organization_product_id, t.created_at",
          {kOrg});
+    // The movements' statement stepped to its end without making rows (on the writer's connection,
+    // the one that hands out its own): the floor under any row-map read of them.
+    if (wanted("movements")) {
+        QVariantList params;
+        const QString sql = ItemMovementReportQueries::buildMovements(
+            _ItemMovementReportService::_condition(params, kOrg, std::nullopt, std::nullopt, false));
+        timeFigure(QStringLiteral("all-time movements: the statement stepped without rows (raw SQL)"), records, benchRuns(3),
+                   [&](int) {
+                       QCoro::waitFor(PowerSyncManager::db().writeRaw([sql, params](syncdb::Connection &c) { c.exec(sql, params); }));
+                   });
+    }
     pair("all-time movement totals", records, runs, 1500,
          [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt)).size()); },
-         "SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END), "
-         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) FROM organization_product_transactions t "
-         "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
-         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY p.id ORDER BY p.name",
+         "SELECT p.id, p.name, SUM(s.i), SUM(s.o) FROM (SELECT t.organization_product_id AS id, "
+         "SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS i, "
+         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS o FROM organization_product_transactions t INDEXED BY opt_op_type "
+         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY t.organization_product_id) s "
+         "LEFT JOIN organization_products op ON op.id = s.id LEFT JOIN products p ON p.id = op.product_id "
+         "GROUP BY p.id ORDER BY p.name",
          {kOrg});
     pair(QStringLiteral("ledger page of a product with %L1 movements").arg(kLedgerMovements), records, benchRuns(20), 150,
          [] {
@@ -139,11 +186,13 @@ void runFigures()
                  wait(_ExpiredItemsReportService::getExpiredAndNearExpiryItems(std::nullopt, ExpiryStatusFilter::all, std::nullopt))
                      .size());
          },
-         "SELECT op.id, p.name, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) AS q, "
-         "MAX(t.expire_date) AS e FROM organization_product_transactions t JOIN organization_products op "
-         "ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id WHERE t.deleted_at IS NULL "
-         "AND t.organization_id = ? GROUP BY op.id HAVING q > 0 AND substr(e, 1, 10) <= date('now', '+30 days') ORDER BY e",
-         {kOrg});
+         "SELECT op.id, p.name, s.q, s.e FROM (SELECT t.organization_product_id AS id, "
+         "SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) ELSE -CAST(t.quantity AS REAL) END) AS q, "
+         "MAX(t.expire_date) AS e FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.deleted_at IS NULL "
+         "AND t.organization_id = ? GROUP BY t.organization_product_id) s JOIN organization_products op ON op.id = s.id "
+         "AND op.organization_id = ? LEFT JOIN products p ON p.id = op.product_id "
+         "WHERE s.q > 0 AND substr(s.e, 1, 10) <= date('now', '+30 days') ORDER BY s.e",
+         {kOrg, kOrg});
     pair("slow-moving items", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_StagnantItemsReportService::getReport(std::nullopt, std::nullopt, std::nullopt)).rows.size()); },
          "SELECT op.id, p.name, s.q, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id "
@@ -152,6 +201,12 @@ void runFigures()
          "FROM organization_products op JOIN " + kRawStock + " s ON s.id = op.id AND s.q > 0 "
          "LEFT JOIN products p ON p.id = op.product_id WHERE op.organization_id = ? ORDER BY p.name",
          {kOrg, kOrg});
+    // The report's own statement alone (its guards on real orders and on receipts make it heavier
+    // than the hand-written one above): what the records and the fold add comes on top of this.
+    if (wanted("slow-moving"))
+        timeFigure(QStringLiteral("slow-moving items: the report's own statement (raw SQL)"), records, benchRuns(3), [](int) {
+            benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::build(), {kOrg, kOrg}).size());
+        });
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },
          "SELECT p.name, op.reorder_limit, COALESCE(s.q, 0) FROM organization_products op LEFT JOIN products p "
@@ -203,6 +258,7 @@ int main(int argc, char **argv)
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
     seedTimed(seed);
+    printPlans();
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);

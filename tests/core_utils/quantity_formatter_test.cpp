@@ -91,7 +91,8 @@ TEST(EditableNumbers, FormatAndParse)
     const Case cases[] = {
         {u"  7.25 ", 7.25}, {u"abc", 0}, {u"", 0}, {u"1,5", 0}, {u"inf", 0}, {u"nan", 0},
         {u"Infinity", 0}, {u"-3", -3}, {u"+2", 2}, {u".5", 0.5}, {u"5.", 5}, {u"1e3", 1000},
-        {u"1e999", 0}, {u"0x10", 0}, {u"١٢", 0}, {u"1 2", 0},
+        {u"1e999", 0}, {u"0x10", 0}, {u"١٢", 0}, {u"1 2", 0}, {u"1e", 0}, {u"e5", 0}, {u".", 0}, {u"+", 0},
+        {u"-.5", -0.5}, {u"1.5E-2", 0.015}, {u"2.5e+1", 25}, {u"3.٥", 0}, {u"--1", 0}, {u"1.2.3", 0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(parseFlexibleDouble(QString::fromUtf16(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();

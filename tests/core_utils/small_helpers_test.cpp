@@ -119,6 +119,24 @@ TEST(ModelUtils, TolerantReaders)
     EXPECT_EQ(ModelUtils::parseDate(QStringLiteral("04/03/2025")), std::nullopt);
     EXPECT_EQ(ModelUtils::parseDate(5), std::nullopt);
 
+    // The stored form is read as Qt's ISO reader reads it, invalid dates and times included.
+    for (const char *text : {"2024-03-01T09:05:07.123", "2024-02-29T23:59:59.999", "2023-02-29T10:00:00.000",
+                             "2024-03-01T24:00:00.000", "2024-13-01T10:00:00.000", " 2024-03-01T09:05:07.123 ",
+                             "2024-03-01T09:05:07.12Z", "2024-03-01", "2023-02-29", "2024-3-01"}) {
+        const QString t = QString::fromLatin1(text);
+        QDateTime expected = QDateTime::fromString(t.trimmed(), Qt::ISODateWithMs);
+        if (!expected.isValid())
+            expected = QDateTime::fromString(t.trimmed(), Qt::ISODate);
+        if (!expected.isValid() && QDate::fromString(t.trimmed(), Qt::ISODate).isValid())
+            expected = QDateTime(QDate::fromString(t.trimmed(), Qt::ISODate), QTime(0, 0));
+        const std::optional<QDateTime> read = ModelUtils::parseDate(t);
+        EXPECT_EQ(read.has_value(), expected.isValid()) << text;
+        if (read && expected.isValid()) {
+            EXPECT_EQ(*read, expected) << text;
+            EXPECT_EQ(read->timeSpec(), expected.timeSpec()) << text;
+        }
+    }
+
     EXPECT_EQ(truncateChars(QStringLiteral("  Abcdefgh ")), QStringLiteral("Abcdefgh"));
     EXPECT_EQ(truncateChars(QStringLiteral("Abcdefghi")), QStringLiteral(u"Abcdefgh…"));
 }

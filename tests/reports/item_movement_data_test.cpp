@@ -5,6 +5,8 @@
 
 #include "services/reports/item_movement_report_service.h"
 
+#include <tuple>
+
 class ItemMovementDataTest : public StockReportsTest {
 protected:
     static QList<ItemMovementTransactionDetailModel> ledger(const QString &kind = QString(), int limit = 50, int offset = 0)
@@ -56,6 +58,29 @@ TEST_F(ItemMovementDataTest, BalancesRunPerRecordAndShareOneTime)
     ASSERT_EQ(cards.size(), 2); // a card needs its product record
     EXPECT_EQ(cards.at(0).productName, "Amoxil");
     EXPECT_EQ(cards.at(1).balance, 5);
+}
+
+TEST_F(ItemMovementDataTest, TimesInOtherFormsAreOrderedByTheirText)
+{
+    record("a", "Amoxil");
+    record("b", "Brufen");
+    move("m1", "a", "in", 5, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 1, "2024-03-01 10:00:00"); // another form: its text sorts before "2024-03-01T…"
+    move("m3", "b", "in", 7, "2024-03-01T09:00:00.000");
+    move("m4", "b", "out", 2, "2024-03-02T09:00:00.000");
+    move("m5", "a", "in", 3, "2024-03-01T09:00:00.000");
+
+    const QList<ItemMovementReportModel> rows = awaitTask(_ItemMovementReportService::getItemMovements(std::nullopt, std::nullopt));
+    ASSERT_EQ(rows.size(), 5);
+    // By text, newest first; one record's rows of one time share their balance; ties keep the record order.
+    const QList<std::tuple<QString, double, double>> expected{
+        {"Brufen", 5, 2}, {"Amoxil", 7, 0}, {"Amoxil", 7, 0}, {"Brufen", 7, 0}, {"Amoxil", -1, 1}}; // name, balance, out
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows.at(i).productName, std::get<0>(expected.at(i))) << i;
+        EXPECT_EQ(rows.at(i).balance, std::get<1>(expected.at(i))) << i;
+        EXPECT_EQ(rows.at(i).outgoingQuantity, std::get<2>(expected.at(i))) << i;
+    }
+    EXPECT_EQ(rows.at(4).createdAt, QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
 }
 
 TEST_F(ItemMovementDataTest, AnEndDayIsIncludedWhole)
@@ -182,6 +207,10 @@ TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDa
         move(QString("m%1").arg(i), "a", "in", 1, QString("2024-03-0%1T09:00:00.000").arg(i + 1));
     EXPECT_EQ(ledger(QString(), 2, 0).size(), 2);
     EXPECT_EQ(ledger(QString(), 2, 4).size(), 1);
+    // Every page after the first is cut from the one ledger read (not every other page).
+    const auto kept = awaitTask(_ItemMovementReportService::_ledger("p-a", kOrg));
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(awaitTask(_ItemMovementReportService::_ledger("p-a", kOrg)).get(), kept.get()) << page;
     // A movement written meanwhile is in the next page read, at its place.
     move("m9", "a", "out", 1, "2024-03-09T09:00:00.000");
     const QList<ItemMovementTransactionDetailModel> first = ledger(QString(), 2, 0);

@@ -1,8 +1,11 @@
 #include "controllers/reports/current_items_report_controller.h"
 
+#include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 
 #include <QPointer>
+
+#include <utility>
 
 
 namespace {
@@ -53,7 +56,8 @@ QCoro::Task<void> CurrentItemsReportController::_fetch(int generation, std::shar
         co_return;
     }
     if (_isCurrent(generation) && outcome.value) {
-        allItems = *outcome.value;
+        // The records shown until now are freed on a worker: a hundred thousand take longer than a frame.
+        ReportTasks::freeOffThread(std::exchange(allItems, *outcome.value));
         _applyFilters();
     }
     _finish(generation, outcome.error, false);
@@ -79,6 +83,7 @@ void CurrentItemsReportController::_applyFilters()
                 kept.append(row);
     }
     currentPage.set(StockChipFilter::clampedPage(currentPage.get(), kept.size()));
+    ReportTasks::freeOffThread(std::exchange(items.mutableValue(), QList<CurrentItemReportModel>()));
     _replace(items, std::move(kept));
     emit changed();
 }

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimeZone>
 
+#include <utility>
+
 namespace {
 
 const QString kItemsRight = QStringLiteral("reports_items");
@@ -79,6 +81,9 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
             outgoing += m.outgoingQuantity;
         }
         transactionsCount.set(int(rowList.size()));
+        // The lists shown until now are freed on a worker: a million movements take longer than a frame.
+        ReportTasks::freeOffThread(std::exchange(movements.mutableValue(), QList<ItemMovementReportModel>()));
+        ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), QList<ItemMovementSummaryModel>()));
         _replace(movements, std::move(rowList));
         _replace(summaries, std::move(totalList));
         transactionTypeTotals.set(std::move(counts));

@@ -1,6 +1,5 @@
 #include "core/utils/business_math.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -51,17 +50,46 @@ QString formatEditableNumber(double value)
     return QString::number(value, 'f', 2);
 }
 
+namespace {
+// Whether the text is [+-]?(D+.?D*|.D+)([eE][+-]?D+)? with D an ASCII digit (a report reads a
+// million of them: no regular expression).
+bool isDecimalText(QStringView t)
+{
+    const auto digit = [&t](qsizetype i) { return i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; };
+    const auto sign = [&t](qsizetype i) { return i < t.size() && (t[i] == u'+' || t[i] == u'-'); };
+    qsizetype i = sign(0) ? 1 : 0;
+    qsizetype whole = 0;
+    while (digit(i))
+        ++i, ++whole;
+    qsizetype fraction = 0;
+    bool point = false;
+    if (i < t.size() && t[i] == u'.') {
+        point = true;
+        ++i;
+        while (digit(i))
+            ++i, ++fraction;
+    }
+    if (whole == 0 && !(point && fraction > 0))
+        return false;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (sign(i))
+            ++i;
+        qsizetype exponent = 0;
+        while (digit(i))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == t.size();
+}
+} // namespace
+
 std::optional<double> parseDecimalText(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !pattern.match(trimmed).hasMatch())
+    if (trimmed.isEmpty() || !isDecimalText(trimmed))
         return std::nullopt;
-    // \d also matches other scripts' digits; only ASCII digits are numbers here.
-    for (QChar c : trimmed) {
-        if (c.unicode() > 127)
-            return std::nullopt;
-    }
     const QByteArray latin = trimmed.toLatin1();
     return std::strtod(latin.constData(), nullptr);
 }

@@ -22,6 +22,34 @@ bool isInteger(const QVariant &v)
 {
     return isNumber(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float;
 }
+// The text "yyyy-MM-ddTHH:mm:ss.zzz" as a local date-time, "yyyy-MM-dd" as its local midnight; none
+// for any other form or an invalid date or time (which the general parser then reads as it does).
+std::optional<QDateTime> plainLocalTime(QStringView t)
+{
+    static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    constexpr qsizetype kDay = 10;
+    if (t.size() != qsizetype(sizeof(kForm) - 1) && t.size() != kDay)
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (kForm[i] == 'd' ? (c < u'0' || c > u'9') : c != char16_t(kForm[i]))
+            return std::nullopt;
+    }
+    const auto digits = [&t](qsizetype from, qsizetype count) {
+        int n = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            n = n * 10 + (t[i].unicode() - u'0');
+        return n;
+    };
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const QTime time = t.size() == kDay ? QTime(0, 0) : QTime(digits(11, 2), digits(14, 2), digits(17, 2), digits(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    QDateTime at(date, time);
+    if (!at.isValid())
+        return std::nullopt;
+    return at;
+}
 } // namespace
 
 double ModelUtils::parseDouble(const QVariant &value)
@@ -68,6 +96,10 @@ std::optional<QDateTime> ModelUtils::parseDate(const QVariant &value)
     if (value.metaType().id() != QMetaType::QString)
         return std::nullopt;
     const QString text = value.toString().trimmed();
+    // The stored form ("2024-03-01T09:00:00.000", local time) is read without Qt's general parser:
+    // the same date and time, without its per-call set-up (reports read a million of them).
+    if (const std::optional<QDateTime> plain = plainLocalTime(text))
+        return plain;
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         parsed = QDateTime::fromString(text, Qt::ISODate);

@@ -6,9 +6,9 @@
 #include <cmath>
 
 namespace {
-std::optional<QString> optionalText(const QVariantMap &row, const char *column)
+std::optional<QString> optionalText(const QVariantMap &row, const QString &column)
 {
-    return RowValues::toOptionalText(row.value(QLatin1String(column)));
+    return RowValues::toOptionalText(row.value(column));
 }
 } // namespace
 
@@ -19,9 +19,9 @@ CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row)
     m.description = RowValues::toText(row.value(QStringLiteral("description")));
     m.productStripsCount = ModelUtils::parseInt(row.value(QStringLiteral("product_strips_count")));
     m.productPillsCount = ModelUtils::parseInt(row.value(QStringLiteral("product_pills_count")));
-    m.categoryName = optionalText(row, "category_name");
-    m.dosageForm = optionalText(row, "dosage_form");
-    m.activeIngredientName = optionalText(row, "active_ingredient_name");
+    m.categoryName = optionalText(row, QStringLiteral("category_name"));
+    m.dosageForm = optionalText(row, QStringLiteral("dosage_form"));
+    m.activeIngredientName = optionalText(row, QStringLiteral("active_ingredient_name"));
     m.sellPrice = ModelUtils::parseDouble(row.value(QStringLiteral("sell_price")));
     m.quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
     m.costPrice = ModelUtils::parseDouble(row.value(QStringLiteral("cost_price")));
@@ -29,9 +29,9 @@ CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row)
     m.displayCostPrice = row.contains(display) ? ModelUtils::parseDouble(row.value(display)) : m.costPrice;
     m.reorderLimit = ModelUtils::parseInt(row.value(QStringLiteral("reorder_limit")));
     m.expireDate = ModelUtils::parseDate(row.value(QStringLiteral("expire_date")));
-    m.qrCode = optionalText(row, "qr_code");
-    m.barCode = optionalText(row, "bar_code");
-    m.manufacturerCompany = optionalText(row, "manufacturer_company");
+    m.qrCode = optionalText(row, QStringLiteral("qr_code"));
+    m.barCode = optionalText(row, QStringLiteral("bar_code"));
+    m.manufacturerCompany = optionalText(row, QStringLiteral("manufacturer_company"));
     return m;
 }
 

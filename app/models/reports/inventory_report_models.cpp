@@ -4,62 +4,62 @@
 #include "core/utils/row_values.h"
 
 namespace {
-double number(const QVariantMap &row, const char *column)
+double number(const QVariantMap &row, const QString &column)
 {
-    return ModelUtils::parseDouble(row.value(QLatin1String(column)));
+    return ModelUtils::parseDouble(row.value(column));
 }
-qint64 whole(const QVariantMap &row, const char *column)
+qint64 whole(const QVariantMap &row, const QString &column)
 {
-    return RowValues::toInt(row.value(QLatin1String(column)));
+    return RowValues::toInt(row.value(column));
 }
-QString text(const QVariantMap &row, const char *column)
+QString text(const QVariantMap &row, const QString &column)
 {
-    return RowValues::toText(row.value(QLatin1String(column)));
+    return RowValues::toText(row.value(column));
 }
-std::optional<QDateTime> date(const QVariantMap &row, const char *column)
+std::optional<QDateTime> date(const QVariantMap &row, const QString &column)
 {
-    return ModelUtils::parseDate(row.value(QLatin1String(column)));
+    return ModelUtils::parseDate(row.value(column));
 }
 } // namespace
 
 InventoryReportCardModel InventoryReportCardModel::fromMap(const QVariantMap &row)
 {
     InventoryReportCardModel m;
-    m.stocktakingId = text(row, "stocktaking_id");
-    m.title = text(row, "title");
-    m.status = RowValues::isNull(row.value(QStringLiteral("status"))) ? QStringLiteral("pending") : text(row, "status");
-    m.type = text(row, "type");
-    m.isPartial = whole(row, "is_partial") == 1;
-    m.quantity = number(row, "quantity");
-    m.differenceCost = number(row, "difference_cost");
-    m.countedValue = number(row, "counted_value");
-    m.approvedAt = date(row, "approved_at");
-    m.createdAt = date(row, "created_at");
+    m.stocktakingId = text(row, QStringLiteral("stocktaking_id"));
+    m.title = text(row, QStringLiteral("title"));
+    m.status = RowValues::isNull(row.value(QStringLiteral("status"))) ? QStringLiteral("pending") : text(row, QStringLiteral("status"));
+    m.type = text(row, QStringLiteral("type"));
+    m.isPartial = whole(row, QStringLiteral("is_partial")) == 1;
+    m.quantity = number(row, QStringLiteral("quantity"));
+    m.differenceCost = number(row, QStringLiteral("difference_cost"));
+    m.countedValue = number(row, QStringLiteral("counted_value"));
+    m.approvedAt = date(row, QStringLiteral("approved_at"));
+    m.createdAt = date(row, QStringLiteral("created_at"));
     m.notes = RowValues::toOptionalText(row.value(QStringLiteral("notes")));
     return m;
 }
 
 InventoryReportSummaryModel InventoryReportSummaryModel::fromMap(const QVariantMap &row)
 {
-    return {number(row, "total_lost_quantity"), number(row, "total_cost_of_difference"), number(row, "items_with_differences")};
+    return {number(row, QStringLiteral("total_lost_quantity")), number(row, QStringLiteral("total_cost_of_difference")), number(row, QStringLiteral("items_with_differences"))};
 }
 
 InventoryReportProductModel InventoryReportProductModel::fromMap(const QVariantMap &row, QString employeeNames)
 {
     InventoryReportProductModel m;
-    m.productName = text(row, "product_name");
-    m.costPrice = number(row, "cost_price");
-    m.productsCount = number(row, "products_count");
-    m.productsCountInStock = number(row, "products_count_in_stock");
-    m.productPacksCount = whole(row, "product_packs_count");
-    m.productStripsCount = whole(row, "product_strips_count");
-    m.productPillsCount = whole(row, "product_pills_count");
-    m.difference = number(row, "difference");
-    m.differenceCost = number(row, "difference_cost");
+    m.productName = text(row, QStringLiteral("product_name"));
+    m.costPrice = number(row, QStringLiteral("cost_price"));
+    m.productsCount = number(row, QStringLiteral("products_count"));
+    m.productsCountInStock = number(row, QStringLiteral("products_count_in_stock"));
+    m.productPacksCount = whole(row, QStringLiteral("product_packs_count"));
+    m.productStripsCount = whole(row, QStringLiteral("product_strips_count"));
+    m.productPillsCount = whole(row, QStringLiteral("product_pills_count"));
+    m.difference = number(row, QStringLiteral("difference"));
+    m.differenceCost = number(row, QStringLiteral("difference_cost"));
     m.employeeNames = std::move(employeeNames);
-    m.expireDate = date(row, "expire_date");
-    m.createdAt = date(row, "created_at");
-    const QString storage = text(row, "storage_name");
+    m.expireDate = date(row, QStringLiteral("expire_date"));
+    m.createdAt = date(row, QStringLiteral("created_at"));
+    const QString storage = text(row, QStringLiteral("storage_name"));
     if (!storage.trimmed().isEmpty())
         m.storageName = storage;
     return m;

@@ -5,23 +5,23 @@
 #include "core/utils/row_values.h"
 
 namespace {
-double number(const QVariantMap &row, const char *column)
+double number(const QVariantMap &row, const QString &column)
 {
-    return ModelUtils::parseDouble(row.value(QLatin1String(column)));
+    return ModelUtils::parseDouble(row.value(column));
 }
-QString text(const QVariantMap &row, const char *column)
+QString text(const QVariantMap &row, const QString &column)
 {
-    return RowValues::toText(row.value(QLatin1String(column)));
+    return RowValues::toText(row.value(column));
 }
 template <typename M>
 M totalsOf(const QVariantMap &row)
 {
     M m;
-    m.productId = text(row, "product_id");
-    m.productName = text(row, "product_name");
-    m.totalIncoming = number(row, "total_incoming");
-    m.totalOutgoing = number(row, "total_outgoing");
-    m.balance = number(row, "balance");
+    m.productId = text(row, QStringLiteral("product_id"));
+    m.productName = text(row, QStringLiteral("product_name"));
+    m.totalIncoming = number(row, QStringLiteral("total_incoming"));
+    m.totalOutgoing = number(row, QStringLiteral("total_outgoing"));
+    m.balance = number(row, QStringLiteral("balance"));
     return m;
 }
 } // namespace
@@ -30,12 +30,12 @@ ItemMovementReportModel ItemMovementReportModel::fromMap(const QVariantMap &row)
 {
     ItemMovementReportModel m;
     m.createdAt = ModelUtils::parseDate(row.value(QStringLiteral("created_at"))).value_or(Clock::now());
-    const QString type = text(row, "type").toLower();
-    const double quantity = number(row, "quantity");
+    const QString type = text(row, QStringLiteral("type")).toLower();
+    const double quantity = number(row, QStringLiteral("quantity"));
     m.incomingQuantity = type == QLatin1String("in") ? quantity : 0;
     m.outgoingQuantity = type == QLatin1String("out") ? quantity : 0;
-    m.productName = text(row, "product_name");
-    m.balance = number(row, "balance");
+    m.productName = text(row, QStringLiteral("product_name"));
+    m.balance = number(row, QStringLiteral("balance"));
     return m;
 }
 
@@ -52,18 +52,18 @@ ItemMovementCardModel ItemMovementCardModel::fromMap(const QVariantMap &row)
 ItemMovementTransactionDetailModel ItemMovementTransactionDetailModel::fromMap(const QVariantMap &row)
 {
     ItemMovementTransactionDetailModel m;
-    m.transactionId = text(row, "transaction_id");
-    m.productId = text(row, "product_id");
-    m.productName = text(row, "product_name");
-    m.transactionKind = text(row, "transaction_kind");
+    m.transactionId = text(row, QStringLiteral("transaction_id"));
+    m.productId = text(row, QStringLiteral("product_id"));
+    m.productName = text(row, QStringLiteral("product_name"));
+    m.transactionKind = text(row, QStringLiteral("transaction_kind"));
     m.transactionDate = ModelUtils::parseDate(row.value(QStringLiteral("transaction_date")));
-    m.invoiceNumber = text(row, "invoice_number");
-    m.quantity = number(row, "quantity");
-    m.bonusQuantity = number(row, "bonus_quantity");
-    m.unitPrice = number(row, "unit_price");
-    m.totalAmount = number(row, "total_amount");
-    m.discount = number(row, "discount");
-    m.customerName = text(row, "customer_name");
-    m.employeeName = text(row, "employee_name");
+    m.invoiceNumber = text(row, QStringLiteral("invoice_number"));
+    m.quantity = number(row, QStringLiteral("quantity"));
+    m.bonusQuantity = number(row, QStringLiteral("bonus_quantity"));
+    m.unitPrice = number(row, QStringLiteral("unit_price"));
+    m.totalAmount = number(row, QStringLiteral("total_amount"));
+    m.discount = number(row, QStringLiteral("discount"));
+    m.customerName = text(row, QStringLiteral("customer_name"));
+    m.employeeName = text(row, QStringLiteral("employee_name"));
     return m;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/row_values.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
+#include "services/reports/stock_report_sql.h"
 
 #include <QHash>
 
@@ -24,18 +25,18 @@ QString ExpiredItemsReportQueries::buildBaseQuery(const QString &dateConditions,
                "substr(k.expire_date, 1, 10) AS expiry_key, "
                "CASE WHEN substr(k.expire_date, 1, 10) < ? THEN 'expired' "
                "WHEN substr(k.expire_date, 1, 10) <= ? THEN 'near_to_expire' ELSE 'valid' END AS status "
-               "FROM (SELECT n.organization_product_id AS organization_product_id, n.name AS name, "
-               "SUM(n.signed_quantity) AS quantity, MAX(NULLIF(n.expire_date, '')) AS expire_date "
-               "FROM (SELECT CAST(opt.organization_product_id AS TEXT) AS organization_product_id, COALESCE(p.name, '') AS name, "
-               "CASE LOWER(COALESCE(opt.type, '')) WHEN 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) "
-               "WHEN 'out' THEN -CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END AS signed_quantity, "
-               "COALESCE(opt.expire_date, '') AS expire_date "
-               "FROM organization_product_transactions opt "
-               "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
+               "FROM (SELECT s.organization_product_id AS organization_product_id, COALESCE(p.name, '') AS name, "
+               "s.quantity AS quantity, s.expire_date AS expire_date "
+               "FROM (SELECT opt.organization_product_id AS organization_product_id, "
+               "SUM(CASE LOWER(COALESCE(opt.type, '')) WHEN 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) "
+               "WHEN 'out' THEN -CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS quantity, "
+               "MAX(NULLIF(COALESCE(opt.expire_date, ''), '')) AS expire_date "
+               "FROM ") + StockReportSql::movementsByRecord(QStringLiteral("opt")) +
+           QStringLiteral(" WHERE opt.deleted_at IS NULL AND opt.organization_id = ? "
+               "GROUP BY opt.organization_product_id) s "
+               "JOIN organization_products op ON op.id = s.organization_product_id AND op.deleted_at IS NULL "
                "AND op.organization_id = ? "
-               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-               "WHERE opt.deleted_at IS NULL AND opt.organization_id = ?) n "
-               "GROUP BY n.organization_product_id, n.name) k "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL) k "
                "WHERE k.expire_date IS NOT NULL AND TRIM(k.expire_date) <> '' "
                "AND length(substr(k.expire_date, 1, 10)) = 10 AND k.quantity > 0) e WHERE ") +
            outerCondition + dateConditions + QLatin1Char(' ') + orderClause;

@@ -57,12 +57,24 @@ QString ItemMovementReportQueries::buildMovements(const QString &condition)
 
 QString ItemMovementReportQueries::buildSummary(const QString &condition)
 {
-    return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, "
+    // The movements are summed per product record first, and only those sums meet the product rows.
+    // Without a time bound the sums walk the stock index alone; a bound needs the rows' times, and
+    // the planner picks the way.
+    const QString movements = condition.contains(QLatin1String("created_at"))
+                                  ? QStringLiteral("organization_product_transactions opt")
+                                  : StockReportSql::movementsByRecord(QStringLiteral("opt"));
+    return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.total_incoming) AS total_incoming, "
+                          "SUM(m.total_outgoing) AS total_outgoing, SUM(m.balance) AS balance "
+                          "FROM (SELECT opt.organization_product_id AS organization_product_id, "
                           "SUM(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_incoming, "
                           "SUM(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_outgoing, "
-                          "SUM(%1) AS balance")
-               .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
-           kJoins + QStringLiteral("WHERE ") + condition + QStringLiteral(" GROUP BY p.id ORDER BY p.name ASC");
+                          "SUM(%1) AS balance FROM %2 WHERE ")
+               .arg(StockReportSql::signedQuantity(QStringLiteral("opt")), movements) +
+           condition +
+           QStringLiteral(" GROUP BY opt.organization_product_id) m "
+                          "LEFT JOIN organization_products op ON op.id = m.organization_product_id "
+                          "LEFT JOIN products p ON p.id = op.product_id "
+                          "WHERE op.deleted_at IS NULL AND p.deleted_at IS NULL GROUP BY p.id ORDER BY p.name ASC");
 }
 
 QString ItemMovementReportQueries::buildCards()
@@ -177,44 +189,121 @@ QString _ItemMovementReportService::_condition(QVariantList &params, const QStri
     return conditions.join(QStringLiteral(" AND "));
 }
 
+namespace {
+
+// Movements in the order of buildMovements (per product record, in creation order) gathered with
+// their running balance: rows of one record and one time share the balance after all of them.
+class MovementBalances {
+public:
+    void add(const QString &record, const QString &at, double signedQuantity, ItemMovementReportModel m)
+    {
+        const bool sameRecord = !rows_.isEmpty() && record == record_;
+        if (!sameRecord || at != at_) {
+            close();
+            if (!sameRecord) {
+                record_ = record;
+                balance_ = 0;
+            }
+            at_ = at;
+        }
+        balance_ += signedQuantity;
+        const qint64 key = timeKey(at);
+        if (key < 0)
+            oddTimes_.insert(rows_.size(), at);
+        keys_.push_back(key);
+        rows_.append(std::move(m));
+    }
+
+    // Newest first by the time text; rows of one time keep their order.
+    QList<ItemMovementReportModel> newestFirst()
+    {
+        close();
+        std::vector<std::pair<qint64, qsizetype>> order;
+        order.reserve(keys_.size());
+        for (qsizetype i = 0; i < qsizetype(keys_.size()); ++i)
+            order.emplace_back(keys_[size_t(i)], i);
+        if (oddTimes_.isEmpty()) {
+            std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+        } else {
+            QStringList times;
+            times.reserve(rows_.size());
+            for (qsizetype i = 0; i < rows_.size(); ++i)
+                times.append(keys_[size_t(i)] < 0 ? oddTimes_.value(i) : keyText(keys_[size_t(i)]));
+            std::stable_sort(order.begin(), order.end(),
+                             [&times](const auto &a, const auto &b) { return times.at(a.second) > times.at(b.second); });
+        }
+        QList<ItemMovementReportModel> out;
+        out.reserve(rows_.size());
+        for (const auto &entry : order)
+            out.append(std::move(rows_[entry.second]));
+        rows_ = {};
+        return out;
+    }
+
+private:
+    static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    static constexpr qsizetype kFormSize = qsizetype(sizeof(kForm) - 1);
+
+    // The digits of a time in the stored form as one number (ordered as the texts are); -1 for any
+    // other text.
+    static qint64 timeKey(QStringView at)
+    {
+        if (at.size() != kFormSize)
+            return -1;
+        qint64 key = 0;
+        for (qsizetype i = 0; i < kFormSize; ++i) {
+            const char16_t c = at[i].unicode();
+            if (kForm[i] != 'd') {
+                if (c != char16_t(kForm[i]))
+                    return -1;
+                continue;
+            }
+            if (c < u'0' || c > u'9')
+                return -1;
+            key = key * 10 + (c - u'0');
+        }
+        return key;
+    }
+    static QString keyText(qint64 key)
+    {
+        const QString digits = QString::number(key).rightJustified(17, QLatin1Char('0'));
+        QString text;
+        text.reserve(kFormSize);
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < kFormSize; ++i)
+            text.append(kForm[i] == 'd' ? digits.at(next++) : QChar::fromLatin1(kForm[i]));
+        return text;
+    }
+    void close()
+    {
+        for (qsizetype i = groupStart_; i < rows_.size(); ++i)
+            rows_[i].balance = balance_;
+        groupStart_ = rows_.size();
+    }
+
+    QString record_;
+    QString at_;
+    double balance_ = 0;
+    qsizetype groupStart_ = 0;
+    QList<ItemMovementReportModel> rows_;
+    std::vector<qint64> keys_;
+    QHash<qsizetype, QString> oddTimes_;
+};
+
+} // namespace
+
 QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const syncdb::Rows &rows)
 {
     const QString recordKey = QStringLiteral("organization_product_id");
     const QString timeKey = QStringLiteral("created_at");
     const QString signedKey = QStringLiteral("signed_quantity");
-    QList<ItemMovementReportModel> out;
-    QStringList times;
-    out.reserve(rows.size());
-    times.reserve(rows.size());
-    qsizetype i = 0;
-    while (i < rows.size()) {
-        // One product record at a time; rows of one time share the balance after all of them.
-        const QString record = RowValues::toText(rows.at(i).value(recordKey));
-        double balance = 0;
-        while (i < rows.size() && RowValues::toText(rows.at(i).value(recordKey)) == record) {
-            const QString at = RowValues::toText(rows.at(i).value(timeKey));
-            qsizetype end = i;
-            while (end < rows.size() && RowValues::toText(rows.at(end).value(recordKey)) == record &&
-                   RowValues::toText(rows.at(end).value(timeKey)) == at) {
-                balance += RowValues::toDouble(rows.at(end).value(signedKey));
-                ++end;
-            }
-            for (; i < end; ++i) {
-                ItemMovementReportModel m = ItemMovementReportModel::fromMap(rows.at(i));
-                m.balance = balance;
-                out.append(std::move(m));
-                times.append(at);
-            }
-        }
-    }
-    QList<qsizetype> order(out.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&times](qsizetype a, qsizetype b) { return times.at(a) > times.at(b); });
-    QList<ItemMovementReportModel> newestFirst;
-    newestFirst.reserve(out.size());
-    for (qsizetype index : std::as_const(order))
-        newestFirst.append(std::move(out[index]));
-    return newestFirst;
+    MovementBalances balances;
+    for (const syncdb::Row &row : rows)
+        balances.add(RowValues::toText(row.value(recordKey)), RowValues::toText(row.value(timeKey)),
+                     RowValues::toDouble(row.value(signedKey)), ItemMovementReportModel::fromMap(row));
+    return balances.newestFirst();
 }
 
 QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemMovements(When from, When to)
@@ -234,7 +323,7 @@ QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItem
     if (!organizationId)
         co_return QList<ItemMovementSummaryModel>{};
     QVariantList params;
-    const QString condition = _condition(params, *organizationId, from, to, true);
+    const QString condition = _condition(params, *organizationId, from, to, false);
     syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildSummary(condition), params);
     co_return co_await ReportTasks::inWorker(std::move(rows), &toSummaries);
 }
@@ -577,8 +666,12 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     syncdb::Database &db = PowerSyncManager::db();
     watchWrites(db);
     LedgerMemo &memo = ledgerMemo();
-    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
-        co_return memo.lines;
+    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId) {
+        // Handed back as a copy: QCoro's promise moves from an lvalue given to co_return, which would
+        // empty the kept ledger at every other page.
+        std::shared_ptr<const QList<QVariantMap>> kept = memo.lines;
+        co_return kept;
+    }
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};

@@ -75,13 +75,14 @@ void freeOffThread(T value)
     Q_UNUSED(freeing);
 }
 
-// Thousands of rows become records on a worker thread, and are freed there.
+// Thousands of rows become records on a worker thread; they are freed on another once the records
+// are handed back (freeing a million row maps takes a good part of a second).
 template <typename T>
 QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
 {
     QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
         T out = convert(std::as_const(rows));
-        rows = syncdb::Rows();
+        freeOffThread(std::move(rows));
         return out;
     });
     co_return co_await converting;
@@ -93,7 +94,7 @@ QCoro::Task<T> inWorkerWith(syncdb::Rows rows, std::function<T(const syncdb::Row
 {
     QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert = std::move(convert)]() mutable {
         T out = convert(std::as_const(rows));
-        rows = syncdb::Rows();
+        freeOffThread(std::move(rows));
         return out;
     });
     co_return co_await converting;

@@ -27,9 +27,11 @@ QString StagnantItemsReportQueries::build()
     const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
                                                 "AND LOWER(COALESCE(o.type, '')) = 'return'") +
                                  ReportRowGuards::realOrders(QStringLiteral("o"));
+    // The latest receipt reads most rows of the movements: one pass over the table and a sort beat
+    // walking a record index that fetches each row from elsewhere in the file.
     const QString lastReceipt =
         QStringLiteral("(SELECT t.organization_product_id AS organization_product_id, MAX(%1) AS receipt_key, "
-                       "t.created_at AS last_stock_in_at FROM organization_product_transactions t "
+                       "t.created_at AS last_stock_in_at FROM organization_product_transactions t NOT INDEXED "
                        "WHERE t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
                        "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
                        "AND substr(COALESCE(t.description, ''), -36) NOT IN (%2) GROUP BY t.organization_product_id)")

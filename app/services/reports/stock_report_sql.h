@@ -15,14 +15,22 @@ inline QString signedQuantity(const QString &alias)
         .arg(alias);
 }
 
+// The movements as the per-record sums read them: the stock index holds every column those sums read
+// (pharmacy included) in record order, so a sum walks it alone and groups without sorting. The
+// pharmacy's own index would instead read a million rows and sort them.
+inline QString movementsByRecord(const QString &alias)
+{
+    return QStringLiteral("organization_product_transactions %1 INDEXED BY opt_op_type").arg(alias);
+}
+
 // Stock on hand per product record of the pharmacy (one "?": the pharmacy id), as a derived table
 // with the columns organization_product_id and quantity.
 inline QString stockPerRecord()
 {
     return QStringLiteral("(SELECT t.organization_product_id AS organization_product_id, SUM(%1) AS quantity "
-                          "FROM organization_product_transactions t WHERE t.deleted_at IS NULL AND t.organization_id = ? "
+                          "FROM %2 WHERE t.deleted_at IS NULL AND t.organization_id = ? "
                           "GROUP BY t.organization_product_id)")
-        .arg(signedQuantity(QStringLiteral("t")));
+        .arg(signedQuantity(QStringLiteral("t")), movementsByRecord(QStringLiteral("t")));
 }
 
 // The active ingredients of the catalogue product named by the expression, one per line: name,
