@@ -376,11 +376,19 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     const QString size = QStringLiteral("%L1 products, %L2 movements, p0 with %L3").arg(kRecords).arg(kMovements).arg(kLedger);
-    readFigures(size);
-    sheetFigures(window, size);
-    lookupFigures(window, size);
-    chartFigures(window, size);
-    slowMovingFigures(window, size);
+    // KAVELO_BENCH_ONLY=read, sheet, lookup, chart or slow (or several, comma separated) runs those parts alone.
+    const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
+    if (runs("read"))
+        readFigures(size);
+    if (runs("sheet"))
+        sheetFigures(window, size);
+    if (runs("lookup"))
+        lookupFigures(window, size);
+    if (runs("chart"))
+        chartFigures(window, size);
+    if (runs("slow"))
+        slowMovingFigures(window, size);
 
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);

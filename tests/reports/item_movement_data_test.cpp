@@ -182,6 +182,10 @@ TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDa
         move(QString("m%1").arg(i), "a", "in", 1, QString("2024-03-0%1T09:00:00.000").arg(i + 1));
     EXPECT_EQ(ledger(QString(), 2, 0).size(), 2);
     EXPECT_EQ(ledger(QString(), 2, 4).size(), 1);
+    // Every later page reads the one kept ledger, not only the next.
+    const auto kept = awaitTask(_ItemMovementReportService::_ledger("p-a", kOrg));
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(awaitTask(_ItemMovementReportService::_ledger("p-a", kOrg)).get(), kept.get()) << page;
     // A movement written meanwhile is in the next page read, at its place.
     move("m9", "a", "out", 1, "2024-03-09T09:00:00.000");
     const QList<ItemMovementTransactionDetailModel> first = ledger(QString(), 2, 0);

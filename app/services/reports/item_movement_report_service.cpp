@@ -577,8 +577,9 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     syncdb::Database &db = PowerSyncManager::db();
     watchWrites(db);
     LedgerMemo &memo = ledgerMemo();
+    // A copy: handed the member itself, the task's promise would move it out of the memo.
     if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
-        co_return memo.lines;
+        co_return std::shared_ptr<const QList<QVariantMap>>(memo.lines);
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};
