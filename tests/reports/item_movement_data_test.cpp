@@ -197,6 +197,25 @@ TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDa
     EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-b", kOrg, {}, 10, 0)).isEmpty());
 }
 
+TEST_F(ItemMovementDataTest, APageJoinsTheLedgerReadBegunForItUnlessTheDatabaseWroteSince)
+{
+    record("a", "Amoxil");
+    move("m1", "a", "in", 1, "2024-03-01T09:00:00.000");
+    _ItemMovementReportService::forgetLedger();
+    _ItemMovementReportService::prefetchLedger("p-a", kOrg);
+    ASSERT_EQ(ledger().size(), 1);
+    // A read begun before a write is not what a page asked for after it is given.
+    _ItemMovementReportService::forgetLedger();
+    _ItemMovementReportService::prefetchLedger("p-a", kOrg);
+    move("m2", "a", "out", 1, "2024-03-02T09:00:00.000");
+    const QList<ItemMovementTransactionDetailModel> lines = ledger();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first().transactionId, "m2");
+    // Another pharmacy's page never joins this pharmacy's read.
+    _ItemMovementReportService::prefetchLedger("p-a", kOrg);
+    EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0)).isEmpty());
+}
+
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)
 {
     record("a", "Amoxil");

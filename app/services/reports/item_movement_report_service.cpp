@@ -1,6 +1,7 @@
 #include "services/reports/item_movement_report_service.h"
 
 #include "core/session/session_context.h"
+#include "core/utils/detach.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_rows.h"
@@ -10,7 +11,9 @@
 
 #include <syncdb/database.h>
 
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 
 #include <QHash>
 
@@ -540,6 +543,16 @@ struct LedgerMemo {
     QSet<QString> tables;
     quint64 writes = 0;
     QMetaObject::Connection watch;
+    // The read under way, which a page asked for meanwhile joins while the database writes nothing.
+    struct Pending {
+        QString productId;
+        QString organizationId;
+        quint64 writes = 0;
+        quint64 serial = 0;
+        QFuture<std::shared_ptr<const QList<QVariantMap>>> lines;
+    };
+    std::optional<Pending> pending;
+    quint64 serials = 0;
 };
 
 LedgerMemo &ledgerMemo()
@@ -569,7 +582,23 @@ void watchWrites(syncdb::Database &db)
 
 void _ItemMovementReportService::forgetLedger()
 {
-    ledgerMemo().lines.reset();
+    // A read still under way is not kept either.
+    LedgerMemo &memo = ledgerMemo();
+    ++memo.writes;
+    memo.lines.reset();
+    memo.pending.reset();
+}
+
+void _ItemMovementReportService::prefetchLedger(QString productId, QString organizationId)
+{
+    auto warm = [](QString product, QString organization) -> QCoro::Task<void> {
+        try {
+            co_await _ledger(product, organization);
+        } catch (const std::exception &) {
+            // The page read that needs it reads it again and reports its failure.
+        }
+    };
+    startDetached(warm(std::move(productId), std::move(organizationId)));
 }
 
 QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportService::_ledger(QString productId, QString organizationId)
@@ -580,6 +609,35 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     // A copy: handed the member itself, the task's promise would move it out of the memo.
     if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
         co_return std::shared_ptr<const QList<QVariantMap>>(memo.lines);
+    if (memo.pending && memo.pending->productId == productId && memo.pending->organizationId == organizationId &&
+        memo.pending->writes == memo.writes) {
+        QFuture<std::shared_ptr<const QList<QVariantMap>>> running = memo.pending->lines;
+        co_return co_await running;
+    }
+    auto promise = std::make_shared<QPromise<std::shared_ptr<const QList<QVariantMap>>>>();
+    promise->start();
+    const quint64 serial = ++memo.serials;
+    memo.pending = LedgerMemo::Pending{productId, organizationId, memo.writes, serial, promise->future()};
+    std::shared_ptr<const QList<QVariantMap>> lines;
+    try {
+        lines = co_await _readLedger(productId, organizationId);
+        promise->addResult(lines);
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+    LedgerMemo &after = ledgerMemo();
+    if (after.pending && after.pending->serial == serial)
+        after.pending.reset();
+    QFuture<std::shared_ptr<const QList<QVariantMap>>> done = promise->future();
+    co_return co_await done;
+}
+
+QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportService::_readLedger(QString productId,
+                                                                                              QString organizationId)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    LedgerMemo &memo = ledgerMemo();
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};

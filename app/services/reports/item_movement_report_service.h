@@ -53,6 +53,9 @@ public:
         QString productId, QString organizationId, QString kind, int limit, int offset);
     // Lets go of the ledger kept for the pages after the first (the sheet that read it closed).
     static void forgetLedger();
+    // Starts reading the ledger of the product that a page will soon ask for; failures are left to
+    // that page's read.
+    static void prefetchLedger(QString productId, QString organizationId);
     // None when the product is unknown or deleted.
     static QCoro::Task<std::optional<CurrentItemReportModel>> getItemMovementProductDetail(QString productId,
                                                                                           QString organizationId);
@@ -68,6 +71,8 @@ public:
     // The ledger lines of one product of one pharmacy, every kind, newest first; the last one read is
     // kept until the database writes.
     static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ledger(QString productId, QString organizationId);
+    // The ledger read itself: the three statements, matched on a worker.
+    static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _readLedger(QString productId, QString organizationId);
     // The order id a sale or sale-return description names; empty when none.
     static QString _saleReference(const QString &description);
 };
