@@ -3,7 +3,12 @@
 
 #include "stock_reports_fixture.h"
 
+#include "core/utils/row_values.h"
 #include "services/reports/item_movement_report_service.h"
+
+#include <QTimeZone>
+
+#include <ctime>
 
 class ItemMovementDataTest : public StockReportsTest {
 protected:
@@ -214,6 +219,36 @@ TEST_F(ItemMovementDataTest, APageJoinsTheLedgerReadBegunForItUnlessTheDatabaseW
     // Another pharmacy's page never joins this pharmacy's read.
     _ItemMovementReportService::prefetchLedger("p-a", kOrg);
     EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0)).isEmpty());
+}
+
+TEST(LedgerTimes, ReadAsTheLocalDateTimeReaderReadsThemAcrossClockChanges)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    for (const char *zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        _ItemMovementReportService::LocalMsecs msecs;
+        QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-01T25:00:00", "2024-03-31T10:00:00+03:00",
+                          "2024-03-31T10:00:00Z", "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000"};
+        // Every 7 minutes around both changes of 2024 in Europe, then across a year by odd steps.
+        for (const QDateTime start : {QDateTime(QDate(2024, 3, 30), QTime(0, 0), QTimeZone::utc()),
+                                      QDateTime(QDate(2024, 10, 26), QTime(0, 0), QTimeZone::utc())})
+            for (int m = 0; m < 3 * 24 * 60; m += 7)
+                texts << start.addSecs(m * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        for (qint64 s = 0; s < 366LL * 86400; s += 9001)
+            texts << QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(s).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        for (const QString &text : texts) {
+            const std::optional<QDateTime> read = RowValues::parseIsoLocal(QStringView(text));
+            const qint64 expected = read ? read->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            ASSERT_EQ(msecs.of(text), expected) << zone << " " << text.toStdString();
+        }
+    }
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)

@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <QTimeZone>
 
 #include <QHash>
 
@@ -286,11 +287,45 @@ bool hasText(const QVariant &value)
     return !RowValues::toText(value).isEmpty();
 }
 
-qint64 msecsOf(const QString &at)
+} // namespace
+
+qint64 _ItemMovementReportService::LocalMsecs::of(const QString &at)
 {
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(QStringView(at));
+    if (!parts)
+        return none;
+    if (parts->hasZone)
+        return RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
+    if (!QDate::isValid(parts->year, parts->month, parts->day) || !QTime::isValid(parts->hour, parts->minute, parts->second, parts->msec))
+        return none;
+    // The time as if the clock showed UTC, less the day's offset from UTC.
+    constexpr qint64 kDayMs = 86400000;
+    const qint64 naive = RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
+    const qint64 day = naive >= 0 ? naive / kDayMs : -((-naive + kDayMs - 1) / kDayMs);
+    auto found = offsets_.constFind(day);
+    if (found == offsets_.constEnd()) {
+        const auto offsetAt = [](qint64 naiveMs) -> std::optional<qint64> {
+            const QDateTime shown = QDateTime::fromMSecsSinceEpoch(naiveMs, QTimeZone::utc());
+            const QDateTime local(shown.date(), shown.time(), Qt::LocalTime);
+            if (!local.isValid())
+                return std::nullopt;
+            return naiveMs - local.toMSecsSinceEpoch();
+        };
+        // A day whose start, end and the next day's start share one offset holds no clock change.
+        const std::optional<qint64> start = offsetAt(day * kDayMs);
+        const std::optional<qint64> end = offsetAt(day * kDayMs + kDayMs - 1);
+        const std::optional<qint64> next = offsetAt((day + 1) * kDayMs);
+        const bool uniform = start && end && next && *start == *end && *end == *next;
+        found = offsets_.insert(day, uniform ? start : std::nullopt);
+    }
+    if (*found)
+        return naive - **found;
     const std::optional<QDateTime> parsed = RowValues::parseIsoLocal(QStringView(at));
-    return parsed ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    return parsed ? parsed->toMSecsSinceEpoch() : none;
 }
+
+namespace {
 
 struct LedgerMovement {
     QString id;
@@ -343,6 +378,8 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
     }
     // Purchase lines by record in time order (a movement looks only at those within two seconds),
     // and by record and request (a cancelled request's movement looks at that request's lines).
+    LocalMsecs msecs;
+    const auto msecsOf = [&msecs](const QString &at) { return msecs.of(at); };
     QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
     QHash<QString, QList<PurchaseLineRef>> purchasesByRequest;
     for (const syncdb::Row &line : purchaseLines) {

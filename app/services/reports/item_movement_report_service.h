@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -75,6 +76,17 @@ public:
     static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _readLedger(QString productId, QString organizationId);
     // The order id a sale or sale-return description names; empty when none.
     static QString _saleReference(const QString &description);
+
+    // Milliseconds since the epoch of date-time texts as parseIsoLocal reads them (a text without a
+    // zone in local time; the lowest value when unreadable), with the local offset worked out once
+    // per calendar day: a day without a clock change is read by arithmetic alone.
+    class LocalMsecs {
+    public:
+        qint64 of(const QString &text);
+
+    private:
+        QHash<qint64, std::optional<qint64>> offsets_; // by day; none: the day has a clock change
+    };
 };
 
 // The number of documents per type of the selected pharmacy: "sales", "sales_return", "purchase",

@@ -159,7 +159,17 @@ void ReportsItemMovementScreen::readRoleGates()
 
 void ReportsItemMovementScreen::scheduleRender()
 {
-    QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+    // The changes of one load (its rows, totals, flag and signal) are drawn once, not once each.
+    if (renderQueued_)
+        return;
+    renderQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            renderQueued_ = false;
+            render();
+        },
+        Qt::QueuedConnection);
 }
 
 void ReportsItemMovementScreen::changeEvent(QEvent *event)

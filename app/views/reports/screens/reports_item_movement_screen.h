@@ -67,4 +67,5 @@ private:
     QPointer<QWidget> quantities_;
     QPointer<QGridLayout> charts_;
     QPointer<ReportCardList> cardList_;
+    bool renderQueued_ = false;
 };
