@@ -160,16 +160,7 @@ void ReportsItemMovementScreen::readRoleGates()
 void ReportsItemMovementScreen::scheduleRender()
 {
     // The changes of one load (its rows, totals, flag and signal) are drawn once, not once each.
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            renderQueued_ = false;
-            render();
-        },
-        Qt::QueuedConnection);
+    render_.schedule();
 }
 
 void ReportsItemMovementScreen::changeEvent(QEvent *event)

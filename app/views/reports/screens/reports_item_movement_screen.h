@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "core/utils/item_report_sorts.h"
 #include "models/reports/item_movement_report_models.h"
 #include "views/reports/widgets/report_card_data.h"
@@ -67,5 +68,5 @@ private:
     QPointer<QWidget> quantities_;
     QPointer<QGridLayout> charts_;
     QPointer<ReportCardList> cardList_;
-    bool renderQueued_ = false;
+    CoalescedCall render_{this, [this] { render(); }};
 };
