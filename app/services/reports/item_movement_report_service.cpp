@@ -703,12 +703,12 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     syncdb::Rows saleRows = failure.take(sales);
     syncdb::Rows purchaseRows = failure.take(purchases);
     failure.raise();
-    // Matched on a worker thread, where the rows are freed too.
+    // Matched on a worker thread; the rows are freed on another once the lines are made.
     auto match = [m = std::move(movementRows), sl = std::move(saleRows), pl = std::move(purchaseRows)]() mutable {
         auto out = std::make_shared<const QList<QVariantMap>>(_ledgerLines(m, sl, pl));
-        m = syncdb::Rows();
-        sl = syncdb::Rows();
-        pl = syncdb::Rows();
+        ReportTasks::freeOffThread(std::exchange(m, {}));
+        ReportTasks::freeOffThread(std::exchange(sl, {}));
+        ReportTasks::freeOffThread(std::exchange(pl, {}));
         return out;
     };
     std::shared_ptr<const QList<QVariantMap>> lines = co_await ReportTasks::offThread(std::move(match));
