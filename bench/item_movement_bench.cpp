@@ -118,6 +118,15 @@ void readFigures(const QString &size)
         raw.push_back(rawMs(pageStatements));
     const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
     reportFigure(figureOf(pageRaw, size, raw));
+    // The matching of the three statements' rows into the ledger's lines alone (on a worker in the app).
+    syncdb::Rows ledgerRows[3];
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+        for (int k = 0; k < 3; ++k)
+            ledgerRows[k] = c.query(pageStatements.at(k).first, pageStatements.at(k).second);
+    }));
+    timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, runs, [&](int) {
+        benchmark::DoNotOptimize(_ItemMovementReportService::_ledgerLines(ledgerRows[0], ledgerRows[1], ledgerRows[2]).size());
+    });
     // The first page, read cold: the pages after it are cut from the ledger it kept.
     timeFigure(QStringLiteral("sheet page read (30 rows of p0)"), size, runs, [](int) {
         _ItemMovementReportService::forgetLedger();
