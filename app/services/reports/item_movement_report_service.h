@@ -66,14 +66,20 @@ public:
     // Rows of buildMovements (per record, in creation order) with their running balance, newest
     // first. Movements of one record with the same time share the balance after all of them.
     static QList<ItemMovementReportModel> _withBalances(const syncdb::Rows &rows);
-    // The ledger lines of the three inputs, every kind, newest first (as rows of the ledger's columns).
-    static QList<QVariantMap> _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
+    // One line of the ledger: the page's row but its time, and the time as the text it is sorted by.
+    struct _LedgerLine {
+        QString date;
+        ItemMovementTransactionDetailModel row;
+    };
+    using _Ledger = QList<_LedgerLine>;
+    // The ledger lines of the three inputs, every kind, newest first.
+    static _Ledger _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
                                            const syncdb::Rows &purchaseLines);
     // The ledger lines of one product of one pharmacy, every kind, newest first; the last one read is
     // kept until the database writes.
-    static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ledger(QString productId, QString organizationId);
+    static QCoro::Task<std::shared_ptr<const _Ledger>> _ledger(QString productId, QString organizationId);
     // The ledger read itself: the three statements, matched on a worker.
-    static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _readLedger(QString productId, QString organizationId);
+    static QCoro::Task<std::shared_ptr<const _Ledger>> _readLedger(QString productId, QString organizationId);
     // The order id a sale or sale-return description names; empty when none.
     static QString _saleReference(const QString &description);
 
