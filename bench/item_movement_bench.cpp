@@ -118,6 +118,15 @@ void readFigures(const QString &size)
         raw.push_back(rawMs(pageStatements));
     const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
     reportFigure(figureOf(pageRaw, size, raw));
+    // The matching of the three statements' rows into the ledger's lines alone (on a worker in the app).
+    syncdb::Rows ledgerRows[3];
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+        for (int k = 0; k < 3; ++k)
+            ledgerRows[k] = c.query(pageStatements.at(k).first, pageStatements.at(k).second);
+    }));
+    timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, runs, [&](int) {
+        benchmark::DoNotOptimize(_ItemMovementReportService::_ledgerLines(ledgerRows[0], ledgerRows[1], ledgerRows[2]).size());
+    });
     // The first page, read cold: the pages after it are cut from the ledger it kept.
     timeFigure(QStringLiteral("sheet page read (30 rows of p0)"), size, runs, [](int) {
         _ItemMovementReportService::forgetLedger();
@@ -376,11 +385,19 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     const QString size = QStringLiteral("%L1 products, %L2 movements, p0 with %L3").arg(kRecords).arg(kMovements).arg(kLedger);
-    readFigures(size);
-    sheetFigures(window, size);
-    lookupFigures(window, size);
-    chartFigures(window, size);
-    slowMovingFigures(window, size);
+    // KAVELO_BENCH_ONLY=read, sheet, lookup, chart or slow (or several, comma separated) runs those parts alone.
+    const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
+    if (runs("read"))
+        readFigures(size);
+    if (runs("sheet"))
+        sheetFigures(window, size);
+    if (runs("lookup"))
+        lookupFigures(window, size);
+    if (runs("chart"))
+        chartFigures(window, size);
+    if (runs("slow"))
+        slowMovingFigures(window, size);
 
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);

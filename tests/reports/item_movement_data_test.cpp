@@ -3,9 +3,13 @@
 
 #include "stock_reports_fixture.h"
 
+#include "core/utils/row_values.h"
 #include "services/reports/item_movement_report_service.h"
 
 #include <tuple>
+#include <QTimeZone>
+
+#include <ctime>
 
 class ItemMovementDataTest : public StockReportsTest {
 protected:
@@ -207,7 +211,7 @@ TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDa
         move(QString("m%1").arg(i), "a", "in", 1, QString("2024-03-0%1T09:00:00.000").arg(i + 1));
     EXPECT_EQ(ledger(QString(), 2, 0).size(), 2);
     EXPECT_EQ(ledger(QString(), 2, 4).size(), 1);
-    // Every page after the first is cut from the one ledger read (not every other page).
+    // Every later page reads the one kept ledger, not only the next.
     const auto kept = awaitTask(_ItemMovementReportService::_ledger("p-a", kOrg));
     for (int page = 0; page < 3; ++page)
         EXPECT_EQ(awaitTask(_ItemMovementReportService::_ledger("p-a", kOrg)).get(), kept.get()) << page;
@@ -220,6 +224,55 @@ TEST_F(ItemMovementDataTest, PagesAfterTheFirstAreCutFromTheLedgerReadUntilTheDa
     // Another product is read afresh.
     record("b", "Brufen");
     EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-b", kOrg, {}, 10, 0)).isEmpty());
+}
+
+TEST_F(ItemMovementDataTest, APageJoinsTheLedgerReadBegunForItUnlessTheDatabaseWroteSince)
+{
+    record("a", "Amoxil");
+    move("m1", "a", "in", 1, "2024-03-01T09:00:00.000");
+    _ItemMovementReportService::forgetLedger();
+    _ItemMovementReportService::prefetchLedger("p-a", kOrg);
+    ASSERT_EQ(ledger().size(), 1);
+    // A read begun before a write is not what a page asked for after it is given.
+    _ItemMovementReportService::forgetLedger();
+    _ItemMovementReportService::prefetchLedger("p-a", kOrg);
+    move("m2", "a", "out", 1, "2024-03-02T09:00:00.000");
+    const QList<ItemMovementTransactionDetailModel> lines = ledger();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first().transactionId, "m2");
+    // Another pharmacy's page never joins this pharmacy's read.
+    _ItemMovementReportService::prefetchLedger("p-a", kOrg);
+    EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementTransactionsPage("p-a", kOtherOrg, {}, 50, 0)).isEmpty());
+}
+
+TEST(LedgerTimes, ReadAsTheLocalDateTimeReaderReadsThemAcrossClockChanges)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    for (const char *zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        _ItemMovementReportService::LocalMsecs msecs;
+        QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-01T25:00:00", "2024-03-31T10:00:00+03:00",
+                          "2024-03-31T10:00:00Z", "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000"};
+        // Every 7 minutes around both changes of 2024 in Europe, then across a year by odd steps.
+        for (const QDateTime start : {QDateTime(QDate(2024, 3, 30), QTime(0, 0), QTimeZone::utc()),
+                                      QDateTime(QDate(2024, 10, 26), QTime(0, 0), QTimeZone::utc())})
+            for (int m = 0; m < 3 * 24 * 60; m += 7)
+                texts << start.addSecs(m * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        for (qint64 s = 0; s < 366LL * 86400; s += 9001)
+            texts << QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(s).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        for (const QString &text : texts) {
+            const std::optional<QDateTime> read = RowValues::parseIsoLocal(QStringView(text));
+            const qint64 expected = read ? read->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            ASSERT_EQ(msecs.of(text), expected) << zone << " " << text.toStdString();
+        }
+    }
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)

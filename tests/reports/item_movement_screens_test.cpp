@@ -423,7 +423,9 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsTotalsBarsAndSortedCardsA
     EXPECT_EQ(rows.at(2).first(), "Zinc");
     // A sort reorders the cards in their list, and a period switch draws the chart alone again over
     // the movements loaded: neither builds the rest of the screen.
-    EXPECT_EQ(cards->args().items.first().title, "Zinc");
+    ASSERT_TRUE(cards->args().source);
+    ASSERT_EQ(cards->args().source->count, 2);
+    EXPECT_EQ(cards->args().source->card(0).title, "Zinc");
     controller.setSelectedChartPeriod("monthly");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -16,19 +16,52 @@ namespace {
 
 const QString kItemsRight = QStringLiteral("reports_items");
 
+using DayQuantities = ItemMovementReportController::DayQuantities;
+
 // Places each movement's quantities in the bucket the function gives for its local day (none: outside).
 template <typename IndexOf>
-QList<ItemMovementReportController::Bucket> bucketed(const QList<ItemMovementReportModel> &rows, int count, IndexOf indexOf)
+QList<ItemMovementReportController::Bucket> bucketed(const DayQuantities &days, int count, IndexOf indexOf)
 {
     QList<ItemMovementReportController::Bucket> buckets(count, {0.0, 0.0});
-    for (const ItemMovementReportModel &row : rows) {
-        const std::optional<int> index = indexOf(row.createdAt.toLocalTime().date());
+    for (const ItemMovementReportController::DayQuantity &d : days) {
+        const std::optional<int> index = indexOf(QDate::fromJulianDay(d.day));
         if (!index || *index < 0 || *index >= count)
             continue;
-        buckets[*index].first += row.outgoingQuantity;
-        buckets[*index].second += row.incomingQuantity;
+        buckets[*index].first += d.outgoing;
+        buckets[*index].second += d.incoming;
     }
     return buckets;
+}
+
+QList<ItemMovementReportController::Bucket> weekBuckets(const DayQuantities &days, const QDate &today)
+{
+    const QDate start = ItemMovementReportController::_weekStart(today);
+    // Whole days between the two dates at midnight UTC, so that a clock change does not move a day.
+    const QDateTime startUtc(start, QTime(0, 0), QTimeZone::utc());
+    return bucketed(days, 7, [&](const QDate &day) -> std::optional<int> {
+        if (day < start || day >= start.addDays(7))
+            return std::nullopt;
+        return int(startUtc.secsTo(QDateTime(day, QTime(0, 0), QTimeZone::utc())) / 86400);
+    });
+}
+
+QList<ItemMovementReportController::Bucket> monthBuckets(const DayQuantities &days, const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    return bucketed(days, today.daysInMonth(), [&](const QDate &day) -> std::optional<int> {
+        if (day < first || day >= first.addMonths(1))
+            return std::nullopt;
+        return day.day() - 1;
+    });
+}
+
+QList<ItemMovementReportController::Bucket> yearBuckets(const DayQuantities &days, const QDate &today)
+{
+    return bucketed(days, 12, [&](const QDate &day) -> std::optional<int> {
+        if (day.year() != today.year())
+            return std::nullopt;
+        return day.month() - 1;
+    });
 }
 
 // Month names in English whatever the active language.
@@ -73,24 +106,40 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    if (error.isNull()) {
+    if (!error.isNull()) {
+        _finish(*generation, error, false);
+        co_return;
+    }
+    // The totals and the chart's days in one pass on a worker: a year holds a million movements.
+    struct Reading {
         double incoming = 0;
         double outgoing = 0;
-        for (const ItemMovementReportModel &m : std::as_const(rowList)) {
-            incoming += m.incomingQuantity;
-            outgoing += m.outgoingQuantity;
+        std::shared_ptr<const DayQuantities> days;
+    };
+    auto read = [list = rowList]() {
+        Reading r;
+        for (const ItemMovementReportModel &m : list) {
+            r.incoming += m.incomingQuantity;
+            r.outgoing += m.outgoingQuantity;
         }
-        transactionsCount.set(int(rowList.size()));
-        // The lists shown until now are freed on a worker: a million movements take longer than a frame.
-        ReportTasks::freeOffThread(std::exchange(movements.mutableValue(), QList<ItemMovementReportModel>()));
-        ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), QList<ItemMovementSummaryModel>()));
-        _replace(movements, std::move(rowList));
-        _replace(summaries, std::move(totalList));
-        transactionTypeTotals.set(std::move(counts));
-        totalIncoming.set(incoming);
-        totalOutgoing.set(outgoing);
-        netMovement.set(incoming - outgoing);
-    }
+        r.days = std::make_shared<const DayQuantities>(_dayQuantities(list));
+        return r;
+    };
+    const Reading reading = co_await ReportTasks::offThread(std::move(read));
+    if (!self || !_isCurrent(*generation))
+        co_return;
+    // The lists of the last load are freed on a worker (the chart's days hold them too).
+    ReportTasks::freeOffThread(std::exchange(daysOf_, rowList));
+    days_ = reading.days;
+    ReportTasks::freeOffThread(std::exchange(movements.mutableValue(), {}));
+    ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), {}));
+    transactionsCount.set(int(rowList.size()));
+    _replace(movements, std::move(rowList));
+    _replace(summaries, std::move(totalList));
+    transactionTypeTotals.set(std::move(counts));
+    totalIncoming.set(reading.incoming);
+    totalOutgoing.set(reading.outgoing);
+    netMovement.set(reading.incoming - reading.outgoing);
     _finish(*generation, error, false);
 }
 
@@ -106,49 +155,47 @@ QDate ItemMovementReportController::_weekStart(const QDate &today)
     return today.addDays(-((today.dayOfWeek() + 1) % 7));
 }
 
+ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQuantities(const QList<ItemMovementReportModel> &rows)
+{
+    DayQuantities days;
+    days.reserve(size_t(rows.size()));
+    for (const ItemMovementReportModel &row : rows)
+        days.push_back({row.createdAt.toLocalTime().date().toJulianDay(), row.outgoingQuantity, row.incomingQuantity});
+    return days;
+}
+
 QList<ItemMovementReportController::Bucket> ItemMovementReportController::_weekBuckets(const QList<ItemMovementReportModel> &rows,
                                                                                        const QDate &today)
 {
-    const QDate start = _weekStart(today);
-    // Whole days between the two dates at midnight UTC, so that a clock change does not move a day.
-    const QDateTime startUtc(start, QTime(0, 0), QTimeZone::utc());
-    return bucketed(rows, 7, [&](const QDate &day) -> std::optional<int> {
-        if (day < start || day >= start.addDays(7))
-            return std::nullopt;
-        return int(startUtc.secsTo(QDateTime(day, QTime(0, 0), QTimeZone::utc())) / 86400);
-    });
+    return weekBuckets(_dayQuantities(rows), today);
 }
 
 QList<ItemMovementReportController::Bucket> ItemMovementReportController::_monthBuckets(const QList<ItemMovementReportModel> &rows,
                                                                                         const QDate &today)
 {
-    const QDate first(today.year(), today.month(), 1);
-    return bucketed(rows, today.daysInMonth(), [&](const QDate &day) -> std::optional<int> {
-        if (day < first || day >= first.addMonths(1))
-            return std::nullopt;
-        return day.day() - 1;
-    });
+    return monthBuckets(_dayQuantities(rows), today);
 }
 
 QList<ItemMovementReportController::Bucket> ItemMovementReportController::_yearBuckets(const QList<ItemMovementReportModel> &rows,
                                                                                        const QDate &today)
 {
-    return bucketed(rows, 12, [&](const QDate &day) -> std::optional<int> {
-        if (day.year() != today.year())
-            return std::nullopt;
-        return day.month() - 1;
-    });
+    return yearBuckets(_dayQuantities(rows), today);
 }
 
 QList<QList<ItemMovementReportController::Bucket>> ItemMovementReportController::getChartData() const
 {
     const QDate today = Clock::now().toLocalTime().date();
     const QString &period = selectedChartPeriod.get();
+    // The days made with the load while the movements are still those; otherwise made now.
+    const QList<ItemMovementReportModel> &rows = movements.get();
+    std::shared_ptr<const DayQuantities> days = days_;
+    if (!days || daysOf_.constData() != rows.constData() || daysOf_.size() != rows.size())
+        days = std::make_shared<const DayQuantities>(_dayQuantities(rows));
     if (period == QLatin1String("monthly"))
-        return {_monthBuckets(movements.get(), today)};
+        return {monthBuckets(*days, today)};
     if (period == QLatin1String("yearly"))
-        return {_yearBuckets(movements.get(), today)};
-    return {_weekBuckets(movements.get(), today)};
+        return {yearBuckets(*days, today)};
+    return {weekBuckets(*days, today)};
 }
 
 QStringList ItemMovementReportController::_titles(const QString &period, const QDate &today)

@@ -12,8 +12,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The items movement report for its screen: the movements and per-product totals of a range, four
 // headline totals, the document distribution for the pie chart and the bars of the current week,
@@ -52,6 +54,21 @@ public:
     static QList<Bucket> _yearBuckets(const QList<ItemMovementReportModel> &rows, const QDate &today);
     static QDate _weekStart(const QDate &today);
     static QStringList _titles(const QString &period, const QDate &today);
+
+    // One movement as the chart places it: its local calendar day (Julian day number) and quantities.
+    struct DayQuantity {
+        qint64 day;
+        double outgoing;
+        double incoming;
+    };
+    using DayQuantities = std::vector<DayQuantity>;
+    static DayQuantities _dayQuantities(const QList<ItemMovementReportModel> &rows);
+
+private:
+    // The chart's reading of the movements loaded (made on a worker with the load), kept with the
+    // list it was made from: a period switch is then one pass over plain numbers.
+    std::shared_ptr<const DayQuantities> days_;
+    QList<ItemMovementReportModel> daysOf_;
 };
 
 // The product cards of the movement lookup, narrowed by a search on name or product id.

@@ -1,6 +1,8 @@
 #include "services/reports/item_movement_report_service.h"
 
 #include "core/session/session_context.h"
+#include "core/utils/detach.h"
+#include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_rows.h"
@@ -10,7 +12,10 @@
 
 #include <syncdb/database.h>
 
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QTimeZone>
 
 #include <QHash>
 
@@ -372,11 +377,45 @@ bool hasText(const QVariant &value)
     return !RowValues::toText(value).isEmpty();
 }
 
-qint64 msecsOf(const QString &at)
+} // namespace
+
+qint64 _ItemMovementReportService::LocalMsecs::of(const QString &at)
 {
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(QStringView(at));
+    if (!parts)
+        return none;
+    if (parts->hasZone)
+        return RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
+    if (!QDate::isValid(parts->year, parts->month, parts->day) || !QTime::isValid(parts->hour, parts->minute, parts->second, parts->msec))
+        return none;
+    // The time as if the clock showed UTC, less the day's offset from UTC.
+    constexpr qint64 kDayMs = 86400000;
+    const qint64 naive = RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
+    const qint64 day = naive >= 0 ? naive / kDayMs : -((-naive + kDayMs - 1) / kDayMs);
+    auto found = offsets_.constFind(day);
+    if (found == offsets_.constEnd()) {
+        const auto offsetAt = [](qint64 naiveMs) -> std::optional<qint64> {
+            const QDateTime shown = QDateTime::fromMSecsSinceEpoch(naiveMs, QTimeZone::utc());
+            const QDateTime local(shown.date(), shown.time(), Qt::LocalTime);
+            if (!local.isValid())
+                return std::nullopt;
+            return naiveMs - local.toMSecsSinceEpoch();
+        };
+        // A day whose start, end and the next day's start share one offset holds no clock change.
+        const std::optional<qint64> start = offsetAt(day * kDayMs);
+        const std::optional<qint64> end = offsetAt(day * kDayMs + kDayMs - 1);
+        const std::optional<qint64> next = offsetAt((day + 1) * kDayMs);
+        const bool uniform = start && end && next && *start == *end && *end == *next;
+        found = offsets_.insert(day, uniform ? start : std::nullopt);
+    }
+    if (*found)
+        return naive - **found;
     const std::optional<QDateTime> parsed = RowValues::parseIsoLocal(QStringView(at));
-    return parsed ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    return parsed ? parsed->toMSecsSinceEpoch() : none;
 }
+
+namespace {
 
 struct LedgerMovement {
     QString id;
@@ -413,7 +452,7 @@ QString maxText(const QString &a, const QString &b)
 
 } // namespace
 
-QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
+_ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
                                                             const syncdb::Rows &purchaseLines)
 {
     const QString recordKey = QStringLiteral("organization_product_id");
@@ -429,6 +468,8 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
     }
     // Purchase lines by record in time order (a movement looks only at those within two seconds),
     // and by record and request (a cancelled request's movement looks at that request's lines).
+    LocalMsecs msecs;
+    const auto msecsOf = [&msecs](const QString &at) { return msecs.of(at); };
     QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
     QHash<QString, QList<PurchaseLineRef>> purchasesByRequest;
     for (const syncdb::Row &line : purchaseLines) {
@@ -540,7 +581,7 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
         g.productName = maxText(g.productName, m.productName);
     }
 
-    QList<QVariantMap> lines;
+    _Ledger lines;
     lines.reserve(order.size());
     for (const QString &key : std::as_const(order)) {
         const LedgerMovement &g = groups[key];
@@ -579,40 +620,40 @@ QList<QVariantMap> _ItemMovementReportService::_ledgerLines(const syncdb::Rows &
         QString employee = document ? RowValues::toText(document->value(QStringLiteral("employee_name"))) : QString();
         if (employee.isEmpty())
             employee = g.employeeName;
-        lines.append({{QStringLiteral("transaction_id"), g.id},
-                      {QStringLiteral("product_id"), g.productId},
-                      {QStringLiteral("product_name"), g.productName},
-                      {QStringLiteral("transaction_kind"), g.kind},
-                      {QStringLiteral("transaction_date"), date},
-                      {QStringLiteral("invoice_number"), number},
-                      {QStringLiteral("quantity"), g.quantity},
-                      {QStringLiteral("bonus_quantity"), g.bonus},
-                      {QStringLiteral("unit_price"), unitPrice},
-                      {QStringLiteral("total_amount"), total},
-                      {QStringLiteral("discount"), discount},
-                      {QStringLiteral("customer_name"), customer.isEmpty() ? QStringLiteral("-") : customer},
-                      {QStringLiteral("employee_name"), employee.isEmpty() ? QStringLiteral("-") : employee}});
+        // The values pass the page model's own readers, as they did when the lines were maps.
+        const auto textOf = [](const QString &value) { return RowValues::toText(QVariant(value)); };
+        const auto numberOf = [](double value) { return ModelUtils::parseDouble(QVariant(value)); };
+        _LedgerLine line;
+        line.date = date;
+        ItemMovementTransactionDetailModel &r = line.row;
+        r.transactionId = textOf(g.id);
+        r.productId = textOf(g.productId);
+        r.productName = textOf(g.productName);
+        r.transactionKind = textOf(g.kind);
+        r.invoiceNumber = textOf(number);
+        r.quantity = numberOf(g.quantity);
+        r.bonusQuantity = numberOf(g.bonus);
+        r.unitPrice = numberOf(unitPrice);
+        r.totalAmount = numberOf(total);
+        r.discount = numberOf(discount);
+        r.customerName = textOf(customer.isEmpty() ? QStringLiteral("-") : customer);
+        r.employeeName = textOf(employee.isEmpty() ? QStringLiteral("-") : employee);
+        lines.append(std::move(line));
     }
-    // Newest first, then by document number, both read once per line rather than per comparison.
-    struct SortKey {
-        QString date;
-        QString number;
-        qsizetype line;
-    };
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        keys.push_back({lines.at(i).value(QStringLiteral("transaction_date")).toString(),
-                        lines.at(i).value(QStringLiteral("invoice_number")).toString(), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+    // Newest first, then by document number.
+    QList<qsizetype> byDate(lines.size());
+    std::iota(byDate.begin(), byDate.end(), qsizetype(0));
+    std::stable_sort(byDate.begin(), byDate.end(), [&lines](qsizetype x, qsizetype y) {
+        const _LedgerLine &a = lines.at(x);
+        const _LedgerLine &b = lines.at(y);
         if (a.date != b.date)
             return a.date > b.date;
-        return a.number > b.number;
+        return a.row.invoiceNumber > b.row.invoiceNumber;
     });
-    QList<QVariantMap> sorted;
+    _Ledger sorted;
     sorted.reserve(lines.size());
-    for (const SortKey &k : keys)
-        sorted.append(std::move(lines[k.line]));
+    for (const qsizetype i : std::as_const(byDate))
+        sorted.append(std::move(lines[i]));
     return sorted;
 }
 
@@ -624,11 +665,21 @@ struct LedgerMemo {
     QPointer<syncdb::Database> db;
     QString productId;
     QString organizationId;
-    std::shared_ptr<const QList<QVariantMap>> lines;
+    std::shared_ptr<const _ItemMovementReportService::_Ledger> lines;
     // The tables the ledger reads (none yet: every write counts).
     QSet<QString> tables;
     quint64 writes = 0;
     QMetaObject::Connection watch;
+    // The read under way, which a page asked for meanwhile joins while the database writes nothing.
+    struct Pending {
+        QString productId;
+        QString organizationId;
+        quint64 writes = 0;
+        quint64 serial = 0;
+        QFuture<std::shared_ptr<const _ItemMovementReportService::_Ledger>> lines;
+    };
+    std::optional<Pending> pending;
+    quint64 serials = 0;
 };
 
 LedgerMemo &ledgerMemo()
@@ -658,20 +709,62 @@ void watchWrites(syncdb::Database &db)
 
 void _ItemMovementReportService::forgetLedger()
 {
-    ledgerMemo().lines.reset();
+    // A read still under way is not kept either.
+    LedgerMemo &memo = ledgerMemo();
+    ++memo.writes;
+    memo.lines.reset();
+    memo.pending.reset();
 }
 
-QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportService::_ledger(QString productId, QString organizationId)
+void _ItemMovementReportService::prefetchLedger(QString productId, QString organizationId)
+{
+    auto warm = [](QString product, QString organization) -> QCoro::Task<void> {
+        try {
+            co_await _ledger(product, organization);
+        } catch (const std::exception &) {
+            // The page read that needs it reads it again and reports its failure.
+        }
+    };
+    startDetached(warm(std::move(productId), std::move(organizationId)));
+}
+
+QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMovementReportService::_ledger(QString productId, QString organizationId)
 {
     syncdb::Database &db = PowerSyncManager::db();
     watchWrites(db);
     LedgerMemo &memo = ledgerMemo();
-    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId) {
-        // Handed back as a copy: QCoro's promise moves from an lvalue given to co_return, which would
-        // empty the kept ledger at every other page.
-        std::shared_ptr<const QList<QVariantMap>> kept = memo.lines;
-        co_return kept;
+    // A copy: handed the member itself, the task's promise would move it out of the memo.
+    if (memo.lines && memo.productId == productId && memo.organizationId == organizationId)
+        co_return std::shared_ptr<const _ItemMovementReportService::_Ledger>(memo.lines);
+    if (memo.pending && memo.pending->productId == productId && memo.pending->organizationId == organizationId &&
+        memo.pending->writes == memo.writes) {
+        QFuture<std::shared_ptr<const _ItemMovementReportService::_Ledger>> running = memo.pending->lines;
+        co_return co_await running;
     }
+    auto promise = std::make_shared<QPromise<std::shared_ptr<const _ItemMovementReportService::_Ledger>>>();
+    promise->start();
+    const quint64 serial = ++memo.serials;
+    memo.pending = LedgerMemo::Pending{productId, organizationId, memo.writes, serial, promise->future()};
+    std::shared_ptr<const _ItemMovementReportService::_Ledger> lines;
+    try {
+        lines = co_await _readLedger(productId, organizationId);
+        promise->addResult(lines);
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+    LedgerMemo &after = ledgerMemo();
+    if (after.pending && after.pending->serial == serial)
+        after.pending.reset();
+    QFuture<std::shared_ptr<const _ItemMovementReportService::_Ledger>> done = promise->future();
+    co_return co_await done;
+}
+
+QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMovementReportService::_readLedger(QString productId,
+                                                                                              QString organizationId)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    LedgerMemo &memo = ledgerMemo();
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};
@@ -700,15 +793,15 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
     syncdb::Rows saleRows = failure.take(sales);
     syncdb::Rows purchaseRows = failure.take(purchases);
     failure.raise();
-    // Matched on a worker thread, where the rows are freed too.
+    // Matched on a worker thread; the rows are freed on another once the lines are made.
     auto match = [m = std::move(movementRows), sl = std::move(saleRows), pl = std::move(purchaseRows)]() mutable {
-        auto out = std::make_shared<const QList<QVariantMap>>(_ledgerLines(m, sl, pl));
-        m = syncdb::Rows();
-        sl = syncdb::Rows();
-        pl = syncdb::Rows();
+        auto out = std::make_shared<const _Ledger>(_ledgerLines(m, sl, pl));
+        ReportTasks::freeOffThread(std::exchange(m, {}));
+        ReportTasks::freeOffThread(std::exchange(sl, {}));
+        ReportTasks::freeOffThread(std::exchange(pl, {}));
         return out;
     };
-    std::shared_ptr<const QList<QVariantMap>> lines = co_await ReportTasks::offThread(std::move(match));
+    std::shared_ptr<const _ItemMovementReportService::_Ledger> lines = co_await ReportTasks::offThread(std::move(match));
     LedgerMemo &after = ledgerMemo();
     if (after.db == &db && after.writes == writesBefore) {
         after.productId = productId;
@@ -721,17 +814,19 @@ QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ItemMovementReportServic
 QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportService::getItemMovementTransactionsPage(
     QString productId, QString organizationId, QString kind, int limit, int offset)
 {
-    const std::shared_ptr<const QList<QVariantMap>> lines = co_await _ledger(productId, organizationId);
+    const std::shared_ptr<const _ItemMovementReportService::_Ledger> lines = co_await _ledger(productId, organizationId);
     QList<ItemMovementTransactionDetailModel> page;
     qsizetype skipped = 0;
-    for (const QVariantMap &line : *lines) {
-        if (!kind.isEmpty() && line.value(QStringLiteral("transaction_kind")).toString() != kind)
+    for (const _LedgerLine &line : *lines) {
+        if (!kind.isEmpty() && line.row.transactionKind != kind)
             continue;
         if (skipped++ < offset)
             continue;
         if (limit >= 0 && page.size() >= limit)
             break;
-        page.append(ItemMovementTransactionDetailModel::fromMap(line));
+        ItemMovementTransactionDetailModel row = line.row;
+        row.transactionDate = ModelUtils::parseDate(QVariant(line.date));
+        page.append(std::move(row));
     }
     co_return page;
 }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -53,6 +54,9 @@ public:
         QString productId, QString organizationId, QString kind, int limit, int offset);
     // Lets go of the ledger kept for the pages after the first (the sheet that read it closed).
     static void forgetLedger();
+    // Starts reading the ledger of the product that a page will soon ask for; failures are left to
+    // that page's read.
+    static void prefetchLedger(QString productId, QString organizationId);
     // None when the product is unknown or deleted.
     static QCoro::Task<std::optional<CurrentItemReportModel>> getItemMovementProductDetail(QString productId,
                                                                                           QString organizationId);
@@ -62,14 +66,33 @@ public:
     // Rows of buildMovements (per record, in creation order) with their running balance, newest
     // first. Movements of one record with the same time share the balance after all of them.
     static QList<ItemMovementReportModel> _withBalances(const syncdb::Rows &rows);
-    // The ledger lines of the three inputs, every kind, newest first (as rows of the ledger's columns).
-    static QList<QVariantMap> _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
+    // One line of the ledger: the page's row but its time, and the time as the text it is sorted by.
+    struct _LedgerLine {
+        QString date;
+        ItemMovementTransactionDetailModel row;
+    };
+    using _Ledger = QList<_LedgerLine>;
+    // The ledger lines of the three inputs, every kind, newest first.
+    static _Ledger _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
                                            const syncdb::Rows &purchaseLines);
     // The ledger lines of one product of one pharmacy, every kind, newest first; the last one read is
     // kept until the database writes.
-    static QCoro::Task<std::shared_ptr<const QList<QVariantMap>>> _ledger(QString productId, QString organizationId);
+    static QCoro::Task<std::shared_ptr<const _Ledger>> _ledger(QString productId, QString organizationId);
+    // The ledger read itself: the three statements, matched on a worker.
+    static QCoro::Task<std::shared_ptr<const _Ledger>> _readLedger(QString productId, QString organizationId);
     // The order id a sale or sale-return description names; empty when none.
     static QString _saleReference(const QString &description);
+
+    // Milliseconds since the epoch of date-time texts as parseIsoLocal reads them (a text without a
+    // zone in local time; the lowest value when unreadable), with the local offset worked out once
+    // per calendar day: a day without a clock change is read by arithmetic alone.
+    class LocalMsecs {
+    public:
+        qint64 of(const QString &text);
+
+    private:
+        QHash<qint64, std::optional<qint64>> offsets_; // by day; none: the day has a clock change
+    };
 };
 
 // The number of documents per type of the selected pharmacy: "sales", "sales_return", "purchase",

@@ -193,7 +193,11 @@ ItemMovementSheet::Reads &ItemMovementSheet::reads()
 {
     static Reads r{
         [](QString productId, QString organizationId) {
-            return _ItemMovementReportService::getItemMovementProductDetail(std::move(productId), std::move(organizationId));
+            // The detail's read goes first; the ledger that the first page cuts is read beside it.
+            QCoro::Task<std::optional<CurrentItemReportModel>> detail =
+                _ItemMovementReportService::getItemMovementProductDetail(productId, organizationId);
+            _ItemMovementReportService::prefetchLedger(std::move(productId), std::move(organizationId));
+            return detail;
         },
         [](QString productId, QString organizationId, QString kind, int limit, int offset) {
             return _ItemMovementReportService::getItemMovementTransactionsPage(std::move(productId), std::move(organizationId),

@@ -40,6 +40,9 @@ namespace {
 
 enum BodyPage { PageLoading, PageError, PageList, PageEmpty };
 
+// About 1,700 pixels of cards: more than a tall window shows.
+constexpr int kCardsPerPage = 14;
+
 QString pageTitle() { return tx(u"تقرير حركة الصنف", u"Item Movement Report", u"Ürün Hareketi Raporu"); }
 QString incomingLabel() { return tx(u"الكمية الداخلة", u"Incoming quantity", u"Giren Miktar"); }
 QString outgoingLabel() { return tx(u"الكمية الخارجة", u"Outgoing quantity", u"Çıkan Miktar"); }
@@ -232,11 +235,12 @@ void ItemMovementReportScreen::build()
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: red;"));
     body_->insertWidget(PageError, error_);
-    // The cards are built as they scroll in, thirty at a time: a keystroke over thousands of
-    // products builds only the first of them again.
+    // The cards are built as they scroll in, a little more than a window's height at a time: a
+    // keystroke over thousands of products builds only the first of them again.
     pages_ = new InfinitePaginatedListController(this);
     InfinitePaginatedListView::Args args;
     args.controller = pages_;
+    args.pageSize = kCardsPerPage;
     args.fetchPage = [this](int offset, int limit) {
         return inMemoryPage(offset, limit, controller_ ? int(controller_->filteredCards.get().size()) : 0);
     };

@@ -95,21 +95,24 @@ QStringList ReportsItemMovementScreen::columns()
             tx(u"الكمية الخارجة", u"Outgoing quantity", u"Çıkan Miktar"), tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye")};
 }
 
-QList<ReportCardData> ReportsItemMovementScreen::cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort)
+ReportCardList::CardSource ReportsItemMovementScreen::cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort)
 {
-    const QStringList cols = columns();
-    QList<ReportCardData> out;
-    for (const ItemMovementSummaryModel &r : sort.apply(rows, sortKeys())) {
+    // The rows are put in order once; a card is made when the list shows or searches it.
+    auto sorted = std::make_shared<const QList<ItemMovementSummaryModel>>(sort.apply(rows, sortKeys()));
+    ReportCardList::CardSource source;
+    source.count = int(sorted->size());
+    source.card = [sorted, cols = columns()](int i) {
+        const ItemMovementSummaryModel &r = sorted->at(i);
         const QStringList cells = rowCells(r);
         ReportCardData card;
         card.title = r.productName;
-        for (int i = 1; i < cols.size(); ++i)
-            card.fields.append(ReportTextMap{{QStringLiteral("label"), cols.at(i)}, {QStringLiteral("value"), cells.at(i)}});
-        for (int i = 0; i < cols.size(); ++i)
-            card.details.append(ReportTextMap{{QStringLiteral("label"), cols.at(i)}, {QStringLiteral("value"), cells.at(i)}});
-        out.append(card);
-    }
-    return out;
+        for (int k = 1; k < cols.size(); ++k)
+            card.fields.append(ReportTextMap{{QStringLiteral("label"), cols.at(k)}, {QStringLiteral("value"), cells.at(k)}});
+        for (int k = 0; k < cols.size(); ++k)
+            card.details.append(ReportTextMap{{QStringLiteral("label"), cols.at(k)}, {QStringLiteral("value"), cells.at(k)}});
+        return card;
+    };
+    return source;
 }
 
 ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportController *controller, QWidget *parent) : QWidget(parent)
@@ -156,7 +159,8 @@ void ReportsItemMovementScreen::readRoleGates()
 
 void ReportsItemMovementScreen::scheduleRender()
 {
-    QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+    // The changes of one load (its rows, totals, flag and signal) are drawn once, not once each.
+    render_.schedule();
 }
 
 void ReportsItemMovementScreen::changeEvent(QEvent *event)
@@ -172,7 +176,7 @@ void ReportsItemMovementScreen::setSort(const ItemMovementSort &sort)
     // The cards alone take the new order; the list keeps its search and the cards shown.
     if (cardList_ && controller_ && !controller_->isLoading.get()) {
         ReportCardList::Args l = cardList_->args();
-        l.items = cards(controller_->summaries.get(), sort_);
+        l.source = cards(controller_->summaries.get(), sort_);
         cardList_->setArgs(std::move(l));
         return;
     }
@@ -303,7 +307,7 @@ void ReportsItemMovementScreen::render()
     };
     h.showExport = canExport_;
     ReportCardList::Args l;
-    l.items = cards(c.summaries.get(), sort_);
+    l.source = cards(c.summaries.get(), sort_);
     l.header = new CustomReportHeader(h);
     l.selectedColumns = selectedColumns_;
     auto *list = new ReportCardList(l);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "core/utils/item_report_sorts.h"
 #include "models/reports/item_movement_report_models.h"
 #include "views/reports/widgets/report_card_data.h"
+#include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -14,7 +16,6 @@
 class ItemMovementReportController;
 class QGridLayout;
 class QVBoxLayout;
-class ReportCardList;
 
 // The export rows of the items movement report: one per product in the sort's order, the name and
 // the three quantities.
@@ -39,7 +40,8 @@ public:
     static QString _selectedChartLabel(const QString &key);
     static QString _chartPeriodValueFromLabel(const QString &text);
     static QStringList columns();
-    static QList<ReportCardData> cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort);
+    // The cards of the rows in the sort's order, made as the list asks for them.
+    static ReportCardList::CardSource cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort);
 
     DateTextController &fromField() { return from_; }
     DateTextController &toField() { return to_; }
@@ -66,4 +68,5 @@ private:
     QPointer<QWidget> quantities_;
     QPointer<QGridLayout> charts_;
     QPointer<ReportCardList> cardList_;
+    CoalescedCall render_{this, [this] { render(); }};
 };
