@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,6 +180,10 @@ std::vector<double> shownFigures(QWidget &window, const std::function<QCoro::Tas
 template <typename Screen, typename Sort>
 std::vector<double> sortFigures(QWidget &window, Screen *screen, const QList<Sort> &orders, int runs)
 {
+    // What the screen prepares in the background once its rows arrive is ready, as it is when a
+    // person gets to the sort menu.
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
     std::vector<double> out;
     for (int k = 0; k < runs; ++k) {
         const qint64 start = nowNs();

@@ -75,6 +75,8 @@ void cardListFigures(int count)
     timeFigure(QStringLiteral("card list match"), size, benchRuns(30),
                [&](int k) { benchmark::DoNotOptimize(list->matchQuery(queries.at(k % queries.size()))); }, 5);
     list->searchBox()->clear();
+    // The cleared list drawn before the pages are timed.
+    settle();
     timeFigure(QStringLiteral("card list next 30 cards"), size, benchRuns(20), [&](int) {
         list->requestMore();
         while (list->loadPending())

@@ -61,8 +61,15 @@ TEST(ReportSort, OrdersGiveWhatSortingByTheirComparisonGives)
         rows << Item{QString::number(59 - i % 7), names.at(i * 7 % names.size()), double(i % 4), at(1 + i % 3, 1 + i % 2),
                      double(i % 5), double(i % 3), double(i % 6)};
     rows[3].expiry.reset();
-    const auto check = [&rows](const auto &order) {
-        EXPECT_EQ(idsOf(order.apply(rows, itemKeys())), idsOf(sortReportRows(order.comparator(itemKeys()), rows))) << order.label().toStdString();
+    // Through ranks kept between sorts as well: ranked at the first sort of the rows, again for other rows.
+    ItemNameRanks<Item> ranks;
+    QList<Item> reversed(rows.rbegin(), rows.rend());
+    const auto check = [&](const auto &order) {
+        const QStringList expected = idsOf(sortReportRows(order.comparator(itemKeys()), rows));
+        EXPECT_EQ(idsOf(order.apply(rows, itemKeys())), expected) << order.label().toStdString();
+        EXPECT_EQ(idsOf(order.apply(rows, itemKeys(), &ranks)), expected) << order.label().toStdString();
+        EXPECT_EQ(idsOf(order.apply(reversed, itemKeys(), &ranks)), idsOf(sortReportRows(order.comparator(itemKeys()), reversed)))
+            << order.label().toStdString();
     };
     for (const auto &o : CurrentItemsSort::values())
         check(o);

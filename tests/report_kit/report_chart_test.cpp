@@ -127,6 +127,34 @@ TEST_F(ReportChartWidgetTest, TitlesSitUnderTheirBarsAndScrollSideways)
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(ReportChartWidgetTest, TheAxisLineHasATickAtEveryEdgeBetweenPositions)
+{
+    showAt(800, 700);
+    auto *chart = place(new CustomBarChart(chartArgs(4)));
+    chart->resize(600, 300);
+    turns();
+    QWidget *page = chart->currentPage();
+    auto *view = page->findChild<QWidget *>("chartView");
+    ASSERT_TRUE(view);
+    const QRectF plot = chart->chart()->plotArea().translated(view->pos());
+    const QImage image = page->grab().toImage();
+    const int below = int(plot.bottom()) + 3;
+    const auto dark = [&image](double x, int y) {
+        const int px = int(std::lround(x));
+        for (int dx = -1; dx <= 1; ++dx)
+            if (qGray(image.pixel(px + dx, y)) < 128)
+                return true;
+        return false;
+    };
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_TRUE(dark(plot.left() + i * plot.width() / 4, below)) << "edge " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(dark(plot.left() + (i + 0.5) * plot.width() / 4, below)) << "slot " << i;
+    EXPECT_EQ(positionTicks(QRectF(10, 0, 100, 50), 4),
+              (QList<QLineF>{QLineF(35, 50, 35, 55), QLineF(60, 50, 60, 55), QLineF(85, 50, 85, 55)}));
+    EXPECT_TRUE(positionTicks(QRectF(0, 0, 100, 50), 1).isEmpty());
+}
+
 TEST_F(ReportChartWidgetTest, TwoClicksOnTwoTitlesShareOneTimer)
 {
     _TitleTooltip::durationMs() = 60;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +31,22 @@ struct ItemSortRule {
     bool descending = false;
     bool thenId = false;
     QString (*label)() = nullptr;
+};
+
+// Where a screen keeps the names of its rows ranked between two sorts of the same rows: the rank of
+// each row's name in the order every item report order compares names (lower-cased, then exact;
+// equal names share a rank). The ranked list is kept, so the same shared rows are recognised by
+// their data; other rows are ranked again.
+template <typename Row>
+struct ItemNameRanks {
+    QList<Row> rows;
+    std::vector<int> rank;
+    // The data of the rows last handed to a worker to rank (see rankNamesInWorker).
+    const void *wanted = nullptr;
+    bool covers(const QList<Row> &other) const
+    {
+        return rows.constData() == other.constData() && rows.size() == other.size() && rank.size() == size_t(other.size());
+    }
 };
 
 // Comparisons of the item report orders: a primary comparison, then the names, then (where the rule
@@ -100,21 +117,44 @@ struct ReportSortDetail {
     }
     // The rows in a rule's order, stable: what sorting by fromRule gives, with each row's keys read
     // once (the name lower-cased, the expiry's calendar day) instead of at every comparison.
+    // With ranks, the names are compared through them: ranked once for the rows, a later sort of
+    // the same rows compares numbers only.
     template <typename Row>
-    static QList<Row> sorted(const ItemSortRule &rule, const ItemSortKeys<Row> &keys, const QList<Row> &rows)
+    static QList<Row> sorted(const ItemSortRule &rule, const ItemSortKeys<Row> &keys, const QList<Row> &rows,
+                             ItemNameRanks<Row> *ranks = nullptr)
     {
         if (rule.key == ItemSortRule::none || rows.size() < 2)
             return rows;
+        return reportRowsInOrder(rows, order(rule, keys, rows, ranks));
+    }
+    // The positions of the rows in a rule's order (as they came for `none`).
+    template <typename Row>
+    static std::vector<qsizetype> order(const ItemSortRule &rule, const ItemSortKeys<Row> &keys, const QList<Row> &rows,
+                                        ItemNameRanks<Row> *ranks = nullptr)
+    {
+        if (rule.key == ItemSortRule::none || rows.size() < 2) {
+            std::vector<qsizetype> same(size_t(rows.size()));
+            for (size_t i = 0; i < same.size(); ++i)
+                same[i] = qsizetype(i);
+            return same;
+        }
         const size_t n = size_t(rows.size());
+        if (ranks && !ranks->covers(rows)) {
+            ranks->rows = rows;
+            ranks->rank = nameRanks(keys, rows);
+        }
+        const std::vector<int> *rank = ranks ? &ranks->rank : nullptr;
         const bool byDay = rule.key == ItemSortRule::expiry;
         const std::function<double(const Row &)> number = numberKey(rule, keys);
-        std::vector<QString> names(n), lowered(n), ids(rule.thenId ? n : 0);
+        std::vector<QString> names(rank ? 0 : n), lowered(rank ? 0 : n), ids(rule.thenId ? n : 0);
         std::vector<double> numbers(number ? n : 0);
         std::vector<std::optional<qint64>> days(byDay ? n : 0);
         for (size_t i = 0; i < n; ++i) {
             const Row &row = rows[qsizetype(i)];
-            names[i] = keys.name(row);
-            lowered[i] = names[i].toLower();
+            if (!rank) {
+                names[i] = keys.name(row);
+                lowered[i] = names[i].toLower();
+            }
             if (rule.thenId)
                 ids[i] = keys.productId(row);
             if (number)
@@ -126,7 +166,7 @@ struct ReportSortDetail {
             }
         }
         const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
-        return sortReportRowsAt(rows, [&](qsizetype a, qsizetype b) {
+        return reportOrderAt(rows.size(), [&](qsizetype a, qsizetype b) {
             const size_t x = size_t(a), y = size_t(b);
             int c = 0;
             if (number) {
@@ -139,14 +179,44 @@ struct ReportSortDetail {
                 else
                     c = compareReportNumbers(double(*p), double(*q), rule.descending);
             }
-            if (c == 0)
+            if (c == 0 && rank) {
+                c = sign((*rank)[x] - (*rank)[y]);
+            } else if (c == 0) {
                 c = sign(QString::compare(lowered[x], lowered[y], Qt::CaseSensitive));
-            if (c == 0)
-                c = sign(QString::compare(names[x], names[y], Qt::CaseSensitive));
+                if (c == 0)
+                    c = sign(QString::compare(names[x], names[y], Qt::CaseSensitive));
+            }
             if (c == 0 && rule.thenId)
                 c = sign(QString::compare(ids[x], ids[y], Qt::CaseSensitive));
             return c;
         });
+    }
+
+    // The dense rank of each row's name: lower-cased first, then the exact text.
+    template <typename Row>
+    static std::vector<int> nameRanks(const ItemSortKeys<Row> &keys, const QList<Row> &rows)
+    {
+        const size_t n = size_t(rows.size());
+        std::vector<QString> names(n), lowered(n);
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) {
+            names[i] = keys.name(rows[qsizetype(i)]);
+            lowered[i] = names[i].toLower();
+            order[i] = i;
+        }
+        const auto compare = [&](size_t a, size_t b) {
+            const int c = QString::compare(lowered[a], lowered[b], Qt::CaseSensitive);
+            return c != 0 ? c : QString::compare(names[a], names[b], Qt::CaseSensitive);
+        };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+        std::vector<int> rank(n);
+        int current = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (k > 0 && compare(order[k - 1], order[k]) != 0)
+                ++current;
+            rank[order[k]] = current;
+        }
+        return rank;
     }
 
 private:
@@ -190,9 +260,15 @@ struct ItemReportOrder {
         return ReportSortDetail::fromRule(rule(), keys);
     }
     template <typename Row>
-    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys) const
+    QList<Row> apply(const QList<Row> &rows, const ItemSortKeys<Row> &keys, ItemNameRanks<Row> *ranks = nullptr) const
     {
-        return ReportSortDetail::sorted(rule(), keys, rows);
+        return ReportSortDetail::sorted(rule(), keys, rows, ranks);
+    }
+    // The positions of the rows in this order: what apply lists, without copying the rows.
+    template <typename Row>
+    std::vector<qsizetype> order(const QList<Row> &rows, const ItemSortKeys<Row> &keys, ItemNameRanks<Row> *ranks = nullptr) const
+    {
+        return ReportSortDetail::order(rule(), keys, rows, ranks);
     }
     bool operator==(const ItemReportOrder &) const = default;
 

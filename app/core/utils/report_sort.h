@@ -9,18 +9,38 @@
 #include <optional>
 #include <vector>
 
-// The rows stably sorted by a comparison of their positions (negative, zero, positive), then by
-// the arrival order.
-template <typename Row, typename CompareAt>
-QList<Row> sortReportRowsAt(const QList<Row> &rows, CompareAt compareAt)
+// The positions 0 … count − 1 stably sorted by a comparison of them (negative, zero, positive),
+// then by the arrival order.
+template <typename CompareAt>
+std::vector<qsizetype> reportOrderAt(qsizetype count, CompareAt compareAt)
 {
-    std::vector<qsizetype> order(static_cast<size_t>(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i)
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
         order[static_cast<size_t>(i)] = i;
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const int c = compareAt(a, b);
         return c != 0 ? c < 0 : a < b;
     });
+    return order;
+}
+
+// The rows at the positions of an order.
+template <typename Row>
+QList<Row> reportRowsInOrder(const QList<Row> &rows, const std::vector<qsizetype> &order)
+{
+    QList<Row> sorted;
+    sorted.reserve(qsizetype(order.size()));
+    for (qsizetype i : order)
+        sorted.append(rows[i]);
+    return sorted;
+}
+
+// The rows stably sorted by a comparison of their positions (negative, zero, positive), then by
+// the arrival order.
+template <typename Row, typename CompareAt>
+QList<Row> sortReportRowsAt(const QList<Row> &rows, CompareAt compareAt)
+{
+    const std::vector<qsizetype> order = reportOrderAt(rows.size(), compareAt);
     QList<Row> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order)

@@ -637,6 +637,9 @@ void POSCompactTable::rebuild()
         stack_->setCurrentWidget(view_);
         measureColumns();
         calculateColumnWidths();
+        // The new rows laid out now rather than at the next turn: the view is drawn once, not
+        // before and again after its delayed layout.
+        view_->doItemsLayout();
         view_->verticalScrollBar()->setValue(vpos);
         view_->horizontalScrollBar()->setValue(hpos);
     }

@@ -16,8 +16,8 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <numeric>
@@ -59,6 +60,20 @@ public:
             item->setGeometry(QRect(rect.left(), y, rect.width(), h));
             y += h + spacing();
         }
+    }
+
+    // Where a widget about to join the end of the column will be placed: showing it before the
+    // next layout pass would draw it over the rows at the top for one frame, and then uncover them.
+    QRect placeAtEnd(QWidget *widget) const
+    {
+        const QRect area = geometry();
+        int y = area.top();
+        for (QLayoutItem *item : items_)
+            if (!item->isEmpty() && item->widget() != widget)
+                y = std::max(y, item->geometry().bottom() + 1 + spacing());
+        const int w = area.width();
+        const int h = widget->hasHeightForWidth() && w > 0 ? widget->heightForWidth(w) : widget->sizeHint().height();
+        return {area.left(), y, w, h};
     }
 
 private:
@@ -102,10 +117,22 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
     QString text() const { return full_; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, fontMetrics().height()}; }
+    QSize sizeHint() const override
+    {
+        // Measured once per font: the layouts ask for it again at every pass.
+        if (!hint_.isValid())
+            hint_ = QSize(fontMetrics().horizontalAdvance(full_) + 2, fontMetrics().height());
+        return hint_;
+    }
     QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            hint_ = QSize();
+        QWidget::changeEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -117,50 +144,107 @@ protected:
 private:
     QString full_;
     QColor color_;
+    mutable QSize hint_;
 };
 
-// A key figure of a card in one painted line: its label and a colon in grey, then the value in bold,
-// cut with an ellipsis where it does not fit; the whole value shows on hover.
-class FieldCell : public QWidget {
+// The key figures of a card, painted in lines of equal slots: each its label and a colon in grey,
+// then the value in bold, cut with an ellipsis where it does not fit; the whole value shows on
+// hover. A full-width field takes a line of its own. The slots keep the places a grid of fixed cells
+// gives them (16 px apart, lines 6 px apart, from the leading edge), without a widget per field.
+class CardFields : public QWidget {
 public:
-    FieldCell(const QString &label, QString value, int width, QWidget *parent)
-        : QWidget(parent), label_(label + QStringLiteral(": ")), value_(std::move(value)),
-          labelStyle_(reportText(ColorsManager::grayLight400(), 12, 500)), valueStyle_(reportText(ColorsManager::blackLight900(), 12, 600))
+    CardFields(const QList<ReportTextMap> &fields, int fieldWidth, int perLine, QWidget *parent)
+        : QWidget(parent), labelStyle_(reportText(ColorsManager::grayLight400(), 12, 500)),
+          valueStyle_(reportText(ColorsManager::blackLight900(), 12, 600))
     {
-        setObjectName(QStringLiteral("reportCardField"));
+        setObjectName(QStringLiteral("reportCardFields"));
         labelFont_ = labelStyle_.font(font());
         valueFont_ = valueStyle_.font(font());
-        setToolTip(value_);
-        setAccessibleName(label_ + value_);
-        setFixedSize(width, std::max(QFontMetrics(labelFont_).height(), QFontMetrics(valueFont_).height()));
+        lineHeight_ = std::max(QFontMetrics(labelFont_).height(), QFontMetrics(valueFont_).height());
+        const int slotWidth = std::max(60, fieldWidth);
+        int line = 0, slot = 0, widest = 0;
+        QStringList names;
+        for (const ReportTextMap &field : fields) {
+            const bool full = field.value(QStringLiteral("fullWidth")) == QLatin1String("true");
+            const int width = std::max(60, full ? perLine * fieldWidth + (perLine - 1) * kGap : fieldWidth);
+            if (full && slot > 0) {
+                ++line;
+                slot = 0;
+            }
+            Field f{field.value(QStringLiteral("label")) + QStringLiteral(": "), field.value(QStringLiteral("value")),
+                    QRect(slot * (slotWidth + kGap), line * (lineHeight_ + kLineGap), width, lineHeight_)};
+            widest = std::max(widest, f.place.right() + 1);
+            names << f.label + f.value;
+            fields_ << f;
+            slot += full ? perLine : 1;
+            if (slot >= perLine) {
+                ++line;
+                slot = 0;
+            }
+        }
+        const int lines = fields_.isEmpty() ? 0 : fields_.last().place.bottom() / (lineHeight_ + kLineGap) + 1;
+        setAccessibleName(names.join(QLatin1Char('\n')));
+        setMinimumWidth(widest);
+        setFixedHeight(lines * lineHeight_ + std::max(0, lines - 1) * kLineGap);
     }
-    QString value() const { return value_; }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            for (const Field &f : std::as_const(fields_)) {
+                const QRect at = placed(f.place);
+                if (at.contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), f.value, this, at);
+                    return true;
+                }
+            }
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QFontMetrics labelMetrics(labelFont_);
-        const int labelWidth = std::min(width(), labelMetrics.horizontalAdvance(label_));
-        const QRect labelRect(rtl ? width() - labelWidth : 0, 0, labelWidth, height());
-        const QRect valueRect(rtl ? 0 : labelWidth, 0, width() - labelWidth, height());
+        const QFontMetrics labelMetrics(labelFont_), valueMetrics(valueFont_);
         const int align = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignVCenter | Qt::AlignLeading));
-        p.setFont(labelFont_);
-        p.setPen(labelStyle_.color);
-        p.drawText(labelRect, align, labelMetrics.elidedText(label_, Qt::ElideRight, labelWidth));
-        p.setFont(valueFont_);
-        p.setPen(valueStyle_.color);
-        p.drawText(valueRect, align, QFontMetrics(valueFont_).elidedText(value_, Qt::ElideRight, valueRect.width()));
+        for (const Field &f : std::as_const(fields_)) {
+            const QRect cell = placed(f.place);
+            const int labelWidth = std::min(cell.width(), labelMetrics.horizontalAdvance(f.label));
+            const QRect labelRect(rtl ? cell.right() + 1 - labelWidth : cell.left(), cell.top(), labelWidth, cell.height());
+            const QRect valueRect(rtl ? cell.left() : cell.left() + labelWidth, cell.top(), cell.width() - labelWidth, cell.height());
+            p.setFont(labelFont_);
+            p.setPen(labelStyle_.color);
+            p.drawText(labelRect, align, labelMetrics.elidedText(f.label, Qt::ElideRight, labelWidth));
+            p.setFont(valueFont_);
+            p.setPen(valueStyle_.color);
+            p.drawText(valueRect, align, valueMetrics.elidedText(f.value, Qt::ElideRight, valueRect.width()));
+        }
     }
 
 private:
-    QString label_;
-    QString value_;
+    static constexpr int kGap = 16;
+    static constexpr int kLineGap = 6;
+    struct Field {
+        QString label;
+        QString value;
+        QRect place; // from the leading edge
+    };
+    QRect placed(const QRect &place) const
+    {
+        return layoutDirection() == Qt::RightToLeft ? QRect(width() - place.right() - 1, place.top(), place.width(), place.height()) : place;
+    }
+
+    QList<Field> fields_;
     TextStyle labelStyle_;
     TextStyle valueStyle_;
     QFont labelFont_;
     QFont valueFont_;
+    int lineHeight_ = 0;
 };
 
 // The round badge with the title's initial: the primary colour on a 10 % tint of it.
@@ -248,6 +332,9 @@ QList<ReportTextMap> ReportCardList::detailRows(const ReportCardData &card, cons
 ReportCardList::ReportCardList(Args args, int loadDelayMs, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("ReportCardList"));
+    // The list grows as pages join it: it paints nothing itself, so a taller list draws only what
+    // it uncovers instead of every card in view again.
+    setAttribute(Qt::WA_StaticContents);
     timer_.setSingleShot(true);
     timer_.setInterval(loadDelayMs);
     connect(&timer_, &QTimer::timeout, this, &ReportCardList::onTimer);
@@ -296,6 +383,7 @@ ReportCardList::ReportCardList(Args args, int loadDelayMs, QWidget *parent) : QW
 
     cardsBox_ = new QWidget(this);
     cardsBox_->setObjectName(QStringLiteral("reportCards"));
+    cardsBox_->setAttribute(Qt::WA_StaticContents);
     cardsColumn_ = new GrowingColumnLayout(cardsBox_);
     column->addWidget(cardsBox_);
 
@@ -421,6 +509,8 @@ void ReportCardList::appendCards()
             cards_ << card;
         }
         cardsColumn_->addWidget(page);
+        if (!pages_.isEmpty())
+            page->setGeometry(static_cast<GrowingColumnLayout *>(cardsColumn_)->placeAtEnd(page));
         pages_ << page;
         page->show();
     }
@@ -537,32 +627,9 @@ _ReportCard::_ReportCard(const ReportCardData &data, std::function<void()> onTap
         return;
     const double windowWidth = Responsive::windowWidth(parent ? parent : this);
     const int fieldWidth = Responsive::isDesktop(windowWidth) ? int((windowWidth - 200) / 4) : int((windowWidth - sx(90)) / 2);
-    // The fields flow into lines of equal slots (a full-width field takes a line of its own); every
-    // slot has a fixed width, so a grid places them without measuring each card's text again.
+    // The fields flow into lines of equal slots (a full-width field takes a line of its own).
     const int perLine = Responsive::isDesktop(windowWidth) ? 4 : 2;
-    auto *fieldsBox = new QWidget(this);
-    auto *flow = new QGridLayout(fieldsBox);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setHorizontalSpacing(16);
-    flow->setVerticalSpacing(6);
-    int line = 0, slot = 0;
-    for (const ReportTextMap &field : data.fields) {
-        const bool full = field.value(QStringLiteral("fullWidth")) == QLatin1String("true");
-        const int width = std::max(60, full ? perLine * fieldWidth + (perLine - 1) * 16 : fieldWidth);
-        auto *cell = new FieldCell(field.value(QStringLiteral("label")), field.value(QStringLiteral("value")), width, fieldsBox);
-        if (full && slot > 0) {
-            ++line;
-            slot = 0;
-        }
-        flow->addWidget(cell, line, slot, 1, full ? perLine : 1, Qt::AlignLeading);
-        slot += full ? perLine : 1;
-        if (slot >= perLine) {
-            ++line;
-            slot = 0;
-        }
-    }
-    flow->setColumnStretch(perLine, 1);
-    column->addWidget(fieldsBox);
+    column->addWidget(new CardFields(data.fields, fieldWidth, perLine, this));
 }
 
 void _ReportCard::paintEvent(QPaintEvent *)

@@ -204,12 +204,14 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
     const bool cost = canViewCostPrices();
 
     // The cards are made as they are shown: a list of thousands makes no more than its page.
-    const auto ordered = std::make_shared<const QList<CurrentItemReportModel>>(sort_.apply(controller_->items.get(), currentItemSortKeys()));
+    const QList<CurrentItemReportModel> rows = controller_->items.get();
+    const auto order = std::make_shared<const std::vector<qsizetype>>(sort_.order(rows, currentItemSortKeys(), &nameRanks_));
+    rankNamesInWorker(this, &nameRanks_, rows, currentItemSortKeys());
     const QStringList selection = detailSelection();
     ReportCardList::CardSource source;
-    source.count = int(ordered->size());
-    source.card = [ordered, cost, selection](int i) {
-        const CurrentItemReportModel &r = ordered->at(i);
+    source.count = int(order->size());
+    source.card = [rows, order, cost, selection](int i) {
+        const CurrentItemReportModel &r = rows.at((*order)[size_t(i)]);
         ReportCardData card;
         card.title = r.name;
         card.subtitle = localized(r.categoryName);
@@ -235,7 +237,7 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
     args.selectedColumns = detailSelection();
     if (controller_->hasActiveFilters)
         args.emptyMessage = noMatchingItemsText();
-    if (cost && !ordered->isEmpty()) {
+    if (cost && !rows.isEmpty()) {
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("inventory_total_bar"));
         auto *line = new QHBoxLayout(bar);

@@ -39,6 +39,8 @@ protected:
 private:
     QPointer<CurrentItemsReportController> controller_;
     CurrentItemsSort sort_;
+    // The rows' names ranked at their first sort: a later sort of the same rows compares no text.
+    ItemNameRanks<CurrentItemReportModel> nameRanks_;
 };
 
 ItemSortKeys<CurrentItemReportModel> currentItemSortKeys();

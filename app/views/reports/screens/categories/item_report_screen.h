@@ -8,10 +8,13 @@
 #include "views/reports/widgets/report_menus.h"
 
 #include "core/utils/coalesced_call.h"
+#include "core/utils/item_report_sorts.h"
 #include "models/reports/current_item_report_model.h"
 #include "services/report_export_service.h"
 
 #include <QCoroTask>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
@@ -155,6 +158,26 @@ QWidget *reportSortButton(Screen *screen, const Order &current)
             if (self)
                 self->setSort(o);
         });
+}
+
+// Ranks the names of a screen's rows in a worker as they arrive, so that the first sort of them
+// compares no text on the UI thread; a sort asked for before the worker is done ranks them itself.
+// Only the ranks of the rows handed over last are kept. The ranks belong to the context.
+template <typename Row>
+void rankNamesInWorker(QObject *context, ItemNameRanks<Row> *ranks, const QList<Row> &rows, const ItemSortKeys<Row> &keys)
+{
+    if (rows.size() < 2 || ranks->covers(rows) || ranks->wanted == rows.constData())
+        return;
+    ranks->wanted = rows.constData();
+    auto *watcher = new QFutureWatcher<std::vector<int>>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, ranks, rows] {
+        if (ranks->wanted == rows.constData() && !ranks->covers(rows)) {
+            ranks->rows = rows;
+            ranks->rank = watcher->result();
+        }
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([rows, keys] { return ReportSortDetail::nameRanks(keys, rows); }));
 }
 
 // The stock-level texts of the item reports, in the filter menu's order.

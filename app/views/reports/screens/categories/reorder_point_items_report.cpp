@@ -149,12 +149,14 @@ void ReorderPointItemsReport::renderBody(QVBoxLayout *body)
     });
 
     // The cards are made as they are shown.
-    const auto ordered = std::make_shared<const QList<ReorderPointReportModel>>(sort_.apply(controller_->items.get(), reorderPointSortKeys()));
+    const QList<ReorderPointReportModel> rows = controller_->items.get();
+    const auto order = std::make_shared<const std::vector<qsizetype>>(sort_.order(rows, reorderPointSortKeys(), &nameRanks_));
+    rankNamesInWorker(this, &nameRanks_, rows, reorderPointSortKeys());
     const QStringList titles = columns();
     ReportCardList::CardSource source;
-    source.count = int(ordered->size());
-    source.card = [ordered, titles](int i) {
-        const ReorderPointReportModel &r = ordered->at(i);
+    source.count = int(order->size());
+    source.card = [rows, order, titles](int i) {
+        const ReorderPointReportModel &r = rows.at((*order)[size_t(i)]);
         const QStringList cells = cellsOf(r);
         ReportCardData card;
         card.title = r.productName;

@@ -36,6 +36,8 @@ private:
     QPointer<ReorderPointReportController> controller_;
     QPointer<QWidget> kpis_;
     ReorderPointSort sort_;
+    // The rows' names ranked at their first sort: a later sort of the same rows compares no text.
+    ItemNameRanks<ReorderPointReportModel> nameRanks_;
 };
 
 ItemSortKeys<ReorderPointReportModel> reorderPointSortKeys();

@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolTip>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -54,16 +55,42 @@ QChartView *newReportChartView(QChart *chart, const QString &objectName, QWidget
     return view;
 }
 
-QBarCategoryAxis *newPositionAxis(int positions)
+QAbstractAxis *newPositionAxis(int positions, bool gridLines)
 {
-    auto *axis = new QBarCategoryAxis;
-    QStringList categories;
-    for (int i = 0; i < positions; ++i)
-        categories << QString::number(i);
-    axis->append(categories);
+    QAbstractAxis *axis = nullptr;
+    if (gridLines || positions < 1) {
+        // Grid lines at the edges between positions come from a category axis.
+        auto *categories = new QBarCategoryAxis;
+        QStringList names;
+        for (int i = 0; i < positions; ++i)
+            names << QString::number(i);
+        categories->append(names);
+        axis = categories;
+    } else {
+        // The same positions, −0.5 … count − 0.5, on a value axis of two ticks: a category axis lays
+        // out a text item for every position even with its labels hidden.
+        auto *values = new QValueAxis;
+        values->setRange(-0.5, positions - 0.5);
+        values->setTickCount(2);
+        values->setGridLineVisible(false);
+        axis = values;
+    }
     axis->setLabelsVisible(false);
     axis->setLinePen(QPen(Qt::black, 1));
     return axis;
+}
+
+QList<QLineF> positionTicks(const QRectF &plot, int positions)
+{
+    QList<QLineF> out;
+    if (positions < 1 || plot.width() <= 0)
+        return out;
+    const double step = plot.width() / positions;
+    for (int i = 1; i < positions; ++i) {
+        const double x = plot.left() + i * step;
+        out << QLineF(x, plot.bottom(), x, plot.bottom() + kPositionTickLength);
+    }
+    return out;
 }
 
 // --- Painters ---
@@ -132,7 +159,8 @@ QTimer &sharedTimer()
     return *timer;
 }
 
-// The dashed frame over a chart page; lets the pointer through to the titles when they have tips.
+// The dashed frame over a chart page and the ticks under its axis line; lets the pointer through to
+// the titles when they have tips.
 class ChartFrameOverlay : public QWidget {
 public:
     ChartFrameOverlay(bool passThrough, QWidget *parent) : QWidget(parent)
@@ -140,13 +168,28 @@ public:
         setObjectName(QStringLiteral("chartFrame"));
         setAttribute(Qt::WA_TransparentForMouseEvents, passThrough);
     }
+    void setTicks(QList<QLineF> ticks)
+    {
+        if (ticks == ticks_)
+            return;
+        ticks_ = std::move(ticks);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         DashedBorderPainter(40, 20).paint(p, size());
+        if (!ticks_.isEmpty()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawLines(ticks_);
+        }
     }
+
+private:
+    QList<QLineF> ticks_;
 };
 
 // One page: the chart view, the titles placed under their bars, the frame and the arrow button.
@@ -192,7 +235,8 @@ public:
         positions_ = std::max<int>(positions, int(args.titles.size()));
         chart_->addSeries(series);
 
-        auto *x = newPositionAxis(positions_);
+        auto *x = newPositionAxis(positions_, args.drawVerticalLines);
+        ownTicks_ = !args.drawVerticalLines && positions_ > 0;
         x->setGridLineVisible(args.drawVerticalLines);
         x->setGridLinePen(QPen(args.verticalLineColor.value_or(CustomBarChart::gridColor()), 1));
         chart_->addAxis(x, Qt::AlignBottom);
@@ -288,6 +332,8 @@ private:
             const double slot = plot.width() / positions_;
             series_->setBarWidth(std::clamp((slot - args_.groupSpacing.value_or(20)) / slot, 0.1, 1.0));
         }
+        if (ownTicks_)
+            frame_->setTicks(positionTicks(plot.translated(view_->pos()), positions_));
         QAbstractSeries *series = chart_->series().value(0);
         if (!series)
             return;
@@ -307,8 +353,9 @@ private:
     int positions_ = 0;
     QChartView *view_ = nullptr;
     QList<QWidget *> titles_;
-    QWidget *frame_ = nullptr;
+    ChartFrameOverlay *frame_ = nullptr;
     QWidget *arrow_ = nullptr;
+    bool ownTicks_ = false;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
@@ -14,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class QBarCategoryAxis;
+class QAbstractAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -28,9 +29,15 @@ QChart *newReportChart(int animationMs, const QEasingCurve &curve);
 // A frameless, transparent, antialiased view of a report chart.
 QChartView *newReportChartView(QChart *chart, const QString &objectName, QWidget *parent);
 
-// The horizontal axis of a bar chart of that many positions: no labels (the charts place their own),
-// a solid black bottom border of 1 px.
-QBarCategoryAxis *newPositionAxis(int positions);
+// The horizontal axis of a bar chart of that many positions (−0.5 … count − 0.5): no labels (the
+// charts place their own), a solid black bottom border of 1 px; grid lines at the edges between
+// positions only when asked for. Without them the axis draws ticks at its two ends only: a chart
+// showing the line draws the ticks at the other edges itself (positionTicks).
+QAbstractAxis *newPositionAxis(int positions, bool gridLines = false);
+// The ticks under the axis line between every two positions (the axis draws those at both ends):
+// kPositionTickLength down from the plot's bottom, as a category axis draws them.
+inline constexpr double kPositionTickLength = 5;
+QList<QLineF> positionTicks(const QRectF &plot, int positions);
 
 // The dashed frame of the report charts: dashes of 5 every 10 px along the top from leftOffset, and
 // down both sides (at leftOffset and at the right edge) until bottomInset above the bottom. No bottom
