@@ -86,4 +86,8 @@ TEST(SyncCredentials, AnnouncedAddressChangeIsNotedOnce)
     EXPECT_FALSE(PowerSyncManager::lastSyncError.has_value());
     awaitTask(c.fetchCredentials());
     EXPECT_EQ(f.endpointChanges.size(), 1);
+    // The credentials handed out stay in the cache as they were given.
+    ASSERT_TRUE(c.cachedCredentials().has_value());
+    EXPECT_EQ(c.cachedCredentials()->token, "tok-2");
+    EXPECT_EQ(c.cachedCredentials()->endpoint, "https://sync.two");
 }

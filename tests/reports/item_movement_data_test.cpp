@@ -6,10 +6,10 @@
 #include "core/utils/row_values.h"
 #include "services/reports/item_movement_report_service.h"
 
-#include <tuple>
 #include <QTimeZone>
 
 #include <ctime>
+#include <tuple>
 
 class ItemMovementDataTest : public StockReportsTest {
 protected:

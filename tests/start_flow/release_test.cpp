@@ -176,3 +176,9 @@ TEST_F(ReleaseServiceTest, AnswerIsCachedAndFailuresLeaveTheCache)
     QCoro::waitFor(cache->setter(CacheKeys::releaseCheck, Json("not json")));
     EXPECT_FALSE(service->getCachedRelease());
 }
+
+TEST_F(ReleaseServiceTest, TheVersionIsTheSameAtEveryAsking)
+{
+    for (int asked = 0; asked < 3; ++asked)
+        EXPECT_EQ(run(service->currentSemanticVersion()), "2.4.1") << asked;
+}

@@ -80,7 +80,8 @@ QCoro::Task<QString> ReleaseService::currentSemanticVersion()
         }
         version_ = full ? semanticVersionOf(*full) : QString();
     }
-    co_return *version_;
+    // A copy: QCoro's promise moves from an lvalue given to co_return, which would empty the kept version.
+    co_return QString(*version_);
 }
 
 QCoro::Task<Result<ReleaseCheckData>> ReleaseService::checkRelease()

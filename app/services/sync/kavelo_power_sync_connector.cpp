@@ -88,7 +88,8 @@ QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fe
         PowerSyncManager::lastCredentialsAt = Clock::now();
         lastProvidedToken = *stored;
         cached_ = syncdb::SyncCredentials{now, *stored};
-        co_return cached_;
+        // A copy: QCoro's promise moves from an lvalue given to co_return, which would empty the cache.
+        co_return std::optional<syncdb::SyncCredentials>(cached_);
     }
     const QString message = session_.lastRequestError().value_or(QStringLiteral("Failed to get PowerSync token from API"));
     qInfo().noquote() << QStringLiteral("Failed to get PowerSync token from API");
