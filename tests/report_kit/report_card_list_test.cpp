@@ -119,6 +119,24 @@ TEST_F(ReportCardListTest, PagesThirtyAtATimeAsThePageNearsItsEnd)
     EXPECT_FALSE(list->loadPending());
 }
 
+TEST_F(ReportCardListTest, ALoadAskedWhileTheListIsOffScreenAddsNothing)
+{
+    make(numbered(75));
+    // Hidden before its delay ends: only the flag is cleared.
+    list->requestMore();
+    EXPECT_TRUE(list->loadPending());
+    scroll->hide();
+    ASSERT_EVENTUALLY(!list->loadPending());
+    EXPECT_EQ(list->shownCount(), 30);
+    // Off screen: nothing is asked for.
+    list->requestMore();
+    EXPECT_FALSE(list->loadPending());
+    scroll->show();
+    list->requestMore();
+    ASSERT_EVENTUALLY(!list->loadPending());
+    EXPECT_EQ(list->shownCount(), 60);
+}
+
 TEST_F(ReportCardListTest, SearchResetsTheCountAndTheClearButtonKeepsIt)
 {
     make(numbered(120));

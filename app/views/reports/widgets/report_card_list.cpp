@@ -541,7 +541,8 @@ void ReportCardList::tapItem(int itemIndex)
 
 void ReportCardList::requestMore()
 {
-    if (pending_ || shown_ >= matches_.size())
+    // Nothing is asked for while the list is no longer on screen (its page left or was hidden).
+    if (pending_ || !isVisible() || shown_ >= matches_.size())
         return;
     pending_ = true;
     timer_.stop();
@@ -550,6 +551,10 @@ void ReportCardList::requestMore()
 
 void ReportCardList::onTimer()
 {
+    if (!isVisible()) {
+        pending_ = false;
+        return;
+    }
     shown_ = std::clamp(shown_ + kPage, 0, int(matches_.size()));
     appendCards();
     pending_ = false;
