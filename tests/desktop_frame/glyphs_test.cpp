@@ -73,3 +73,15 @@ TEST(GlyphsTest, EveryCharacterOfTheScreensTextsHasAGlyphInTheAppFonts)
                              << ") has no glyph in " << appFontFamilies().join(", ").toStdString();
     }
 }
+
+// A title made larger than the application's font grows whether the font is set in pixels (as the
+// application's are) or in points.
+TEST(GlyphsTest, AScaledFontGrowsInTheUnitItIsSetIn)
+{
+    const QFont pixels = ThemeManager::scaled(ThemeManager::font(14), 1.5);
+    EXPECT_EQ(pixels.pixelSize(), 21);
+    QFont points;
+    points.setPointSizeF(10);
+    EXPECT_DOUBLE_EQ(ThemeManager::scaled(points, 1.2).pointSizeF(), 12);
+    EXPECT_EQ(ThemeManager::scaled(ThemeManager::font(10), 0.01).pixelSize(), 1);
+}

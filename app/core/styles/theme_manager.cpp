@@ -8,6 +8,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const SystemOverlayStyle *g_appliedOverlay = nullptr;
 
@@ -123,6 +126,15 @@ bool ThemeManager::loadFonts()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setFont(font(14));
     return cairo;
+}
+
+QFont ThemeManager::scaled(QFont font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
 }
 
 QFont ThemeManager::font(int pixelSize, int weight)

@@ -44,4 +44,7 @@ public:
     // ("Cairo", falling back to Noto Sans Arabic and Noto Sans). Returns whether Cairo was loaded.
     static bool loadFonts();
     static QFont font(int pixelSize, int weight = QFont::Normal);
+    // The font made larger or smaller by a factor, in the unit it is set in (the application's fonts
+    // are set in pixels, where a point size reads -1).
+    static QFont scaled(QFont font, double factor);
 };

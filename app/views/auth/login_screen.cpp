@@ -1,5 +1,6 @@
 #include "views/auth/login_screen.h"
 
+#include "core/styles/theme_manager.h"
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/forms/app_text_form_field.h"
@@ -120,7 +121,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     greeting_->setAlignment(Qt::AlignCenter);
     QFont bold = greeting_->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    bold = ThemeManager::scaled(bold, 1.5);
     greeting_->setFont(bold);
     column->addWidget(greeting_);
 

@@ -1,5 +1,6 @@
 #include "views/auth/password_recovery_screens.h"
 
+#include "core/styles/theme_manager.h"
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/localization/app_language.h"
@@ -82,7 +83,7 @@ QLabel *heading(const QString &text, QWidget *parent, const QString &name)
     l->setWordWrap(true);
     QFont f = l->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f = ThemeManager::scaled(f, 1.4);
     l->setFont(f);
     return l;
 }

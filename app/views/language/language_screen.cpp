@@ -1,5 +1,6 @@
 #include "views/language/language_screen.h"
 
+#include "core/styles/theme_manager.h"
 #include "bindings/registry.h"
 #include "controllers/language/language_controller.h"
 #include "core/localization/app_language.h"
@@ -39,7 +40,7 @@ LanguageScreen::LanguageScreen(QWidget *parent) : QWidget(parent)
     title_->setObjectName(QStringLiteral("language_title"));
     QFont bold = title_->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    bold = ThemeManager::scaled(bold, 1.5);
     title_->setFont(bold);
     column->addWidget(title_);
     subtitle_ = new QLabel(content);

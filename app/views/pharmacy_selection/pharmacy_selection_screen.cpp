@@ -1,5 +1,6 @@
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"
 
+#include "core/styles/theme_manager.h"
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "views/shell/switch_pharmacy_flow.h"
@@ -122,7 +123,7 @@ PharmacySelectionScreen::PharmacySelectionScreen(std::optional<QString> roleId, 
     title_->setObjectName(QStringLiteral("pharmacy_title"));
     QFont bold = title_->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
+    bold = ThemeManager::scaled(bold, 1.4);
     title_->setFont(bold);
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);

@@ -1,5 +1,6 @@
 #include "views/release/update_required_dialog.h"
 
+#include "core/styles/theme_manager.h"
 #include "core/localization/app_language.h"
 #include "core/platform/platform_channels.h"
 #include "core/styles/colors_manager.h"
@@ -25,7 +26,7 @@ QLabel *label(const QString &text, const QString &name, QWidget *parent, bool bo
     if (bold) {
         QFont f = l->font();
         f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() * 1.2);
+        f = ThemeManager::scaled(f, 1.2);
         l->setFont(f);
     }
     return l;

@@ -71,7 +71,7 @@ public:
         }
         if (!hint.isEmpty()) {
             QFont f = option.font;
-            f.setPointSizeF(f.pointSizeF() * 0.85);
+            f = ThemeManager::scaled(f, 0.85);
             f.setWeight(QFont::DemiBold);
             p->setFont(f);
             p->setPen(accent_);
