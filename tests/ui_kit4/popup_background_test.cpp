@@ -20,6 +20,36 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// The dark and light pixels of a part of the screen, once it shows a light background with some text
+// on it or after a second of waiting: the server draws a window in its own time.
+struct ScreenInk {
+    int dark = 0;
+    int light = 0;
+    int total = 0;
+};
+
+ScreenInk inkOnScreen(const QRect &at)
+{
+    ScreenInk ink;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QCoreApplication::processEvents();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+        ink = ScreenInk{0, 0, shot.width() * shot.height()};
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                ink.dark += grey < 80;
+                ink.light += grey > 180;
+            }
+        if (ink.light > ink.total / 2 && ink.dark > 50)
+            break;
+        QTest::qWait(20);
+    }
+    return ink;
+}
+} // namespace
+
 TEST(PopupBackground, OnlyAnXServerWithoutCompositingTurnsPopUpsOpaque)
 {
     struct Case {
@@ -117,25 +147,10 @@ TEST(PopupBackgroundOnXChild, TheTextOfAnOpenedPopUpIsInTheScreensPixels)
     popup.setGeometry(40, 40, 300, 80);
     popup.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-    int dark = 0, light = 0, total = 0;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QCoreApplication::processEvents();
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 40, 40, 300, 80).toImage();
-        dark = light = 0;
-        total = shot.width() * shot.height();
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const int grey = qGray(shot.pixel(x, y));
-                dark += grey < 80;
-                light += grey > 180;
-            }
-        if (light > total / 2 && dark > 50)
-            break;
-        QTest::qWait(20); // the server draws the window in its own time
-    }
-    EXPECT_GT(light, total / 2) << "the pop-up's background is not drawn";
-    EXPECT_GT(dark, 50) << "the item's text is not drawn";
-    EXPECT_LT(dark, total / 4);
+    const ScreenInk ink = inkOnScreen(QRect(40, 40, 300, 80));
+    EXPECT_GT(ink.light, ink.total / 2) << "the pop-up's background is not drawn";
+    EXPECT_GT(ink.dark, 50) << "the item's text is not drawn";
+    EXPECT_LT(ink.dark, ink.total / 4);
 }
 
 // A combo box's list under the application's theme (Fusion with the style sheet), as the language
@@ -160,24 +175,8 @@ TEST(PopupBackgroundOnXChild, TheItemsOfAnOpenedComboBoxListAreInTheScreensPixel
     combo->showPopup();
     QWidget *list = combo->view()->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
-    int dark = 0, light = 0, total = 0;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QCoreApplication::processEvents();
-        const QRect at(list->mapToGlobal(QPoint(0, 0)), list->size());
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
-        dark = light = 0;
-        total = shot.width() * shot.height();
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const int grey = qGray(shot.pixel(x, y));
-                dark += grey < 80;
-                light += grey > 180;
-            }
-        if (light > total / 2 && dark > 50)
-            break;
-        QTest::qWait(20);
-    }
-    EXPECT_GT(light, total / 2) << "the list's background is not drawn";
-    EXPECT_GT(dark, 50) << "the items' text is not drawn";
-    EXPECT_LT(dark, total / 4);
+    const ScreenInk ink = inkOnScreen(QRect(list->mapToGlobal(QPoint(0, 0)), list->size()));
+    EXPECT_GT(ink.light, ink.total / 2) << "the list's background is not drawn";
+    EXPECT_GT(ink.dark, 50) << "the items' text is not drawn";
+    EXPECT_LT(ink.dark, ink.total / 4);
 }
