@@ -451,10 +451,13 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
             c.writeCheckpoint = opIdOf(cp["write_checkpoint"]);
         c.buckets = bucketsOf(cp.value("buckets", json::array()));
         target_ = c;
+        // A checkpoint held back earlier is replaced by this one, whose rows are still to come.
+        held_ = false;
         updateStatus([](SyncStatus &s) { s.downloading = true; });
         co_await startProgress();
     } else if (line.contains("checkpoint_diff") && target_) {
         const json &diff = line["checkpoint_diff"];
+        held_ = false;
         target_->lastOpId = opIdOf(diff.value("last_op_id", json("0")));
         if (diff.contains("write_checkpoint") && !diff["write_checkpoint"].is_null())
             target_->writeCheckpoint = opIdOf(diff["write_checkpoint"]);

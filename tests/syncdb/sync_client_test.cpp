@@ -224,3 +224,50 @@ TEST_F(SyncClientTest, ShortLivedTokenIsFetchedAheadWhileTheStreamStays)
     EXPECT_TRUE(db.status().connected);
     EXPECT_TRUE(connector->hasPrefetched());
 }
+
+// A checkpoint held back by local changes is applied after their upload only while it is still the one
+// the stream is on: once a newer checkpoint has begun (here a new stream that broke off after its first
+// line), its rows are not all staged, and applying it would find the buckets short and reset them.
+TEST_F(SyncClientTest, AHeldCheckpointIsNotAppliedOnceANewerOneHasBegun)
+{
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+    const qint64 buckets = count("SELECT count(*) AS n FROM ks_buckets");
+    ASSERT_GT(buckets, 0);
+
+    // A local edit waits for its upload; the server's change meanwhile is staged and held.
+    client.uploadThrottleMs = 60000;
+    client.retryDelayMs = 60000;
+    const QVariantList org{QString::fromUtf8(kOrgA)};
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", org));
+    server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ks_oplog") > 0, 10000);
+    QTest::qWait(300); // the rest of the checkpoint, up to its end
+
+    // A second change, and a new stream that breaks off after its checkpoint line; the upload then runs.
+    server->injectRow("organization_storages", Json{{"id", "storage-a3"}, {"organization_id", kOrgA}, {"name", "Side"}});
+    server->dropStreamAfterLines(1);
+    client.disconnect();
+    try {
+        awaitTask(client.connect(connector, params));
+    } catch (const std::exception &) {
+        // The stream may break off before the connect sees its answer.
+    }
+    client.uploadThrottleMs = 0;
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed again' WHERE id = ?", org));
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ps_crud") == 0 &&
+                                 count("SELECT target_op AS n FROM ks_local") == server->headOpId(),
+                             10000);
+    QTest::qWait(300);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM ks_buckets"), buckets);
+    EXPECT_GT(count("SELECT count(*) AS n FROM ks_oplog"), 0);
+
+    // The next stream brings the newer checkpoint whole.
+    server->dropStreamAfterLines(-1);
+    client.disconnect();
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM organization_storages WHERE id IN ('storage-a2', 'storage-a3')") == 2,
+                             10000);
+    ASSERT_EVENTUALLY(!db.status().downloading);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM ks_oplog"), 0);
+}
