@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/app_fonts.h"
 #include "support/eventually.h"
 
 namespace {
@@ -123,4 +124,22 @@ TEST_F(ButtonFixture, CrudButtonIsInertWithoutActionAndUsesThemeDefaults)
     EXPECT_EQ(inert->labelColor().rgba(), 0xFF1F252Fu);
     setIsDarkMode(false);
     EXPECT_EQ(live->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A crud button laid out at the width it asks for shows its whole caption: with the caption's width
+// rounded to whole pixels, "إلغاء" came out as "إلغ…" in the payment form.
+TEST_F(ButtonFixture, ACrudButtonAsWideAsItAsksShowsItsWholeCaption)
+{
+    loadAppFontsForShots();
+    const QStringList labels{QStringLiteral("إلغاء"), QStringLiteral("حفظ"), QStringLiteral("Cancel"), QStringLiteral("Save"),
+                             QStringLiteral("İptal"), QStringLiteral("Kaydet")};
+    for (const double padding : {26.0, 40.0, 12.5})
+        for (const QString &label : labels) {
+            CustomCrudBtn button({label, QColor(), QColor(), 12, padding});
+            QFont font = button.font();
+            font.setPixelSize(14);
+            const int inside = button.sizeHint().width() - 2 * int(padding);
+            EXPECT_EQ(QFontMetrics(font).elidedText(label, Qt::ElideRight, inside), label)
+                << label.toStdString() << " with padding " << padding;
+        }
 }

@@ -52,9 +52,11 @@ QFont CustomCrudBtn::labelFont() const
 
 QSize CustomCrudBtn::sizeHint() const
 {
-    const QFontMetrics fm(labelFont());
-    return {int(std::ceil(fm.horizontalAdvance(args_.label) + 2 * args_.horizontalSpace)),
-            int(std::ceil(fm.height() + 2 * args_.verticalSpace))};
+    // The caption's exact width: the whole-pixel advance can round down, and the caption would then be
+    // cut to "…" in a button made exactly as wide as asked.
+    const QFont font = labelFont();
+    return {int(std::ceil(QFontMetricsF(font).horizontalAdvance(args_.label) + 2 * args_.horizontalSpace)),
+            int(std::ceil(QFontMetrics(font).height() + 2 * args_.verticalSpace))};
 }
 
 QSize CustomCrudBtn::minimumSizeHint() const
