@@ -5,6 +5,7 @@
 
 #include "core/routers/route_table.h"
 #include "support/await_task.h"
+#include "views/shell/desktop_layout.h"
 #include "views/shell/header.h"
 #include "views/sync/pending_uploads_badge.h"
 #include "views/ads/screens/ads_screen.h"
@@ -107,18 +108,21 @@ TEST_F(ShellFrameTest, EveryDrawerEntryOpensInsideTheFrameUnderTheHeader)
     EXPECT_EQ(stack->currentWidget(), shell);
 }
 
-// Screens without a header of their own (as the purchase workspace and the stocktaking list are built)
-// and pages that a section pushes stand under the shell's header: the rail comes back from it, back
-// leads out of a pushed page, and a pushed page still gives its result.
+// Screens without a header of their own (as the purchase workspace and the stocktaking list are built),
+// screens on the desktop page scaffold, whose header stands in for the shell's (as the order requests
+// list is built), and pages that a section pushes stand under a header: the rail comes back from it,
+// back leads out of a pushed page, and a pushed page still gives its result.
 TEST_F(ShellFrameTest, ScreensWithoutAHeaderAndPagesASectionPushesStandUnderTheHeader)
 {
     manager = true;
     window.resize(1280, 720);
-    const QStringList bare{"/purchasing_items_screen", "/inventory_screen"};
+    const QStringList bare{"/purchasing_items_screen", "/inventory_screen", "/orders_requests_screen"};
     for (const QString &route : bare)
-        RouteTable::setScreen(route, [](const QVariantMap &) -> QWidget * {
+        RouteTable::setScreen(route, [route](const QVariantMap &) -> QWidget * {
             auto *screen = new QLabel("a screen without a header");
             screen->setObjectName("bare_screen");
+            if (route == "/orders_requests_screen")
+                return new DesktopPageScaffold(QString("Orders Items"), screen);
             return screen;
         });
     auto *shell = new DesktopShell;

@@ -288,8 +288,11 @@ void Header::rebuild()
 
     // Navigation button.
     const bool isBack = back_ || (desktop && (settings_ || !inShell()));
-    navKind_ = hideLeading_ ? QString() : isBack ? QStringLiteral("back") : desktop ? QStringLiteral("rail") : QStringLiteral("grid");
-    nav_->setVisible(!hideLeading_);
+    // A page's own header standing in a shell section keeps the rail's toggle: the rail folds after a
+    // choice, and without the toggle it could not be brought back.
+    const bool hidden = hideLeading_ && !(desktop && !isBack && inShell());
+    navKind_ = hidden ? QString() : isBack ? QStringLiteral("back") : desktop ? QStringLiteral("rail") : QStringLiteral("grid");
+    nav_->setVisible(!hidden);
     const QColor ink = palette().color(QPalette::WindowText);
     if (navKind_ == QLatin1String("rail")) {
         const bool shown = Registry::instance().get<DrawerScreenController>().railVisible.get();
