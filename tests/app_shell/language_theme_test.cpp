@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,41 @@ TEST_F(LanguageTest, SwitchFlipsDirectionAndRetranslatesInPlace)
     }
     EXPECT_EQ(settings.writes->size(), 4); // the active language is stored again
     EXPECT_NE(dynamic_cast<const AppLocalizationsAr *>(AppLocalizations::of(&screen)), nullptr);
+}
+
+// A window that rebuilds on the change and so deletes another window (the pop-up list a screen owns is
+// a top-level widget of its own): the deleted one is not sent the event, the switch goes on.
+TEST_F(LanguageTest, AWindowDeletedByAnotherOnTheSwitchIsPassedOver)
+{
+    class Rebuilding : public QWidget {
+    public:
+        QPointer<QWidget> owned;
+        int changes = 0;
+
+    protected:
+        void changeEvent(QEvent *e) override
+        {
+            if (e->type() == QEvent::LanguageChange) {
+                ++changes;
+                delete owned.data();
+            }
+            QWidget::changeEvent(e);
+        }
+    };
+    LanguageController controller(settings.access());
+    controller.onInit();
+    auto *first = new Rebuilding;
+    auto *second = new Rebuilding;
+    first->owned = second;
+    second->owned = first;
+    QPointer<Rebuilding> one(first), other(second);
+    QCoro::waitFor(controller.changeLanguage(QStringLiteral("en")));
+    ASSERT_TRUE(one || other);
+    ASSERT_FALSE(one && other);
+    Rebuilding *left = one ? one.data() : other.data();
+    EXPECT_EQ(left->changes, 1);
+    EXPECT_EQ(activeLanguage(), AppLanguage::English);
+    delete left;
 }
 
 TEST_F(LanguageTest, FailedStoreIsReportedAndLeavesTheLanguage)

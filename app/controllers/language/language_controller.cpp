@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -87,8 +88,14 @@ void LanguageController::applyToApplication()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows) {
+        // A screen that rebuilds on the change deletes the windows it owns (a list's pop-up, say), which
+        // are top-level widgets of their own: each is looked at again before it is sent the event.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows) {
+            if (!w)
+                continue;
             QEvent event(QEvent::LanguageChange);
             QCoreApplication::sendEvent(w, &event);
         }
