@@ -388,3 +388,19 @@ TEST(PosItemDetailsSheet, NarrowWindowsGetADraggableSheet)
 }
 
 } // namespace
+
+// The item entry's texts follow a language switch in place, the "Select item" title among them.
+TEST_F(PosTotalsTest, TheItemEntryFollowsALanguageSwitch)
+{
+    English en;
+    PointOfSalesScreen *screen = openPos();
+    auto *title = child<QLabel>("pos_select_item_title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Select item");
+    activeLanguageObs().set(AppLanguage::Turkish);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen, &change);
+    EXPECT_EQ(title->text(), "Ürün Seç");
+    EXPECT_EQ(child<QPushButton>("pos_quick_sale_button")->toolTip(), "Hızlı Satış");
+    EXPECT_EQ(child<AppSwitch>("pos_auto_add_toggle")->text(), "Taramada otomatik ekle");
+}

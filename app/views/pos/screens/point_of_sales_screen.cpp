@@ -510,5 +510,9 @@ void PointOfSalesScreen::retranslate()
     addButton_->setText(QStringLiteral("+ ") + tx(u"اضافة العنصر", u"Add Item", u"Ürün Ekle"));
     editButton_->setText(QStringLiteral("✎ ") + tx(u"تعديل", u"Edit", u"Düzenle"));
     autoAddToggle_->setText(tx(u"إضافة تلقائية عند المسح", u"Auto-add on scan", u"Taramada otomatik ekle"));
+    if (auto *title = findChild<QLabel *>(QStringLiteral("pos_select_item_title")))
+        title->setText(selectItemText());
+    if (auto *quickSale = findChild<QPushButton *>(QStringLiteral("pos_quick_sale_button")))
+        quickSale->setToolTip(quickSaleText());
     render(PointOfSalesScreenState::All);
 }

@@ -87,6 +87,8 @@ inline bool isTextInput(const QWidget *w)
 inline QString cancelText() { return tx(u"إلغاء", u"Cancel", u"İptal"); }
 inline QString deleteText() { return tx(u"حذف", u"Delete", u"Sil"); }
 inline QString doneText() { return tx(u"تم", u"Done", u"Tamam"); }
+inline QString selectItemText() { return tx(u"اختر الصنف", u"Select item", u"Ürün Seç"); }
+inline QString quickSaleText() { return tx(u"بيع سريع", u"Quick Sale", u"Hızlı Satış"); }
 
 inline QWidget *card(QWidget *child, QWidget *pinned = nullptr)
 {

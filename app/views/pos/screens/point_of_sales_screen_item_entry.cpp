@@ -9,7 +9,7 @@ void PointOfSalesScreen::buildItemEntry()
 {
     auto *inputs = new QVBoxLayout(inputsSlot_);
     inputs->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(tx(u"اختر الصنف", u"Select item", u"Ürün Seç"), inputsSlot_);
+    auto *title = new QLabel(selectItemText(), inputsSlot_);
     title->setObjectName(QStringLiteral("pos_select_item_title"));
     QFont f = title->font();
     f.setBold(true);
@@ -31,7 +31,7 @@ void PointOfSalesScreen::buildItemEntry()
     connect(camera, &QPushButton::clicked, this, [this] { emit cameraScanRequested(); });
     line->addWidget(camera);
     auto *quickSale = new QPushButton(QStringLiteral("▦"), inputsSlot_);
-    quickSale->setToolTip(tx(u"بيع سريع", u"Quick Sale", u"Hızlı Satış"));
+    quickSale->setToolTip(quickSaleText());
     quickSale->setObjectName(QStringLiteral("pos_quick_sale_button"));
     connect(quickSale, &QPushButton::clicked, this, [this] { _openQuickSale(); });
     line->addWidget(quickSale);
