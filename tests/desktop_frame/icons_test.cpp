@@ -12,13 +12,13 @@
 
 namespace {
 // Where the code names an icon: the SVG helper, the icon fields of buttons, fields and rows, the
-// header's circled buttons, the drawer entries and the scanner's buttons.
+// header's circled buttons, the drawer entries, the scanner's buttons and the cards' action chips.
 const char *const kIconUses[] = {
     R"re(appSvgImage\(\s*QStringLiteral\("([^"/]+)"\))re",
     R"re(appSvgImage\(\s*[\w.]+\s*\?\s*QStringLiteral\("([^"/]+)"\)\s*:\s*QStringLiteral\("([^"/]+)"\))re",
     R"re([iI]con\w*\s*=\s*QStringLiteral\("([^"/]+)"\))re",
     R"re([\w.]+\s*\?\s*QStringLiteral\("([^"/]+)"\)\s*:\s*[\w.]*[iI]con\b)re",
-    R"re((?:ScannerIconButton|menuTrigger)\(\s*(?:\w+,\s*)?QStringLiteral\("([^"/]+)"\))re",
+    R"re((?:ScannerIconButton|menuTrigger|AppActionChip)\(\s*(?:\w+,\s*)?QStringLiteral\("([^"/]+)"\))re",
     R"re(circled\(\w+,\s*QStringLiteral\("[^"]+"\),\s*QStringLiteral\("([^"/]+)"\))re",
     R"re(entry\(l,\s*u"[^"]*",\s*u"[^"]*",\s*u"[^"]*",\s*"([^"]+)",\s*(?:"([^"]+)"|nullptr))re",
 };

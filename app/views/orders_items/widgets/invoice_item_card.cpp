@@ -26,7 +26,7 @@ AppCompactListCard::Args argsFor(const InvoiceItemViewModel &line, const std::fu
         args.actions << edit;
     }
     if (onDelete) {
-        auto *del = new AppActionChip(QStringLiteral("delete"), OrderColors::red(), onDelete, tx(u"حذف", u"Delete", u"Sil"));
+        auto *del = new AppActionChip(QStringLiteral("trash"), OrderColors::red(), onDelete, tx(u"حذف", u"Delete", u"Sil"));
         del->setObjectName(QStringLiteral("invoice_item_delete"));
         args.actions << del;
     }

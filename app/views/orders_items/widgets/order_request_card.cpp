@@ -56,7 +56,7 @@ AppCompactListCard::Args OrderRequestCard::argsFor(const OrderRequestModel &requ
     if (onDelete) {
         // The chip asks first; only a confirmation runs the delete action.
         auto *del = new AppActionChip(
-            QStringLiteral("delete"), OrderColors::red(),
+            QStringLiteral("trash"), OrderColors::red(),
             [self, request, onDelete] {
                 QPointer<OrderRequestCard> card(self);
                 auto ask = [](QPointer<OrderRequestCard> card, OrderRequestModel request,
