@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
+#include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
@@ -282,11 +283,18 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
         const QHash<QString, SellThroughLine> part = co_await std::move(replay);
         lines.insert(part);
     }
-    const syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
-    const syncdb::Rows requestRows = co_await std::move(requestLoad);
+    syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
+    syncdb::Rows requestRows = co_await std::move(requestLoad);
     const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
     const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
-    if (ids.isEmpty())
-        co_return SupplierSellThroughData::empty.settled(ledgerRows, fromTime, requestRows, toTime);
-    co_return fold(lines, names).settled(ledgerRows, fromTime, requestRows, toTime);
+    // The rows are folded, sorted and settled on a worker (a thousand products take the UI thread
+    // several frames), which also lets go of what was read.
+    const bool none = ids.isEmpty();
+    std::function<SupplierSellThroughData()> finish = [none, lines = std::move(lines), names = std::move(names),
+                                                       ledgerRows = std::move(ledgerRows), requestRows = std::move(requestRows),
+                                                       fromTime, toTime] {
+        const SupplierSellThroughData folded = none ? SupplierSellThroughData::empty : fold(lines, names);
+        return folded.settled(ledgerRows, fromTime, requestRows, toTime);
+    };
+    co_return co_await ReportTasks::offThread(std::move(finish));
 }
