@@ -126,7 +126,10 @@ void BM_PartyReports(benchmark::State &state)
                        [period](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseChartPoints(period)).size()); }, 100);
         pair("supplier purchase summary", supplierSize, runs, 100,
              [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseSummary()).numberOfInvoices); },
-             "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END) "
+             // The summary's four figures.
+             "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END), "
+             "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(discount AS REAL) END), "
+             "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(discount AS REAL) END) "
              "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL",
              [&](int) { return org; });
 
