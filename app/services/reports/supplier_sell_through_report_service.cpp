@@ -174,9 +174,17 @@ QString _SupplierSellThroughReportService::_day(const QDate &day)
 
 QList<QStringList> _SupplierSellThroughReportService::_batches(const QStringList &ids)
 {
+    // As few statements as the limit allows, of sizes as even as can be: the readers run them side by
+    // side, so the largest of them sets the time.
+    const qsizetype per = SupplierSellThroughQueries::kIdsPerStatement;
+    const qsizetype count = (ids.size() + per - 1) / per;
     QList<QStringList> batches;
-    for (qsizetype i = 0; i < ids.size(); i += SupplierSellThroughQueries::kIdsPerStatement)
-        batches << ids.mid(i, SupplierSellThroughQueries::kIdsPerStatement);
+    qsizetype start = 0;
+    for (qsizetype b = 0; b < count; ++b) {
+        const qsizetype size = ids.size() / count + (b < ids.size() % count ? 1 : 0);
+        batches << ids.mid(start, size);
+        start += size;
+    }
     return batches;
 }
 
