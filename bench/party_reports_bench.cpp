@@ -126,7 +126,10 @@ void BM_PartyReports(benchmark::State &state)
                        [period](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseChartPoints(period)).size()); }, 100);
         pair("supplier purchase summary", supplierSize, runs, 100,
              [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseSummary()).numberOfInvoices); },
-             "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END) "
+             // The summary's four figures.
+             "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END), "
+             "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(discount AS REAL) END), "
+             "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(discount AS REAL) END) "
              "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL",
              [&](int) { return org; });
 
@@ -176,16 +179,21 @@ void BM_PartyReports(benchmark::State &state)
         QStringList ids;
         for (int i = 0; i < sellThroughProducts(); ++i)
             ids << QStringLiteral("op%1").arg(i);
-        QList<QVariantMap> rows;
+        // The statements read as the report reads them, one grid a batch.
+        std::vector<syncdb::RowGrid> grids;
         timeFigure("sell-through event statements", sellSize, sellRuns, [&](int) {
-            rows.clear();
+            grids.clear();
             for (const QStringList &batch : _SupplierSellThroughReportService::_batches(ids)) {
                 const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, batch);
-                rows.append(wait(PowerSyncManager::db().getAll(SupplierSellThroughQueries::buildEvents(int(batch.size())), params)));
+                grids.push_back(wait(PowerSyncManager::db().getGrid(SupplierSellThroughQueries::buildEvents(int(batch.size())), params)));
             }
         });
-        timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(rows.size()), sellRuns, [&](int) {
-            benchmark::DoNotOptimize(FifoSellThrough::replayRows(rows, std::nullopt, "s0", std::nullopt).size());
+        qsizetype eventRows = 0;
+        for (const syncdb::RowGrid &grid : grids)
+            eventRows += grid.rowCount();
+        timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(eventRows), sellRuns, [&](int) {
+            for (const syncdb::RowGrid &grid : grids)
+                benchmark::DoNotOptimize(FifoSellThrough::replayGrid(grid, std::nullopt, "s0", std::nullopt).size());
         });
         timeFigure("sell-through events (raw SQL: movements with their orders)", sellSize, sellRuns, [&](int) {
             const QVariantList params{kOrg};
@@ -205,13 +213,14 @@ void BM_PartyReports(benchmark::State &state)
         reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
                                  longestStallMs([&]() -> QCoro::Task<void> {
                                      // Its rows are let go on a worker, as the report lets go of them.
-                                     syncdb::Rows events = co_await PowerSyncManager::db().getAll(firstSql, firstBatch);
+                                     syncdb::RowGrid events = co_await PowerSyncManager::db().getGrid(firstSql, firstBatch);
                                      ReportTasks::freeOffThread(std::move(events));
                                  }),
                                  std::nullopt, 50.0, {}});
         reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
                                  longestStallMs([&]() -> QCoro::Task<void> {
-                                     co_await FifoSellThrough::replayRowsInBackground(rows, std::nullopt, QStringLiteral("s0"), std::nullopt);
+                                     co_await FifoSellThrough::replayGridInBackground(grids.front(), std::nullopt, QStringLiteral("s0"),
+                                                                                      std::nullopt);
                                  }),
                                  std::nullopt, 50.0, {}});
         double employeeStall = longestStallMs([] { return ReportsService::getGeneralEmployeeReports(); });

@@ -105,7 +105,10 @@ const std::vector<Table> &kaveloSchema()
      false},
     {"supplier_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"supplier_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"st_supplier_created", {{"supplier_id", false}, {"created_at", false}}}, {"st_org", {{"organization_id", false}}}, {"st_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}},
+     {{"st_supplier_created", {{"supplier_id", false}, {"created_at", false}}}, {"st_org", {{"organization_id", false}}}, {"st_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}},
+      // st_org_type_sums holds what the supplier purchase summary sums, type by type: the summary reads
+      // no row of the table and sorts none.
+      {"st_org_type_sums", {{"organization_id", false}, {"deleted_at", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
      false},
     // et_employee holds what an employee's balance sums: the balances of every employee read no row of the table.
     {"employee_transactions",

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <syncdb/connection.h>
+
+#include <tuple>
+
 namespace {
 
 constexpr double tol = 0.005;
@@ -217,3 +221,39 @@ TEST(FifoSellThrough, BackgroundReplayGivesTheSameLines)
 }
 
 } // namespace
+
+// A grid read replays as the same rows read as maps, whatever the order of its columns, with the
+// products' rows interleaved and columns the replay does not read.
+TEST(FifoSellThrough, AGridOfCellsReplaysAsItsRows)
+{
+    const QList<QVariantMap> rows{
+        mv("p", "2026-03-01 10:00:00", "acquisition", 4, 1.0, "A", "b1"),
+        mv("q", "2026-03-01 11:00:00", "acquisition", 3, 2.0, "A"),
+        mv("p", "2026-03-02 10:00:00", "acquisition", 4, 3.0, "B", "b2"),
+        mv("q", "2026-03-02 11:00:00", "sale", 1),
+        mv("p", "2026-03-03 10:00:00", "sale", 3, {}, {}, "b2"),
+        mv("p", "2026-03-04 10:00:00", "supplier_return", 2, {}, "A"),
+        mv("q", "2026-03-05 10:00:00", "sale_return", 1),
+        mv("", "2026-03-05 10:00:00", "acquisition", 5, 2.0, "A"),
+        mv("p", "2026-03-06 10:00:00", "unknown_kind", 5),
+    };
+    syncdb::RowGrid grid;
+    grid.columns = QStringList{"batch_id", "extra", "source", "unit_cost", "qty", "kind", "at", "op_id"};
+    for (const QVariantMap &row : rows)
+        for (const QString &column : grid.columns)
+            grid.cells << row.value(column, QStringLiteral("unread"));
+    for (const QString &supplier : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const auto fromRows = FifoSellThrough::replayRows(rows, QString("2026-03-01"), supplier, std::nullopt);
+        const auto fromGrid = FifoSellThrough::replayGrid(grid, QString("2026-03-01"), supplier, std::nullopt);
+        ASSERT_EQ(fromGrid.keys(), fromRows.keys()) << supplier.toStdString();
+        for (const QString &product : fromRows.keys()) {
+            const SellThroughLine a = fromRows.value(product), b = fromGrid.value(product);
+            EXPECT_EQ(std::tie(a.receivedQty, a.costedReceivedQty, a.receivedCost, a.soldQty, a.soldCost, a.returnedToSupplierQty,
+                               a.otherOutQty),
+                      std::tie(b.receivedQty, b.costedReceivedQty, b.receivedCost, b.soldQty, b.soldCost, b.returnedToSupplierQty,
+                               b.otherOutQty))
+                << product.toStdString();
+        }
+    }
+    EXPECT_NEAR(FifoSellThrough::replayGrid(grid, std::nullopt, "A", std::nullopt).value("p").returnedToSupplierQty, 2, tol);
+}

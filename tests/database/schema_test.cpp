@@ -50,7 +50,7 @@ const Expected kTables[] = {
     {"product_identifiers", 8, 2, false},
     {"product_batches", 8, 3, false},
     {"customer_transactions", 11, 4, false},
-    {"supplier_transactions", 11, 3, false},
+    {"supplier_transactions", 11, 4, false},
     {"employee_transactions", 9, 1, false},
     {"stocktakings", 19, 2, false},
     {"stocktaking_products", 25, 3, false},
@@ -118,7 +118,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 592);
     EXPECT_EQ(real, 80);
     EXPECT_EQ(integer, 40);
-    EXPECT_EQ(indexes, 118);
+    EXPECT_EQ(indexes, 119);
     EXPECT_EQ(localOnly, 6);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -147,7 +147,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              118);
+              119);
     awaitTask(db.close());
 }
 

@@ -246,16 +246,25 @@ TEST_F(SellThroughTest, EventsClassifyMovementsAndPairThemWithRequestLines)
     EXPECT_EQ(eventTexts(events({"R"})), (QStringList{"acquisition 5  1"}));
 }
 
-TEST_F(SellThroughTest, ManyProductsGoInBatchesOf400)
+TEST_F(SellThroughTest, ManyProductsGoInEvenBatchesOfAtMost400)
 {
     QStringList ids;
     for (int i = 0; i < 401; ++i)
         ids << QString::number(i);
+    // Two statements of even size, the ids in order.
     const QList<QStringList> batches = Service::_batches(ids);
     ASSERT_EQ(batches.size(), 2);
-    EXPECT_EQ(batches.at(0).size(), 400);
-    EXPECT_EQ(batches.at(1), QStringList{"400"});
+    EXPECT_EQ(batches.at(0), ids.mid(0, 201));
+    EXPECT_EQ(batches.at(1), ids.mid(201));
     EXPECT_TRUE(Service::_batches({}).isEmpty());
+    EXPECT_EQ(Service::_batches(ids.mid(0, 400)).size(), 1);
+    // 1,200 ids: three of 400.
+    QStringList many;
+    for (int i = 0; i < 1200; ++i)
+        many << QString::number(i);
+    const QList<QStringList> three = Service::_batches(many);
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_EQ(three.at(2), many.mid(800));
 
     request("req-1", kS, "purchase", "completed", "2024-03-01T09:00:00.000");
     // 401 products, each with a purchase line and its delivery of 2 at 1.

@@ -2,9 +2,12 @@
 
 #include "core/utils/row_values.h"
 
+#include <syncdb/connection.h>
+
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -160,6 +163,13 @@ struct Replay {
     }
 };
 
+// The columns an event is read from, in the order of kEventColumns.
+enum EventColumn { qtyColumn, kindColumn, atColumn, unitCostColumn, sourceColumn, batchIdColumn, eventColumnCount };
+const std::array<QString, eventColumnCount> kEventColumns{QStringLiteral("qty"),       QStringLiteral("kind"),
+                                                          QStringLiteral("at"),        QStringLiteral("unit_cost"),
+                                                          QStringLiteral("source"),    QStringLiteral("batch_id")};
+const QString kOpId = QStringLiteral("op_id");
+
 std::optional<SellThroughKind> kindOf(const QString &text)
 {
     if (text == QLatin1String("acquisition"))
@@ -175,25 +185,72 @@ std::optional<SellThroughKind> kindOf(const QString &text)
     return std::nullopt;
 }
 
+// The event of one row: `cell` gives the value of one of its columns.
+template <typename Cell>
+std::optional<SellThroughEvent> readEvent(const Cell &cell)
+{
+    const double qty = RowValues::toDouble(cell(qtyColumn));
+    const auto kind = kindOf(RowValues::toText(cell(kindColumn)));
+    if (!(qty > FifoSellThrough::kEpsilon) || !kind)
+        return std::nullopt;
+    SellThroughEvent e;
+    e.at = RowValues::toText(cell(atColumn));
+    e.quantity = qty;
+    e.kind = *kind;
+    const auto cost = RowValues::toOptionalDouble(cell(unitCostColumn));
+    if (cost && *cost > 0)
+        e.unitCost = cost;
+    e.source = RowValues::toText(cell(sourceColumn));
+    e.batchId = RowValues::toText(cell(batchIdColumn));
+    return e;
+}
+
 } // namespace
 
 std::optional<SellThroughEvent> SellThroughEvent::fromRow(const QVariantMap &row)
 {
-    const double qty = RowValues::toDouble(row.value(QStringLiteral("qty")));
-    const auto kind = kindOf(RowValues::toText(row.value(QStringLiteral("kind"))));
-    if (!(qty > FifoSellThrough::kEpsilon) || !kind)
-        return std::nullopt;
-    SellThroughEvent e;
-    e.at = RowValues::toText(row.value(QStringLiteral("at")));
-    e.quantity = qty;
-    e.kind = *kind;
-    const auto cost = RowValues::toOptionalDouble(row.value(QStringLiteral("unit_cost")));
-    if (cost && *cost > 0)
-        e.unitCost = cost;
-    e.source = RowValues::toText(row.value(QStringLiteral("source")));
-    e.batchId = RowValues::toText(row.value(QStringLiteral("batch_id")));
-    return e;
+    return readEvent([&row](EventColumn column) { return row.value(kEventColumns[column]); });
 }
+
+namespace {
+
+// The events of each product in the order of their rows, and the products in the order they first
+// appear; `row(i)` gives the product id of row i and its event.
+template <typename RowAt>
+QHash<QString, SellThroughLine> replayProducts(qsizetype count, const RowAt &row, const std::optional<QString> &fromDay,
+                                               const QString &supplierId, const std::optional<QString> &toDay)
+{
+    QHash<QString, QList<SellThroughEvent>> byProduct;
+    QList<QString> order;
+    QString last;
+    QList<SellThroughEvent> *events = nullptr;
+    for (qsizetype i = 0; i < count; ++i) {
+        QString opId;
+        auto event = row(i, opId);
+        if (opId.isEmpty() || !event)
+            continue;
+        // The rows come grouped by product: the product of the last row is found without a lookup.
+        if (!events || opId != last) {
+            auto it = byProduct.find(opId);
+            if (it == byProduct.end()) {
+                it = byProduct.insert(opId, {});
+                order.append(opId);
+            }
+            events = &*it;
+            last = opId;
+        }
+        events->append(std::move(*event));
+    }
+    QHash<QString, SellThroughLine> lines;
+    for (const QString &opId : order) {
+        const SellThroughLine line = FifoSellThrough::replay(byProduct.value(opId), fromDay, supplierId, toDay);
+        if (line.receivedQty > eps)
+            lines.insert(opId, line);
+    }
+    return lines;
+}
+
+} // namespace
 
 SellThroughLine FifoSellThrough::replay(const QList<SellThroughEvent> &events, const std::optional<QString> &fromDay,
                                         const QString &supplierId, const std::optional<QString> &toDay)
@@ -249,29 +306,33 @@ QHash<QString, SellThroughLine> FifoSellThrough::replayRows(const QList<QVariant
                                                             const QString &supplierId,
                                                             const std::optional<QString> &toDay)
 {
-    QHash<QString, QList<SellThroughEvent>> byProduct;
-    QList<QString> order;
-    for (const QVariantMap &row : rows) {
-        const QString opId = RowValues::toText(row.value(QStringLiteral("op_id")));
-        if (opId.isEmpty())
-            continue;
-        auto event = SellThroughEvent::fromRow(row);
-        if (!event)
-            continue;
-        auto it = byProduct.find(opId);
-        if (it == byProduct.end()) {
-            it = byProduct.insert(opId, {});
-            order.append(opId);
-        }
-        it->append(std::move(*event));
-    }
-    QHash<QString, SellThroughLine> lines;
-    for (const QString &opId : order) {
-        const SellThroughLine line = replay(byProduct.value(opId), fromDay, supplierId, toDay);
-        if (line.receivedQty > eps)
-            lines.insert(opId, line);
-    }
-    return lines;
+    return replayProducts(
+        rows.size(),
+        [&rows](qsizetype i, QString &opId) {
+            opId = RowValues::toText(rows.at(i).value(kOpId));
+            return opId.isEmpty() ? std::nullopt : SellThroughEvent::fromRow(rows.at(i));
+        },
+        fromDay, supplierId, toDay);
+}
+
+QHash<QString, SellThroughLine> FifoSellThrough::replayGrid(const syncdb::RowGrid &grid,
+                                                            const std::optional<QString> &fromDay,
+                                                            const QString &supplierId,
+                                                            const std::optional<QString> &toDay)
+{
+    const int product = grid.column(kOpId);
+    std::array<int, eventColumnCount> columns{};
+    for (int c = 0; c < eventColumnCount; ++c)
+        columns[size_t(c)] = grid.column(kEventColumns[size_t(c)]);
+    return replayProducts(
+        grid.rowCount(),
+        [&grid, product, &columns](qsizetype i, QString &opId) {
+            opId = RowValues::toText(grid.at(i, product));
+            if (opId.isEmpty())
+                return std::optional<SellThroughEvent>();
+            return readEvent([&grid, i, &columns](EventColumn column) -> const QVariant & { return grid.at(i, columns[column]); });
+        },
+        fromDay, supplierId, toDay);
 }
 
 QCoro::Task<QHash<QString, SellThroughLine>> FifoSellThrough::replayRowsInBackground(QList<QVariantMap> rows,
@@ -282,5 +343,21 @@ QCoro::Task<QHash<QString, SellThroughLine>> FifoSellThrough::replayRowsInBackgr
     QFuture<QHash<QString, SellThroughLine>> future =
         QtConcurrent::run([rows = std::move(rows), fromDay = std::move(fromDay), supplierId = std::move(supplierId),
                            toDay = std::move(toDay)] { return replayRows(rows, fromDay, supplierId, toDay); });
+    co_return co_await future;
+}
+
+QCoro::Task<QHash<QString, SellThroughLine>> FifoSellThrough::replayGridInBackground(syncdb::RowGrid grid,
+                                                                                    std::optional<QString> fromDay,
+                                                                                    QString supplierId,
+                                                                                    std::optional<QString> toDay)
+{
+    QFuture<QHash<QString, SellThroughLine>> future =
+        QtConcurrent::run([grid = std::move(grid), fromDay = std::move(fromDay), supplierId = std::move(supplierId),
+                           toDay = std::move(toDay)]() mutable {
+            QHash<QString, SellThroughLine> lines = replayGrid(grid, fromDay, supplierId, toDay);
+            // The cells are let go here, off the caller's thread.
+            grid = {};
+            return lines;
+        });
     co_return co_await future;
 }

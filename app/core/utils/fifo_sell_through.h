@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace syncdb {
+struct RowGrid;
+}
+
 enum class SellThroughKind { acquisition, sale, saleReturn, supplierReturn, otherIssue };
 
 // One stock movement of a product as the sell-through replay reads it.
@@ -51,6 +55,16 @@ public:
     // replayRows in a background worker: the rows, the supplier and the bounds are copied into it and
     // the lines come back to the awaiting caller.
     static QCoro::Task<QHash<QString, SellThroughLine>> replayRowsInBackground(QList<QVariantMap> rows,
+                                                                              std::optional<QString> fromDay,
+                                                                              QString supplierId,
+                                                                              std::optional<QString> toDay);
+    // replayRows over the rows of a grid read.
+    static QHash<QString, SellThroughLine> replayGrid(const syncdb::RowGrid &grid,
+                                                      const std::optional<QString> &fromDay,
+                                                      const QString &supplierId,
+                                                      const std::optional<QString> &toDay);
+    // replayGrid in a background worker, which also lets go of the grid.
+    static QCoro::Task<QHash<QString, SellThroughLine>> replayGridInBackground(syncdb::RowGrid grid,
                                                                               std::optional<QString> fromDay,
                                                                               QString supplierId,
                                                                               std::optional<QString> toDay);

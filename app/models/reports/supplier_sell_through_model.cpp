@@ -78,7 +78,13 @@ SupplierSellThroughSorts::Comparator SupplierSellThroughSorts::comparator(Suppli
 QList<SupplierSellThroughRowModel> SupplierSellThroughSorts::apply(SupplierSellThroughSort sort,
                                                                   const QList<SupplierSellThroughRowModel> &rows)
 {
-    return sortReportRows<SupplierSellThroughRowModel>(comparator(sort), rows);
+    const Comparator compare = comparator(sort);
+    // Rows already in this order (the report hands them over by lowest sold share) stay as they
+    // are, as the stable sort would leave them, at one comparison a row.
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        if (compare(rows[i - 1], rows[i]) > 0)
+            return sortReportRows<SupplierSellThroughRowModel>(compare, rows);
+    return rows;
 }
 
 QString SupplierSellThroughSorts::label(SupplierSellThroughSort sort)

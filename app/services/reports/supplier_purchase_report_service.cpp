@@ -17,16 +17,18 @@ QString toText(_SupplierPurchaseBucketType type)
                                                         : QStringLiteral("_SupplierPurchaseBucketType.daily");
 }
 
-// One pass over the pharmacy's rows, without grouping (a grouping would sort every row): a row's
-// type is read case-blind, its exact "credit" or "debit" matched before the type is folded.
+// The pharmacy's rows summed per stored type along the type index (no row read, none sorted), then
+// the few types read: a type's exact "credit" or "debit" matched before it is folded case-blind.
 const QString SupplierPurchaseReportQueries::summary = QStringLiteral(
-    "SELECT COALESCE(SUM(k = 1), 0) AS number_of_invoices, "
-    "COALESCE(SUM(CASE WHEN k = 1 THEN CAST(COALESCE(amount, 0) AS REAL) END), 0) AS total_purchase_value, "
-    "COALESCE(SUM(CASE WHEN k = 1 THEN CAST(COALESCE(discount, 0) AS REAL) END), 0) AS invoice_discounts, "
-    "COALESCE(SUM(CASE WHEN k = 2 THEN CAST(COALESCE(discount, 0) AS REAL) END), 0) AS payment_discounts "
+    "SELECT COALESCE(SUM(CASE WHEN k = 1 THEN n END), 0) AS number_of_invoices, "
+    "COALESCE(SUM(CASE WHEN k = 1 THEN amount END), 0) AS total_purchase_value, "
+    "COALESCE(SUM(CASE WHEN k = 1 THEN discount END), 0) AS invoice_discounts, "
+    "COALESCE(SUM(CASE WHEN k = 2 THEN discount END), 0) AS payment_discounts "
     "FROM (SELECT CASE transaction_type WHEN 'credit' THEN 1 WHEN 'debit' THEN 2 "
-    "ELSE (CASE LOWER(transaction_type) WHEN 'credit' THEN 1 WHEN 'debit' THEN 2 ELSE 0 END) END AS k, amount, discount "
-    "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ?)");
+    "ELSE (CASE LOWER(transaction_type) WHEN 'credit' THEN 1 WHEN 'debit' THEN 2 ELSE 0 END) END AS k, COUNT(*) AS n, "
+    "SUM(CAST(COALESCE(amount, 0) AS REAL)) AS amount, SUM(CAST(COALESCE(discount, 0) AS REAL)) AS discount "
+    "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ? "
+    "GROUP BY transaction_type)");
 
 const QString SupplierPurchaseReportQueries::searchOptions = QStringLiteral(
     "SELECT s.id AS supplier_id, COALESCE(u.name, '') AS supplier_name FROM suppliers s "

@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
+#include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
@@ -108,10 +109,15 @@ QString SupplierSellThroughQueries::buildEvents(int count)
                "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
                "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "
                "GROUP BY op_id, sec, dir), "
-               "counted AS (SELECT op_id, stocktaking_id, MAX(created_at) AS last_at, "
-               "SUM(CASE WHEN type = 'in' THEN qty WHEN type = 'out' THEN -qty ELSE 0 END) AS net_qty, "
-               "SUM(CASE WHEN type = 'in' THEN qty * cost WHEN type = 'out' THEN -qty * cost ELSE 0 END) AS net_value "
-               "FROM mv WHERE stocktaking_id != '' GROUP BY op_id, stocktaking_id), "
+               // The counts read the movements apart, without their orders.
+               "counted AS (SELECT s.organization_product_id AS op_id, s.stocktaking_id AS stocktaking_id, MAX(s.created_at) AS last_at, "
+               "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) "
+               "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) ELSE 0 END) AS net_qty, "
+               "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) "
+               "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) ELSE 0 END) AS net_value "
+               "FROM organization_product_transactions s WHERE s.deleted_at IS NULL AND +s.organization_id = ?1 "
+               "AND s.organization_product_id IN (%3) AND COALESCE(s.stocktaking_id, '') != '' "
+               "GROUP BY s.organization_product_id, s.stocktaking_id), "
                "ev AS ("
                // Intake: deliveries, and sale refunds whose description ends with a real return order.
                // Departures: cancelled purchases, sales, returns to a supplier, anything else.
@@ -168,9 +174,17 @@ QString _SupplierSellThroughReportService::_day(const QDate &day)
 
 QList<QStringList> _SupplierSellThroughReportService::_batches(const QStringList &ids)
 {
+    // As few statements as the limit allows, of sizes as even as can be: the readers run them side by
+    // side, so the largest of them sets the time.
+    const qsizetype per = SupplierSellThroughQueries::kIdsPerStatement;
+    const qsizetype count = (ids.size() + per - 1) / per;
     QList<QStringList> batches;
-    for (qsizetype i = 0; i < ids.size(); i += SupplierSellThroughQueries::kIdsPerStatement)
-        batches << ids.mid(i, SupplierSellThroughQueries::kIdsPerStatement);
+    qsizetype start = 0;
+    for (qsizetype b = 0; b < count; ++b) {
+        const qsizetype size = ids.size() / count + (b < ids.size() % count ? 1 : 0);
+        batches << ids.mid(start, size);
+        start += size;
+    }
     return batches;
 }
 
@@ -243,7 +257,7 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
     // share them; a batch's replay starts in the background as soon as its events are in (the
     // batches hold different products), while the later batches are still read.
     const QList<QStringList> batches = _batches(ids);
-    std::vector<QCoro::Task<syncdb::Rows>> eventLoads;
+    std::vector<QCoro::Task<syncdb::RowGrid>> eventLoads;
     std::vector<QCoro::Task<syncdb::Rows>> nameLoads;
     std::vector<QCoro::Task<QHash<QString, SellThroughLine>>> replays;
     eventLoads.reserve(batches.size());
@@ -252,16 +266,17 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
     for (const QStringList &batch : batches) {
         const QVariantList eventParams = SupplierSellThroughQueries::eventParams(*organizationId, batch);
         const QString eventsSql = SupplierSellThroughQueries::buildEvents(int(batch.size()));
-        eventLoads.push_back(db.getAll(eventsSql, eventParams));
+        // A grid of cells: no map per event row.
+        eventLoads.push_back(db.getGrid(eventsSql, eventParams));
     }
     for (const QStringList &batch : batches) {
         const QVariantList nameParams(batch.begin(), batch.end());
         const QString namesSql = SupplierSellThroughQueries::buildNames(int(batch.size()));
         nameLoads.push_back(db.getAll(namesSql, nameParams));
     }
-    for (QCoro::Task<syncdb::Rows> &load : eventLoads) {
-        syncdb::Rows events = co_await std::move(load);
-        replays.push_back(FifoSellThrough::replayRowsInBackground(std::move(events), context.fromDay, context.supplierId, context.toDay));
+    for (QCoro::Task<syncdb::RowGrid> &load : eventLoads) {
+        syncdb::RowGrid events = co_await std::move(load);
+        replays.push_back(FifoSellThrough::replayGridInBackground(std::move(events), context.fromDay, context.supplierId, context.toDay));
     }
     QHash<QString, SellThroughProductName> names;
     for (QCoro::Task<syncdb::Rows> &load : nameLoads) {
@@ -276,11 +291,18 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
         const QHash<QString, SellThroughLine> part = co_await std::move(replay);
         lines.insert(part);
     }
-    const syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
-    const syncdb::Rows requestRows = co_await std::move(requestLoad);
+    syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
+    syncdb::Rows requestRows = co_await std::move(requestLoad);
     const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
     const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
-    if (ids.isEmpty())
-        co_return SupplierSellThroughData::empty.settled(ledgerRows, fromTime, requestRows, toTime);
-    co_return fold(lines, names).settled(ledgerRows, fromTime, requestRows, toTime);
+    // The rows are folded, sorted and settled on a worker (a thousand products take the UI thread
+    // several frames), which also lets go of what was read.
+    const bool none = ids.isEmpty();
+    std::function<SupplierSellThroughData()> finish = [none, lines = std::move(lines), names = std::move(names),
+                                                       ledgerRows = std::move(ledgerRows), requestRows = std::move(requestRows),
+                                                       fromTime, toTime] {
+        const SupplierSellThroughData folded = none ? SupplierSellThroughData::empty : fold(lines, names);
+        return folded.settled(ledgerRows, fromTime, requestRows, toTime);
+    };
+    co_return co_await ReportTasks::offThread(std::move(finish));
 }

@@ -69,6 +69,7 @@ public:
     static QHash<QString, SellThroughLine> _walk(const SupplierSellThroughContext &context);
     // "yyyy-MM-dd".
     static QString _day(const QDate &day);
-    // The ids in statements of at most kIdsPerStatement.
+    // The ids, in order, in the fewest statements of at most kIdsPerStatement, their sizes differing by
+    // one at most.
     static QList<QStringList> _batches(const QStringList &ids);
 };
