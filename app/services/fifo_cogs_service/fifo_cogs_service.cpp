@@ -12,18 +12,14 @@
 #include <algorithm>
 
 namespace {
-// The movement time to the second, with a blank between date and time.
-QString atOf(const QString &column)
-{
-    return QStringLiteral("REPLACE(SUBSTR(COALESCE(%1, ''), 1, 19), 'T', ' ')").arg(column);
-}
 const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)");
 // The pharmacy's movements of the products that follow. The pharmacy is compared without its index
 // (unary +): that index holds every movement of the pharmacy, the product's holds only the product's.
 const QString kProductFilter = QStringLiteral(" AND +opt.organization_id = ? AND opt.organization_product_id");
 
-// The event rows in no particular order: one pass over the plain movements, each meeting the real
-// order its description's tail names (if any) once, then the stocktakings netted per product.
+// The event rows in no particular order, with the stored time of each (stamp) in place of its time to
+// the second and the kind as a number (0 an intake, 1 a sale return, 2 a departure): one pass over the plain movements, each meeting the real order its description's tail
+// names (if any) once, then the stocktakings netted per product (at the last movement's time).
 // Parameters: the pharmacy (of the real orders), then the filter's twice.
 QString unorderedStockEvents(const QString &filter)
 {
@@ -31,56 +27,69 @@ QString unorderedStockEvents(const QString &filter)
     // A live real sale return of the pharmacy named by the tail.
     const QString saleReturn = QStringLiteral("(ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) = 'return')");
     return QStringLiteral(
-               "SELECT opt.organization_product_id AS op_id, %4 AS at, "
-               "CASE WHEN opt.type = 'in' AND NOT %7 THEN 0 ELSE 1 END AS sort_kind, "
-               "CASE WHEN opt.type = 'out' THEN 'issue' WHEN %7 THEN 'sale_return' ELSE 'acquisition' END AS kind, %2 AS qty, "
-               "CASE WHEN opt.type = 'in' AND NOT %7 AND COALESCE(CAST(opt.cost_price AS REAL), 0) > 0 "
+               "SELECT opt.organization_product_id AS op_id, opt.created_at AS stamp, "
+               "CASE WHEN opt.type = 'out' THEN 2 WHEN %5 THEN 1 ELSE 0 END AS kind, %1 AS qty, "
+               "CASE WHEN opt.type = 'in' AND NOT %5 AND COALESCE(CAST(opt.cost_price AS REAL), 0) > 0 "
                "THEN CAST(opt.cost_price AS REAL) ELSE NULL END AS unit_cost, "
-               "CASE WHEN opt.type = 'in' THEN (CASE WHEN %7 THEN %6 ELSE '' END) "
+               "CASE WHEN opt.type = 'in' THEN (CASE WHEN %5 THEN %4 ELSE '' END) "
                "WHEN ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) != 'return' THEN ro.id ELSE '' END AS ref "
                "FROM organization_product_transactions opt "
-               "LEFT JOIN orders ro ON ro.id = %6 AND ro.deleted_at IS NULL AND ro.organization_id = ?%5"
+               "LEFT JOIN orders ro ON ro.id = %4 AND ro.deleted_at IS NULL AND ro.organization_id = ?%3"
                "WHERE opt.type IN ('in', 'out') AND opt.deleted_at IS NULL AND opt.transfer_id IS NULL "
-               "AND opt.stocktaking_id IS NULL AND %2 > 0%3 "
+               "AND opt.stocktaking_id IS NULL AND %1 > 0%2 "
                "UNION ALL "
-               "SELECT op_id, at, CASE WHEN net_qty > 0 THEN 0 ELSE 1 END, "
-               "CASE WHEN net_qty > 0 THEN 'acquisition' ELSE 'issue' END, ABS(net_qty), "
+               "SELECT op_id, stamp, CASE WHEN net_qty > 0 THEN 0 ELSE 2 END, ABS(net_qty), "
                "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, '' FROM ("
-               "SELECT opt.organization_product_id AS op_id, %1 AS at, "
-               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2) AS net_qty, "
-               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
+               "SELECT opt.organization_product_id AS op_id, MAX(opt.created_at) AS stamp, "
+               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1) AS net_qty, "
+               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
                "FROM organization_product_transactions opt "
-               "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%3 "
+               "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%2 "
                "GROUP BY opt.organization_product_id, opt.stocktaking_id) jard WHERE ABS(net_qty) > 0.000001")
-        .arg(atOf(QStringLiteral("MAX(opt.created_at)")), qty, filter, atOf(QStringLiteral("opt.created_at")),
-             ReportRowGuards::realOrders(QStringLiteral("ro")), kTail, saleReturn);
+        .arg(qty, filter, ReportRowGuards::realOrders(QStringLiteral("ro")), kTail, saleReturn);
+}
+
+// The time of a stamp to the second, with a blank between date and time: the event query's at.
+QString secondOf(const QVariant &stamp)
+{
+    return RowValues::toText(stamp).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
 }
 } // namespace
 
 QString FifoCogsQueries::buildStockEvents(const QString &filter)
 {
-    return unorderedStockEvents(filter) + QStringLiteral(" ORDER BY op_id, at, sort_kind");
+    return QStringLiteral("SELECT op_id, REPLACE(SUBSTR(COALESCE(stamp, ''), 1, 19), 'T', ' ') AS at, "
+                          "CASE WHEN kind = 0 THEN 0 ELSE 1 END AS sort_kind, "
+                          "CASE kind WHEN 0 THEN 'acquisition' WHEN 1 THEN 'sale_return' ELSE 'issue' END AS kind, qty, unit_cost, ref FROM (") +
+           unorderedStockEvents(filter) + QStringLiteral(") ORDER BY op_id, at, sort_kind");
 }
 
 std::optional<StockEvent> FifoCogsService::_toEvent(const QVariantMap &row)
 {
-    return _toEvent(row.value(QStringLiteral("kind")), row.value(QStringLiteral("qty")), row.value(QStringLiteral("unit_cost")),
-                    row.value(QStringLiteral("ref")));
+    const QString kind = row.value(QStringLiteral("kind")).toString();
+    const std::optional<StockEventKind> of = kind == QLatin1String("acquisition")   ? std::optional(StockEventKind::acquisition)
+                                             : kind == QLatin1String("sale_return") ? std::optional(StockEventKind::saleReturn)
+                                             : kind == QLatin1String("issue")       ? std::optional(StockEventKind::issue)
+                                                                                    : std::nullopt;
+    if (!of)
+        return std::nullopt;
+    return _eventOf(*of, row.value(QStringLiteral("qty")), row.value(QStringLiteral("unit_cost")), row.value(QStringLiteral("ref")));
 }
 
-std::optional<StockEvent> FifoCogsService::_toEvent(const QVariant &kindValue, const QVariant &qtyValue, const QVariant &cost,
-                                                    const QVariant &refValue)
+std::optional<StockEvent> FifoCogsService::_eventOf(StockEventKind kind, const QVariant &qtyValue, const QVariant &cost,
+                                                    const QVariant &ref)
 {
     const double qty = RowValues::toDouble(qtyValue);
     if (!(qty > 0))
         return std::nullopt;
-    const QString kind = kindValue.toString();
-    if (kind == QLatin1String("acquisition"))
+    switch (kind) {
+    case StockEventKind::acquisition:
         return StockEvent::acquisition(cost.isNull() ? std::nullopt : std::optional<double>(RowValues::toDouble(cost)), qty);
-    if (kind == QLatin1String("sale_return"))
-        return StockEvent::saleReturn(refValue.toString(), qty);
-    if (kind == QLatin1String("issue"))
-        return StockEvent::issue(refValue.toString(), qty);
+    case StockEventKind::saleReturn:
+        return StockEvent::saleReturn(ref.toString(), qty);
+    case StockEventKind::issue:
+        return StockEvent::issue(ref.toString(), qty);
+    }
     return std::nullopt;
 }
 
@@ -105,22 +114,23 @@ FifoCogsService::Replays FifoCogsService::_replayAll(const QHash<QString, QList<
 
 QHash<QString, QList<StockEvent>> FifoCogsService::_orderedEvents(const syncdb::RowGrid &grid)
 {
-    const int opColumn = grid.column(QStringLiteral("op_id")), atColumn = grid.column(QStringLiteral("at")),
-              sortColumn = grid.column(QStringLiteral("sort_kind")), kindColumn = grid.column(QStringLiteral("kind")),
+    const int opColumn = grid.column(QStringLiteral("op_id")), stampColumn = grid.column(QStringLiteral("stamp")),
+              kindColumn = grid.column(QStringLiteral("kind")),
               qtyColumn = grid.column(QStringLiteral("qty")), costColumn = grid.column(QStringLiteral("unit_cost")),
               refColumn = grid.column(QStringLiteral("ref"));
-    // Each product's rows in the statement's order: by time to the second, intakes before departures
-    // of the same second; rows equal in both keep the order they were read in.
+    // Each product's rows in the statement's order: by time to the second, intakes before sale
+    // returns and departures of the same second; rows equal in both keep the order they were read in.
+    static constexpr StockEventKind kKinds[] = {StockEventKind::acquisition, StockEventKind::saleReturn, StockEventKind::issue};
     struct Keyed {
         QString at;
-        int sortKind;
+        int kind;
         qsizetype row;
     };
     QHash<QString, QList<Keyed>> rowsOf;
     for (qsizetype row = 0; row < grid.rowCount(); ++row) {
         const QString opId = RowValues::toText(grid.at(row, opColumn));
         if (!opId.isEmpty())
-            rowsOf[opId].append(Keyed{grid.at(row, atColumn).toString(), grid.at(row, sortColumn).toInt(), row});
+            rowsOf[opId].append(Keyed{secondOf(grid.at(row, stampColumn)), grid.at(row, kindColumn).toInt(), row});
     }
     QHash<QString, QList<StockEvent>> out;
     out.reserve(rowsOf.size());
@@ -128,14 +138,15 @@ QHash<QString, QList<StockEvent>> FifoCogsService::_orderedEvents(const syncdb::
         QList<Keyed> &rows = it.value();
         std::stable_sort(rows.begin(), rows.end(), [](const Keyed &a, const Keyed &b) {
             const int byTime = QString::compare(a.at, b.at);
-            return byTime != 0 ? byTime < 0 : a.sortKind < b.sortKind;
+            return byTime != 0 ? byTime < 0 : (a.kind == 0) > (b.kind == 0);
         });
         QList<StockEvent> &events = out[it.key()];
         events.reserve(rows.size());
         for (const Keyed &keyed : std::as_const(rows))
-            if (std::optional<StockEvent> event = _toEvent(grid.at(keyed.row, kindColumn), grid.at(keyed.row, qtyColumn),
-                                                           grid.at(keyed.row, costColumn), grid.at(keyed.row, refColumn)))
-                events.append(*event);
+            if (keyed.kind >= 0 && keyed.kind <= 2)
+                if (std::optional<StockEvent> event = _eventOf(kKinds[keyed.kind], grid.at(keyed.row, qtyColumn),
+                                                               grid.at(keyed.row, costColumn), grid.at(keyed.row, refColumn)))
+                    events.append(*event);
     }
     return out;
 }

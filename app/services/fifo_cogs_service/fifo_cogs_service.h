@@ -43,11 +43,11 @@ public:
     // The event rows in query order, grouped by product and replayed one product at a time.
     static Replays replayEventRows(const syncdb::Rows &rows);
     static std::optional<StockEvent> _toEvent(const QVariantMap &row);
-    static std::optional<StockEvent> _toEvent(const QVariant &kind, const QVariant &qty, const QVariant &unitCost, const QVariant &ref);
 
     static constexpr qsizetype kReplayBatch = 100;
 
 private:
+    static std::optional<StockEvent> _eventOf(StockEventKind kind, const QVariant &qty, const QVariant &unitCost, const QVariant &ref);
     static QVariantList _eventParams(const QString &organizationId, const QVariantList &filterParams);
     // The events of each product in the event query's order, from the rows of the query without
     // its ORDER BY (sorting thousands of rows costs SQLite more than it costs here).
