@@ -140,7 +140,7 @@ TEST_F(FifoCostTest, AnIntakeReplaysBeforeADepartureOfTheSameSecond)
     movement("op", "out", 1, QVariant(), at(1, "10:00:00.100"), about("s1"));
     movement("op", "in", 1, 10, at(1, "10:00:00.500"));
     QVariantList params{kOrg};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         params << kOrg << "op";
     const syncdb::Rows rows = awaitTask(PowerSyncManager::db().getAll(
         FifoCogsQueries::buildStockEvents(" AND opt.organization_id = ? AND opt.organization_product_id = ?"), params));

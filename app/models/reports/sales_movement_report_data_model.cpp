@@ -1,5 +1,6 @@
 #include "models/reports/sales_movement_report_data_model.h"
 
+#include "core/utils/grid_row.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 
@@ -7,25 +8,25 @@
 
 namespace {
 // The row's value of the column named by the literal, without making a text of the name (thousands
-// of rows are read at a time).
-template <qsizetype N>
-QVariant valueOf(const QVariantMap &row, const char16_t (&key)[N])
+// of rows are read at a time). A row is a row map or a grid's row.
+template <typename Row, qsizetype N>
+QVariant valueOf(const Row &row, const char16_t (&key)[N])
 {
     return row.value(QString::fromRawData(reinterpret_cast<const QChar *>(key), N - 1));
 }
-template <qsizetype N>
-QString text(const QVariantMap &row, const char16_t (&key)[N])
+template <typename Row, qsizetype N>
+QString text(const Row &row, const char16_t (&key)[N])
 {
     return RowValues::toText(valueOf(row, key));
 }
-template <qsizetype N>
-double real(const QVariantMap &row, const char16_t (&key)[N])
+template <typename Row, qsizetype N>
+double real(const Row &row, const char16_t (&key)[N])
 {
     return ModelUtils::parseDouble(valueOf(row, key));
 }
-} // namespace
 
-SalesMovementRowModel SalesMovementRowModel::fromMap(const QVariantMap &row)
+template <typename Row>
+SalesMovementRowModel invoiceRowOf(const Row &row)
 {
     SalesMovementRowModel m;
     m.invoiceNumber = text(row, u"invoice_number");
@@ -37,13 +38,14 @@ SalesMovementRowModel SalesMovementRowModel::fromMap(const QVariantMap &row)
     m.totalInvoice = real(row, u"total_invoice");
     m.paidAmount = real(row, u"paid_amount");
     m.discount = real(row, u"discount");
-    m.orderDate = ModelUtils::parseDate(row.value(QStringLiteral("order_date")));
+    m.orderDate = ModelUtils::parseDate(valueOf(row, u"order_date"));
     m.orderDateKey = text(row, u"order_date_key");
-    m.isReturn = ModelUtils::parseInt(row.value(QStringLiteral("is_return"))) == 1;
+    m.isReturn = ModelUtils::parseInt(valueOf(row, u"is_return")) == 1;
     return m;
 }
 
-SalesMovementLineModel SalesMovementLineModel::fromMap(const QVariantMap &row)
+template <typename Row>
+SalesMovementLineModel lineOf(const Row &row)
 {
     SalesMovementLineModel m;
     m.orderId = text(row, u"order_id");
@@ -57,6 +59,27 @@ SalesMovementLineModel SalesMovementLineModel::fromMap(const QVariantMap &row)
     m.salePrice = real(row, u"sale_price");
     m.returnedValue = real(row, u"returned_value");
     return m;
+}
+} // namespace
+
+SalesMovementRowModel SalesMovementRowModel::fromMap(const QVariantMap &row)
+{
+    return invoiceRowOf(row);
+}
+
+SalesMovementRowModel SalesMovementRowModel::fromGridRow(const GridRow &row)
+{
+    return invoiceRowOf(row);
+}
+
+SalesMovementLineModel SalesMovementLineModel::fromMap(const QVariantMap &row)
+{
+    return lineOf(row);
+}
+
+SalesMovementLineModel SalesMovementLineModel::fromGridRow(const GridRow &row)
+{
+    return lineOf(row);
 }
 
 SalesMovementSummaryModel SalesMovementSummaryModel::fromMap(const QVariantMap &row, double returnsValue)

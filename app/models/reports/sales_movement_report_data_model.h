@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+struct GridRow;
+
 // One sale or return invoice of the sales movement report.
 struct SalesMovementRowModel {
     QString invoiceNumber; // the order id
@@ -25,6 +27,7 @@ struct SalesMovementRowModel {
     bool isReturn = false;
 
     static SalesMovementRowModel fromMap(const QVariantMap &row);
+    static SalesMovementRowModel fromGridRow(const GridRow &row);
     bool operator==(const SalesMovementRowModel &) const = default;
 };
 
@@ -42,6 +45,7 @@ struct SalesMovementLineModel {
     double returnedValue = 0;
 
     static SalesMovementLineModel fromMap(const QVariantMap &row);
+    static SalesMovementLineModel fromGridRow(const GridRow &row);
     bool operator==(const SalesMovementLineModel &) const = default;
 };
 

@@ -9,94 +9,146 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
-// The movement time to the second, with a blank between date and time.
-QString atOf(const QString &column)
-{
-    return QStringLiteral("REPLACE(SUBSTR(COALESCE(%1, ''), 1, 19), 'T', ' ')").arg(column);
-}
 const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)");
-// The pharmacy's movements of the products that follow.
-const QString kProductFilter = QStringLiteral(" AND opt.organization_id = ? AND opt.organization_product_id");
+// The pharmacy's movements of the products that follow. The pharmacy is compared without its index
+// (unary +): that index holds every movement of the pharmacy, the product's holds only the product's.
+const QString kProductFilter = QStringLiteral(" AND +opt.organization_id = ? AND opt.organization_product_id");
+
+// The event rows in no particular order, with the stored time of each (stamp) in place of its time to
+// the second and the kind as a number (0 an intake, 1 a sale return, 2 a departure): one pass over the plain movements, each meeting the real order its description's tail
+// names (if any) once, then the stocktakings netted per product (at the last movement's time).
+// Parameters: the pharmacy (of the real orders), then the filter's twice.
+QString unorderedStockEvents(const QString &filter)
+{
+    const QString qty = QStringLiteral("COALESCE(CAST(opt.quantity AS REAL), 0)");
+    // A live real sale return of the pharmacy named by the tail.
+    const QString saleReturn = QStringLiteral("(ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) = 'return')");
+    return QStringLiteral(
+               "SELECT opt.organization_product_id AS op_id, opt.created_at AS stamp, "
+               "CASE WHEN opt.type = 'out' THEN 2 WHEN %5 THEN 1 ELSE 0 END AS kind, %1 AS qty, "
+               "CASE WHEN opt.type = 'in' AND NOT %5 AND COALESCE(CAST(opt.cost_price AS REAL), 0) > 0 "
+               "THEN CAST(opt.cost_price AS REAL) ELSE NULL END AS unit_cost, "
+               "CASE WHEN opt.type = 'in' THEN (CASE WHEN %5 THEN %4 ELSE '' END) "
+               "WHEN ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) != 'return' THEN ro.id ELSE '' END AS ref "
+               "FROM organization_product_transactions opt "
+               "LEFT JOIN orders ro ON ro.id = %4 AND ro.deleted_at IS NULL AND ro.organization_id = ?%3"
+               "WHERE opt.type IN ('in', 'out') AND opt.deleted_at IS NULL AND opt.transfer_id IS NULL "
+               "AND opt.stocktaking_id IS NULL AND %1 > 0%2 "
+               "UNION ALL "
+               "SELECT op_id, stamp, CASE WHEN net_qty > 0 THEN 0 ELSE 2 END, ABS(net_qty), "
+               "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, '' FROM ("
+               "SELECT opt.organization_product_id AS op_id, MAX(opt.created_at) AS stamp, "
+               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1) AS net_qty, "
+               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
+               "FROM organization_product_transactions opt "
+               "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%2 "
+               "GROUP BY opt.organization_product_id, opt.stocktaking_id) jard WHERE ABS(net_qty) > 0.000001")
+        .arg(qty, filter, ReportRowGuards::realOrders(QStringLiteral("ro")), kTail, saleReturn);
+}
+
+// The time of a stamp to the second, with a blank between date and time: the event query's at.
+QString secondOf(const QVariant &stamp)
+{
+    return RowValues::toText(stamp).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
+}
 } // namespace
 
 QString FifoCogsQueries::buildStockEvents(const QString &filter)
 {
-    const QString qty = QStringLiteral("COALESCE(CAST(opt.quantity AS REAL), 0)");
-    const QString plain = QStringLiteral("opt.deleted_at IS NULL AND opt.transfer_id IS NULL AND opt.stocktaking_id IS NULL "
-                                         "AND %1 > 0").arg(qty);
-    return QStringLiteral(
-               "WITH real_orders AS ("
-               "SELECT o.id AS id, LOWER(COALESCE(o.type, '')) AS type FROM orders o "
-               "WHERE o.deleted_at IS NULL AND o.organization_id = ?%7), "
-               "jard AS ("
-               "SELECT opt.organization_product_id AS op_id, %1 AS at, "
-               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2) AS net_qty, "
-               "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %2 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
-               "FROM organization_product_transactions opt "
-               "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%3 "
-               "GROUP BY opt.organization_product_id, opt.stocktaking_id) "
-               "SELECT opt.organization_product_id AS op_id, %4 AS at, 0 AS sort_kind, 'acquisition' AS kind, %2 AS qty, "
-               "CASE WHEN COALESCE(CAST(opt.cost_price AS REAL), 0) > 0 THEN CAST(opt.cost_price AS REAL) ELSE NULL END AS unit_cost, "
-               "'' AS ref FROM organization_product_transactions opt "
-               "WHERE opt.type = 'in' AND %5%3 "
-               "AND NOT EXISTS (SELECT 1 FROM real_orders ro WHERE ro.type = 'return' AND ro.id = %6) "
-               "UNION ALL "
-               "SELECT opt.organization_product_id, %4, 1, 'sale_return', %2, NULL, %6 "
-               "FROM organization_product_transactions opt "
-               "WHERE opt.type = 'in' AND %5%3 "
-               "AND EXISTS (SELECT 1 FROM real_orders ro WHERE ro.type = 'return' AND ro.id = %6) "
-               "UNION ALL "
-               "SELECT opt.organization_product_id, %4, 1, 'issue', %2, NULL, "
-               "COALESCE((SELECT ro.id FROM real_orders ro WHERE ro.id = %6 AND ro.type != 'return'), '') "
-               "FROM organization_product_transactions opt "
-               "WHERE opt.type = 'out' AND %5%3 "
-               "UNION ALL "
-               "SELECT op_id, at, CASE WHEN net_qty > 0 THEN 0 ELSE 1 END, "
-               "CASE WHEN net_qty > 0 THEN 'acquisition' ELSE 'issue' END, ABS(net_qty), "
-               "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, '' "
-               "FROM jard WHERE ABS(net_qty) > 0.000001 "
-               "ORDER BY op_id, at, sort_kind")
-        .arg(atOf(QStringLiteral("MAX(opt.created_at)")), qty, filter, atOf(QStringLiteral("opt.created_at")), plain, kTail,
-             ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1));
+    return QStringLiteral("SELECT op_id, REPLACE(SUBSTR(COALESCE(stamp, ''), 1, 19), 'T', ' ') AS at, "
+                          "CASE WHEN kind = 0 THEN 0 ELSE 1 END AS sort_kind, "
+                          "CASE kind WHEN 0 THEN 'acquisition' WHEN 1 THEN 'sale_return' ELSE 'issue' END AS kind, qty, unit_cost, ref FROM (") +
+           unorderedStockEvents(filter) + QStringLiteral(") ORDER BY op_id, at, sort_kind");
 }
 
 std::optional<StockEvent> FifoCogsService::_toEvent(const QVariantMap &row)
 {
-    const double qty = RowValues::toDouble(row.value(QStringLiteral("qty")));
+    const QString kind = row.value(QStringLiteral("kind")).toString();
+    const std::optional<StockEventKind> of = kind == QLatin1String("acquisition")   ? std::optional(StockEventKind::acquisition)
+                                             : kind == QLatin1String("sale_return") ? std::optional(StockEventKind::saleReturn)
+                                             : kind == QLatin1String("issue")       ? std::optional(StockEventKind::issue)
+                                                                                    : std::nullopt;
+    if (!of)
+        return std::nullopt;
+    return _eventOf(*of, row.value(QStringLiteral("qty")), row.value(QStringLiteral("unit_cost")), row.value(QStringLiteral("ref")));
+}
+
+std::optional<StockEvent> FifoCogsService::_eventOf(StockEventKind kind, const QVariant &qtyValue, const QVariant &cost,
+                                                    const QVariant &ref)
+{
+    const double qty = RowValues::toDouble(qtyValue);
     if (!(qty > 0))
         return std::nullopt;
-    const QString ref = row.value(QStringLiteral("ref")).toString();
-    const QString kind = row.value(QStringLiteral("kind")).toString();
-    if (kind == QLatin1String("acquisition")) {
-        const QVariant cost = row.value(QStringLiteral("unit_cost"));
+    switch (kind) {
+    case StockEventKind::acquisition:
         return StockEvent::acquisition(cost.isNull() ? std::nullopt : std::optional<double>(RowValues::toDouble(cost)), qty);
+    case StockEventKind::saleReturn:
+        return StockEvent::saleReturn(ref.toString(), qty);
+    case StockEventKind::issue:
+        return StockEvent::issue(ref.toString(), qty);
     }
-    if (kind == QLatin1String("sale_return"))
-        return StockEvent::saleReturn(ref, qty);
-    if (kind == QLatin1String("issue"))
-        return StockEvent::issue(ref, qty);
     return std::nullopt;
 }
 
 QVariantList FifoCogsService::_eventParams(const QString &organizationId, const QVariantList &filterParams)
 {
     QVariantList params{organizationId};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
         params.append(organizationId);
         params.append(filterParams);
     }
     return params;
 }
 
-QList<StockEvent> FifoCogsService::_eventsOf(const syncdb::Rows &rows)
+FifoCogsService::Replays FifoCogsService::_replayAll(const QHash<QString, QList<StockEvent>> &byProduct)
 {
-    QList<StockEvent> events;
-    events.reserve(rows.size());
-    for (const auto &row : rows)
-        if (std::optional<StockEvent> event = _toEvent(row))
-            events.append(*event);
-    return events;
+    Replays out;
+    out.reserve(byProduct.size());
+    for (auto it = byProduct.cbegin(); it != byProduct.cend(); ++it)
+        out.insert(it.key(), FifoCogs::replay(it.value()));
+    return out;
+}
+
+QHash<QString, QList<StockEvent>> FifoCogsService::_orderedEvents(const syncdb::RowGrid &grid)
+{
+    const int opColumn = grid.column(QStringLiteral("op_id")), stampColumn = grid.column(QStringLiteral("stamp")),
+              kindColumn = grid.column(QStringLiteral("kind")),
+              qtyColumn = grid.column(QStringLiteral("qty")), costColumn = grid.column(QStringLiteral("unit_cost")),
+              refColumn = grid.column(QStringLiteral("ref"));
+    // Each product's rows in the statement's order: by time to the second, intakes before sale
+    // returns and departures of the same second; rows equal in both keep the order they were read in.
+    static constexpr StockEventKind kKinds[] = {StockEventKind::acquisition, StockEventKind::saleReturn, StockEventKind::issue};
+    struct Keyed {
+        QString at;
+        int kind;
+        qsizetype row;
+    };
+    QHash<QString, QList<Keyed>> rowsOf;
+    for (qsizetype row = 0; row < grid.rowCount(); ++row) {
+        const QString opId = RowValues::toText(grid.at(row, opColumn));
+        if (!opId.isEmpty())
+            rowsOf[opId].append(Keyed{secondOf(grid.at(row, stampColumn)), grid.at(row, kindColumn).toInt(), row});
+    }
+    QHash<QString, QList<StockEvent>> out;
+    out.reserve(rowsOf.size());
+    for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
+        QList<Keyed> &rows = it.value();
+        std::stable_sort(rows.begin(), rows.end(), [](const Keyed &a, const Keyed &b) {
+            const int byTime = QString::compare(a.at, b.at);
+            return byTime != 0 ? byTime < 0 : (a.kind == 0) > (b.kind == 0);
+        });
+        QList<StockEvent> &events = out[it.key()];
+        events.reserve(rows.size());
+        for (const Keyed &keyed : std::as_const(rows))
+            if (keyed.kind >= 0 && keyed.kind <= 2)
+                if (std::optional<StockEvent> event = _eventOf(kKinds[keyed.kind], grid.at(keyed.row, qtyColumn),
+                                                               grid.at(keyed.row, costColumn), grid.at(keyed.row, refColumn)))
+                    events.append(*event);
+    }
+    return out;
 }
 
 QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organizationProductId)
@@ -107,13 +159,11 @@ QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organi
     if (!organizationId)
         co_return std::nullopt;
     const QVariantList params = _eventParams(*organizationId, QVariantList{organizationProductId});
-    // A read beside any write under way, on the lookup reader (the cost of one product). The events
-    // of the one product in the statement's order, with only the columns an event is made of: a
-    // long history is thousands of rows.
-    const QString sql = QStringLiteral("SELECT kind, qty, unit_cost, ref FROM (") +
-                        FifoCogsQueries::buildStockEvents(kProductFilter + QStringLiteral(" = ?")) + QLatin1Char(')');
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
-    const IssueCost next = FifoCogs::quoteNext(_eventsOf(rows));
+    // A read beside any write under way, on the lookup reader (the cost of one product). A long
+    // history is thousands of rows: they are read as one grid, and put in the statement's order here.
+    const syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(unorderedStockEvents(kProductFilter + QStringLiteral(" = ?")),
+                                                                        params, syncdb::ReadLane::lookup);
+    const IssueCost next = FifoCogs::quoteNext(_orderedEvents(grid).value(organizationProductId));
     if (next.costedQuantity > 0)
         co_return next.cost / next.costedQuantity;
     co_return std::nullopt;
@@ -129,11 +179,7 @@ FifoCogsService::Replays FifoCogsService::replayEventRows(const syncdb::Rows &ro
         if (std::optional<StockEvent> event = _toEvent(row))
             byProduct[opId].append(*event);
     }
-    Replays out;
-    out.reserve(byProduct.size());
-    for (auto it = byProduct.cbegin(); it != byProduct.cend(); ++it)
-        out.insert(it.key(), FifoCogs::replay(it.value()));
-    return out;
+    return _replayAll(byProduct);
 }
 
 QCoro::Task<FifoCogsService::Replays> FifoCogsService::replayProducts(QStringList organizationProductIds)
@@ -160,11 +206,11 @@ QCoro::Task<FifoCogsService::Replays> FifoCogsService::replayProducts(QStringLis
             filterParams.append(id);
         }
         const QString sql =
-            FifoCogsQueries::buildStockEvents(kProductFilter + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+            unorderedStockEvents(kProductFilter + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         const QVariantList params = _eventParams(*organizationId, filterParams);
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+        const syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(sql, params);
         // Each product's events are its own: the batches' maps never share a key.
-        out.insert(replayEventRows(rows));
+        out.insert(_replayAll(_orderedEvents(grid)));
     }
     co_return out;
 }

@@ -18,9 +18,10 @@
 class FifoCogsQueries {
 public:
     FifoCogsQueries() = delete;
-    // The event query; the filter starts with " AND ", uses the alias opt and is inserted (and bound)
-    // four times: stocktaking netting, intakes, sale returns, departures. The live real orders of the
-    // pharmacy come first: the pharmacy's id is the statement's first parameter.
+    // The event query, ordered by product, time to the second and kind (intakes first); the filter
+    // starts with " AND ", uses the alias opt and is inserted (and bound) twice: the plain movements
+    // (intakes, sale returns and departures in one pass), then the stocktaking netting. The live real
+    // orders of the pharmacy come first: the pharmacy's id is the statement's first parameter.
     static QString buildStockEvents(const QString &filter);
 };
 
@@ -34,10 +35,10 @@ public:
     using Replays = QHash<QString, QHash<QString, IssueCost>>;
 
     // The unit cost the next unit issued would carry; none when it meets no priced layer. Parameters:
-    // the pharmacy, then (pharmacy, product) four times.
+    // the pharmacy, then (pharmacy, product) twice.
     static QCoro::Task<std::optional<double>> quoteUnitCost(QString organizationProductId);
     // The replays of the products (empty ids dropped, each id once), at most kReplayBatch ids a
-    // statement: the pharmacy, then (pharmacy, ids) four times. Products without events are absent.
+    // statement: the pharmacy, then (pharmacy, ids) twice. Products without events are absent.
     static QCoro::Task<Replays> replayProducts(QStringList organizationProductIds);
     // The event rows in query order, grouped by product and replayed one product at a time.
     static Replays replayEventRows(const syncdb::Rows &rows);
@@ -46,6 +47,10 @@ public:
     static constexpr qsizetype kReplayBatch = 100;
 
 private:
+    static std::optional<StockEvent> _eventOf(StockEventKind kind, const QVariant &qty, const QVariant &unitCost, const QVariant &ref);
     static QVariantList _eventParams(const QString &organizationId, const QVariantList &filterParams);
-    static QList<StockEvent> _eventsOf(const syncdb::Rows &rows);
+    // The events of each product in the event query's order, from the rows of the query without
+    // its ORDER BY (sorting thousands of rows costs SQLite more than it costs here).
+    static QHash<QString, QList<StockEvent>> _orderedEvents(const syncdb::RowGrid &grid);
+    static Replays _replayAll(const QHash<QString, QList<StockEvent>> &byProduct);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/grid_row.h"
+
 #include <syncdb/connection.h>
 
 #include <QList>
@@ -12,5 +14,17 @@ QList<M> mapped(const syncdb::Rows &rows)
     out.reserve(rows.size());
     for (const syncdb::Row &row : rows)
         out.append(M::fromMap(row));
+    return out;
+}
+
+// The records of a grid read's rows, read one by one with the record's own grid-row reader.
+template <typename M>
+QList<M> mappedGrid(const syncdb::RowGrid &grid)
+{
+    const GridColumns columns(grid);
+    QList<M> out;
+    out.reserve(grid.rowCount());
+    for (qsizetype row = 0; row < grid.rowCount(); ++row)
+        out.append(M::fromGridRow(GridRow{&columns, row}));
     return out;
 }

@@ -76,9 +76,10 @@ void freeOffThread(T value)
 }
 
 // Thousands of rows become records on a worker thread; they are freed on another once the records
-// are handed back (freeing a million row maps takes a good part of a second).
-template <typename T>
-QCoro::Task<T> inWorker(syncdb::Rows rows, T (*convert)(const syncdb::Rows &))
+// are handed back (freeing a million row maps takes a good part of a second). Rows are row maps or
+// one grid.
+template <typename T, typename Rows>
+QCoro::Task<T> inWorker(Rows rows, T (*convert)(const Rows &))
 {
     QFuture<T> converting = QtConcurrent::run([rows = std::move(rows), convert]() mutable {
         T out = convert(std::as_const(rows));

@@ -56,17 +56,32 @@ BanksService &banks()
     return fallback;
 }
 
-// The line rows of the orders, a statement per batch of ids; every batch is started at once, so
-// that the readers share them, and their rows are joined in order.
-QCoro::Task<syncdb::Rows> lineRowsOf(QStringList orderIds)
+// The grid of the rows of b after those of a (the same statement's columns).
+void appendGrid(syncdb::RowGrid &a, syncdb::RowGrid b)
 {
-    std::vector<QCoro::Task<syncdb::Rows>> batches;
+    if (a.columns.isEmpty())
+        a = std::move(b);
+    else if (!b.cells.isEmpty())
+        a.cells += std::move(b.cells);
+}
+
+QCoro::Task<syncdb::RowGrid> gridOf(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getGrid(sql, params);
+}
+
+// The line rows of the orders as one grid, a statement per batch of ids; every batch is started at
+// once, so that the readers share them, and their rows are joined in order.
+QCoro::Task<syncdb::RowGrid> lineRowsOf(QStringList orderIds)
+{
+    std::vector<QCoro::Task<syncdb::RowGrid>> batches;
     for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
-        batches.push_back(_SalesReportsService::_getAll(sql, params));
-    syncdb::Rows rows;
-    for (QCoro::Task<syncdb::Rows> &batch : batches) {
-        syncdb::Rows part = co_await std::move(batch);
-        rows += std::move(part);
+        batches.push_back(gridOf(sql, params));
+    syncdb::RowGrid rows;
+    for (QCoro::Task<syncdb::RowGrid> &batch : batches) {
+        syncdb::RowGrid part = co_await std::move(batch);
+        appendGrid(rows, std::move(part));
     }
     co_return rows;
 }
@@ -92,7 +107,7 @@ QList<Span> spansOf(std::optional<QDate> from, std::optional<QDate> to)
 // the span's invoices are in.
 struct SpanRows {
     QList<SalesMovementRowModel> rows;
-    syncdb::Rows lines;
+    syncdb::RowGrid lines;
 };
 
 QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMethods, bool withLines)
@@ -121,15 +136,15 @@ rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<Q
         loads.push_back(settle(spanRows(span, paymentMethods, withLines)));
     FirstError failure;
     std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>> out;
-    syncdb::Rows lines;
+    syncdb::RowGrid lines;
     for (QCoro::Task<Settled<SpanRows>> &load : loads) {
         Settled<SpanRows> settled = co_await std::move(load);
         SpanRows part = failure.take(settled);
         out.first += std::move(part.rows);
-        lines += std::move(part.lines);
+        appendGrid(lines, std::move(part.lines));
     }
     failure.raise();
-    if (withLines && !lines.isEmpty())
+    if (withLines && lines.rowCount() > 0)
         out.second = co_await inWorker(std::move(lines), &_SalesReportsService::_linesOf);
     co_return out;
 }
@@ -228,8 +243,8 @@ QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovemen
         _buildOrdersTypeDateWhereClause(params, from, to, kReturn, QStringLiteral("o"), paymentMethods);
     if (!sales || !returns)
         co_return QList<SalesMovementRowModel>{};
-    syncdb::Rows rows = co_await _getAll(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
-    co_return co_await inWorker(std::move(rows), &mapped<SalesMovementRowModel>);
+    syncdb::RowGrid rows = co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
+    co_return co_await inWorker(std::move(rows), &mappedGrid<SalesMovementRowModel>);
 }
 
 QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
@@ -342,8 +357,9 @@ QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_getSalesMovementB
     co_return QList<SalesBankSliceModel>{};
 }
 
-QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::Rows &rows)
+QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::RowGrid &rows)
 {
+    const GridColumns columns(rows);
     struct Keyed {
         QString orderId;
         std::optional<qint64> at;
@@ -353,10 +369,11 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::Rows 
         SalesMovementLineModel line;
     };
     QList<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (const syncdb::Row &row : rows) {
+    keyed.reserve(rows.rowCount());
+    for (qsizetype i = 0; i < rows.rowCount(); ++i) {
+        const GridRow row{&columns, i};
         Keyed k;
-        k.line = SalesMovementLineModel::fromMap(row);
+        k.line = SalesMovementLineModel::fromGridRow(row);
         k.orderId = k.line.orderId;
         // The creation time as a date-time: zoned texts on one clock, plain ones as written.
         const QString at = RowValues::toText(row.value(QStringLiteral("line_created_at")));
@@ -390,7 +407,7 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
 {
     if (orderIds.isEmpty())
         co_return QList<SalesMovementLineModel>{};
-    syncdb::Rows rows = co_await lineRowsOf(orderIds);
+    syncdb::RowGrid rows = co_await lineRowsOf(orderIds);
     co_return co_await inWorker(std::move(rows), &_SalesReportsService::_linesOf);
 }
 

@@ -66,7 +66,7 @@ public:
                                                   const QHash<QString, QString> &walletLabels, double netBankTotal);
     // The line rows of the line statements in report order (order id, line time, line id), the
     // product's returned value on its first line in each order.
-    static QList<SalesMovementLineModel> _linesOf(const syncdb::Rows &rows);
+    static QList<SalesMovementLineModel> _linesOf(const syncdb::RowGrid &rows);
 
 private:
     static QCoro::Task<QList<SalesChartPointModel>> _chart(QString sql, QVariantList params);

@@ -1,0 +1,35 @@
+#pragma once
+
+// A row of a grid read (syncdb::RowGrid) read by column name, as a record's reader reads a row map:
+// thousands of rows become records without a map made for each.
+
+#include <syncdb/connection.h>
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+// The columns of a grid by name, looked up once for all its rows. A name the statement gives twice
+// is its last column, as in a row map.
+class GridColumns {
+public:
+    explicit GridColumns(const syncdb::RowGrid &grid) : grid_(&grid)
+    {
+        for (int i = 0; i < int(grid.columns.size()); ++i)
+            index_.insert(grid.columns.at(i), i);
+    }
+    const syncdb::RowGrid &grid() const { return *grid_; }
+    // -1 for a name the statement does not give.
+    int of(const QString &name) const { return index_.value(name, -1); }
+
+private:
+    const syncdb::RowGrid *grid_;
+    QHash<QString, int> index_;
+};
+
+// One row of the grid; value() reads like QVariantMap::value (null for an absent column).
+struct GridRow {
+    const GridColumns *columns;
+    qsizetype row;
+    QVariant value(const QString &name) const { return columns->grid().at(row, columns->of(name)); }
+};
