@@ -47,7 +47,7 @@ public:
             completed_ = generation;
             f.items.clear();
             f.hasMore = false;
-            f.errorMessage.clear();
+            clearLoadError(f);
             f.isLoading = false;
             emit owner->changed();
         };
@@ -60,7 +60,7 @@ public:
                 f.items = page.value();
                 f.offset = int(f.items.size());
                 f.hasMore = f.items.size() == pageSize_;
-                f.errorMessage.clear();
+                clearLoadError(f);
                 f.isLoading = false;
                 qInfo().noquote() << QStringLiteral("✅ First page loaded: %1 %2").arg(f.items.size()).arg(noun_);
                 emit owner->changed();
@@ -120,14 +120,25 @@ public:
             qInfo().noquote() << QStringLiteral("📄 Loaded more: %1 total (offset=%2)").arg(f.items.size()).arg(f.offset);
         } else {
             f.errorMessage = page.failure().message();
+            loadError_ = f.errorMessage;
         }
         emit owner->changed();
     }
 
 private:
+    // A first page loaded clears the message of the list's own failed load; a message that a write
+    // left meanwhile (the owner shares the field) stays until the owner's next write.
+    void clearLoadError(const Fields &f)
+    {
+        if (!loadError_.isEmpty() && f.errorMessage == loadError_)
+            f.errorMessage.clear();
+        loadError_.clear();
+    }
+
     int pageSize_;
     QString noun_;
     QString where_;
     quint64 generation_ = 0;
     quint64 completed_ = 0;
+    QString loadError_;
 };
