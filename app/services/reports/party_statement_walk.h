@@ -145,8 +145,9 @@ QCoro::Task<QHash<QString, QList<Item>>> statementInvoiceItems(QStringList ids, 
         co_return QHash<QString, QList<Item>>();
     const QVariantList leading{*organizationId};
     const std::function<QString(const QString &)> statement = statementFor;
-    const syncdb::Rows rows = co_await statementItemRows(ids, statement, leading);
-    auto group = [rows, idColumn]() { return statementItemsOf<Item>(rows, idColumn); };
+    syncdb::Rows rows = co_await statementItemRows(ids, statement, leading);
+    // The rows move to the worker, where they are freed with it rather than on this thread.
+    auto group = [rows = std::move(rows), idColumn]() { return statementItemsOf<Item>(rows, idColumn); };
     QFuture<QHash<QString, QList<Item>>> grouping = QtConcurrent::run(std::move(group));
     co_return co_await grouping;
 }
