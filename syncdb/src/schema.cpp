@@ -96,12 +96,14 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_product_id", T::Text}, {"organization_id", T::Text}, {"expire_date", T::Text}, {"lot_number", T::Text}, {"gtin", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"product_batches_op_expiry", {{"organization_product_id", false}, {"expire_date", false}}}, {"product_batches_org", {{"organization_id", false}}}, {"product_batches_gtin", {{"gtin", false}}}},
      false},
+    // ct_customer_created holds, beside a customer's rows in time order, what a customer's balance
+    // sums and what finds the last payment, so that the customer list reads no ledger row.
     // ct_org_created_sums holds every column of the day's receivables sum: the sum walks the
     // window in the index alone. ct_ and st_org_employee_created find the rows a person recorded in
     // a pharmacy (the employee's account statement).
     {"customer_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"customer_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
+     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}, {"organization_id", false}, {"deleted_at", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
      false},
     {"supplier_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"supplier_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},

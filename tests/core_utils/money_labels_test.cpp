@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <iterator>
+
 namespace {
 QString u(const char16_t *s) { return QString::fromUtf16(s); }
 struct LanguageGuard {
@@ -29,6 +33,60 @@ TEST(TransactionDescriptionHelper, CleansRecordIds)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TransactionDescriptionHelper::clean(c.in), c.out) << c.in.toStdString();
+}
+
+const QRegularExpression &idPattern()
+{
+    static const QRegularExpression id(QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
+    return id;
+}
+
+qsizetype idByPattern(const QString &text)
+{
+    const QRegularExpressionMatch m = idPattern().match(text);
+    return m.hasMatch() ? m.capturedStart() : -1;
+}
+
+// The cleaning written with the patterns alone, as the helper's texts are to come out.
+QString cleanedByPatterns(const QString &description)
+{
+    const QRegularExpression &id = idPattern();
+    static const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
+    static const QRegularExpression dangling(QStringLiteral(u"[\\s\\-:#]*(?:رقم|no\\.?|#)?[\\s\\-:#]*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (description.isEmpty() || !id.match(description).hasMatch())
+        return description;
+    QString text = description;
+    text.replace(id, QStringLiteral(" "));
+    text.replace(blanks, QStringLiteral(" "));
+    text = text.trimmed();
+    const QRegularExpressionMatch m = dangling.match(text);
+    if (m.hasMatch())
+        text.remove(m.capturedStart(), m.capturedLength());
+    text = text.trimmed();
+    return text.isEmpty() ? description.trimmed() : text;
+}
+
+TEST(TransactionDescriptionHelper, CleansEveryTextAsThePatternsDo)
+{
+    // Texts made of pieces that the patterns treat apart: ids (whole, cut, in capitals, run
+    // together), blanks of ASCII and beyond, separators and the reference words at the end.
+    const QString pieces[] = {kId, kId.toUpper(), kId.left(35), QStringLiteral("a") + kId, QStringLiteral(" "),
+                              QStringLiteral("  "), QStringLiteral("\t"), QStringLiteral("\n"), u(u"\u00a0"), u(u"\u0085"),
+                              u(u"\u2003"), QStringLiteral("-"), QStringLiteral(":"), QStringLiteral("#"), QStringLiteral("no."),
+                              QStringLiteral("No"), u(u"رقم"), QStringLiteral("Casino"), QStringLiteral("Invoice"), u(u"فاتورة"),
+                              QStringLiteral("."), QStringLiteral("x")};
+    const int count = int(std::size(pieces));
+    quint32 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int n = 0; n < 4000; ++n) {
+        QString text;
+        const int parts = 1 + int(next() % 7);
+        for (int k = 0; k < parts; ++k)
+            text += pieces[next() % count];
+        ASSERT_EQ(TransactionDescriptionHelper::clean(text), cleanedByPatterns(text)) << text.toStdString();
+        ASSERT_EQ(TransactionDescriptionHelper::findRecordId(text), idByPattern(text)) << text.toStdString();
+    }
 }
 
 TEST(TransactionDescriptionHelper, LocalizesKnownDescriptions)

@@ -246,6 +246,31 @@ TEST_F(PartyStatementDataTest, EmployeeStatementListsWhatThePersonRecordedInThis
     EXPECT_EQ(awaitTask(ReportsService::getAccountStatement("E", "", std::nullopt, std::nullopt)).rows.size(), 3);
 }
 
+TEST_F(PartyStatementDataTest, EmployeeRowsOfBothLedgersAndBothIdsRunInOneTimeOrder)
+{
+    customerRow("debit", 10, 0, "2024-03-01T10:00:00.000", {{"employee_id", "E"}});
+    supplierRow("credit", 20, 0, "2024-03-01T09:00:00.000", {{"employee_id", "U"}});
+    customerRow("debit", 30, 0, "2024-03-01T11:00:00.000", {{"employee_id", "U"}});
+    supplierRow("credit", 40, 0, "2024-03-01T11:00:00.000", {{"employee_id", "E"}}); // the same time: after the customer's
+    customerRow("debit", 5, 0, QString(), {{"employee_id", "E"}});                   // no time: first
+    const AccountStatementData all = awaitTask(ReportsService::getAccountStatement("E", "U", std::nullopt, std::nullopt));
+    ASSERT_EQ(all.rows.size(), 5);
+    QList<double> debits, balances;
+    for (const AccountStatementRow &row : all.rows) {
+        debits.append(row.debit);
+        balances.append(row.balance);
+    }
+    EXPECT_EQ(debits, (QList<double>{5, 20, 10, 30, 40}));
+    EXPECT_EQ(balances, (QList<double>{5, 25, 35, 65, 105}));
+    EXPECT_FALSE(all.rows.first().date.has_value());
+    EXPECT_EQ(all.rows.at(1).date, QDateTime(kMarch1, QTime(9, 0)));
+    // With a first day the row without a time only opens the balance.
+    const AccountStatementData march = awaitTask(ReportsService::getAccountStatement("E", "U", kMarch1, kMarch31));
+    EXPECT_MONEY(march.openingBalance, 5);
+    ASSERT_EQ(march.rows.size(), 4);
+    EXPECT_MONEY(march.rows.first().balance, 25);
+}
+
 TEST_F(PartyStatementDataTest, WithoutAPharmacyOrADatabaseNothingIsRead)
 {
     customerC();

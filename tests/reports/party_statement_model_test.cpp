@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -270,6 +273,60 @@ TEST(StatementWalkEffects, EachLedgerAndTypeHasItsColumnAndSign)
         EXPECT_EQ(std::tuple(e.debit, e.credit, e.change), std::tuple(c.effect.debit, c.effect.credit, c.effect.change))
             << int(c.ledger) << " " << c.source.toStdString() << " " << c.type.toStdString();
     }
+}
+
+// A stored time as a date-time in local time: one with a zone converted, one without taken as the
+// local wall clock; none when it does not parse or the clock never shows it.
+std::optional<QDateTime> localDateTimeOf(const QString &text)
+{
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(QStringView(text));
+    if (!parts)
+        return std::nullopt;
+    if (parts->hasZone)
+        return RowValues::parseIsoLocal(QStringView(text));
+    const QDateTime at(QDate(parts->year, parts->month, parts->day), QTime(parts->hour, parts->minute, parts->second, parts->msec),
+                       Qt::LocalTime);
+    return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+}
+
+TEST(StatementWalkEffects, ListedDatesAreTheLocalDateTimesOfTheStoredTimesAcrossClockChanges)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    for (const char *zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-31T10:00:00+03:00", "2024-03-31T10:00:00Z",
+                          "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000", "2024-03-31 02:30:00"};
+        // Every 7 minutes around both changes of 2024 in Europe, then across a year by odd steps.
+        for (const QDateTime start : {QDateTime(QDate(2024, 3, 30), QTime(0, 0), QTimeZone::utc()),
+                                      QDateTime(QDate(2024, 10, 26), QTime(0, 0), QTimeZone::utc())})
+            for (int m = 0; m < 3 * 24 * 60; m += 7)
+                texts << start.addSecs(m * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        for (qint64 s = 0; s < 366LL * 86400; s += 9001)
+            texts << QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(s).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        syncdb::RowGrid grid;
+        grid.columns = QStringList{"amount", "discount", "transaction_type", "description", "is_visa", "created_at"};
+        for (const QString &text : texts)
+            grid.cells << 1.0 << 0.0 << QStringLiteral("debit") << QString() << 0 << text;
+        const QList<StatementStep> steps = statementSteps(grid, StatementLedger::customer, StatementPeriod());
+        ASSERT_EQ(steps.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const std::optional<QDateTime> expected = localDateTimeOf(texts.at(i));
+            const std::optional<QDateTime> &date = steps.at(i).line.date;
+            ASSERT_EQ(date.has_value(), expected.has_value()) << zone << " " << texts.at(i).toStdString();
+            if (!date)
+                continue;
+            ASSERT_EQ(date->toMSecsSinceEpoch(), expected->toMSecsSinceEpoch()) << zone << " " << texts.at(i).toStdString();
+            ASSERT_EQ(date->date(), expected->date()) << zone << " " << texts.at(i).toStdString();
+            ASSERT_EQ(date->time(), expected->time()) << zone << " " << texts.at(i).toStdString();
+        }
+    }
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(StatementWalkEffects, ItemIdsAreBatchedByFourHundred)

@@ -8,11 +8,71 @@
 
 namespace {
 
-const QRegularExpression &_uuid()
+constexpr qsizetype kRecordIdLength = 36;
+
+bool isHexDigit(QChar c)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
-    return re;
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// Whether 8-4-4-4-12 hexadecimal digits begin at `at`.
+bool recordIdAt(QStringView text, qsizetype at)
+{
+    if (text.size() - at < kRecordIdLength)
+        return false;
+    for (qsizetype k = 0; k < kRecordIdLength; ++k) {
+        const QChar c = text[at + k];
+        if (k == 8 || k == 13 || k == 18 || k == 23 ? c != QLatin1Char('-') : !isHexDigit(c))
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// Runs of two or more blanks become one space, as replacing "\\s{2,}" by " " does. The pattern is
+// run only for a text with a blank outside ASCII, whose class the pattern decides.
+void collapseBlanks(QString &text)
+{
+    bool run = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace() && !isAsciiBlank(c)) {
+            static const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
+            text.replace(blanks, QStringLiteral(" "));
+            return;
+        }
+        run = run || (i > 0 && isAsciiBlank(c) && isAsciiBlank(text[i - 1]));
+    }
+    if (!run)
+        return;
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (isAsciiBlank(text[i]) && i + 1 < text.size() && isAsciiBlank(text[i + 1])) {
+            while (i < text.size() && isAsciiBlank(text[i]))
+                ++i;
+            text[out++] = QLatin1Char(' ');
+        } else {
+            text[out++] = text[i++];
+        }
+    }
+    text.truncate(out);
+}
+
+// Whether the text's last character may end a dangling reference ("#", "رقم", "no.", or the
+// separators before one); when it cannot, the pattern below matches nothing but the end.
+bool mayEndInReference(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t last = text.back().unicode();
+    return last == u'-' || last == u':' || last == u'#' || last == u'.' || last == u'o' || last == u'O' || last == u'م'
+           || text.back().isSpace();
 }
 
 const QRegularExpression &_danglingRef()
@@ -54,20 +114,44 @@ QStringView txView(QStringView ar, QStringView en, QStringView tr)
 
 } // namespace
 
+qsizetype TransactionDescriptionHelper::findRecordId(QStringView text)
+{
+    // A record id holds hyphens: a text without one is not searched further.
+    if (!text.contains(QLatin1Char('-')))
+        return -1;
+    for (qsizetype at = 0; at + kRecordIdLength <= text.size(); ++at) {
+        if (recordIdAt(text, at))
+            return at;
+    }
+    return -1;
+}
+
 QString TransactionDescriptionHelper::clean(const QString &description)
 {
-    // A record id has four hyphens: a text without one is left alone without running the pattern.
-    if (description.isEmpty() || !description.contains(QLatin1Char('-')) || !_uuid().match(description).hasMatch())
+    const qsizetype first = findRecordId(description);
+    if (first < 0)
         return description;
-    QString text = description;
-    text.replace(_uuid(), QStringLiteral(" "));
-    static const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
-    text.replace(blanks, QStringLiteral(" "));
-    text = text.trimmed();
-    const QRegularExpressionMatch dangling = _danglingRef().match(text);
-    if (dangling.hasMatch())
-        text.remove(dangling.capturedStart(), dangling.capturedLength());
-    text = text.trimmed();
+    // Each record id, left to right, becomes one blank.
+    QString text;
+    text.reserve(description.size());
+    text.append(QStringView(description).first(first));
+    for (qsizetype i = first; i < description.size();) {
+        if (recordIdAt(description, i)) {
+            text.append(QLatin1Char(' '));
+            i += kRecordIdLength;
+        } else {
+            text.append(description[i]);
+            ++i;
+        }
+    }
+    collapseBlanks(text);
+    text = std::move(text).trimmed();
+    if (mayEndInReference(text)) {
+        const QRegularExpressionMatch dangling = _danglingRef().match(text);
+        if (dangling.hasMatch())
+            text.remove(dangling.capturedStart(), dangling.capturedLength());
+        text = std::move(text).trimmed();
+    }
     return text.isEmpty() ? description.trimmed() : text;
 }
 

@@ -1,12 +1,12 @@
 #include "services/reports/party_statement_walk.h"
 
 #include "core/utils/row_values.h"
+#include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
 
 #include <QCoroFuture>
-#include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -46,6 +46,42 @@ qint64 wallClockKey(const QDateTime &local)
     return wallClockKey(local.date(), local.time());
 }
 
+// The date-times of local wall-clock times, made by arithmetic on a day without a clock change:
+// its offset from UTC is worked out once (a date-time in local time asks the C library, which reads
+// the zone again at each call). Each is the same moment with the same date and time of day as the
+// local date-time; a day with a clock change (or a time the change skips) takes the full conversion.
+class LocalDateTimes {
+public:
+    std::optional<QDateTime> of(QDate date, QTime time)
+    {
+        const qint64 day = date.toJulianDay();
+        auto found = offsets_.constFind(day);
+        if (found == offsets_.constEnd())
+            found = offsets_.insert(day, uniformOffset(date));
+        if (*found)
+            return QDateTime(date, time, Qt::OffsetFromUTC, **found);
+        const QDateTime at(date, time, Qt::LocalTime);
+        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+    }
+
+private:
+    // The day's offset when its start, its last millisecond and the next day's start share it.
+    static std::optional<int> uniformOffset(QDate date)
+    {
+        const QDateTime start(date, QTime(0, 0), Qt::LocalTime);
+        const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
+        const QDateTime next(date.addDays(1), QTime(0, 0), Qt::LocalTime);
+        if (!start.isValid() || !last.isValid() || !next.isValid())
+            return std::nullopt;
+        const int offset = start.offsetFromUtc();
+        if (last.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
+            return std::nullopt;
+        return offset;
+    }
+
+    QHash<qint64, std::optional<int>> offsets_; // by Julian day; none: the day has a clock change
+};
+
 // A stored creation time: its local wall-clock key (none when it does not parse) and, on demand,
 // the local date-time.
 struct StoredTime {
@@ -54,12 +90,11 @@ struct StoredTime {
     QTime time;
     std::optional<QDateTime> converted; // for a time with a zone
 
-    std::optional<QDateTime> local() const
+    std::optional<QDateTime> local(LocalDateTimes &times) const
     {
         if (converted || !key)
             return converted;
-        const QDateTime at(date, time, Qt::LocalTime);
-        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+        return times.of(date, time);
     }
 };
 
@@ -120,15 +155,13 @@ StatementPeriod StatementPeriod::of(std::optional<QDate> from, std::optional<QDa
 
 std::optional<QString> firstRecordId(const QString &text)
 {
-    static const QRegularExpression id(
-        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
-    const QRegularExpressionMatch match = id.match(text);
-    if (!match.hasMatch())
+    const qsizetype at = TransactionDescriptionHelper::findRecordId(text);
+    if (at < 0)
         return std::nullopt;
-    return match.captured(0);
+    return text.mid(at, 36);
 }
 
-StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period)
+QList<StatementStep> statementSteps(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period)
 {
     const int amountColumn = rows.column(QStringLiteral("amount")), discountColumn = rows.column(QStringLiteral("discount")),
               typeColumn = rows.column(QStringLiteral("transaction_type")),
@@ -140,22 +173,18 @@ StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger,
     // the date of a listed row.
     const std::optional<qint64> start = period.start ? std::optional<qint64>(wallClockKey(*period.start)) : std::nullopt;
     const std::optional<qint64> end = period.end ? std::optional<qint64>(wallClockKey(*period.end)) : std::nullopt;
-    StatementWalk walk;
-    double running = 0;
-    // What moved the opening balance after k rows were listed (a time that does not parse sorts
-    // anywhere): added to those rows' running balances at the end, so that every listed row
-    // carries the opening balance in full.
-    std::vector<double> lateOpening;
     const qsizetype count = rows.rowCount();
-    walk.lines.reserve(count);
+    QList<StatementStep> steps(count);
     QString typeSpare, sourceSpare, createdSpare, keySpare, descriptionSpare;
+    LocalDateTimes localTimes;
     const QString noSource;
     for (qsizetype r = 0; r < count; ++r) {
+        StatementStep &step = steps[r];
         // The ledger reads lower-case the type already; a copy is made only when one is not.
         const QString &readType = cellText(rows.at(r, typeColumn), typeSpare);
         const bool lowered = std::none_of(readType.cbegin(), readType.cend(), [](QChar c) { return c.isUpper(); });
         const QString type = lowered ? QString() : readType.toLower();
-        const StatementEffect effect =
+        step.effect =
             statementEffect(ledger, ledger == StatementLedger::employee ? cellText(rows.at(r, sourceColumn), sourceSpare) : noSource,
                             lowered ? readType : type, RowValues::toDouble(rows.at(r, amountColumn)),
                             RowValues::toDouble(rows.at(r, discountColumn)));
@@ -163,30 +192,55 @@ StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger,
         const StoredTime at = storedTime(createdAt);
         const std::optional<qint64> ms = at.key;
         if (start && (!ms || *ms < *start)) {
+            step.place = StatementStep::Place::opening;
+            continue;
+        }
+        if (end && ms && *ms >= *end)
+            continue;
+        step.place = StatementStep::Place::listed;
+        StatementLine &line = step.line;
+        line.createdKey = cellText(rows.at(r, keyColumn), keySpare);
+        line.credit = step.effect.credit;
+        line.date = at.local(localTimes);
+        line.debit = step.effect.debit;
+        line.description = cellText(rows.at(r, descriptionColumn), descriptionSpare);
+        line.isVisa = isVisaValue(rows.at(r, visaColumn));
+        if (ledger == StatementLedger::customer)
+            line.orderId = firstRecordId(line.description);
+    }
+    return steps;
+}
+
+StatementWalk walkSteps(QList<StatementStep> steps)
+{
+    StatementWalk walk;
+    double running = 0;
+    // What moved the opening balance after k rows were listed (a time that does not parse sorts
+    // anywhere): added to those rows' running balances at the end, so that every listed row
+    // carries the opening balance in full.
+    std::vector<double> lateOpening;
+    walk.lines.reserve(steps.size());
+    for (StatementStep &step : steps) {
+        const StatementEffect &effect = step.effect;
+        switch (step.place) {
+        case StatementStep::Place::opening:
             walk.openingBalance += effect.change;
             running += effect.change;
             if (!walk.lines.isEmpty()) {
                 lateOpening.resize(size_t(walk.lines.size()) + 1, 0);
                 lateOpening[size_t(walk.lines.size())] += effect.change;
             }
-            continue;
+            break;
+        case StatementStep::Place::listed:
+            running += effect.change;
+            walk.totalDebit += effect.debit;
+            walk.totalCredit += effect.credit;
+            step.line.running = running;
+            walk.lines.append(std::move(step.line));
+            break;
+        case StatementStep::Place::later:
+            break;
         }
-        if (end && ms && *ms >= *end)
-            continue;
-        running += effect.change;
-        walk.totalDebit += effect.debit;
-        walk.totalCredit += effect.credit;
-        StatementLine line;
-        line.createdKey = cellText(rows.at(r, keyColumn), keySpare);
-        line.credit = effect.credit;
-        line.date = at.local();
-        line.debit = effect.debit;
-        line.description = cellText(rows.at(r, descriptionColumn), descriptionSpare);
-        line.isVisa = isVisaValue(rows.at(r, visaColumn));
-        line.running = running;
-        if (ledger == StatementLedger::customer)
-            line.orderId = firstRecordId(line.description);
-        walk.lines.append(std::move(line));
     }
     double carried = 0;
     for (size_t k = lateOpening.size(); k > 1; --k) {
@@ -197,11 +251,16 @@ StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger,
     return walk;
 }
 
+StatementWalk walkStatement(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period)
+{
+    return walkSteps(statementSteps(rows, ledger, period));
+}
+
 QCoro::Task<StatementWalk> walkStatementInWorker(syncdb::RowGrid rows, StatementLedger ledger, StatementPeriod period)
 {
     QFuture<StatementWalk> walking = QtConcurrent::run([rows = std::move(rows), ledger, period]() mutable {
         StatementWalk walk = walkStatement(std::as_const(rows), ledger, period);
-        rows = syncdb::RowGrid(); // freed here rather than on the UI thread
+        ReportTasks::freeOffThread(std::move(rows)); // on another worker, rather than before the walk is handed on
         return walk;
     });
     co_return co_await walking;
@@ -246,11 +305,12 @@ QCoro::Task<syncdb::Rows> statementItemRows(QStringList ids, std::function<QStri
     co_return all;
 }
 
-QString statementLedgerColumns()
+QString statementLedgerColumns(const QString &createdAt)
 {
     return QStringLiteral("COALESCE(CAST(amount AS REAL), 0) AS amount, COALESCE(CAST(discount AS REAL), 0) AS discount, "
                           "LOWER(COALESCE(transaction_type, '')) AS transaction_type, COALESCE(description, '') AS description, "
-                          "COALESCE(is_visa, 0) AS is_visa, COALESCE(created_at, '') AS created_at");
+                          "COALESCE(is_visa, 0) AS is_visa, %1 AS created_at")
+        .arg(createdAt);
 }
 
 QCoro::Task<syncdb::Rows> statementQuery(QString sql, QVariantList params)

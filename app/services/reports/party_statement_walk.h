@@ -69,6 +69,21 @@ struct StatementWalk {
     double closingBalance = 0;
 };
 
+// A ledger row as the walk takes it: where its time falls against the period and what it changes;
+// a listed row carries its line, without its running balance.
+struct StatementStep {
+    enum class Place { opening, listed, later };
+    Place place = Place::later;
+    StatementEffect effect;
+    StatementLine line;
+};
+
+// The steps of a grid's rows (the columns of walkStatement), in the grid's order.
+QList<StatementStep> statementSteps(const syncdb::RowGrid &rows, StatementLedger ledger, const StatementPeriod &period);
+// The pass over the steps of a ledger oldest first: the balances, the totals and the listed lines
+// with their running balances.
+StatementWalk walkSteps(QList<StatementStep> steps);
+
 // Rows oldest first with the columns amount, discount, transaction_type, description, is_visa,
 // created_at and created_key (source for the employee). Before the start (or unparsable, with a
 // start) a row only moves the opening balance; at or after the end it changes nothing.
@@ -91,8 +106,9 @@ QList<QStringList> statementItemBatches(const QStringList &ids);
 QCoro::Task<syncdb::Rows> statementItemRows(QStringList ids, std::function<QString(const QString &marks)> statementFor,
                                             QVariantList leading);
 
-// The ledger columns that the walk reads (all but the created key), from a ledger table without alias.
-QString statementLedgerColumns();
+// The ledger columns that the walk reads (all but the created key), from a ledger table without alias;
+// the creation time as `createdAt` gives it (a missing one blank; the walk reads a null as blank).
+QString statementLedgerColumns(const QString &createdAt = QStringLiteral("COALESCE(created_at, '')"));
 
 // Throws "PowerSync not initialized. Call PowerSyncManager.initialize() first." when the database is
 // not open.
@@ -129,8 +145,9 @@ QCoro::Task<QHash<QString, QList<Item>>> statementInvoiceItems(QStringList ids, 
         co_return QHash<QString, QList<Item>>();
     const QVariantList leading{*organizationId};
     const std::function<QString(const QString &)> statement = statementFor;
-    const syncdb::Rows rows = co_await statementItemRows(ids, statement, leading);
-    auto group = [rows, idColumn]() { return statementItemsOf<Item>(rows, idColumn); };
+    syncdb::Rows rows = co_await statementItemRows(ids, statement, leading);
+    // The rows move to the worker, where they are freed with it rather than on this thread.
+    auto group = [rows = std::move(rows), idColumn]() { return statementItemsOf<Item>(rows, idColumn); };
     QFuture<QHash<QString, QList<Item>>> grouping = QtConcurrent::run(std::move(group));
     co_return co_await grouping;
 }

@@ -834,19 +834,19 @@ void GeneralEmployeeReportScreen::rebuildList()
         cardsFor_ = all;
         cardsColumns_ = _selectedColumns;
     }
+    // Showing a widget lays out at once every shown widget above it, the whole page: many cards are
+    // placed while their grid is hidden, and the page is laid out once, as the grid is shown again
+    // (hiding and showing the grid walks all its cards, which costs more than a few cards shown).
     if (shown.isEmpty()) {
+        cardsGrid_->hide();
         if (!cardsEmpty_) {
             cardsEmpty_ = centred(QStringLiteral("No employees found for this search."), cardsGrid_->parentWidget(),
                                   QStringLiteral("employeeListEmpty"), 120);
             cardsGrid_->parentWidget()->layout()->addWidget(cardsEmpty_);
         }
         cardsEmpty_->show();
-        cardsGrid_->hide();
         return;
     }
-    if (cardsEmpty_)
-        cardsEmpty_->hide();
-    cardsGrid_->show();
     // The shown rows keep the order of all rows: walk both once.
     QList<int> matching;
     matching.reserve(shown.size());
@@ -856,23 +856,30 @@ void GeneralEmployeeReportScreen::rebuildList()
             ++k;
         }
     // A keystroke that keeps the same employees leaves the cards where they are.
-    if (matching == placedCards_)
-        return;
-    placedCards_ = matching;
-    auto *layout = static_cast<QGridLayout *>(cardsGrid_->layout());
-    while (QLayoutItem *item = layout->takeAt(0))
-        delete item;
-    const int perRow = builtDesktop_.value_or(true) ? 2 : 1;
-    for (int i = 0, k = 0; i < all.size(); ++i) {
-        QWidget *card = cards_.at(i);
-        if (k < matching.size() && matching.at(k) == i) {
-            layout->addWidget(card, k / perRow, k % perRow);
-            card->show();
-            ++k;
-        } else {
-            card->hide();
+    if (matching != placedCards_) {
+        constexpr int kCardsShownOneByOne = 24;
+        const qsizetype appearing = std::count_if(matching.cbegin(), matching.cend(), [this](int i) { return cards_.at(i)->isHidden(); });
+        if (appearing > kCardsShownOneByOne)
+            cardsGrid_->hide();
+        placedCards_ = matching;
+        auto *layout = static_cast<QGridLayout *>(cardsGrid_->layout());
+        while (QLayoutItem *item = layout->takeAt(0))
+            delete item;
+        const int perRow = builtDesktop_.value_or(true) ? 2 : 1;
+        for (int i = 0, k = 0; i < all.size(); ++i) {
+            QWidget *card = cards_.at(i);
+            if (k < matching.size() && matching.at(k) == i) {
+                layout->addWidget(card, k / perRow, k % perRow);
+                card->show();
+                ++k;
+            } else {
+                card->hide();
+            }
         }
     }
+    if (cardsEmpty_)
+        cardsEmpty_->hide();
+    cardsGrid_->show();
 }
 
 QCoro::Task<void> GeneralEmployeeReportScreen::_openFilterDialog()
