@@ -307,6 +307,8 @@ void stocktakingFigures(QWidget &window, int lines)
             settle();
             window.repaint();
             keys.push_back(sinceMs(start));
+            if (qEnvironmentVariableIsSet("KAVELO_BENCH_KEYS"))
+                std::fprintf(stderr, "\"%s\" %.2f ms\n", qUtf8Printable(text), keys.back());
         }
     reportFigure(figureOf(QStringLiteral("Stocktaking lines: search keystroke"), QStringLiteral("%L1 lines").arg(lines), keys, 16));
     delete screen;
