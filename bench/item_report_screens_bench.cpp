@@ -299,16 +299,23 @@ void stocktakingFigures(QWidget &window, int lines)
         texts << word.left(i);
     for (int i = word.size() - 1; i >= 0; --i)
         texts << word.left(i);
-    std::vector<double> keys;
+    std::vector<double> keys, cpu;
     for (int round = 0; round < benchRuns(3); ++round)
         for (const QString &text : texts) {
             const qint64 start = nowNs();
+            const double cpuBefore = threadCpuMs();
             screen->searchField()->setText(text);
             settle();
             window.repaint();
             keys.push_back(sinceMs(start));
+            cpu.push_back(threadCpuMs() - cpuBefore);
+            // KAVELO_BENCH_KEYS=1 prints each keystroke.
+            if (qEnvironmentVariableIsSet("KAVELO_BENCH_KEYS"))
+                std::fprintf(stderr, "\"%s\" %.2f ms (processor %.1f ms)\n", qUtf8Printable(text), keys.back(), cpu.back());
         }
-    reportFigure(figureOf(QStringLiteral("Stocktaking lines: search keystroke"), QStringLiteral("%L1 lines").arg(lines), keys, 16));
+    const QString size = QStringLiteral("%L1 lines").arg(lines);
+    reportFigure(figureOf(QStringLiteral("Stocktaking lines: search keystroke"), size, keys, 16));
+    reportFigure(figureOf(QStringLiteral("Stocktaking lines: search keystroke, processor time of the UI thread"), size, cpu));
     delete screen;
     settle();
 }

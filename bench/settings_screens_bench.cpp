@@ -105,15 +105,6 @@ void settleAndPaint(QWidget &window)
         window.repaint();
 }
 
-// The processor time the calling (UI) thread has used, in milliseconds: beside a wall-clock figure on a
-// busy machine it tells the work itself from the waiting for a processor.
-double threadCpuMs()
-{
-    rusage ru{};
-    getrusage(RUSAGE_THREAD, &ru);
-    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
-}
-
 int drawerPosition(const AppDrawer *drawer, const QString &route)
 {
     for (int i = 0; i < drawer->entries().size(); ++i)

@@ -24,6 +24,15 @@ bool runEventsUntil(Cond cond, int maxMs = 60000)
 
 // Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
 // holds; false after 3 minutes.
+// The processor time the calling (UI) thread has used, in milliseconds: beside a wall-clock figure on a
+// busy machine it tells the work itself from the waiting for a processor.
+inline double threadCpuMs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
+}
+
 inline bool turnUntil(const std::function<bool()> &done)
 {
     QElapsedTimer t;
@@ -87,9 +96,7 @@ private:
     void tick()
     {
         const qint64 now = clock_.elapsed();
-        rusage ru{};
-        getrusage(RUSAGE_THREAD, &ru);
-        const qint64 cpu = qint64(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
+        const qint64 cpu = qint64(threadCpuMs());
         if (now - last_ > 40 && qEnvironmentVariableIsSet("KAVELO_BENCH_STALLS"))
             std::fprintf(stderr, "stall %lld ms ending at %lld ms, UI thread on the processor %lld ms of it\n", static_cast<long long>(now - last_),
                          static_cast<long long>(now), static_cast<long long>(cpu - cpu_));

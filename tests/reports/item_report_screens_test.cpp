@@ -557,6 +557,27 @@ TEST_F(ItemReportScreensTest, ALongStocktakingScrollsInsideItsTableAndASearchNar
     screen->searchField()->setText("line 49");
     EXPECT_EQ(screen->table()->model()->dataRowCount(), 10); // 490–499
     EXPECT_EQ(screen->table()->model()->valueAt(0, 0), "Line 490");
+
+    // No line left: the same table waits behind the empty state and comes back with the next
+    // match; searches typed on, taken back and typed again keep exactly the matching lines.
+    POSCompactTable *table = screen->table();
+    screen->searchField()->setText("line 49x");
+    QCoreApplication::processEvents();
+    auto *empty = screen->findChild<QLabel *>("inventory_empty_text");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(table->isVisible());
+    const QList<std::pair<QString, int>> searches{{"line 4", 100}, {"line 499", 1}, {"line 49", 10}, {"ne 4", 100},
+                                                  {"e 0", 100},    {"e 00", 10},     {"0", 176},      {"", 500}};
+    for (const auto &[text, count] : searches) {
+        screen->searchField()->setText(text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->table(), table) << text.toStdString();
+        EXPECT_TRUE(table->isVisible()) << text.toStdString();
+        EXPECT_FALSE(empty->isVisible()) << text.toStdString();
+        EXPECT_EQ(table->model()->dataRowCount(), count) << text.toStdString();
+        EXPECT_EQ(screen->_filteredIndexes().size(), count) << text.toStdString();
+    }
 }
 
 TEST_F(ItemReportScreensTest, StocktakingLinesSearchChooseColumnsAndExportTheMatchingOnes)

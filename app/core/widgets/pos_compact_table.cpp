@@ -9,6 +9,7 @@
 #include "core/widgets/custom_check_box.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTouchEvent>
 #include <QVBoxLayout>
@@ -68,6 +70,24 @@ int compareKeys(const SortKey &a, const SortKey &b)
         return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
     const int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The shown form of a cell's text at a width, kept for the texts drawn lately: a redraw of the
+// same rows (a search typed and taken back, a hover, a scroll back) shapes a text once, to draw
+// it, and not once more to measure it.
+QString elidedCellText(const QFont &font, const QString &value, int width)
+{
+    static QCache<QString, QString> shown(4096);
+    QString key = font.key();
+    key += QChar(0x1F);
+    key += QString::number(width);
+    key += QChar(0x1F);
+    key += value;
+    if (const QString *known = shown.object(key))
+        return *known;
+    const QString elided = QFontMetrics(font).elidedText(value, Qt::ElideRight, width);
+    shown.insert(key, new QString(elided));
+    return elided;
 }
 
 void paintCheck(QPainter *p, const QRect &cell, bool on, const QWidget *widget)
@@ -374,8 +394,8 @@ void CompactCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             p->setFont(f);
             p->setPen(cellTextColor.isValid() ? cellTextColor : ColorsManager::grayLight700());
             const QRect tr = r.adjusted(kCellPad, 0, -kCellPad, 0);
-            const QString shown = QFontMetrics(f).elidedText(value, Qt::ElideRight, tr.width());
-            p->drawText(tr, int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter)), shown);
+            p->drawText(tr, int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter)),
+                        elidedCellText(f, value, tr.width()));
         }
     }
     p->restore();
@@ -636,7 +656,12 @@ void POSCompactTable::rebuild()
     } else {
         stack_->setCurrentWidget(view_);
         measureColumns();
-        calculateColumnWidths();
+        {
+            // The view hears of no single column's new width (it would redraw once more at its
+            // next turn): the layout below places them all and redraws the rows once.
+            const QSignalBlocker quiet(header_);
+            calculateColumnWidths();
+        }
         // The new rows laid out now rather than at the next turn: the view is drawn once, not
         // before and again after its delayed layout.
         view_->doItemsLayout();

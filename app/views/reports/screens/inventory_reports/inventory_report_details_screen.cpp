@@ -32,6 +32,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 QString tItemName() { return tx(u"اسم الصنف", u"Item Name", u"Ürün Adı"); }
@@ -185,7 +188,7 @@ void _InventoryReportDetailsScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && started_) {
         rebuildToolbar();
-        renderLines();
+        renderLines(true);
     }
     QWidget::changeEvent(event);
 }
@@ -215,6 +218,9 @@ QCoro::Task<void> _InventoryReportDetailsScreen::load()
         _products = std::move(lines);
         cellCache_.clear();
         lowerNames_.clear();
+        joinedNames_.clear();
+        nameStarts_.clear();
+        recentSearches_.clear();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -277,13 +283,60 @@ QList<int> _InventoryReportDetailsScreen::_filteredIndexes() const
         lowerNames_.reserve(_products.size());
         for (const InventoryReportProductModel &line : _products)
             lowerNames_ << line.productName.toLower();
+        // The names one after the other, each ended by a character no search holds.
+        joinedNames_.clear();
+        nameStarts_.clear();
+        nameStarts_.reserve(size_t(lowerNames_.size()));
+        for (const QString &name : std::as_const(lowerNames_)) {
+            nameStarts_.push_back(joinedNames_.size());
+            joinedNames_ += name;
+            joinedNames_ += QChar(0);
+        }
+        recentSearches_.clear();
     }
     const QString query = search_ ? search_->text().trimmed().toLower() : QString();
     QList<int> out;
-    out.reserve(_products.size());
-    for (int i = 0; i < lowerNames_.size(); ++i)
-        if (query.isEmpty() || lowerNames_.at(i).contains(query))
-            out << i;
+    if (query.isEmpty()) {
+        out.resize(lowerNames_.size());
+        std::iota(out.begin(), out.end(), 0);
+        return out;
+    }
+    // A search typed again (a letter taken back) is answered from the last ones; a longer one
+    // looks only through the lines of a shorter one it holds; any other once through the joined
+    // names.
+    const QList<int> *wider = nullptr;
+    qsizetype widerLength = 0;
+    for (const auto &[text, lines] : std::as_const(recentSearches_)) {
+        if (text == query)
+            return lines;
+        if (text.size() > widerLength && query.contains(text)) {
+            wider = &lines;
+            widerLength = text.size();
+        }
+    }
+    if (wider) {
+        for (int i : *wider)
+            if (QStringView(lowerNames_.at(i)).contains(query))
+                out << i;
+    } else if (query.contains(QChar(0))) {
+        for (int i = 0; i < lowerNames_.size(); ++i)
+            if (lowerNames_.at(i).contains(query))
+                out << i;
+    } else {
+        const QStringView joined(joinedNames_);
+        qsizetype from = 0;
+        while ((from = joined.indexOf(query, from)) >= 0) {
+            const auto next = std::upper_bound(nameStarts_.begin(), nameStarts_.end(), from);
+            out << int(next - nameStarts_.begin()) - 1;
+            if (next == nameStarts_.end())
+                break;
+            from = *next;
+        }
+    }
+    constexpr int kRecent = 16;
+    if (recentSearches_.size() >= kRecent)
+        recentSearches_.removeFirst();
+    recentSearches_.append({query, out});
     return out;
 }
 
@@ -408,20 +461,44 @@ int _InventoryReportDetailsScreen::tableHeight() const
     return std::max(kMinimum, height() - top - 16);
 }
 
-void _InventoryReportDetailsScreen::renderLines()
+QWidget *_InventoryReportDetailsScreen::emptyState()
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *empty = _EmptyStateCard(tx(u"لا توجد منتجات لهذا تقرير الجرد.", u"No products found for this inventory report.",
+                                        u"Bu envanter raporu için ürün bulunamadı."),
+                                     nullptr);
+    column->addWidget(new FirstSyncGate(empty, false, true, box));
+    column->addStretch(1);
+    return box;
+}
+
+void _InventoryReportDetailsScreen::renderLines(bool rebuild)
 {
     if (!content_)
         return;
     const bool desktop = Responsive::isDesktop(this);
     const QList<int> shown = loading_ ? QList<int>() : _filteredIndexes();
-    if (table_ && desktop && desktop_ && error_.isEmpty() && !shown.isEmpty()) {
+    if (!rebuild && table_ && desktop && desktop_ && error_.isEmpty()) {
+        // A search on the desktop keeps its table: with no line left it is hidden behind the
+        // empty state and comes back with the next match, not made and laid out anew.
         shownLines_ = shown;
         table_->setRowSourceAndOptions(tableSourceOf(shown), tableOptions());
+        const bool none = shown.isEmpty();
+        if (none && !empty_) {
+            empty_ = emptyState();
+            content_->addWidget(empty_, 1);
+        }
+        if (empty_)
+            empty_->setVisible(none);
+        table_->setVisible(!none);
         return;
     }
     clearReportLayout(content_);
     desktop_ = desktop;
     table_ = nullptr;
+    empty_ = nullptr;
     cards_ = nullptr;
     cardsModel_ = nullptr;
     if (loading_) {
@@ -443,11 +520,8 @@ void _InventoryReportDetailsScreen::renderLines()
     }
     shownLines_ = shown;
     if (shown.isEmpty()) {
-        QWidget *empty = _EmptyStateCard(tx(u"لا توجد منتجات لهذا تقرير الجرد.", u"No products found for this inventory report.",
-                                            u"Bu envanter raporu için ürün bulunamadı."),
-                                         nullptr);
-        content_->addWidget(new FirstSyncGate(empty, false, true, this));
-        content_->addStretch(1);
+        empty_ = emptyState();
+        content_->addWidget(empty_, 1);
         return;
     }
     QPointer<_InventoryReportDetailsScreen> self(this);

@@ -8,6 +8,7 @@
 #include "views/reports/screens/categories/item_report_screen.h"
 
 #include <QCoroTask>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -63,7 +64,10 @@ protected:
 private:
     QCoro::Task<void> load();
     void rebuildToolbar();
-    void renderLines();
+    // The lines shown for the search; `rebuild` makes the table or cards anew (a language switch).
+    void renderLines(bool rebuild = false);
+    // The empty state of a search or a stocktaking without lines.
+    QWidget *emptyState();
     const TableRow &cellsOf(int line) const;
     const QList<TableRow> &cachedCells() const;
     TableRow headerRow() const;
@@ -85,10 +89,15 @@ private:
     QWidget *toolbarEnd_ = nullptr;
     QVBoxLayout *content_ = nullptr;
     POSCompactTable *table_ = nullptr;
+    QWidget *empty_ = nullptr;
     QListView *cards_ = nullptr;
     QStandardItemModel *cardsModel_ = nullptr;
     QList<int> shownLines_;
     mutable QStringList lowerNames_;
+    // The names joined in one text, where each begins, and the last searches with their lines.
+    mutable QString joinedNames_;
+    mutable std::vector<qsizetype> nameStarts_;
+    mutable QList<QPair<QString, QList<int>>> recentSearches_;
     mutable QList<TableRow> cellCache_;
     mutable std::vector<bool> cellMade_;
     mutable QString cellKey_;
