@@ -504,8 +504,10 @@ void SendStaffNotificationScreen::appendHistory(int from, int generation)
     while (to < last && (to == from || spent.elapsed() < kHistorySliceMs))
         cards->addWidget(historyCard(history_->at(to++), slice));
     sentLayout_->addWidget(slice);
+    // The next slice on a timer of its own, not a posted call: a chain of posted calls keeps the event
+    // loop's timers and input waiting behind it, so two slices would run as one stall.
     if (to < history_->size())
-        QTimer::singleShot(0, this, [this, to, generation] { appendHistory(to, generation); });
+        QTimer::singleShot(1, this, [this, to, generation] { appendHistory(to, generation); });
 }
 
 QWidget *SendStaffNotificationScreen::historyCard(const StaffNotificationHistoryItem &item, QWidget *parent) const

@@ -582,8 +582,10 @@ void LoansScreen::appendTiles(int generation)
         ++built_;
     }
     listColumn_->insertWidget(listColumn_->count() - 1, block);
+    // the next slice on a timer of its own: a chain of posted calls keeps the event loop's timers and
+    // input waiting behind it
     if (built_ < shown_.size())
-        QTimer::singleShot(0, this, [this, generation] { appendTiles(generation); });
+        QTimer::singleShot(1, this, [this, generation] { appendTiles(generation); });
 }
 
 void LoansScreen::updateList()
