@@ -4,6 +4,8 @@
 #include "core/session/session_context.h"
 #include "services/students/students_service.h"
 
+#include <algorithm>
+
 StudentRequestsController::StudentRequestsController(StudentsService &service)
     : hasPermission([](const QString &key) { return SessionContext::roleGrants(key); }), service_(service)
 {
@@ -18,6 +20,23 @@ QList<StudentEnrollment> StudentRequestsController::visibleRequests() const
         if (r.status == statusFilter)
             out.append(r);
     return out;
+}
+
+QList<StudentEnrollment> StudentRequestsController::firstVisibleRequests(qsizetype limit) const
+{
+    QList<StudentEnrollment> out;
+    for (const StudentEnrollment &r : requests) {
+        if (out.size() >= limit)
+            break;
+        if (r.status == statusFilter)
+            out.append(r);
+    }
+    return out;
+}
+
+qsizetype StudentRequestsController::visibleCount() const
+{
+    return std::count_if(requests.cbegin(), requests.cend(), [this](const StudentEnrollment &r) { return r.status == statusFilter; });
 }
 
 int StudentRequestsController::pendingCount() const

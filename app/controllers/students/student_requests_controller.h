@@ -34,6 +34,9 @@ public:
     QString statusFilter = QStringLiteral("pending");
 
     QList<StudentEnrollment> visibleRequests() const;
+    // The first `limit` requests of the tab, without copying the rest, and how many the tab holds.
+    QList<StudentEnrollment> firstVisibleRequests(qsizetype limit) const;
+    qsizetype visibleCount() const;
     int pendingCount() const;
 
     void onInit() override { _listen(); }

@@ -7,6 +7,9 @@
 #include "services/money/ledger_service.h"
 #include "services/money/money_db.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <cmath>
 
 namespace {
@@ -164,14 +167,20 @@ QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizati
 {
     QVariantList params;
     params << organizationId;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
+    syncdb::Rows rows = co_await MoneyDb::getAll(
         nullptr,
         QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
         params);
-    QList<QVariantMap> list;
-    list.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        list << row;
-    const double total = proRatedExpenseTotal(list, periodFrom, periodTo);
+    // Spread over the period off the UI thread, where the rows are also let go: a pharmacy's years of
+    // expenses take tens of milliseconds.
+    QFuture<double> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo]() mutable {
+        QList<QVariantMap> list;
+        list.reserve(rows.size());
+        for (QVariantMap &row : rows)
+            list << std::move(row);
+        rows.clear();
+        return proRatedExpenseTotal(list, periodFrom, periodTo);
+    });
+    const double total = co_await spreading;
     co_return std::isfinite(total) ? total : 0.0;
 }

@@ -11,7 +11,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_loading_widget.h"
-#include "core/widgets/item_list_layout.h"
+#include "core/widgets/growing_column_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -33,68 +33,6 @@
 namespace {
 
 constexpr int kCardSpacing = 10;
-
-// Stacks its widgets top to bottom, each at its own height and the whole width. A list that only
-// grows keeps the rows it has in place: while the space around it has not grown yet, a new row
-// overflows instead of squeezing every row above it (which would lay each of them out twice).
-class GrowingColumnLayout : public ItemListLayout {
-public:
-    explicit GrowingColumnLayout(QWidget *parent) : ItemListLayout(parent)
-    {
-        setContentsMargins(0, 0, 0, 0);
-        setSpacing(kCardSpacing);
-    }
-    QSize sizeHint() const override { return total(width()); }
-    QSize minimumSize() const override { return total(width()); }
-    // As high as its rows: spare height around the list stays below it, as with a column of cards.
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return false; }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        int y = rect.top();
-        for (QLayoutItem *item : items_) {
-            if (item->isEmpty())
-                continue;
-            const int h = heightOf(item, rect.width());
-            item->setGeometry(QRect(rect.left(), y, rect.width(), h));
-            y += h + spacing();
-        }
-    }
-
-    // Where a widget about to join the end of the column will be placed: showing it before the
-    // next layout pass would draw it over the rows at the top for one frame, and then uncover them.
-    QRect placeAtEnd(QWidget *widget) const
-    {
-        const QRect area = geometry();
-        int y = area.top();
-        for (QLayoutItem *item : items_)
-            if (!item->isEmpty() && item->widget() != widget)
-                y = std::max(y, item->geometry().bottom() + 1 + spacing());
-        const int w = area.width();
-        const int h = widget->hasHeightForWidth() && w > 0 ? widget->heightForWidth(w) : widget->sizeHint().height();
-        return {area.left(), y, w, h};
-    }
-
-private:
-    int width() const { return geometry().width() > 0 ? geometry().width() : 0; }
-    static int heightOf(QLayoutItem *item, int width)
-    {
-        return item->hasHeightForWidth() && width > 0 ? item->heightForWidth(width) : item->sizeHint().height();
-    }
-    QSize total(int width) const
-    {
-        int h = 0, w = 0, shown = 0;
-        for (QLayoutItem *item : items_) {
-            if (item->isEmpty())
-                continue;
-            h += heightOf(item, width);
-            w = std::max(w, item->sizeHint().width());
-            ++shown;
-        }
-        return {w, h + std::max(0, shown - 1) * spacing()};
-    }
-};
 
 QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent, const QString &name = {})
 {
@@ -384,7 +322,7 @@ ReportCardList::ReportCardList(Args args, int loadDelayMs, QWidget *parent) : QW
     cardsBox_ = new QWidget(this);
     cardsBox_->setObjectName(QStringLiteral("reportCards"));
     cardsBox_->setAttribute(Qt::WA_StaticContents);
-    cardsColumn_ = new GrowingColumnLayout(cardsBox_);
+    cardsColumn_ = new GrowingColumnLayout(cardsBox_, kCardSpacing);
     column->addWidget(cardsBox_);
 
     footer_ = new AppTappable(nullptr, [this] { requestMore(); }, {}, this);

@@ -8,6 +8,7 @@
 #include "core/widgets/custom_button.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/custom_tabs_widget.h"
+#include "core/widgets/growing_column_layout.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/quiet_updates.h"
 #include "views/settings/widgets/desktop_container_style.h"
@@ -452,6 +453,7 @@ void SendStaffNotificationScreen::renderComposer()
 void SendStaffNotificationScreen::renderHistory()
 {
     clear(sentLayout_);
+    historyColumn_ = nullptr;
     if (historyRefused_) {
         sentLayout_->addWidget(notice(QStringLiteral("warning-2"), refusedText(), [this] { startDetached(_loadHistory(), this); }, sent_));
         return;
@@ -479,6 +481,11 @@ void SendStaffNotificationScreen::renderHistory()
                                       {}, sent_));
         return;
     }
+    // the notices in a column that places a new slice below the others without laying those out again
+    auto *list = new QWidget(sent_);
+    list->setObjectName(QStringLiteral("staff_notif_history_list"));
+    historyColumn_ = new GrowingColumnLayout(list, sentLayout_->spacing());
+    sentLayout_->addWidget(list);
     appendHistory(0, historyGeneration_);
 }
 
@@ -486,13 +493,14 @@ void SendStaffNotificationScreen::appendHistory(int from, int generation)
 {
     // A long list is laid out a slice per event-loop turn, so that the page paints and keeps taking
     // input while the rest follows; a newer load drops what is left.
-    if (generation != historyGeneration_ || !history_)
+    if (generation != historyGeneration_ || !history_ || !historyColumn_)
         return;
     // A turn builds at most kHistorySlice cards and stops once kHistorySliceMs have gone. The slice's
     // cards go into one block built before it is shown: a widget shown on its own in a shown column
     // lays out the whole column again, so the cards one by one would cost the square of the list.
     const int last = std::min(int(history_->size()), from + kHistorySlice);
-    auto *slice = new QWidget;
+    auto *slice = new QWidget(historyColumn_->parentWidget());
+    slice->hide();
     slice->setObjectName(QStringLiteral("staff_notif_history_slice"));
     slice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *cards = new QVBoxLayout(slice);
@@ -503,9 +511,14 @@ void SendStaffNotificationScreen::appendHistory(int from, int generation)
     int to = from;
     while (to < last && (to == from || spent.elapsed() < kHistorySliceMs))
         cards->addWidget(historyCard(history_->at(to++), slice));
-    sentLayout_->addWidget(slice);
+    historyColumn_->addWidget(slice);
+    if (historyColumn_->count() > 1)
+        slice->setGeometry(historyColumn_->placeAtEnd(slice));
+    slice->show();
+    // The next slice on a timer of its own, not a posted call: a chain of posted calls keeps the event
+    // loop's timers and input waiting behind it, so two slices would run as one stall.
     if (to < history_->size())
-        QTimer::singleShot(0, this, [this, to, generation] { appendHistory(to, generation); });
+        QTimer::singleShot(1, this, [this, to, generation] { appendHistory(to, generation); });
 }
 
 QWidget *SendStaffNotificationScreen::historyCard(const StaffNotificationHistoryItem &item, QWidget *parent) const

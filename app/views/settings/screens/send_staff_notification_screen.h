@@ -13,6 +13,7 @@
 
 class CustomButton;
 class CustomTabsWidget;
+class GrowingColumnLayout;
 class LabeledTextField;
 class QLabel;
 class QPlainTextEdit;
@@ -110,4 +111,5 @@ private:
     CustomButton *sendButton_ = nullptr;
     QWidget *sent_ = nullptr;
     QVBoxLayout *sentLayout_ = nullptr;
+    GrowingColumnLayout *historyColumn_ = nullptr; // the sent notices' column while it is shown
 };

@@ -311,7 +311,8 @@ void StudentRequestsScreen::render()
         body_->setCurrentWidget(failed_);
         return;
     }
-    const QList<StudentEnrollment> visible = c->visibleRequests();
+    // Only the cards to show are copied out of the tab's requests.
+    const QList<StudentEnrollment> visible = c->firstVisibleRequests(filter != renderedFilter_ ? kCardsPerStep : cardLimit_);
     if (visible.isEmpty()) {
         emptyTitle_->setText(filter == QLatin1String("pending")
                                  ? tx(u"لا توجد طلبات بانتظار المراجعة", u"No requests waiting for review", u"İnceleme bekleyen talep yok")
@@ -404,7 +405,7 @@ void StudentRequestsScreen::onScroll()
         return;
     // More of the tab's requests wait beyond the built cards: the next step, once this layout pass
     // is over.
-    if (c->visibleRequests().size() <= cardLimit_)
+    if (c->visibleCount() <= cardLimit_)
         return;
     cardLimit_ += kCardsPerStep;
     renderQueued_ = true;

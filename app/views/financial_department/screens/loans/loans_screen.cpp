@@ -11,6 +11,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/growing_column_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "services/loans/loans_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -555,6 +556,11 @@ void LoansScreen::buildList()
     QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &listColumn_);
     total_ = new FinanceTotalBanner(QStringLiteral("مجموع المتبقي"), totalOf(shown_), kRed, scroll->widget());
     listColumn_->addWidget(total_);
+    // the tiles in a column that places a new block below the others without laying those out again
+    auto *blocks = new QWidget(scroll->widget());
+    blocks->setObjectName(QStringLiteral("loans_blocks"));
+    blocksColumn_ = new GrowingColumnLayout(blocks, listColumn_->spacing());
+    listColumn_->addWidget(blocks);
     listColumn_->addStretch(1);
     listPage_ = FinanceKit::page(kTitle, scroll, fab);
     outer_->addWidget(listPage_);
@@ -567,7 +573,9 @@ void LoansScreen::appendTiles(int generation)
         return;
     // One block per slice, built before it is shown: tiles shown one by one in a shown column would
     // each lay the whole column out again.
-    auto *block = new QWidget;
+    QWidget *blocks = blocksColumn_->parentWidget();
+    auto *block = new QWidget(blocks);
+    block->hide();
     block->setObjectName(QStringLiteral("loans_block"));
     block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(block);
@@ -581,9 +589,14 @@ void LoansScreen::appendTiles(int generation)
         column->addWidget(tileOf(shown_.at(built_), block));
         ++built_;
     }
-    listColumn_->insertWidget(listColumn_->count() - 1, block);
+    blocksColumn_->addWidget(block);
+    if (blocksColumn_->count() > 1)
+        block->setGeometry(blocksColumn_->placeAtEnd(block));
+    block->show();
+    // the next slice on a timer of its own: a chain of posted calls keeps the event loop's timers and
+    // input waiting behind it
     if (built_ < shown_.size())
-        QTimer::singleShot(0, this, [this, generation] { appendTiles(generation); });
+        QTimer::singleShot(1, this, [this, generation] { appendTiles(generation); });
 }
 
 void LoansScreen::updateList()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class FinanceTotalBanner;
+class GrowingColumnLayout;
 class LoansWatch;
 class QVBoxLayout;
 
@@ -37,7 +38,7 @@ public:
     // The loans laid out per event-loop turn: at most so many, and no more once so many milliseconds
     // have gone.
     static constexpr int kTileSlice = 40;
-    static constexpr int kTileSliceMs = 12;
+    static constexpr int kTileSliceMs = 5;
 
 private:
     // Makes a loan form's sheet for the pharmacy and person opening it and the wallets known now.
@@ -63,6 +64,7 @@ private:
     QPointer<QWidget> listPage_;
     QPointer<QWidget> fab_;
     QVBoxLayout *listColumn_ = nullptr;
+    GrowingColumnLayout *blocksColumn_ = nullptr;
     QPointer<FinanceTotalBanner> total_;
     QList<LoanModel> shown_;
     QHash<QString, QWidget *> tiles_;

@@ -49,10 +49,9 @@ ZakatCard::ZakatCard(const std::optional<QString> &title, QWidget *parent) : QFr
     column_->setContentsMargins(14, 12, 14, 12);
     column_->setSpacing(8);
     if (title) {
-        title_ = new QLabel(*title, this);
+        title_ = new WrappedLabel(*title, this);
         title_->setObjectName(QStringLiteral("card_title"));
         title_->setFont(sized(font(), 14, QFont::ExtraBold));
-        title_->setWordWrap(true);
         column_->addWidget(title_);
     }
 }
@@ -68,9 +67,8 @@ ZakatLine::ZakatLine(const QString &label, const QString &value, bool emphasised
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    label_ = new QLabel(label, this);
+    label_ = new WrappedLabel(label, this);
     label_->setObjectName(QStringLiteral("line_label"));
-    label_->setWordWrap(true);
     label_->setFont(sized(font(), emphasised ? 14 : 13, emphasised ? QFont::ExtraBold : QFont::Medium));
     value_ = new QLabel(value, this);
     value_->setObjectName(QStringLiteral("line_value"));
@@ -102,9 +100,8 @@ QString ZakatLine::value() const
 
 // ---- hint -------------------------------------------------------------------------------------------------
 
-ZakatHint::ZakatHint(const QString &text, std::optional<QColor> colour, QWidget *parent) : QLabel(text, parent)
+ZakatHint::ZakatHint(const QString &text, std::optional<QColor> colour, QWidget *parent) : WrappedLabel(text, parent)
 {
-    setWordWrap(true);
     setFont(sized(font(), 12, QFont::Normal));
     setColour(colour);
 }
@@ -136,9 +133,8 @@ ZakatNotice::ZakatNotice(const QString &text, const QString &iconName, std::opti
     iconOptions.iconColor = amber();
     auto *icon = new IconText({}, QString(), iconName, iconOptions, this);
     row->addWidget(icon, 0, Qt::AlignTop);
-    text_ = new QLabel(text, this);
+    text_ = new WrappedLabel(text, this);
     text_->setObjectName(QStringLiteral("notice_text"));
-    text_->setWordWrap(true);
     text_->setFont(sized(font(), 12, QFont::Normal));
     row->addWidget(text_, 1);
     if (action) {
@@ -187,9 +183,8 @@ ZakatMoneyBox::ZakatMoneyBox(const QString &label, AppTextFormField *field, std:
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    label_ = new QLabel(label, this);
+    label_ = new WrappedLabel(label, this);
     label_->setObjectName(QStringLiteral("box_label"));
-    label_->setWordWrap(true);
     label_->setFont(sized(font(), 12, QFont::DemiBold));
     column->addWidget(label_);
     auto *row = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/app_text_form_field.h"
+#include "core/widgets/wrapped_label.h"
 #include "views/financial_department/widgets/wallet_picker_field.h"
 
 #include <QColor>
@@ -49,7 +50,7 @@ private:
 };
 
 // A short note in size 12, in the given colour or the secondary grey.
-class ZakatHint : public QLabel {
+class ZakatHint : public WrappedLabel {
     Q_OBJECT
 public:
     explicit ZakatHint(const QString &text, std::optional<QColor> colour = std::nullopt, QWidget *parent = nullptr);

@@ -28,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,6 +197,7 @@ void ZakatScreen::readRoleGates()
             controller_->availability = [] { return zakatAvailable(); };
             connect(controller_.get(), &ZakatController::changed, this, [this] { _render(); });
             startDetached(_load(), this);
+            QTimer::singleShot(1, this, [this] { _prepareSections(); });
         }
     }
     _paint();
@@ -210,7 +212,7 @@ void ZakatScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = width() >= kWideFrom;
-    if (sectionsPage_ && wide != wide_)
+    if (sectionsStep_ > kSectionsPlaced && wide != wide_)
         _arrange(wide);
 }
 
@@ -394,7 +396,7 @@ void ZakatScreen::_paint()
         body_->setCurrentWidget(c->isLoading() ? loadingPage_ : retryPage_);
         return;
     }
-    if (!sectionsPage_)
+    if (sectionsStep_ < kSectionsBuilt)
         _buildSections();
     body_->setCurrentWidget(sectionsPage_);
     _updateBranch();
@@ -413,6 +415,10 @@ void ZakatScreen::_dropSections()
         field->hide();
         field->setParent(this);
     }
+    // sections not yet placed in the page have no parent of their own
+    delete branchSection_.data();
+    delete ownerSection_.data();
+    sectionsStep_ = 0;
     body_->removeWidget(sectionsPage_);
     delete sectionsPage_;
     sectionsPage_ = nullptr;
@@ -462,7 +468,44 @@ void ZakatScreen::_arrange(bool wide)
 
 void ZakatScreen::_buildSections()
 {
-    ZakatController *c = controller_.get();
+    while (!_buildSectionsStep()) {
+    }
+}
+
+void ZakatScreen::_prepareSections()
+{
+    // The sections are built while the figures load, a part per turn of the event loop: built all at
+    // once when the figures arrive, together with their first showing, they held the screen up.
+    if (!controller_ || _buildSectionsStep())
+        return;
+    QTimer::singleShot(1, this, [this] { _prepareSections(); });
+}
+
+bool ZakatScreen::_buildSectionsStep()
+{
+    switch (sectionsStep_) {
+    case 0:
+        _buildBranchSection();
+        break;
+    case 1:
+        _buildOwnerSection();
+        break;
+    case kSectionsPlaced:
+        _arrange(width() >= kWideFrom);
+        break;
+    case 3:
+        // the style of every part worked out now, not when the page is first shown
+        sectionsPage_->ensurePolished();
+        break;
+    default:
+        return true;
+    }
+    ++sectionsStep_;
+    return sectionsStep_ >= kSectionsBuilt;
+}
+
+void ZakatScreen::_buildBranchSection()
+{
     sectionsPage_ = new QWidget(body_);
     auto *row = new QHBoxLayout(sectionsPage_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -562,8 +605,11 @@ void ZakatScreen::_buildSections()
     customers->add(showMore_);
     branch->addWidget(customers);
     branch->addStretch(1);
+}
 
-    // Owner section.
+void ZakatScreen::_buildOwnerSection()
+{
+    ZakatController *c = controller_.get();
     ownerSection_ = new QWidget;
     ownerSection_->setObjectName(QStringLiteral("zakat_owner_section"));
     auto *owner = new QVBoxLayout(ownerSection_);
@@ -674,8 +720,6 @@ void ZakatScreen::_buildSections()
     connect(recordPayment_, &QPushButton::clicked, this, [this] { startDetached(_recordPayment(), this); });
     owner->addWidget(recordPayment_);
     owner->addStretch(1);
-
-    _arrange(width() >= kWideFrom);
 }
 
 void ZakatScreen::_updateBranch()

@@ -63,7 +63,12 @@ protected:
 private:
     void _render();
     void _paint();
+    // The sections at once, or the next part of them (true once all are built).
     void _buildSections();
+    bool _buildSectionsStep();
+    void _prepareSections();
+    void _buildBranchSection();
+    void _buildOwnerSection();
     void _dropSections();
     void _arrange(bool wide);
     void _updateBranch();
@@ -110,6 +115,9 @@ private:
     QWidget *loadingPage_ = nullptr;
     QWidget *retryPage_ = nullptr;
     QWidget *sectionsPage_ = nullptr;
+    // The parts of the sections built: the branch section, the owner section, both placed, styled.
+    static constexpr int kSectionsPlaced = 2, kSectionsBuilt = 4;
+    int sectionsStep_ = 0;
     QPointer<QWidget> branchSection_;
     QPointer<QWidget> ownerSection_;
 
