@@ -91,15 +91,19 @@ void tap(QWidget *w)
     QCoreApplication::sendEvent(w, &release);
 }
 
-// The statements run as they are on the writer connection, their times summed.
-double rawMs(const QList<std::pair<QString, QVariantList>> &statements)
+// The statements run as they are on the writer connection, their times summed; read as row maps,
+// or as one grid of cells each.
+double rawMs(const QList<std::pair<QString, QVariantList>> &statements, bool grid = false)
 {
     double ms = 0;
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         QElapsedTimer t;
         for (const auto &[sql, params] : statements) {
             t.restart();
-            benchmark::DoNotOptimize(c.query(sql, params).size());
+            if (grid)
+                benchmark::DoNotOptimize(c.queryGrid(sql, params).cells.size());
+            else
+                benchmark::DoNotOptimize(c.query(sql, params).size());
             ms += msSince(t);
         }
     }));
@@ -115,14 +119,14 @@ void readFigures(const QString &size)
     const int runs = benchRuns(15);
     std::vector<double> raw;
     for (int k = 0; k < runs; ++k)
-        raw.push_back(rawMs(pageStatements));
+        raw.push_back(rawMs(pageStatements, true));
     const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
     reportFigure(figureOf(pageRaw, size, raw));
     // The matching of the three statements' rows into the ledger's lines alone (on a worker in the app).
-    syncdb::Rows ledgerRows[3];
+    syncdb::RowGrid ledgerRows[3];
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         for (int k = 0; k < 3; ++k)
-            ledgerRows[k] = c.query(pageStatements.at(k).first, pageStatements.at(k).second);
+            ledgerRows[k] = c.queryGrid(pageStatements.at(k).first, pageStatements.at(k).second);
     }));
     timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, runs, [&](int) {
         benchmark::DoNotOptimize(_ItemMovementReportService::_ledgerLines(ledgerRows[0], ledgerRows[1], ledgerRows[2]).size());
