@@ -122,13 +122,22 @@ void readFigures(const QString &size)
         raw.push_back(rawMs(pageStatements, true));
     const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
     reportFigure(figureOf(pageRaw, size, raw));
+    // Each statement alone: the app runs the three side by side.
+    const QStringList names{QStringLiteral("movements"), QStringLiteral("sale lines"), QStringLiteral("invoice lines")};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> one;
+        for (int r = 0; r < runs; ++r)
+            one.push_back(rawMs({pageStatements.at(k)}, true));
+        reportFigure(figureOf(QStringLiteral("sheet page read: its %1 alone (raw SQLCipher)").arg(names.at(k)), size, one));
+    }
     // The matching of the three statements' rows into the ledger's lines alone (on a worker in the app).
     syncdb::RowGrid ledgerRows[3];
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         for (int k = 0; k < 3; ++k)
             ledgerRows[k] = c.queryGrid(pageStatements.at(k).first, pageStatements.at(k).second);
     }));
-    timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, runs, [&](int) {
+    const int matchRuns = qEnvironmentVariableIntValue("KAVELO_BENCH_MATCH_RUNS");
+    timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, matchRuns > 0 ? matchRuns : runs, [&](int) {
         benchmark::DoNotOptimize(_ItemMovementReportService::_ledgerLines(ledgerRows[0], ledgerRows[1], ledgerRows[2]).size());
     });
     // The first page, read cold: the pages after it are cut from the ledger it kept.
@@ -136,7 +145,10 @@ void readFigures(const QString &size)
         _ItemMovementReportService::forgetLedger();
         benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 30, 0)).size());
     }, std::nullopt, pageRaw);
+}
 
+void loadFigures(const QString &size)
+{
     QVariantList movementParams, summaryParams;
     const QString movementCondition = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
     const QString summaryCondition = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, false);
@@ -144,7 +156,7 @@ void readFigures(const QString &size)
         {ItemMovementReportQueries::buildMovements(movementCondition), movementParams},
         {ItemMovementReportQueries::buildSummary(summaryCondition), summaryParams},
         {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
-    raw.clear();
+    std::vector<double> raw;
     const int loadRuns = benchRuns(2); // each all-time load reads 1,000,000 movements
     for (int k = 0; k < loadRuns; ++k)
         raw.push_back(rawMs(loadStatements));
@@ -389,11 +401,14 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     const QString size = QStringLiteral("%L1 products, %L2 movements, p0 with %L3").arg(kRecords).arg(kMovements).arg(kLedger);
-    // KAVELO_BENCH_ONLY=read, sheet, lookup, chart or slow (or several, comma separated) runs those parts alone.
+    // KAVELO_BENCH_ONLY=read, load, sheet, lookup, chart or slow (or several, comma separated) runs those parts
+    // alone.
     const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const auto runs = [&only](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
     if (runs("read"))
         readFigures(size);
+    if (runs("load"))
+        loadFigures(size);
     if (runs("sheet"))
         sheetFigures(window, size);
     if (runs("lookup"))

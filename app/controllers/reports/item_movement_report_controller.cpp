@@ -6,6 +6,7 @@
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QTimeZone>
@@ -157,10 +158,22 @@ QDate ItemMovementReportController::_weekStart(const QDate &today)
 
 ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQuantities(const QList<ItemMovementReportModel> &rows)
 {
+    // One entry per calendar day, its quantities summed in the movements' order: a period switch
+    // then passes over the days (a few hundred) rather than every movement.
     DayQuantities days;
-    days.reserve(size_t(rows.size()));
-    for (const ItemMovementReportModel &row : rows)
-        days.push_back({row.createdAt.toLocalTime().date().toJulianDay(), row.outgoingQuantity, row.incomingQuantity});
+    QHash<qint64, size_t> dayAt;
+    for (const ItemMovementReportModel &row : rows) {
+        const qint64 day = row.createdAt.toLocalTime().date().toJulianDay();
+        const auto found = dayAt.constFind(day);
+        if (found == dayAt.constEnd()) {
+            dayAt.insert(day, days.size());
+            days.push_back({day, 0.0 + row.outgoingQuantity, 0.0 + row.incomingQuantity});
+            continue;
+        }
+        DayQuantity &d = days[*found];
+        d.outgoing += row.outgoingQuantity;
+        d.incoming += row.incomingQuantity;
+    }
     return days;
 }
 

@@ -374,7 +374,9 @@ constexpr double kSameQuantity = 0.0005;
 
 bool hasText(const QVariant &value)
 {
-    return !RowValues::toText(value).isEmpty();
+    if (value.metaType().id() == QMetaType::QString)
+        return !static_cast<const QString *>(value.constData())->isEmpty();
+    return !RowValues::isNull(value) && !value.toString().isEmpty();
 }
 
 } // namespace
@@ -450,6 +452,27 @@ QString maxText(const QString &a, const QString &b)
     return a < b ? b : a;
 }
 
+// A cell's text as RowValues::toText reads it, a text cell taken as it is.
+QString cellText(const QVariant &cell)
+{
+    if (cell.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(cell.constData());
+    return RowValues::toText(cell);
+}
+
+// A cell's number as RowValues::toDouble reads it, a decimal cell taken as it is.
+double cellNumber(const QVariant &cell)
+{
+    if (cell.metaType().id() == QMetaType::Double) {
+        const double v = *static_cast<const double *>(cell.constData());
+        return std::isfinite(v) ? v : 0.0;
+    }
+    return RowValues::toDouble(cell);
+}
+
+// A number as the page model reads it: a value that is not finite counts as 0.
+double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
+
 // The cells of one grid read by column name, the names looked up once.
 class GridColumns {
 public:
@@ -462,8 +485,8 @@ public:
             return *found;
         return *columns_.insert(key, grid_.column(key));
     }
-    QString text(qsizetype row, const char *name) { return RowValues::toText(grid_.at(row, (*this)[name])); }
-    double number(qsizetype row, const char *name) { return RowValues::toDouble(grid_.at(row, (*this)[name])); }
+    QString text(qsizetype row, const char *name) { return cellText(grid_.at(row, (*this)[name])); }
+    double number(qsizetype row, const char *name) { return cellNumber(grid_.at(row, (*this)[name])); }
     const QVariant &cell(qsizetype row, const char *name) { return grid_.at(row, (*this)[name]); }
 
 private:
@@ -486,10 +509,9 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     {
         const int order = sales["order_id"], record = sales["organization_product_id"], lineId = sales["line_id"];
         for (qsizetype i = 0; i < saleLines.rowCount(); ++i) {
-            const QString key = RowValues::toText(saleLines.at(i, order)) + QLatin1Char('|') + RowValues::toText(saleLines.at(i, record));
+            const QString key = cellText(saleLines.at(i, order)) + QLatin1Char('|') + cellText(saleLines.at(i, record));
             auto it = saleByOrderRecord.find(key);
-            if (it == saleByOrderRecord.end() ||
-                RowValues::toText(saleLines.at(i, lineId)) < RowValues::toText(saleLines.at(*it, lineId)))
+            if (it == saleByOrderRecord.end() || cellText(saleLines.at(i, lineId)) < cellText(saleLines.at(*it, lineId)))
                 saleByOrderRecord.insert(key, i);
         }
     }
@@ -503,19 +525,21 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         const int created = purchases["request_created_at"], type = purchases["request_type"], lineId = purchases["line_id"],
                   record = purchases["organization_product_id"], request = purchases["request_id"];
         for (qsizetype i = 0; i < purchaseLines.rowCount(); ++i) {
-            const PurchaseLineRef ref{msecsOf(RowValues::toText(purchaseLines.at(i, created))),
-                                      RowValues::toText(purchaseLines.at(i, type)), RowValues::toText(purchaseLines.at(i, lineId)), i};
-            const QString recordId = RowValues::toText(purchaseLines.at(i, record));
+            const PurchaseLineRef ref{msecsOf(cellText(purchaseLines.at(i, created))), cellText(purchaseLines.at(i, type)),
+                                      cellText(purchaseLines.at(i, lineId)), i};
+            const QString recordId = cellText(purchaseLines.at(i, record));
             purchasesByRecord[recordId].append(ref);
-            purchasesByRequest[recordId + QLatin1Char('|') + RowValues::toText(purchaseLines.at(i, request))].append(ref);
+            purchasesByRequest[recordId + QLatin1Char('|') + cellText(purchaseLines.at(i, request))].append(ref);
         }
     }
     for (QList<PurchaseLineRef> &lines : purchasesByRecord)
         std::stable_sort(lines.begin(), lines.end(), [](const PurchaseLineRef &a, const PurchaseLineRef &b) { return a.at < b.at; });
 
-    QList<QString> order;
-    QHash<QString, LedgerMovement> groups;
-    groups.reserve(movements.rowCount());
+    // The movements of one document line in one, in the order their first movement came.
+    std::vector<LedgerMovement> groups;
+    groups.reserve(size_t(movements.rowCount()));
+    QHash<QString, qsizetype> groupOf;
+    groupOf.reserve(movements.rowCount());
     const int cId = moves["id"], cType = moves["type"], cQuantity = moves["quantity"], cBonus = moves["bonus_quantity"],
               cCost = moves["cost_price"], cDescription = moves["description"], cCreated = moves["created_at"],
               cRecord = moves["organization_product_id"], cProduct = moves["product_id"], cName = moves["product_name"],
@@ -524,18 +548,18 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     const int cSaleOrder = sales["order_id"], cPurchaseLine = purchases["line_id"];
     for (qsizetype r = 0; r < movements.rowCount(); ++r) {
         LedgerMovement m;
-        m.id = RowValues::toText(movements.at(r, cId));
-        m.type = RowValues::toText(movements.at(r, cType));
+        m.id = cellText(movements.at(r, cId));
+        m.type = cellText(movements.at(r, cType));
         m.incoming = m.type == QLatin1String("in");
-        m.quantity = RowValues::toDouble(movements.at(r, cQuantity));
-        m.bonus = RowValues::toDouble(movements.at(r, cBonus));
-        m.cost = RowValues::toDouble(movements.at(r, cCost));
-        m.description = RowValues::toText(movements.at(r, cDescription));
-        m.createdAt = RowValues::toText(movements.at(r, cCreated));
-        m.record = RowValues::toText(movements.at(r, cRecord));
-        m.productId = RowValues::toText(movements.at(r, cProduct));
-        m.productName = RowValues::toText(movements.at(r, cName));
-        m.employeeName = RowValues::toText(movements.at(r, cEmployee));
+        m.quantity = cellNumber(movements.at(r, cQuantity));
+        m.bonus = cellNumber(movements.at(r, cBonus));
+        m.cost = cellNumber(movements.at(r, cCost));
+        m.description = cellText(movements.at(r, cDescription));
+        m.createdAt = cellText(movements.at(r, cCreated));
+        m.record = cellText(movements.at(r, cRecord));
+        m.productId = cellText(movements.at(r, cProduct));
+        m.productName = cellText(movements.at(r, cName));
+        m.employeeName = cellText(movements.at(r, cEmployee));
         const bool chain = hasText(movements.at(r, cChain));
         const bool transfer = hasText(movements.at(r, cTransfer));
         const bool documentFree = chain || transfer || hasText(movements.at(r, cStocktaking)) ||
@@ -589,11 +613,11 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
             m.kind = m.incoming ? ItemMovementKinds::transferIn : ItemMovementKinds::transferOut;
         } else if (m.sale >= 0) {
             m.kind = m.incoming ? ItemMovementKinds::salesReturn : ItemMovementKinds::sales;
-            m.key = QStringLiteral("S|") + RowValues::toText(saleLines.at(m.sale, cSaleOrder)) + QLatin1Char('|') + m.type +
+            m.key = QStringLiteral("S|") + cellText(saleLines.at(m.sale, cSaleOrder)) + QLatin1Char('|') + m.type +
                     QLatin1Char('|') + flag;
         } else if (m.purchase >= 0) {
             m.kind = m.incoming ? ItemMovementKinds::purchase : ItemMovementKinds::purchaseReturn;
-            m.key = QStringLiteral("P|") + RowValues::toText(purchaseLines.at(m.purchase, cPurchaseLine)) + QLatin1Char('|') +
+            m.key = QStringLiteral("P|") + cellText(purchaseLines.at(m.purchase, cPurchaseLine)) + QLatin1Char('|') +
                     m.type + QLatin1Char('|') + flag;
         } else {
             m.kind = m.incoming ? ItemMovementKinds::stocktakingIn : ItemMovementKinds::stocktakingOut;
@@ -601,13 +625,13 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         if (m.key.isEmpty())
             m.key = QStringLiteral("L|") + m.id;
 
-        auto it = groups.find(m.key);
-        if (it == groups.end()) {
-            order.append(m.key);
-            groups.insert(m.key, std::move(m));
+        const auto it = groupOf.constFind(m.key);
+        if (it == groupOf.constEnd()) {
+            groupOf.insert(m.key, qsizetype(groups.size()));
+            groups.push_back(std::move(m));
             continue;
         }
-        LedgerMovement &g = *it;
+        LedgerMovement &g = groups[size_t(*it)];
         g.id = std::min(g.id, m.id);
         g.quantity += m.quantity;
         g.bonus += m.bonus;
@@ -619,9 +643,8 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     }
 
     _Ledger lines;
-    lines.reserve(order.size());
-    for (const QString &key : std::as_const(order)) {
-        const LedgerMovement &g = groups[key];
+    lines.reserve(qsizetype(groups.size()));
+    for (const LedgerMovement &g : groups) {
         const bool sale = g.sale >= 0;
         const bool purchase = g.purchase >= 0;
         const double saleQuantity = sale ? sales.number(g.sale, "line_quantity") : 0;
@@ -658,24 +681,22 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         QString employee = document ? document->text(documentRow, "employee_name") : QString();
         if (employee.isEmpty())
             employee = g.employeeName;
-        // The values pass the page model's own readers, as they did when the lines were maps.
-        const auto textOf = [](const QString &value) { return RowValues::toText(QVariant(value)); };
-        const auto numberOf = [](double value) { return ModelUtils::parseDouble(QVariant(value)); };
+        // The numbers as the page model reads them (a value that is not finite is 0).
         _LedgerLine line;
         line.date = date;
         ItemMovementTransactionDetailModel &r = line.row;
-        r.transactionId = textOf(g.id);
-        r.productId = textOf(g.productId);
-        r.productName = textOf(g.productName);
-        r.transactionKind = textOf(g.kind);
-        r.invoiceNumber = textOf(number);
-        r.quantity = numberOf(g.quantity);
-        r.bonusQuantity = numberOf(g.bonus);
-        r.unitPrice = numberOf(unitPrice);
-        r.totalAmount = numberOf(total);
-        r.discount = numberOf(discount);
-        r.customerName = textOf(customer.isEmpty() ? QStringLiteral("-") : customer);
-        r.employeeName = textOf(employee.isEmpty() ? QStringLiteral("-") : employee);
+        r.transactionId = g.id;
+        r.productId = g.productId;
+        r.productName = g.productName;
+        r.transactionKind = g.kind;
+        r.invoiceNumber = number;
+        r.quantity = finiteOrZero(g.quantity);
+        r.bonusQuantity = finiteOrZero(g.bonus);
+        r.unitPrice = finiteOrZero(unitPrice);
+        r.totalAmount = finiteOrZero(total);
+        r.discount = finiteOrZero(discount);
+        r.customerName = customer.isEmpty() ? QStringLiteral("-") : customer;
+        r.employeeName = employee.isEmpty() ? QStringLiteral("-") : employee;
         lines.append(std::move(line));
     }
     // Newest first, then by document number.
