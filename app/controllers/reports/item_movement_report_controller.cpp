@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -298,6 +299,9 @@ void ItemReportMovementController::clearSearch()
 void ItemReportMovementController::_filter()
 {
     const QString term = searchText.get().trimmed().toLower();
+    // The cards of the last search go on a worker: freeing thousands of them takes a good part of a
+    // keystroke's frame.
+    ReportTasks::freeOffThread(std::exchange(filteredCards.mutableValue(), {}));
     if (term.isEmpty()) {
         _replace(filteredCards, allCards.get());
     } else {
@@ -309,11 +313,20 @@ void ItemReportMovementController::_filter()
             for (const ItemMovementCardModel &card : cards)
                 lowered_.append({card.productName.toLower(), card.productId.toLower()});
         }
-        QList<ItemMovementCardModel> kept;
+        std::vector<qsizetype> matching;
         for (qsizetype i = 0; i < cards.size(); ++i)
             if (lowered_.at(i).first.contains(term) || lowered_.at(i).second.contains(term))
+                matching.push_back(i);
+        // Every card kept: the list of all of them is shared rather than copied.
+        if (qsizetype(matching.size()) == cards.size()) {
+            _replace(filteredCards, cards);
+        } else {
+            QList<ItemMovementCardModel> kept;
+            kept.reserve(qsizetype(matching.size()));
+            for (const qsizetype i : matching)
                 kept.append(cards.at(i));
-        _replace(filteredCards, std::move(kept));
+            _replace(filteredCards, std::move(kept));
+        }
     }
     emit changed();
 }

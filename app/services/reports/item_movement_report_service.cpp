@@ -520,18 +520,30 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     LocalMsecs msecs;
     const auto msecsOf = [&msecs](const QString &at) { return msecs.of(at); };
     QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
-    QHash<QString, QList<PurchaseLineRef>> purchasesByRequest;
+    std::vector<PurchaseLineRef> purchaseRefs;
+    purchaseRefs.reserve(size_t(purchaseLines.rowCount()));
+    const int cPurchaseRecord = purchases["organization_product_id"];
     {
-        const int created = purchases["request_created_at"], type = purchases["request_type"], lineId = purchases["line_id"],
-                  record = purchases["organization_product_id"], request = purchases["request_id"];
+        const int created = purchases["request_created_at"], type = purchases["request_type"], lineId = purchases["line_id"];
         for (qsizetype i = 0; i < purchaseLines.rowCount(); ++i) {
-            const PurchaseLineRef ref{msecsOf(cellText(purchaseLines.at(i, created))), cellText(purchaseLines.at(i, type)),
-                                      cellText(purchaseLines.at(i, lineId)), i};
-            const QString recordId = cellText(purchaseLines.at(i, record));
-            purchasesByRecord[recordId].append(ref);
-            purchasesByRequest[recordId + QLatin1Char('|') + cellText(purchaseLines.at(i, request))].append(ref);
+            purchaseRefs.push_back(PurchaseLineRef{msecsOf(cellText(purchaseLines.at(i, created))), cellText(purchaseLines.at(i, type)),
+                                                   cellText(purchaseLines.at(i, lineId)), i});
+            purchasesByRecord[cellText(purchaseLines.at(i, cPurchaseRecord))].append(purchaseRefs.back());
         }
     }
+    // By record and request, made when a cancelled request's movement first asks.
+    std::optional<QHash<QString, QList<PurchaseLineRef>>> purchasesByRequest;
+    const auto requestIndex = [&]() -> const QHash<QString, QList<PurchaseLineRef>> & {
+        if (!purchasesByRequest) {
+            purchasesByRequest.emplace();
+            const int request = purchases["request_id"];
+            for (const PurchaseLineRef &ref : purchaseRefs)
+                (*purchasesByRequest)[cellText(purchaseLines.at(ref.row, cPurchaseRecord)) + QLatin1Char('|') +
+                                      cellText(purchaseLines.at(ref.row, request))]
+                    .append(ref);
+        }
+        return *purchasesByRequest;
+    };
     for (QList<PurchaseLineRef> &lines : purchasesByRecord)
         std::stable_sort(lines.begin(), lines.end(), [](const PurchaseLineRef &a, const PurchaseLineRef &b) { return a.at < b.at; });
 
@@ -592,7 +604,7 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
                 return found == index.constEnd() ? noLines : *found;
             };
             if (!cancelledRequest.isEmpty()) {
-                for (const PurchaseLineRef &line : linesOf(purchasesByRequest, m.record + QLatin1Char('|') + cancelledRequest))
+                for (const PurchaseLineRef &line : linesOf(requestIndex(), m.record + QLatin1Char('|') + cancelledRequest))
                     consider(line);
             } else if (at != none) {
                 const QList<PurchaseLineRef> &lines = linesOf(purchasesByRecord, m.record);
