@@ -45,6 +45,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -166,6 +167,8 @@ void loadFigures(const QString &size)
     controller.canViewReport = [] { return true; };
     timeFigure(QStringLiteral("movements report full load (all time)"), size, loadRuns,
                [&controller](int) { QCoro::waitFor(controller.loadAll()); }, std::nullopt, loadRaw);
+    // The loads' million movements are freed on workers: the next figures start once they are.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 ItemMovementSheet *openSheet(QWidget &window)

@@ -839,6 +839,11 @@ QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMov
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};
+    const QVariantList params{productId, organizationId};
+    auto movementsLoad = ReportTasks::settle(db.getGrid(statements.at(0), params));
+    auto salesLoad = ReportTasks::settle(db.getGrid(statements.at(1), params));
+    auto purchasesLoad = ReportTasks::settle(db.getGrid(statements.at(2), params));
+    // The tables the ledger reads are learnt once, beside the first read rather than before it.
     if (memo.tables.isEmpty()) {
         QSet<QString> read;
         try {
@@ -852,10 +857,6 @@ QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMov
         if (ledgerMemo().db == &db)
             ledgerMemo().tables = read;
     }
-    const QVariantList params{productId, organizationId};
-    auto movementsLoad = ReportTasks::settle(db.getGrid(statements.at(0), params));
-    auto salesLoad = ReportTasks::settle(db.getGrid(statements.at(1), params));
-    auto purchasesLoad = ReportTasks::settle(db.getGrid(statements.at(2), params));
     ReportTasks::Settled<syncdb::RowGrid> movements = co_await std::move(movementsLoad);
     ReportTasks::Settled<syncdb::RowGrid> sales = co_await std::move(salesLoad);
     ReportTasks::Settled<syncdb::RowGrid> purchases = co_await std::move(purchasesLoad);
