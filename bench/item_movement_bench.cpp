@@ -45,6 +45,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -91,15 +92,19 @@ void tap(QWidget *w)
     QCoreApplication::sendEvent(w, &release);
 }
 
-// The statements run as they are on the writer connection, their times summed.
-double rawMs(const QList<std::pair<QString, QVariantList>> &statements)
+// The statements run as they are on the writer connection, their times summed; read as row maps,
+// or as one grid of cells each.
+double rawMs(const QList<std::pair<QString, QVariantList>> &statements, bool grid = false)
 {
     double ms = 0;
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         QElapsedTimer t;
         for (const auto &[sql, params] : statements) {
             t.restart();
-            benchmark::DoNotOptimize(c.query(sql, params).size());
+            if (grid)
+                benchmark::DoNotOptimize(c.queryGrid(sql, params).cells.size());
+            else
+                benchmark::DoNotOptimize(c.query(sql, params).size());
             ms += msSince(t);
         }
     }));
@@ -115,16 +120,25 @@ void readFigures(const QString &size)
     const int runs = benchRuns(15);
     std::vector<double> raw;
     for (int k = 0; k < runs; ++k)
-        raw.push_back(rawMs(pageStatements));
+        raw.push_back(rawMs(pageStatements, true));
     const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
     reportFigure(figureOf(pageRaw, size, raw));
+    // Each statement alone: the app runs the three side by side.
+    const QStringList names{QStringLiteral("movements"), QStringLiteral("sale lines"), QStringLiteral("invoice lines")};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> one;
+        for (int r = 0; r < runs; ++r)
+            one.push_back(rawMs({pageStatements.at(k)}, true));
+        reportFigure(figureOf(QStringLiteral("sheet page read: its %1 alone (raw SQLCipher)").arg(names.at(k)), size, one));
+    }
     // The matching of the three statements' rows into the ledger's lines alone (on a worker in the app).
-    syncdb::Rows ledgerRows[3];
+    syncdb::RowGrid ledgerRows[3];
     QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
         for (int k = 0; k < 3; ++k)
-            ledgerRows[k] = c.query(pageStatements.at(k).first, pageStatements.at(k).second);
+            ledgerRows[k] = c.queryGrid(pageStatements.at(k).first, pageStatements.at(k).second);
     }));
-    timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, runs, [&](int) {
+    const int matchRuns = qEnvironmentVariableIntValue("KAVELO_BENCH_MATCH_RUNS");
+    timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, matchRuns > 0 ? matchRuns : runs, [&](int) {
         benchmark::DoNotOptimize(_ItemMovementReportService::_ledgerLines(ledgerRows[0], ledgerRows[1], ledgerRows[2]).size());
     });
     // The first page, read cold: the pages after it are cut from the ledger it kept.
@@ -132,7 +146,10 @@ void readFigures(const QString &size)
         _ItemMovementReportService::forgetLedger();
         benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 30, 0)).size());
     }, std::nullopt, pageRaw);
+}
 
+void loadFigures(const QString &size)
+{
     QVariantList movementParams, summaryParams;
     const QString movementCondition = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
     const QString summaryCondition = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, false);
@@ -140,7 +157,7 @@ void readFigures(const QString &size)
         {ItemMovementReportQueries::buildMovements(movementCondition), movementParams},
         {ItemMovementReportQueries::buildSummary(summaryCondition), summaryParams},
         {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
-    raw.clear();
+    std::vector<double> raw;
     const int loadRuns = benchRuns(2); // each all-time load reads 1,000,000 movements
     for (int k = 0; k < loadRuns; ++k)
         raw.push_back(rawMs(loadStatements));
@@ -150,6 +167,8 @@ void readFigures(const QString &size)
     controller.canViewReport = [] { return true; };
     timeFigure(QStringLiteral("movements report full load (all time)"), size, loadRuns,
                [&controller](int) { QCoro::waitFor(controller.loadAll()); }, std::nullopt, loadRaw);
+    // The loads' million movements are freed on workers: the next figures start once they are.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 ItemMovementSheet *openSheet(QWidget &window)
@@ -385,11 +404,14 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     const QString size = QStringLiteral("%L1 products, %L2 movements, p0 with %L3").arg(kRecords).arg(kMovements).arg(kLedger);
-    // KAVELO_BENCH_ONLY=read, sheet, lookup, chart or slow (or several, comma separated) runs those parts alone.
+    // KAVELO_BENCH_ONLY=read, load, sheet, lookup, chart or slow (or several, comma separated) runs those parts
+    // alone.
     const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const auto runs = [&only](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
     if (runs("read"))
         readFigures(size);
+    if (runs("load"))
+        loadFigures(size);
     if (runs("sheet"))
         sheetFigures(window, size);
     if (runs("lookup"))

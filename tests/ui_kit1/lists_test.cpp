@@ -60,9 +60,10 @@ struct ListFixture : ::testing::Test {
     InfinitePaginatedListView *list = nullptr;
 
     void SetUp() override { window.resize(600, 400); }
-    InfinitePaginatedListView *make(QWidget *header = nullptr, QWidget *empty = nullptr)
+    InfinitePaginatedListView *make(QWidget *header = nullptr, QWidget *empty = nullptr, bool pageBlocks = false)
     {
         InfinitePaginatedListView::Args a;
+        a.pageBlocks = pageBlocks;
         a.fetchPage = pages.fetcher();
         a.itemBuilder = [](const QVariant &item, int) {
             auto *l = new QLabel(item.toString());
@@ -109,6 +110,41 @@ TEST_F(ListFixture, LoadsPagesOfThirtyUntilAShortPage)
     EXPECT_FALSE(list->hasMore());
     scrollToEnd();
     EXPECT_EQ(pages.calls.size(), 2);
+}
+
+TEST_F(ListFixture, InPageBlocksTheRowsStandInOrderAndAGrowingRowMovesTheRowsBelowIt)
+{
+    auto *header = new QLabel(QStringLiteral("head"));
+    make(header, nullptr, true);
+    pages.answer(0, FakePages::items(30));
+    ASSERT_EVENTUALLY(list->items().size() == 30);
+    scrollToEnd();
+    ASSERT_EVENTUALLY(list->findChild<QWidget *>(QStringLiteral("infinite_list_loading_more")) != nullptr);
+    pages.answer(1, FakePages::items(5, QStringLiteral("more")));
+    ASSERT_EVENTUALLY(list->items().size() == 35 && !list->findChild<QWidget *>(QStringLiteral("infinite_list_loading_more")));
+    EXPECT_TRUE(list->findChild<QWidget *>(QStringLiteral("infinite_list_block_0")));
+    EXPECT_TRUE(list->findChild<QWidget *>(QStringLiteral("infinite_list_block_1")));
+    QWidget *content = list->scrollArea()->widget();
+    const auto top = [&](int i) {
+        QWidget *row = list->findChild<QWidget *>(QStringLiteral("infinite_list_item_%1").arg(i));
+        return row && row->isVisible() ? row->mapTo(content, QPoint(0, 0)).y() : -1;
+    };
+    ASSERT_EVENTUALLY(top(34) > 0);
+    EXPECT_GE(top(0), header->mapTo(content, QPoint(0, header->height())).y());
+    for (int i = 1; i < 35; ++i)
+        EXPECT_EQ(top(i), top(i - 1) + 40) << i;
+    // A row of the first page grows: the rows after it, in its page and the next, move down.
+    QLabel *grown = list->findChild<QWidget *>(QStringLiteral("infinite_list_item_3"))->findChild<QLabel *>();
+    grown->setFixedHeight(100);
+    ASSERT_EVENTUALLY(top(4) == top(3) + 100);
+    EXPECT_EQ(top(30), top(29) + 40);
+    EXPECT_EQ(top(34), top(3) + 100 + 30 * 40);
+    // A reset takes every block away with its rows.
+    controller.reset();
+    ASSERT_EQ(pages.calls.size(), 3);
+    pages.answer(2, FakePages::items(2, QStringLiteral("fresh")));
+    ASSERT_EVENTUALLY(list->items().size() == 2);
+    ASSERT_EVENTUALLY(list->findChildren<QLabel *>().size() == 3); // the header and two rows
 }
 
 TEST_F(ListFixture, APageLongerThanThePageSizeEndsTheList)

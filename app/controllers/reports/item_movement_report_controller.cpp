@@ -6,11 +6,13 @@
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QTimeZone>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,10 +159,22 @@ QDate ItemMovementReportController::_weekStart(const QDate &today)
 
 ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQuantities(const QList<ItemMovementReportModel> &rows)
 {
+    // One entry per calendar day, its quantities summed in the movements' order: a period switch
+    // then passes over the days (a few hundred) rather than every movement.
     DayQuantities days;
-    days.reserve(size_t(rows.size()));
-    for (const ItemMovementReportModel &row : rows)
-        days.push_back({row.createdAt.toLocalTime().date().toJulianDay(), row.outgoingQuantity, row.incomingQuantity});
+    QHash<qint64, size_t> dayAt;
+    for (const ItemMovementReportModel &row : rows) {
+        const qint64 day = row.createdAt.toLocalTime().date().toJulianDay();
+        const auto found = dayAt.constFind(day);
+        if (found == dayAt.constEnd()) {
+            dayAt.insert(day, days.size());
+            days.push_back({day, 0.0 + row.outgoingQuantity, 0.0 + row.incomingQuantity});
+            continue;
+        }
+        DayQuantity &d = days[*found];
+        d.outgoing += row.outgoingQuantity;
+        d.incoming += row.incomingQuantity;
+    }
     return days;
 }
 
@@ -285,6 +299,9 @@ void ItemReportMovementController::clearSearch()
 void ItemReportMovementController::_filter()
 {
     const QString term = searchText.get().trimmed().toLower();
+    // The cards of the last search go on a worker: freeing thousands of them takes a good part of a
+    // keystroke's frame.
+    ReportTasks::freeOffThread(std::exchange(filteredCards.mutableValue(), {}));
     if (term.isEmpty()) {
         _replace(filteredCards, allCards.get());
     } else {
@@ -296,11 +313,20 @@ void ItemReportMovementController::_filter()
             for (const ItemMovementCardModel &card : cards)
                 lowered_.append({card.productName.toLower(), card.productId.toLower()});
         }
-        QList<ItemMovementCardModel> kept;
+        std::vector<qsizetype> matching;
         for (qsizetype i = 0; i < cards.size(); ++i)
             if (lowered_.at(i).first.contains(term) || lowered_.at(i).second.contains(term))
+                matching.push_back(i);
+        // Every card kept: the list of all of them is shared rather than copied.
+        if (qsizetype(matching.size()) == cards.size()) {
+            _replace(filteredCards, cards);
+        } else {
+            QList<ItemMovementCardModel> kept;
+            kept.reserve(qsizetype(matching.size()));
+            for (const qsizetype i : matching)
                 kept.append(cards.at(i));
-        _replace(filteredCards, std::move(kept));
+            _replace(filteredCards, std::move(kept));
+        }
     }
     emit changed();
 }

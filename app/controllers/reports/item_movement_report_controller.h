@@ -55,7 +55,8 @@ public:
     static QDate _weekStart(const QDate &today);
     static QStringList _titles(const QString &period, const QDate &today);
 
-    // One movement as the chart places it: its local calendar day (Julian day number) and quantities.
+    // One local calendar day (Julian day number) as the chart places it, with the quantities of its
+    // movements.
     struct DayQuantity {
         qint64 day;
         double outgoing;

@@ -175,6 +175,11 @@ void InfinitePaginatedListView::clearItemWidgets()
         w->deleteLater();
     }
     itemWidgets_.clear();
+    for (QWidget *b : std::as_const(blocks_)) {
+        b->hide();
+        b->deleteLater();
+    }
+    blocks_.clear();
     builtItems_ = 0;
 }
 
@@ -232,6 +237,7 @@ void InfinitePaginatedListView::render()
     const bool holdLayout = content_->isVisible() && items_.size() - builtItems_ > 1;
     if (holdLayout)
         column_->setEnabled(false);
+    const qsizetype blocksBefore = blocks_.size();
     for (int i = builtItems_; i < items_.size(); ++i) {
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("infinite_list_item_%1").arg(i));
@@ -242,10 +248,30 @@ void InfinitePaginatedListView::render()
             if (QWidget *w = args_.itemBuilder(items_.at(i), i))
                 l->addWidget(w);
         itemWidgets_.append(entry);
+        if (args_.pageBlocks) {
+            // A page's rows fill its block (only the last page is shorter, and no page follows it).
+            const qsizetype block = args_.pageSize > 0 ? i / args_.pageSize : 0;
+            while (blocks_.size() <= block) {
+                auto *b = new QWidget;
+                b->setObjectName(QStringLiteral("infinite_list_block_%1").arg(blocks_.size()));
+                auto *bl = new QVBoxLayout(b);
+                bl->setContentsMargins(0, 0, 0, 0);
+                bl->setSpacing(0);
+                column_->insertWidget(headerSlots + int(blocks_.size()), b);
+                blocks_.append(b);
+            }
+            static_cast<QVBoxLayout *>(blocks_.at(block)->layout())->addWidget(entry);
+            if (holdLayout && block < blocksBefore)
+                entry->show();
+            continue;
+        }
         column_->insertWidget(headerSlots + i, entry);
         if (holdLayout)
             entry->show();
     }
+    if (holdLayout)
+        for (qsizetype b = blocksBefore; b < blocks_.size(); ++b)
+            blocks_.at(b)->show();
     // Separators sit after every item but the last: the previous last item gets one now.
     if (args_.separatorBuilder) {
         for (int i = std::max(0, builtItems_ - 1); i + 1 < items_.size(); ++i) {
@@ -263,7 +289,7 @@ void InfinitePaginatedListView::render()
         l->addWidget(new CustomLoadingWidget(22), 0, Qt::AlignCenter);
         spinner->setObjectName(QStringLiteral("infinite_list_loading_more"));
         moreLoading_ = spinner;
-        column_->insertWidget(headerSlots + int(items_.size()), spinner);
+        column_->insertWidget(headerSlots + int(args_.pageBlocks ? blocks_.size() : items_.size()), spinner);
     }
     if (holdLayout) {
         column_->setEnabled(true);

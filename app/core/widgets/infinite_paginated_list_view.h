@@ -56,6 +56,9 @@ public:
         double loadAheadDistance = 200;
         QMargins padding;
         InfinitePaginatedListController *controller = nullptr;
+        // The rows of each page stand in a block of their own: a row that grows lays out its page's
+        // rows and the blocks again, not every row loaded (for lists of thousands of rows).
+        bool pageBlocks = false;
     };
 
     explicit InfinitePaginatedListView(Args args, QWidget *parent = nullptr);
@@ -109,5 +112,6 @@ private:
     QWidget *stateView_ = nullptr;
     QWidget *moreLoading_ = nullptr;
     QList<QWidget *> itemWidgets_;
+    QList<QWidget *> blocks_; // with pageBlocks
     int builtItems_ = 0;
 };

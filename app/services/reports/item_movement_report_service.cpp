@@ -374,7 +374,9 @@ constexpr double kSameQuantity = 0.0005;
 
 bool hasText(const QVariant &value)
 {
-    return !RowValues::toText(value).isEmpty();
+    if (value.metaType().id() == QMetaType::QString)
+        return !static_cast<const QString *>(value.constData())->isEmpty();
+    return !RowValues::isNull(value) && !value.toString().isEmpty();
 }
 
 } // namespace
@@ -431,8 +433,8 @@ struct LedgerMovement {
     QString productName;
     QString employeeName;
     bool cancellation = false;
-    const syncdb::Row *sale = nullptr;
-    const syncdb::Row *purchase = nullptr;
+    qsizetype sale = -1;     // the row of its sale line, if any
+    qsizetype purchase = -1; // the row of its supplier invoice line, if any
     QString kind;
     QString key;
 };
@@ -442,7 +444,7 @@ struct PurchaseLineRef {
     qint64 at;
     QString type;
     QString lineId;
-    const syncdb::Row *row;
+    qsizetype row;
 };
 
 QString maxText(const QString &a, const QString &b)
@@ -450,65 +452,136 @@ QString maxText(const QString &a, const QString &b)
     return a < b ? b : a;
 }
 
+// A cell's text as RowValues::toText reads it, a text cell taken as it is.
+QString cellText(const QVariant &cell)
+{
+    if (cell.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(cell.constData());
+    return RowValues::toText(cell);
+}
+
+// A cell's number as RowValues::toDouble reads it, a decimal cell taken as it is.
+double cellNumber(const QVariant &cell)
+{
+    if (cell.metaType().id() == QMetaType::Double) {
+        const double v = *static_cast<const double *>(cell.constData());
+        return std::isfinite(v) ? v : 0.0;
+    }
+    return RowValues::toDouble(cell);
+}
+
+// A number as the page model reads it: a value that is not finite counts as 0.
+double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
+
+// The cells of one grid read by column name, the names looked up once.
+class GridColumns {
+public:
+    explicit GridColumns(const syncdb::RowGrid &grid) : grid_(grid) {}
+    int operator[](const char *name)
+    {
+        const QString key = QString::fromLatin1(name);
+        const auto found = columns_.constFind(key);
+        if (found != columns_.constEnd())
+            return *found;
+        return *columns_.insert(key, grid_.column(key));
+    }
+    QString text(qsizetype row, const char *name) { return cellText(grid_.at(row, (*this)[name])); }
+    double number(qsizetype row, const char *name) { return cellNumber(grid_.at(row, (*this)[name])); }
+    const QVariant &cell(qsizetype row, const char *name) { return grid_.at(row, (*this)[name]); }
+
+private:
+    const syncdb::RowGrid &grid_;
+    QHash<QString, int> columns_;
+};
+
 } // namespace
 
-_ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
-                                                            const syncdb::Rows &purchaseLines)
+_ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(const syncdb::RowGrid &movements,
+                                                                             const syncdb::RowGrid &saleLines,
+                                                                             const syncdb::RowGrid &purchaseLines)
 {
-    const QString recordKey = QStringLiteral("organization_product_id");
+    GridColumns sales(saleLines);
+    GridColumns purchases(purchaseLines);
+    GridColumns moves(movements);
     // Sale lines by order and record (the first line by id), purchase lines by record.
-    QHash<QString, const syncdb::Row *> saleByOrderRecord;
-    for (const syncdb::Row &line : saleLines) {
-        const QString key = RowValues::toText(line.value(QStringLiteral("order_id"))) + QLatin1Char('|') +
-                            RowValues::toText(line.value(recordKey));
-        auto it = saleByOrderRecord.find(key);
-        if (it == saleByOrderRecord.end() ||
-            RowValues::toText(line.value(QStringLiteral("line_id"))) < RowValues::toText((*it)->value(QStringLiteral("line_id"))))
-            saleByOrderRecord.insert(key, &line);
+    QHash<QString, qsizetype> saleByOrderRecord;
+    saleByOrderRecord.reserve(saleLines.rowCount());
+    {
+        const int order = sales["order_id"], record = sales["organization_product_id"], lineId = sales["line_id"];
+        for (qsizetype i = 0; i < saleLines.rowCount(); ++i) {
+            const QString key = cellText(saleLines.at(i, order)) + QLatin1Char('|') + cellText(saleLines.at(i, record));
+            auto it = saleByOrderRecord.find(key);
+            if (it == saleByOrderRecord.end() || cellText(saleLines.at(i, lineId)) < cellText(saleLines.at(*it, lineId)))
+                saleByOrderRecord.insert(key, i);
+        }
     }
     // Purchase lines by record in time order (a movement looks only at those within two seconds),
     // and by record and request (a cancelled request's movement looks at that request's lines).
     LocalMsecs msecs;
     const auto msecsOf = [&msecs](const QString &at) { return msecs.of(at); };
     QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
-    QHash<QString, QList<PurchaseLineRef>> purchasesByRequest;
-    for (const syncdb::Row &line : purchaseLines) {
-        const PurchaseLineRef ref{msecsOf(RowValues::toText(line.value(QStringLiteral("request_created_at")))),
-                                  RowValues::toText(line.value(QStringLiteral("request_type"))),
-                                  RowValues::toText(line.value(QStringLiteral("line_id"))), &line};
-        const QString record = RowValues::toText(line.value(recordKey));
-        purchasesByRecord[record].append(ref);
-        purchasesByRequest[record + QLatin1Char('|') + RowValues::toText(line.value(QStringLiteral("request_id")))].append(ref);
+    std::vector<PurchaseLineRef> purchaseRefs;
+    purchaseRefs.reserve(size_t(purchaseLines.rowCount()));
+    const int cPurchaseRecord = purchases["organization_product_id"];
+    {
+        const int created = purchases["request_created_at"], type = purchases["request_type"], lineId = purchases["line_id"];
+        for (qsizetype i = 0; i < purchaseLines.rowCount(); ++i) {
+            purchaseRefs.push_back(PurchaseLineRef{msecsOf(cellText(purchaseLines.at(i, created))), cellText(purchaseLines.at(i, type)),
+                                                   cellText(purchaseLines.at(i, lineId)), i});
+            purchasesByRecord[cellText(purchaseLines.at(i, cPurchaseRecord))].append(purchaseRefs.back());
+        }
     }
+    // By record and request, made when a cancelled request's movement first asks.
+    std::optional<QHash<QString, QList<PurchaseLineRef>>> purchasesByRequest;
+    const auto requestIndex = [&]() -> const QHash<QString, QList<PurchaseLineRef>> & {
+        if (!purchasesByRequest) {
+            purchasesByRequest.emplace();
+            const int request = purchases["request_id"];
+            for (const PurchaseLineRef &ref : purchaseRefs)
+                (*purchasesByRequest)[cellText(purchaseLines.at(ref.row, cPurchaseRecord)) + QLatin1Char('|') +
+                                      cellText(purchaseLines.at(ref.row, request))]
+                    .append(ref);
+        }
+        return *purchasesByRequest;
+    };
     for (QList<PurchaseLineRef> &lines : purchasesByRecord)
         std::stable_sort(lines.begin(), lines.end(), [](const PurchaseLineRef &a, const PurchaseLineRef &b) { return a.at < b.at; });
 
-    QList<QString> order;
-    QHash<QString, LedgerMovement> groups;
-    for (const syncdb::Row &row : movements) {
+    // The movements of one document line in one, in the order their first movement came.
+    std::vector<LedgerMovement> groups;
+    groups.reserve(size_t(movements.rowCount()));
+    QHash<QString, qsizetype> groupOf;
+    groupOf.reserve(movements.rowCount());
+    const int cId = moves["id"], cType = moves["type"], cQuantity = moves["quantity"], cBonus = moves["bonus_quantity"],
+              cCost = moves["cost_price"], cDescription = moves["description"], cCreated = moves["created_at"],
+              cRecord = moves["organization_product_id"], cProduct = moves["product_id"], cName = moves["product_name"],
+              cEmployee = moves["employee_name"], cChain = moves["chain_transfer_id"], cTransfer = moves["transfer_id"],
+              cStocktaking = moves["stocktaking_id"];
+    const int cSaleOrder = sales["order_id"], cPurchaseLine = purchases["line_id"];
+    for (qsizetype r = 0; r < movements.rowCount(); ++r) {
         LedgerMovement m;
-        m.id = RowValues::toText(row.value(QStringLiteral("id")));
-        m.type = RowValues::toText(row.value(QStringLiteral("type")));
+        m.id = cellText(movements.at(r, cId));
+        m.type = cellText(movements.at(r, cType));
         m.incoming = m.type == QLatin1String("in");
-        m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
-        m.bonus = RowValues::toDouble(row.value(QStringLiteral("bonus_quantity")));
-        m.cost = RowValues::toDouble(row.value(QStringLiteral("cost_price")));
-        m.description = RowValues::toText(row.value(QStringLiteral("description")));
-        m.createdAt = RowValues::toText(row.value(QStringLiteral("created_at")));
-        m.record = RowValues::toText(row.value(recordKey));
-        m.productId = RowValues::toText(row.value(QStringLiteral("product_id")));
-        m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
-        m.employeeName = RowValues::toText(row.value(QStringLiteral("employee_name")));
-        const bool chain = hasText(row.value(QStringLiteral("chain_transfer_id")));
-        const bool transfer = hasText(row.value(QStringLiteral("transfer_id")));
-        const bool documentFree = chain || transfer || hasText(row.value(QStringLiteral("stocktaking_id"))) ||
+        m.quantity = cellNumber(movements.at(r, cQuantity));
+        m.bonus = cellNumber(movements.at(r, cBonus));
+        m.cost = cellNumber(movements.at(r, cCost));
+        m.description = cellText(movements.at(r, cDescription));
+        m.createdAt = cellText(movements.at(r, cCreated));
+        m.record = cellText(movements.at(r, cRecord));
+        m.productId = cellText(movements.at(r, cProduct));
+        m.productName = cellText(movements.at(r, cName));
+        m.employeeName = cellText(movements.at(r, cEmployee));
+        const bool chain = hasText(movements.at(r, cChain));
+        const bool transfer = hasText(movements.at(r, cTransfer));
+        const bool documentFree = chain || transfer || hasText(movements.at(r, cStocktaking)) ||
                                   m.description.startsWith(kStocktakingApproval);
         const QString saleRef = documentFree ? QString() : _saleReference(m.description);
         const QString cancelledRequest =
             m.description.startsWith(kCancelPurchase) ? m.description.mid(kCancelPurchase.size(), 36) : QString();
         m.cancellation = m.description.startsWith(kSaleCancel) || m.description.startsWith(kCancelPurchase);
         if (!saleRef.isEmpty())
-            m.sale = saleByOrderRecord.value(saleRef + QLatin1Char('|') + m.record, nullptr);
+            m.sale = saleByOrderRecord.value(saleRef + QLatin1Char('|') + m.record, -1);
         if (saleRef.isEmpty() && !documentFree) {
             // The supplier invoice line nearest in time: the cancelled request's lines, else a purchase
             // (for stock in) or a return (for stock out) saved within two seconds.
@@ -531,7 +604,7 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
                 return found == index.constEnd() ? noLines : *found;
             };
             if (!cancelledRequest.isEmpty()) {
-                for (const PurchaseLineRef &line : linesOf(purchasesByRequest, m.record + QLatin1Char('|') + cancelledRequest))
+                for (const PurchaseLineRef &line : linesOf(requestIndex(), m.record + QLatin1Char('|') + cancelledRequest))
                     consider(line);
             } else if (at != none) {
                 const QList<PurchaseLineRef> &lines = linesOf(purchasesByRecord, m.record);
@@ -550,13 +623,13 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
             m.kind = m.incoming ? ItemMovementKinds::chainIn : ItemMovementKinds::chainOut;
         } else if (transfer) {
             m.kind = m.incoming ? ItemMovementKinds::transferIn : ItemMovementKinds::transferOut;
-        } else if (m.sale) {
+        } else if (m.sale >= 0) {
             m.kind = m.incoming ? ItemMovementKinds::salesReturn : ItemMovementKinds::sales;
-            m.key = QStringLiteral("S|") + RowValues::toText(m.sale->value(QStringLiteral("order_id"))) + QLatin1Char('|') +
-                    m.type + QLatin1Char('|') + flag;
-        } else if (m.purchase) {
+            m.key = QStringLiteral("S|") + cellText(saleLines.at(m.sale, cSaleOrder)) + QLatin1Char('|') + m.type +
+                    QLatin1Char('|') + flag;
+        } else if (m.purchase >= 0) {
             m.kind = m.incoming ? ItemMovementKinds::purchase : ItemMovementKinds::purchaseReturn;
-            m.key = QStringLiteral("P|") + RowValues::toText(m.purchase->value(QStringLiteral("line_id"))) + QLatin1Char('|') +
+            m.key = QStringLiteral("P|") + cellText(purchaseLines.at(m.purchase, cPurchaseLine)) + QLatin1Char('|') +
                     m.type + QLatin1Char('|') + flag;
         } else {
             m.kind = m.incoming ? ItemMovementKinds::stocktakingIn : ItemMovementKinds::stocktakingOut;
@@ -564,13 +637,13 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         if (m.key.isEmpty())
             m.key = QStringLiteral("L|") + m.id;
 
-        auto it = groups.find(m.key);
-        if (it == groups.end()) {
-            order.append(m.key);
-            groups.insert(m.key, std::move(m));
+        const auto it = groupOf.constFind(m.key);
+        if (it == groupOf.constEnd()) {
+            groupOf.insert(m.key, qsizetype(groups.size()));
+            groups.push_back(std::move(m));
             continue;
         }
-        LedgerMovement &g = *it;
+        LedgerMovement &g = groups[size_t(*it)];
         g.id = std::min(g.id, m.id);
         g.quantity += m.quantity;
         g.bonus += m.bonus;
@@ -582,23 +655,22 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     }
 
     _Ledger lines;
-    lines.reserve(order.size());
-    for (const QString &key : std::as_const(order)) {
-        const LedgerMovement &g = groups[key];
-        const bool sale = g.sale != nullptr;
-        const bool purchase = g.purchase != nullptr;
-        const double saleQuantity = sale ? RowValues::toDouble(g.sale->value(QStringLiteral("line_quantity"))) : 0;
+    lines.reserve(qsizetype(groups.size()));
+    for (const LedgerMovement &g : groups) {
+        const bool sale = g.sale >= 0;
+        const bool purchase = g.purchase >= 0;
+        const double saleQuantity = sale ? sales.number(g.sale, "line_quantity") : 0;
         const bool wholeLine = sale && !g.cancellation && std::fabs(g.quantity - saleQuantity) <= kSameQuantity;
         QString date = g.createdAt;
         if (!g.cancellation && sale)
-            date = RowValues::toText(g.sale->value(QStringLiteral("order_date")));
+            date = sales.text(g.sale, "order_date");
         else if (!g.cancellation && purchase)
-            date = RowValues::toText(g.purchase->value(QStringLiteral("document_date")));
+            date = purchases.text(g.purchase, "document_date");
         QString number;
         if (sale)
-            number = RowValues::toText(g.sale->value(QStringLiteral("order_id")));
+            number = sales.text(g.sale, "order_id");
         else if (purchase)
-            number = RowValues::toText(g.purchase->value(QStringLiteral("document_number")));
+            number = purchases.text(g.purchase, "document_number");
         else if (g.description.startsWith(QLatin1Char('[')))
             number = QStringLiteral("-");
         else
@@ -607,37 +679,36 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         double total = g.quantity * g.cost;
         double discount = 0;
         if (sale) {
-            unitPrice = RowValues::toDouble(g.sale->value(QStringLiteral("unit_price")));
-            total = wholeLine ? RowValues::toDouble(g.sale->value(QStringLiteral("line_total"))) : g.quantity * unitPrice;
-            discount = wholeLine ? RowValues::toDouble(g.sale->value(QStringLiteral("discount"))) : 0;
+            unitPrice = sales.number(g.sale, "unit_price");
+            total = wholeLine ? sales.number(g.sale, "line_total") : g.quantity * unitPrice;
+            discount = wholeLine ? sales.number(g.sale, "discount") : 0;
         } else if (purchase) {
-            unitPrice = RowValues::toDouble(g.purchase->value(QStringLiteral("unit_cost")));
+            unitPrice = purchases.number(g.purchase, "unit_cost");
             total = (g.quantity - g.bonus) * unitPrice;
-            discount = g.cancellation ? 0 : RowValues::toDouble(g.purchase->value(QStringLiteral("discount")));
+            discount = g.cancellation ? 0 : purchases.number(g.purchase, "discount");
         }
-        const syncdb::Row *document = sale ? g.sale : g.purchase;
-        QString customer = document ? RowValues::toText(document->value(QStringLiteral("customer_name"))) : QString();
-        QString employee = document ? RowValues::toText(document->value(QStringLiteral("employee_name"))) : QString();
+        GridColumns *document = sale ? &sales : (purchase ? &purchases : nullptr);
+        const qsizetype documentRow = sale ? g.sale : g.purchase;
+        QString customer = document ? document->text(documentRow, "customer_name") : QString();
+        QString employee = document ? document->text(documentRow, "employee_name") : QString();
         if (employee.isEmpty())
             employee = g.employeeName;
-        // The values pass the page model's own readers, as they did when the lines were maps.
-        const auto textOf = [](const QString &value) { return RowValues::toText(QVariant(value)); };
-        const auto numberOf = [](double value) { return ModelUtils::parseDouble(QVariant(value)); };
+        // The numbers as the page model reads them (a value that is not finite is 0).
         _LedgerLine line;
         line.date = date;
         ItemMovementTransactionDetailModel &r = line.row;
-        r.transactionId = textOf(g.id);
-        r.productId = textOf(g.productId);
-        r.productName = textOf(g.productName);
-        r.transactionKind = textOf(g.kind);
-        r.invoiceNumber = textOf(number);
-        r.quantity = numberOf(g.quantity);
-        r.bonusQuantity = numberOf(g.bonus);
-        r.unitPrice = numberOf(unitPrice);
-        r.totalAmount = numberOf(total);
-        r.discount = numberOf(discount);
-        r.customerName = textOf(customer.isEmpty() ? QStringLiteral("-") : customer);
-        r.employeeName = textOf(employee.isEmpty() ? QStringLiteral("-") : employee);
+        r.transactionId = g.id;
+        r.productId = g.productId;
+        r.productName = g.productName;
+        r.transactionKind = g.kind;
+        r.invoiceNumber = number;
+        r.quantity = finiteOrZero(g.quantity);
+        r.bonusQuantity = finiteOrZero(g.bonus);
+        r.unitPrice = finiteOrZero(unitPrice);
+        r.totalAmount = finiteOrZero(total);
+        r.discount = finiteOrZero(discount);
+        r.customerName = customer.isEmpty() ? QStringLiteral("-") : customer;
+        r.employeeName = employee.isEmpty() ? QStringLiteral("-") : employee;
         lines.append(std::move(line));
     }
     // Newest first, then by document number.
@@ -768,6 +839,11 @@ QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMov
     const quint64 writesBefore = memo.writes;
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};
+    const QVariantList params{productId, organizationId};
+    auto movementsLoad = ReportTasks::settle(db.getGrid(statements.at(0), params));
+    auto salesLoad = ReportTasks::settle(db.getGrid(statements.at(1), params));
+    auto purchasesLoad = ReportTasks::settle(db.getGrid(statements.at(2), params));
+    // The tables the ledger reads are learnt once, beside the first read rather than before it.
     if (memo.tables.isEmpty()) {
         QSet<QString> read;
         try {
@@ -781,19 +857,15 @@ QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMov
         if (ledgerMemo().db == &db)
             ledgerMemo().tables = read;
     }
-    const QVariantList params{productId, organizationId};
-    auto movementsLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(0), params));
-    auto salesLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(1), params));
-    auto purchasesLoad = ReportTasks::settle(ReportTasks::getAll(statements.at(2), params));
-    ReportTasks::Settled<syncdb::Rows> movements = co_await std::move(movementsLoad);
-    ReportTasks::Settled<syncdb::Rows> sales = co_await std::move(salesLoad);
-    ReportTasks::Settled<syncdb::Rows> purchases = co_await std::move(purchasesLoad);
+    ReportTasks::Settled<syncdb::RowGrid> movements = co_await std::move(movementsLoad);
+    ReportTasks::Settled<syncdb::RowGrid> sales = co_await std::move(salesLoad);
+    ReportTasks::Settled<syncdb::RowGrid> purchases = co_await std::move(purchasesLoad);
     ReportTasks::FirstError failure;
-    syncdb::Rows movementRows = failure.take(movements);
-    syncdb::Rows saleRows = failure.take(sales);
-    syncdb::Rows purchaseRows = failure.take(purchases);
+    syncdb::RowGrid movementRows = failure.take(movements);
+    syncdb::RowGrid saleRows = failure.take(sales);
+    syncdb::RowGrid purchaseRows = failure.take(purchases);
     failure.raise();
-    // Matched on a worker thread; the rows are freed on another once the lines are made.
+    // Matched on a worker thread; the cells are freed on another once the lines are made.
     auto match = [m = std::move(movementRows), sl = std::move(saleRows), pl = std::move(purchaseRows)]() mutable {
         auto out = std::make_shared<const _Ledger>(_ledgerLines(m, sl, pl));
         ReportTasks::freeOffThread(std::exchange(m, {}));

@@ -73,8 +73,8 @@ public:
     };
     using _Ledger = QList<_LedgerLine>;
     // The ledger lines of the three inputs, every kind, newest first.
-    static _Ledger _ledgerLines(const syncdb::Rows &movements, const syncdb::Rows &saleLines,
-                                           const syncdb::Rows &purchaseLines);
+    static _Ledger _ledgerLines(const syncdb::RowGrid &movements, const syncdb::RowGrid &saleLines,
+                                const syncdb::RowGrid &purchaseLines);
     // The ledger lines of one product of one pharmacy, every kind, newest first; the last one read is
     // kept until the database writes.
     static QCoro::Task<std::shared_ptr<const _Ledger>> _ledger(QString productId, QString organizationId);

@@ -335,6 +335,8 @@ void ItemMovementSheet::buildList()
     args.pageSize = kPageSize;
     args.loadAheadDistance = 200;
     args.padding = QMargins(16, 0, 16, 16);
+    // Thousands of rows may be loaded: a row that expands lays out its page alone.
+    args.pageBlocks = true;
     args.header = buildHeader();
     auto *empty = new QFrame;
     empty->setObjectName(QStringLiteral("item_movement_empty"));

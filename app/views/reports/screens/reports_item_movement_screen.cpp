@@ -11,6 +11,7 @@
 #include "core/widgets/modal_layer.h"
 #include "models/reports/report_entity.h"
 #include "services/auth/auth_service.h"
+#include "views/reports/screens/categories/item_report_screen.h"
 #include "views/reports/screens/item_report_screen_kit.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/item_movement_widgets.h"
@@ -95,14 +96,16 @@ QStringList ReportsItemMovementScreen::columns()
             tx(u"الكمية الخارجة", u"Outgoing quantity", u"Çıkan Miktar"), tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye")};
 }
 
-ReportCardList::CardSource ReportsItemMovementScreen::cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort)
+ReportCardList::CardSource ReportsItemMovementScreen::cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort,
+                                                            ItemNameRanks<ItemMovementSummaryModel> *ranks)
 {
-    // The rows are put in order once; a card is made when the list shows or searches it.
-    auto sorted = std::make_shared<const QList<ItemMovementSummaryModel>>(sort.apply(rows, sortKeys()));
+    // The rows are put in order once (their positions, not copies); a card is made when the list
+    // shows or searches it.
+    auto order = std::make_shared<const std::vector<qsizetype>>(sort.order(rows, sortKeys(), ranks));
     ReportCardList::CardSource source;
-    source.count = int(sorted->size());
-    source.card = [sorted, cols = columns()](int i) {
-        const ItemMovementSummaryModel &r = sorted->at(i);
+    source.count = int(order->size());
+    source.card = [rows, order, cols = columns()](int i) {
+        const ItemMovementSummaryModel &r = rows.at((*order)[size_t(i)]);
         const QStringList cells = rowCells(r);
         ReportCardData card;
         card.title = r.productName;
@@ -136,6 +139,10 @@ ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportControlle
         for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage,
                                                                           &controller_->summaries})
             connect(o, &ObservableBase::changed, this, [this] { scheduleRender(); });
+        connect(&controller_->summaries, &ObservableBase::changed, this, [this] {
+            if (controller_)
+                rankNamesInWorker(this, &nameRanks_, controller_->summaries.get(), sortKeys());
+        });
         // A period switch redraws the quantities chart alone, over the movements loaded.
         connect(&controller_->selectedChartPeriod, &ObservableBase::changed, this,
                 [this] { QMetaObject::invokeMethod(this, [this] { renderQuantities(); }, Qt::QueuedConnection); });
@@ -176,7 +183,7 @@ void ReportsItemMovementScreen::setSort(const ItemMovementSort &sort)
     // The cards alone take the new order; the list keeps its search and the cards shown.
     if (cardList_ && controller_ && !controller_->isLoading.get()) {
         ReportCardList::Args l = cardList_->args();
-        l.source = cards(controller_->summaries.get(), sort_);
+        l.source = cards(controller_->summaries.get(), sort_, &nameRanks_);
         cardList_->setArgs(std::move(l));
         return;
     }
@@ -307,7 +314,7 @@ void ReportsItemMovementScreen::render()
     };
     h.showExport = canExport_;
     ReportCardList::Args l;
-    l.source = cards(c.summaries.get(), sort_);
+    l.source = cards(c.summaries.get(), sort_, &nameRanks_);
     l.header = new CustomReportHeader(h);
     l.selectedColumns = selectedColumns_;
     auto *list = new ReportCardList(l);

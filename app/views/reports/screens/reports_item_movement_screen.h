@@ -41,7 +41,9 @@ public:
     static QString _chartPeriodValueFromLabel(const QString &text);
     static QStringList columns();
     // The cards of the rows in the sort's order, made as the list asks for them.
-    static ReportCardList::CardSource cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort);
+    // With ranks, the names are compared through the ranks kept there (see ItemNameRanks).
+    static ReportCardList::CardSource cards(const QList<ItemMovementSummaryModel> &rows, const ItemMovementSort &sort,
+                                            ItemNameRanks<ItemMovementSummaryModel> *ranks = nullptr);
 
     DateTextController &fromField() { return from_; }
     DateTextController &toField() { return to_; }
@@ -68,5 +70,7 @@ private:
     QPointer<QWidget> quantities_;
     QPointer<QGridLayout> charts_;
     QPointer<ReportCardList> cardList_;
+    // The ranks of the loaded rows' names, made on a worker as the rows arrive: a sort compares numbers.
+    ItemNameRanks<ItemMovementSummaryModel> nameRanks_;
     CoalescedCall render_{this, [this] { render(); }};
 };

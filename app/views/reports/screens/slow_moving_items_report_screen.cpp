@@ -425,17 +425,41 @@ void SlowMovingItemsReportScreen::renderChart()
 {
     if (!controller_ || !chart_ || !body_)
         return;
-    QWidget *fresh = chart(std::max(320, width()));
-    body_->layout()->replaceWidget(chart_, fresh);
-    chart_->hide();
-    chart_->deleteLater();
-    chart_ = fresh;
+    // A page change draws the bars again in the same card; the arrows take their new states.
+    auto *column = static_cast<QVBoxLayout *>(chart_->layout());
+    QWidget *old = chart_->findChild<CustomBarChart *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!column || !old) {
+        QWidget *fresh = chart(std::max(320, width()));
+        body_->layout()->replaceWidget(chart_, fresh);
+        chart_->hide();
+        chart_->deleteLater();
+        chart_ = fresh;
+        return;
+    }
+    StagnantItemsReportController &c = *controller_;
+    setArrowState(chart_->findChild<QToolButton *>(QStringLiteral("stagnant-chart-previous")), c.hasPreviousChartPage());
+    setArrowState(chart_->findChild<QToolButton *>(QStringLiteral("stagnant-chart-next")), c.hasNextChartPage());
+    QWidget *bars = chartBars(chart_, std::max(320, width()));
+    column->replaceWidget(old, bars);
+    // Out of the card at once: the next page change looks for the bars shown.
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
+
+void SlowMovingItemsReportScreen::setArrowState(QToolButton *arrow, bool enabled)
+{
+    if (!arrow || (arrow->isEnabled() == enabled && arrow->property("styled").isValid()))
+        return;
+    arrow->setEnabled(enabled);
+    arrow->setProperty("styled", true);
+    arrow->setStyleSheet(enabled ? QStringLiteral("color: white; background: %1; border-radius: 14px;").arg(ThemeManager::currentPrimary().name())
+                                 : QStringLiteral("color: gray;"));
 }
 
 QWidget *SlowMovingItemsReportScreen::chart(int width)
 {
     StagnantItemsReportController &c = *controller_;
-    const QList<StagnantItemRowModel> page = c.chartRows();
     auto *box = new QWidget(body_);
     box->setObjectName(QStringLiteral("stagnant_chart_card"));
     auto *column = new QVBoxLayout(box);
@@ -451,11 +475,9 @@ QWidget *SlowMovingItemsReportScreen::chart(int width)
         b->setObjectName(QStringLiteral("stagnant-chart-") + key);
         b->setText(glyph);
         b->setToolTip(tip);
-        b->setEnabled(enabled);
-        b->setStyleSheet(enabled ? QStringLiteral("color: white; background: %1; border-radius: 14px;").arg(ThemeManager::currentPrimary().name())
-                                 : QStringLiteral("color: gray;"));
-        if (enabled)
-            connect(b, &QToolButton::clicked, this, act);
+        setArrowState(b, enabled);
+        // A disabled arrow sends no click.
+        connect(b, &QToolButton::clicked, this, act);
         ar->addWidget(b);
     };
     arrow(QStringLiteral("previous"), QStringLiteral("→"), tx(u"السابق", u"the previous", u"önceki"), c.hasPreviousChartPage(),
@@ -464,7 +486,14 @@ QWidget *SlowMovingItemsReportScreen::chart(int width)
           [ctl] { if (ctl) ctl->nextChartPage(); });
     head->addWidget(arrows);
     column->addLayout(head);
+    column->addWidget(chartBars(box, width));
+    return box;
+}
 
+QWidget *SlowMovingItemsReportScreen::chartBars(QWidget *card, int width)
+{
+    StagnantItemsReportController &c = *controller_;
+    const QList<StagnantItemRowModel> page = c.chartRows();
     double largest = 0;
     QList<BarChartGroupData> groups;
     QStringList titles, tips;
@@ -486,10 +515,9 @@ QWidget *SlowMovingItemsReportScreen::chart(int width)
     a.leftLabelCount = 6;
     a.aspectRatio = Responsive::isDesktop(this) ? 3.0 : 1.4;
     a.chartWidth = double(width - 32);
-    auto *bars = new CustomBarChart(a, box);
+    auto *bars = new CustomBarChart(a, card);
     bars->setObjectName(QStringLiteral("stagnant-chart-") + QString::number(c.chartPage.get()));
-    column->addWidget(bars);
-    return box;
+    return bars;
 }
 
 QCoro::Task<void> SlowMovingItemsReportScreen::_openFilterDialog()

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QToolButton;
 class QVBoxLayout;
 class StagnantItemsReportController;
 struct Report;
@@ -62,6 +63,9 @@ private:
     // Redraws one event-loop turn later, so that no control is deleted under its own signal.
     void scheduleRender();
     QWidget *chart(int width);
+    // The bars of the chart's page, in the card.
+    QWidget *chartBars(QWidget *card, int width);
+    static void setArrowState(QToolButton *arrow, bool enabled);
     // Puts the chart of the current page in place of the one shown.
     void renderChart();
 
