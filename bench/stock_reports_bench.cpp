@@ -209,9 +209,11 @@ void runFigures()
         timeFigure(QStringLiteral("slow-moving items: the report's own statement (raw SQL)"), records, benchRuns(3), [](int) {
             benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::build(), {kOrg, kOrg}).size());
         });
-        timeFigure(QStringLiteral("slow-moving items: the report's receipts statement (raw SQL)"), records, benchRuns(3), [](int) {
-            benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::buildLastReceipts(), {}).size());
-        });
+        timeFigure(QStringLiteral("slow-moving items: the report's receipts statement as a grid (raw SQL)"), records, benchRuns(3),
+                   [](int) {
+                       benchmark::DoNotOptimize(
+                           wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())).rowCount());
+                   });
     }
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 // The first 19 characters of a time with "T" as a blank: the latest row whatever the separator.
 QString timeKey(const QString &column)
@@ -45,26 +47,61 @@ QString StagnantItemsReportQueries::buildLastReceipts()
     const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
                                                 "AND LOWER(COALESCE(o.type, '')) = 'return'") +
                                  ReportRowGuards::realOrders(QStringLiteral("o"));
-    // The latest receipt reads most rows of the movements: one pass over the table and a sort beat
-    // walking a record index that fetches each row from elsewhere in the file.
-    return QStringLiteral("SELECT t.organization_product_id AS organization_product_id, MAX(%1) AS receipt_key, "
-                          "t.created_at AS last_stock_in_at FROM organization_product_transactions t NOT INDEXED "
+    // The receipts are most rows of the movements: one pass over the table beats walking a record
+    // index that fetches each row from elsewhere in the file, and the latest of each record is
+    // picked while the rows are joined (see joinLastReceipts), where grouping them here would sort
+    // them all first.
+    return QStringLiteral("SELECT t.organization_product_id AS organization_product_id, t.created_at AS created_at "
+                          "FROM organization_product_transactions t NOT INDEXED "
                           "WHERE t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
                           "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
-                          "AND substr(COALESCE(t.description, ''), -36) NOT IN (%2) GROUP BY t.organization_product_id")
-        .arg(timeKey(QStringLiteral("t.created_at")), returnOrders);
+                          "AND substr(COALESCE(t.description, ''), -36) NOT IN (%1)")
+        .arg(returnOrders);
 }
 
-void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syncdb::Rows &receipts)
+namespace {
+// Compares two times by their first 19 characters with "T" read as a blank, as the latest sale is
+// picked in SQL (see timeKey): the latest whatever the separator.
+int compareTimeKeys(QStringView a, QStringView b)
 {
+    a = a.left(19);
+    b = b.left(19);
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i] == u'T' ? u' ' : a[i].unicode();
+        const char16_t y = b[i] == u'T' ? u' ' : b[i].unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+} // namespace
+
+void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts)
+{
+    const int recordColumn = receipts.column(QStringLiteral("organization_product_id"));
+    const int timeColumn = receipts.column(QStringLiteral("created_at"));
+    // The latest receipt of each record; of two at the same time, the first read.
+    struct Latest {
+        QString text;
+        QVariant at;
+    };
+    QHash<QString, Latest> byRecord;
+    for (qsizetype r = 0; r < receipts.rowCount(); ++r) {
+        const QVariant &at = receipts.at(r, timeColumn);
+        QString text = at.toString();
+        auto found = byRecord.find(receipts.at(r, recordColumn).toString());
+        if (found == byRecord.end())
+            byRecord.insert(receipts.at(r, recordColumn).toString(), Latest{std::move(text), at});
+        else if (compareTimeKeys(text, found->text) > 0)
+            *found = Latest{std::move(text), at};
+    }
     const QString id = QStringLiteral("organization_product_id");
     const QString receivedAt = QStringLiteral("last_stock_in_at");
-    QHash<QString, QVariant> byRecord;
-    byRecord.reserve(receipts.size());
-    for (const syncdb::Row &r : receipts)
-        byRecord.insert(r.value(id).toString(), r.value(receivedAt));
-    for (syncdb::Row &row : rows)
-        row.insert(receivedAt, byRecord.value(row.value(id).toString()));
+    for (syncdb::Row &row : rows) {
+        const auto found = byRecord.constFind(row.value(id).toString());
+        row.insert(receivedAt, found == byRecord.cend() ? QVariant() : found->at);
+    }
 }
 
 StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &rows, const QDateTime &now, When from,
@@ -90,14 +127,14 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
     const QVariantList params{*organizationId, *organizationId};
     // The receipts take the longest pass over the movements: they run beside the records, on
     // another reader.
-    QCoro::Task<ReportTasks::Settled<syncdb::Rows>> receiving =
-        ReportTasks::settle(ReportTasks::getAll(StagnantItemsReportQueries::buildLastReceipts()));
+    QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> receiving =
+        ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts()));
     QCoro::Task<ReportTasks::Settled<syncdb::Rows>> reading =
         ReportTasks::settle(ReportTasks::getAll(StagnantItemsReportQueries::build(), params));
-    ReportTasks::Settled<syncdb::Rows> receivedRows = co_await std::move(receiving);
+    ReportTasks::Settled<syncdb::RowGrid> receivedRows = co_await std::move(receiving);
     ReportTasks::Settled<syncdb::Rows> recordRows = co_await std::move(reading);
     ReportTasks::FirstError failure;
-    syncdb::Rows receipts = failure.take(receivedRows);
+    syncdb::RowGrid receipts = failure.take(receivedRows);
     syncdb::Rows rows = failure.take(recordRows);
     failure.raise();
     const QDateTime now = Clock::now();
@@ -105,7 +142,7 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
         joinLastReceipts(rows, receipts);
         StagnantItemsReportData data = fold(rows, now, from, maxDays, to);
         ReportTasks::freeOffThread(std::move(rows));
-        ReportTasks::freeOffThread(std::move(receipts));
+        receipts = syncdb::RowGrid();
         return data;
     };
     co_return co_await ReportTasks::offThread(std::move(folding));
