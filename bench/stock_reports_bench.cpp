@@ -98,6 +98,7 @@ void printPlans()
         {"totals", ItemMovementReportQueries::buildSummary(summary), summaryParams},
         {"expired", expired.sql, expired.params},
         {"slow-moving", StagnantItemsReportQueries::build(), {kOrg, kOrg}},
+        {"slow-moving receipts", StagnantItemsReportQueries::buildLastReceipts(), {}},
     };
     for (const auto &[name, sql, params] : statements)
         for (const syncdb::Row &row : raw(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
@@ -201,12 +202,19 @@ void runFigures()
          "FROM organization_products op JOIN " + kRawStock + " s ON s.id = op.id AND s.q > 0 "
          "LEFT JOIN products p ON p.id = op.product_id WHERE op.organization_id = ? ORDER BY p.name",
          {kOrg, kOrg});
-    // The report's own statement alone (its guards on real orders and on receipts make it heavier
-    // than the hand-written one above): what the records and the fold add comes on top of this.
-    if (wanted("slow-moving"))
+    // The report's own two statements alone, each (their guards on real orders and on receipts make
+    // them heavier than the hand-written one above; the report runs them side by side): what the
+    // records and the fold add comes on top of the longer.
+    if (wanted("slow-moving")) {
         timeFigure(QStringLiteral("slow-moving items: the report's own statement (raw SQL)"), records, benchRuns(3), [](int) {
             benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::build(), {kOrg, kOrg}).size());
         });
+        timeFigure(QStringLiteral("slow-moving items: the report's receipts statement as a grid (raw SQL)"), records, benchRuns(3),
+                   [](int) {
+                       benchmark::DoNotOptimize(
+                           wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())).rowCount());
+                   });
+    }
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },
          "SELECT p.name, op.reorder_limit, COALESCE(s.q, 0) FROM organization_products op LEFT JOIN products p "
@@ -252,12 +260,26 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     useBenchHome(home);
+    // KAVELO_BENCH_KEEP=<folder>: the home lives there, and a database seeded there by an earlier run
+    // is read again rather than written anew.
+    const QString kept = qEnvironmentVariable("KAVELO_BENCH_KEEP");
+    const QString seededMark = kept + QStringLiteral("/seeded");
+    if (!kept.isEmpty()) {
+        QDir().mkpath(kept);
+        qputenv("HOME", kept.toUtf8());
+        qputenv("XDG_DATA_HOME", (kept + "/.local/share").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (kept + "/.config").toUtf8());
+    }
     QApplication app(argc, argv);
     Registry registry;
     Registry::install(&registry);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
-    seedTimed(seed);
+    if (kept.isEmpty() || !QFile::exists(seededMark)) {
+        seedTimed(seed);
+        if (!kept.isEmpty())
+            QFile(seededMark).open(QIODevice::WriteOnly);
+    }
     printPlans();
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());

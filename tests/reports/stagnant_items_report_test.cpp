@@ -98,6 +98,21 @@ TEST(StagnantItemsFold, TotalsAndChartPages)
     EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 0);
 }
 
+TEST(StagnantItemsFold, EachRecordGetsItsLatestReceiptWhateverTheSeparator)
+{
+    syncdb::RowGrid receipts;
+    receipts.columns = QStringList{"organization_product_id", "created_at"};
+    receipts.cells = QVariantList{"a", "2025-06-20T01:00:00.000", "b", QVariant(), "a", "2025-06-20 23:00:00",
+                                  "a", "2025-06-01T09:00:00.000", "b", "2025-05-02T08:00:00.000", "a", "2025-06-20T23:00:00.500"};
+    syncdb::Rows rows{{{"organization_product_id", "a"}}, {{"organization_product_id", "b"}}, {{"organization_product_id", "c"}}};
+    _StagnantItemsReportService::joinLastReceipts(rows, receipts);
+    // Of two times equal in their first 19 characters, the first read.
+    EXPECT_EQ(rows.at(0).value("last_stock_in_at"), QVariant("2025-06-20 23:00:00"));
+    EXPECT_EQ(rows.at(1).value("last_stock_in_at"), QVariant("2025-05-02T08:00:00.000"));
+    EXPECT_TRUE(rows.at(2).contains("last_stock_in_at"));
+    EXPECT_FALSE(rows.at(2).value("last_stock_in_at").isValid());
+}
+
 TEST_F(StagnantItemsTest, OneFilterAtATimeAndFivesOnTheChart)
 {
     StagnantItemsReportController controller;

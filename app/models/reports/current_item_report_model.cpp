@@ -6,13 +6,14 @@
 #include <cmath>
 
 namespace {
-std::optional<QString> optionalText(const QVariantMap &row, const QString &column)
+template <typename Row>
+std::optional<QString> optionalText(const Row &row, const QString &column)
 {
     return RowValues::toOptionalText(row.value(column));
 }
-} // namespace
 
-CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row)
+template <typename Row>
+CurrentItemReportModel readRow(const Row &row)
 {
     CurrentItemReportModel m;
     m.name = RowValues::toText(row.value(QStringLiteral("name")));
@@ -34,6 +35,11 @@ CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row)
     m.manufacturerCompany = optionalText(row, QStringLiteral("manufacturer_company"));
     return m;
 }
+} // namespace
+
+CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row) { return readRow(row); }
+
+CurrentItemReportModel CurrentItemReportModel::fromCells(const CellRow &row) { return readRow(row); }
 
 size_t qHash(const CurrentItemReportModel &m, size_t seed)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/cell_row.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -29,6 +31,8 @@ struct CurrentItemReportModel {
     std::optional<QString> manufacturerCompany;
 
     static CurrentItemReportModel fromMap(const QVariantMap &row);
+    // The same from a row of a grid read.
+    static CurrentItemReportModel fromCells(const CellRow &row);
 
     // Two records are the same product when name, QR code and bar code agree.
     bool operator==(const CurrentItemReportModel &o) const

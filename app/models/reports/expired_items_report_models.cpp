@@ -16,7 +16,9 @@ QString expiryStatusFilterName(ExpiryStatusFilter filter)
     return QStringLiteral("all");
 }
 
-ExpiredItemReportModel ExpiredItemReportModel::fromMap(const QVariantMap &row)
+namespace {
+template <typename Row>
+ExpiredItemReportModel readItem(const Row &row)
 {
     ExpiredItemReportModel m;
     m.name = RowValues::toText(row.value(QStringLiteral("name")));
@@ -28,3 +30,8 @@ ExpiredItemReportModel ExpiredItemReportModel::fromMap(const QVariantMap &row)
     m.quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
     return m;
 }
+} // namespace
+
+ExpiredItemReportModel ExpiredItemReportModel::fromMap(const QVariantMap &row) { return readItem(row); }
+
+ExpiredItemReportModel ExpiredItemReportModel::fromCells(const CellRow &row) { return readItem(row); }

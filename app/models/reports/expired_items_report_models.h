@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/cell_row.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +24,7 @@ struct ExpiredItemReportModel {
     double quantity = 0;
 
     static ExpiredItemReportModel fromMap(const QVariantMap &row);
+    static ExpiredItemReportModel fromCells(const CellRow &row);
     bool operator==(const ExpiredItemReportModel &) const = default;
 };
 

@@ -13,15 +13,15 @@ QString text(const QVariantMap &row, const QString &column)
 {
     return RowValues::toText(row.value(column));
 }
-template <typename M>
-M totalsOf(const QVariantMap &row)
+template <typename M, typename Row>
+M totalsOf(const Row &row)
 {
     M m;
-    m.productId = text(row, QStringLiteral("product_id"));
-    m.productName = text(row, QStringLiteral("product_name"));
-    m.totalIncoming = number(row, QStringLiteral("total_incoming"));
-    m.totalOutgoing = number(row, QStringLiteral("total_outgoing"));
-    m.balance = number(row, QStringLiteral("balance"));
+    m.productId = RowValues::toText(row.value(QStringLiteral("product_id")));
+    m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
+    m.totalIncoming = ModelUtils::parseDouble(row.value(QStringLiteral("total_incoming")));
+    m.totalOutgoing = ModelUtils::parseDouble(row.value(QStringLiteral("total_outgoing")));
+    m.balance = ModelUtils::parseDouble(row.value(QStringLiteral("balance")));
     return m;
 }
 } // namespace
@@ -40,6 +40,11 @@ ItemMovementReportModel ItemMovementReportModel::fromMap(const QVariantMap &row)
 }
 
 ItemMovementSummaryModel ItemMovementSummaryModel::fromMap(const QVariantMap &row)
+{
+    return totalsOf<ItemMovementSummaryModel>(row);
+}
+
+ItemMovementSummaryModel ItemMovementSummaryModel::fromCells(const CellRow &row)
 {
     return totalsOf<ItemMovementSummaryModel>(row);
 }

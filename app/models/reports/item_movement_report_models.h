@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/cell_row.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -34,6 +36,7 @@ struct ItemMovementTotals {
 // The totals of one product in the items movement report; the same product is the same row.
 struct ItemMovementSummaryModel : ItemMovementTotals {
     static ItemMovementSummaryModel fromMap(const QVariantMap &row);
+    static ItemMovementSummaryModel fromCells(const CellRow &row);
     bool operator==(const ItemMovementSummaryModel &o) const { return productId == o.productId; }
 };
 

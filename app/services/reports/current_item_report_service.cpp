@@ -1,7 +1,6 @@
 #include "services/reports/current_item_report_service.h"
 
 #include "core/session/session_context.h"
-#include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
 
@@ -34,19 +33,12 @@ QString _CurrentItemReportService::buildCurrentItemsQuery()
     return CurrentItemReportQueries::buildCurrentItems(QStringLiteral("deleted_at IS NULL AND organization_id = ?"));
 }
 
-namespace {
-QList<CurrentItemReportModel> toItems(const syncdb::Rows &rows)
-{
-    return mapped<CurrentItemReportModel>(rows);
-}
-} // namespace
-
 QCoro::Task<QList<CurrentItemReportModel>> _CurrentItemReportService::getCurrentItems()
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<CurrentItemReportModel>{};
     const QVariantList params{*organizationId, *organizationId};
-    syncdb::Rows rows = co_await ReportTasks::getAll(buildCurrentItemsQuery(), params);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &toItems);
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(buildCurrentItemsQuery(), params);
+    co_return co_await ReportTasks::recordsInWorker<CurrentItemReportModel>(std::move(grid));
 }

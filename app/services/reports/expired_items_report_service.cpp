@@ -3,7 +3,6 @@
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/row_values.h"
-#include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
 
@@ -139,8 +138,8 @@ QCoro::Task<QList<ExpiredItemReportModel>> _ExpiredItemsReportService::getExpire
     if (!organizationId)
         co_return QList<ExpiredItemReportModel>{};
     const Statement statement = buildItemsQuery(*organizationId, from, status, to, Clock::now().toLocalTime().date());
-    syncdb::Rows rows = co_await ReportTasks::getAll(statement.sql, statement.params);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &mapped<ExpiredItemReportModel>);
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(statement.sql, statement.params);
+    co_return co_await ReportTasks::recordsInWorker<ExpiredItemReportModel>(std::move(grid));
 }
 
 QCoro::Task<QList<ExpiredItemsChartPointModel>> _ExpiredItemsReportService::getExpiredItemsMonthlyChart(

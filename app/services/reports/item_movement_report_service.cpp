@@ -42,11 +42,6 @@ QString employeeUser(const QString &employeeAlias, const QString &userAlias, con
         .arg(employeeAlias, userAlias, ownerAlias);
 }
 
-QList<ItemMovementSummaryModel> toSummaries(const syncdb::Rows &rows)
-{
-    return mapped<ItemMovementSummaryModel>(rows);
-}
-
 } // namespace
 
 // ---- queries ----------------------------------------------------------------------------------
@@ -329,8 +324,8 @@ QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItem
         co_return QList<ItemMovementSummaryModel>{};
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
-    syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildSummary(condition), params);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &toSummaries);
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildSummary(condition), params);
+    co_return co_await ReportTasks::recordsInWorker<ItemMovementSummaryModel>(std::move(grid));
 }
 
 QCoro::Task<QList<ItemMovementCardModel>> _ItemMovementReportService::getItemMovementCards()

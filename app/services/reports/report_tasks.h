@@ -3,6 +3,7 @@
 // What the report data services share to run several statements at once and to fold many rows off
 // the UI thread.
 
+#include "core/utils/cell_row.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/connection.h>
@@ -107,6 +108,30 @@ inline QCoro::Task<syncdb::Rows> getAll(QString sql, QVariantList params = {})
 {
     syncdb::Database &db = PowerSyncManager::db();
     co_return co_await db.getAll(sql, params);
+}
+
+// The same read as one grid of cells (see syncdb::RowGrid): the cheap form of a read of many rows.
+inline QCoro::Task<syncdb::RowGrid> getGrid(QString sql, QVariantList params = {})
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    co_return co_await db.getGrid(sql, params);
+}
+
+// The records of a grid read, one per row with the record's reader of a grid row, made on a worker
+// thread; the grid is freed there.
+template <typename M>
+QCoro::Task<QList<M>> recordsInWorker(syncdb::RowGrid grid)
+{
+    QFuture<QList<M>> converting = QtConcurrent::run([grid = std::move(grid)]() mutable {
+        const CellRow::Columns columns = CellRow::columnsOf(grid.columns);
+        QList<M> out;
+        out.reserve(grid.rowCount());
+        for (qsizetype r = 0; r < grid.rowCount(); ++r)
+            out.append(M::fromCells(CellRow(columns, grid.cells, r)));
+        grid = syncdb::RowGrid();
+        return out;
+    });
+    co_return co_await converting;
 }
 
 } // namespace ReportTasks

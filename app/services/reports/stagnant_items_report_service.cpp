@@ -6,6 +6,10 @@
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
 // The first 19 characters of a time with "T" as a blank: the latest row whatever the separator.
 QString timeKey(const QString &column)
@@ -16,38 +20,88 @@ QString timeKey(const QString &column)
 
 QString StagnantItemsReportQueries::build()
 {
-    // SQLite takes the other columns of a MAX() aggregate from the row that holds the maximum.
+    // SQLite takes the other columns of a MAX() aggregate from the row that holds the maximum. The
+    // sales are read order first: each sale's lines then come from the order's line index alone,
+    // where walking the lines by record would fetch every line's row and its order's.
     const QString lastSale = QStringLiteral("(SELECT oi.organization_product_id AS organization_product_id, MAX(%1) AS sale_key, "
-                                            "o.created_at AS last_sale_at FROM order_items oi "
-                                            "JOIN orders o ON o.id = oi.order_id AND o.deleted_at IS NULL "
-                                            "WHERE oi.deleted_at IS NULL AND LOWER(COALESCE(o.type, '')) = 'purchase'")
+                                            "o.created_at AS last_sale_at FROM orders o "
+                                            "CROSS JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+                                            "WHERE o.deleted_at IS NULL AND LOWER(COALESCE(o.type, '')) = 'purchase'")
                                  .arg(timeKey(QStringLiteral("o.created_at"))) +
                              ReportRowGuards::realOrders(QStringLiteral("o")) +
                              QStringLiteral("GROUP BY oi.organization_product_id)");
-    const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
-                                                "AND LOWER(COALESCE(o.type, '')) = 'return'") +
-                                 ReportRowGuards::realOrders(QStringLiteral("o"));
-    // The latest receipt reads most rows of the movements: one pass over the table and a sort beat
-    // walking a record index that fetches each row from elsewhere in the file.
-    const QString lastReceipt =
-        QStringLiteral("(SELECT t.organization_product_id AS organization_product_id, MAX(%1) AS receipt_key, "
-                       "t.created_at AS last_stock_in_at FROM organization_product_transactions t NOT INDEXED "
-                       "WHERE t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
-                       "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
-                       "AND substr(COALESCE(t.description, ''), -36) NOT IN (%2) GROUP BY t.organization_product_id)")
-            .arg(timeKey(QStringLiteral("t.created_at")), returnOrders);
     return QStringLiteral("SELECT op.id AS organization_product_id, COALESCE(p.name, '') AS product_name, "
                           "COALESCE(p.bar_code, '') AS bar_code, st.quantity AS quantity, "
                           "CAST(COALESCE(op.avg_cost_price, op.cost_price, 0) AS REAL) AS unit_cost, "
-                          "ls.last_sale_at AS last_sale_at, li.last_stock_in_at AS last_stock_in_at, "
-                          "op.created_at AS product_created_at "
+                          "ls.last_sale_at AS last_sale_at, op.created_at AS product_created_at "
                           "FROM organization_products op "
                           "JOIN %1 st ON st.organization_product_id = op.id AND st.quantity > 0 "
                           "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
                           "LEFT JOIN %2 ls ON ls.organization_product_id = op.id "
-                          "LEFT JOIN %3 li ON li.organization_product_id = op.id "
                           "WHERE op.deleted_at IS NULL AND op.organization_id = ? ORDER BY COALESCE(p.name, '') ASC")
-        .arg(StockReportSql::stockPerRecord(), lastSale, lastReceipt);
+        .arg(StockReportSql::stockPerRecord(), lastSale);
+}
+
+QString StagnantItemsReportQueries::buildLastReceipts()
+{
+    const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
+                                                "AND LOWER(COALESCE(o.type, '')) = 'return'") +
+                                 ReportRowGuards::realOrders(QStringLiteral("o"));
+    // The receipts are most rows of the movements: one pass over the table beats walking a record
+    // index that fetches each row from elsewhere in the file, and the latest of each record is
+    // picked while the rows are joined (see joinLastReceipts), where grouping them here would sort
+    // them all first.
+    return QStringLiteral("SELECT t.organization_product_id AS organization_product_id, t.created_at AS created_at "
+                          "FROM organization_product_transactions t NOT INDEXED "
+                          "WHERE t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
+                          "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
+                          "AND substr(COALESCE(t.description, ''), -36) NOT IN (%1)")
+        .arg(returnOrders);
+}
+
+namespace {
+// Compares two times by their first 19 characters with "T" read as a blank, as the latest sale is
+// picked in SQL (see timeKey): the latest whatever the separator.
+int compareTimeKeys(QStringView a, QStringView b)
+{
+    a = a.left(19);
+    b = b.left(19);
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i] == u'T' ? u' ' : a[i].unicode();
+        const char16_t y = b[i] == u'T' ? u' ' : b[i].unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+} // namespace
+
+void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts)
+{
+    const int recordColumn = receipts.column(QStringLiteral("organization_product_id"));
+    const int timeColumn = receipts.column(QStringLiteral("created_at"));
+    // The latest receipt of each record; of two at the same time, the first read.
+    struct Latest {
+        QString text;
+        QVariant at;
+    };
+    QHash<QString, Latest> byRecord;
+    for (qsizetype r = 0; r < receipts.rowCount(); ++r) {
+        const QVariant &at = receipts.at(r, timeColumn);
+        QString text = at.toString();
+        auto found = byRecord.find(receipts.at(r, recordColumn).toString());
+        if (found == byRecord.end())
+            byRecord.insert(receipts.at(r, recordColumn).toString(), Latest{std::move(text), at});
+        else if (compareTimeKeys(text, found->text) > 0)
+            *found = Latest{std::move(text), at};
+    }
+    const QString id = QStringLiteral("organization_product_id");
+    const QString receivedAt = QStringLiteral("last_stock_in_at");
+    for (syncdb::Row &row : rows) {
+        const auto found = byRecord.constFind(row.value(id).toString());
+        row.insert(receivedAt, found == byRecord.cend() ? QVariant() : found->at);
+    }
 }
 
 StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &rows, const QDateTime &now, When from,
@@ -71,10 +125,25 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
     if (!organizationId)
         co_return StagnantItemsReportData{};
     const QVariantList params{*organizationId, *organizationId};
-    syncdb::Rows rows = co_await ReportTasks::getAll(StagnantItemsReportQueries::build(), params);
+    // The receipts take the longest pass over the movements: they run beside the records, on
+    // another reader.
+    QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> receiving =
+        ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts()));
+    QCoro::Task<ReportTasks::Settled<syncdb::Rows>> reading =
+        ReportTasks::settle(ReportTasks::getAll(StagnantItemsReportQueries::build(), params));
+    ReportTasks::Settled<syncdb::RowGrid> receivedRows = co_await std::move(receiving);
+    ReportTasks::Settled<syncdb::Rows> recordRows = co_await std::move(reading);
+    ReportTasks::FirstError failure;
+    syncdb::RowGrid receipts = failure.take(receivedRows);
+    syncdb::Rows rows = failure.take(recordRows);
+    failure.raise();
     const QDateTime now = Clock::now();
-    std::function<StagnantItemsReportData(const syncdb::Rows &)> folding = [now, from, maxDays, to](const syncdb::Rows &r) {
-        return fold(r, now, from, maxDays, to);
+    auto folding = [rows = std::move(rows), receipts = std::move(receipts), now, from, maxDays, to]() mutable {
+        joinLastReceipts(rows, receipts);
+        StagnantItemsReportData data = fold(rows, now, from, maxDays, to);
+        ReportTasks::freeOffThread(std::move(rows));
+        receipts = syncdb::RowGrid();
+        return data;
     };
-    co_return co_await ReportTasks::inWorkerWith(std::move(rows), std::move(folding));
+    co_return co_await ReportTasks::offThread(std::move(folding));
 }

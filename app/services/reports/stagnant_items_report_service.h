@@ -10,12 +10,14 @@
 
 #include <optional>
 
-// The product records of the pharmacy with stock, their stock, unit cost, last sale and last stock
-// receipt. Parameters: the pharmacy id twice.
+// build: the product records of the pharmacy with stock, their stock, unit cost and last sale.
+// Parameters: the pharmacy id twice. buildLastReceipts: the stock receipts of every product record
+// (record id and time; no parameters), whose latest joinLastReceipts gives each record.
 class StagnantItemsReportQueries {
 public:
     StagnantItemsReportQueries() = delete;
     static QString build();
+    static QString buildLastReceipts();
 };
 
 // The slow-moving items of the selected pharmacy, narrowed by idle days or by the day of their last
@@ -27,6 +29,9 @@ public:
 
     // The empty data without a selected pharmacy.
     static QCoro::Task<StagnantItemsReportData> getReport(When from, std::optional<int> maxDays, When to);
+    // Sets each record row's "last_stock_in_at" to the time of its latest receipt among the receipts'
+    // rows (null without one).
+    static void joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts);
     // Builds the rows against now, keeps those of the window, orders them most idle first and totals them.
     static StagnantItemsReportData fold(const syncdb::Rows &rows, const QDateTime &now, When from,
                                         std::optional<int> maxDays, When to);
