@@ -21,15 +21,18 @@ public:
     const syncdb::RowGrid &grid() const { return *grid_; }
     // -1 for a name the statement does not give.
     int of(const QString &name) const { return index_.value(name, -1); }
+    // The cell of a row by column name; a null value for a name the statement does not give.
+    const QVariant &cell(qsizetype row, const QString &name) const { return grid_->at(row, of(name)); }
 
 private:
     const syncdb::RowGrid *grid_;
     QHash<QString, int> index_;
 };
 
-// One row of the grid; value() reads like QVariantMap::value (null for an absent column).
+// One row of the grid; value() and contains() read like QVariantMap's (null for an absent column).
 struct GridRow {
     const GridColumns *columns;
     qsizetype row;
     QVariant value(const QString &name) const { return columns->grid().at(row, columns->of(name)); }
+    bool contains(const QString &name) const { return columns->of(name) >= 0; }
 };

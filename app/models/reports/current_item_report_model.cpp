@@ -39,7 +39,7 @@ CurrentItemReportModel readRow(const Row &row)
 
 CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row) { return readRow(row); }
 
-CurrentItemReportModel CurrentItemReportModel::fromCells(const CellRow &row) { return readRow(row); }
+CurrentItemReportModel CurrentItemReportModel::fromGridRow(const GridRow &row) { return readRow(row); }
 
 size_t qHash(const CurrentItemReportModel &m, size_t seed)
 {

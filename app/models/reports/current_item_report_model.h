@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/cell_row.h"
+#include "core/utils/grid_row.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -32,7 +32,7 @@ struct CurrentItemReportModel {
 
     static CurrentItemReportModel fromMap(const QVariantMap &row);
     // The same from a row of a grid read.
-    static CurrentItemReportModel fromCells(const CellRow &row);
+    static CurrentItemReportModel fromGridRow(const GridRow &row);
 
     // Two records are the same product when name, QR code and bar code agree.
     bool operator==(const CurrentItemReportModel &o) const

@@ -34,4 +34,4 @@ ExpiredItemReportModel readItem(const Row &row)
 
 ExpiredItemReportModel ExpiredItemReportModel::fromMap(const QVariantMap &row) { return readItem(row); }
 
-ExpiredItemReportModel ExpiredItemReportModel::fromCells(const CellRow &row) { return readItem(row); }
+ExpiredItemReportModel ExpiredItemReportModel::fromGridRow(const GridRow &row) { return readItem(row); }

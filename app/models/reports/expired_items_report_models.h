@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/cell_row.h"
+#include "core/utils/grid_row.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,7 +24,7 @@ struct ExpiredItemReportModel {
     double quantity = 0;
 
     static ExpiredItemReportModel fromMap(const QVariantMap &row);
-    static ExpiredItemReportModel fromCells(const CellRow &row);
+    static ExpiredItemReportModel fromGridRow(const GridRow &row);
     bool operator==(const ExpiredItemReportModel &) const = default;
 };
 

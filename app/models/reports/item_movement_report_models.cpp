@@ -44,7 +44,7 @@ ItemMovementSummaryModel ItemMovementSummaryModel::fromMap(const QVariantMap &ro
     return totalsOf<ItemMovementSummaryModel>(row);
 }
 
-ItemMovementSummaryModel ItemMovementSummaryModel::fromCells(const CellRow &row)
+ItemMovementSummaryModel ItemMovementSummaryModel::fromGridRow(const GridRow &row)
 {
     return totalsOf<ItemMovementSummaryModel>(row);
 }

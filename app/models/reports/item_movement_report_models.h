@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/cell_row.h"
+#include "core/utils/grid_row.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -36,7 +36,7 @@ struct ItemMovementTotals {
 // The totals of one product in the items movement report; the same product is the same row.
 struct ItemMovementSummaryModel : ItemMovementTotals {
     static ItemMovementSummaryModel fromMap(const QVariantMap &row);
-    static ItemMovementSummaryModel fromCells(const CellRow &row);
+    static ItemMovementSummaryModel fromGridRow(const GridRow &row);
     bool operator==(const ItemMovementSummaryModel &o) const { return productId == o.productId; }
 };
 

@@ -468,26 +468,9 @@ double cellNumber(const QVariant &cell)
 // A number as the page model reads it: a value that is not finite counts as 0.
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
-// The cells of one grid read by column name, the names looked up once.
-class GridColumns {
-public:
-    explicit GridColumns(const syncdb::RowGrid &grid) : grid_(grid) {}
-    int operator[](const char *name)
-    {
-        const QString key = QString::fromLatin1(name);
-        const auto found = columns_.constFind(key);
-        if (found != columns_.constEnd())
-            return *found;
-        return *columns_.insert(key, grid_.column(key));
-    }
-    QString text(qsizetype row, const char *name) { return cellText(grid_.at(row, (*this)[name])); }
-    double number(qsizetype row, const char *name) { return cellNumber(grid_.at(row, (*this)[name])); }
-    const QVariant &cell(qsizetype row, const char *name) { return grid_.at(row, (*this)[name]); }
-
-private:
-    const syncdb::RowGrid &grid_;
-    QHash<QString, int> columns_;
-};
+// A cell's text and number by column name, read as the page model reads them.
+QString textAt(const GridColumns &grid, qsizetype row, const char *name) { return cellText(grid.cell(row, QLatin1String(name))); }
+double numberAt(const GridColumns &grid, qsizetype row, const char *name) { return cellNumber(grid.cell(row, QLatin1String(name))); }
 
 } // namespace
 
@@ -502,7 +485,7 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     QHash<QString, qsizetype> saleByOrderRecord;
     saleByOrderRecord.reserve(saleLines.rowCount());
     {
-        const int order = sales["order_id"], record = sales["organization_product_id"], lineId = sales["line_id"];
+        const int order = sales.of(QStringLiteral("order_id")), record = sales.of(QStringLiteral("organization_product_id")), lineId = sales.of(QStringLiteral("line_id"));
         for (qsizetype i = 0; i < saleLines.rowCount(); ++i) {
             const QString key = cellText(saleLines.at(i, order)) + QLatin1Char('|') + cellText(saleLines.at(i, record));
             auto it = saleByOrderRecord.find(key);
@@ -517,9 +500,9 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     QHash<QString, QList<PurchaseLineRef>> purchasesByRecord;
     std::vector<PurchaseLineRef> purchaseRefs;
     purchaseRefs.reserve(size_t(purchaseLines.rowCount()));
-    const int cPurchaseRecord = purchases["organization_product_id"];
+    const int cPurchaseRecord = purchases.of(QStringLiteral("organization_product_id"));
     {
-        const int created = purchases["request_created_at"], type = purchases["request_type"], lineId = purchases["line_id"];
+        const int created = purchases.of(QStringLiteral("request_created_at")), type = purchases.of(QStringLiteral("request_type")), lineId = purchases.of(QStringLiteral("line_id"));
         for (qsizetype i = 0; i < purchaseLines.rowCount(); ++i) {
             purchaseRefs.push_back(PurchaseLineRef{msecsOf(cellText(purchaseLines.at(i, created))), cellText(purchaseLines.at(i, type)),
                                                    cellText(purchaseLines.at(i, lineId)), i});
@@ -531,7 +514,7 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     const auto requestIndex = [&]() -> const QHash<QString, QList<PurchaseLineRef>> & {
         if (!purchasesByRequest) {
             purchasesByRequest.emplace();
-            const int request = purchases["request_id"];
+            const int request = purchases.of(QStringLiteral("request_id"));
             for (const PurchaseLineRef &ref : purchaseRefs)
                 (*purchasesByRequest)[cellText(purchaseLines.at(ref.row, cPurchaseRecord)) + QLatin1Char('|') +
                                       cellText(purchaseLines.at(ref.row, request))]
@@ -547,12 +530,12 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     groups.reserve(size_t(movements.rowCount()));
     QHash<QString, qsizetype> groupOf;
     groupOf.reserve(movements.rowCount());
-    const int cId = moves["id"], cType = moves["type"], cQuantity = moves["quantity"], cBonus = moves["bonus_quantity"],
-              cCost = moves["cost_price"], cDescription = moves["description"], cCreated = moves["created_at"],
-              cRecord = moves["organization_product_id"], cProduct = moves["product_id"], cName = moves["product_name"],
-              cEmployee = moves["employee_name"], cChain = moves["chain_transfer_id"], cTransfer = moves["transfer_id"],
-              cStocktaking = moves["stocktaking_id"];
-    const int cSaleOrder = sales["order_id"], cPurchaseLine = purchases["line_id"];
+    const int cId = moves.of(QStringLiteral("id")), cType = moves.of(QStringLiteral("type")), cQuantity = moves.of(QStringLiteral("quantity")), cBonus = moves.of(QStringLiteral("bonus_quantity")),
+              cCost = moves.of(QStringLiteral("cost_price")), cDescription = moves.of(QStringLiteral("description")), cCreated = moves.of(QStringLiteral("created_at")),
+              cRecord = moves.of(QStringLiteral("organization_product_id")), cProduct = moves.of(QStringLiteral("product_id")), cName = moves.of(QStringLiteral("product_name")),
+              cEmployee = moves.of(QStringLiteral("employee_name")), cChain = moves.of(QStringLiteral("chain_transfer_id")), cTransfer = moves.of(QStringLiteral("transfer_id")),
+              cStocktaking = moves.of(QStringLiteral("stocktaking_id"));
+    const int cSaleOrder = sales.of(QStringLiteral("order_id")), cPurchaseLine = purchases.of(QStringLiteral("line_id"));
     for (qsizetype r = 0; r < movements.rowCount(); ++r) {
         LedgerMovement m;
         m.id = cellText(movements.at(r, cId));
@@ -654,18 +637,18 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     for (const LedgerMovement &g : groups) {
         const bool sale = g.sale >= 0;
         const bool purchase = g.purchase >= 0;
-        const double saleQuantity = sale ? sales.number(g.sale, "line_quantity") : 0;
+        const double saleQuantity = sale ? numberAt(sales, g.sale, "line_quantity") : 0;
         const bool wholeLine = sale && !g.cancellation && std::fabs(g.quantity - saleQuantity) <= kSameQuantity;
         QString date = g.createdAt;
         if (!g.cancellation && sale)
-            date = sales.text(g.sale, "order_date");
+            date = textAt(sales, g.sale, "order_date");
         else if (!g.cancellation && purchase)
-            date = purchases.text(g.purchase, "document_date");
+            date = textAt(purchases, g.purchase, "document_date");
         QString number;
         if (sale)
-            number = sales.text(g.sale, "order_id");
+            number = textAt(sales, g.sale, "order_id");
         else if (purchase)
-            number = purchases.text(g.purchase, "document_number");
+            number = textAt(purchases, g.purchase, "document_number");
         else if (g.description.startsWith(QLatin1Char('[')))
             number = QStringLiteral("-");
         else
@@ -674,18 +657,18 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         double total = g.quantity * g.cost;
         double discount = 0;
         if (sale) {
-            unitPrice = sales.number(g.sale, "unit_price");
-            total = wholeLine ? sales.number(g.sale, "line_total") : g.quantity * unitPrice;
-            discount = wholeLine ? sales.number(g.sale, "discount") : 0;
+            unitPrice = numberAt(sales, g.sale, "unit_price");
+            total = wholeLine ? numberAt(sales, g.sale, "line_total") : g.quantity * unitPrice;
+            discount = wholeLine ? numberAt(sales, g.sale, "discount") : 0;
         } else if (purchase) {
-            unitPrice = purchases.number(g.purchase, "unit_cost");
+            unitPrice = numberAt(purchases, g.purchase, "unit_cost");
             total = (g.quantity - g.bonus) * unitPrice;
-            discount = g.cancellation ? 0 : purchases.number(g.purchase, "discount");
+            discount = g.cancellation ? 0 : numberAt(purchases, g.purchase, "discount");
         }
-        GridColumns *document = sale ? &sales : (purchase ? &purchases : nullptr);
+        const GridColumns *document = sale ? &sales : (purchase ? &purchases : nullptr);
         const qsizetype documentRow = sale ? g.sale : g.purchase;
-        QString customer = document ? document->text(documentRow, "customer_name") : QString();
-        QString employee = document ? document->text(documentRow, "employee_name") : QString();
+        QString customer = document ? textAt(*document, documentRow, "customer_name") : QString();
+        QString employee = document ? textAt(*document, documentRow, "employee_name") : QString();
         if (employee.isEmpty())
             employee = g.employeeName;
         // The numbers as the page model reads them (a value that is not finite is 0).

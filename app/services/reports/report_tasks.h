@@ -3,7 +3,7 @@
 // What the report data services share to run several statements at once and to fold many rows off
 // the UI thread.
 
-#include "core/utils/cell_row.h"
+#include "services/reports/report_rows.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/connection.h>
@@ -118,20 +118,11 @@ inline QCoro::Task<syncdb::RowGrid> getGrid(QString sql, QVariantList params = {
 }
 
 // The records of a grid read, one per row with the record's reader of a grid row, made on a worker
-// thread; the grid is freed there.
+// thread; the grid is freed off the UI thread.
 template <typename M>
 QCoro::Task<QList<M>> recordsInWorker(syncdb::RowGrid grid)
 {
-    QFuture<QList<M>> converting = QtConcurrent::run([grid = std::move(grid)]() mutable {
-        const CellRow::Columns columns = CellRow::columnsOf(grid.columns);
-        QList<M> out;
-        out.reserve(grid.rowCount());
-        for (qsizetype r = 0; r < grid.rowCount(); ++r)
-            out.append(M::fromCells(CellRow(columns, grid.cells, r)));
-        grid = syncdb::RowGrid();
-        return out;
-    });
-    co_return co_await converting;
+    return inWorker<QList<M>, syncdb::RowGrid>(std::move(grid), &mappedGrid<M>);
 }
 
 } // namespace ReportTasks
