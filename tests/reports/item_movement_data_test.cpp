@@ -1,6 +1,7 @@
 // The items movement report data: movements with their running balance, totals, cards, a product's
 // ledger and detail, and the document distribution.
 
+#include "clock_change_times.h"
 #include "stock_reports_fixture.h"
 
 #include "core/utils/row_values.h"
@@ -247,32 +248,19 @@ TEST_F(ItemMovementDataTest, APageJoinsTheLedgerReadBegunForItUnlessTheDatabaseW
 
 TEST(LedgerTimes, ReadAsTheLocalDateTimeReaderReadsThemAcrossClockChanges)
 {
-    const QByteArray saved = qgetenv("TZ");
-    const bool had = qEnvironmentVariableIsSet("TZ");
-    for (const char *zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC"}) {
-        qputenv("TZ", zone);
-        tzset();
+    ZoneScope zones;
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
         _ItemMovementReportService::LocalMsecs msecs;
         QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-01T25:00:00", "2024-03-31T10:00:00+03:00",
                           "2024-03-31T10:00:00Z", "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000"};
-        // Every 7 minutes around both changes of 2024 in Europe, then across a year by odd steps.
-        for (const QDateTime start : {QDateTime(QDate(2024, 3, 30), QTime(0, 0), QTimeZone::utc()),
-                                      QDateTime(QDate(2024, 10, 26), QTime(0, 0), QTimeZone::utc())})
-            for (int m = 0; m < 3 * 24 * 60; m += 7)
-                texts << start.addSecs(m * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz");
-        for (qint64 s = 0; s < 366LL * 86400; s += 9001)
-            texts << QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(s).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        texts << clockChangeTimes();
         for (const QString &text : texts) {
             const std::optional<QDateTime> read = RowValues::parseIsoLocal(QStringView(text));
             const qint64 expected = read ? read->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
             ASSERT_EQ(msecs.of(text), expected) << zone << " " << text.toStdString();
         }
     }
-    if (had)
-        qputenv("TZ", saved);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)

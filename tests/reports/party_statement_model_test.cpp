@@ -1,6 +1,7 @@
 // The party statement as the screens show it, the notes lookup, the purchase invoice keys and the
 // report records read from query rows.
 
+#include "clock_change_times.h"
 #include "core/localization/app_localizations.h"
 #include "models/reports/account_statement_model.h"
 #include "models/reports/general_customer_report_models.h"
@@ -291,20 +292,12 @@ std::optional<QDateTime> localDateTimeOf(const QString &text)
 
 TEST(StatementWalkEffects, ListedDatesAreTheLocalDateTimesOfTheStoredTimesAcrossClockChanges)
 {
-    const QByteArray saved = qgetenv("TZ");
-    const bool had = qEnvironmentVariableIsSet("TZ");
-    for (const char *zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC"}) {
-        qputenv("TZ", zone);
-        tzset();
+    ZoneScope zones;
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
         QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-31T10:00:00+03:00", "2024-03-31T10:00:00Z",
                           "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000", "2024-03-31 02:30:00"};
-        // Every 7 minutes around both changes of 2024 in Europe, then across a year by odd steps.
-        for (const QDateTime start : {QDateTime(QDate(2024, 3, 30), QTime(0, 0), QTimeZone::utc()),
-                                      QDateTime(QDate(2024, 10, 26), QTime(0, 0), QTimeZone::utc())})
-            for (int m = 0; m < 3 * 24 * 60; m += 7)
-                texts << start.addSecs(m * 60).toString("yyyy-MM-ddTHH:mm:ss.zzz");
-        for (qint64 s = 0; s < 366LL * 86400; s += 9001)
-            texts << QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(s).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        texts << clockChangeTimes();
         syncdb::RowGrid grid;
         grid.columns = QStringList{"amount", "discount", "transaction_type", "description", "is_visa", "created_at"};
         for (const QString &text : texts)
@@ -322,11 +315,6 @@ TEST(StatementWalkEffects, ListedDatesAreTheLocalDateTimesOfTheStoredTimesAcross
             ASSERT_EQ(date->time(), expected->time()) << zone << " " << texts.at(i).toStdString();
         }
     }
-    if (had)
-        qputenv("TZ", saved);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 TEST(StatementWalkEffects, ItemIdsAreBatchedByFourHundred)

@@ -1,5 +1,6 @@
 // The sales-by-hour and top selling items report data and their controllers.
 
+#include "clock_change_times.h"
 #include "reports_fixture.h"
 
 #include "controllers/reports/sales_by_hour_report_controller.h"
@@ -16,28 +17,6 @@
 namespace {
 
 using Dates = std::optional<QDate>;
-
-// The process's zone for the life of the scope.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone) : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-    bool had_;
-};
 
 // A gate a fake load waits on until the test opens it.
 struct Gate {

@@ -387,27 +387,10 @@ qint64 _ItemMovementReportService::LocalMsecs::of(const QString &at)
     if (!QDate::isValid(parts->year, parts->month, parts->day) || !QTime::isValid(parts->hour, parts->minute, parts->second, parts->msec))
         return none;
     // The time as if the clock showed UTC, less the day's offset from UTC.
-    constexpr qint64 kDayMs = 86400000;
     const qint64 naive = RowValues::epochSecondsOf(*parts) * 1000 + parts->msec;
-    const qint64 day = naive >= 0 ? naive / kDayMs : -((-naive + kDayMs - 1) / kDayMs);
-    auto found = offsets_.constFind(day);
-    if (found == offsets_.constEnd()) {
-        const auto offsetAt = [](qint64 naiveMs) -> std::optional<qint64> {
-            const QDateTime shown = QDateTime::fromMSecsSinceEpoch(naiveMs, QTimeZone::utc());
-            const QDateTime local(shown.date(), shown.time(), Qt::LocalTime);
-            if (!local.isValid())
-                return std::nullopt;
-            return naiveMs - local.toMSecsSinceEpoch();
-        };
-        // A day whose start, end and the next day's start share one offset holds no clock change.
-        const std::optional<qint64> start = offsetAt(day * kDayMs);
-        const std::optional<qint64> end = offsetAt(day * kDayMs + kDayMs - 1);
-        const std::optional<qint64> next = offsetAt((day + 1) * kDayMs);
-        const bool uniform = start && end && next && *start == *end && *end == *next;
-        found = offsets_.insert(day, uniform ? start : std::nullopt);
-    }
-    if (*found)
-        return naive - **found;
+    const QDate date(parts->year, parts->month, parts->day);
+    if (const std::optional<int> offset = offsets_.of(date))
+        return naive - qint64(*offset) * 1000;
     const std::optional<QDateTime> parsed = RowValues::parseIsoLocal(QStringView(at));
     return parsed ? parsed->toMSecsSinceEpoch() : none;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/local_day_offsets.h"
+
 #include "models/reports/current_item_report_model.h"
 #include "models/reports/item_movement_report_models.h"
 
@@ -91,7 +93,7 @@ public:
         qint64 of(const QString &text);
 
     private:
-        QHash<qint64, std::optional<qint64>> offsets_; // by day; none: the day has a clock change
+        LocalDayOffsets offsets_;
     };
 };
 

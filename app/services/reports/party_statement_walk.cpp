@@ -1,5 +1,6 @@
 #include "services/reports/party_statement_walk.h"
 
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/row_values.h"
 #include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
@@ -46,40 +47,21 @@ qint64 wallClockKey(const QDateTime &local)
     return wallClockKey(local.date(), local.time());
 }
 
-// The date-times of local wall-clock times, made by arithmetic on a day without a clock change:
-// its offset from UTC is worked out once (a date-time in local time asks the C library, which reads
-// the zone again at each call). Each is the same moment with the same date and time of day as the
-// local date-time; a day with a clock change (or a time the change skips) takes the full conversion.
+// The date-times of local wall-clock times, made by arithmetic on a day without a clock change. Each
+// is the same moment with the same date and time of day as the local date-time; a day with a clock
+// change (or a time the change skips) takes the full conversion.
 class LocalDateTimes {
 public:
     std::optional<QDateTime> of(QDate date, QTime time)
     {
-        const qint64 day = date.toJulianDay();
-        auto found = offsets_.constFind(day);
-        if (found == offsets_.constEnd())
-            found = offsets_.insert(day, uniformOffset(date));
-        if (*found)
-            return QDateTime(date, time, Qt::OffsetFromUTC, **found);
+        if (const std::optional<int> offset = offsets_.of(date))
+            return QDateTime(date, time, Qt::OffsetFromUTC, *offset);
         const QDateTime at(date, time, Qt::LocalTime);
         return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
     }
 
 private:
-    // The day's offset when its start, its last millisecond and the next day's start share it.
-    static std::optional<int> uniformOffset(QDate date)
-    {
-        const QDateTime start(date, QTime(0, 0), Qt::LocalTime);
-        const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
-        const QDateTime next(date.addDays(1), QTime(0, 0), Qt::LocalTime);
-        if (!start.isValid() || !last.isValid() || !next.isValid())
-            return std::nullopt;
-        const int offset = start.offsetFromUtc();
-        if (last.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
-            return std::nullopt;
-        return offset;
-    }
-
-    QHash<qint64, std::optional<int>> offsets_; // by Julian day; none: the day has a clock change
+    LocalDayOffsets offsets_;
 };
 
 // A stored creation time: its local wall-clock key (none when it does not parse) and, on demand,
