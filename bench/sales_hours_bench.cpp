@@ -136,6 +136,7 @@ void reportFigures(const Sizes &s)
         benchmark::DoNotOptimize(cells);
     }, 16);
     const SalesByHourReportData data = hourController.report.get();
+    drawTextOnce();
     timeFigure("Sales by hour chart built", QStringLiteral("24 hours"), benchRuns(20), [&](int k) {
         CustomBarChart chart(salesByHourChartArgs(AppLanguage::English, data, k % 2 == 1, true, 1200));
         chart.resize(1200, 400);

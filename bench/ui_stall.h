@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QObject>
+#include <QPixmap>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,8 +24,6 @@ bool runEventsUntil(Cond cond, int maxMs = 60000)
     return cond();
 }
 
-// Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
-// holds; false after 3 minutes.
 // The processor time the calling (UI) thread has used, in milliseconds: beside a wall-clock figure on a
 // busy machine it tells the work itself from the waiting for a processor.
 inline double threadCpuMs()
@@ -33,6 +33,8 @@ inline double threadCpuMs()
     return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
 }
 
+// Turns of the event loop (deleting what was left for deletion, as the main loop does) until done()
+// holds; false after 3 minutes.
 inline bool turnUntil(const std::function<bool()> &done)
 {
     QElapsedTimer t;
@@ -108,3 +110,15 @@ private:
     QTimer ticker_;
     qint64 last_ = 0, worst_ = 0, cpu_ = 0;
 };
+
+// Draws one label off screen. The running application has drawn its shell's text long before any report
+// opens, so the one-time start of the text machinery (the font database, the first glyphs shaped) belongs
+// to start-up, not to the first widget a bench times: a bench that builds widgets without having shown any
+// calls this first.
+inline void drawTextOnce()
+{
+    QLabel label(QStringLiteral("12:00 - 1:00 AM \u0661\u0662:\u0660\u0660 Öğle"));
+    label.resize(label.sizeHint());
+    QPixmap pixmap(label.size());
+    label.render(&pixmap);
+}
