@@ -21,20 +21,40 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <type_traits>
 
-// The task's value; its type need not have a default value.
+// The task's value; its type need not have a default value. A task that fails rethrows here: the event
+// loop that waits for it would otherwise never be told that it ended, and the bench would hang.
 template <typename T>
 T wait(QCoro::Task<T> task)
 {
+    std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor(std::move(task));
+        auto body = [&failure](QCoro::Task<void> t) -> QCoro::Task<void> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        QCoro::waitFor(body(std::move(task)));
+        if (failure)
+            std::rethrow_exception(failure);
     } else {
         std::optional<T> out;
-        auto body = [&out](QCoro::Task<T> t) -> QCoro::Task<void> { out.emplace(co_await std::move(t)); };
+        auto body = [&out, &failure](QCoro::Task<T> t) -> QCoro::Task<void> {
+            try {
+                out.emplace(co_await std::move(t));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
         QCoro::waitFor(body(std::move(task)));
+        if (failure)
+            std::rethrow_exception(failure);
         return std::move(*out);
     }
 }
