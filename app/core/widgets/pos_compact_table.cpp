@@ -8,6 +8,7 @@
 #include "core/widgets/cell_tooltip.h"
 #include "core/widgets/custom_check_box.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCache>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QStaticText>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 
@@ -72,13 +74,27 @@ int compareKeys(const SortKey &a, const SortKey &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// A font's key, made once for the few fonts the cells are drawn in (making it writes every property
+// of the font out as text).
+const QString &fontKeyOf(const QFont &font)
+{
+    static QList<std::pair<QFont, QString>> keys;
+    for (const auto &[known, key] : keys)
+        if (known == font)
+            return key;
+    if (keys.size() >= 16)
+        keys.clear();
+    keys.append({font, font.key()});
+    return keys.last().second;
+}
+
 // The shown form of a cell's text at a width, kept for the texts drawn lately: a redraw of the
 // same rows (a search typed and taken back, a hover, a scroll back) shapes a text once, to draw
 // it, and not once more to measure it.
 QString elidedCellText(const QFont &font, const QString &value, int width)
 {
     static QCache<QString, QString> shown(4096);
-    QString key = font.key();
+    QString key = fontKeyOf(font);
     key += QChar(0x1F);
     key += QString::number(width);
     key += QChar(0x1F);
@@ -88,6 +104,29 @@ QString elidedCellText(const QFont &font, const QString &value, int width)
     const QString elided = QFontMetrics(font).elidedText(value, Qt::ElideRight, width);
     shown.insert(key, new QString(elided));
     return elided;
+}
+
+// A cell's shown text laid out once, kept for the texts drawn lately: drawing a laid-out text places
+// its glyphs again without shaping it, where a plain text drawn in a rectangle is shaped at every paint
+// (a search typed and taken back redraws the same screenful of cells).
+const QStaticText &laidOutCellText(const QFont &font, Qt::LayoutDirection direction, const QString &shown)
+{
+    static QCache<QString, QStaticText> laidOut(4096);
+    QString key = fontKeyOf(font);
+    key += QChar(direction == Qt::RightToLeft ? u'r' : u'l');
+    key += QChar(0x1F);
+    key += shown;
+    if (const QStaticText *known = laidOut.object(key))
+        return *known;
+    auto *text = new QStaticText(shown);
+    text->setTextFormat(Qt::PlainText);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    text->setTextOption(option);
+    text->prepare(QTransform(), font);
+    laidOut.insert(key, text);
+    return *laidOut.object(key);
 }
 
 void paintCheck(QPainter *p, const QRect &cell, bool on, const QWidget *widget)
@@ -377,7 +416,11 @@ void CompactCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QVariant tint = index.data(CompactTableModel::TintRole);
     const bool emphasized = index.data(CompactTableModel::EmphasisRole).toBool();
     QColor bg = tint.isValid() ? tint.value<QColor>() : (emphasized ? emphasisColor() : ColorsManager::white());
-    p->fillRect(r, bg);
+    // A cell of the viewport's own colour stands on the background the viewport has just filled.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const QWidget *viewport = view ? view->viewport() : nullptr;
+    if (!viewport || !viewport->autoFillBackground() || viewport->palette().color(viewport->backgroundRole()) != bg)
+        p->fillRect(r, bg);
     if (option.state & QStyle::State_Selected)
         p->fillRect(r, withOpacity(ColorsManager::brandBlue(), 0.12));
     p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ColorsManager::lightGray50().darker(110));
@@ -394,8 +437,12 @@ void CompactCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             p->setFont(f);
             p->setPen(cellTextColor.isValid() ? cellTextColor : ColorsManager::grayLight700());
             const QRect tr = r.adjusted(kCellPad, 0, -kCellPad, 0);
-            p->drawText(tr, int(QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter)),
-                        elidedCellText(f, value, tr.width()));
+            const QStaticText &text = laidOutCellText(f, option.direction, elidedCellText(f, value, tr.width()));
+            const QSizeF size = text.size();
+            // Leading-aligned and centred in height, as a text drawn in the rectangle would stand.
+            const qreal x = option.direction == Qt::RightToLeft ? tr.right() + 1 - size.width() : tr.left();
+            const qreal y = tr.top() + (tr.height() - size.height()) / 2.0;
+            p->drawStaticText(QPointF(x, y), text);
         }
     }
     p->restore();
