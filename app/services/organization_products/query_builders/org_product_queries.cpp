@@ -62,11 +62,22 @@ QString OrgProductQueries::buildPosCatalogSearch(int ingredientProductIds)
         "SELECT p.id AS pid, op.id AS opid, p.name AS pname, ") + kMainStorageQuantity + QStringLiteral(" AS qty "
         "FROM m JOIN products p ON p.id = m.mid AND p.deleted_at IS NULL "
         "LEFT JOIN organization_products op ON op.product_id = p.id AND op.organization_id = ?4 AND op.deleted_at IS NULL "
-        "LIMIT -1 OFFSET 0) ORDER BY ") + _stockTier(QStringLiteral("qty")) + QStringLiteral(", pname LIMIT 100");
+        "LIMIT -1 OFFSET 0) ORDER BY ") + _stockTier(QStringLiteral("qty")) + QStringLiteral(", pname, pid, opid LIMIT 100");
     return QStringLiteral("WITH m(mid) AS (") + matches + QStringLiteral("), r AS (") + ranked +
            QStringLiteral(")\nSELECT ") + _columns(QStringLiteral("r.qty"), true) +
            QStringLiteral("\nFROM r JOIN products p ON p.id = r.pid LEFT JOIN organization_products op ON op.id = r.opid "
-                          "ORDER BY ") + _stockTier(QStringLiteral("r.qty")) + QStringLiteral(", p.name");
+                          "ORDER BY ") + _stockTier(QStringLiteral("r.qty")) + QStringLiteral(", p.name, p.id, r.opid");
+}
+
+QString OrgProductQueries::buildPosCatalogRows(int rows)
+{
+    QStringList ranked;
+    for (int k = 0; k < rows; ++k)
+        ranked << QStringLiteral("(%1, ?%2, ?%3)").arg(k).arg(4 + 2 * k).arg(5 + 2 * k);
+    return QStringLiteral("WITH r(pos, pid, opid) AS (VALUES ") + ranked.join(QStringLiteral(", ")) +
+           QStringLiteral(")\nSELECT ") + _columns(kMainStorageQuantity, true) +
+           QStringLiteral("\nFROM r JOIN products p ON p.id = r.pid AND p.deleted_at IS NULL "
+                          "LEFT JOIN organization_products op ON op.id = r.opid ORDER BY r.pos");
 }
 
 QString OrgProductQueries::buildPosCatalogProductById()

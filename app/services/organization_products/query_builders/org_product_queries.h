@@ -10,9 +10,13 @@ public:
     OrgProductQueries() = delete;
 
     // The typed search of the point of sale. Parameters: organization id, main storage id, main
-    // storage id, organization id, the LIKE pattern, the LIKE pattern, the term's GTIN-14 (or empty),
-    // then the n ingredient product ids. In stock first, then below zero, then none; by name; 100 rows.
+    // storage id, organization id, the LIKE pattern, the LIKE pattern, the term's GTIN-14 (or null),
+    // then the n ingredient product ids. In stock first, then below zero, then none; by name, product
+    // id and row id; 100 rows.
     static QString buildPosCatalogSearch(int ingredientProductIds);
+    // The same shape for rows already ranked, in their order. Parameters: organization id, main
+    // storage id, main storage id, then a product id and the pharmacy's row id (or null) per row.
+    static QString buildPosCatalogRows(int rows);
     // One live product. Parameters: organization id, main storage id, main storage id, organization
     // id, product id.
     static QString buildPosCatalogProductById();
