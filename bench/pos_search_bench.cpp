@@ -15,6 +15,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/organization_products/query_builders/org_product_queries.h"
 #include "services/products/equivalence_service.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
 #include "services/products/products_service.h"
@@ -211,11 +212,11 @@ void figures()
         std::fprintf(stderr, "  rows %lld (hand-written %zu), %.2fx the hand-written search\n", static_cast<long long>(rows),
                      handRows, base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
     }
-    OrganizationProductsService::posSearchFromMemory = false;
+    OrganizationProductsMirror::servesSearches = false;
     for (const BenchSearchTerm &term : terms)
         percentiles(QStringLiteral("  database path, ") + QString::fromLatin1(term.what), 10,
                     [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); });
-    OrganizationProductsService::posSearchFromMemory = true;
+    OrganizationProductsMirror::servesSearches = true;
 
     // A sale's movements between searches: the copy re-reads the touched rows.
     std::vector<double> afterSale;

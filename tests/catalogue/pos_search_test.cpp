@@ -3,6 +3,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/organization_products/query_builders/org_product_queries.h"
 #include "services/products/product_search_mirror.h"
+#include "services/products/products_service.h"
 #include "services/purchasing_items/organization_products_mirror.h"
 
 using namespace catalogue_test;
@@ -167,22 +168,34 @@ class PosSearchFromMemoryTest : public PosSearchTest {
 protected:
     void TearDown() override
     {
-        OrganizationProductsService::posSearchFromMemory = true;
+        OrganizationProductsMirror::servesSearches = true;
         OrganizationProductsMirror::resetForTests();
         ProductSearchMirror::resetForTests();
         PosSearchTest::TearDown();
     }
     QStringList rowsOf(const QString &term, bool fromMemory)
     {
-        OrganizationProductsService::posSearchFromMemory = fromMemory;
+        OrganizationProductsMirror::servesSearches = fromMemory;
         const Result<PosCatalogSearchResult> r = search(term);
-        OrganizationProductsService::posSearchFromMemory = true;
+        OrganizationProductsMirror::servesSearches = true;
         EXPECT_TRUE(r.isRight()) << term.toStdString();
         QStringList out;
         if (r.isLeft())
             return out;
         for (const OrganizationProductModel &p : r.value().products)
             out << wholeRow(p) + " / " + r.value().ingredientMatches.value(p.productId);
+        return out;
+    }
+    // The catalogue picker's search: its products by id and name, in order.
+    QStringList pickerRows(const QString &term, bool fromMemory)
+    {
+        OrganizationProductsMirror::servesSearches = fromMemory;
+        ProductsService products;
+        const QList<ProductModel> found = awaitTask(products.searchProductsWithFallback(term));
+        OrganizationProductsMirror::servesSearches = true;
+        QStringList out;
+        for (const ProductModel &p : found)
+            out << p.id.value_or("-") + "=" + p.name;
         return out;
     }
     // Every term answers the same rows from memory as from the database, and the copy served them.
@@ -197,8 +210,10 @@ protected:
             "zz-nothing",
         };
         const int loads = OrganizationProductsMirror::_posLoadCount();
-        for (const QString &term : terms)
+        for (const QString &term : terms) {
             EXPECT_EQ(rowsOf(term, true), rowsOf(term, false)) << step << ": " << term.toStdString();
+            EXPECT_EQ(pickerRows(term, true), pickerRows(term, false)) << step << ": " << term.toStdString();
+        }
         const std::optional<QList<OrganizationProductsMirror::PosRow>> served = awaitTask(
             OrganizationProductsMirror::rankedForPos("org-1", mainStorage(), QStringList{"p-pan-1"}, 100));
         EXPECT_TRUE(served.has_value()) << step;

@@ -556,7 +556,7 @@ QCoro::Task<Result<PosCatalogSearchResult>> OrganizationProductsService::searchA
         // Without a GTIN the code equality binds NULL, so that an identifier left empty matches nothing.
         const std::optional<QString> gtin = GtinHelper::normalizeGtin(trimmed);
         std::optional<syncdb::Rows> fromMemory;
-        if (posSearchFromMemory)
+        if (OrganizationProductsMirror::servesSearches)
             fromMemory = co_await posSearchRowsFromMemory(organizationId, mainStorageId, ArabicSearch::normalizeTerm(trimmed),
                                                           gtin.value_or(QString()), match.productIds);
         syncdb::Rows rows;

@@ -138,9 +138,6 @@ public:
     // The tolerant row reader of the lists: an unreadable row is logged and left out.
     static std::optional<OrganizationProductModel> _rowToProduct(const QVariantMap &row);
     static QList<OrganizationProductModel> _rowsToProducts(const QList<QVariantMap> &rows);
-    // The typed search matches and ranks from the in-memory copies of the catalogue (off: the
-    // database does it all, as it also does when a copy cannot serve it).
-    static inline bool posSearchFromMemory = true;
 
 private:
     static QCoro::Task<Result<QList<OrganizationProductModel>>> _readProducts(OrganizationProductsQueryBuilder builder,

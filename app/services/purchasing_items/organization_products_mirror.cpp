@@ -614,8 +614,9 @@ QCoro::Task<void> readTouchedPosRows(syncdb::Database &db)
     }
 }
 
-// Brings the names and the pharmacy's rows up to the changes committed so far, one read at a time.
-QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId)
+// Brings the names, and with `withRows` the pharmacy's rows, up to the changes committed so far, one
+// read at a time.
+QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool withRows)
 {
     PosPart &pos = state().pos;
     while (pos.reading) {
@@ -626,9 +627,9 @@ QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId)
     if (!db)
         co_return;
     const bool names = !pos.namesRead || pos.namesAt != pos.productChanges;
-    const bool whole = !pos.rowsRead || pos.rowsWhole || pos.organizationId != organizationId ||
-                       pos.mainStorageId != mainStorageId;
-    const bool touched = !pos.movements.isEmpty() || !pos.pharmacyRows.isEmpty();
+    const bool whole = withRows && (!pos.rowsRead || pos.rowsWhole || pos.organizationId != organizationId ||
+                                    pos.mainStorageId != mainStorageId);
+    const bool touched = withRows && (!pos.movements.isEmpty() || !pos.pharmacyRows.isEmpty());
     if (!names && !whole && !touched)
         co_return;
     auto reading = std::make_shared<QPromise<void>>();
@@ -665,7 +666,7 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
 {
     syncdb::Database &db = PowerSyncManager::db();
     follow(db);
-    co_await freshenPos(organizationId, mainStorageId);
+    co_await freshenPos(organizationId, mainStorageId, true);
     const PosPart &pos = state().pos;
     if (!pos.namesUsable || !pos.rowsUsable || !pos.rowsRead || pos.organizationId != organizationId ||
         pos.mainStorageId != mainStorageId)
@@ -721,6 +722,44 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
     out.reserve(qsizetype(kept));
     for (size_t i = 0; i < kept; ++i)
         out.append({QString::fromUtf8(ranked[i].productId), ranked[i].rowId ? QString::fromUtf8(*ranked[i].rowId) : QString()});
+    co_return out;
+}
+
+QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(QStringList productIds, int limit)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    follow(db);
+    co_await freshenPos(QString(), QString(), false);
+    const PosPart &pos = state().pos;
+    if (!pos.namesUsable)
+        co_return std::nullopt;
+    std::vector<std::pair<QByteArray, const PosName *>> live;
+    live.reserve(size_t(productIds.size()));
+    QSet<QByteArray> seen;
+    for (const QString &id : productIds) {
+        QByteArray key = id.toUtf8();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const auto name = pos.names.constFind(key);
+        if (name == pos.names.constEnd())
+            continue;
+        if (!name->comparable)
+            co_return std::nullopt;
+        live.emplace_back(std::move(key), &*name);
+    }
+    const size_t kept = std::min(live.size(), size_t(std::max(0, limit)));
+    std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const auto &a, const auto &b) {
+        if (a.second->named != b.second->named)
+            return !a.second->named;
+        if (const int c = compareBytes(a.second->name, b.second->name))
+            return c < 0;
+        return compareBytes(a.first, b.first) < 0;
+    });
+    QStringList out;
+    out.reserve(qsizetype(kept));
+    for (size_t i = 0; i < kept; ++i)
+        out << QString::fromUtf8(live[i].first);
     co_return out;
 }
 

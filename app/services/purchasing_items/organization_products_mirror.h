@@ -28,6 +28,10 @@ class OrganizationProductsMirror {
 public:
     OrganizationProductsMirror() = delete;
 
+    // The point of sale's typed search and the catalogue picker's search match and rank from the
+    // copies (off: the database does it all, as it also does when a copy cannot serve them).
+    static inline bool servesSearches = true;
+
     // A row of the point of sale's ranking: the product and the pharmacy's row of it (empty when it
     // carries none).
     struct PosRow {
@@ -47,6 +51,9 @@ public:
     // id that is no text).
     static QCoro::Task<std::optional<QList<PosRow>>> rankedForPos(QString organizationId, QString mainStorageId,
                                                                   QStringList productIds, int limit);
+    // The first `limit` of the given products that are live, by name (none first) and id; none when
+    // the names cannot be read or ordered.
+    static QCoro::Task<std::optional<QStringList>> firstByName(QStringList productIds, int limit);
 
     // The ids of the pharmacy's rows that
     //   SELECT op.id FROM organization_products op CROSS JOIN products p ON p.id = op.product_id

@@ -71,12 +71,13 @@ QString OrgProductQueries::buildPosCatalogSearch(int ingredientProductIds)
 
 QString OrgProductQueries::buildPosCatalogRows(int rows)
 {
+    // The listed rows lead the join (CROSS JOIN keeps that order): each product is read by its key.
     QStringList ranked;
     for (int k = 0; k < rows; ++k)
         ranked << QStringLiteral("(%1, ?%2, ?%3)").arg(k).arg(4 + 2 * k).arg(5 + 2 * k);
     return QStringLiteral("WITH r(pos, pid, opid) AS (VALUES ") + ranked.join(QStringLiteral(", ")) +
            QStringLiteral(")\nSELECT ") + _columns(kMainStorageQuantity, true) +
-           QStringLiteral("\nFROM r JOIN products p ON p.id = r.pid AND p.deleted_at IS NULL "
+           QStringLiteral("\nFROM r CROSS JOIN products p ON p.id = r.pid AND +p.deleted_at IS NULL "
                           "LEFT JOIN organization_products op ON op.id = r.opid ORDER BY r.pos");
 }
 
