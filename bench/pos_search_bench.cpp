@@ -48,6 +48,7 @@ struct HandWritten {
     struct Carried {
         double quantity = 0;
         int tier = 2;
+        QVariant latestExpiry;
         std::vector<std::string> rows;
     };
     std::vector<Text> index;
@@ -74,7 +75,8 @@ struct HandWritten {
         for (const syncdb::Row &r : wait(db.getAll(
                  QStringLiteral("SELECT o.id, o.product_id, SUM(CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR "
                                 "t.storage_id = ?2) THEN CAST(t.quantity AS REAL) WHEN t.type = 'out' AND (t.storage_id IS "
-                                "NULL OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS q "
+                                "NULL OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS q, "
+                                "MAX(CASE WHEN t.expire_date IS NOT NULL AND t.expire_date <> '' THEN t.expire_date END) AS x "
                                 "FROM organization_products o LEFT JOIN organization_product_transactions t "
                                 "ON t.organization_product_id = o.id AND t.deleted_at IS NULL "
                                 "WHERE o.organization_id = ?1 AND o.deleted_at IS NULL GROUP BY o.id"),
@@ -82,6 +84,8 @@ struct HandWritten {
             Carried &c = carried[r.value("product_id").toString().toStdString()];
             c.rows.push_back(r.value("id").toString().toStdString());
             c.quantity += r.value("q").toDouble();
+            if (!r.value("x").isNull() && (c.latestExpiry.isNull() || r.value("x").toString() > c.latestExpiry.toString()))
+                c.latestExpiry = r.value("x");
             c.tier = c.quantity > 0 ? 0 : c.quantity < 0 ? 1 : 2;
         }
     }
@@ -109,6 +113,7 @@ struct HandWritten {
             const std::string *name;
             const std::string *productId;
             const std::string *rowId;
+            const Carried *carried;
         };
         std::vector<Ranked> ranked;
         static const std::string none;
@@ -118,11 +123,11 @@ struct HandWritten {
                 continue;
             const auto c = carried.find(id);
             if (c == carried.end()) {
-                ranked.push_back({2, &name->second, &name->first, &none});
+                ranked.push_back({2, &name->second, &name->first, &none, nullptr});
                 continue;
             }
             for (const std::string &row : c->second.rows)
-                ranked.push_back({c->second.tier, &name->second, &name->first, &row});
+                ranked.push_back({c->second.tier, &name->second, &name->first, &row, &c->second});
         }
         const size_t kept = std::min<size_t>(ranked.size(), 100);
         std::partial_sort(ranked.begin(), ranked.begin() + long(kept), ranked.end(), [](const Ranked &a, const Ranked &b) {
@@ -139,7 +144,9 @@ struct HandWritten {
         QVariantList params{kOrg, mainStorage, mainStorage};
         for (size_t i = 0; i < kept; ++i)
             params << QString::fromStdString(*ranked[i].productId)
-                   << (ranked[i].rowId->empty() ? QVariant() : QVariant(QString::fromStdString(*ranked[i].rowId)));
+                   << (ranked[i].rowId->empty() ? QVariant() : QVariant(QString::fromStdString(*ranked[i].rowId)))
+                   << (ranked[i].carried ? ranked[i].carried->quantity : 0.0)
+                   << (ranked[i].carried ? ranked[i].carried->latestExpiry : QVariant());
         return wait(PowerSyncManager::db().getAll(OrgProductQueries::buildPosCatalogRows(int(kept)), params));
     }
 };

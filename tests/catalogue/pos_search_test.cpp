@@ -210,13 +210,16 @@ protected:
             "zz-nothing",
         };
         const int loads = OrganizationProductsMirror::_posLoadCount();
+        // The first use after a change it cannot follow row by row reads the copy whole; meanwhile the
+        // database answers. Once read, the copy answers.
+        const std::optional<QList<OrganizationProductsMirror::PosRow>> served =
+            awaitTask(OrganizationProductsMirror::rankedForPos("org-1", mainStorage(), QStringList{"p-pan-1"}, 100));
+        EXPECT_TRUE(served.has_value()) << step;
+        EXPECT_TRUE(OrganizationProductsMirror::readyForPos("org-1", mainStorage())) << step;
         for (const QString &term : terms) {
             EXPECT_EQ(rowsOf(term, true), rowsOf(term, false)) << step << ": " << term.toStdString();
             EXPECT_EQ(pickerRows(term, true), pickerRows(term, false)) << step << ": " << term.toStdString();
         }
-        const std::optional<QList<OrganizationProductsMirror::PosRow>> served = awaitTask(
-            OrganizationProductsMirror::rankedForPos("org-1", mainStorage(), QStringList{"p-pan-1"}, 100));
-        EXPECT_TRUE(served.has_value()) << step;
         lastLoads = OrganizationProductsMirror::_posLoadCount() - loads;
     }
     static QString mainStorage() { return awaitTask(StoragesService::getMainStorageId("org-1")); }

@@ -60,10 +60,13 @@ void logPosError(const char *operation, const QString &message)
 // A term of 6 or more digits and nothing else is a code, not an ingredient name.
 // The typed search's rows from the in-memory copies: the match over the folded index texts and the
 // codes, the ranking over the names and the pharmacy's stock, then the shape's columns of the rows
-// kept, read by their keys. None when a copy cannot serve it.
+// kept, read by their keys. None when a copy cannot serve it, or is still to be read whole.
 QCoro::Task<std::optional<syncdb::Rows>> posSearchRowsFromMemory(QString organizationId, QString mainStorageId, QString folded,
                                                                  QString gtin, QStringList ingredientProductIds)
 {
+    // Until the copies are read (the first search, or after a download), the database answers.
+    if (!OrganizationProductsMirror::readyForPos(organizationId, mainStorageId))
+        co_return std::nullopt;
     QStringList candidates = co_await ProductSearchMirror::matchingProductIds(folded, gtin);
     candidates << ingredientProductIds;
     const std::optional<QList<OrganizationProductsMirror::PosRow>> ranked =
@@ -74,7 +77,8 @@ QCoro::Task<std::optional<syncdb::Rows>> posSearchRowsFromMemory(QString organiz
         co_return syncdb::Rows();
     QVariantList params{organizationId, mainStorageId, mainStorageId};
     for (const OrganizationProductsMirror::PosRow &row : *ranked)
-        params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId));
+        params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
+               << row.latestMovementExpiry;
     co_return co_await PowerSyncManager::db().getAll(OrgProductQueries::buildPosCatalogRows(int(ranked->size())), params);
 }
 

@@ -175,7 +175,7 @@ void ProductSearchMirror::_parseEntries(const QByteArray &blob, Texts &texts, Te
     }
 }
 
-QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+QCoro::Task<void> ProductSearchMirror::ensureRead()
 {
     syncdb::Database &db = PowerSyncManager::db();
     follow(db);
@@ -183,6 +183,11 @@ QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedT
         co_await load(Table::index);
     if (!fresh(state().codes, state().codeChanges))
         co_await load(Table::codes);
+}
+
+QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+{
+    co_await ensureRead();
     const std::shared_ptr<const Texts> index = state().index.texts;
     const std::shared_ptr<const Texts> codes = state().codes.texts;
     const std::shared_ptr<const Texts> values = state().codes.values;

@@ -24,6 +24,8 @@ public:
     //         AND (ks_contains_lower(value, foldedTerm) OR value = code)
     // gives, in no particular order; the term is not empty.
     static QCoro::Task<QStringList> matchingProductIds(QString foldedTerm, QString code);
+    // Reads what matchingProductIds needs of the tables changed since the last read.
+    static QCoro::Task<void> ensureRead();
 
     // The first `limit` live products, in the catalogue's row order, that
     //   SELECT id FROM products WHERE deleted_at IS NULL AND (instr(lower(alternative_barcodes), '"' || lowered || '"') > 0

@@ -1,9 +1,14 @@
 #include "services/purchasing_items/organization_products_mirror.h"
 
+#include "services/products/product_search_mirror.h"
 #include "services/purchasing_items/purchase_queries.h"
 #include "services/sync/database_change_follower.h"
 #include "services/sync/power_sync_manager.h"
+#include "core/error/app_errors.h"
+#include "core/utils/detach.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QPointer>
@@ -60,6 +65,8 @@ struct PosCarried {
     QByteArray id;
     QByteArray productId;
     double quantity = 0;
+    QByteArray latestExpiry; // of its movements with one (none: empty and not dated)
+    bool dated = false;
 };
 
 struct PosPart {
@@ -81,8 +88,9 @@ struct PosPart {
     QSet<qint64> movements;
     QSet<qint64> pharmacyRows;
 
-    // The read under way, which a use coming meanwhile waits for.
+    // The read under way, which a use coming meanwhile waits for, and whether it reads a part whole.
     std::shared_ptr<QPromise<void>> reading;
+    bool readingWhole = false;
     int loads = 0;
     int rowReads = 0;
 
@@ -483,6 +491,9 @@ const QString kPosRowStock = QStringLiteral(
     "SUM(CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR t.storage_id = ?2) THEN CAST(t.quantity AS REAL) "
     "WHEN t.type = 'out' AND (t.storage_id IS NULL OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END)");
 
+// The latest expiry of the movements t that carry one.
+const QString kPosRowExpiry = QStringLiteral("MAX(CASE WHEN t.expire_date IS NOT NULL AND t.expire_date <> '' THEN t.expire_date END)");
+
 const QString kPosRowColumns = QStringLiteral(
     "o.rowid AS r, typeof(o.id) = 'text' AND typeof(o.product_id) = 'text' AS ok, o.id AS id, o.product_id AS pid, ");
 
@@ -490,7 +501,7 @@ const QString kPosRowColumns = QStringLiteral(
 QString posRowsSql()
 {
     return QStringLiteral("SELECT ") + kPosRowColumns + QStringLiteral("1 AS live, COALESCE(") + kPosRowStock +
-           QStringLiteral(", 0) AS q FROM organization_products o LEFT JOIN organization_product_transactions t "
+           QStringLiteral(", 0) AS q, ") + kPosRowExpiry + QStringLiteral(" AS x FROM organization_products o LEFT JOIN organization_product_transactions t "
                           "ON t.organization_product_id = o.id AND t.deleted_at IS NULL "
                           "WHERE o.organization_id = ?1 AND o.deleted_at IS NULL GROUP BY o.rowid");
 }
@@ -510,7 +521,9 @@ QString posRowsByRowidSql(bool ofMovements, int count)
     return QStringLiteral("SELECT ") + kPosRowColumns +
            QStringLiteral("o.organization_id = ?1 AND o.deleted_at IS NULL AS live, COALESCE((SELECT ") + kPosRowStock +
            QStringLiteral(" FROM organization_product_transactions t WHERE t.organization_product_id = o.id "
-                          "AND t.deleted_at IS NULL), 0) AS q FROM organization_products o WHERE ") + where;
+                          "AND t.deleted_at IS NULL), 0) AS q, (SELECT ") + kPosRowExpiry +
+           QStringLiteral(" FROM organization_product_transactions t WHERE t.organization_product_id = o.id "
+                          "AND t.deleted_at IS NULL) AS x FROM organization_products o WHERE ") + where;
 }
 
 // Puts the rows read in place of what was held of them; false when one cannot be held (an id that
@@ -523,6 +536,7 @@ bool takePosRows(PosPart &pos, const syncdb::RowGrid &grid)
     const int pid = grid.column(QStringLiteral("pid"));
     const int live = grid.column(QStringLiteral("live"));
     const int q = grid.column(QStringLiteral("q"));
+    const int x = grid.column(QStringLiteral("x"));
     for (qsizetype i = 0; i < grid.rowCount(); ++i) {
         const qint64 rowid = grid.at(i, r).toLongLong();
         if (const auto held = pos.rows.constFind(rowid); held != pos.rows.constEnd()) {
@@ -534,9 +548,11 @@ bool takePosRows(PosPart &pos, const syncdb::RowGrid &grid)
         }
         if (!grid.at(i, live).toBool())
             continue;
-        if (!grid.at(i, ok).toBool())
+        const QVariant &expiry = grid.at(i, x);
+        if (!grid.at(i, ok).toBool() || (!expiry.isNull() && expiry.typeId() != QMetaType::QString))
             return false;
-        PosCarried row{grid.at(i, id).toString().toUtf8(), grid.at(i, pid).toString().toUtf8(), grid.at(i, q).toDouble()};
+        PosCarried row{grid.at(i, id).toString().toUtf8(), grid.at(i, pid).toString().toUtf8(), grid.at(i, q).toDouble(),
+                       expiry.toString().toUtf8(), !expiry.isNull()};
         pos.rowsOfProduct[row.productId].append(rowid);
         pos.rows.insert(rowid, std::move(row));
     }
@@ -635,16 +651,26 @@ QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool
     auto reading = std::make_shared<QPromise<void>>();
     reading->start();
     pos.reading = reading;
+    pos.readingWhole = names || whole;
     std::exception_ptr error;
     try {
+        QElapsedTimer timer;
+        timer.start();
         if (names)
             co_await readPosNames(*db);
+        const qint64 namesMs = timer.restart();
         if (state().follower.database() == db) {
             if (whole)
                 co_await readPosRows(*db, organizationId, mainStorageId);
             else if (touched)
                 co_await readTouchedPosRows(*db);
         }
+        if (names || whole)
+            qInfo().noquote() << QStringLiteral("🔎 point-of-sale copy read: names %1 ms (%2), rows %3 ms (%4)")
+                                     .arg(namesMs)
+                                     .arg(pos.names.size())
+                                     .arg(timer.elapsed())
+                                     .arg(pos.rows.size());
     } catch (...) {
         error = std::current_exception();
         // What was half read is read whole again by the next use.
@@ -654,6 +680,7 @@ QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool
     if (state().follower.database() != db)
         pos.drop();
     pos.reading.reset();
+    pos.readingWhole = false;
     reading->finish();
     if (error)
         std::rethrow_exception(error);
@@ -676,6 +703,8 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         const PosName *name;
         QByteArray productId;
         const QByteArray *rowId; // none for a product the pharmacy does not carry
+        double quantity;
+        const QByteArray *latestExpiry; // none when no movement has one
     };
     std::vector<Ranked> ranked;
     ranked.reserve(size_t(productIds.size()));
@@ -693,15 +722,20 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
             co_return std::nullopt;
         const auto rows = pos.rowsOfProduct.constFind(key);
         if (rows == pos.rowsOfProduct.constEnd()) {
-            ranked.push_back({2, &*name, std::move(key), nullptr});
+            ranked.push_back({2, &*name, std::move(key), nullptr, 0, nullptr});
             continue;
         }
         double quantity = 0;
-        for (qint64 rowid : *rows)
-            quantity += pos.rows.constFind(rowid)->quantity;
+        const QByteArray *expiry = nullptr;
+        for (qint64 rowid : *rows) {
+            const PosCarried &row = *pos.rows.constFind(rowid);
+            quantity += row.quantity;
+            if (row.dated && (!expiry || compareBytes(row.latestExpiry, *expiry) > 0))
+                expiry = &row.latestExpiry;
+        }
         const int tier = quantity > 0 ? 0 : quantity < 0 ? 1 : 2;
         for (qint64 rowid : *rows)
-            ranked.push_back({tier, &*name, key, &pos.rows.constFind(rowid)->id});
+            ranked.push_back({tier, &*name, key, &pos.rows.constFind(rowid)->id, quantity, expiry});
     }
     const auto before = [](const Ranked &a, const Ranked &b) {
         if (a.tier != b.tier)
@@ -721,8 +755,29 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
     QList<PosRow> out;
     out.reserve(qsizetype(kept));
     for (size_t i = 0; i < kept; ++i)
-        out.append({QString::fromUtf8(ranked[i].productId), ranked[i].rowId ? QString::fromUtf8(*ranked[i].rowId) : QString()});
+        out.append({QString::fromUtf8(ranked[i].productId), ranked[i].rowId ? QString::fromUtf8(*ranked[i].rowId) : QString(),
+                    ranked[i].quantity,
+                    ranked[i].latestExpiry ? QVariant(QString::fromUtf8(*ranked[i].latestExpiry)) : QVariant()});
     co_return out;
+}
+
+bool OrganizationProductsMirror::readyForPos(QString organizationId, QString mainStorageId)
+{
+    follow(PowerSyncManager::db());
+    const PosPart &pos = state().pos;
+    const bool ready = pos.namesRead && pos.namesUsable && pos.namesAt == pos.productChanges && pos.rowsRead &&
+                       pos.rowsUsable && !pos.rowsWhole && !pos.readingWhole && pos.organizationId == organizationId &&
+                       pos.mainStorageId == mainStorageId;
+    if (!ready && !pos.reading)
+        startDetached([](QString organizationId, QString mainStorageId) -> QCoro::Task<void> {
+            try {
+                co_await freshenPos(organizationId, mainStorageId, true);
+                co_await ProductSearchMirror::ensureRead();
+            } catch (const std::exception &e) {
+                AppErrors::report(e, QStringLiteral("OrganizationProductsMirror.readyForPos"));
+            }
+        }(organizationId, mainStorageId));
+    return ready;
 }
 
 QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(QStringList productIds, int limit)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -37,6 +38,8 @@ public:
     struct PosRow {
         QString productId;
         QString rowId;
+        double quantity = 0;            // the product's stock in the main storage
+        QVariant latestMovementExpiry;  // of the product's live movements with one; null when none
         bool operator==(const PosRow &) const = default;
     };
 
@@ -45,12 +48,16 @@ public:
     //     AND op.organization_id = organizationId AND op.deleted_at IS NULL
     //   WHERE p.id IN (productIds) AND p.deleted_at IS NULL
     //   ORDER BY <stock tier of the product>, p.name, p.id, op.id
-    // gives, the stock tier being 0 on hand, 1 below zero, 2 none, of the signed stock of all the
+    // gives, with the stock and the latest movement expiry of each, the stock tier being 0 on hand, 1 below zero, 2 none, of the signed stock of all the
     // pharmacy's live rows of the product in the main storage (movements without a storage count as
     // the main storage's). None when the copy cannot be read or cannot order a product (a name or an
     // id that is no text).
     static QCoro::Task<std::optional<QList<PosRow>>> rankedForPos(QString organizationId, QString mainStorageId,
                                                                   QStringList productIds, int limit);
+    // Whether rankedForPos answers without reading a part of the copy whole (its reads of the rows
+    // touched since are short); when not, such a read starts in the background, for the uses after
+    // it. On the UI thread; throws when the database is not open.
+    static bool readyForPos(QString organizationId, QString mainStorageId);
     // The first `limit` of the given products that are live, by name (none first) and id; none when
     // the names cannot be read or ordered.
     static QCoro::Task<std::optional<QStringList>> firstByName(QStringList productIds, int limit);
