@@ -118,6 +118,52 @@ inline void writeBenchCatalogue(const QString &organizationId, int carried = 200
 }
 
 
+// 2,001 products of one ingredient set ("eq-0000" … "eq-2000", ingredient "eq-ingredient"), every
+// other one carried by the pharmacy with a batch in stock in "st-main"; inside the caller's
+// transaction.
+inline void writeBenchEquivalents(syncdb::Connection &c, const QString &organizationId)
+{
+    const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) ");
+    c.exec(n + QStringLiteral("INSERT INTO products (id, name, dosage_form_id, created_at, updated_at) SELECT printf('eq-%04d', i), "
+                              "printf('Equivalent %04d', (i * 7919) % 2001), CASE WHEN i % 3 = 0 THEN 'syrup' ELSE 'tablets' END, "
+                              "'2026-01-01T09:00:00', '2026-01-01T09:00:00' FROM n"));
+    c.exec(n + QStringLiteral("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id, strength, unit_id) "
+                              "SELECT printf('eql-%04d', i), printf('eq-%04d', i), 'eq-ingredient', '500', 'mg' FROM n"));
+    c.exec(n + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, created_at, updated_at) "
+                              "SELECT printf('eqop-%04d', i), ?, printf('eq-%04d', i), 10, '2026-01-01', '2026-01-01' FROM n "
+                              "WHERE i % 2 = 0"),
+           {organizationId});
+    c.exec(n + QStringLiteral("INSERT INTO product_batches (id, organization_product_id, organization_id, expire_date) "
+                              "SELECT printf('eqb-%04d', i), printf('eqop-%04d', i), ?, date('2026-06-01', printf('+%d days', i)) "
+                              "FROM n WHERE i % 2 = 0"),
+           {organizationId});
+    c.exec(n + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                              "batch_id, storage_id, type, quantity) SELECT printf('eqt-%04d', i), ?, printf('eqop-%04d', i), "
+                              "printf('eqb-%04d', i), 'st-main', 'in', CAST(1 + i % 5 AS TEXT) FROM n WHERE i % 2 = 0"),
+           {organizationId});
+}
+
+// The point of sale's typed search terms over the benchmark catalogue's names ("Voltaren …",
+// "كلاريتين …"), an ingredient and a 13-digit code of the catalogue.
+struct BenchSearchTerm {
+    const char *what;
+    QString term;
+};
+
+inline std::vector<BenchSearchTerm> benchPosSearchTerms(const QString &code13)
+{
+    return {
+        {"2 Latin", QStringLiteral("vo")},
+        {"3 Latin", QStringLiteral("vol")},
+        {"5 Latin", QStringLiteral("volta")},
+        {"2 Arabic", QString::fromUtf8("\u0643\u0644")},
+        {"3 Arabic", QString::fromUtf8("\u0643\u0644\u0627")},
+        {"5 Arabic", QString::fromUtf8("\u0643\u0644\u0627\u0631\u064A")},
+        {"ingredient name", QStringLiteral("cetirizine")},
+        {"13-digit code", code13},
+    };
+}
+
 // A bench program without widgets on the bench catalogue: a home, the database, the catalogue and the
 // program's own rows written (saying how long it took), its figures, the database closed.
 inline int runOnBenchCatalogue(int &argc, char **argv, const QString &organizationId,

@@ -137,24 +137,7 @@ void writeScanFixtures()
         c.exec(QStringLiteral("BEGIN"));
         c.exec(QStringLiteral("UPDATE products SET bar_code = '00' || bar_code WHERE id IN (SELECT id FROM products "
                               "WHERE length(bar_code) = 12 ORDER BY id LIMIT 1000)"));
-        const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) ");
-        c.exec(n + QStringLiteral("INSERT INTO products (id, name, dosage_form_id, created_at, updated_at) SELECT printf('eq-%04d', i), "
-                                  "printf('Equivalent %04d', (i * 7919) % 2001), CASE WHEN i % 3 = 0 THEN 'syrup' ELSE 'tablets' END, "
-                                  "'2026-01-01T09:00:00', '2026-01-01T09:00:00' FROM n"));
-        c.exec(n + QStringLiteral("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id, strength, unit_id) "
-                                  "SELECT printf('eql-%04d', i), printf('eq-%04d', i), 'eq-ingredient', '500', 'mg' FROM n"));
-        c.exec(n + QStringLiteral("INSERT INTO organization_products (id, organization_id, product_id, sell_price, created_at, updated_at) "
-                                  "SELECT printf('eqop-%04d', i), ?, printf('eq-%04d', i), 10, '2026-01-01', '2026-01-01' FROM n "
-                                  "WHERE i % 2 = 0"),
-               {kOrg});
-        c.exec(n + QStringLiteral("INSERT INTO product_batches (id, organization_product_id, organization_id, expire_date) "
-                                  "SELECT printf('eqb-%04d', i), printf('eqop-%04d', i), ?, date('2026-06-01', printf('+%d days', i)) "
-                                  "FROM n WHERE i % 2 = 0"),
-               {kOrg});
-        c.exec(n + QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
-                                  "batch_id, storage_id, type, quantity) SELECT printf('eqt-%04d', i), ?, printf('eqop-%04d', i), "
-                                  "printf('eqb-%04d', i), 'st-main', 'in', CAST(1 + i % 5 AS TEXT) FROM n WHERE i % 2 = 0"),
-               {kOrg});
+        writeBenchEquivalents(c, kOrg);
         c.exec(QStringLiteral("COMMIT"));
         c.setCapture(true);
         c.dropChangedTables();
@@ -230,22 +213,8 @@ void scanFigures()
     percentiles("resolveScannedCodeForPos, a miss (typed search)", 100,
                 [&](int k) { scan(QStringLiteral("5%1").arg(100000000000LL + k * 7919LL)); });
 
-    struct Term {
-        const char *what;
-        QString term;
-    };
-    const Term terms[] = {
-        // Names of the benchmark catalogue: "Voltaren …", "كلاريتين …".
-        {"2 Latin", "vo"},
-        {"3 Latin", "vol"},
-        {"5 Latin", "volta"},
-        {"2 Arabic", QString::fromUtf8("\u0643\u0644")},
-        {"3 Arabic", QString::fromUtf8("\u0643\u0644\u0627")},
-        {"5 Arabic", QString::fromUtf8("\u0643\u0644\u0627\u0631\u064A")},
-        {"ingredient name", "cetirizine"},
-        {"13-digit code", ean13.value(7)},
-    };
-    for (const Term &term : terms) {
+    const std::vector<BenchSearchTerm> terms = benchPosSearchTerms(ean13.value(7));
+    for (const BenchSearchTerm &term : terms) {
         const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
         const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
         // Against the folded index's LIKE alone, the floor of the SQL path.

@@ -8,6 +8,8 @@
 #include "services/products/equivalence_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/purchasing_items/organization_products_mirror.h"
+#include "services/storages/storages_service.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "catalogue_generator.h"
@@ -120,6 +122,33 @@ TEST_F(DemoCatalogueTest, DemoCatalogueShowsStockAndFindsAnArabicNameTypedWithou
     ASSERT_EQ(found->value().size(), 1);
     EXPECT_TRUE(found->value().first().name.startsWith(QString::fromUtf8("\u0623\u062A\u0648\u0631")));
     EXPECT_GT(*found->value().first().quantity, 0);
+
+    // The point of sale's typed search from the in-memory copies lists what the database lists.
+    const auto posSearch = [&service, org](const QString &term, bool fromMemory) {
+        OrganizationProductsMirror::servesSearches = fromMemory;
+        std::optional<Result<QList<OrganizationProductModel>>> out;
+        QCoro::waitFor([](OrganizationProductsService *s, QString org, QString term,
+                          std::optional<Result<QList<OrganizationProductModel>>> *out) -> QCoro::Task<void> {
+            out->emplace(co_await s->searchAllProductsForPos(org, term));
+        }(&service, org, term, &out));
+        OrganizationProductsMirror::servesSearches = true;
+        QStringList rows;
+        if (out && out->isRight())
+            for (const OrganizationProductModel &p : out->value())
+                rows << p.productId + "|" + p.id + "|" + QString::number(p.quantity.value_or(-1)) + "|" + p.name;
+        return rows;
+    };
+    std::optional<QString> mainStorage;
+    QCoro::waitFor([](QString org, std::optional<QString> *out) -> QCoro::Task<void> {
+        out->emplace(co_await StoragesService::getMainStorageId(org));
+    }(org, &mainStorage));
+    posSearch("demo", true); // the database answers while the copies are read
+    ASSERT_EVENTUALLY(OrganizationProductsMirror::readyForPos(org, *mainStorage));
+    for (const QString &term : {QString::fromUtf8("\u0627\u062A\u0648\u0631"), QString("demo"), QString("6299990000")}) {
+        const QStringList fromMemory = posSearch(term, true);
+        EXPECT_FALSE(fromMemory.isEmpty()) << term.toStdString();
+        EXPECT_EQ(fromMemory, posSearch(term, false)) << term.toStdString();
+    }
 }
 
 TEST_F(DemoCatalogueTest, DemoPacksScannedInAnotherWrittenFormOrAsAGs1StringResolveWithTheirExpiry)

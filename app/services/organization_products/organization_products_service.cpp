@@ -16,7 +16,10 @@
 #include "services/products/scanned_code_lookup.h"
 #include "services/shortages/shortage_queries.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/storages/storages_service.h"
+#include "core/utils/arabic_search.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -55,6 +58,30 @@ void logPosError(const char *operation, const QString &message)
 }
 
 // A term of 6 or more digits and nothing else is a code, not an ingredient name.
+// The typed search's rows from the in-memory copies: the match over the folded index texts and the
+// codes, the ranking over the names and the pharmacy's stock, then the shape's columns of the rows
+// kept, read by their keys. None when a copy cannot serve it, or is still to be read whole.
+QCoro::Task<std::optional<syncdb::Rows>> posSearchRowsFromMemory(QString organizationId, QString mainStorageId, QString folded,
+                                                                 QString gtin, QStringList ingredientProductIds)
+{
+    // Until the copies are read (the first search, or after a download), the database answers.
+    if (!OrganizationProductsMirror::readyForPos(organizationId, mainStorageId))
+        co_return std::nullopt;
+    QStringList candidates = co_await ProductSearchMirror::matchingProductIds(folded, gtin);
+    candidates << ingredientProductIds;
+    const std::optional<QList<OrganizationProductsMirror::PosRow>> ranked =
+        co_await OrganizationProductsMirror::rankedForPos(organizationId, mainStorageId, candidates, 100);
+    if (!ranked)
+        co_return std::nullopt;
+    if (ranked->isEmpty())
+        co_return syncdb::Rows();
+    QVariantList params{organizationId, mainStorageId, mainStorageId};
+    for (const OrganizationProductsMirror::PosRow &row : *ranked)
+        params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
+               << row.latestMovementExpiry;
+    co_return co_await PowerSyncManager::db().getAll(OrgProductQueries::buildPosCatalogRows(int(ranked->size())), params);
+}
+
 bool isLongDigitRun(const QString &term)
 {
     if (term.size() < 6)
@@ -530,13 +557,23 @@ QCoro::Task<Result<PosCatalogSearchResult>> OrganizationProductsService::searchA
 
         QElapsedTimer queryTimer;
         queryTimer.start();
+        // Without a GTIN the code equality binds NULL, so that an identifier left empty matches nothing.
         const std::optional<QString> gtin = GtinHelper::normalizeGtin(trimmed);
-        QVariantList params{organizationId, mainStorageId, mainStorageId, organizationId, *pattern, *pattern,
-                            gtin.value_or(QString(QLatin1String("")))};
-        for (const QString &id : match.productIds)
-            params << id;
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
-            OrgProductQueries::buildPosCatalogSearch(int(match.productIds.size())), params);
+        std::optional<syncdb::Rows> fromMemory;
+        if (OrganizationProductsMirror::servesSearches)
+            fromMemory = co_await posSearchRowsFromMemory(organizationId, mainStorageId, ArabicSearch::normalizeTerm(trimmed),
+                                                          gtin.value_or(QString()), match.productIds);
+        syncdb::Rows rows;
+        if (fromMemory) {
+            rows = std::move(*fromMemory);
+        } else {
+            QVariantList params{organizationId, mainStorageId, mainStorageId, organizationId, *pattern, *pattern,
+                                gtin ? QVariant(*gtin) : QVariant()};
+            for (const QString &id : match.productIds)
+                params << id;
+            rows = co_await PowerSyncManager::db().getAll(OrgProductQueries::buildPosCatalogSearch(int(match.productIds.size())),
+                                                          params);
+        }
         const qint64 queryMs = queryTimer.elapsed();
 
         PosCatalogSearchResult result;

@@ -27,6 +27,14 @@ const QString kCodesSql = QStringLiteral(
     "|| length(CAST(value AS BLOB)) || ' ' || product_id || lower(value) || value, '') AS BLOB) AS b "
     "FROM product_identifiers WHERE deleted_at IS NULL AND product_id IS NOT NULL AND value IS NOT NULL");
 
+// The live products' codes lowered by the database's lower(), in row order: the alternative codes'
+// text, and the bar code and QR code joined by the unit separator (a code never holds it).
+const QString kLoweredCodesSql = QStringLiteral(
+    "SELECT CAST(group_concat(length(CAST(id AS BLOB)) || ' ' || length(CAST(a AS BLOB)) || ' ' || length(CAST(e AS BLOB)) "
+    "|| ' ' || id || a || e, '') AS BLOB) AS b FROM (SELECT id, COALESCE(lower(alternative_barcodes), '') AS a, "
+    "COALESCE(lower(bar_code), '') || char(31) || COALESCE(lower(qr_code), '') AS e FROM products "
+    "WHERE deleted_at IS NULL AND id IS NOT NULL ORDER BY rowid)");
+
 struct Copy {
     std::shared_ptr<const Texts> texts;
     std::shared_ptr<const Texts> values; // the codes as they are
@@ -38,8 +46,10 @@ struct State {
     DatabaseChangeFollower follower;
     quint64 indexChanges = 0;
     quint64 codeChanges = 0;
+    quint64 productChanges = 0;
     Copy index;
     Copy codes;
+    Copy productCodes; // texts: the alternative codes; values: bar code and QR code
     int loads = 0;
 
     void forget()
@@ -47,6 +57,7 @@ struct State {
         follower.stop();
         index = Copy();
         codes = Copy();
+        productCodes = Copy();
     }
 };
 
@@ -67,23 +78,29 @@ void follow(syncdb::Database &db)
                 ++st.indexChanges;
             if (tables.contains(QStringLiteral("product_identifiers")))
                 ++st.codeChanges;
+            if (tables.contains(QStringLiteral("products")))
+                ++st.productChanges;
         },
         [] {
             state().index = Copy();
             state().codes = Copy();
+            state().productCodes = Copy();
         });
 }
 
 bool fresh(const Copy &copy, quint64 changes) { return copy.read && copy.readAt == changes; }
 
+enum class Table { index, codes, productCodes };
+
 // Reads one table again. A change committed while it is read leaves the copy stale for the next
 // match; the copy still serves the match that read it (it is at least as new as that match).
-QCoro::Task<void> load(bool codes)
+QCoro::Task<void> load(Table table)
 {
     State &s = state();
     const QPointer<syncdb::Database> db = s.follower.database();
-    const quint64 at = codes ? s.codeChanges : s.indexChanges;
-    const QString sql = codes ? kCodesSql : kIndexSql;
+    const bool codes = table != Table::index;
+    const quint64 at = table == Table::index ? s.indexChanges : table == Table::codes ? s.codeChanges : s.productChanges;
+    const QString sql = table == Table::index ? kIndexSql : table == Table::codes ? kCodesSql : kLoweredCodesSql;
     ++s.loads;
     const syncdb::Rows rows = co_await db->getAll(sql);
     if (s.follower.database() != db)
@@ -92,7 +109,7 @@ QCoro::Task<void> load(bool codes)
     auto values = codes ? std::make_shared<Texts>() : nullptr;
     const QVariant blob = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("b"));
     ProductSearchMirror::_parseEntries(blob.toByteArray(), *texts, values.get());
-    Copy &copy = codes ? s.codes : s.index;
+    Copy &copy = table == Table::index ? s.index : table == Table::codes ? s.codes : s.productCodes;
     copy.texts = std::move(texts);
     copy.values = std::move(values);
     copy.readAt = at;
@@ -158,14 +175,19 @@ void ProductSearchMirror::_parseEntries(const QByteArray &blob, Texts &texts, Te
     }
 }
 
-QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+QCoro::Task<void> ProductSearchMirror::ensureRead()
 {
     syncdb::Database &db = PowerSyncManager::db();
     follow(db);
     if (!fresh(state().index, state().indexChanges))
-        co_await load(false);
+        co_await load(Table::index);
     if (!fresh(state().codes, state().codeChanges))
-        co_await load(true);
+        co_await load(Table::codes);
+}
+
+QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+{
+    co_await ensureRead();
     const std::shared_ptr<const Texts> index = state().index.texts;
     const std::shared_ptr<const Texts> codes = state().codes.texts;
     const std::shared_ptr<const Texts> values = state().codes.values;
@@ -189,6 +211,39 @@ QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedT
             std::memcmp(values->bytes.data() + from, exact.data(), exact.size()) == 0)
             take(values->keys.at(i));
     }
+    co_return out;
+}
+
+QCoro::Task<QStringList> ProductSearchMirror::productsWithLoweredCode(QString lowered, int limit)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    follow(db);
+    if (!fresh(state().productCodes, state().productChanges))
+        co_await load(Table::productCodes);
+    const std::shared_ptr<const Texts> alternatives = state().productCodes.texts;
+    const std::shared_ptr<const Texts> own = state().productCodes.values;
+    if (!alternatives || !own)
+        co_return QStringList(); // the database went away meanwhile
+    std::vector<qsizetype> found;
+    const std::string quoted = '"' + lowered.toStdString() + '"';
+    alternatives->forEachContaining(quoted, [&found](qsizetype i) { found.push_back(i); });
+    const std::string code = lowered.toStdString();
+    for (qsizetype i = 0; i < own->size(); ++i) {
+        const char *text = own->bytes.data() + own->begin(i);
+        const size_t size = own->ends[size_t(i)] - own->begin(i);
+        const char *separator = static_cast<const char *>(std::memchr(text, 0x1F, size));
+        if (!separator)
+            continue;
+        const size_t bar = size_t(separator - text);
+        if ((bar == code.size() && std::memcmp(text, code.data(), bar) == 0) ||
+            (size - bar - 1 == code.size() && std::memcmp(separator + 1, code.data(), code.size()) == 0))
+            found.push_back(i);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    QStringList out;
+    for (size_t k = 0; k < found.size() && out.size() < limit; ++k)
+        out << alternatives->keys.at(found[k]);
     co_return out;
 }
 

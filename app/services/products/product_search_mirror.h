@@ -24,6 +24,15 @@ public:
     //         AND (ks_contains_lower(value, foldedTerm) OR value = code)
     // gives, in no particular order; the term is not empty.
     static QCoro::Task<QStringList> matchingProductIds(QString foldedTerm, QString code);
+    // Reads what matchingProductIds needs of the tables changed since the last read.
+    static QCoro::Task<void> ensureRead();
+
+    // The first `limit` live products, in the catalogue's row order, that
+    //   SELECT id FROM products WHERE deleted_at IS NULL AND (instr(lower(alternative_barcodes), '"' || lowered || '"') > 0
+    //     OR lower(bar_code) = lowered OR lower(qr_code) = lowered)
+    // gives, from a copy of the products' lowered codes kept in step with products (a change reads
+    // it again); the code is not empty.
+    static QCoro::Task<QStringList> productsWithLoweredCode(QString lowered, int limit);
 
     // The index rows one write of ProductSearchIndexService put in (ids deleted, then rows of id,
     // folded text, update time inserted), called once it has committed: a copy that was up to date

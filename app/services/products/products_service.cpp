@@ -9,8 +9,12 @@
 #include "services/products/product_code_ownership.h"
 #include "services/products/product_search_index_service.h"
 #include "services/products/query_builders/product_queries.h"
+#include "services/products/index_freshness.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/sync/power_sync_manager.h"
+#include "core/utils/arabic_search.h"
 
 #include <QDebug>
 #include <QHash>
@@ -68,21 +72,58 @@ void ProductsService::_refreshCodeIndex()
     }());
 }
 
+QCoro::Task<std::optional<QList<ProductModel>>> ProductsService::_firstMatchesFromMemory(QString folded)
+{
+    const QStringList matches = co_await ProductSearchMirror::matchingProductIds(folded, QString());
+    const std::optional<QStringList> first = co_await OrganizationProductsMirror::firstByName(matches, 50);
+    if (!first)
+        co_return std::nullopt;
+    if (first->isEmpty())
+        co_return QList<ProductModel>();
+    QVariantList ids;
+    for (const QString &id : *first)
+        ids << id;
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT * FROM products WHERE +deleted_at IS NULL AND id IN (") + IndexSql::placeholders(int(ids.size())) +
+            QStringLiteral(")"),
+        ids);
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < first->size(); ++i)
+        at.insert(first->at(i), i);
+    QList<QVariantMap> ordered(first->size());
+    qsizetype found = 0;
+    for (const syncdb::Row &row : rows) {
+        const auto place = at.constFind(RowValues::toText(row.value(QStringLiteral("id"))));
+        if (place != at.constEnd()) {
+            ordered[*place] = row;
+            ++found;
+        }
+    }
+    if (found != first->size()) // a product changed between the copy and the read
+        co_return std::nullopt;
+    co_return _rowsToProducts(ordered);
+}
+
 QCoro::Task<QList<ProductModel>> ProductsService::searchProductsWithFallback(QString term)
 {
     try {
         syncdb::Database &db = PowerSyncManager::db();
         if (const std::optional<QString> pattern = ProductSearchIndexService::likePattern(term)) {
             co_await ProductSearchIndexService::ensureUsable();
-            const QString sql = QStringLiteral(
-                "SELECT * FROM products WHERE deleted_at IS NULL AND ("
-                "id IN (SELECT id FROM product_search_index WHERE folded LIKE ? ESCAPE '\\') OR "
-                "id IN (SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL AND lower(value) LIKE ? ESCAPE '\\')) "
-                "ORDER BY name ASC LIMIT 50");
-            const QVariantList arguments{*pattern, *pattern};
-            const QList<ProductModel> found = _rowsToProducts(co_await db.getAll(sql, arguments));
-            if (!found.isEmpty())
-                co_return found;
+            std::optional<QList<ProductModel>> fromMemory;
+            if (OrganizationProductsMirror::servesSearches)
+                fromMemory = co_await _firstMatchesFromMemory(ArabicSearch::normalizeTerm(term));
+            if (!fromMemory) {
+                const QString sql = QStringLiteral(
+                    "SELECT * FROM products WHERE deleted_at IS NULL AND ("
+                    "id IN (SELECT id FROM product_search_index WHERE folded LIKE ? ESCAPE '\\') OR "
+                    "id IN (SELECT product_id FROM product_identifiers WHERE deleted_at IS NULL AND lower(value) LIKE ? ESCAPE '\\')) "
+                    "ORDER BY name ASC, id ASC LIMIT 50");
+                const QVariantList arguments{*pattern, *pattern};
+                fromMemory = _rowsToProducts(co_await db.getAll(sql, arguments));
+            }
+            if (!fromMemory->isEmpty())
+                co_return *fromMemory;
         }
         const QString lowered = term.toLower().trimmed();
         if (lowered.isEmpty())

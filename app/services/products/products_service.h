@@ -49,4 +49,7 @@ public:
 
 private:
     static QList<ProductModel> _rowsToProducts(const QList<QVariantMap> &rows);
+    // The index path of searchProductsWithFallback from the in-memory copies; none when they cannot
+    // serve it.
+    static QCoro::Task<std::optional<QList<ProductModel>>> _firstMatchesFromMemory(QString folded);
 };

@@ -5,6 +5,7 @@
 #include "core/utils/gtin_helper.h"
 #include "core/utils/row_values.h"
 #include "services/products/product_code_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/query_builders/product_queries.h"
 
 #include <QSet>
@@ -58,10 +59,12 @@ QCoro::Task<QList<CodeOwnerRank>> ScannedCodeLookup::_resolve(QString code)
                                                    syncdb::ReadLane::lookup);
     if (!direct.isEmpty())
         co_return ownersOf(direct, false);
-    const QString lower = code.toLower();
-    const QVariantList lowerParams{ProductQueries::jsonQuoted(lower), lower, lower};
-    const syncdb::Rows contained = co_await db.getAll(ProductQueries::buildFindProductIdsByLowerCode(), lowerParams);
-    co_return ownersOf(contained, false);
+    // A whole alternative element, or a bar or QR code, lowered, from the copy of the products' codes.
+    const QStringList ids = co_await ProductSearchMirror::productsWithLoweredCode(code.toLower(), 10);
+    QList<CodeOwnerRank> lowered;
+    for (const QString &id : ids)
+        lowered.append({0, id});
+    co_return lowered;
 }
 
 QCoro::Task<QList<CodeOwnerRank>> ScannedCodeLookup::rankedOwnersForCode(QString code)

@@ -1,12 +1,21 @@
 #include "services/purchasing_items/organization_products_mirror.h"
 
+#include "services/products/product_search_mirror.h"
 #include "services/purchasing_items/purchase_queries.h"
 #include "services/sync/database_change_follower.h"
 #include "services/sync/power_sync_manager.h"
+#include "core/error/app_errors.h"
+#include "core/utils/detach.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
+
+#include <QCoroFuture>
 
 #include <syncdb/database.h>
 
@@ -44,8 +53,62 @@ struct Rows {
     std::vector<size_t> ends;
 };
 
+// The point of sale's part: the catalogue's live products by id (name only), and the pharmacy's
+// live rows by rowid with the stock of each in the main storage.
+struct PosName {
+    bool named = false;
+    bool comparable = true; // a text or none
+    QByteArray name;
+};
+
+struct PosCarried {
+    QByteArray id;
+    QByteArray productId;
+    double quantity = 0;
+    QByteArray latestExpiry; // of its movements with one (none: empty and not dated)
+    bool dated = false;
+};
+
+struct PosPart {
+    quint64 productChanges = 0;
+    QHash<QByteArray, PosName> names;
+    bool namesRead = false;
+    bool namesUsable = false;
+    quint64 namesAt = 0;
+
+    QString organizationId;
+    QString mainStorageId;
+    QHash<qint64, PosCarried> rows;
+    QHash<QByteArray, QList<qint64>> rowsOfProduct;
+    bool rowsRead = false;
+    bool rowsUsable = false;
+    // Changes committed since the rows were read: whole (read them all again), or the rowids of
+    // the movements and of the pharmacy's rows a local write touched.
+    bool rowsWhole = false;
+    QSet<qint64> movements;
+    QSet<qint64> pharmacyRows;
+
+    // The read under way, which a use coming meanwhile waits for, and whether it reads a part whole.
+    std::shared_ptr<QPromise<void>> reading;
+    bool readingWhole = false;
+    int loads = 0;
+    int rowReads = 0;
+
+    void drop()
+    {
+        names.clear();
+        namesRead = namesUsable = false;
+        rows.clear();
+        rowsOfProduct.clear();
+        rowsRead = rowsUsable = rowsWhole = false;
+        movements.clear();
+        pharmacyRows.clear();
+    }
+};
+
 struct State {
     DatabaseChangeFollower follower;
+    PosPart pos;
     quint64 catalogueChanges = 0; // of products or product_search_index
     quint64 rowChanges = 0;       // of organization_products
     QString organizationId;
@@ -77,6 +140,33 @@ State &state()
     return s;
 }
 
+// The point of sale's note of a commit: the rows a local write touched, or the whole table.
+void notePosChanges(const QSet<QString> &tables)
+{
+    PosPart &pos = state().pos;
+    if (tables.contains(QStringLiteral("products")))
+        ++pos.productChanges;
+    syncdb::Database *db = state().follower.database();
+    const std::optional<syncdb::ChangedRows> none;
+    const std::optional<syncdb::ChangedRows> &changed = db ? db->committedRows() : none;
+    const auto note = [&](const QString &table, QSet<qint64> &into) {
+        if (!tables.contains(table) || pos.rowsWhole)
+            return;
+        if (!changed || !changed->followed(table)) {
+            pos.rowsWhole = true;
+            return;
+        }
+        into.unite(changed->rowids.value(table));
+    };
+    note(QStringLiteral("organization_product_transactions"), pos.movements);
+    note(QStringLiteral("organization_products"), pos.pharmacyRows);
+    if (pos.rowsWhole || pos.movements.size() + pos.pharmacyRows.size() > syncdb::ChangedRows::kMaxFollowedRows) {
+        pos.rowsWhole = true;
+        pos.movements.clear();
+        pos.pharmacyRows.clear();
+    }
+}
+
 void follow(syncdb::Database &db)
 {
     state().follower.follow(
@@ -86,8 +176,12 @@ void follow(syncdb::Database &db)
                 ++state().rowChanges;
             if (tables.contains(QStringLiteral("products")) || tables.contains(QStringLiteral("product_search_index")))
                 ++state().catalogueChanges;
+            notePosChanges(tables);
         },
-        [] { state().drop(); });
+        [] {
+            state().drop();
+            state().pos.drop();
+        });
 }
 
 // Reads the texts of an entry in turn: "<bytes> <text>" pieces and a product's sort data.
@@ -123,6 +217,21 @@ public:
         out.folded = QByteArray(p_, end_ - p_);
         p_ = end_;
         return true;
+    }
+
+    // A name as the point of sale's names read gives it: "n" for none, "x" for one that is no text,
+    // else "<bytes> <name>".
+    bool posName(PosName &out)
+    {
+        if (p_ == end_)
+            return false;
+        if (*p_ == 'n' || *p_ == 'x') {
+            out.named = *p_ == 'x';
+            out.comparable = *p_++ == 'n';
+            return true;
+        }
+        out.named = true;
+        return sized(out.name);
     }
 
 private:
@@ -367,6 +476,352 @@ QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::rowsBeginnin
     co_return out;
 }
 
+namespace {
+
+// ---- The point of sale's part ----
+
+// Every live product's id and name as one blob of "<bytes> <id>" and a name (see EntryReader::posName).
+const QString kPosNamesSql = QStringLiteral(
+    "SELECT COUNT(*) AS n, CAST(group_concat(CASE WHEN typeof(id) = 'text' THEN length(CAST(id AS BLOB)) || ' ' || id || "
+    "CASE typeof(name) WHEN 'text' THEN length(CAST(name AS BLOB)) || ' ' || name WHEN 'null' THEN 'n' ELSE 'x' END END, '') "
+    "AS BLOB) AS e FROM products WHERE deleted_at IS NULL");
+
+// The signed stock of one pharmacy row o in the main storage ?2, over its live movements t.
+const QString kPosRowStock = QStringLiteral(
+    "SUM(CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR t.storage_id = ?2) THEN CAST(t.quantity AS REAL) "
+    "WHEN t.type = 'out' AND (t.storage_id IS NULL OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END)");
+
+// The latest expiry of the movements t that carry one.
+const QString kPosRowExpiry = QStringLiteral("MAX(CASE WHEN t.expire_date IS NOT NULL AND t.expire_date <> '' THEN t.expire_date END)");
+
+const QString kPosRowColumns = QStringLiteral(
+    "o.rowid AS r, typeof(o.id) = 'text' AND typeof(o.product_id) = 'text' AS ok, o.id AS id, o.product_id AS pid, ");
+
+// The pharmacy's live rows, each with its stock.
+QString posRowsSql()
+{
+    return QStringLiteral("SELECT ") + kPosRowColumns + QStringLiteral("1 AS live, COALESCE(") + kPosRowStock +
+           QStringLiteral(", 0) AS q, ") + kPosRowExpiry + QStringLiteral(" AS x FROM organization_products o LEFT JOIN organization_product_transactions t "
+                          "ON t.organization_product_id = o.id AND t.deleted_at IS NULL "
+                          "WHERE o.organization_id = ?1 AND o.deleted_at IS NULL GROUP BY o.rowid");
+}
+
+// Rows by rowid, or the rows of movements by their rowids, whether they are the pharmacy's live
+// rows, and the stock of each.
+QString posRowsByRowidSql(bool ofMovements, int count)
+{
+    QStringList marks;
+    for (int k = 0; k < count; ++k)
+        marks << QStringLiteral("?%1").arg(3 + k);
+    const QString list = marks.join(QStringLiteral(", "));
+    const QString where = ofMovements
+                              ? QStringLiteral("o.id IN (SELECT organization_product_id FROM organization_product_transactions "
+                                               "WHERE rowid IN (") + list + QStringLiteral("))")
+                              : QStringLiteral("o.rowid IN (") + list + QStringLiteral(")");
+    return QStringLiteral("SELECT ") + kPosRowColumns +
+           QStringLiteral("o.organization_id = ?1 AND o.deleted_at IS NULL AS live, COALESCE((SELECT ") + kPosRowStock +
+           QStringLiteral(" FROM organization_product_transactions t WHERE t.organization_product_id = o.id "
+                          "AND t.deleted_at IS NULL), 0) AS q, (SELECT ") + kPosRowExpiry +
+           QStringLiteral(" FROM organization_product_transactions t WHERE t.organization_product_id = o.id "
+                          "AND t.deleted_at IS NULL) AS x FROM organization_products o WHERE ") + where;
+}
+
+// Puts the rows read in place of what was held of them; false when one cannot be held (an id that
+// is no text).
+bool takePosRows(PosPart &pos, const syncdb::RowGrid &grid)
+{
+    const int r = grid.column(QStringLiteral("r"));
+    const int ok = grid.column(QStringLiteral("ok"));
+    const int id = grid.column(QStringLiteral("id"));
+    const int pid = grid.column(QStringLiteral("pid"));
+    const int live = grid.column(QStringLiteral("live"));
+    const int q = grid.column(QStringLiteral("q"));
+    const int x = grid.column(QStringLiteral("x"));
+    for (qsizetype i = 0; i < grid.rowCount(); ++i) {
+        const qint64 rowid = grid.at(i, r).toLongLong();
+        if (const auto held = pos.rows.constFind(rowid); held != pos.rows.constEnd()) {
+            QList<qint64> &ofProduct = pos.rowsOfProduct[held->productId];
+            ofProduct.removeOne(rowid);
+            if (ofProduct.isEmpty())
+                pos.rowsOfProduct.remove(held->productId);
+            pos.rows.erase(held);
+        }
+        if (!grid.at(i, live).toBool())
+            continue;
+        const QVariant &expiry = grid.at(i, x);
+        if (!grid.at(i, ok).toBool() || (!expiry.isNull() && expiry.typeId() != QMetaType::QString))
+            return false;
+        PosCarried row{grid.at(i, id).toString().toUtf8(), grid.at(i, pid).toString().toUtf8(), grid.at(i, q).toDouble(),
+                       expiry.toString().toUtf8(), !expiry.isNull()};
+        pos.rowsOfProduct[row.productId].append(rowid);
+        pos.rows.insert(rowid, std::move(row));
+    }
+    return true;
+}
+
+QCoro::Task<void> readPosNames(syncdb::Database &db)
+{
+    PosPart &pos = state().pos;
+    const quint64 at = pos.productChanges;
+    ++pos.loads;
+    const syncdb::Rows read = co_await db.getAll(kPosNamesSql);
+    pos.names.clear();
+    pos.namesUsable = false;
+    qsizetype count = 0;
+    if (read.size() == 1) {
+        const QByteArray blob = read.first().value(QStringLiteral("e")).toByteArray();
+        EntryReader entry(blob);
+        pos.names.reserve(read.first().value(QStringLiteral("n")).toLongLong());
+        bool readable = true;
+        while (readable && !entry.atEnd()) {
+            QByteArray id;
+            PosName name;
+            readable = entry.sized(id) && entry.posName(name);
+            if (readable) {
+                pos.names.insert(id, std::move(name));
+                ++count;
+            }
+        }
+        pos.namesUsable = readable && count == read.first().value(QStringLiteral("n")).toLongLong();
+    }
+    pos.namesRead = true;
+    pos.namesAt = at;
+}
+
+QCoro::Task<void> readPosRows(syncdb::Database &db, QString organizationId, QString mainStorageId)
+{
+    PosPart &pos = state().pos;
+    pos.rowsWhole = false;
+    pos.movements.clear();
+    pos.pharmacyRows.clear();
+    ++pos.loads;
+    const QVariantList parameters{organizationId, mainStorageId};
+    const syncdb::RowGrid grid = co_await db.getGrid(posRowsSql(), parameters);
+    pos.rows.clear();
+    pos.rowsOfProduct.clear();
+    pos.rowsUsable = takePosRows(pos, grid);
+    pos.organizationId = organizationId;
+    pos.mainStorageId = mainStorageId;
+    pos.rowsRead = true;
+}
+
+// Re-reads the rows the local writes since touched, a few hundred at a time.
+QCoro::Task<void> readTouchedPosRows(syncdb::Database &db)
+{
+    PosPart &pos = state().pos;
+    const QList<qint64> movements(pos.movements.cbegin(), pos.movements.cend());
+    const QList<qint64> pharmacyRows(pos.pharmacyRows.cbegin(), pos.pharmacyRows.cend());
+    pos.movements.clear();
+    pos.pharmacyRows.clear();
+    ++pos.rowReads;
+    constexpr qsizetype kChunk = 500;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool ofMovements = pass == 1;
+        const QList<qint64> *rowids = ofMovements ? &movements : &pharmacyRows;
+        for (qsizetype from = 0; from < rowids->size(); from += kChunk) {
+            const QList<qint64> part = rowids->mid(from, kChunk);
+            QVariantList parameters{pos.organizationId, pos.mainStorageId};
+            for (qint64 rowid : part)
+                parameters << rowid;
+            const syncdb::RowGrid grid = co_await db.getGrid(posRowsByRowidSql(ofMovements, int(part.size())), parameters);
+            if (!takePosRows(pos, grid))
+                pos.rowsUsable = false;
+        }
+    }
+}
+
+// Brings the names, and with `withRows` the pharmacy's rows, up to the changes committed so far, one
+// read at a time.
+QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool withRows)
+{
+    PosPart &pos = state().pos;
+    while (pos.reading) {
+        const QFuture<void> done = pos.reading->future();
+        co_await done;
+    }
+    const QPointer<syncdb::Database> db = state().follower.database();
+    if (!db)
+        co_return;
+    const bool names = !pos.namesRead || pos.namesAt != pos.productChanges;
+    const bool whole = withRows && (!pos.rowsRead || pos.rowsWhole || pos.organizationId != organizationId ||
+                                    pos.mainStorageId != mainStorageId);
+    const bool touched = withRows && (!pos.movements.isEmpty() || !pos.pharmacyRows.isEmpty());
+    if (!names && !whole && !touched)
+        co_return;
+    auto reading = std::make_shared<QPromise<void>>();
+    reading->start();
+    pos.reading = reading;
+    pos.readingWhole = names || whole;
+    std::exception_ptr error;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        if (names)
+            co_await readPosNames(*db);
+        const qint64 namesMs = timer.restart();
+        if (state().follower.database() == db) {
+            if (whole)
+                co_await readPosRows(*db, organizationId, mainStorageId);
+            else if (touched)
+                co_await readTouchedPosRows(*db);
+        }
+        if (names || whole)
+            qInfo().noquote() << QStringLiteral("🔎 point-of-sale copy read: names %1 ms (%2), rows %3 ms (%4)")
+                                     .arg(namesMs)
+                                     .arg(pos.names.size())
+                                     .arg(timer.elapsed())
+                                     .arg(pos.rows.size());
+    } catch (...) {
+        error = std::current_exception();
+        // What was half read is read whole again by the next use.
+        pos.namesRead = false;
+        pos.rowsRead = false;
+    }
+    if (state().follower.database() != db)
+        pos.drop();
+    pos.reading.reset();
+    pos.readingWhole = false;
+    reading->finish();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> OrganizationProductsMirror::rankedForPos(
+    QString organizationId, QString mainStorageId, QStringList productIds, int limit)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    follow(db);
+    co_await freshenPos(organizationId, mainStorageId, true);
+    const PosPart &pos = state().pos;
+    if (!pos.namesUsable || !pos.rowsUsable || !pos.rowsRead || pos.organizationId != organizationId ||
+        pos.mainStorageId != mainStorageId)
+        co_return std::nullopt;
+    struct Ranked {
+        int tier;
+        const PosName *name;
+        QByteArray productId;
+        const QByteArray *rowId; // none for a product the pharmacy does not carry
+        double quantity;
+        const QByteArray *latestExpiry; // none when no movement has one
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(size_t(productIds.size()));
+    QSet<QByteArray> seen;
+    seen.reserve(productIds.size());
+    for (const QString &id : productIds) {
+        QByteArray key = id.toUtf8();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const auto name = pos.names.constFind(key);
+        if (name == pos.names.constEnd())
+            continue;
+        if (!name->comparable)
+            co_return std::nullopt;
+        const auto rows = pos.rowsOfProduct.constFind(key);
+        if (rows == pos.rowsOfProduct.constEnd()) {
+            ranked.push_back({2, &*name, std::move(key), nullptr, 0, nullptr});
+            continue;
+        }
+        double quantity = 0;
+        const QByteArray *expiry = nullptr;
+        for (qint64 rowid : *rows) {
+            const PosCarried &row = *pos.rows.constFind(rowid);
+            quantity += row.quantity;
+            if (row.dated && (!expiry || compareBytes(row.latestExpiry, *expiry) > 0))
+                expiry = &row.latestExpiry;
+        }
+        const int tier = quantity > 0 ? 0 : quantity < 0 ? 1 : 2;
+        for (qint64 rowid : *rows)
+            ranked.push_back({tier, &*name, key, &pos.rows.constFind(rowid)->id, quantity, expiry});
+    }
+    const auto before = [](const Ranked &a, const Ranked &b) {
+        if (a.tier != b.tier)
+            return a.tier < b.tier;
+        if (a.name->named != b.name->named)
+            return !a.name->named;
+        if (const int c = compareBytes(a.name->name, b.name->name))
+            return c < 0;
+        if (const int c = compareBytes(a.productId, b.productId))
+            return c < 0;
+        if (!a.rowId || !b.rowId)
+            return !a.rowId && b.rowId;
+        return compareBytes(*a.rowId, *b.rowId) < 0;
+    };
+    const size_t kept = std::min(ranked.size(), size_t(std::max(0, limit)));
+    std::partial_sort(ranked.begin(), ranked.begin() + qsizetype(kept), ranked.end(), before);
+    QList<PosRow> out;
+    out.reserve(qsizetype(kept));
+    for (size_t i = 0; i < kept; ++i)
+        out.append({QString::fromUtf8(ranked[i].productId), ranked[i].rowId ? QString::fromUtf8(*ranked[i].rowId) : QString(),
+                    ranked[i].quantity,
+                    ranked[i].latestExpiry ? QVariant(QString::fromUtf8(*ranked[i].latestExpiry)) : QVariant()});
+    co_return out;
+}
+
+bool OrganizationProductsMirror::readyForPos(QString organizationId, QString mainStorageId)
+{
+    follow(PowerSyncManager::db());
+    const PosPart &pos = state().pos;
+    const bool ready = pos.namesRead && pos.namesUsable && pos.namesAt == pos.productChanges && pos.rowsRead &&
+                       pos.rowsUsable && !pos.rowsWhole && !pos.readingWhole && pos.organizationId == organizationId &&
+                       pos.mainStorageId == mainStorageId;
+    if (!ready && !pos.reading)
+        startDetached([](QString organizationId, QString mainStorageId) -> QCoro::Task<void> {
+            try {
+                co_await freshenPos(organizationId, mainStorageId, true);
+                co_await ProductSearchMirror::ensureRead();
+            } catch (const std::exception &e) {
+                AppErrors::report(e, QStringLiteral("OrganizationProductsMirror.readyForPos"));
+            }
+        }(organizationId, mainStorageId));
+    return ready;
+}
+
+QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(QStringList productIds, int limit)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    follow(db);
+    co_await freshenPos(QString(), QString(), false);
+    const PosPart &pos = state().pos;
+    if (!pos.namesUsable)
+        co_return std::nullopt;
+    std::vector<std::pair<QByteArray, const PosName *>> live;
+    live.reserve(size_t(productIds.size()));
+    QSet<QByteArray> seen;
+    for (const QString &id : productIds) {
+        QByteArray key = id.toUtf8();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const auto name = pos.names.constFind(key);
+        if (name == pos.names.constEnd())
+            continue;
+        if (!name->comparable)
+            co_return std::nullopt;
+        live.emplace_back(std::move(key), &*name);
+    }
+    const size_t kept = std::min(live.size(), size_t(std::max(0, limit)));
+    std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const auto &a, const auto &b) {
+        if (a.second->named != b.second->named)
+            return !a.second->named;
+        if (const int c = compareBytes(a.second->name, b.second->name))
+            return c < 0;
+        return compareBytes(a.first, b.first) < 0;
+    });
+    QStringList out;
+    out.reserve(qsizetype(kept));
+    for (size_t i = 0; i < kept; ++i)
+        out << QString::fromUtf8(live[i].first);
+    co_return out;
+}
+
+int OrganizationProductsMirror::_posLoadCount() { return state().pos.loads; }
+
+int OrganizationProductsMirror::_posRowReadCount() { return state().pos.rowReads; }
+
 int OrganizationProductsMirror::_loadCount() { return state().loads; }
 
 int OrganizationProductsMirror::_orderCount() { return state().orders; }
@@ -375,6 +830,9 @@ void OrganizationProductsMirror::resetForTests()
 {
     state().follower.stop();
     state().drop();
+    state().pos.drop();
     state().loads = 0;
     state().orders = 0;
+    state().pos.loads = 0;
+    state().pos.rowReads = 0;
 }

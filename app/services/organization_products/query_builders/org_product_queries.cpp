@@ -15,19 +15,22 @@ QString OrgProductQueries::_stockTier(const QString &quantity)
            QStringLiteral(" < 0 THEN 1 ELSE 2 END");
 }
 
-QString OrgProductQueries::_columns(const QString &quantity, bool withStatus)
+QString OrgProductQueries::_columns(const QString &quantity, bool withStatus, const QString &latestMovementExpiry)
 {
     // The expiry to pre-fill: the latest batch expiry of the pharmacy's rows of the product, else the
     // latest movement expiry, else the joined row's own.
+    const QString movementExpiry =
+        !latestMovementExpiry.isEmpty()
+            ? latestMovementExpiry
+            : QStringLiteral("(SELECT MAX(t.expire_date) FROM organization_products o JOIN organization_product_transactions t "
+                             "ON t.organization_product_id = o.id WHERE o.organization_id = ?1 AND o.product_id = p.id "
+                             "AND o.deleted_at IS NULL AND t.deleted_at IS NULL AND t.expire_date IS NOT NULL "
+                             "AND t.expire_date <> '')");
     const QString expiry = QStringLiteral(
         "COALESCE("
         "(SELECT MAX(b.expire_date) FROM organization_products o JOIN product_batches b ON b.organization_product_id = o.id "
         "WHERE o.organization_id = ?1 AND o.product_id = p.id AND o.deleted_at IS NULL AND b.deleted_at IS NULL "
-        "AND b.expire_date IS NOT NULL AND b.expire_date <> ''), "
-        "(SELECT MAX(t.expire_date) FROM organization_products o JOIN organization_product_transactions t "
-        "ON t.organization_product_id = o.id WHERE o.organization_id = ?1 AND o.product_id = p.id AND o.deleted_at IS NULL "
-        "AND t.deleted_at IS NULL AND t.expire_date IS NOT NULL AND t.expire_date <> ''), "
-        "op.expire_date)");
+        "AND b.expire_date IS NOT NULL AND b.expire_date <> ''), ") + movementExpiry + QStringLiteral(", op.expire_date)");
     QString columns = QStringLiteral(
         "op.id AS op_id, ?1 AS organization_id, p.id AS product_id, op.cost_price AS cost_price, "
         "op.avg_cost_price AS avg_cost_price, op.last_purchase_cost AS last_purchase_cost, op.sell_price AS sell_price, "
@@ -62,11 +65,23 @@ QString OrgProductQueries::buildPosCatalogSearch(int ingredientProductIds)
         "SELECT p.id AS pid, op.id AS opid, p.name AS pname, ") + kMainStorageQuantity + QStringLiteral(" AS qty "
         "FROM m JOIN products p ON p.id = m.mid AND p.deleted_at IS NULL "
         "LEFT JOIN organization_products op ON op.product_id = p.id AND op.organization_id = ?4 AND op.deleted_at IS NULL "
-        "LIMIT -1 OFFSET 0) ORDER BY ") + _stockTier(QStringLiteral("qty")) + QStringLiteral(", pname LIMIT 100");
+        "LIMIT -1 OFFSET 0) ORDER BY ") + _stockTier(QStringLiteral("qty")) + QStringLiteral(", pname, pid, opid LIMIT 100");
     return QStringLiteral("WITH m(mid) AS (") + matches + QStringLiteral("), r AS (") + ranked +
            QStringLiteral(")\nSELECT ") + _columns(QStringLiteral("r.qty"), true) +
            QStringLiteral("\nFROM r JOIN products p ON p.id = r.pid LEFT JOIN organization_products op ON op.id = r.opid "
-                          "ORDER BY ") + _stockTier(QStringLiteral("r.qty")) + QStringLiteral(", p.name");
+                          "ORDER BY ") + _stockTier(QStringLiteral("r.qty")) + QStringLiteral(", p.name, p.id, r.opid");
+}
+
+QString OrgProductQueries::buildPosCatalogRows(int rows)
+{
+    // The listed rows lead the join (CROSS JOIN keeps that order): each product is read by its key.
+    QStringList ranked;
+    for (int k = 0; k < rows; ++k)
+        ranked << QStringLiteral("(%1, ?%2, ?%3, ?%4, ?%5)").arg(k).arg(4 + 4 * k).arg(5 + 4 * k).arg(6 + 4 * k).arg(7 + 4 * k);
+    return QStringLiteral("WITH r(pos, pid, opid, qty, mexp) AS (VALUES ") + ranked.join(QStringLiteral(", ")) +
+           QStringLiteral(")\nSELECT ") + _columns(QStringLiteral("r.qty"), true, QStringLiteral("r.mexp")) +
+           QStringLiteral("\nFROM r CROSS JOIN products p ON p.id = r.pid AND +p.deleted_at IS NULL "
+                          "LEFT JOIN organization_products op ON op.id = r.opid ORDER BY r.pos");
 }
 
 QString OrgProductQueries::buildPosCatalogProductById()

@@ -10,9 +10,14 @@ public:
     OrgProductQueries() = delete;
 
     // The typed search of the point of sale. Parameters: organization id, main storage id, main
-    // storage id, organization id, the LIKE pattern, the LIKE pattern, the term's GTIN-14 (or empty),
-    // then the n ingredient product ids. In stock first, then below zero, then none; by name; 100 rows.
+    // storage id, organization id, the LIKE pattern, the LIKE pattern, the term's GTIN-14 (or null),
+    // then the n ingredient product ids. In stock first, then below zero, then none; by name, product
+    // id and row id; 100 rows.
     static QString buildPosCatalogSearch(int ingredientProductIds);
+    // The same shape for rows already ranked, in their order, with their stock and latest movement
+    // expiry given. Parameters: organization id, main storage id, main storage id, then per row the
+    // product id, the pharmacy's row id (or null), the stock and the latest movement expiry (or null).
+    static QString buildPosCatalogRows(int rows);
     // One live product. Parameters: organization id, main storage id, main storage id, organization
     // id, product id.
     static QString buildPosCatalogProductById();
@@ -22,8 +27,8 @@ public:
     static QString buildResolveByCode();
 
     // The shape's columns over products p and organization_products op; the stock on hand is given
-    // as an expression.
-    static QString _columns(const QString &quantity, bool withStatus);
+    // as an expression, and so may the latest expiry of the product's movements be.
+    static QString _columns(const QString &quantity, bool withStatus, const QString &latestMovementExpiry = QString());
     // The signed stock over every live organization_products row of ?1 and p.id in the main storage.
     static const QString kMainStorageQuantity;
     // In stock, below zero, none.

@@ -39,6 +39,6 @@ QString EquivalenceQueries::buildCandidateData(int n)
                "WHERE o.product_id = p.id AND o.organization_id = ? AND o.deleted_at IS NULL AND b.deleted_at IS NULL "
                "AND (SELECT COALESCE(") + kSigned + QStringLiteral(", 0) FROM organization_product_transactions t "
                "WHERE t.batch_id = b.id AND t.organization_id = ? AND t.deleted_at IS NULL) > 0) AS earliest_expiry "
-               "FROM products p WHERE p.deleted_at IS NULL AND p.id IN (") +
+               "FROM products p WHERE +p.deleted_at IS NULL AND p.id IN (") +
            IndexSql::placeholders(n) + QStringLiteral(") ORDER BY on_hand DESC, product_name ASC");
 }

@@ -16,12 +16,6 @@ QString ProductQueries::buildFindProductIdsByExactCode(int n)
            forms + QStringLiteral(") WHERE id IS NOT NULL LIMIT 10");
 }
 
-QString ProductQueries::buildFindProductIdsByLowerCode()
-{
-    return QStringLiteral("SELECT id FROM products WHERE deleted_at IS NULL AND ("
-                          "instr(lower(alternative_barcodes), ?) > 0 OR lower(bar_code) = ? OR lower(qr_code) = ?) LIMIT 10");
-}
-
 QString ProductQueries::jsonQuoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 QString ProductQueries::findCodeOwnerInColumn(const QString &column)

@@ -11,11 +11,6 @@ public:
     // and of the live products with a live identifier whose value is one of them. Parameters: the n
     // forms three times.
     static QString buildFindProductIdsByExactCode(int n);
-    // The ids (at most 10) of the live products whose lower-cased alternative barcodes hold the
-    // quoted code as a whole element, or whose lower-cased bar_code or qr_code is the code.
-    // Parameters: the quoted lower-cased code, then the lower-cased code twice. The code is bound and
-    // tested with instr, so that "%" or "_" in a scan match only themselves.
-    static QString buildFindProductIdsByLowerCode();
     // The id and name of the first live product, other than the excluded id, whose column (bar_code
     // or qr_code; anything else throws std::invalid_argument) is one of three forms. Parameters: the
     // three forms, then the excluded id ("" excludes nothing).

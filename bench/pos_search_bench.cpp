@@ -1,0 +1,264 @@
+// The point of sale's typed search on the benchmark catalogue (100,000 products, 20,000 carried
+// with 1,000,000 movements; 2,000 products in a quick run) and 2,001 products of one ingredient set.
+// Figures: the typed search for Latin, Arabic, ingredient and code terms, beside a hand-written
+// search of the same terms over the same data held in plain vectors (and the same read of the rows
+// kept), and beside the database path; the search again after a sale's movements; its fallbacks:
+// the scan miss that falls back to it, the code owner miss, the catalogue picker search and the
+// equivalents of a product.
+#include "bench_catalogue.h"
+#include "bench_database.h"
+#include "bench_report.h"
+
+#include "core/utils/arabic_search.h"
+#include "core/utils/gtin_helper.h"
+#include "services/active_ingredients/active_ingredient_search_cache.h"
+#include "services/organization_products/organization_products_service.h"
+#include "services/organization_products/query_builders/org_product_queries.h"
+#include "services/products/equivalence_service.h"
+#include "services/purchasing_items/organization_products_mirror.h"
+#include "services/products/product_code_index_service.h"
+#include "services/products/product_search_index_service.h"
+#include "services/products/products_service.h"
+#include "services/products/scanned_code_lookup.h"
+#include "services/storages/storages_service.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+const QString kOrg = QStringLiteral("org-bench");
+const QString kSize = benchQuick() ? QStringLiteral("2,000 products") : QStringLiteral("100,000 products");
+
+// The same data the search reads, in plain vectors: the folded index texts and the lowered codes
+// with their products, each product's name, and the stock tier and rows of the pharmacy's products.
+struct HandWritten {
+    struct Text {
+        std::string text;
+        std::string productId;
+    };
+    struct Carried {
+        double quantity = 0;
+        int tier = 2;
+        QVariant latestExpiry;
+        std::vector<std::string> rows;
+    };
+    std::vector<Text> index;
+    std::vector<Text> codes;
+    std::vector<Text> codeValues;
+    std::unordered_map<std::string, std::string> names; // live products
+    std::unordered_map<std::string, Carried> carried;
+    QString mainStorage;
+
+    void read()
+    {
+        syncdb::Database &db = PowerSyncManager::db();
+        mainStorage = wait(StoragesService::getMainStorageId(kOrg));
+        for (const syncdb::Row &r : wait(db.getAll(QStringLiteral("SELECT id, folded FROM product_search_index"))))
+            index.push_back({r.value("folded").toString().toStdString(), r.value("id").toString().toStdString()});
+        for (const syncdb::Row &r : wait(db.getAll(QStringLiteral(
+                 "SELECT product_id, lower(value) AS l, value FROM product_identifiers WHERE deleted_at IS NULL")))) {
+            codes.push_back({r.value("l").toString().toStdString(), r.value("product_id").toString().toStdString()});
+            codeValues.push_back({r.value("value").toString().toStdString(), r.value("product_id").toString().toStdString()});
+        }
+        for (const syncdb::Row &r : wait(db.getAll(QStringLiteral("SELECT id, name FROM products WHERE deleted_at IS NULL"))))
+            names.emplace(r.value("id").toString().toStdString(), r.value("name").toString().toStdString());
+        const QVariantList params{kOrg, mainStorage};
+        for (const syncdb::Row &r : wait(db.getAll(
+                 QStringLiteral("SELECT o.id, o.product_id, SUM(CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR "
+                                "t.storage_id = ?2) THEN CAST(t.quantity AS REAL) WHEN t.type = 'out' AND (t.storage_id IS "
+                                "NULL OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS q, "
+                                "MAX(CASE WHEN t.expire_date IS NOT NULL AND t.expire_date <> '' THEN t.expire_date END) AS x "
+                                "FROM organization_products o LEFT JOIN organization_product_transactions t "
+                                "ON t.organization_product_id = o.id AND t.deleted_at IS NULL "
+                                "WHERE o.organization_id = ?1 AND o.deleted_at IS NULL GROUP BY o.id"),
+                 params))) {
+            Carried &c = carried[r.value("product_id").toString().toStdString()];
+            c.rows.push_back(r.value("id").toString().toStdString());
+            c.quantity += r.value("q").toDouble();
+            if (!r.value("x").isNull() && (c.latestExpiry.isNull() || r.value("x").toString() > c.latestExpiry.toString()))
+                c.latestExpiry = r.value("x");
+            c.tier = c.quantity > 0 ? 0 : c.quantity < 0 ? 1 : 2;
+        }
+    }
+
+    // The matching products, ranked and cut to 100, then their rows read by key.
+    syncdb::Rows search(const QString &term) const
+    {
+        const std::string folded = ArabicSearch::normalizeTerm(term).toStdString();
+        const std::string gtin = GtinHelper::normalizeGtin(term.trimmed()).value_or(QString()).toStdString();
+        std::unordered_set<std::string> found;
+        for (const Text &t : index)
+            if (t.text.find(folded) != std::string::npos)
+                found.insert(t.productId);
+        for (const Text &t : codes)
+            if (t.text.find(folded) != std::string::npos)
+                found.insert(t.productId);
+        for (const Text &t : codeValues)
+            if (!gtin.empty() && t.text == gtin)
+                found.insert(t.productId);
+        const std::optional<QString> pattern = ProductSearchIndexService::likePattern(term);
+        for (const QString &id : wait(ActiveIngredientSearchCache::matchFor(*pattern)).productIds)
+            found.insert(id.toStdString());
+        struct Ranked {
+            int tier;
+            const std::string *name;
+            const std::string *productId;
+            const std::string *rowId;
+            const Carried *carried;
+        };
+        std::vector<Ranked> ranked;
+        static const std::string none;
+        for (const std::string &id : found) {
+            const auto name = names.find(id);
+            if (name == names.end())
+                continue;
+            const auto c = carried.find(id);
+            if (c == carried.end()) {
+                ranked.push_back({2, &name->second, &name->first, &none, nullptr});
+                continue;
+            }
+            for (const std::string &row : c->second.rows)
+                ranked.push_back({c->second.tier, &name->second, &name->first, &row, &c->second});
+        }
+        const size_t kept = std::min<size_t>(ranked.size(), 100);
+        std::partial_sort(ranked.begin(), ranked.begin() + long(kept), ranked.end(), [](const Ranked &a, const Ranked &b) {
+            if (a.tier != b.tier)
+                return a.tier < b.tier;
+            if (const int c = a.name->compare(*b.name))
+                return c < 0;
+            if (const int c = a.productId->compare(*b.productId))
+                return c < 0;
+            return *a.rowId < *b.rowId;
+        });
+        if (kept == 0)
+            return {};
+        QVariantList params{kOrg, mainStorage, mainStorage};
+        for (size_t i = 0; i < kept; ++i)
+            params << QString::fromStdString(*ranked[i].productId)
+                   << (ranked[i].rowId->empty() ? QVariant() : QVariant(QString::fromStdString(*ranked[i].rowId)))
+                   << (ranked[i].carried ? ranked[i].carried->quantity : 0.0)
+                   << (ranked[i].carried ? ranked[i].carried->latestExpiry : QVariant());
+        return wait(PowerSyncManager::db().getAll(OrgProductQueries::buildPosCatalogRows(int(kept)), params));
+    }
+};
+
+void load(const char *when)
+{
+    double avg[3] = {0, 0, 0};
+    if (getloadavg(avg, 3) == 3)
+        std::fprintf(stderr, "machine load %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
+}
+
+void percentiles(const QString &what, int runs, const std::function<void(int)> &op, std::optional<double> target = {})
+{
+    timeFigure(what, kSize, benchRuns(runs), op, target);
+}
+
+void writeOwnRows()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        writeBenchEquivalents(c, kOrg);
+        c.exec(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+
+void figures()
+{
+    load("before the figures");
+    QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
+    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
+    publishBenchPharmacy(kOrg);
+    OrganizationProductsService service;
+    const QStringList ean13 =
+        benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
+    const std::vector<BenchSearchTerm> terms = benchPosSearchTerms(ean13.value(7));
+    QElapsedTimer t;
+    t.start();
+    wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vo")));
+    reportFigure({QStringLiteral("typed search, first (reads the copies)"), kSize, double(t.elapsed()), std::nullopt, {}, {}});
+    HandWritten hand;
+    hand.read();
+    const int runs = benchRuns(40);
+    for (const BenchSearchTerm &term : terms) {
+        const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
+        const QString baseline = QStringLiteral("  hand-written over the same memory, ") + QString::fromLatin1(term.what);
+        std::vector<double> oursMs, handMs;
+        qsizetype rows = 0;
+        size_t handRows = 0;
+        for (int k = 0; k < runs; ++k) {
+            t.restart();
+            handRows = hand.search(term.term).size();
+            handMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
+            oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            rows = r.isRight() ? r.value().products.size() : -1;
+        }
+        const BenchFigure base = figureOf(baseline, kSize, handMs);
+        reportFigure(base);
+        const BenchFigure ours = figureOf(what, kSize, oursMs, 16, baseline);
+        reportFigure(ours);
+        BenchFigure ratio = ours;
+        ratio.measure += QStringLiteral(", ratio to hand-written");
+        ratio.targetMs.reset();
+        ratio.targetRatio = 2.0;
+        reportFigure(ratio);
+        std::fprintf(stderr, "  rows %lld (hand-written %zu), %.2fx the hand-written search\n", static_cast<long long>(rows),
+                     handRows, base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
+    }
+    OrganizationProductsMirror::servesSearches = false;
+    for (const BenchSearchTerm &term : terms)
+        percentiles(QStringLiteral("  database path, ") + QString::fromLatin1(term.what), 10,
+                    [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); });
+    OrganizationProductsMirror::servesSearches = true;
+
+    // A sale's movements between searches: the copy re-reads the touched rows.
+    std::vector<double> afterSale;
+    for (int k = 0; k < benchRuns(20); ++k) {
+        const QVariantList params{kOrg, QStringLiteral("sale-%1-").arg(k)};
+        wait(PowerSyncManager::db().execute(
+            QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
+                           "storage_id, type, quantity) SELECT ?2 || id, ?1, id, 'st-main', 'out', '1' FROM organization_products "
+                           "WHERE organization_id = ?1 LIMIT 20"),
+            params));
+        t.restart();
+        wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vol")));
+        afterSale.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    reportFigure(figureOf(QStringLiteral("typed search right after a sale of 20 lines"), kSize, afterSale, 16));
+
+    // The fallbacks.
+    percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
+                [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },
+                16);
+    percentiles(QStringLiteral("rankedOwnersForCode, a miss (every fallback)"), 50,
+                [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); }, 16);
+    ProductsService products;
+    const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"),
+                                  QStringLiteral("629")};
+    percentiles(QStringLiteral("searchProductsWithFallback, index path"), 100,
+                [&](int k) { wait(products.searchProductsWithFallback(pickerTerms[k % pickerTerms.size()])); }, 16);
+    percentiles(QStringLiteral("searchProductsWithFallback, fallback path (folds to nothing)"), 30,
+                [&](int) { wait(products.searchProductsWithFallback(QString::fromUtf8("\u064E"))); }, 16);
+    EquivalenceService equivalence;
+    percentiles(QStringLiteral("getEquivalents, 2,000 candidates"), 10,
+                [&](int) { wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); }, 100);
+    load("after the figures");
+}
+
+} // namespace
+
+int main(int argc, char **argv) { return runOnBenchCatalogue(argc, argv, kOrg, writeOwnRows, figures); }
