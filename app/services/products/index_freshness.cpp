@@ -9,6 +9,8 @@
 
 #include <syncdb/database.h>
 
+#include <QHash>
+
 #include <utility>
 
 IndexFreshness::IndexFreshness(QString name, Hooks hooks) : name_(std::move(name)), hooks_(std::move(hooks)) {}
@@ -26,8 +28,20 @@ QCoro::Task<void> IndexFreshness::drive(std::shared_ptr<Run> run)
     std::exception_ptr error;
     recordThisRefresh_ = true;
     try {
-        co_await hooks_.refresh();
+        std::optional<WriteCounts> before;
+        if (hooks_.writeCounts)
+            before = co_await hooks_.writeCounts();
+        if (!before || !before->known() || before != seenCounts_) {
+            seenCounts_.reset();
+            co_await hooks_.refresh();
+            // Written meanwhile by others: the counts as the refresh began make the next one look.
+            if (before && before->known() && recordThisRefresh_) {
+                const WriteCounts after = co_await hooks_.writeCounts();
+                seenCounts_ = WriteCounts{before->sources, after.own};
+            }
+        }
     } catch (...) {
+        seenCounts_.reset();
         error = std::current_exception();
     }
     if (!error && recordThisRefresh_)
@@ -124,6 +138,7 @@ void IndexFreshness::_onPowerSyncInit()
     if (!PowerSyncManager::isInitializedNotifier().get())
         return;
     usableChecked_ = false;
+    seenCounts_.reset();
     watchFirstDownload();
     // The last refresh was of the database opened before; one still running reads that one, so the
     // warm-up of this one runs after it.
@@ -162,6 +177,7 @@ void IndexFreshness::resetForTests()
     afterFirstDownload_.reset();
     lastRefreshMs_.reset();
     usableChecked_ = false;
+    seenCounts_.reset();
 }
 
 QString IndexSql::normalizedTime(const QString &expression)
@@ -201,6 +217,24 @@ QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringL
         w.executeMany(insert, rows);
     };
     co_await PowerSyncManager::db().writeBatch(work);
+}
+
+QCoro::Task<QString> IndexSql::writeCountsOf(QStringList tables)
+{
+    const QString sql = QStringLiteral("SELECT id, writes FROM catalogue_write_counts WHERE id IN (") +
+                        placeholders(int(tables.size())) + QLatin1Char(')');
+    const QVariantList params(tables.cbegin(), tables.cend());
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
+    QHash<QString, QString> counts;
+    for (const syncdb::Row &row : rows)
+        counts.insert(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("writes")).toString());
+    QStringList parts;
+    for (const QString &table : tables) {
+        if (!counts.contains(table))
+            co_return QString();
+        parts << table + QLatin1Char('=') + counts.value(table);
+    }
+    co_return parts.join(QLatin1Char(' '));
 }
 
 QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,

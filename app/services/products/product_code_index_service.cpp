@@ -46,6 +46,14 @@ IndexFreshness &ProductCodeIndexService::_freshness()
                                          const QString sql = QStringLiteral("SELECT 1 AS x FROM product_code_index LIMIT 1");
                                          const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
                                          co_return row.has_value();
+                                     },
+                                     []() -> QCoro::Task<IndexFreshness::WriteCounts> {
+                                         const QStringList sources{QStringLiteral("products"), QStringLiteral("product_identifiers")};
+                                         const QStringList own{QStringLiteral("product_code_index_meta")};
+                                         IndexFreshness::WriteCounts counts;
+                                         counts.sources = co_await IndexSql::writeCountsOf(sources);
+                                         counts.own = co_await IndexSql::writeCountsOf(own);
+                                         co_return counts;
                                      }});
     return freshness;
 }

@@ -39,6 +39,12 @@ IndexFreshness &ProductSearchIndexService::_freshness()
                                          const QString sql = QStringLiteral("SELECT 1 AS x FROM product_search_index LIMIT 1");
                                          const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
                                          co_return row.has_value();
+                                     },
+                                     []() -> QCoro::Task<IndexFreshness::WriteCounts> {
+                                         const QStringList sources{QStringLiteral("products")};
+                                         IndexFreshness::WriteCounts counts;
+                                         counts.sources = co_await IndexSql::writeCountsOf(sources);
+                                         co_return counts;
                                      }});
     return freshness;
 }
