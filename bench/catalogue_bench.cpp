@@ -65,17 +65,37 @@ void figures()
     const double noopStall = longestStallMs([] { return ProductSearchIndexService::ensureFresh(true); });
     report("search index refresh, nothing changed", double(t.elapsed()));
     report("  longest UI stall during it", noopStall);
-    // One page write of 5,000 rows as the rebuild writes it: the time it holds the writer.
-    QList<QStringList> page;
-    for (int i = 0; i < ProductSearchIndexService::kPageSize; ++i)
-        page.append({QStringLiteral("page-%1").arg(i), QStringLiteral("folded name %1 6290000%1").arg(i), QString()});
-    t.restart();
-    QCoro::waitFor(ProductSearchIndexService::_writePage({}, page));
-    report("search index one page write (5,000 rows, writer held)", double(t.elapsed()), 100);
-    QStringList ids;
-    for (const QStringList &r : page)
-        ids << r[0];
-    QCoro::waitFor(ProductSearchIndexService::_writePage(ids, {}));
+    // One page write of 5,000 new rows into the whole index: the time it holds the writer, beside
+    // the same rows inserted by hand in one transaction.
+    const auto newPage = [](const QString &prefix) {
+        QList<QStringList> page;
+        for (int i = 0; i < ProductSearchIndexService::kPageSize; ++i)
+            page.append({prefix + QString::number(i), QStringLiteral("folded name %1 6290000%1").arg(i), QString()});
+        return page;
+    };
+    QStringList written;
+    timeAgainstRaw(
+        QStringLiteral("search index one page write (5,000 rows, writer held)"), kSize, benchRuns(3),
+        [&](int k) {
+            QList<QVariantList> values;
+            for (const QStringList &r : newPage(QStringLiteral("raw-%1-").arg(k))) {
+                values.append(QVariantList{r[0], r[1], QVariant()});
+                written << r[0];
+            }
+            QCoro::waitFor(PowerSyncManager::db().writeRaw([&values](syncdb::Connection &c) {
+                c.exec(QStringLiteral("BEGIN"));
+                c.executeMany(QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES (?, ?, ?)"), values);
+                c.exec(QStringLiteral("COMMIT"));
+            }));
+        },
+        [&](int k) {
+            const QList<QStringList> page = newPage(QStringLiteral("page-%1-").arg(k));
+            for (const QStringList &r : page)
+                written << r[0];
+            QCoro::waitFor(ProductSearchIndexService::_writePage({}, page));
+        },
+        100, 1.3);
+    QCoro::waitFor(ProductSearchIndexService::_writePage(written, {}));
 
     // The carried products' live list: first result, and the re-run after one movement.
     OrganizationProductsService service;
@@ -196,14 +216,15 @@ void scanFigures()
         percentiles(r.what, 5, [&sql](int) { wait(PowerSyncManager::db().getAll(sql)); });
     }
 
-    // One page of 5,000 products as an update writes it (delete its rows, insert them again).
+    // One page of 5,000 products as an update of them writes it: every row with the products' new
+    // update time.
     const syncdb::Rows page = wait(PowerSyncManager::db().getAll(QStringLiteral(
         "SELECT id, bar_code, qr_code, alternative_barcodes, updated_at FROM products WHERE deleted_at IS NULL ORDER BY id LIMIT 5000")));
     QList<QStringList> raw;
     QStringList ids;
     for (const syncdb::Row &r : page) {
         raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
-                    r.value("alternative_barcodes").toString(), r.value("updated_at").toString()});
+                    r.value("alternative_barcodes").toString(), QStringLiteral("2026-12-01T10:00:00")});
         ids << r.value("id").toString();
     }
     const QList<CodeIndexRow> exploded = ProductCodeIndexService::_explodeRows(raw);

@@ -200,23 +200,105 @@ QString IndexSql::rowPlaceholders(int n, int perRow)
     return all.join(QStringLiteral(", "));
 }
 
+namespace {
+
+bool sameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].isNull() != b[i].isNull() || a[i].toString() != b[i].toString())
+            return false;
+    return true;
+}
+
+// On the writer: the rows the page's keys hold now are read, and only what differs from the page is
+// written (rows already as the page has them are left, an update of a row is written in place), so
+// that a page of unchanged codes or names touches none of the table's index pages.
+void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
+                      const QStringList &columns, const QList<QVariantList> &rows)
+{
+    QHash<QString, QVariantList> present;
+    const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                           QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (");
+    for (qsizetype from = 0; from < keys.size(); from += IndexSql::kMaxParams) {
+        const QStringList chunk = keys.mid(from, IndexSql::kMaxParams);
+        const QVariantList params(chunk.cbegin(), chunk.cend());
+        for (const syncdb::Row &r : w.getAll(select + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'), params)) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (const QString &column : columns)
+                values << r.value(column);
+            present.insert(values.value(0).toString(), values);
+        }
+    }
+    QList<QVariantList> inserts, updates, deletes;
+    for (const QVariantList &row : rows) {
+        const auto it = present.find(row.value(0).toString());
+        if (it == present.end()) {
+            inserts << row;
+            continue;
+        }
+        if (!sameValues(*it, row))
+            updates << row.mid(1) + QVariantList{row.value(0)};
+        present.erase(it);
+    }
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        deletes << QVariantList{it.key()};
+    QStringList sets;
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        sets << columns[i] + QStringLiteral(" = ?");
+    w.executeMany(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), deletes);
+    w.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                      QStringLiteral(" WHERE id = ?"),
+                  updates);
+    w.executeMany(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                      QStringLiteral(") VALUES (") + IndexSql::placeholders(int(columns.size())) + QLatin1Char(')'),
+                  inserts);
+}
+
+} // namespace
+
 QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
                                       QList<QVariantList> rows)
 {
-    QList<QVariantList> deletes;
-    deletes.reserve(deleteKeys.size());
-    for (const QString &key : deleteKeys)
-        deletes.append(QVariantList{key});
-    const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + placeholders(int(columns.size())) + QStringLiteral(")");
     // One hop to the writer for the whole page (multi-row inserts under the parameter limit): the
     // writer is held only while the statements run.
-    const auto work = [remove, insert, deletes, rows](syncdb::WriteScope &w) {
-        w.executeMany(remove, deletes);
-        w.executeMany(insert, rows);
+    const auto work = [table, keyColumn, deleteKeys, columns, rows](syncdb::WriteScope &w) {
+        writePageChanges(w, table, keyColumn, deleteKeys, columns, rows);
     };
     co_await PowerSyncManager::db().writeBatch(work);
+}
+
+QCoro::Task<int> IndexSql::rebuildWithoutIndexes(QString table, std::function<QCoro::Task<int>()> fill)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    const QVariantList params{table};
+    const syncdb::Rows indexes = co_await db.getAll(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"), params);
+    const auto drop = [indexes](syncdb::WriteScope &w) {
+        for (const syncdb::Row &index : indexes)
+            w.execute(QStringLiteral("DROP INDEX IF EXISTS \"") + index.value(QStringLiteral("name")).toString() +
+                      QLatin1Char('"'));
+    };
+    co_await db.writeBatch(drop);
+    std::exception_ptr error;
+    int written = 0;
+    try {
+        written = co_await fill();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Made again in one sorted pass each, even when the fill failed (an opening of the database makes
+    // any that are missing).
+    const auto create = [indexes](syncdb::WriteScope &w) {
+        for (const syncdb::Row &index : indexes)
+            w.execute(index.value(QStringLiteral("sql")).toString());
+    };
+    co_await db.writeBatch(create);
+    if (error)
+        std::rethrow_exception(error);
+    co_return written;
 }
 
 QCoro::Task<QString> IndexSql::writeCountsOf(QStringList tables)
@@ -241,19 +323,26 @@ QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool k
                                        std::function<QCoro::Task<void>(QList<QVariantMap>)> write)
 {
     syncdb::Database &db = PowerSyncManager::db();
-    QString cursor = QLatin1String("");
-    int read = 0;
-    while (true) {
+    const auto paramsAfter = [&leading, keyset, pageSize](const QString &cursor) {
         QVariantList params = leading;
         if (keyset)
             params << cursor;
         params << pageSize;
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
+        return params;
+    };
+    int read = 0;
+    syncdb::Rows page = co_await db.getAll(sql, paramsAfter(QLatin1String("")));
+    while (!page.isEmpty()) {
         read += int(page.size());
-        cursor = page.last().value(QStringLiteral("id")).toString();
-        co_await write(page);
+        // By keyset, the next page is read on a reader while this one is written.
+        std::optional<QCoro::Task<syncdb::Rows>> next;
+        if (keyset)
+            next.emplace(db.getAll(sql, paramsAfter(page.last().value(QStringLiteral("id")).toString())));
+        co_await write(std::move(page));
+        if (next)
+            page = co_await std::move(*next);
+        else
+            page = co_await db.getAll(sql, paramsAfter(QString()));
     }
     co_return read;
 }

@@ -113,11 +113,16 @@ QString normalizedTime(const QString &expression);
 QString rowPlaceholders(int n, int perRow);
 // "?, ?, ?" for n values.
 QString placeholders(int n);
-// The one writer of index pages: in one write transaction, deletes the rows whose keyColumn is one
-// of deleteKeys, then inserts the rows (one value per column each), in statements under the
-// parameter limit.
+// The one writer of index pages: in one write transaction, the rows whose keyColumn is one of
+// deleteKeys are replaced by the rows (one value per column each, the first column "id"), in
+// statements under the parameter limit; rows already as given are left as they are, rows of the same
+// id written in place.
 QCoro::Task<void> writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
                             QList<QVariantList> rows);
+// Runs fill (which writes the emptied table whole and gives its number of rows) with the table's
+// secondary indexes dropped, and makes them again afterwards: each is then built in one sorted pass
+// instead of taking every row at a random place.
+QCoro::Task<int> rebuildWithoutIndexes(QString table, std::function<QCoro::Task<int>()> fill);
 // The write counts of the tables named, as "<table>=<count>" texts in the order given; empty when a
 // count is missing.
 QCoro::Task<QString> writeCountsOf(QStringList tables);

@@ -230,8 +230,10 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
-    const QVariantList noArguments;
-    const int written = co_await IndexSql::forEachPage(sql, noArguments, true, kPageSize, insertPage);
+    const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
+        return IndexSql::forEachPage(sql, QVariantList(), true, kPageSize, insertPage);
+    };
+    const int written = co_await IndexSql::rebuildWithoutIndexes(QStringLiteral("product_code_index"), fill);
     const IdentifierStats identifiers = co_await _liveIdentifiers();
     co_await _setMeta(kMetaWatermark, identifiers.max);
     co_await _setMeta(kMetaCount, QString::number(identifiers.count));

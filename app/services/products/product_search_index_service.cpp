@@ -131,8 +131,10 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
-    const QVariantList noArguments;
-    const int written = co_await IndexSql::forEachPage(sql, noArguments, true, kPageSize, insertPage);
+    const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
+        return IndexSql::forEachPage(sql, QVariantList(), true, kPageSize, insertPage);
+    };
+    const int written = co_await IndexSql::rebuildWithoutIndexes(QStringLiteral("product_search_index"), fill);
     qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild done — ") + QString::number(written) +
                              QStringLiteral(" rows in ") + QString::number(timer.elapsed()) + QStringLiteral("ms");
     co_return written;
