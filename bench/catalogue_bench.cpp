@@ -217,20 +217,43 @@ void scanFigures()
     }
 
     // One page of 5,000 products as an update of them writes it: every row with the products' new
-    // update time.
+    // update time; beside the same change written by hand, grouped by product.
     const syncdb::Rows page = wait(PowerSyncManager::db().getAll(QStringLiteral(
         "SELECT id, bar_code, qr_code, alternative_barcodes, updated_at FROM products WHERE deleted_at IS NULL ORDER BY id LIMIT 5000")));
-    QList<QStringList> raw;
     QStringList ids;
-    for (const syncdb::Row &r : page) {
-        raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
-                    r.value("alternative_barcodes").toString(), QStringLiteral("2026-12-01T10:00:00")});
+    for (const syncdb::Row &r : page)
         ids << r.value("id").toString();
+    const auto stamp = [](int k, bool raw) { return QStringLiteral("2026-12-%1T10:00:0%2").arg(k + 1, 2, 10, QChar('0')).arg(raw ? 1 : 2); };
+    // The rows of each run, exploded beforehand as the refresh does on a worker.
+    std::vector<QList<CodeIndexRow>> runs;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        QList<QStringList> raw;
+        for (const syncdb::Row &r : page)
+            raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
+                        r.value("alternative_barcodes").toString(), stamp(k, false)});
+        runs.push_back(ProductCodeIndexService::_explodeRows(raw));
     }
-    const QList<CodeIndexRow> exploded = ProductCodeIndexService::_explodeRows(raw);
-    t.restart();
-    QCoro::waitFor(ProductCodeIndexService::_writePage(ids, exploded));
-    report("code index one page write (5,000 products, writer held)", double(t.elapsed()), 100);
+    const QList<CodeIndexRow> &exploded = runs.front();
+    timeAgainstRaw(
+        QStringLiteral("code index one page write (5,000 products, writer held)"), kSize, benchRuns(3),
+        [&](int k) {
+            const QString at = stamp(k, true);
+            QCoro::waitFor(PowerSyncManager::db().writeRaw([&ids, &at](syncdb::Connection &c) {
+                c.exec(QStringLiteral("BEGIN"));
+                for (qsizetype from = 0; from < ids.size(); from += 998) {
+                    const QStringList chunk = ids.mid(from, 998);
+                    QVariantList params{at};
+                    for (const QString &id : chunk)
+                        params << id;
+                    c.exec(QStringLiteral("UPDATE product_code_index SET updated_at = ? WHERE product_id IN (") +
+                               QStringLiteral("?, ").repeated(chunk.size() - 1) + QStringLiteral("?)"),
+                           params);
+                }
+                c.exec(QStringLiteral("COMMIT"));
+            }));
+        },
+        [&](int k) { QCoro::waitFor(ProductCodeIndexService::_writePage(ids, runs[size_t(k)])); },
+        100, 1.3);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
 
     const QStringList ean13 = benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");

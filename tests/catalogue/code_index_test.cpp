@@ -187,6 +187,13 @@ TEST_F(CodeIndexTest, EveryWriteOfItsTablesIsSeenByTheNextRefresh)
         refresh();
         EXPECT_EQ(rows(), step.expected) << step.what;
     }
+    // A rename keeps the codes: the product's rows stay and take its new update time.
+    sql("UPDATE products SET name = 'renamed', updated_at = '2026-05-01T00:00:00' WHERE id = 'p1'");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p0|000=2", "p1|111=2", "p1|xyz=0"}));
+    const syncdb::Rows stamps = query("SELECT DISTINCT updated_at FROM product_code_index WHERE product_id = 'p1'");
+    ASSERT_EQ(stamps.size(), 1);
+    EXPECT_EQ(stamps.first().value("updated_at").toString(), "2026-05-01T00:00:00");
     // Nothing written since: the index is taken as it is, even a row lost behind its back.
     sql("DELETE FROM product_code_index WHERE product_id = 'p0'");
     refresh();

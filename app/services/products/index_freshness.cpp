@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <map>
+
 #include <utility>
 
 IndexFreshness::IndexFreshness(QString name, Hooks hooks) : name_(std::move(name)), hooks_(std::move(hooks)) {}
@@ -202,15 +204,7 @@ QString IndexSql::rowPlaceholders(int n, int perRow)
 
 namespace {
 
-bool sameValues(const QVariantList &a, const QVariantList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].isNull() != b[i].isNull() || a[i].toString() != b[i].toString())
-            return false;
-    return true;
-}
+bool sameValue(const QVariant &a, const QVariant &b) { return a.isNull() == b.isNull() && a.toString() == b.toString(); }
 
 // On the writer: the rows the page's keys hold now are read, and only what differs from the page is
 // written (rows already as the page has them are left, an update of a row is written in place), so
@@ -232,26 +226,39 @@ void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString
             present.insert(values.value(0).toString(), values);
         }
     }
-    QList<QVariantList> inserts, updates, deletes;
+    QList<QVariantList> inserts, deletes;
+    // Updates grouped by the columns they change: only those are set, so that an index of a column
+    // left as it was is not touched.
+    std::map<QList<qsizetype>, QList<QVariantList>> updates;
     for (const QVariantList &row : rows) {
         const auto it = present.find(row.value(0).toString());
         if (it == present.end()) {
             inserts << row;
             continue;
         }
-        if (!sameValues(*it, row))
-            updates << row.mid(1) + QVariantList{row.value(0)};
+        QList<qsizetype> changed;
+        QVariantList values;
+        for (qsizetype i = 1; i < columns.size(); ++i) {
+            if (!sameValue(it->value(i), row.value(i))) {
+                changed << i;
+                values << row.value(i);
+            }
+        }
+        if (!changed.isEmpty())
+            updates[changed] << values + QVariantList{row.value(0)};
         present.erase(it);
     }
     for (auto it = present.cbegin(); it != present.cend(); ++it)
         deletes << QVariantList{it.key()};
-    QStringList sets;
-    for (qsizetype i = 1; i < columns.size(); ++i)
-        sets << columns[i] + QStringLiteral(" = ?");
     w.executeMany(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), deletes);
-    w.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                      QStringLiteral(" WHERE id = ?"),
-                  updates);
+    for (const auto &[changed, values] : updates) {
+        QStringList sets;
+        for (qsizetype i : changed)
+            sets << columns[i] + QStringLiteral(" = ?");
+        w.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                          QStringLiteral(" WHERE id = ?"),
+                      values);
+    }
     w.executeMany(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                       QStringLiteral(") VALUES (") + IndexSql::placeholders(int(columns.size())) + QLatin1Char(')'),
                   inserts);
