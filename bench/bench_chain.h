@@ -8,6 +8,7 @@
 // signed in at the north with both chain transfer rights.
 
 #include "bench_database.h"
+#include "bench_report.h"
 #include "core/cache/cache_controller.h"
 #include "core/cache/cache_keys.h"
 #include "core/session/session_context.h"
@@ -120,21 +121,16 @@ inline void signInBenchBranch(CacheController &cache, const QString &organizatio
     SessionContext::publish(session);
 }
 
+// The bench chain's data, as the figures name it.
+inline QString benchChainSize() { return QStringLiteral("20,000 products, 1,000,000 movements"); }
+
 inline void benchReport(const char *what, double ms, double limit)
 {
-    std::fprintf(stderr, "%-66s %9.2f ms  (limit %g ms)\n", what, ms, limit);
+    reportFigure({QString::fromUtf8(what), benchChainSize(), ms, std::nullopt, limit, {}});
 }
 
-// Median and worst of an operation over `runs` runs.
+// The median and p95 of an operation over `runs` runs.
 inline void benchPercentiles(const char *what, int runs, double limit, const std::function<void(int)> &op)
 {
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        op(k);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-66s p50 %7.2f ms  max %7.2f ms  (limit %g ms)\n", what, ms[size_t(runs / 2)], ms.back(), limit);
+    timeFigure(QString::fromUtf8(what), benchChainSize(), runs, op, limit);
 }

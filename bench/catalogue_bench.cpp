@@ -65,17 +65,37 @@ void figures()
     const double noopStall = longestStallMs([] { return ProductSearchIndexService::ensureFresh(true); });
     report("search index refresh, nothing changed", double(t.elapsed()));
     report("  longest UI stall during it", noopStall);
-    // One page write of 5,000 rows as the rebuild writes it: the time it holds the writer.
-    QList<QStringList> page;
-    for (int i = 0; i < ProductSearchIndexService::kPageSize; ++i)
-        page.append({QStringLiteral("page-%1").arg(i), QStringLiteral("folded name %1 6290000%1").arg(i), QString()});
-    t.restart();
-    QCoro::waitFor(ProductSearchIndexService::_writePage({}, page));
-    report("search index one page write (5,000 rows, writer held)", double(t.elapsed()), 100);
-    QStringList ids;
-    for (const QStringList &r : page)
-        ids << r[0];
-    QCoro::waitFor(ProductSearchIndexService::_writePage(ids, {}));
+    // One page write of 5,000 new rows into the whole index: the time it holds the writer, beside
+    // the same rows inserted by hand in one transaction.
+    const auto newPage = [](const QString &prefix) {
+        QList<QStringList> page;
+        for (int i = 0; i < ProductSearchIndexService::kPageSize; ++i)
+            page.append({prefix + QString::number(i), QStringLiteral("folded name %1 6290000%1").arg(i), QString()});
+        return page;
+    };
+    QStringList written;
+    timeAgainstRaw(
+        QStringLiteral("search index one page write (5,000 rows, writer held)"), kSize, benchRuns(3),
+        [&](int k) {
+            QList<QVariantList> values;
+            for (const QStringList &r : newPage(QStringLiteral("raw-%1-").arg(k))) {
+                values.append(QVariantList{r[0], r[1], QVariant()});
+                written << r[0];
+            }
+            QCoro::waitFor(PowerSyncManager::db().writeRaw([&values](syncdb::Connection &c) {
+                c.exec(QStringLiteral("BEGIN"));
+                c.executeMany(QStringLiteral("INSERT INTO product_search_index (id, folded, updated_at) VALUES (?, ?, ?)"), values);
+                c.exec(QStringLiteral("COMMIT"));
+            }));
+        },
+        [&](int k) {
+            const QList<QStringList> page = newPage(QStringLiteral("page-%1-").arg(k));
+            for (const QStringList &r : page)
+                written << r[0];
+            QCoro::waitFor(ProductSearchIndexService::_writePage({}, page));
+        },
+        100, 1.3);
+    QCoro::waitFor(ProductSearchIndexService::_writePage(written, {}));
 
     // The carried products' live list: first result, and the re-run after one movement.
     OrganizationProductsService service;
@@ -179,20 +199,44 @@ void scanFigures()
         percentiles(r.what, 5, [&sql](int) { wait(PowerSyncManager::db().getAll(sql)); });
     }
 
-    // One page of 5,000 products as an update writes it (delete its rows, insert them again).
+    // One page of 5,000 products as an update of them writes it: every row with the products' new
+    // update time; beside the same change written by hand, grouped by product.
     const syncdb::Rows page = wait(PowerSyncManager::db().getAll(QStringLiteral(
         "SELECT id, bar_code, qr_code, alternative_barcodes, updated_at FROM products WHERE deleted_at IS NULL ORDER BY id LIMIT 5000")));
-    QList<QStringList> raw;
     QStringList ids;
-    for (const syncdb::Row &r : page) {
-        raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
-                    r.value("alternative_barcodes").toString(), r.value("updated_at").toString()});
+    for (const syncdb::Row &r : page)
         ids << r.value("id").toString();
+    const auto stamp = [](int k, bool raw) { return QStringLiteral("2026-12-%1T10:00:0%2").arg(k + 1, 2, 10, QChar('0')).arg(raw ? 1 : 2); };
+    // The rows of each run, exploded beforehand as the refresh does on a worker.
+    std::vector<QList<CodeIndexRow>> runs;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        QList<QStringList> raw;
+        for (const syncdb::Row &r : page)
+            raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
+                        r.value("alternative_barcodes").toString(), stamp(k, false)});
+        runs.push_back(ProductCodeIndexService::_explodeRows(raw));
     }
-    const QList<CodeIndexRow> exploded = ProductCodeIndexService::_explodeRows(raw);
-    t.restart();
-    QCoro::waitFor(ProductCodeIndexService::_writePage(ids, exploded));
-    report("code index one page write (5,000 products, writer held)", double(t.elapsed()), 100);
+    const QList<CodeIndexRow> &exploded = runs.front();
+    timeAgainstRaw(
+        QStringLiteral("code index one page write (5,000 products, writer held)"), kSize, benchRuns(3),
+        [&](int k) {
+            const QString at = stamp(k, true);
+            QCoro::waitFor(PowerSyncManager::db().writeRaw([&ids, &at](syncdb::Connection &c) {
+                c.exec(QStringLiteral("BEGIN"));
+                for (qsizetype from = 0; from < ids.size(); from += 998) {
+                    const QStringList chunk = ids.mid(from, 998);
+                    QVariantList params{at};
+                    for (const QString &id : chunk)
+                        params << id;
+                    c.exec(QStringLiteral("UPDATE product_code_index SET updated_at = ? WHERE product_id IN (") +
+                               QStringLiteral("?, ").repeated(chunk.size() - 1) + QStringLiteral("?)"),
+                           params);
+                }
+                c.exec(QStringLiteral("COMMIT"));
+            }));
+        },
+        [&](int k) { QCoro::waitFor(ProductCodeIndexService::_writePage(ids, runs[size_t(k)])); },
+        100, 1.3);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
 
     const QStringList ean13 = benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");

@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     controller._onProducts(list);
     while (cards(window) < 50)
         QCoreApplication::processEvents();
-    std::fprintf(stderr, "%-52s %8.2f ms\n", "open to the first 50 cards (20,000 products)", msSince(t));
+    const QString size = QStringLiteral("%L1 products").arg(list.size());
+    reportFigure({QStringLiteral("open to the first 50 cards"), size, msSince(t), std::nullopt, std::nullopt, {}});
 
     // A keystroke after the debounce: the search and its re-render in one turn.
     double worst = 0, filterOnly = 0;
@@ -91,8 +92,8 @@ int main(int argc, char **argv)
                 break;
         }
     }
-    std::fprintf(stderr, "%-52s %8.2f ms (of which the in-memory search %.2f ms)\n", "search keystroke: longest UI-thread turn (of 5)",
-                 worst, filterOnly);
+    reportFigure({QStringLiteral("search keystroke: longest UI-thread turn (of 5)"), size, worst, std::nullopt, std::nullopt, {}});
+    std::fprintf(stderr, "  of which the in-memory search %.2f ms\n", filterOnly);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int before = cards(window);
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
     controller.loadMoreProducts();
     while (cards(window) < before + 50)
         QCoreApplication::processEvents();
-    std::fprintf(stderr, "%-52s %8.2f ms\n", "next 50 cards built", msSince(t));
+    reportFigure({QStringLiteral("next 50 cards built"), size, msSince(t), std::nullopt, std::nullopt, {}});
 
     while (controller.displayedProducts.size() < 200) {
         if (!controller.isLoadingMore)
@@ -111,8 +112,8 @@ int main(int argc, char **argv)
     t.restart();
     const ExportResult r = QCoro::waitFor(ReportExportService::exportPdf(QStringLiteral("items_products"), CategoriesScreen::_exportHeaders(),
                                                                         rows, QStringLiteral("Category Name")));
-    std::fprintf(stderr, "%-52s %8.2f ms (%d rows, %s)\n", "export of the displayed rows to PDF", msSince(t), int(rows.size()),
-                 r.ok ? "delivered" : "built, no viewer");
+    reportFigure({QStringLiteral("export of the displayed rows to PDF"), size, msSince(t), std::nullopt, std::nullopt, {}});
+    std::fprintf(stderr, "  %d rows, %s\n", int(rows.size()), r.ok ? "delivered" : "built, no viewer");
     delete screen;
     return 0;
 }

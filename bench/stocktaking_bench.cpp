@@ -5,6 +5,7 @@
 // dropping a storage of 5,000 lines; the lines per storage; filtering 1,000 stocktakings.
 #include "bench_catalogue.h"
 #include "bench_database.h"
+#include "bench_report.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/api_helper/dio_consumer.h"
@@ -97,24 +98,17 @@ void writeStocktakings()
     }));
 }
 
+const QString kSize = benchQuick() ? QStringLiteral("2,000 products") : QStringLiteral("100,000 products");
+
 void report(const char *what, double ms, double limit)
 {
-    std::fprintf(stderr, "%-62s %9.2f ms  (limit %g ms)\n", what, ms, limit);
+    reportFigure({QString::fromUtf8(what), kSize, ms, std::nullopt, limit, {}});
 }
 
-// p50 and p95 of an operation over `runs` runs.
+// The median and p95 of an operation over `runs` runs (a few in a quick run).
 void percentiles(const char *what, int runs, double limit, const std::function<void(int)> &op)
 {
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        op(k);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-62s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms  (limit %g ms)\n", what, ms[size_t(runs / 2)],
-                 ms[size_t(runs * 95 / 100)], ms.back(), limit);
+    timeFigure(QString::fromUtf8(what), kSize, benchRuns(runs), op, limit);
 }
 
 void figures()
@@ -136,7 +130,7 @@ void figures()
                                                      "ORDER BY id LIMIT 40 OFFSET ?"),
                                       {kOrg, kBigProducts + 100});
     std::vector<double> addMs, updateMs, rerunMs;
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < benchRuns(20); ++k) {
         StocktakingProductCount count;
         count.organizationId = kOrg;
         count.stocktakingId = kBig;
@@ -169,13 +163,9 @@ void figures()
         while (results == afterUpdate)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
     }
-    const auto p95 = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() * 95 / 100];
-    };
-    report("count added with totals, to commit (p95 of 20)", p95(addMs), 30);
-    report("count updated with totals, to commit (p95 of 20)", p95(updateMs), 30);
-    report("live list re-run after a saved count (p95 of 20)", p95(rerunMs), 100);
+    reportFigure(figureOf(QStringLiteral("count added with totals, to commit"), kSize, addMs, 30));
+    reportFigure(figureOf(QStringLiteral("count updated with totals, to commit"), kSize, updateMs, 30));
+    reportFigure(figureOf(QStringLiteral("live list re-run after a saved count"), kSize, rerunMs, 100));
 
     // Product search: one- and two-letter Arabic terms and a 13-digit code.
     QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));

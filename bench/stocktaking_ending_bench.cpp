@@ -4,6 +4,7 @@
 // finding and deleting the items of a 3,000-line stocktaking. Medians (and the worst run).
 #include "bench_catalogue.h"
 #include "bench_database.h"
+#include "bench_report.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
 #include "ui_stall.h"
@@ -122,9 +123,12 @@ struct Figures {
     double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
+// A figure of the table (a limit of 0: none), with the worst run beside it.
 void report(const char *what, const Figures &f, double limit)
 {
-    std::fprintf(stderr, "%-66s median %8.2f ms  max %8.2f ms  (limit %g ms)\n", what, f.median(), f.worst(), limit);
+    reportFigure(figureOf(QString::fromUtf8(what), QStringLiteral("5,000 products, 500,000 movements"), f.ms,
+                          limit > 0 ? std::optional<double>(limit) : std::nullopt));
+    std::fprintf(stderr, "  worst run %.2f ms\n", f.worst());
 }
 
 template <typename Op>

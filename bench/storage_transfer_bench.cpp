@@ -54,9 +54,7 @@ void transfers(StoragesService &service)
         }));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-66s p50 %7.2f ms  max %7.2f ms  (limit 1000 ms)\n",
-                 "executeMultiItemTransfer, 500 lines (1,501 rows)", ms[1], ms.back());
+    reportFigure(figureOf(QStringLiteral("executeMultiItemTransfer, 500 lines (1,501 rows)"), benchChainSize(), ms, 1000));
     benchReport("  longest UI-thread stall meanwhile", worstStall, 50);
 }
 
@@ -85,9 +83,8 @@ void history(StoragesService &service)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         reruns.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(reruns.begin(), reruns.end());
-    std::fprintf(stderr, "%-66s p50 %7.2f ms  max %7.2f ms  (limit 50 ms; %d rows)\n",
-                 "watchTransfers re-run after a write (write included)", reruns[5], reruns.back(), rows);
+    reportFigure(figureOf(QStringLiteral("watchTransfers re-run after a write (write included)"), benchChainSize(), reruns, 50));
+    std::fprintf(stderr, "  rows: %d\n", rows);
 }
 
 } // namespace

@@ -137,16 +137,58 @@ const DayTotals &customerDayTotals()
   return d;
 }
 
+// The writes of the tables the local catalogue indexes are made from, one count per table, raised
+// by every insert, delete and update of a column the indexes read: an index whose tables' counts are
+// what they were at its last refresh has nothing to catch up, and knows it from one small read.
+// The counts start anywhere: a table filled again never gives a count an index saw before.
+struct WriteCounts {
+  std::string table;
+  std::vector<std::pair<std::string, std::string>> sources; // table, the columns whose updates count ("" all)
+};
+
+const WriteCounts &catalogueWriteCounts()
+{
+  static const WriteCounts d{"catalogue_write_counts",
+                             {{"products", "name, bar_code, qr_code, alternative_barcodes, updated_at, deleted_at"},
+                              {"product_identifiers", ""},
+                              {"product_code_index_meta", ""}}};
+  return d;
+}
+
+std::string triggers(const WriteCounts &d)
+{
+  std::string sql;
+  for (const auto &[source, columns] : d.sources) {
+    const std::string raise = " FOR EACH ROW BEGIN UPDATE " + d.table + " SET writes = writes + 1 WHERE id = '" + source + "'; END;\n";
+    const std::string name = "CREATE TRIGGER " + d.table + "_" + source;
+    sql += name + "_insert AFTER INSERT ON " + source + raise;
+    sql += name + "_update AFTER UPDATE" + (columns.empty() ? "" : " OF " + columns) + " ON " + source + raise;
+    sql += name + "_delete AFTER DELETE ON " + source + raise;
+  }
+  return sql;
+}
+
+std::string fill(const WriteCounts &d)
+{
+  std::string rows;
+  for (const auto &source : d.sources)
+    rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT '" + source.first + "' AS id";
+  return "INSERT INTO " + d.table + "(id, writes) SELECT id, abs(random() % 1000000000000) FROM (" + rows + ")";
+}
+
 } // namespace
 
 const KeptTable *keptTable(std::string_view name)
 {
   static const KeptTable ledger{triggers(ledgerDayTotals()), fill(ledgerDayTotals())};
   static const KeptTable customer{triggers(customerDayTotals()), fill(customerDayTotals())};
+  static const KeptTable writes{triggers(catalogueWriteCounts()), fill(catalogueWriteCounts())};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
     return &customer;
+  if (name == catalogueWriteCounts().table)
+    return &writes;
   return nullptr;
 }
 

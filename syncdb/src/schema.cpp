@@ -1,4 +1,4 @@
-// The schema of the local database: 60 tables, their columns and indexes, shared by the
+// The schema of the local database: 61 tables, their columns and indexes, shared by the
 // sync client and the stand-in sync service. Every table also has the text column `id`,
 // added by the sync layer itself.
 #include "syncdb/schema.h"
@@ -272,6 +272,12 @@ const std::vector<Table> &kaveloSchema()
     {"customer_transaction_day_totals",
      {{"organization_id", T::Text}, {"day", T::Text}, {"employee_id", T::Text}, {"debit", T::Real}, {"credit", T::Real}},
      {{"customer_transaction_day_totals_org_day", {{"organization_id", false}, {"day", false}}}},
+     true},
+    // Kept by triggers on the tables the product search and code indexes are made from: how often
+    // each was written, which the indexes' freshness check reads instead of counting rows.
+    {"catalogue_write_counts",
+     {{"writes", T::Integer}},
+     {},
      true},
   };
   return schema;

@@ -158,6 +158,48 @@ TEST_F(CodeIndexTest, RefreshSequences)
     EXPECT_EQ(rows(), QStringList({"p0|444=2", "p2|222=2"}));
 }
 
+// Every kind of write of the tables the index is made from is seen by the next refresh, the removals
+// a download makes outright among them; a write of a column the index does not read is not.
+TEST_F(CodeIndexTest, EveryWriteOfItsTablesIsSeenByTheNextRefresh)
+{
+    codes("p1", "111");
+    codes("p2", "222");
+    identifier("i1", "p1", "ABC");
+    identifier("i2", "p2", "DEF");
+    refresh();
+    ASSERT_EQ(rows(), QStringList({"p1|111=2", "p1|abc=0", "p2|222=2", "p2|def=0"}));
+    const struct {
+        const char *what;
+        const char *write;
+        QStringList expected;
+    } steps[] = {
+        {"a price change", "UPDATE products SET price = 4 WHERE id = 'p1'", {"p1|111=2", "p1|abc=0", "p2|222=2", "p2|def=0"}},
+        {"an identifier removed outright", "DELETE FROM product_identifiers WHERE id = 'i2'", {"p1|111=2", "p1|abc=0", "p2|222=2"}},
+        {"an identifier's value edited", "UPDATE product_identifiers SET value = 'XYZ', updated_at = '2026-04-01T00:00:00' WHERE id = 'i1'",
+         {"p1|111=2", "p1|xyz=0", "p2|222=2"}},
+        {"a product removed outright", "DELETE FROM products WHERE id = 'p2'", {"p1|111=2", "p1|xyz=0"}},
+        {"a product added with an old update time",
+         "INSERT INTO products (id, name, bar_code, updated_at) VALUES ('p0', 'p0', '000', '2020-01-01T00:00:00')",
+         {"p0|000=2", "p1|111=2", "p1|xyz=0"}},
+    };
+    for (const auto &step : steps) {
+        sql(QString::fromLatin1(step.write));
+        refresh();
+        EXPECT_EQ(rows(), step.expected) << step.what;
+    }
+    // A rename keeps the codes: the product's rows stay and take its new update time.
+    sql("UPDATE products SET name = 'renamed', updated_at = '2026-05-01T00:00:00' WHERE id = 'p1'");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p0|000=2", "p1|111=2", "p1|xyz=0"}));
+    const syncdb::Rows stamps = query("SELECT DISTINCT updated_at FROM product_code_index WHERE product_id = 'p1'");
+    ASSERT_EQ(stamps.size(), 1);
+    EXPECT_EQ(stamps.first().value("updated_at").toString(), "2026-05-01T00:00:00");
+    // Nothing written since: the index is taken as it is, even a row lost behind its back.
+    sql("DELETE FROM product_code_index WHERE product_id = 'p0'");
+    refresh();
+    EXPECT_EQ(rows(), QStringList({"p1|111=2", "p1|xyz=0"}));
+}
+
 TEST_F(CodeIndexTest, ThirtySecondSkipForceAndOneSharedRefresh)
 {
     useTestClock(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));

@@ -93,6 +93,32 @@ TEST_F(SearchIndexTest, RefreshSequences)
     EXPECT_EQ(indexIds(), QStringList({"p0", "p1"}));
 }
 
+// A refresh first reads how often the products were written: with no write since the last refresh it
+// takes the index as it is (a row lost behind its back stays lost, a write of a column the index does
+// not read changes nothing); any write it reads makes it check the whole index again.
+TEST_F(SearchIndexTest, ARefreshWithNothingWrittenSinceReadsOnlyTheWriteCounts)
+{
+    product("p1", "Panadol");
+    product("p2", "Brufen");
+    product("p3", "Aspirin");
+    refresh();
+    ASSERT_EQ(indexIds(), QStringList({"p1", "p2", "p3"}));
+    // A product removed outright, as a download removes one, is seen.
+    sql("DELETE FROM products WHERE id = 'p1'");
+    refresh();
+    EXPECT_EQ(indexIds(), QStringList({"p2", "p3"}));
+    sql("DELETE FROM product_search_index WHERE id = 'p3'");
+    refresh();
+    EXPECT_EQ(indexIds(), QStringList{"p2"});
+    sql("UPDATE products SET price = 3 WHERE id = 'p2'");
+    refresh();
+    EXPECT_EQ(indexIds(), QStringList{"p2"});
+    // The first refresh of an opening of the database checks the whole index.
+    ProductSearchIndexService::_freshness().resetForTests();
+    refresh();
+    EXPECT_EQ(indexIds(), QStringList({"p2", "p3"}));
+}
+
 TEST_F(SearchIndexTest, ThirtySecondSkipForceAndOneSharedRefresh)
 {
     useTestClock(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));

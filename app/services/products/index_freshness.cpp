@@ -9,6 +9,10 @@
 
 #include <syncdb/database.h>
 
+#include <QHash>
+
+#include <map>
+
 #include <utility>
 
 IndexFreshness::IndexFreshness(QString name, Hooks hooks) : name_(std::move(name)), hooks_(std::move(hooks)) {}
@@ -26,8 +30,20 @@ QCoro::Task<void> IndexFreshness::drive(std::shared_ptr<Run> run)
     std::exception_ptr error;
     recordThisRefresh_ = true;
     try {
-        co_await hooks_.refresh();
+        std::optional<WriteCounts> before;
+        if (hooks_.writeCounts)
+            before = co_await hooks_.writeCounts();
+        if (!before || !before->known() || before != seenCounts_) {
+            seenCounts_.reset();
+            co_await hooks_.refresh();
+            // Written meanwhile by others: the counts as the refresh began make the next one look.
+            if (before && before->known() && recordThisRefresh_) {
+                const WriteCounts after = co_await hooks_.writeCounts();
+                seenCounts_ = WriteCounts{before->sources, after.own};
+            }
+        }
     } catch (...) {
+        seenCounts_.reset();
         error = std::current_exception();
     }
     if (!error && recordThisRefresh_)
@@ -124,6 +140,7 @@ void IndexFreshness::_onPowerSyncInit()
     if (!PowerSyncManager::isInitializedNotifier().get())
         return;
     usableChecked_ = false;
+    seenCounts_.reset();
     watchFirstDownload();
     // The last refresh was of the database opened before; one still running reads that one, so the
     // warm-up of this one runs after it.
@@ -162,6 +179,7 @@ void IndexFreshness::resetForTests()
     afterFirstDownload_.reset();
     lastRefreshMs_.reset();
     usableChecked_ = false;
+    seenCounts_.reset();
 }
 
 QString IndexSql::normalizedTime(const QString &expression)
@@ -184,42 +202,154 @@ QString IndexSql::rowPlaceholders(int n, int perRow)
     return all.join(QStringLiteral(", "));
 }
 
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b) { return a.isNull() == b.isNull() && a.toString() == b.toString(); }
+
+// On the writer: the rows the page's keys hold now are read, and only what differs from the page is
+// written (rows already as the page has them are left, an update of a row is written in place), so
+// that a page of unchanged codes or names touches none of the table's index pages.
+void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
+                      const QStringList &columns, const QList<QVariantList> &rows)
+{
+    QHash<QString, QVariantList> present;
+    const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                           QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (");
+    for (qsizetype from = 0; from < keys.size(); from += IndexSql::kMaxParams) {
+        const QStringList chunk = keys.mid(from, IndexSql::kMaxParams);
+        const QVariantList params(chunk.cbegin(), chunk.cend());
+        for (const syncdb::Row &r : w.getAll(select + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'), params)) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (const QString &column : columns)
+                values << r.value(column);
+            present.insert(values.value(0).toString(), values);
+        }
+    }
+    QList<QVariantList> inserts, deletes;
+    // Updates grouped by the columns they change: only those are set, so that an index of a column
+    // left as it was is not touched.
+    std::map<QList<qsizetype>, QList<QVariantList>> updates;
+    for (const QVariantList &row : rows) {
+        const auto it = present.find(row.value(0).toString());
+        if (it == present.end()) {
+            inserts << row;
+            continue;
+        }
+        QList<qsizetype> changed;
+        QVariantList values;
+        for (qsizetype i = 1; i < columns.size(); ++i) {
+            if (!sameValue(it->value(i), row.value(i))) {
+                changed << i;
+                values << row.value(i);
+            }
+        }
+        if (!changed.isEmpty())
+            updates[changed] << values + QVariantList{row.value(0)};
+        present.erase(it);
+    }
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        deletes << QVariantList{it.key()};
+    w.executeMany(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), deletes);
+    for (const auto &[changed, values] : updates) {
+        QStringList sets;
+        for (qsizetype i : changed)
+            sets << columns[i] + QStringLiteral(" = ?");
+        w.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                          QStringLiteral(" WHERE id = ?"),
+                      values);
+    }
+    w.executeMany(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                      QStringLiteral(") VALUES (") + IndexSql::placeholders(int(columns.size())) + QLatin1Char(')'),
+                  inserts);
+}
+
+} // namespace
+
 QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
                                       QList<QVariantList> rows)
 {
-    QList<QVariantList> deletes;
-    deletes.reserve(deleteKeys.size());
-    for (const QString &key : deleteKeys)
-        deletes.append(QVariantList{key});
-    const QString remove = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + placeholders(int(columns.size())) + QStringLiteral(")");
     // One hop to the writer for the whole page (multi-row inserts under the parameter limit): the
     // writer is held only while the statements run.
-    const auto work = [remove, insert, deletes, rows](syncdb::WriteScope &w) {
-        w.executeMany(remove, deletes);
-        w.executeMany(insert, rows);
+    const auto work = [table, keyColumn, deleteKeys, columns, rows](syncdb::WriteScope &w) {
+        writePageChanges(w, table, keyColumn, deleteKeys, columns, rows);
     };
     co_await PowerSyncManager::db().writeBatch(work);
+}
+
+QCoro::Task<int> IndexSql::rebuildWithoutIndexes(QString table, std::function<QCoro::Task<int>()> fill)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    const QVariantList params{table};
+    const syncdb::Rows indexes = co_await db.getAll(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"), params);
+    const auto drop = [indexes](syncdb::WriteScope &w) {
+        for (const syncdb::Row &index : indexes)
+            w.execute(QStringLiteral("DROP INDEX IF EXISTS \"") + index.value(QStringLiteral("name")).toString() +
+                      QLatin1Char('"'));
+    };
+    co_await db.writeBatch(drop);
+    std::exception_ptr error;
+    int written = 0;
+    try {
+        written = co_await fill();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Made again in one sorted pass each, even when the fill failed (an opening of the database makes
+    // any that are missing).
+    const auto create = [indexes](syncdb::WriteScope &w) {
+        for (const syncdb::Row &index : indexes)
+            w.execute(index.value(QStringLiteral("sql")).toString());
+    };
+    co_await db.writeBatch(create);
+    if (error)
+        std::rethrow_exception(error);
+    co_return written;
+}
+
+QCoro::Task<QString> IndexSql::writeCountsOf(QStringList tables)
+{
+    const QString sql = QStringLiteral("SELECT id, writes FROM catalogue_write_counts WHERE id IN (") +
+                        placeholders(int(tables.size())) + QLatin1Char(')');
+    const QVariantList params(tables.cbegin(), tables.cend());
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, syncdb::ReadLane::lookup);
+    QHash<QString, QString> counts;
+    for (const syncdb::Row &row : rows)
+        counts.insert(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("writes")).toString());
+    QStringList parts;
+    for (const QString &table : tables) {
+        if (!counts.contains(table))
+            co_return QString();
+        parts << table + QLatin1Char('=') + counts.value(table);
+    }
+    co_return parts.join(QLatin1Char(' '));
 }
 
 QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,
                                        std::function<QCoro::Task<void>(QList<QVariantMap>)> write)
 {
     syncdb::Database &db = PowerSyncManager::db();
-    QString cursor = QLatin1String("");
-    int read = 0;
-    while (true) {
+    const auto paramsAfter = [&leading, keyset, pageSize](const QString &cursor) {
         QVariantList params = leading;
         if (keyset)
             params << cursor;
         params << pageSize;
-        const syncdb::Rows page = co_await db.getAll(sql, params);
-        if (page.isEmpty())
-            break;
+        return params;
+    };
+    int read = 0;
+    syncdb::Rows page = co_await db.getAll(sql, paramsAfter(QLatin1String("")));
+    while (!page.isEmpty()) {
         read += int(page.size());
-        cursor = page.last().value(QStringLiteral("id")).toString();
-        co_await write(page);
+        // By keyset, the next page is read on a reader while this one is written.
+        std::optional<QCoro::Task<syncdb::Rows>> next;
+        if (keyset)
+            next.emplace(db.getAll(sql, paramsAfter(page.last().value(QStringLiteral("id")).toString())));
+        co_await write(std::move(page));
+        if (next)
+            page = co_await std::move(*next);
+        else
+            page = co_await db.getAll(sql, paramsAfter(QString()));
     }
     co_return read;
 }

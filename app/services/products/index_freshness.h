@@ -40,9 +40,20 @@ signals:
 // nobody waits for are reported under "<name>.warmUp" and "<name>.ensureUsable".
 class IndexFreshness {
 public:
+    // The write counts (catalogue_write_counts) of the tables an index is made from, and of the
+    // tables only its refresh writes; empty when the counts are not there.
+    struct WriteCounts {
+        QString sources;
+        QString own;
+        bool known() const { return !sources.isEmpty(); }
+        bool operator==(const WriteCounts &) const = default;
+    };
     struct Hooks {
         std::function<QCoro::Task<void>()> refresh;
         std::function<QCoro::Task<bool>()> hasRows; // "SELECT 1 AS x FROM <table> LIMIT 1"
+        // Where given, a refresh first reads the counts and ends at once when they are what they were
+        // after the last refresh of this opening of the database: nothing was written since.
+        std::function<QCoro::Task<WriteCounts>()> writeCounts = {};
     };
     IndexFreshness(QString name, Hooks hooks);
 
@@ -87,6 +98,8 @@ private:
     bool usableChecked_ = false;
     bool warmupAttached_ = false;
     bool recordThisRefresh_ = true;
+    // The counts the last refresh left the index at: its tables' counts as it began, its own as it ended.
+    std::optional<WriteCounts> seenCounts_;
 };
 
 // The SQL both local indexes share.
@@ -100,11 +113,19 @@ QString normalizedTime(const QString &expression);
 QString rowPlaceholders(int n, int perRow);
 // "?, ?, ?" for n values.
 QString placeholders(int n);
-// The one writer of index pages: in one write transaction, deletes the rows whose keyColumn is one
-// of deleteKeys, then inserts the rows (one value per column each), in statements under the
-// parameter limit.
+// The one writer of index pages: in one write transaction, the rows whose keyColumn is one of
+// deleteKeys are replaced by the rows (one value per column each, the first column "id"), in
+// statements under the parameter limit; rows already as given are left as they are, rows of the same
+// id written in place.
 QCoro::Task<void> writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
                             QList<QVariantList> rows);
+// Runs fill (which writes the emptied table whole and gives its number of rows) with the table's
+// secondary indexes dropped, and makes them again afterwards: each is then built in one sorted pass
+// instead of taking every row at a random place.
+QCoro::Task<int> rebuildWithoutIndexes(QString table, std::function<QCoro::Task<int>()> fill);
+// The write counts of the tables named, as "<table>=<count>" texts in the order given; empty when a
+// count is missing.
+QCoro::Task<QString> writeCountsOf(QStringList tables);
 // Reads pages of product rows and hands each to write, until a page comes back empty; gives the
 // number of rows read. With keyset, sql ends in "id > ? ORDER BY id LIMIT ?" and pages continue
 // after the last id of the previous one; without, sql ends in "LIMIT ?" and must select rows the

@@ -46,6 +46,14 @@ IndexFreshness &ProductCodeIndexService::_freshness()
                                          const QString sql = QStringLiteral("SELECT 1 AS x FROM product_code_index LIMIT 1");
                                          const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
                                          co_return row.has_value();
+                                     },
+                                     []() -> QCoro::Task<IndexFreshness::WriteCounts> {
+                                         const QStringList sources{QStringLiteral("products"), QStringLiteral("product_identifiers")};
+                                         const QStringList own{QStringLiteral("product_code_index_meta")};
+                                         IndexFreshness::WriteCounts counts;
+                                         counts.sources = co_await IndexSql::writeCountsOf(sources);
+                                         counts.own = co_await IndexSql::writeCountsOf(own);
+                                         co_return counts;
                                      }});
     return freshness;
 }
@@ -222,8 +230,10 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
-    const QVariantList noArguments;
-    const int written = co_await IndexSql::forEachPage(sql, noArguments, true, kPageSize, insertPage);
+    const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
+        return IndexSql::forEachPage(sql, QVariantList(), true, kPageSize, insertPage);
+    };
+    const int written = co_await IndexSql::rebuildWithoutIndexes(QStringLiteral("product_code_index"), fill);
     const IdentifierStats identifiers = co_await _liveIdentifiers();
     co_await _setMeta(kMetaWatermark, identifiers.max);
     co_await _setMeta(kMetaCount, QString::number(identifiers.count));

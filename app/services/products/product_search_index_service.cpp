@@ -39,6 +39,12 @@ IndexFreshness &ProductSearchIndexService::_freshness()
                                          const QString sql = QStringLiteral("SELECT 1 AS x FROM product_search_index LIMIT 1");
                                          const std::optional<syncdb::Row> row = co_await PowerSyncManager::db().getOptional(sql);
                                          co_return row.has_value();
+                                     },
+                                     []() -> QCoro::Task<IndexFreshness::WriteCounts> {
+                                         const QStringList sources{QStringLiteral("products")};
+                                         IndexFreshness::WriteCounts counts;
+                                         counts.sources = co_await IndexSql::writeCountsOf(sources);
+                                         co_return counts;
                                      }});
     return freshness;
 }
@@ -125,8 +131,10 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
-    const QVariantList noArguments;
-    const int written = co_await IndexSql::forEachPage(sql, noArguments, true, kPageSize, insertPage);
+    const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
+        return IndexSql::forEachPage(sql, QVariantList(), true, kPageSize, insertPage);
+    };
+    const int written = co_await IndexSql::rebuildWithoutIndexes(QStringLiteral("product_search_index"), fill);
     qInfo().noquote() << QStringLiteral("🔎 product_search_index: full rebuild done — ") + QString::number(written) +
                              QStringLiteral(" rows in ") + QString::number(timer.elapsed()) + QStringLiteral("ms");
     co_return written;
