@@ -273,6 +273,8 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_id", T::Text}, {"day", T::Text}, {"employee_id", T::Text}, {"debit", T::Real}, {"credit", T::Real}},
      {{"customer_transaction_day_totals_org_day", {{"organization_id", false}, {"day", false}}}},
      true},
+    // Kept by triggers on customer_transactions: each customer's live debits and credits.
+    {"customer_balances", {{"debit", T::Real}, {"credit", T::Real}}, {}, true},
   };
   return schema;
 }

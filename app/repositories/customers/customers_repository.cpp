@@ -52,12 +52,12 @@ QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool ha
         "c.created_by, c.created_at, c.updated_at, c.deleted_at, c.phone_num_1, c.phone_num_2, "
         "u.email, u.is_active AS user_is_active, u.id_number, u.name, u.dob, u.address, u.photo, u.language, "
         "u.created_at AS user_created_at, u.updated_at AS user_updated_at, creator.name AS created_by_name, ");
-    sql += searching ? CustomerQueries::balanceOfCustomer : CustomerQueries::balanceColumn;
+    sql += CustomerQueries::keptBalanceColumn;
     sql += QStringLiteral(
         " AS calculated_balance FROM customers c "
         "LEFT JOIN users u ON u.id = c.user_id AND u.deleted_at IS NULL "
         "LEFT JOIN users creator ON creator.id = c.created_by");
-    sql += searching ? QStringLiteral(" ") : CustomerQueries::balanceJoin;
+    sql += CustomerQueries::keptBalanceJoin;
     sql += QStringLiteral("WHERE c.deleted_at IS NULL AND c.organization_id = ?");
     if (hasType)
         sql += QStringLiteral(" AND c.type = ?");
