@@ -14,6 +14,15 @@ namespace {
 const QString kCountSql =
     QStringLiteral("SELECT COUNT(*) as cnt FROM customers WHERE deleted_at IS NULL AND organization_id = ?");
 
+const char *const kSearchedColumns[] = {"u.name", "u.email", "u.id_number", "c.phone_num_1", "c.phone_num_2", "c.nickname"};
+
+// Whether a search pattern can run over the searched texts joined by line breaks: a term without a
+// line break or a wildcard of its own matches the joined texts exactly when it matches one of them.
+bool joinable(const QString &term)
+{
+    return !term.contains(QLatin1Char('\n')) && !term.contains(QLatin1Char('%')) && !term.contains(QLatin1Char('_'));
+}
+
 bool given(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
@@ -44,7 +53,7 @@ QString CustomersRepository::_orderByClause(const QString &sortBy)
 }
 
 QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
-                                           const QString &sortBy)
+                                           const QString &sortBy, bool searchJoined)
 {
     QString sql = QStringLiteral(
         "SELECT c.id, c.user_id, c.organization_id, c.type, c.max_balance_limit, c.is_active, c.nickname, "
@@ -64,11 +73,20 @@ QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool ha
     if (hasCreator)
         sql += QStringLiteral(" AND c.created_by = ?");
     if (searching) {
-        QStringList tests;
-        for (const char *column : {"u.name", "u.email", "u.id_number", "c.phone_num_1", "c.phone_num_2", "c.nickname"})
-            tests << ArabicSearch::fold(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column))) +
-                    QStringLiteral(" LIKE ?");
-        sql += QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        QStringList texts;
+        for (const char *column : kSearchedColumns)
+            texts << QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column));
+        if (searchJoined) {
+            // Folding replaces single letters, and a line break stands in none of them: the joined
+            // texts fold to the folded texts joined.
+            sql += QStringLiteral(" AND ") + ArabicSearch::fold(texts.join(QStringLiteral(" || char(10) || "))) +
+                   QStringLiteral(" LIKE ?");
+        } else {
+            QStringList tests;
+            for (const QString &text : texts)
+                tests << ArabicSearch::fold(text) + QStringLiteral(" LIKE ?");
+            sql += QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        }
     }
     sql += QStringLiteral(" GROUP BY c.id");
     sql += _havingClause(balanceFilter);
@@ -96,14 +114,15 @@ QCoro::Task<Result<QList<CustomerWithUser>>> CustomersRepository::_list(QString 
         const std::optional<QString> org = currentOrganizationIdFromCache();
         if (!given(org))
             co_return QList<CustomerWithUser>{};
-        const QString sql = _buildListSql(balanceFilter, given(createdBy), given(type), pattern.has_value(), sortBy);
+        const bool joined = pattern && joinable(pattern->mid(1, pattern->size() - 2));
+        const QString sql = _buildListSql(balanceFilter, given(createdBy), given(type), pattern.has_value(), sortBy, joined);
         QVariantList params{*org};
         if (given(type))
             params << *type;
         if (given(createdBy))
             params << *createdBy;
         if (pattern)
-            for (int i = 0; i < 6; ++i)
+            for (size_t i = 0; i < (joined ? 1 : std::size(kSearchedColumns)); ++i)
                 params << *pattern;
         params << kPageSize << offset;
         const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);

@@ -28,8 +28,10 @@ public:
     LiveCount *watchCount(QObject *parent);
     QCoro::Task<QList<CreatorOption>> creators();
 
+    // A search over the person's searched texts joined into one, folded once (for a term that cannot
+    // match across two of them), or over each text folded on its own.
     static QString _buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
-                                 const QString &sortBy);
+                                 const QString &sortBy, bool searchJoined = false);
     static QString _havingClause(const QString &balanceFilter);
     static QString _orderByClause(const QString &sortBy);
     static std::optional<CustomerWithUser> _rowToCustomer(const QVariantMap &row);
