@@ -53,7 +53,7 @@ QString CustomersRepository::_orderByClause(const QString &sortBy)
 }
 
 QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
-                                           const QString &sortBy, bool searchJoined)
+                                           const QString &sortBy, const QString &joinedTerm)
 {
     QString sql = QStringLiteral(
         "SELECT c.id, c.user_id, c.organization_id, c.type, c.max_balance_limit, c.is_active, c.nickname, "
@@ -76,10 +76,10 @@ QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool ha
         QStringList texts;
         for (const char *column : kSearchedColumns)
             texts << QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column));
-        if (searchJoined) {
+        if (!joinedTerm.isEmpty()) {
             // Folding replaces single letters, and a line break stands in none of them: the joined
             // texts fold to the folded texts joined.
-            sql += QStringLiteral(" AND ") + ArabicSearch::fold(texts.join(QStringLiteral(" || char(10) || "))) +
+            sql += QStringLiteral(" AND ") + ArabicSearch::foldFor(texts.join(QStringLiteral(" || char(10) || ")), joinedTerm) +
                    QStringLiteral(" LIKE ?");
         } else {
             QStringList tests;
@@ -114,8 +114,10 @@ QCoro::Task<Result<QList<CustomerWithUser>>> CustomersRepository::_list(QString 
         const std::optional<QString> org = currentOrganizationIdFromCache();
         if (!given(org))
             co_return QList<CustomerWithUser>{};
-        const bool joined = pattern && joinable(pattern->mid(1, pattern->size() - 2));
-        const QString sql = _buildListSql(balanceFilter, given(createdBy), given(type), pattern.has_value(), sortBy, joined);
+        const QString term = pattern ? pattern->mid(1, pattern->size() - 2) : QString();
+        const bool joined = pattern && joinable(term);
+        const QString sql =
+            _buildListSql(balanceFilter, given(createdBy), given(type), pattern.has_value(), sortBy, joined ? term : QString());
         QVariantList params{*org};
         if (given(type))
             params << *type;
