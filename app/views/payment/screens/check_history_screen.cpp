@@ -176,15 +176,8 @@ QList<Payment> CheckHistoryScreen::filterChecks(const QList<Payment> &checks, co
                                                 std::optional<QDate> start, std::optional<QDate> end,
                                                 const QString &sortOrder, const QStringList *directions)
 {
-    // The kept checks by their place, with their times read once: comparing two times through their
-    // zone at every step of the sort costs more than the rest of it.
-    struct Kept {
-        qsizetype index;
-        qint64 ms;
-        bool valid;
-    };
-    std::vector<Kept> kept;
-    kept.reserve(size_t(checks.size()));
+    QList<Payment> out;
+    out.reserve(checks.size());
     const QDateTime from = start ? QDateTime(*start, QTime(0, 0)) : QDateTime();
     // The whole end day counts: the bound is the next midnight.
     const QDateTime until = end ? QDateTime(end->addDays(1), QTime(0, 0)) : QDateTime();
@@ -197,19 +190,12 @@ QList<Payment> CheckHistoryScreen::filterChecks(const QList<Payment> &checks, co
             continue;
         if (end && !(p.createdAt < until))
             continue;
-        const bool valid = p.createdAt.isValid();
-        kept.push_back({i, valid ? p.createdAt.toMSecsSinceEpoch() : 0, valid});
+        out.push_back(p);
     }
-    // Two valid times compare as their instants; any other pair as the times themselves do.
-    const auto before = [&checks](const Kept &a, const Kept &b) {
-        return a.valid && b.valid ? a.ms < b.ms : checks[a.index].createdAt < checks[b.index].createdAt;
-    };
     const bool newest = sortOrder == QLatin1String("newest");
-    std::stable_sort(kept.begin(), kept.end(), [&](const Kept &a, const Kept &b) { return newest ? before(b, a) : before(a, b); });
-    QList<Payment> out;
-    out.reserve(qsizetype(kept.size()));
-    for (const Kept &k : kept)
-        out.push_back(checks[k.index]);
+    std::stable_sort(out.begin(), out.end(), [newest](const Payment &a, const Payment &b) {
+        return newest ? b.createdAt < a.createdAt : a.createdAt < b.createdAt;
+    });
     return out;
 }
 
