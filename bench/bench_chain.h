@@ -97,6 +97,7 @@ inline void writeBenchChain()
         c.exec(QStringLiteral("COMMIT"));
         c.execScript(QStringLiteral("PRAGMA cache_size = -2000"));
     }));
+    settleBenchLog();
 }
 
 // The bench user signed in at one branch with both chain transfer rights.

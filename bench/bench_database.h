@@ -118,12 +118,21 @@ inline void signInBenchManager(const QString &organizationId, const QString &use
     SessionContext::publish(session);
 }
 
-// Seeds the open database, saying how long it took.
+// Moves the write-ahead log that a data load left into the database file, as it stands in a pharmacy
+// between two sessions: otherwise the first timed write waits behind the move of the whole load.
+inline void settleBenchLog()
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw(
+        [](syncdb::Connection &c) { c.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); }));
+}
+
+// Seeds the open database, saying how long it took, and settles its log.
 inline void seedTimed(const std::function<void()> &seed)
 {
     QElapsedTimer t;
     t.start();
     seed();
+    settleBenchLog();
     std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
 }
 

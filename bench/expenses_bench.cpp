@@ -62,6 +62,7 @@ void seed()
         }
         c.execScript(QStringLiteral("COMMIT"));
     }));
+    settleBenchLog();
 }
 
 void BM_SearchMonthName(benchmark::State &state)

@@ -79,17 +79,25 @@ std::string applyRow(const DayTotals &d, const std::string &row, const char *sig
   return replaced(sql, "R.", row + ".");
 }
 
-std::string triggers(const DayTotals &d)
+// The insert, update and delete triggers on `source` that keep `table`: apply(row, sign) gives the
+// statements adding ("+") or taking away ("-") the figures of row NEW or OLD.
+template <typename Apply>
+std::string keepingTriggers(const std::string &table, const std::string &source, const std::vector<std::string> &read, Apply apply)
 {
-  const std::string on = " ON " + d.source + " FOR EACH ROW ";
+  const std::string on = " ON " + source + " FOR EACH ROW ";
   // An update moves the figures only when a column they read changes.
   std::string changed;
-  for (const std::string &column : d.read)
+  for (const std::string &column : read)
     changed += std::string(changed.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
-  return "CREATE TRIGGER " + d.table + "_insert AFTER INSERT" + on + "BEGIN " + applyRow(d, "NEW", "+") + " END;\n" +
-         "CREATE TRIGGER " + d.table + "_update AFTER UPDATE" + on + "WHEN " + changed + " BEGIN " + applyRow(d, "OLD", "-") +
-         " " + applyRow(d, "NEW", "+") + " END;\n" + "CREATE TRIGGER " + d.table + "_delete AFTER DELETE" + on + "BEGIN " +
-         applyRow(d, "OLD", "-") + " END;\n";
+  return "CREATE TRIGGER " + table + "_insert AFTER INSERT" + on + "BEGIN " + apply("NEW", "+") + " END;\n" +
+         "CREATE TRIGGER " + table + "_update AFTER UPDATE" + on + "WHEN " + changed + " BEGIN " + apply("OLD", "-") +
+         " " + apply("NEW", "+") + " END;\n" + "CREATE TRIGGER " + table + "_delete AFTER DELETE" + on + "BEGIN " +
+         apply("OLD", "-") + " END;\n";
+}
+
+std::string triggers(const DayTotals &d)
+{
+  return keepingTriggers(d.table, d.source, d.read, [&d](const std::string &row, const char *sign) { return applyRow(d, row, sign); });
 }
 
 std::string fill(const DayTotals &d)
@@ -176,6 +184,62 @@ std::string fill(const WriteCounts &d)
   return "INSERT INTO " + d.table + "(id, writes) SELECT id, abs(random() % 1000000000000) FROM (" + rows + ")";
 }
 
+// The figures of each party over its live ledger rows, kept in one row per party whose id is the
+// party's id, so that a list sorted or filtered by balance reads a row per party instead of summing
+// the whole ledger at every page. Each row's figure is the ledger query's own expression.
+struct PartyTotals {
+  std::string table;
+  std::string source;
+  std::string party;                                         // the column of R naming the party
+  std::string counted;                                       // the rows that count, over R
+  std::vector<std::pair<std::string, std::string>> figures; // column, the value of row R
+  std::vector<std::string> read;                             // every column of R the above read
+};
+
+std::string counted(const PartyTotals &d)
+{
+  return "(" + d.counted + ") AND R." + d.party + " IS NOT NULL";
+}
+
+std::string applyRow(const PartyTotals &d, const std::string &row, const char *sign)
+{
+  std::string columns = "id", zeros, sets;
+  for (const auto &[column, value] : d.figures) {
+    columns += ", " + column;
+    zeros += ", 0";
+    sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
+  }
+  const std::string sql = "INSERT OR IGNORE INTO " + d.table + "(" + columns + ") SELECT R." + d.party + zeros + " WHERE " +
+                          counted(d) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = R." + d.party + " AND " + counted(d) + ";";
+  return replaced(sql, "R.", row + ".");
+}
+
+std::string fill(const PartyTotals &d)
+{
+  std::string columns = "id", sums;
+  for (const auto &[column, value] : d.figures) {
+    columns += ", " + column;
+    sums += ", TOTAL(COALESCE(" + value + ", 0))";
+  }
+  return "INSERT INTO " + d.table + "(" + columns + ") SELECT R." + d.party + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
+         " GROUP BY R." + d.party;
+}
+
+const PartyTotals &customerBalances()
+{
+  static const PartyTotals d{
+      "customer_balances",
+      "customer_transactions",
+      "customer_id",
+      "R.deleted_at IS NULL",
+      {{"debit", "CASE WHEN R.transaction_type = 'debit' THEN CAST(R.amount AS REAL) - COALESCE(CAST(R.discount AS REAL), 0) "
+                 "ELSE 0 END"},
+       {"credit", "CASE WHEN R.transaction_type = 'credit' THEN CAST(R.amount AS REAL) + COALESCE(CAST(R.discount AS REAL), 0) "
+                  "ELSE 0 END"}},
+      {"customer_id", "deleted_at", "transaction_type", "amount", "discount"}};
+  return d;
+}
+
 } // namespace
 
 const KeptTable *keptTable(std::string_view name)
@@ -183,12 +247,19 @@ const KeptTable *keptTable(std::string_view name)
   static const KeptTable ledger{triggers(ledgerDayTotals()), fill(ledgerDayTotals())};
   static const KeptTable customer{triggers(customerDayTotals()), fill(customerDayTotals())};
   static const KeptTable writes{triggers(catalogueWriteCounts()), fill(catalogueWriteCounts())};
+  static const KeptTable balances{keepingTriggers(customerBalances().table, customerBalances().source, customerBalances().read,
+                                                  [](const std::string &row, const char *sign) {
+                                                    return applyRow(customerBalances(), row, sign);
+                                                  }),
+                                  fill(customerBalances())};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
     return &customer;
   if (name == catalogueWriteCounts().table)
     return &writes;
+  if (name == customerBalances().table)
+    return &balances;
   return nullptr;
 }
 

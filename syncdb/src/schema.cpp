@@ -279,6 +279,8 @@ const std::vector<Table> &kaveloSchema()
      {{"writes", T::Integer}},
      {},
      true},
+    // Kept by triggers on customer_transactions: each customer's live debits and credits.
+    {"customer_balances", {{"debit", T::Real}, {"credit", T::Real}}, {}, true},
   };
   return schema;
 }

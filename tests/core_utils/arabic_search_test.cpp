@@ -38,10 +38,12 @@ public:
         sqlite3_finalize(stmt);
         return result;
     }
-    bool likeMatches(const QString &stored, const QString &term) const
+    // With forTerm, through the folding limited to that term.
+    bool likeMatches(const QString &stored, const QString &term, bool forTerm = false) const
     {
-        const QByteArray sql = (QStringLiteral("SELECT ") + ArabicSearch::fold(QStringLiteral("?"))
-                                + QStringLiteral(" LIKE ?")).toUtf8();
+        const QString folded = forTerm ? ArabicSearch::foldFor(QStringLiteral("?"), ArabicSearch::normalizeTerm(term))
+                                       : ArabicSearch::fold(QStringLiteral("?"));
+        const QByteArray sql = (QStringLiteral("SELECT ") + folded + QStringLiteral(" LIKE ?")).toUtf8();
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr);
         const QByteArray a = stored.toUtf8();
@@ -160,6 +162,26 @@ TEST(ArabicSearch, BothHalvesFoldEveryScriptAndCapitalAlike)
     }
     EXPECT_FALSE(sql.likeMatches(u(u"Émile Zola"), u(u"Emile")));
     EXPECT_FALSE(sql.likeMatches(u(u"۱۲"), QStringLiteral("12"))); // Persian digits stay as they are
+}
+
+// The folding limited to one term finds a stored text exactly when the whole folding does, whatever
+// letters, marks, digits and joined letters the two hold, and applies fewer replacements.
+TEST(ArabicSearch, TheFoldingForOneTermMatchesAsTheWholeFolding)
+{
+    SqlFold sql;
+    const QString stored[] = {
+        u(u"أحمد إبراهيم"), u(u"مُسْتَشْفَى الشِّفَاءِ"), u(u"صيدلية ٱلنور ١٢"), u(u"İLAÇ ılık Şeker"), u(u"PANADOL Extra"),
+        u(u"ai̇b"), u(u"ȧb"), u(u"i̇̇x"), u(u"a b‎c"), u(u"بـــنـادول"), u(u"سارة ى"), u(u"Room ١٢ 12"),
+    };
+    const QString terms[] = {
+        u(u"احمد"), u(u"أح"), u(u"مستشفي"), u(u"الشفاء"), u(u"النور ١٢"), u(u"12"), u(u"ilaç"), u(u"ILIK"), u(u"şeker"),
+        u(u"ab"), u(u"ib"), u(u"̇b"), u(u"a b"), u(u"bc"), u(u"بنادول"), u(u"ساره"), u(u"ي"), u(u"m 1"), u(u"x"),
+    };
+    for (const QString &text : stored)
+        for (const QString &term : terms)
+            EXPECT_EQ(sql.likeMatches(text, term, true), sql.likeMatches(text, term))
+                << text.toStdString() << " / " << term.toStdString();
+    EXPECT_LT(ArabicSearch::foldFor(QStringLiteral("name"), QStringLiteral("ahmed")).count(QStringLiteral("REPLACE(")), 37);
 }
 
 TEST(ArabicSearch, FoldsOneHundredThousandNamesQuickly)

@@ -90,6 +90,64 @@ TEST_F(CustomersRepositoryTest, BalancesAndFiltersFollowTheLedger)
     }
 }
 
+// The balances the list reads are kept per customer as the ledger is written: after every kind of
+// write each listed balance equals the sum of that customer's live ledger rows.
+TEST_F(CustomersRepositoryTest, KeptBalancesFollowEveryLedgerWrite)
+{
+    for (const char *id : {"a", "b", "c"}) {
+        person(QStringLiteral("u-") + id, QStringLiteral("Person ") + id);
+        customer(id, QStringLiteral("u-") + id);
+    }
+    exec("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, transaction_type, created_at) "
+         "VALUES ('t1', ?, 'a', '50', '5', 'debit', '2025-02-01T00:00:00.000'), "
+         "('t2', ?, 'a', '20', NULL, 'credit', '2025-02-02T00:00:00.000'), "
+         "('t3', ?, 'b', '12.5', '0.5', 'credit', '2025-02-03T00:00:00.000')",
+         {kOrg, kOrg, kOrg});
+    const struct {
+        const char *what;
+        const char *sql;
+    } writes[] = {
+        {"an amount edited", "UPDATE customer_transactions SET amount = '70' WHERE id = 't1'"},
+        {"a discount edited", "UPDATE customer_transactions SET discount = '2.25' WHERE id = 't2'"},
+        {"a debit turned into a credit", "UPDATE customer_transactions SET transaction_type = 'credit' WHERE id = 't1'"},
+        {"a row moved to another customer", "UPDATE customer_transactions SET customer_id = 'c' WHERE id = 't2'"},
+        {"a row deleted softly", "UPDATE customer_transactions SET deleted_at = '2025-03-01T00:00:00.000' WHERE id = 't3'"},
+        {"a row brought back", "UPDATE customer_transactions SET deleted_at = NULL WHERE id = 't3'"},
+        {"another kind of row", "INSERT INTO customer_transactions (id, organization_id, customer_id, amount, transaction_type, "
+                                "created_at) VALUES ('t4', 'org-1', 'b', '9', 'note', '2025-02-04T00:00:00.000')"},
+        {"a row without a customer", "INSERT INTO customer_transactions (id, organization_id, amount, transaction_type, created_at) "
+                                     "VALUES ('t5', 'org-1', '9', 'debit', '2025-02-05T00:00:00.000')"},
+        {"a row removed", "DELETE FROM customer_transactions WHERE id = 't1'"},
+        {"every row removed", "DELETE FROM customer_transactions"},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.what);
+        exec(QString::fromUtf8(w.sql));
+        for (const char *filter : {"all", "debtors", "creditors", "settled"}) {
+            const auto listed = awaitTask(repo.getPage(filter, std::nullopt, 0, "balance_desc", std::nullopt));
+            ASSERT_TRUE(listed.isRight());
+            const auto searched = awaitTask(repo.search(filter, std::nullopt, 0, "person", "balance_desc", std::nullopt));
+            ASSERT_TRUE(searched.isRight());
+            EXPECT_EQ(ids(listed.value()), ids(searched.value())) << filter;
+            QStringList expected;
+            for (const CustomerWithUser &row : listed.value()) {
+                const double balance = awaitTask(TransactionsService::getCustomerBalance(row.customer.id, kOrg));
+                EXPECT_MONEY(row.calculatedBalance, balance) << row.customer.id.toStdString();
+            }
+            for (const char *id : {"a", "b", "c"}) {
+                const double balance = awaitTask(TransactionsService::getCustomerBalance(id, kOrg));
+                const QString f = QString::fromUtf8(filter);
+                if (f == "all" || (f == "debtors" && balance > 0) || (f == "creditors" && balance < 0) ||
+                    (f == "settled" && std::abs(balance) < 0.01))
+                    expected << id;
+            }
+            QStringList got = ids(listed.value());
+            got.sort();
+            EXPECT_EQ(got, expected) << filter;
+        }
+    }
+}
+
 // A search sums each matching customer's ledger on its own: the same balances, filters and sort.
 TEST_F(CustomersRepositoryTest, SearchKeepsBalancesAndFilters)
 {

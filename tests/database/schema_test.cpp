@@ -88,7 +88,8 @@ const Expected kTables[] = {
     {"zakat_calculations", 16, 1, false},
     {"ledger_day_totals", 9, 1, true},
     {"customer_transaction_day_totals", 5, 1, true},
-    {"catalogue_write_counts", 1, 0, true},};
+    {"catalogue_write_counts", 1, 0, true},
+    {"customer_balances", 2, 0, true},};
 
 } // namespace
 
@@ -114,13 +115,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 61u);
-    EXPECT_EQ(columns, 713);
+    EXPECT_EQ(schema.size(), 62u);
+    EXPECT_EQ(columns, 715);
     EXPECT_EQ(text, 592);
-    EXPECT_EQ(real, 80);
+    EXPECT_EQ(real, 82);
     EXPECT_EQ(integer, 41);
     EXPECT_EQ(indexes, 119);
-    EXPECT_EQ(localOnly, 7);
+    EXPECT_EQ(localOnly, 8);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);

@@ -167,3 +167,61 @@ TEST_F(ExpensesControllerTest, AddEditAndDeleteReportTheirResults)
     EXPECT_EQ(controller->successMessage.get(), "Expense deactivated successfully");
     EXPECT_FALSE(controller->isSubmitting.get());
 }
+
+// After each write the list the controller holds, and what each search finds in it, equal those of a
+// controller that has just read the whole list; the writes it can place are followed row by row.
+TEST_F(ExpensesControllerTest, TheListFollowsWritesRowByRow)
+{
+    insertMany(30);
+    watch();
+    FollowingLiveQuery *live = controller->findChild<FollowingLiveQuery *>();
+    ASSERT_NE(live, nullptr);
+    const auto seen = [](ExpensesController &c) {
+        QStringList out;
+        for (const char *query : {"", "water", "rent", "2026", "salma", "nora"}) {
+            c.searchExpenses(QString::fromUtf8(query));
+            out << QString::fromUtf8(query) + QLatin1Char(':') + QString::number(c.matchCount());
+            for (const ExpenseModel &e : c.expenses.get())
+                out << e.id.value_or(QString()) + QLatin1Char('|') + e.name + QLatin1Char('|') + e.userName.value_or(QString()) +
+                           QLatin1Char('|') + QString::number(e.total);
+        }
+        c.searchExpenses(QString());
+        out << QString::number(c.totalExpensesAmount());
+        return out;
+    };
+    const auto added = [](const char *id, const char *at) {
+        Row r = Row::of(QString::fromLatin1(id), QStringLiteral("Water"), 40, QStringLiteral("daily"), QString::fromLatin1(at));
+        return [r] { insert(r); };
+    };
+    const struct {
+        const char *what;
+        std::function<void()> write;
+        bool inPlace; // read again by the touched expenses alone
+    } cases[] = {
+        {"the newest expense added", added("n1", "2026-01-01T00:00:00.000"), true},
+        {"an expense added between two others", added("n2", "2025-01-01T00:05:30.000"), true},
+        {"the oldest expense added", added("n3", "2024-01-01T00:00:00.000"), true},
+        {"an expense added at another's very time", added("n4", "2025-01-01T00:10:00.000"), false},
+        {"an expense renamed", [] { exec("UPDATE expenses SET name = 'Water bill', total = 55 WHERE id = 'e3'"); }, true},
+        {"an expense whose time moves", [] { exec("UPDATE expenses SET created_at = '2026-02-01T00:00:00.000' WHERE id = 'e7'"); }, false},
+        {"an expense deactivated", [] { exec("UPDATE expenses SET deleted_at = '2025-03-01T00:00:00.000' WHERE id = 'e12'"); }, true},
+        {"another pharmacy's expense", [] {
+             exec("INSERT INTO expenses (id, organization_id, user_id, name, total, type, created_at, updated_at) VALUES "
+                  "('x1', 'org-2', 'user-1', 'Water', 5, 'daily', '2026-03-01T00:00:00.000', '2026-03-01T00:00:00.000')");
+         }, true},
+        {"the user renamed", [] { exec("UPDATE users SET name = 'Nora' WHERE id = 'user-1'"); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int keyed = live->keyedReads(), whole = live->wholeReads();
+        c.write();
+        ExpensesController fresh(ExpensesController::Session{[this] { return org; }, [this] { return user; }}, service);
+        fresh.setTiming({0, 0, 0});
+        awaitTask(fresh.startWatchingExpenses());
+        ASSERT_EVENTUALLY_WITHIN(!fresh.isLoading.get(), 3000);
+        const QStringList expected = seen(fresh);
+        ASSERT_EVENTUALLY_WITHIN(live->keyedReads() + live->wholeReads() > keyed + whole && seen(*controller) == expected, 3000);
+        EXPECT_EQ(live->keyedReads() > keyed, c.inPlace);
+        EXPECT_EQ(live->wholeReads() > whole, !c.inPlace);
+    }
+}

@@ -321,6 +321,19 @@ TEST(CheckLogTest, DirectionsPeriodAndSort)
     // The whole last day counts, the last half second included.
     EXPECT_EQ(f("all", QDate(2026, 3, 1), QDate(2026, 3, 1), "newest"), (QStringList{"b", "a"}));
     EXPECT_EQ(CheckHistoryScreen::_getCheckDirectionArabic("unknown"), QStringLiteral(u"غير محدد"));
+
+    // Cheques of one time keep their order, and a time that does not read stands where the times
+    // themselves put it, in both sorts.
+    QList<Payment> more = checks;
+    more << cheque("f", "2026-03-01T09:00:00.000", in) << cheque("g", "not a time", in) << cheque("h", "2026-03-01T09:00:00.000", out);
+    for (const char *sort : {"newest", "oldest"}) {
+        QList<Payment> expected = more;
+        const bool newest = QString::fromLatin1(sort) == "newest";
+        std::stable_sort(expected.begin(), expected.end(), [newest](const Payment &a, const Payment &b) {
+            return newest ? b.createdAt < a.createdAt : a.createdAt < b.createdAt;
+        });
+        EXPECT_EQ(ids(CheckHistoryScreen::filterChecks(more, "all", {}, {}, sort)), ids(expected)) << sort;
+    }
 }
 
 TEST_F(PaymentFormsTest, TheChequeLogListsChequesAndRefundsAndSortsWithoutReading)

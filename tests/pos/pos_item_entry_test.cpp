@@ -153,6 +153,24 @@ TEST(PointOfSalesItemSearch, ChangedListsGiveTheDataOfAFreshOrder)
             list << product("N3", 6, "added");
         if (round == 30)
             list[7].name = QStringLiteral("renamed");
+        // Products put in and taken out, as the live list adds and removes them in its order:
+        // a name of its own, a name others share, a blank one, several at once.
+        if (round == 27)
+            list.insert(120, product("Aspirin", 2, "put-in"));
+        if (round == 29)
+            list.insert(3, product("n5", std::nullopt, "shared"));
+        if (round == 31)
+            list.removeAt(120);
+        if (round == 33) {
+            list.insert(0, product(QString(), 1, "blank"));
+            list.removeAt(200);
+            list.insert(300, product("N7", -1, "another"));
+        }
+        if (round == 35)
+            list.removeAt(4);
+        if (round == 37)
+            for (int k = 0; k < 3; ++k)
+                list.insert(50 + k, product(QStringLiteral("run%1").arg(k), k, QStringLiteral("run%1").arg(k)));
         const auto shared = std::make_shared<const QList<OrganizationProductModel>>(list);
         const QString selected = round % 3 ? QString() : QStringLiteral("N%1").arg(round);
         const std::optional<QList<OrganizationProductModel>> *search = round % 4 == 1 ? &results : nullptr;

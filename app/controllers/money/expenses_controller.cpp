@@ -125,11 +125,24 @@ QCoro::Task<void> ExpensesController::startWatchingExpenses()
 
 void ExpensesController::_onList(const QList<ExpenseModel> &list)
 {
+    // After a change followed row by row only the expenses read again get their search texts anew.
+    const FollowingLiveQuery::Delivery change =
+        _expensesSubscription ? _expensesSubscription->lastChange() : FollowingLiveQuery::Delivery{};
+    if (!change.whole && _allKeys.size() == _allExpenses.size() &&
+        _allKeys.size() + change.inserted.size() == list.size() + change.removed.size()) {
+        for (qsizetype i : change.removed)
+            _allKeys.removeAt(i);
+        for (qsizetype i : change.inserted)
+            _allKeys.insert(i, searchKeysOf(list.at(i)));
+        for (qsizetype i : change.replaced)
+            _allKeys[i] = searchKeysOf(list.at(i));
+    } else {
+        _allKeys.clear();
+        _allKeys.reserve(list.size());
+        for (const ExpenseModel &e : list)
+            _allKeys << searchKeysOf(e);
+    }
     _allExpenses = list;
-    _allKeys.clear();
-    _allKeys.reserve(list.size());
-    for (const ExpenseModel &e : list)
-        _allKeys << searchKeysOf(e);
     _displayedCount = kPageSize;
     _applyFiltersAndSearch();
     if (_isFirstLoad && isLoading.get()) {

@@ -441,14 +441,107 @@ void PointOfSalesScreenState::_buildDropdownOrder(const QList<OrganizationProduc
     o.set = true;
 }
 
+// A list that differs from the kept one by a few products put in or taken out, one at a time (a
+// product added or removed), keeps the order: the kept products take their new places, the new ones
+// are put in theirs, and only the names of the products put in or taken out are looked at again.
+// False when the lists differ otherwise.
+bool PointOfSalesScreenState::_spliceDropdownOrder(const QList<OrganizationProductModel> &products)
+{
+    constexpr int kMostSpliced = 16;
+    DropdownOrder &o = dropdownOrder_;
+    const int n = int(products.size()), old = int(o.names.size());
+    const auto same = [&](int i, int j) {
+        const QString &name = products[i].name;
+        return name.constData() == o.names[j].constData() || name == o.names[j];
+    };
+    // Kept products are matched by name, in order: any match of equal names gives the same order,
+    // since a product's place in it follows from its name, its stock and its new position alone.
+    std::vector<int> newOf(size_t(old), -1);
+    std::vector<int> inserted;
+    QSet<QString> touched;
+    int spliced = 0;
+    for (int i = 0, j = 0; i < n || j < old;) {
+        if (i < n && j < old && same(i, j)) {
+            newOf[size_t(j++)] = i++;
+            continue;
+        }
+        if (++spliced > kMostSpliced)
+            return false;
+        if (i < n && (j == old || (i + 1 < n && same(i + 1, j)))) {
+            touched.insert(products[i].name);
+            inserted.push_back(i++);
+        } else if (j < old && (i == n || (j + 1 < old && same(i, j + 1)))) {
+            touched.insert(o.names[j++]);
+        } else {
+            return false;
+        }
+    }
+    QList<QString> names(n);
+    QList<std::optional<double>> quantities(n);
+    std::vector<bool> repeated(size_t(n), false), firstOfName(size_t(n), false);
+    for (int j = 0; j < old; ++j)
+        if (const int i = newOf[size_t(j)]; i >= 0) {
+            names[i] = std::move(o.names[j]);
+            quantities[i] = o.quantities[j];
+            repeated[size_t(i)] = o.repeated[size_t(j)];
+            firstOfName[size_t(i)] = o.firstOfName[size_t(j)];
+        }
+    for (int i : inserted) {
+        names[i] = products[i].name;
+        quantities[i] = products[i].quantity;
+    }
+    size_t kept = 0;
+    for (size_t r = 0; r < o.keys.size(); ++r) {
+        DropdownOrder::Key &k = o.keys[r];
+        const int i = newOf[size_t(k.index)];
+        if (i < 0)
+            continue;
+        k.index = i;
+        if (kept != r)
+            o.keys[kept] = std::move(k);
+        ++kept;
+    }
+    o.keys.resize(kept);
+    for (int i : inserted) {
+        DropdownOrder::Key key{stockTier(products[i].quantity), products[i].name.toLower(), i};
+        o.keys.insert(std::lower_bound(o.keys.begin(), o.keys.end(), key, keyBefore), std::move(key));
+    }
+    o.names = std::move(names);
+    o.quantities = std::move(quantities);
+    o.repeated = std::move(repeated);
+    o.firstOfName = std::move(firstOfName);
+    // The names put in or taken out: which products share them, and the stock of the first.
+    for (const QString &name : std::as_const(touched)) {
+        if (name.isEmpty())
+            continue;
+        std::vector<int> at;
+        for (int i = 0; i < n; ++i)
+            if (o.names[i] == name)
+                at.push_back(i);
+        for (size_t k = 0; k < at.size(); ++k) {
+            o.repeated[size_t(at[k])] = at.size() > 1;
+            o.firstOfName[size_t(at[k])] = k == 0;
+        }
+        if (at.empty())
+            o.allStock.remove(name);
+        else
+            o.allStock.insert(name, _fmtStockQty(o.quantities[at.front()]));
+    }
+    return true;
+}
+
 // A list of the same products in the same places (the usual live change: stock moved) updates the
 // kept order: only products whose stock changed are looked at, and those that changed tier move.
-// Any other list is ordered from the start.
+// A list with a few products put in or taken out is spliced first; any other list is ordered from
+// the start.
 void PointOfSalesScreenState::_updateDropdownOrder(const QList<OrganizationProductModel> &products)
 {
     DropdownOrder &o = dropdownOrder_;
     const int n = int(products.size());
-    if (!o.set || o.names.size() != n)
+    if (!o.set)
+        return _buildDropdownOrder(products);
+    const bool spliced = o.names.size() != n;
+    if (spliced && !_spliceDropdownOrder(products))
         return _buildDropdownOrder(products);
     std::vector<int> changed;
     for (int i = 0; i < n; ++i) {
@@ -470,8 +563,11 @@ void PointOfSalesScreenState::_updateDropdownOrder(const QList<OrganizationProdu
         if (o.firstOfName[i])
             o.allStock.insert(p.name, _fmtStockQty(p.quantity));
     }
-    if (moving == 0)
+    if (moving == 0) {
+        if (spliced)
+            _orderDropdownNames();
         return;
+    }
     std::vector<DropdownOrder::Key> movers;
     movers.reserve(moving);
     size_t kept = 0;

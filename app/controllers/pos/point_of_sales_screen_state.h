@@ -227,6 +227,7 @@ public:
         bool set = false;
     };
     void _updateDropdownOrder(const QList<OrganizationProductModel> &products);
+    bool _spliceDropdownOrder(const QList<OrganizationProductModel> &products);
     void _buildDropdownOrder(const QList<OrganizationProductModel> &products);
     void _orderDropdownNames();
 

@@ -100,34 +100,60 @@ QCoro::Task<std::optional<QStringList>> FollowingLiveQuery::touchedKeys(QHash<QS
 bool FollowingLiveQuery::merge(const syncdb::Rows &fresh, const QStringList &keys)
 {
     QSet<QString> seen;
+    syncdb::Rows joining;
     for (const syncdb::Row &row : fresh) {
         const QString key = row.value(definition_.keyColumn).toString();
-        const auto at = index_.constFind(key);
-        if (at == index_.cend() || seen.contains(key))
+        if (seen.contains(key))
             return false;
+        seen.insert(key);
+        const auto at = index_.constFind(key);
+        if (at == index_.cend()) {
+            if (!definition_.before)
+                return false;
+            joining << row;
+            continue;
+        }
         const syncdb::Row &old = rows_.at(*at);
         for (const QString &column : definition_.orderColumns)
             if (old.value(column) != row.value(column))
                 return false;
-        seen.insert(key);
     }
-    // Every check passed: only now does the list change.
+    // The list after the change, made aside: only a change that passes every check is kept.
+    syncdb::Rows next = rows_;
     for (const syncdb::Row &row : fresh)
-        rows_[index_.value(row.value(definition_.keyColumn).toString())] = row;
+        if (const auto at = index_.constFind(row.value(definition_.keyColumn).toString()); at != index_.cend())
+            next[*at] = row;
     QList<qsizetype> gone;
     for (const QString &key : keys)
         if (!seen.contains(key))
             if (const auto at = index_.constFind(key); at != index_.cend())
                 gone << *at;
-    if (!gone.isEmpty()) {
-        std::sort(gone.begin(), gone.end(), std::greater<>());
-        for (qsizetype i : gone)
-            rows_.removeAt(i);
-        reindex();
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (qsizetype i : gone)
+        next.removeAt(i);
+    QList<qsizetype> placed;
+    if (!joining.isEmpty()) {
+        const auto &before = definition_.before;
+        std::sort(joining.begin(), joining.end(), before);
+        for (const syncdb::Row &row : joining) {
+            const qsizetype at = std::lower_bound(next.cbegin(), next.cend(), row, before) - next.cbegin();
+            // Level with a neighbour (or with another joining row): the whole read decides the place.
+            if ((at > 0 && !before(next.at(at - 1), row)) || (at < next.size() && !before(row, next.at(at))))
+                return false;
+            next.insert(at, row);
+            placed << at;
+        }
     }
-    lastDelivery_ = {false, gone, {}};
-    for (const QString &key : seen)
-        lastDelivery_.replaced << index_.value(key);
+    rows_ = std::move(next);
+    if (!gone.isEmpty() || !placed.isEmpty())
+        reindex();
+    lastDelivery_ = {false, gone, {}, placed};
+    for (const syncdb::Row &row : fresh) {
+        const QString key = row.value(definition_.keyColumn).toString();
+        const qsizetype at = index_.value(key);
+        if (!placed.contains(at))
+            lastDelivery_.replaced << at;
+    }
     return true;
 }
 

@@ -42,6 +42,10 @@ public:
         QHash<QString, KeySource> sources; // by table
         // The whole list's read limited to the rows of these keys (in any order).
         std::function<std::pair<QString, QVariantList>(const QStringList &keys)> keyedRead;
+        // Whether row a stands before row b in the list's order (a strict order agreeing with the
+        // whole list's ORDER BY): a row that joins the list is put in its place. A joining row that
+        // stands level with a neighbour, or any joining row without this order, reads the list whole.
+        std::function<bool(const syncdb::Row &a, const syncdb::Row &b)> before;
         int throttleMs = 30;
         // More touched rows than this are read whole.
         int maxKeys = 400;
@@ -50,12 +54,14 @@ public:
     FollowingLiveQuery(syncdb::Database *db, Definition definition, QObject *parent = nullptr);
 
     // What the last delivery changed, for a slot that keeps something made from each row: the whole
-    // list, or the rows removed (indices in the list before, descending) and then the rows read
-    // again (indices in the list delivered).
+    // list, or the rows removed (indices in the list before, descending), then the rows that joined
+    // (indices in the list delivered, ascending: put in that order) and then the rows read again
+    // (indices in the list delivered).
     struct Delivery {
         bool whole = true;
         QList<qsizetype> removed;
         QList<qsizetype> replaced;
+        QList<qsizetype> inserted;
     };
     const Delivery &lastDelivery() const { return lastDelivery_; }
 

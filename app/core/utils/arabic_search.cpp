@@ -1,5 +1,7 @@
 #include "core/utils/arabic_search.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <array>
 
@@ -97,7 +99,9 @@ QString ArabicSearch::normalizeTerm(const QString &input)
     return out.trimmed();
 }
 
-QString ArabicSearch::fold(const QString &expression)
+namespace {
+// The folding of the entries kept, in their order.
+QString foldWith(const QString &expression, const std::vector<const FoldEntry *> &entries)
 {
     // SQLite's parser refuses about thirty nested calls, so the replacements are applied in steps of
     // kFoldStep, each step a scalar subquery over the result of the one before. The innermost step has
@@ -106,11 +110,11 @@ QString ArabicSearch::fold(const QString &expression)
     QString sql;
     QString value = QStringLiteral("LOWER(") + expression + QLatin1Char(')');
     int step = 0;
-    for (size_t start = 0; start < kFoldMap.size(); start += kFoldStep) {
-        const size_t end = std::min(kFoldMap.size(), start + kFoldStep);
+    for (size_t start = 0; start < entries.size(); start += kFoldStep) {
+        const size_t end = std::min(entries.size(), start + kFoldStep);
         for (size_t i = start; i < end; ++i) {
-            value = QStringLiteral("REPLACE(") + value + QStringLiteral(", '") + QString::fromUtf16(kFoldMap[i].from)
-                    + QStringLiteral("', '") + QString::fromUtf16(kFoldMap[i].to) + QStringLiteral("')");
+            value = QStringLiteral("REPLACE(") + value + QStringLiteral(", '") + QString::fromUtf16(entries[i]->from)
+                    + QStringLiteral("', '") + QString::fromUtf16(entries[i]->to) + QStringLiteral("')");
         }
         ++step;
         const QString alias = QStringLiteral("_arabic_fold_") + QString::number(step);
@@ -118,5 +122,31 @@ QString ArabicSearch::fold(const QString &expression)
               + (sql.isEmpty() ? QString() : QStringLiteral(" FROM ") + sql) + QLatin1Char(')');
         value = alias;
     }
-    return sql;
+    return sql.isEmpty() ? QLatin1Char('(') + value + QLatin1Char(')') : sql;
+}
+} // namespace
+
+QString ArabicSearch::fold(const QString &expression)
+{
+    std::vector<const FoldEntry *> all;
+    for (const FoldEntry &entry : kFoldMap)
+        all.push_back(&entry);
+    return foldWith(expression, all);
+}
+
+QString ArabicSearch::foldFor(const QString &expression, const QString &foldedTerm)
+{
+    // An entry whose result is not in the term only turns a letter the term cannot hold into another it
+    // does not hold; one of two letters (i and a combining dot) also joins them, so it stays when the
+    // term holds either.
+    std::vector<const FoldEntry *> kept;
+    for (const FoldEntry &entry : kFoldMap) {
+        const QString from = QString::fromUtf16(entry.from), to = QString::fromUtf16(entry.to);
+        bool needed = to.isEmpty() || foldedTerm.contains(to);
+        for (qsizetype i = 0; !needed && from.size() > 1 && i < from.size(); ++i)
+            needed = foldedTerm.contains(from.at(i));
+        if (needed)
+            kept.push_back(&entry);
+    }
+    return foldWith(expression, kept);
 }

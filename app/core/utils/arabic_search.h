@@ -14,6 +14,10 @@ public:
     // The expression is inserted verbatim: pass column names or expressions from code only, and bind the
     // search term as a parameter.
     static QString fold(const QString &expression);
+    // The same folding for a LIKE against one folded term alone: only the replacements that can change
+    // whether the term occurs are applied (those that remove a letter and those whose result is a
+    // letter of the term; a folded term holds none of the letters replaced).
+    static QString foldFor(const QString &expression, const QString &foldedTerm);
 
 private:
     static QString _lower(const QString &text);

@@ -15,6 +15,9 @@ const QString CustomerQueries::balanceJoin =
 
 const QString CustomerQueries::balanceColumn = QStringLiteral("COALESCE(cb.balance, 0)");
 
+const QString CustomerQueries::keptBalanceJoin = QStringLiteral(" LEFT JOIN customer_balances kb ON kb.id = c.id ");
+const QString CustomerQueries::keptBalanceColumn = QStringLiteral("(COALESCE(kb.debit, 0) - COALESCE(kb.credit, 0))");
+
 const QString CustomerQueries::balanceOfCustomer =
     QStringLiteral("(SELECT ") + CustomerQueries::balanceExpr +
     QStringLiteral(" FROM customer_transactions ct WHERE ct.customer_id = c.id AND ct.deleted_at IS NULL)");

@@ -28,6 +28,12 @@ public:
     // again for each row that passes.
     static const QString balanceOfCustomer;
 
+    // The same balance as the database keeps it per customer (the customer_balances table, kept by
+    // triggers on customer_transactions), joined to the customers `c` as `kb`: a list sorted or
+    // filtered by balance then reads one row per customer instead of summing the ledger at each page.
+    static const QString keptBalanceJoin;
+    static const QString keptBalanceColumn;
+
     // Every live customer with its person's columns and `calculated_balance`, grouped by customer,
     // without a pharmacy filter: callers wrap it as a sub-select and add their own conditions.
     static const QString customersWithBalanceBase;

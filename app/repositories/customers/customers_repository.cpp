@@ -14,6 +14,15 @@ namespace {
 const QString kCountSql =
     QStringLiteral("SELECT COUNT(*) as cnt FROM customers WHERE deleted_at IS NULL AND organization_id = ?");
 
+const char *const kSearchedColumns[] = {"u.name", "u.email", "u.id_number", "c.phone_num_1", "c.phone_num_2", "c.nickname"};
+
+// Whether a search pattern can run over the searched texts joined by line breaks: a term without a
+// line break or a wildcard of its own matches the joined texts exactly when it matches one of them.
+bool joinable(const QString &term)
+{
+    return !term.contains(QLatin1Char('\n')) && !term.contains(QLatin1Char('%')) && !term.contains(QLatin1Char('_'));
+}
+
 bool given(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
@@ -44,7 +53,7 @@ QString CustomersRepository::_orderByClause(const QString &sortBy)
 }
 
 QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
-                                           const QString &sortBy)
+                                           const QString &sortBy, const QString &joinedTerm)
 {
     QString sql = QStringLiteral(
         "SELECT c.id, c.user_id, c.organization_id, c.type, c.max_balance_limit, c.is_active, c.nickname, "
@@ -52,23 +61,32 @@ QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool ha
         "c.created_by, c.created_at, c.updated_at, c.deleted_at, c.phone_num_1, c.phone_num_2, "
         "u.email, u.is_active AS user_is_active, u.id_number, u.name, u.dob, u.address, u.photo, u.language, "
         "u.created_at AS user_created_at, u.updated_at AS user_updated_at, creator.name AS created_by_name, ");
-    sql += searching ? CustomerQueries::balanceOfCustomer : CustomerQueries::balanceColumn;
+    sql += CustomerQueries::keptBalanceColumn;
     sql += QStringLiteral(
         " AS calculated_balance FROM customers c "
         "LEFT JOIN users u ON u.id = c.user_id AND u.deleted_at IS NULL "
         "LEFT JOIN users creator ON creator.id = c.created_by");
-    sql += searching ? QStringLiteral(" ") : CustomerQueries::balanceJoin;
+    sql += CustomerQueries::keptBalanceJoin;
     sql += QStringLiteral("WHERE c.deleted_at IS NULL AND c.organization_id = ?");
     if (hasType)
         sql += QStringLiteral(" AND c.type = ?");
     if (hasCreator)
         sql += QStringLiteral(" AND c.created_by = ?");
     if (searching) {
-        QStringList tests;
-        for (const char *column : {"u.name", "u.email", "u.id_number", "c.phone_num_1", "c.phone_num_2", "c.nickname"})
-            tests << ArabicSearch::fold(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column))) +
-                    QStringLiteral(" LIKE ?");
-        sql += QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        QStringList texts;
+        for (const char *column : kSearchedColumns)
+            texts << QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column));
+        if (!joinedTerm.isEmpty()) {
+            // Folding replaces single letters, and a line break stands in none of them: the joined
+            // texts fold to the folded texts joined.
+            sql += QStringLiteral(" AND ") + ArabicSearch::foldFor(texts.join(QStringLiteral(" || char(10) || ")), joinedTerm) +
+                   QStringLiteral(" LIKE ?");
+        } else {
+            QStringList tests;
+            for (const QString &text : texts)
+                tests << ArabicSearch::fold(text) + QStringLiteral(" LIKE ?");
+            sql += QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        }
     }
     sql += QStringLiteral(" GROUP BY c.id");
     sql += _havingClause(balanceFilter);
@@ -96,14 +114,17 @@ QCoro::Task<Result<QList<CustomerWithUser>>> CustomersRepository::_list(QString 
         const std::optional<QString> org = currentOrganizationIdFromCache();
         if (!given(org))
             co_return QList<CustomerWithUser>{};
-        const QString sql = _buildListSql(balanceFilter, given(createdBy), given(type), pattern.has_value(), sortBy);
+        const QString term = pattern ? pattern->mid(1, pattern->size() - 2) : QString();
+        const bool joined = pattern && joinable(term);
+        const QString sql =
+            _buildListSql(balanceFilter, given(createdBy), given(type), pattern.has_value(), sortBy, joined ? term : QString());
         QVariantList params{*org};
         if (given(type))
             params << *type;
         if (given(createdBy))
             params << *createdBy;
         if (pattern)
-            for (int i = 0; i < 6; ++i)
+            for (size_t i = 0; i < (joined ? 1 : std::size(kSearchedColumns)); ++i)
                 params << *pattern;
         params << kPageSize << offset;
         const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);

@@ -28,8 +28,10 @@ public:
     LiveCount *watchCount(QObject *parent);
     QCoro::Task<QList<CreatorOption>> creators();
 
+    // A search for a folded term that cannot match across two of the person's searched texts runs over
+    // them joined into one, folded once for that term; any other over each text folded on its own.
     static QString _buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
-                                 const QString &sortBy);
+                                 const QString &sortBy, const QString &joinedTerm = {});
     static QString _havingClause(const QString &balanceFilter);
     static QString _orderByClause(const QString &sortBy);
     static std::optional<CustomerWithUser> _rowToCustomer(const QVariantMap &row);

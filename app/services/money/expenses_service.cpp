@@ -255,20 +255,75 @@ QList<ExpenseModel> toExpenses(const syncdb::Rows &rows)
 }
 } // namespace
 
+void ExpensesWatch::follow(FollowingLiveQuery *live)
+{
+    connect(live, &FollowingLiveQuery::results, this, [this, live](const syncdb::Rows &rows) {
+        change_ = live->lastDelivery();
+        bool whole = change_.whole || models_.size() + change_.inserted.size() != rows.size() + change_.removed.size();
+        if (!whole) {
+            for (qsizetype i : change_.removed)
+                models_.removeAt(i);
+            const auto made = [&](qsizetype i) {
+                std::optional<ExpenseModel> m = ExpensesService::_rowToExpense(rows.at(i));
+                whole = !m;
+                return m;
+            };
+            for (qsizetype i : change_.inserted) {
+                std::optional<ExpenseModel> m = whole ? std::nullopt : made(i);
+                if (m)
+                    models_.insert(i, std::move(*m));
+            }
+            for (qsizetype i : change_.replaced) {
+                std::optional<ExpenseModel> m = whole ? std::nullopt : made(i);
+                if (m)
+                    models_[i] = std::move(*m);
+            }
+        }
+        if (whole) {
+            models_ = toExpenses(rows);
+            change_ = {};
+        }
+        // A shared copy: a slot may cancel this watch while others still read it.
+        const QList<ExpenseModel> delivered = models_;
+        emit expenses(delivered);
+    });
+    connect(live, &FollowingLiveQuery::error, this, [this](const QString &message) {
+        AppErrors::report(message, QStringLiteral("ExpensesService.watchOrganizationExpenses"));
+        emit failed(message);
+    });
+}
+
 ExpensesWatch *ExpensesService::watchOrganizationExpenses(QString organizationId, QObject *parent)
 {
     auto *out = new ExpensesWatch(parent);
     try {
-        QVariantList params;
-        params << organizationId;
-        syncdb::Watch *watch = MoneyDb::open().watch(
-            kSelect + QStringLiteral("WHERE e.organization_id = ? AND e.deleted_at IS NULL ORDER BY e.created_at DESC"), params,
-            {}, out);
-        QObject::connect(watch, &syncdb::Watch::results, out, [out](const syncdb::Rows &rows) { emit out->expenses(toExpenses(rows)); });
-        QObject::connect(watch, &syncdb::Watch::error, out, [out](const QString &message) {
-            AppErrors::report(message, QStringLiteral("ExpensesService.watchOrganizationExpenses"));
-            emit out->failed(message);
-        });
+        const QString where = QStringLiteral("WHERE e.organization_id = ? AND e.deleted_at IS NULL");
+        FollowingLiveQuery::Definition list;
+        list.sql = kSelect + where + QStringLiteral(" ORDER BY e.created_at DESC");
+        list.params = {organizationId};
+        list.keyColumn = QStringLiteral("id");
+        list.orderColumns = {QStringLiteral("created_at")};
+        list.sources.insert(QStringLiteral("expenses"), {QStringLiteral("SELECT id AS k FROM expenses WHERE rowid IN (%1)"), {}});
+        list.sources.insert(QStringLiteral("users"),
+                            {QStringLiteral("SELECT e.id AS k FROM users u JOIN expenses e ON e.user_id = u.id "
+                                            "AND e.organization_id = ? WHERE u.rowid IN (%1)"),
+                             {organizationId}});
+        list.keyedRead = [organizationId, where](const QStringList &keys) {
+            QVariantList params{organizationId};
+            for (const QString &key : keys)
+                params << key;
+            const QString sql = kSelect + where + QStringLiteral(" AND e.id IN (") +
+                                QStringLiteral("?, ").repeated(keys.size() - 1) + QStringLiteral("?)");
+            return std::pair<QString, QVariantList>(sql, params);
+        };
+        // Newest first, as SQLite orders the text column: by its UTF-8 bytes, empty values last.
+        list.before = [](const syncdb::Row &a, const syncdb::Row &b) {
+            const QVariant x = a.value(QStringLiteral("created_at")), y = b.value(QStringLiteral("created_at"));
+            if (y.isNull())
+                return !x.isNull();
+            return !x.isNull() && x.toString().toUtf8() > y.toString().toUtf8();
+        };
+        out->follow(new FollowingLiveQuery(&MoneyDb::open(), std::move(list), out));
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("ExpensesService.watchOrganizationExpenses"));
         QTimer::singleShot(0, out, [out] { emit out->expenses({}); });

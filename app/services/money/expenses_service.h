@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/following_live_query.h"
 #include "core/error/result.h"
 #include "models/money/expense_model.h"
 
@@ -13,15 +14,25 @@
 #include <functional>
 #include <optional>
 
-// The live expense list of one pharmacy: emits the list at once and after every change.
+// The live expense list of one pharmacy: emits the list at once and after every change. After a
+// change followed row by row only the expenses read again are made anew.
 class ExpensesWatch : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Delivers the expenses of the rows the live list reads.
+    void follow(FollowingLiveQuery *live);
+    // What the last list delivered changed against the one before it, in the indices of the
+    // expenses (see FollowingLiveQuery::Delivery).
+    const FollowingLiveQuery::Delivery &lastChange() const { return change_; }
 signals:
     void expenses(const QList<ExpenseModel> &list);
     // The live query failed; the watch stays open and delivers again after the next change.
     void failed(const QString &message);
+
+private:
+    QList<ExpenseModel> models_;
+    FollowingLiveQuery::Delivery change_;
 };
 
 // Writes every expenses row with the ledger rows of paid expenses, and reads the expense list.
