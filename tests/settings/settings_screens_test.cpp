@@ -170,6 +170,39 @@ TEST_F(SettingsTest, PaneOpensOnPersonalDataClampsTheIndexAndNamesUnknownRoutes)
     EXPECT_EQ(qobject_cast<QLabel *>(empty.get())->text(), QStringLiteral("Choose a setting from the list 👈"));
 }
 
+TEST_F(SettingsTest, TheHubLaysItselfOutAgainWhenTheWindowCrossesTheDesktopWidth)
+{
+    storeSignedInUser();
+    SettingsPageFrame::desktopForTests().reset();
+    window.resize(1200, 720);
+    QCoreApplication::processEvents();
+    auto *screen = show(new SettingsScreen(), "/setting_Screen");
+    ASSERT_TRUE(screen->desktop());
+    Registry::instance().get<SettingsDrawerController>().setIndex(6);
+    EXPECT_EQ(screen->paneRoute(), QStringLiteral("/all_languages_screen"));
+    const auto shown = [screen](const char *name) {
+        QWidget *w = screen->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(screen);
+    };
+
+    window.resize(1199, 720);
+    ASSERT_EVENTUALLY(!screen->desktop());
+    ASSERT_EVENTUALLY(shown("settings_narrow_list"));
+    EXPECT_EQ(screen->pane(), nullptr);
+    EXPECT_TRUE(shown("settings_app_bar"));
+    EXPECT_TRUE(shown("page_drawer_button"));
+    EXPECT_FALSE(shown("settings_menu"));
+    // A change of the selection while narrow touches nothing that is gone.
+    Registry::instance().get<SettingsDrawerController>().setIndex(1);
+
+    window.resize(1280, 720);
+    ASSERT_EVENTUALLY(screen->desktop());
+    ASSERT_EVENTUALLY(shown("settings_menu"));
+    EXPECT_FALSE(shown("settings_narrow_list"));
+    EXPECT_EQ(screen->paneRoute(), QStringLiteral("/pharmacy_profile_Screen"));
+    EXPECT_EQ(screen->menu()->selectedPosition(), 1);
+}
+
 TEST_F(SettingsTest, DarkModeRowTapsOnlyWhileLight)
 {
     SettingsPageFrame::desktopForTests() = false;
