@@ -5,6 +5,8 @@
 #include "views/employees/widgets/shift_time_picker.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QMenu>
 
 using Period = AddEmployeeAttendanceScreen::PeriodDraft;
@@ -247,7 +249,15 @@ TEST_F(AttendanceSectionTest, DeletingAnEmployeesDayRemovesAllItsPeriods)
     ShiftDayCard *monday = cardOf(section, "e-a", "Monday");
     QAction *remove = monday->menu()->findChild<QAction *>("shift_card_delete");
     ASSERT_NE(remove, nullptr);
-    remove->trigger();
+    // Its entry in the menu is drawn in red and runs the action.
+    auto *entry = monday->menu()->findChild<QPushButton *>("shift_card_delete_entry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "Delete");
+    entry->ensurePolished();
+    EXPECT_EQ(entry->palette().color(QPalette::ButtonText), QColor::fromRgba(0xFFF75555));
+    QSignalSpy asked(monday, &ShiftDayCard::deleteRequested);
+    entry->click();
+    EXPECT_EQ(asked.count(), 1);
     QLabel *message = nullptr;
     ASSERT_TRUE(eventually([&] { return (message = window.findChild<QLabel *>("confirm_message")) != nullptr; }));
     EXPECT_EQ(message->text(), "Delete this employee's whole day? 3 periods will be removed.");

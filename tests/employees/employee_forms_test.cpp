@@ -47,6 +47,11 @@ TEST_F(EmployeeFormsTest, AddRefusesBadFieldsAndWritesNothing)
     EXPECT_EQ(message(f->emailEmployeeController), "Email is required !");
     EXPECT_EQ(f->phones->firstPhone()->shownError(), QString::fromUtf8("⚠️ Number is required !"));
     EXPECT_EQ(message(f->idNumberController), ""); // an empty ID number is accepted
+    // Every press of Save asks for the photo until one is picked; Clear takes the mark back.
+    auto *photo = f->findChild<ImagePickerField *>("employee_photo");
+    EXPECT_TRUE(photo->showsRequired());
+    f->clear();
+    EXPECT_FALSE(photo->showsRequired());
 
     struct Case {
         const char *what;
@@ -253,7 +258,25 @@ TEST_F(EditEmployeeTest, SuspendingAsksAndReactivatingDoesNot)
 
     f = openEdit(row("a"));
     EXPECT_FALSE(f->statusSwitch->isChecked());
+    // Off: a red knob on a faint red track; on: the green track and a white knob.
+    const auto knobAndTrack = [](AppSwitch *s) {
+        const QImage shot = s->grab().toImage();
+        const bool rtl = s->layoutDirection() == Qt::RightToLeft;
+        const int trackStart = rtl ? s->width() - 52 : 0;
+        const int y = s->height() / 2;
+        const int knobX = trackStart + (s->isChecked() != rtl ? 52 - 16 : 16);
+        const int trackX = trackStart + (s->isChecked() != rtl ? 8 : 52 - 8);
+        return std::make_pair(shot.pixelColor(knobX, y), shot.pixelColor(trackX, y));
+    };
+    auto [offKnob, offTrack] = knobAndTrack(f->statusSwitch);
+    EXPECT_GT(offKnob.red(), 200);
+    EXPECT_LT(offKnob.green(), 120);
+    EXPECT_GT(offTrack.red(), offTrack.green());
+    EXPECT_GT(offTrack.green(), 150); // faint: mostly the white beneath
     QTest::mouseClick(f->statusSwitch, Qt::LeftButton);
+    auto [onKnob, onTrack] = knobAndTrack(f->statusSwitch);
+    EXPECT_EQ(onKnob, QColor(Qt::white));
+    EXPECT_GT(onTrack.green(), onTrack.red());
     update(f);
     EXPECT_FALSE(dialog());
     EXPECT_TRUE(snack(AppSnackBarType::success, "Employee activated successfully"));

@@ -9,10 +9,12 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/paged_card_list.h"
 #include "core/widgets/person_card.h"
 #include "repositories/employees/employees_repository.h"
 #include "services/auth/auth_service.h"
 #include "services/employees/employees_service.h"
+#include "support/await_task.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
 #include "views/employees/screens/employees_screen.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTest>
@@ -185,4 +188,24 @@ TEST_F(EmployeesScreenTest, TheScheduleTabShowsTheAttendanceSection)
     tabs->setCurrentIndex(1);
     ASSERT_NE(screen->attendanceTab(), nullptr);
     ASSERT_EVENTUALLY(screen->attendanceTab()->findChildren<ShiftDayCard *>().size() == 1);
+}
+
+TEST_F(EmployeesScreenTest, TheNextPageStillComesWhenTheFirstPageReloadsAsTheEndIsReached)
+{
+    for (int i = 0; i < 45; ++i)
+        staff(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Person %1").arg(i, 2, 10, QLatin1Char('0')));
+    open();
+    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>("employee_card").size() == 30);
+    auto *list = shown<PagedCardList>("employees_list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EVENTUALLY(list->verticalScrollBar()->maximum() > 0);
+    // The first page loads again (as after a change of the count) while the next page, asked for as
+    // the end came into view, is on its way: that page is dropped with the list it belonged to, and
+    // the end of the new list, in view, asks again without another scroll.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_EVENTUALLY(controller().isLoadingMore || controller().employees.size() == 45);
+    QCoro::Task<void> reload = controller().loadEmployees(true);
+    awaitTask(std::move(reload));
+    ASSERT_EVENTUALLY(controller().employees.size() == 45);
+    ASSERT_EVENTUALLY(list->findChildren<PersonCard *>("employee_card").size() == 45);
 }

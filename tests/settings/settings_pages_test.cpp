@@ -214,6 +214,26 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
 {
     signInDemoManagerAndSync();
     const QString org = demoOrganizationId;
+    const auto shows = [](QWidget *page, const char *name) {
+        QWidget *w = page->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(page);
+    };
+    // A pharmacy without a logo: while it loads, the standalone page is only its loading indicator;
+    // then the application's logo stands in the top band.
+    LocalDbQueries::exec(QStringLiteral("UPDATE organizations SET logo = NULL WHERE id = ?"), {org});
+    editRole([](Json &role) { role["organization"]["logo"] = "null"; });
+    auto *loading = show(new PharmacyProfileScreen(false), "/pharmacy_profile_Screen");
+    EXPECT_TRUE(shows(loading, "settings_frame_loading"));
+    EXPECT_FALSE(shows(loading, "settings_top_band"));
+    EXPECT_FALSE(shows(loading, "SettingsDrawer"));
+    ASSERT_EVENTUALLY(!loading->isLoading());
+    EXPECT_FALSE(shows(loading, "settings_frame_loading"));
+    EXPECT_TRUE(shows(loading, "settings_top_band"));
+    EXPECT_TRUE(shows(loading, "SettingsDrawer"));
+    EXPECT_TRUE(shows(loading, "settings_logo"));
+    EXPECT_FALSE(shows(loading, "pharmacy_band_logo"));
+    AppNavigator::pop();
+
     auto *page = openProfile();
     EXPECT_EQ(page->nameController()->field()->text(), QStringLiteral("Kavelo Demo Pharmacy"));
     EXPECT_EQ(page->mobile1Controller()->field()->text(), QStringLiteral("+966500000000"));
@@ -255,9 +275,14 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     EXPECT_EQ(role->organization->phoneNum, std::optional<QString>(""));
     EXPECT_EQ(role->organization->logo, std::optional<QString>("https://media.test/pharmacy-default-logo.png"));
 
+    // The saved logo stands in the band, in place of the application's, at once and after reopening.
+    EXPECT_TRUE(shows(page, "pharmacy_band_logo"));
+    EXPECT_FALSE(shows(page, "settings_logo"));
     AppNavigator::pop();
     page = openProfile();
     EXPECT_EQ(page->addressController()->field()->text(), QStringLiteral("7 Harbour Road"));
+    EXPECT_TRUE(shows(page, "pharmacy_band_logo"));
+    EXPECT_FALSE(shows(page, "settings_logo"));
 }
 
 TEST_F(PagesTest, JoinCodeIsTypedNormalisedGeneratedOrRefused)

@@ -30,6 +30,8 @@
 #include "views/settings/screens/personal_profile_screen.h"
 #include "views/settings/screens/settings_screen.h"
 #include "views/settings/widgets/custom_labeled_shape.h"
+#include "views/settings/widgets/custom_personal_image.h"
+#include "core/platform/platform_channels.h"
 #include "views/settings/widgets/custom_reason_delete.h"
 #include "views/settings/widgets/settings_page_frame.h"
 #include "views/shell/shell_session.h"
@@ -168,6 +170,63 @@ TEST_F(SettingsTest, PaneOpensOnPersonalDataClampsTheIndexAndNamesUnknownRoutes)
     EXPECT_EQ(qobject_cast<QLabel *>(unknown.get())->text(), QStringLiteral("🚧 No screen is defined for this path: /nowhere"));
     std::unique_ptr<QWidget> empty(SettingsScreen::_buildSettingsContent(QString()));
     EXPECT_EQ(qobject_cast<QLabel *>(empty.get())->text(), QStringLiteral("Choose a setting from the list 👈"));
+}
+
+TEST_F(SettingsTest, TheHubLaysItselfOutAgainWhenTheWindowCrossesTheDesktopWidth)
+{
+    storeSignedInUser();
+    SettingsPageFrame::desktopForTests().reset();
+    window.resize(1200, 720);
+    QCoreApplication::processEvents();
+    auto *screen = show(new SettingsScreen(), "/setting_Screen");
+    ASSERT_TRUE(screen->desktop());
+    Registry::instance().get<SettingsDrawerController>().setIndex(6);
+    EXPECT_EQ(screen->paneRoute(), QStringLiteral("/all_languages_screen"));
+    const auto shown = [screen](const char *name) {
+        QWidget *w = screen->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(screen);
+    };
+
+    window.resize(1199, 720);
+    ASSERT_EVENTUALLY(!screen->desktop());
+    ASSERT_EVENTUALLY(shown("settings_narrow_list"));
+    EXPECT_EQ(screen->pane(), nullptr);
+    EXPECT_TRUE(shown("settings_app_bar"));
+    EXPECT_TRUE(shown("page_drawer_button"));
+    EXPECT_FALSE(shown("settings_menu"));
+    // A change of the selection while narrow touches nothing that is gone.
+    Registry::instance().get<SettingsDrawerController>().setIndex(1);
+
+    window.resize(1280, 720);
+    ASSERT_EVENTUALLY(screen->desktop());
+    ASSERT_EVENTUALLY(shown("settings_menu"));
+    EXPECT_FALSE(shown("settings_narrow_list"));
+    EXPECT_EQ(screen->paneRoute(), QStringLiteral("/pharmacy_profile_Screen"));
+    EXPECT_EQ(screen->menu()->selectedPosition(), 1);
+}
+
+TEST_F(SettingsTest, ThePictureChooserShowsItsBusyBoxWhileAFileIsBeingPicked)
+{
+    ASSERT_NE(PlatformChannels::messenger(), nullptr);
+    std::optional<engine::MethodResult> pending;
+    engine::MethodChannel chooser(PlatformChannels::messenger(), QStringLiteral("kavelo/file_selector"));
+    chooser.setMethodCallHandler([&](const engine::MethodCall &, engine::MethodResult result) { pending = result; });
+    QString picked;
+    auto *options = new PickImageOptions([&](const QString &file) { picked = file; }, true);
+    options->resize(600, 600);
+    options->show();
+    const auto shown = [options](const char *name) {
+        QWidget *w = options->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(options);
+    };
+    EXPECT_FALSE(shown("pick_busy_box"));
+    click(options->findChild<QWidget *>("pick_upload"));
+    ASSERT_EVENTUALLY(pending.has_value());
+    EXPECT_TRUE(shown("pick_busy_box"));
+    pending->success(QStringLiteral("/tmp/face.png"));
+    ASSERT_EVENTUALLY(picked == QStringLiteral("/tmp/face.png"));
+    EXPECT_FALSE(shown("pick_busy_box"));
+    delete options;
 }
 
 TEST_F(SettingsTest, DarkModeRowTapsOnlyWhileLight)

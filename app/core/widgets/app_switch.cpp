@@ -20,6 +20,13 @@ void AppSwitch::setActiveColor(const QColor &color)
     update();
 }
 
+void AppSwitch::setInactiveColors(const QColor &track, const QColor &knob)
+{
+    inactiveTrack_ = track;
+    inactiveKnob_ = knob;
+    update();
+}
+
 void AppSwitch::setScale(double scale)
 {
     scale_ = scale > 0 ? scale : 1.0;
@@ -50,7 +57,7 @@ void AppSwitch::paintEvent(QPaintEvent *)
     const int top = (height() - track.height()) / 2;
     const QRectF trackRect(rtl ? width() - track.width() : 0, top, track.width(), track.height());
     const bool on = isChecked();
-    QColor fill = on ? active_ : ColorsManager::grayLight400();
+    QColor fill = on ? active_ : inactiveTrack_.isValid() ? inactiveTrack_ : ColorsManager::grayLight400();
     if (!isEnabled())
         fill.setAlphaF(0.4);
     p.setPen(Qt::NoPen);
@@ -62,7 +69,7 @@ void AppSwitch::paintEvent(QPaintEvent *)
     const double knob = trackRect.height() - 2 * margin;
     const bool knobRight = on != rtl;
     const double knobX = knobRight ? trackRect.right() - margin - knob : trackRect.left() + margin;
-    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.setBrush(!on && inactiveKnob_.isValid() ? inactiveKnob_ : QColor(0xFF, 0xFF, 0xFF));
     p.drawEllipse(QRectF(knobX, trackRect.top() + margin, knob, knob));
     if (hasFocus()) {
         QColor ring = active_;

@@ -14,6 +14,10 @@ public:
 
     void setActiveColor(const QColor &color);
     QColor activeColor() const { return active_; }
+    // The track and knob while off; invalid colours keep the grey track and the white knob.
+    void setInactiveColors(const QColor &track, const QColor &knob);
+    QColor inactiveTrackColor() const { return inactiveTrack_; }
+    QColor inactiveKnobColor() const { return inactiveKnob_; }
     void setScale(double scale);
     double scale() const { return scale_; }
 
@@ -28,5 +32,7 @@ private:
     QSize trackSize() const;
     static constexpr int kTextGap = 8;
     QColor active_;
+    QColor inactiveTrack_;
+    QColor inactiveKnob_;
     double scale_ = 1.0;
 };

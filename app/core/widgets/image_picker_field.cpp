@@ -116,6 +116,14 @@ void ImagePickerField::refresh()
     StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(required_);
 }
 
+void ImagePickerField::setRequired(bool required)
+{
+    if (args_.isRequired == required)
+        return;
+    args_.isRequired = required;
+    refresh();
+}
+
 CustomImageSection::CustomImageSection(std::optional<QString> file, std::function<void()> onPick, std::function<void()> onRemove,
                                        QString label, QColor backgroundColor, QWidget *parent)
     : ImagePickerField({std::move(file), false, backgroundColor, std::move(onPick),

@@ -25,6 +25,8 @@ public:
     };
     explicit ImagePickerField(Args args, QWidget *parent = nullptr);
     void setFile(std::optional<QString> file);
+    // Switches the required mark: "Image is required" shows while it is on and no file is set.
+    void setRequired(bool required);
     QString placeholderText() const;
     bool showsRequired() const;
     QWidget *box() const { return box_; }

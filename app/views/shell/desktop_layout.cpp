@@ -6,6 +6,7 @@
 #include "core/utils/responsive.h"
 #include "views/shell/header.h"
 #include "views/ads/screens/desktop_shell.h"
+#include "views/shell/page_drawer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,6 +158,7 @@ DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *
         barRow->addStretch();
         for (QWidget *a : actions)
             barRow->addWidget(a);
+        barRow->addWidget(pageDrawerButton(bar));
         column->addWidget(bar);
         if (tabBar)
             column->addWidget(tabBar);

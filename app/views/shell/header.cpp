@@ -19,6 +19,8 @@
 #include "views/shell/screen_factories.h"
 #include "views/shell/shell_session.h"
 #include "core/utils/responsive.h"
+#include "core/utils/width_class_watch.h"
+#include "views/shell/page_drawer.h"
 #include "views/shell/quick_pharmacy_switcher.h"
 #include "views/shell/sync_status_pill.h"
 #include "views/ads/screens/desktop_shell.h"
@@ -182,6 +184,8 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
             if (!inShell())
                 goHome();
             Registry::instance().get<DrawerScreenController>().setIndex(0);
+        } else if (navKind_ == QLatin1String("grid")) {
+            PageDrawer::open(this);
         }
     });
     connect(&controller(), &DrawerScreenController::changed, this, &Header::rebuild);
@@ -194,6 +198,9 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     if (Registry::instance().isRegistered<AuthController>())
         connect(&Registry::instance().get<AuthController>(), &AuthController::changed, this,
                 [this] { switcher_->setRoles(signedInRoles(), currentRoleId()); });
+    // The title area and the navigation button follow the window across the desktop width.
+    new WidthClassWatch(this, Responsive::isDesktop(AppNavigator::stack() ? static_cast<const QWidget *>(AppNavigator::stack()) : this),
+                        [this](bool) { rebuild(); });
     rebuild();
     rebuildBell();
 }

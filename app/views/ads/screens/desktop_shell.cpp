@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include "views/shell/header.h"
 #include "views/shell/org_active_gate.h"
+#include "views/shell/page_drawer.h"
 #include "core/routers/route_table.h"
 #include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
@@ -216,17 +217,22 @@ void AppDrawer::tap(int position)
         } catch (...) {
         }
         if (!allowed) {
-            AppSnackBar::warning(AccessTexts::accessDeniedTitle(), AccessTexts::accessDeniedMessage(), this);
+            // The notice stands over the page, not in the drawer that closes.
+            QWidget *context = window();
+            PageDrawer::closeFrom(this);
+            AppSnackBar::warning(AccessTexts::accessDeniedTitle(), AccessTexts::accessDeniedMessage(), context);
             rebuildList();
             return;
         }
     }
     if (e.routeName == QLatin1String("/setting_Screen") || e.routeName == QLatin1String("/chain_transfer_hub_screen")) {
+        PageDrawer::closeFrom(this);
         AppNavigator::pushForResult(e.routeName, getScreenForRoute(e.routeName));
         rebuildList();
         return;
     }
     DrawerScreenController &c = controller();
+    PageDrawer::closeFrom(this);
     if (inShell()) {
         if (position != c.index())
             c.setIndex(position);
@@ -236,7 +242,10 @@ void AppDrawer::tap(int position)
     if (position == selected_)
         return;
     c.setIndex(position);
-    AppNavigator::replace(e.routeName, getScreenForRoute(e.routeName));
+    // A section stands under the shell's header, as it does in the shell, so that the header's menu
+    // button reaches this drawer again; a settings page brings its own frame.
+    QWidget *screen = getScreenForRoute(e.routeName);
+    AppNavigator::replace(e.routeName, main_ ? framedUnderHeader(screen) : screen);
 }
 
 // --- DesktopShell

@@ -279,6 +279,7 @@ void AddEmployeeScreen::clear()
     bodEmployeeController.clear();
     pickedPhoto.reset();
     photo_->setFile(std::nullopt);
+    photo_->setRequired(false);
     render();
 }
 
@@ -332,6 +333,8 @@ QCoro::Task<void> AddEmployeeScreen::save()
         co_return;
     QPointer<AddEmployeeScreen> self(this);
     QWidget *context = window();
+    // Every press asks for the photo; the save goes on without one.
+    photo_->setRequired(true);
     if (!validateForm()) {
         AppSnackBar::danger(fillRequired(), std::nullopt, context);
         co_return;

@@ -179,6 +179,11 @@ void EditEmployeeScreen::renderStatus()
     statusLabel_->setText(_isEmployeeActive ? tx(u"نشط", u"Active", u"Aktif") : tx(u"غير نشط", u"Inactive", u"Aktif Değil"));
     statusLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(_isEmployeeActive ? green.name() : QStringLiteral("#F75555")));
     statusSwitch->setActiveColor(green);
+    // Off: a red knob on a faint red track.
+    const QColor red = QColor::fromRgba(0xFFF75555);
+    QColor faintRed = red;
+    faintRed.setAlphaF(0.2);
+    statusSwitch->setInactiveColors(faintRed, red);
 }
 
 void EditEmployeeScreen::renderButtons()

@@ -319,6 +319,12 @@ void EmployeesScreen::render()
         list_ = new PagedCardList(this);
         list_->setObjectName(QStringLiteral("employees_list"));
         connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
+        // A list that shrank under a scroll bar scrolled to its end asks for the next page too (one
+        // not scrolled, as while the first page is laid out, asks for nothing).
+        connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (list_ && list_->verticalScrollBar()->value() > 0)
+                _onScroll();
+        });
         current_ = list_;
         renderList();
         break;
@@ -360,6 +366,13 @@ void EmployeesScreen::renderList()
         loading->setObjectName(QStringLiteral("employees_loading_more"));
     }
     list_->showCards(keys, card, loading);
+    // A next page refused or dropped while the first page loaded again leaves the end of the list in
+    // view with nothing asking for more: ask once the cards are laid out.
+    if (!c.isLoadingMore && c.hasMore)
+        QTimer::singleShot(0, list_, [this] {
+            if (list_ && list_->verticalScrollBar()->value() > 0)
+                _onScroll();
+        });
 }
 
 QList<QVariantMap> EmployeesScreen::detailRows(const EmployeeWithUser &e, double balance)

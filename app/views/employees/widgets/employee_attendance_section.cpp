@@ -20,11 +20,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -145,8 +147,23 @@ QMenu *ShiftDayCard::menu()
     QAction *edit = menu_->addAction(tx(u"تعديل", u"Edit", u"Düzenle"));
     edit->setObjectName(QStringLiteral("shift_card_edit"));
     connect(edit, &QAction::triggered, this, &ShiftDayCard::editRequested);
-    QAction *remove = menu_->addAction(tx(u"حذف", u"Delete", u"Sil"));
+    // Delete is drawn in red: an entry of its own, which triggers the action and closes the menu.
+    auto *remove = new QWidgetAction(menu_);
     remove->setObjectName(QStringLiteral("shift_card_delete"));
+    remove->setText(tx(u"حذف", u"Delete", u"Sil"));
+    auto *entry = new QPushButton(remove->text(), menu_);
+    entry->setObjectName(QStringLiteral("shift_card_delete_entry"));
+    entry->setFlat(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setStyleSheet(QStringLiteral("QPushButton { color: #F75555; text-align: left; padding: 6px 24px; border: none; }"
+                                        "QPushButton:hover { background: rgba(247, 85, 85, 0.08); }"));
+    remove->setDefaultWidget(entry);
+    connect(entry, &QPushButton::clicked, menu_, [this, remove] {
+        menu_->close();
+        remove->trigger();
+    });
+    connect(remove, &QAction::changed, entry, [entry, remove] { entry->setText(remove->text()); });
+    menu_->addAction(remove);
     connect(remove, &QAction::triggered, this, &ShiftDayCard::deleteRequested);
     return menu_;
 }

@@ -17,6 +17,7 @@
 #include "core/widgets/custom_loading_widget.h"
 #include "views/shell/header.h"
 #include "views/sync/first_sync_gate.h"
+#include "views/shell/page_drawer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -423,6 +424,7 @@ void NotificationsScreen::build()
     narrowMarkAll_->setObjectName(QStringLiteral("notifications_bar_mark_all"));
     narrowMarkAll_->setFlat(true);
     bar->addWidget(narrowMarkAll_);
+    bar->addWidget(pageDrawerButton(narrowBar_));
     page->addWidget(narrowBar_);
 
     pages_ = new QStackedWidget(this);

@@ -8,6 +8,7 @@
 #include "views/reports/widgets/report_layout.h"
 #include "views/shell/desktop_layout.h"
 #include "views/shell/header.h"
+#include "views/shell/page_drawer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +61,8 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
         appBar_->setObjectName(args.narrowAppBar ? QStringLiteral("reportAppBar") : QStringLiteral("reportTitleRow"));
         auto *row = new QHBoxLayout(appBar_);
         row->setContentsMargins(8, 4, 16, 4);
+        if (!args.narrowAppBar)
+            row->addWidget(pageDrawerButton(appBar_));
         if (args.narrowAppBar) {
             back_ = new QToolButton(appBar_);
             back_->setObjectName(QStringLiteral("reportAppBarBack"));
@@ -76,8 +79,9 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
         f.setBold(true);
         title_->setFont(f);
         row->addWidget(title_, 1, args.narrowAppBar ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
+        // The drawer's button balances the back button, so that the title stays centred.
         if (args.narrowAppBar)
-            row->addSpacing(44);
+            row->addWidget(pageDrawerButton(appBar_));
         outer->addWidget(appBar_);
     }
     outer->addWidget(new DesktopLayout(new ReportScrollView(content)), 1);

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
@@ -151,11 +152,8 @@ QWidget *ChangeEmailScreen::_buildVerifyStep()
     auto *column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *icon = new QLabel(QStringLiteral("✉"), step);
-    QFont f = icon->font();
-    f.setPixelSize(56);
-    icon->setFont(f);
-    icon->setStyleSheet(QStringLiteral("color: #0277BF;"));
+    QLabel *icon = ImageHelper::appSvgLabel(QStringLiteral("sms"), QColor::fromRgba(0xFF0277BF), 56, step);
+    icon->setObjectName(QStringLiteral("email_verify_icon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *sent = liveText(new QLabel(step), {u"أرسلنا رمزًا من 4 أرقام إلى", u"We sent a 4-digit code to", u"4 haneli kodu şu adrese gönderdik"});
     sent->setAlignment(Qt::AlignCenter);

@@ -90,6 +90,7 @@ DeleteAccountScreen::DeleteAccountScreen(bool inSettingsPane, QWidget *parent)
 
     SettingsPageFrame::Args frame;
     frame.inSettingsPane = inSettingsPane;
+    frame.drawer = false;
     setSettingsPage(this, frame, content, kTitle);
 
     ProfileController *c = controller_;

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
@@ -45,11 +46,8 @@ QWidget *noteRow(LiveText text, LiveText button, const QColor &colour, bool erro
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     if (errorIcon) {
-        auto *icon = new QLabel(QStringLiteral("⚠"), row);
-        QFont f = icon->font();
-        f.setPixelSize(14);
-        icon->setFont(f);
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        QLabel *icon = ImageHelper::appSvgLabel(QStringLiteral("warning-2"), colour, 14, row);
+        icon->setObjectName(QStringLiteral("note_error_icon"));
         layout->addWidget(icon);
     }
     auto *label = liveText(new QLabel(row), text);

@@ -282,13 +282,35 @@ PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *paren
     SettingsPageFrame::Args frame;
     frame.title = tx(u"بيانات الصيدلية", u"Pharmacy Data", u"Eczane Bilgileri");
     frame.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, frame, content);
+    bandLogoUrl_ = _currentPharmacyLogoUrl();
+    frame.bandLogo = [this](QWidget *) { return bandLogo(); };
+    frame_ = setSettingsPage(this, frame, content);
     render();
     startDetached(_loadPharmacyData(), this);
 }
 
+QWidget *PharmacyProfileScreen::bandLogo() const
+{
+    if (bandLogoUrl_.isEmpty())
+        return nullptr;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("pharmacy_band_logo"));
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(roundPicture(bandLogoUrl_, 90, {}, "pharmacy_band_logo_picture", box), 0, Qt::AlignCenter);
+    return box;
+}
+
 void PharmacyProfileScreen::render()
 {
+    if (frame_) {
+        frame_->setLoading(isLoading_);
+        // The top band shows the pharmacy's logo as the load or a save left it.
+        if (const QString logo = _currentPharmacyLogoUrl(); !isLoading_ && logo != bandLogoUrl_) {
+            bandLogoUrl_ = logo;
+            frame_->refreshBand();
+        }
+    }
     loading_->setVisible(isLoading_);
     form_->setVisible(!isLoading_);
     phoneErrorLine_->setVisible(phoneError_);

@@ -13,6 +13,7 @@ class LabeledTextField;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class SettingsPageFrame;
 
 // The dialog that asks for a new join code: the current code to start with, at most 12 characters.
 // It closes with the text exactly as typed (Save) or with nothing (Cancel).
@@ -73,6 +74,8 @@ private:
     void render();
     void buildSections();
     QWidget *managerCard(QWidget *parent) const;
+    // The start of the standalone page's top band: the pharmacy's logo, or none for the application's.
+    QWidget *bandLogo() const;
     QWidget *joinCodeSection(QWidget *parent);
 
     bool desktop_;
@@ -99,4 +102,6 @@ private:
     QVBoxLayout *sectionsLayout_ = nullptr;
     QWidget *joinCodeHolder_ = nullptr;
     CustomButton *save_ = nullptr;
+    SettingsPageFrame *frame_ = nullptr;
+    QString bandLogoUrl_;
 };

@@ -12,6 +12,7 @@
 #include "views/settings/widgets/custom_labeled_shape.h"
 #include "views/settings/widgets/settings_bottom_actions.h"
 #include "views/settings/widgets/settings_page_frame.h"
+#include "core/utils/width_class_watch.h"
 #include "views/shell/shell_session.h"
 
 #include <QEvent>
@@ -86,7 +87,41 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent), desktop_(Sett
     column_->setSpacing(0);
     // Every opening starts on "Personal Data".
     settingsDrawer().setIndex(0);
+    connect(&settingsDrawer(), &DrawerScreenController::changed, this, &SettingsScreen::showSelected);
     if (desktop_)
+        buildDesktop();
+    else
+        buildNarrow();
+    if (!SettingsPageFrame::desktopForTests())
+        new WidthClassWatch(this, desktop_, [this](bool desktop) { relayout(desktop); });
+}
+
+void SettingsScreen::relayout(bool desktop)
+{
+    desktop_ = desktop;
+    // What the other width showed leaves the tree now and is freed later: a tap inside it may be running.
+    const auto discard = [](QWidget *w) {
+        if (!w)
+            return;
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    };
+    discard(band_);
+    discard(menuScope_);
+    discard(paneHost_);
+    discard(narrow_);
+    while (QLayoutItem *item = column_->takeAt(0))
+        delete item;
+    band_ = nullptr;
+    body_ = nullptr;
+    menuScope_ = nullptr;
+    menu_ = nullptr;
+    paneHost_ = nullptr;
+    paneContent_ = nullptr;
+    paneRoute_.clear();
+    narrow_ = nullptr;
+    if (desktop)
         buildDesktop();
     else
         buildNarrow();
@@ -105,7 +140,6 @@ void SettingsScreen::buildDesktop()
     paneLayout->setContentsMargins(0, 0, 0, 0);
     rebuildMenu();
     body_->addWidget(paneHost_, 10);
-    connect(&settingsDrawer(), &DrawerScreenController::changed, this, &SettingsScreen::showSelected);
     showSelected();
 }
 
@@ -122,6 +156,8 @@ void SettingsScreen::rebuildMenu()
 
 void SettingsScreen::showSelected()
 {
+    if (!paneHost_)
+        return;
     const QList<DrawerEntity> entries = drawerSettingsList();
     const QString route =
         entries.isEmpty() ? QString() : entries.at(std::clamp(settingsDrawer().index(), 0, int(entries.size()) - 1)).routeName;
@@ -227,6 +263,8 @@ void SettingsScreen::buildNarrow()
 {
     SettingsPageFrame::Args args;
     args.title = tx(u"الملف الشخصي", u"Profile", u"Profil");
+    // The whole screen is laid out again at the desktop width, not only this frame.
+    args.followWidth = false;
     narrow_ = new SettingsPageFrame(args, narrowList(), this);
     column_->addWidget(narrow_, 1);
 }

@@ -29,6 +29,8 @@ protected:
 private:
     void buildDesktop();
     void buildNarrow();
+    // Lays the screen out for the other width class; the selection stays in its controller.
+    void relayout(bool desktop);
     void rebuildMenu();
     void showSelected();
     QWidget *narrowList();

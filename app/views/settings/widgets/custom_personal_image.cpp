@@ -159,6 +159,17 @@ PickImageOptions::PickImageOptions(std::function<void(const QString &)> onPicked
     picture->setFixedSize(132, 132);
     picture->setPixmap(ImageHelper::appSvgImage(QStringLiteral("camera2"), QColor::fromRgba(0xFF0277BF), 132, 132));
     column->addWidget(picture, 0, Qt::AlignHCenter);
+    picture_ = picture;
+    // While a file is being picked: a rounded box of the same size with a small loading indicator.
+    auto *busyBox = new QFrame(this);
+    busyBox->setObjectName(QStringLiteral("pick_busy_box"));
+    busyBox->setFixedSize(132, 132);
+    busyBox->setStyleSheet(QStringLiteral("#pick_busy_box { background: rgba(2, 119, 191, 0.06); border-radius: 16px; }"));
+    auto *busyLayout = new QVBoxLayout(busyBox);
+    busyLayout->addWidget(new CustomLoadingWidget(24, QColor::fromRgba(0xFF0277BF), busyBox), 0, Qt::AlignCenter);
+    column->addWidget(busyBox, 0, Qt::AlignHCenter);
+    busyBox_ = busyBox;
+    showBusy();
     auto *browse = new QLabel(tx(u"تصفح صورك...", u"Browse your photos...", u"Fotoğraflarına göz at..."), this);
     QFont bf = browse->font();
     bf.setPixelSize(18);
@@ -179,17 +190,27 @@ PickImageOptions::PickImageOptions(std::function<void(const QString &)> onPicked
     column->addWidget(button);
 }
 
+void PickImageOptions::showBusy()
+{
+    if (!picture_)
+        return;
+    picture_->setVisible(!busy_);
+    busyBox_->setVisible(busy_);
+}
+
 QCoro::Task<void> PickImageOptions::_handlePickImage(bool camera)
 {
     if (busy_)
         co_return;
     QPointer<PickImageOptions> self(this);
     busy_ = true;
+    showBusy();
     const ImageSource source = camera ? ImageSource::camera : ImageSource::gallery;
     const std::optional<QString> file = co_await PickerHelper::pickImage(source);
     if (!self)
         co_return;
     busy_ = false;
+    showBusy();
     if (!file)
         co_return;
     if (onPicked_)

@@ -40,6 +40,9 @@ public:
     QCoro::Task<void> _handlePickImage(bool camera = false);
 
 private:
+    void showBusy();
     std::function<void(const QString &)> onPicked_;
     bool busy_ = false;
+    QWidget *picture_ = nullptr;  // desktop: the illustration, or while busy
+    QWidget *busyBox_ = nullptr;  // the rounded box with its loading indicator
 };

@@ -5,11 +5,14 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
+#include "core/utils/width_class_watch.h"
+#include "core/widgets/custom_loading_widget.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/drawer_items.h"
 #include "views/settings/widgets/desktop_container_style.h"
 #include "views/settings/widgets/settings_bottom_actions.h"
 #include "views/shell/header.h"
+#include "views/shell/page_drawer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,17 +47,21 @@ QWidget *settingsMenu(bool bottomActions, bool hosted, QWidget *parent)
     return drawer;
 }
 
-QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent)
+QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent, QWidget *logo)
 {
     auto *band = new QWidget(parent);
     band->setObjectName(QStringLiteral("settings_top_band"));
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *logo = new QLabel(band);
-    logo->setObjectName(QStringLiteral("settings_logo"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/kavelo_logo.png"))
-                        .scaled(300, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    logo->setAlignment(Qt::AlignCenter);
+    if (!logo) {
+        auto *appLogo = new QLabel(band);
+        appLogo->setObjectName(QStringLiteral("settings_logo"));
+        appLogo->setPixmap(QPixmap(QStringLiteral(":/assets/images/kavelo_logo.png"))
+                               .scaled(300, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        appLogo->setAlignment(Qt::AlignCenter);
+        logo = appLogo;
+    }
+    logo->setParent(band);
     row->addWidget(logo, 3);
     row->addWidget(new Header(true, pageTitle, std::nullopt, true,
                               tx(u"الحساب الشخصي", u"Personal Account", u"Kişisel Hesap"), false, false, band),
@@ -63,34 +70,75 @@ QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent)
 }
 
 SettingsPageFrame::SettingsPageFrame(Args args, QWidget *content, QWidget *parent)
-    : QWidget(parent), content_(content), bottomActions_(args.bottomActions), title_(args.title), crumbTitle_(args.crumbTitle)
+    : QWidget(parent), args_(std::move(args)), content_(content)
 {
     setObjectName(QStringLiteral("settings_page_frame"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (bareInPane(args.inSettingsPane, parent)) {
+    if (bareInPane(args_.inSettingsPane, parent)) {
         column->addWidget(content, 1);
         return;
     }
     framed_ = true;
-    if (isDesktop(parent)) {
-        band_ = settingsTopBand(crumbTitle_.value_or(title_), this);
+    arrange(isDesktop(parent));
+    // Tests that fix the width class keep the frame they asked for.
+    if (args_.followWidth && !desktopForTests())
+        new WidthClassWatch(this, desktop_, [this](bool desktop) { arrange(desktop); });
+}
+
+QWidget *SettingsPageFrame::makeBand()
+{
+    return settingsTopBand(args_.crumbTitle.value_or(args_.title), nullptr, args_.bandLogo ? args_.bandLogo(nullptr) : nullptr);
+}
+
+void SettingsPageFrame::arrange(bool desktop)
+{
+    desktop_ = desktop;
+    // The content moves into the new frame; the old one leaves the tree now and is freed later (a tap
+    // inside it may be running).
+    content_->setParent(this);
+    if (chrome_) {
+        chrome_->hide();
+        chrome_->setParent(nullptr);
+        chrome_->deleteLater();
+    }
+    band_ = menu_ = bandGap_ = menuRow_ = spinner_ = nullptr;
+    row_ = nullptr;
+    barTitle_ = nullptr;
+    back_ = nullptr;
+    chrome_ = new QWidget(this);
+    chrome_->setObjectName(QStringLiteral("settings_frame_chrome"));
+    static_cast<QVBoxLayout *>(layout())->addWidget(chrome_, 1);
+    auto *column = new QVBoxLayout(chrome_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (desktop) {
+        band_ = makeBand();
+        band_->setParent(chrome_);
         column->addWidget(band_);
-        column->addSpacing(88);
-        row_ = new QHBoxLayout;
+        bandGap_ = new QWidget(chrome_);
+        bandGap_->setFixedHeight(88);
+        column->addWidget(bandGap_);
+        menuRow_ = new QWidget(chrome_);
+        row_ = new QHBoxLayout(menuRow_);
         row_->setContentsMargins(0, 0, 0, 0);
-        menu_ = settingsMenu(bottomActions_, false, this);
+        menu_ = settingsMenu(args_.bottomActions, false, menuRow_);
         row_->addWidget(menu_, 3);
-        row_->addWidget(content, 10);
-        column->addLayout(row_, 1);
+        row_->addWidget(content_, 10);
+        column->addWidget(menuRow_, 1);
+        spinner_ = new CustomLoadingWidget(40, QColor(), chrome_);
+        spinner_->setObjectName(QStringLiteral("settings_frame_loading"));
+        column->addWidget(spinner_, 1, Qt::AlignCenter);
+        applyLoading();
+        content_->show();
         return;
     }
-    auto *bar = new QWidget(this);
+    auto *bar = new QWidget(chrome_);
     bar->setObjectName(QStringLiteral("settings_app_bar"));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    if (args.back) {
+    if (args_.back) {
         back_ = new QToolButton(bar);
         back_->setObjectName(QStringLiteral("settings_back"));
         back_->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
@@ -98,34 +146,65 @@ SettingsPageFrame::SettingsPageFrame(Args args, QWidget *content, QWidget *paren
         connect(back_, &QToolButton::clicked, this, [] { AppNavigator::pop(); });
         barRow->addWidget(back_);
     }
-    barTitle_ = new QLabel(title_, bar);
+    barTitle_ = new QLabel(args_.title, bar);
     barTitle_->setObjectName(QStringLiteral("settings_app_bar_title"));
     QFont f = barTitle_->font();
     f.setPixelSize(18);
     f.setBold(true);
     barTitle_->setFont(f);
     barRow->addWidget(barTitle_, 1);
+    if (args_.drawer)
+        barRow->addWidget(pageDrawerButton(bar));
     column->addWidget(bar);
-    column->addWidget(content, 1);
+    column->addWidget(content_, 1);
+    content_->show();
+}
+
+void SettingsPageFrame::setLoading(bool loading)
+{
+    loading_ = loading;
+    applyLoading();
+}
+
+void SettingsPageFrame::applyLoading()
+{
+    if (!spinner_)
+        return;
+    spinner_->setVisible(loading_);
+    for (QWidget *part : {band_, bandGap_, menuRow_})
+        part->setVisible(!loading_);
+}
+
+bool SettingsPageFrame::loadingShown() const { return spinner_ && loading_; }
+
+void SettingsPageFrame::refreshBand()
+{
+    if (!band_)
+        return;
+    QWidget *band = makeBand();
+    band->setParent(chrome_);
+    chrome_->layout()->replaceWidget(band_, band);
+    band_->hide();
+    band_->deleteLater();
+    band_ = band;
+    applyLoading();
 }
 
 void SettingsPageFrame::retitle(const QString &title, std::optional<QString> crumbTitle)
 {
-    if (title == title_ && crumbTitle == crumbTitle_)
+    if (title == args_.title && crumbTitle == args_.crumbTitle)
         return;
-    title_ = title;
-    crumbTitle_ = std::move(crumbTitle);
+    args_.title = title;
+    args_.crumbTitle = std::move(crumbTitle);
     if (barTitle_)
-        barTitle_->setText(title_);
+        barTitle_->setText(args_.title);
     if (!band_)
         return;
     QTimer::singleShot(0, this, [this] {
-        QWidget *band = settingsTopBand(crumbTitle_.value_or(title_), this);
-        layout()->replaceWidget(band_, band);
-        band_->hide();
-        band_->deleteLater();
-        band_ = band;
-        QWidget *menu = settingsMenu(bottomActions_, false, this);
+        if (!band_ || !row_)
+            return;
+        refreshBand();
+        QWidget *menu = settingsMenu(args_.bottomActions, false, menuRow_);
         row_->replaceWidget(menu_, menu);
         menu_->hide();
         menu_->deleteLater();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -16,7 +17,9 @@ class QToolButton;
 // (inSettingsPane on a desktop-wide window) the page is only its content. Otherwise, on a desktop-wide
 // window: the logo beside the settings header (breadcrumb "Home", "Personal Account", the page
 // title), a gap of 88 and the settings menu beside the content, 3 : 10; on a narrower window an app
-// bar with the title and a back button above the content.
+// bar with the title, a back button and the button of the page's pull-out drawer above the content.
+// A framed page lays its frame out again when the window crosses the desktop width; the content,
+// with whatever was typed into it, stays.
 class SettingsPageFrame : public QWidget {
     Q_OBJECT
 public:
@@ -26,13 +29,25 @@ public:
         bool inSettingsPane = false;
         bool bottomActions = true;         // the settings menu carries SettingsBottomActions
         bool back = true;                  // the app bar's back button
+        bool drawer = true;                // narrow windows: the page has the main navigation drawer
+        bool followWidth = true;           // laid out again when the window crosses the desktop width
+        // The start of the desktop top band; none: the application logo.
+        std::function<QWidget *(QWidget *parent)> bandLogo;
     };
     SettingsPageFrame(Args args, QWidget *content, QWidget *parent = nullptr);
 
     bool framed() const { return framed_; }
+    bool desktop() const { return desktop_; }
     // The title in another language: the app bar's title, or on a desktop-wide window the header and
     // the settings menu made again (at the next turn, so that a tap inside them ends first).
     void retitle(const QString &title, std::optional<QString> crumbTitle = std::nullopt);
+    // Makes the desktop top band again (its logo may have changed).
+    void refreshBand();
+    // While loading, the standalone desktop frame shows only a centred loading indicator of size 40
+    // in place of the band, the menu and the content; on a narrower window the app bar stays and
+    // the page's content shows its own indicator.
+    void setLoading(bool loading);
+    bool loadingShown() const;
     QWidget *content() const { return content_; }
     // Whether the page is laid out for a desktop-wide window: the width of the window the navigator
     // shows pages in (tests may fix it).
@@ -48,13 +63,21 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void arrange(bool desktop);
+    QWidget *makeBand();
+    void applyLoading();
+
+    Args args_;
     QWidget *content_;
     bool framed_ = false;
-    bool bottomActions_ = true;
-    QString title_;
-    std::optional<QString> crumbTitle_;
+    bool desktop_ = true;
+    bool loading_ = false;
+    QWidget *chrome_ = nullptr;
     QWidget *band_ = nullptr;
     QWidget *menu_ = nullptr;
+    QWidget *bandGap_ = nullptr;
+    QWidget *menuRow_ = nullptr;
+    QWidget *spinner_ = nullptr;
     QHBoxLayout *row_ = nullptr;
     QLabel *barTitle_ = nullptr;
     QToolButton *back_ = nullptr;
@@ -63,8 +86,8 @@ private:
 // The desktop settings menu: the settings drawer over drawerSettingsList, with the bottom actions
 // at its foot when asked.
 QWidget *settingsMenu(bool bottomActions, bool hosted, QWidget *parent);
-// The logo and the settings header, 3 : 10.
-QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent);
+// The logo (or the given start of the band) and the settings header, 3 : 10.
+QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent, QWidget *logo = nullptr);
 
 // A snack bar over the page, started without waiting for it.
 void settingsSnack(QWidget *context, AppSnackBarType type, const QString &title,

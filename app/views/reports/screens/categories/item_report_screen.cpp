@@ -16,6 +16,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_snack_bar.h"
 #include "services/auth/auth_service.h"
+#include "views/shell/page_drawer.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -307,7 +308,7 @@ QWidget *reportAppBar(const QString &title, QWidget *parent)
     f.setBold(true);
     label->setFont(f);
     row->addWidget(label, 1);
-    row->addSpacing(44);
+    row->addWidget(pageDrawerButton(bar));
     return bar;
 }
 
