@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -138,6 +139,7 @@ TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
             m.partnerEquity.lines << line;
         }
         std::unique_ptr<QWidget> body(balanceSheetBody(m, [](QString) {}));
+        EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(labelText(body.get(), "balance_state"), c.state);
         EXPECT_EQ(labelText(body.get(), "balance_as_of"), "كما في 2026-03-05");
         EXPECT_EQ(rowLabels(body.get()).contains("سلف موظفين"), c.advancesShown);
@@ -154,6 +156,7 @@ TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
     m.netProfit = -0.004;
     m.cashOver = 0.005;
     std::unique_ptr<QWidget> body(incomeStatementBody(m));
+    EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الربح");
     EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "0.00");
     EXPECT_FALSE(rowLabels(body.get()).contains("+ فائض الصندوق"));

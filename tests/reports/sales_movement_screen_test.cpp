@@ -5,7 +5,9 @@
 
 #include "bindings/registry.h"
 #include "core/session/session_context.h"
+#include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/labeled_text_field.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/pos_compact_table.h"
 #include "services/terminal/terminal_operator_state.h"
@@ -14,6 +16,7 @@
 #include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/period_comparison_card.h"
+#include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
 #include "core/widgets/app_snack_bar.h"
 
@@ -390,4 +393,79 @@ TEST_F(SalesMovementScreenTest, TheFilterWithEmptyFieldsSelectsCustomWithoutARan
     // The dialog closes after the reload; the range line stays away without dates.
     ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") == nullptr);
     EXPECT_EQ(find<QLabel>("salesMovementRange"), nullptr);
+}
+
+TEST_F(SalesMovementScreenTest, TheFilterCalendarsOpenAtTheDaysLastPickedInThemAndTypedDigitsFormADate)
+{
+    auto *screen = open();
+    showAt(1000, 720);
+    const QDate today = QDate::currentDate();
+    QCoro::connect(screen->_openFilterDialog(), screen, [] {});
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") != nullptr);
+    auto *dialog = find<CustomFilterDatePickerWidget>("salesMovementFilterDialog");
+    auto *fromField = dialog->findChild<CustomShapeTextField *>("filterFromDate");
+    ASSERT_TRUE(fromField);
+    QTest::keyClicks(fromField->field(), "05032024");
+    EXPECT_EQ(fromField->field()->text(), "05/03/2024");
+    EXPECT_EQ(screen->fromDateController.get(), "05/03/2024");
+
+    // The "To Date" calendar opens at the day last picked in it; a saved day lands in its field.
+    const auto pickIn = [&](int field, QDate day) -> std::optional<QDate> {
+        find<CustomFilterDatePickerWidget>("salesMovementFilterDialog")->pickInDialog(field);
+        CustomCalenderWidget *calendar = nullptr;
+        [&] { ASSERT_EVENTUALLY((calendar = layer() ? layer()->findChild<CustomCalenderWidget *>() : nullptr) != nullptr); }();
+        if (!calendar)
+            return std::nullopt;
+        const QDate openedAt = calendar->selectedDate();
+        calendar->selectDay(day);
+        calendar->save();
+        turns();
+        return openedAt;
+    };
+    EXPECT_EQ(pickIn(2, QDate(2024, 3, 20)), today);
+    EXPECT_EQ(screen->toDateController.get(), "20/03/2024");
+    EXPECT_EQ(screen->pickedToDate().date(), QDate(2024, 3, 20));
+    find<QPushButton>("filterApply")->click();
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") == nullptr);
+    EXPECT_EQ(screen->controller()->fromDate.get(), QDate(2024, 3, 5));
+    EXPECT_EQ(screen->controller()->toDate.get(), QDate(2024, 3, 20));
+
+    // Opened again over other dates: each calendar starts where it was last saved, not at its field.
+    QCoro::connect(screen->controller()->applyDateFilter(QDate(2023, 1, 1), QDate(2023, 1, 31)), screen, [] {});
+    ASSERT_EVENTUALLY(!screen->controller()->isLoading.get() && screen->controller()->toDate.get() == QDate(2023, 1, 31));
+    QCoro::connect(screen->_openFilterDialog(), screen, [] {});
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") != nullptr);
+    EXPECT_EQ(screen->toDateController.get(), "31/01/2023");
+    EXPECT_EQ(pickIn(2, QDate(2024, 4, 1)), QDate(2024, 3, 20));
+    EXPECT_EQ(pickIn(1, QDate(2024, 2, 1)), today);
+    EXPECT_EQ(screen->fromDateController.get(), "01/02/2024");
+
+    // Reset empties both fields and keeps the picked days for the next opening.
+    find<QPushButton>("filterReset")->click();
+    ASSERT_EVENTUALLY(find<CustomFilterDatePickerWidget>("salesMovementFilterDialog") == nullptr);
+    EXPECT_EQ(screen->fromDateController.get(), "");
+    EXPECT_EQ(screen->toDateController.get(), "");
+    EXPECT_EQ(screen->pickedFromDate().date(), QDate(2024, 2, 1));
+    EXPECT_EQ(screen->controller()->presetKey.get(), "allTime");
+}
+
+TEST_F(SalesMovementScreenTest, TheJournalIsMadeAsItShowsInTheTableAndInThirtyCards)
+{
+    auto *screen = open();
+    auto *table = find<CustomReportMovementLowerSection>("salesJournalSection")->table()->table()->model();
+    EXPECT_TRUE(table->rows().isEmpty());
+    ASSERT_EQ(table->dataRowCount(), 4);
+    EXPECT_EQ(CompactTableModel::cellValueFor(table->rowData(table->headerOffset() + 1), "Item Name"), "Total invoice · 1");
+
+    showAt(1000, 720);
+    data.rows.clear();
+    for (int i = 0; i < 100; ++i)
+        data.rows.append(sale(QString::number(i), 1));
+    QCoro::connect(screen->controller()->applyDateFilter(std::nullopt, std::nullopt), screen, [] {});
+    ReportCardList *cards = nullptr;
+    ASSERT_EVENTUALLY((cards = find<ReportCardList>("salesJournalCards")) != nullptr && cards->args().source &&
+                      cards->args().source->count == 100 && cards->builtCards() > 0);
+    EXPECT_EQ(cards->builtCards(), ReportCardList::kPage);
+    EXPECT_TRUE(cards->args().items.isEmpty());
+    EXPECT_EQ(screen->_journalCards(kEn, screen->controller()->journalEntries.get()).size(), 100);
 }

@@ -11,6 +11,7 @@
 #include <QtConcurrent>
 
 #include <exception>
+#include <memory>
 
 SalesMovementReportController::SalesMovementReportController(QObject *parent)
     : SalesReportControllerBase(parent), fetchReport(&ReportsService::getSalesMovementReport)
@@ -36,27 +37,57 @@ void SalesMovementReportController::_clearData()
     seriesB.set({});
 }
 
-QCoro::Task<QList<SalesJournalEntry>> SalesMovementReportController::_journalOf(QList<SalesMovementRowModel> rows,
-                                                                                QList<SalesMovementLineModel> lines)
+QCoro::Task<SalesMovementReportController::_Built> SalesMovementReportController::_journalOf(
+    QList<SalesMovementRowModel> rows, QList<SalesMovementLineModel> lines, QList<SalesJournalEntry> shownJournal,
+    QList<SalesMovementRowModel> shownRows)
 {
-    // Thousands of invoices with their lines: the journal is built on a worker thread so that the UI
-    // thread does not stall.
-    QFuture<QList<SalesJournalEntry>> building =
-        QtConcurrent::run([rows = std::move(rows), lines = std::move(lines)] { return SalesJournalEntry::build(rows, lines); });
-    co_return co_await building;
+    // Thousands of invoices with their lines: the journal is built, and compared with the one shown,
+    // on a worker thread so that the UI thread does not stall.
+    // The result is handed over through a pointer, so that the future keeps no copy of it to be let go
+    // on the UI thread.
+    QFuture<std::shared_ptr<_Built>> building = QtConcurrent::run(
+        [rows = std::move(rows), lines = std::move(lines), shownJournal = std::move(shownJournal), shownRows = std::move(shownRows)] {
+            auto built = std::make_shared<_Built>();
+            built->journal = SalesJournalEntry::build(rows, lines);
+            built->sameJournal = built->journal == shownJournal;
+            built->sameRows = rows == shownRows;
+            built->shownJournal = shownJournal;
+            built->shownRows = shownRows;
+            return built;
+        });
+    const std::shared_ptr<_Built> built = co_await building;
+    co_return std::move(*built);
 }
 
-void SalesMovementReportController::_assign(const SalesMovementReportDataModel &report, QList<SalesJournalEntry> journal)
+namespace {
+// Whether the list still holds the very data it was compared with.
+template <typename T>
+bool stillShown(const QList<T> &now, const QList<T> &compared)
 {
-    // The lists they replace are freed on a pool thread (thousands of invoices with their lines).
-    QList<SalesMovementLineModel> oldLines = std::exchange(lines, report.lines);
+    return now.size() == compared.size() && now.constData() == compared.constData();
+}
+} // namespace
+
+void SalesMovementReportController::_assign(SalesMovementReportDataModel report, _Built built)
+{
+    // The lists they replace are freed on a pool thread (thousands of invoices with their lines); a
+    // list equal to the one shown stays, and the equal one that came is freed there too.
+    QList<SalesMovementLineModel> oldLines = std::exchange(lines, std::move(report.lines));
     QList<SalesJournalEntry> oldJournal = journalEntries.get();
     QList<SalesMovementRowModel> oldRows = rows.get();
     summary.set(report.summary);
     paymentTotals.set(report.paymentTotals);
     bankSlices.set(report.bankSlices);
-    journalEntries.set(std::move(journal));
-    rows.set(report.rows);
+    if (built.sameJournal && stillShown(oldJournal, built.shownJournal))
+        freeOnPool(std::move(built.journal));
+    else
+        journalEntries.set(std::move(built.journal));
+    if (built.sameRows && stillShown(oldRows, built.shownRows))
+        freeOnPool(std::move(report.rows));
+    else
+        rows.set(std::move(report.rows));
+    freeOnPool(std::move(built.shownJournal));
+    freeOnPool(std::move(built.shownRows));
     freeOnPool(std::move(oldLines));
     freeOnPool(std::move(oldJournal));
     freeOnPool(std::move(oldRows));
@@ -70,15 +101,15 @@ QCoro::Task<bool> SalesMovementReportController::_loadA(std::optional<QDate> fro
     if (!generation)
         co_return false;
     QPointer<SalesMovementReportController> self(this);
-    const Outcome<SalesMovementReportDataModel> a = co_await _attempt(fetchReport(from, to, _tokens(), true));
+    Outcome<SalesMovementReportDataModel> a = co_await _attempt(fetchReport(from, to, _tokens(), true));
     if (!self || !_isCurrent(*generation))
         co_return false;
     QString error = a.error;
     if (a.value) {
-        QList<SalesJournalEntry> journal = co_await _journalOf(a.value->rows, a.value->lines);
+        _Built built = co_await _journalOf(a.value->rows, a.value->lines, journalEntries.get(), rows.get());
         if (!self || !_isCurrent(*generation))
             co_return false;
-        _assign(*a.value, std::move(journal));
+        _assign(std::move(*a.value), std::move(built));
         // Period B, when chosen: its summary and daily series, without lines.
         summaryB.set(std::nullopt);
         seriesB.set({});

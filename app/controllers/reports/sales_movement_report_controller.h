@@ -82,7 +82,16 @@ private:
     // Loads period A (with lines) and then period B; assigns each as it arrives while it is the newest;
     // a failure of period B is the failure of the load.
     QCoro::Task<bool> _loadA(std::optional<QDate> from, std::optional<QDate> to, _OnFailure onFailure);
-    static QCoro::Task<QList<SalesJournalEntry>> _journalOf(QList<SalesMovementRowModel> rows,
-                                                            QList<SalesMovementLineModel> lines);
-    void _assign(const SalesMovementReportDataModel &report, QList<SalesJournalEntry> journal);
+    // The journal of a load, and whether it and the rows equal what is shown (compared off the UI
+    // thread: hundreds of thousands of entries).
+    struct _Built {
+        QList<SalesJournalEntry> journal;
+        QList<SalesJournalEntry> shownJournal;
+        QList<SalesMovementRowModel> shownRows;
+        bool sameJournal = false;
+        bool sameRows = false;
+    };
+    static QCoro::Task<_Built> _journalOf(QList<SalesMovementRowModel> rows, QList<SalesMovementLineModel> lines,
+                                          QList<SalesJournalEntry> shownJournal, QList<SalesMovementRowModel> shownRows);
+    void _assign(SalesMovementReportDataModel report, _Built built);
 };

@@ -87,7 +87,9 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.customerReceivables = floorZero(co_await _customerReceivables(organizationId, asOfIso, false));
     m.supplierPayables = floorZero(co_await _supplierPayables(organizationId, asOfIso, false));
     co_await _pendingCheques(organizationId, asOfIso, m);
-    m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, asOfIso);
+    // The stock now, the opening stock and the retained earnings: the statement since the creation
+    // gives all three from one pass over the movements.
+    co_await _retainedEarnings(organizationId, asOf, m);
     m.fixedAssets = co_await _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
     m.loans = co_await _sumColumn(QStringLiteral("loans"), QStringLiteral("outstanding"), organizationId);
     const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId);
@@ -102,8 +104,6 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.declared = partners.declared;
     m.capitalWithdrawn = partners.capitalWithdrawn;
     m.profitWithdrawn = partners.profitWithdrawn;
-
-    co_await _retainedEarnings(organizationId, asOf, m);
 
     const QString opening = QStringLiteral("opening_balance");
     m.openingCash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso, opening);
@@ -246,11 +246,14 @@ QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId,
 {
     const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
     if (!createdAt || !(asOf > *createdAt)) {
+        m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, LocalIso::format(asOf));
         m.openingStock = m.inventoryValue;
         m.retainedEarnings = 0;
         co_return;
     }
     const IncomeStatementModel since = co_await IncomeStatementService().compute(organizationId, *createdAt, asOf);
+    // Its closing stock is the stock up to the instant.
+    m.inventoryValue = since.closingInventory;
     m.openingStock = since.openingInventory + since.openingCapitalStock;
     m.retainedEarnings = since.netProfit;
 }

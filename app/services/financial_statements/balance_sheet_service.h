@@ -69,6 +69,8 @@ private:
     static QCoro::Task<void> _pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m);
     static QCoro::Task<double> _sumColumn(QString table, QString column, QString organizationId);
     static QCoro::Task<double> _accruedExpenses(QString organizationId, QString asOfIso);
+    // The stock at the instant, the opening stock and the retained earnings, from the statement since
+    // the pharmacy's creation (the stock alone before it).
     static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m);
     static QCoro::Task<std::optional<QDateTime>> _organizationCreatedAt(QString organizationId);
 };

@@ -124,29 +124,37 @@ QCoro::Task<void> IncomeStatementService::_ledgerDirectionSum(QString organizati
 
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
 {
-    // Capital stock: a primary stocktaking's movements, or a movement of no stocktaking and no transfer
-    // whose description is a bracketed note; valued at its own cost when it has one.
-    const QString capitalKeep = QStringLiteral(
-        "(st.id IS NOT NULL AND st.type = ?) OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL "
-        "AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' AND INSTR(opt.description, ']') > 0)");
-    const QString ownCost = QStringLiteral(
-        "(CASE WHEN CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN CAST(opt.cost_price AS REAL) ELSE ") +
-        kProductCost + QStringLiteral(" END)");
+    // One pass over the movements, summed per product first and then valued at each product's cost,
+    // so that the product is read once rather than once per movement. Capital stock: a primary
+    // stocktaking's movements, or a movement of no stocktaking and no transfer whose description is a
+    // bracketed note; valued at its own cost when it has one, else at the product's.
+    const QString capital = QStringLiteral(
+        "opt.created_at > ? AND (opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?) "
+        "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
+        "AND INSTR(opt.description, ']') > 0))");
+    const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+    const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * ") + kProductCost + QStringLiteral("), 0) AS opening, "
+                       "COALESCE(SUM(g.closing_quantity * ") + kProductCost + QStringLiteral("), 0) AS closing, "
+                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * ") + kProductCost + QStringLiteral("), 0) AS capital_stock "
+                       "FROM (SELECT opt.organization_product_id AS product, "
+                       "SUM(CASE WHEN opt.created_at <= ? THEN ") + kSignedQuantity + QStringLiteral(" ELSE 0 END) AS opening_quantity, "
+                       "SUM(") + kSignedQuantity + QStringLiteral(") AS closing_quantity, "
+                       "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" <> 0 THEN ") + kSignedQuantity +
+        QStringLiteral(" * ") + ownCost + QStringLiteral(" ELSE 0 END) AS capital_at_own_cost, "
+                       "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" = 0 THEN ") + kSignedQuantity +
+        QStringLiteral(" ELSE 0 END) AS capital_quantity "
+                       "FROM organization_product_transactions opt "
+                       "WHERE opt.organization_id = ? AND opt.deleted_at IS NULL AND opt.created_at <= ? "
+                       "GROUP BY opt.organization_product_id) g "
+                       "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL");
+    // In the order of the placeholders: opening, closing, the two capital sums, then the filter.
     const QString in = QStringLiteral("in");
     const QString out = QStringLiteral("out");
-    const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN opt.created_at <= ? THEN ") + kSignedQuantity + QStringLiteral(" * ") + kProductCost +
-        QStringLiteral(" ELSE 0 END), 0) AS opening, COALESCE(SUM(") + kSignedQuantity + QStringLiteral(" * ") + kProductCost +
-        QStringLiteral("), 0) AS closing, COALESCE(SUM(CASE WHEN opt.created_at > ? AND (") + capitalKeep + QStringLiteral(") THEN ") +
-        kSignedQuantity + QStringLiteral(" * ") + ownCost +
-        QStringLiteral(" ELSE 0 END), 0) AS capital_stock "
-                       "FROM organization_product_transactions opt "
-                       "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
-                       "LEFT JOIN stocktakings st ON st.id = opt.stocktaking_id AND st.deleted_at IS NULL "
-                       "WHERE opt.organization_id = ? AND opt.deleted_at IS NULL AND opt.created_at <= ?");
-    // In the order of the placeholders: opening, closing, capital stock, then the filter.
+    const QString primary = QStringLiteral("primary");
     QVariantList params;
-    params << fromIso << in << out << in << out << fromIso << QStringLiteral("primary") << in << out << organizationId << toIso;
+    params << fromIso << in << out << in << out << fromIso << primary << in << out << fromIso << primary << in << out << organizationId
+           << toIso;
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     InventoryBounds bounds;
     if (!rows.isEmpty()) {

@@ -84,6 +84,7 @@ QWidget *CustomFilterDatePickerWidget::labelledField(int field, bool required, b
     a.label = field == 0 ? args_.dateLabel.value_or(sunnahText()) : fieldLabel(field);
     a.hint = field == 0 ? args_.dateHint.value_or(sunnahText()) : hintText();
     a.keyboardType = TextKeyboard::number;
+    a.isDate = args_.dateFields;
     a.textInputAction = last ? FormFocusAction::done : FormFocusAction::next;
     a.suffixIcon = QStringLiteral("calendar");
     a.onTap = [this, field] { pickInDialog(field); };

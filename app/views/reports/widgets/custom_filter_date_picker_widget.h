@@ -41,6 +41,8 @@ public:
         // every calendar opens at the last date picked in the dialog.
         std::function<QDate(int field)> calendarDate;
         std::function<void(int field, QDate date)> onPicked;
+        // The labelled fields in their date mode: typed digits are written as a "dd/MM/yyyy" date.
+        bool dateFields = false;
         QString applyObjectName = QStringLiteral("filterApply");
         QString resetObjectName = QStringLiteral("filterReset");
     };

@@ -82,7 +82,7 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
 QWidget *balanceSheetBody(const BalanceSheetModel &m, std::function<void(QString)> open)
 {
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
+    QScrollArea *scroll = StatementParts::scrollingBody(&column);
     QWidget *content = scroll->widget();
     const auto section = [&](const QString &title, QColor accent, const QList<_Row> &rows) {
         QVBoxLayout *lines = nullptr;

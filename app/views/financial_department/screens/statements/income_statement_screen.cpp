@@ -84,7 +84,7 @@ QWidget *footer(double net, bool profit, QWidget *parent)
 QWidget *incomeStatementBody(const IncomeStatementModel &m)
 {
     QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
+    QScrollArea *scroll = StatementParts::scrollingBody(&column);
     QWidget *content = scroll->widget();
     const bool profit = m.netProfit >= -0.005;
     const auto section = [&](const QString &title, const QList<_Row> &rows) {

@@ -2,6 +2,7 @@
 
 #include "core/helper/currency_helper.h"
 #include "core/styles/dark_mode.h"
+#include "core/widgets/app_section_card.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +83,14 @@ QWidget *rowTile(const QString &label, double amount, bool bold, bool subItem, s
     if (tappable)
         line->addWidget(FinanceKit::label(QStringLiteral("‹"), 13, QFont::Normal, QColor(), row, QStringLiteral("row_chevron")));
     return row;
+}
+
+QScrollArea *scrollingBody(QVBoxLayout **column)
+{
+    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, column);
+    scroll->setObjectName(QStringLiteral("statement_body"));
+    AppScrollbar::apply(scroll);
+    return scroll;
 }
 
 QWidget *sectionCard(const QString &title, QColor accent, QVBoxLayout **rows, QWidget *parent)

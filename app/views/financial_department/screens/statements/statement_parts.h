@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // Pieces the balance sheet and the income statement draw alike.
@@ -20,6 +21,8 @@ QColor red();
 QColor green();
 // One line: label at the start, amount at the end. `onTap` makes it tappable with a chevron.
 QWidget *rowTile(const QString &label, double amount, bool bold, bool subItem, std::function<void()> onTap, QWidget *parent);
+// A statement's body: a vertical list whose scroll bar always shows; its items go into `column`.
+QScrollArea *scrollingBody(QVBoxLayout **column);
 // A titled card; rows go into the returned column.
 QWidget *sectionCard(const QString &title, QColor accent, QVBoxLayout **rows, QWidget *parent);
 // The screens' shared view choice: the "no pharmacy" text, the spinner, or the load failure.

@@ -138,20 +138,9 @@ QCoro::Task<void> SalesInvoiceListReportScreen::_openFilterDialog()
     a.fromDateController = &fromDateController;
     a.toDateController = &toDateController;
     a.title = SalesPeriodReportParts::text(l, u"فلترة", u"Filter", u"Filtre");
-    a.pickedDateFormat = QStringLiteral("dd/MM/yyyy");
     a.applyObjectName = QStringLiteral("reportFilterApply");
     a.resetObjectName = QStringLiteral("reportFilterReset");
-    a.calendarDate = [self](int field) {
-        if (!self)
-            return QDate::currentDate();
-        return (field == 2 ? self->_pickedToDate : self->_pickedFromDate).date();
-    };
-    a.onPicked = [self](int field, QDate date) {
-        if (!self)
-            return;
-        QDateTime &picked = field == 2 ? self->_pickedToDate : self->_pickedFromDate;
-        picked = QDateTime(date, picked.time());
-    };
+    SalesPeriodReportParts::calendarsAtPickedDates(a, this, &_pickedFromDate, &_pickedToDate);
     a.trailing = [methods, dialog]() -> QWidget * {
         auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
             *methods = chosen;

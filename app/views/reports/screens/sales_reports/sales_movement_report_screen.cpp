@@ -174,37 +174,50 @@ QStringList salesJournalCells(const SalesJournalEntry &e, AppLanguage l, const S
     return cells;
 }
 
+TableRowSource salesJournalTableSource(AppLanguage l, QList<SalesJournalEntry> journal, SalesMoneyFormat money,
+                                       SalesPaymentMethodFormat paymentMethod, bool showCost)
+{
+    const QStringList columns = salesJournalColumns(l, showCost);
+    if (journal.isEmpty()) {
+        return {1, [columns](int) {
+                    TableRow row;
+                    for (const QString &c : columns)
+                        row.append(QVariantMap{{QStringLiteral("label"), c}, {QStringLiteral("value"), QStringLiteral("-")}});
+                    return row;
+                }};
+    }
+    const int invoiceAt = int(columns.indexOf(invoiceColumn(l)));
+    const int count = int(journal.size());
+    return {count, [columns, invoiceAt, l, journal = std::move(journal), money = std::move(money),
+                    paymentMethod = std::move(paymentMethod), showCost](int i) {
+                const SalesJournalEntry &e = journal.at(i);
+                const QStringList cells = salesJournalCells(e, l, money, paymentMethod, showCost);
+                const QString label = QStringLiteral("label");
+                const QString value = QStringLiteral("value");
+                TableRow row;
+                row.reserve(columns.size());
+                for (int c = 0; c < columns.size(); ++c) {
+                    QVariantMap cell{{label, columns.at(c)}, {value, cells.value(c)}};
+                    if (c == invoiceAt) {
+                        cell[value] = truncateChars(cells.value(c));
+                        cell[QStringLiteral("tooltip")] = cells.value(c);
+                    }
+                    row.append(cell);
+                }
+                if (e.row.isReturn && !row.isEmpty())
+                    row[0][QStringLiteral("rowTint")] = e.isSummary() ? ColorsManager::redTint() : ColorsManager::lightPink();
+                return row;
+            }};
+}
+
 TableRows salesJournalTableData(AppLanguage l, const QList<SalesJournalEntry> &journal, const SalesMoneyFormat &money,
                                 const SalesPaymentMethodFormat &paymentMethod, bool showCost)
 {
-    const QStringList columns = salesJournalColumns(l, showCost);
-    const QString invoice = invoiceColumn(l);
-    const QString label = QStringLiteral("label");
-    const QString value = QStringLiteral("value");
+    const TableRowSource source = salesJournalTableSource(l, journal, money, paymentMethod, showCost);
     TableRows rows;
-    rows.reserve(journal.size());
-    for (const SalesJournalEntry &e : journal) {
-        const QStringList cells = salesJournalCells(e, l, money, paymentMethod, showCost);
-        TableRow row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) {
-            QVariantMap cell{{label, columns.at(i)}, {value, cells.value(i)}};
-            if (columns.at(i) == invoice) {
-                cell[value] = truncateChars(cells.value(i));
-                cell[QStringLiteral("tooltip")] = cells.value(i);
-            }
-            row.append(cell);
-        }
-        if (e.row.isReturn && !row.isEmpty())
-            row[0][QStringLiteral("rowTint")] = e.isSummary() ? ColorsManager::redTint() : ColorsManager::lightPink();
-        rows.append(row);
-    }
-    if (rows.isEmpty()) {
-        TableRow row;
-        for (const QString &c : columns)
-            row.append(QVariantMap{{label, c}, {value, QStringLiteral("-")}});
-        rows.append(row);
-    }
+    rows.reserve(source.count);
+    for (int i = 0; i < source.count; ++i)
+        rows.append(source.row(i));
     return rows;
 }
 
@@ -285,10 +298,7 @@ std::optional<QDate> SalesMovementReportScreen::_parseDate(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
-    // A date picked in the dialog's calendar is written as "yyyy-MM-dd".
-    if (!date.isValid())
-        date = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -489,16 +499,35 @@ QWidget *SalesMovementReportScreen::_lineChart(const QList<SalesChartPointModel>
 
 QList<ReportCardData> SalesMovementReportScreen::_journalCards(AppLanguage l, const QList<SalesJournalEntry> &journal) const
 {
-    const QStringList columns = salesJournalColumns(l, false);
-    const SalesMoneyFormat money = [this](double v) { return _formatMoney(v); };
-    const SalesPaymentMethodFormat method = [this](const QString &v) { return _formatPaymentMethod(v); };
-    const int itemCol = columns.indexOf(T(l, u"اسم الصنف", u"Item Name", u"Ürün Adı"));
-    const int qtyCol = columns.indexOf(T(l, u"الكمية", u"Quantity", u"Miktar"));
-    const int valueCol = columns.indexOf(T(l, u"القيمة", u"Value", u"Değer"));
-    const int returnedCol = columns.indexOf(T(l, u"قيمة المردود", u"Returned value", u"İade edilen tutar"));
+    const ReportCardList::CardSource source = _journalCardSource(l, journal);
     QList<ReportCardData> cards;
-    for (const SalesJournalInvoice &invoice : salesJournalInvoices(journal)) {
-        const SalesMovementRowModel r = invoice.total.row;
+    cards.reserve(source.count);
+    for (int i = 0; i < source.count; ++i)
+        cards.append(source.card(i));
+    return cards;
+}
+
+ReportCardList::CardSource SalesMovementReportScreen::_journalCardSource(AppLanguage l, QList<SalesJournalEntry> journal) const
+{
+    // Where each invoice's summary stands; its lines are the entries since the summary before it.
+    QList<int> summaries;
+    for (int i = 0; i < journal.size(); ++i)
+        if (journal.at(i).isSummary())
+            summaries.append(i);
+    const QStringList columns = salesJournalColumns(l, false);
+    const SalesMoneyFormat money = [](double v) { return CurrencyHelper::formatAmount(v); };
+    QPointer<const SalesMovementReportScreen> self(this);
+    const SalesPaymentMethodFormat method = [self](const QString &v) { return self ? self->_formatPaymentMethod(v) : v; };
+    const int itemCol = int(columns.indexOf(T(l, u"اسم الصنف", u"Item Name", u"Ürün Adı")));
+    const int qtyCol = int(columns.indexOf(T(l, u"الكمية", u"Quantity", u"Miktar")));
+    const int valueCol = int(columns.indexOf(T(l, u"القيمة", u"Value", u"Değer")));
+    const int returnedCol = int(columns.indexOf(T(l, u"قيمة المردود", u"Returned value", u"İade edilen tutar")));
+    const int count = int(summaries.size());
+    auto card = [=, journal = std::move(journal)](int k) {
+        const int end = summaries.at(k);
+        const int begin = k == 0 ? 0 : summaries.at(k - 1) + 1;
+        const SalesJournalEntry &total = journal.at(end);
+        const SalesMovementRowModel &r = total.row;
         ReportCardData card;
         card.title = !r.customerName.isEmpty() ? r.customerName : orDash(r.itemName);
         card.subtitle = r.itemName;
@@ -507,26 +536,26 @@ QList<ReportCardData> SalesMovementReportScreen::_journalCards(AppLanguage l, co
         SalesJournalCard::Args c;
         c.title = card.title;
         c.dateText = dateIn(r.orderDate, QStringLiteral("dd/MM/yyyy  HH:mm"));
-        c.itemCount = int(invoice.items.size());
-        for (int i = 0; i < std::min<int>(5, int(invoice.items.size())); ++i) {
-            const SalesJournalEntry &e = invoice.items.at(i);
+        c.itemCount = end - begin;
+        for (int i = begin; i < std::min(end, begin + 5); ++i) {
+            const SalesJournalEntry &e = journal.at(i);
             const QStringList cells = salesJournalCells(e, l, money, method, false);
             const std::optional<double> returned = e.returnedValue();
             c.lines.append(SalesJournalCard::Line{cells.value(itemCol), cells.value(qtyCol),
                                                   returned && *returned > 0 ? cells.value(returnedCol) : QString(),
                                                   cells.value(valueCol)});
         }
-        const QStringList total = salesJournalCells(invoice.total, l, money, method, false);
-        c.totalLabel = total.value(itemCol);
-        c.totalValue = total.value(valueCol);
-        c.payments = total.value(valueCol + 2);
-        c.discount = total.value(valueCol + 3);
-        c.paymentMethod = total.value(valueCol + 4);
+        const QStringList totals = salesJournalCells(total, l, money, method, false);
+        c.totalLabel = totals.value(itemCol);
+        c.totalValue = totals.value(valueCol);
+        c.payments = totals.value(valueCol + 2);
+        c.discount = totals.value(valueCol + 3);
+        c.paymentMethod = totals.value(valueCol + 4);
         c.isReturn = r.isReturn;
         card.builder = [c](QWidget *context) -> QWidget * { return new SalesJournalCard(c, context); };
-        cards.append(card);
-    }
-    return cards;
+        return card;
+    };
+    return {count, std::function<ReportCardData(int)>(std::move(card))};
 }
 
 QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
@@ -555,11 +584,11 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
         a.onExport = onExport;
         a.confirmExport = confirm;
         a.showExport = canExport_;
-        a.rows = salesJournalTableData(
-            l, journal, [this](double v) { return _formatMoney(v); }, [this](const QString &v) { return _formatPaymentMethod(v); },
-            _canViewCost);
-        a.totalCount = int(a.rows->size());
-        a.pageSize = std::max(1, int(a.rows->size()));
+        a.rowSource = salesJournalTableSource(
+            l, journal, [](double v) { return CurrencyHelper::formatAmount(v); },
+            [self](const QString &v) { return self ? self->_formatPaymentMethod(v) : v; }, _canViewCost);
+        a.totalCount = a.rowSource->count;
+        a.pageSize = std::max(1, a.rowSource->count);
         a.currentPage = 1;
         a.hideSelection = true;
         a.isRowEmphasized = [journal](int i) -> std::optional<bool> {
@@ -591,7 +620,7 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
     ReportCardList::Args a;
     a.header = new CustomReportHeader(h);
     a.emptyMessage = T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok");
-    a.items = _journalCards(l, journal);
+    a.source = _journalCardSource(l, journal);
     auto *list = new ReportCardList(a, 350, parent);
     list->setObjectName(QStringLiteral("salesJournalCards"));
     return list;
@@ -666,6 +695,8 @@ QCoro::Task<void> SalesMovementReportScreen::_openFilterDialog()
     a.fromDateController = &fromDateController;
     a.toDateController = &toDateController;
     a.title = T(activeLanguage(), u"فلترة", u"Filter", u"Filtre");
+    a.dateFields = true;
+    Parts::calendarsAtPickedDates(a, this, &_pickedFromDate, &_pickedToDate);
     a.trailing = [methods, dialog]() -> QWidget * {
         auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
             *methods = chosen;
@@ -689,6 +720,10 @@ QCoro::Task<void> SalesMovementReportScreen::_openFilterDialog()
     a.onReset = [self, c, dialog] {
         if (!self || !c)
             return;
+        self->fromDateController.set(QString());
+        self->toDateController.set(QString());
+        if (*dialog)
+            (*dialog)->rebuild();
         QCoro::connect(c->resetFilters(), self.data(), [self, dialog] {
             if (self && *dialog)
                 ModalLayer::close(*dialog);

@@ -7,6 +7,7 @@
 #include "models/reports/sales_journal_entry.h"
 #include "services/report_export_service.h"
 #include "views/reports/widgets/report_card_data.h"
+#include "views/reports/widgets/report_card_list.h"
 #include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
 
 #include <QCoroTask>
@@ -34,6 +35,10 @@ QString salesJournalTotalLabel(AppLanguage language, int count, bool isReturn);
 // tinted on their first cell; one row of "-" for an empty journal.
 TableRows salesJournalTableData(AppLanguage language, const QList<SalesJournalEntry> &journal, const SalesMoneyFormat &money,
                                 const SalesPaymentMethodFormat &paymentMethod, bool showCost);
+// The same rows made as the table draws them: a journal of hundreds of thousands of entries costs
+// only the rows on screen.
+TableRowSource salesJournalTableSource(AppLanguage language, QList<SalesJournalEntry> journal, SalesMoneyFormat money,
+                                       SalesPaymentMethodFormat paymentMethod, bool showCost);
 
 struct SalesJournalInvoice {
     QList<SalesJournalEntry> items;
@@ -93,6 +98,13 @@ public:
     QString _formatMoney(double value) const;
     QString _formatPaymentMethod(const QString &value) const;
     QList<ReportCardData> _journalCards(AppLanguage language, const QList<SalesJournalEntry> &journal) const;
+    // The same cards made as the list shows them, one per invoice.
+    ReportCardList::CardSource _journalCardSource(AppLanguage language, QList<SalesJournalEntry> journal) const;
+
+    // Where the filter dialog's two calendars open: the date last picked in each, at first the moment
+    // the screen was made.
+    QDateTime pickedFromDate() const { return _pickedFromDate; }
+    QDateTime pickedToDate() const { return _pickedToDate; }
 
     // Takes the engine's place in tests.
     using Exporter = std::function<QCoro::Task<ExportResult>(QString format, SalesJournalExportData data, QString title)>;

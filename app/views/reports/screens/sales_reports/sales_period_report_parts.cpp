@@ -249,6 +249,24 @@ QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bo
     return frame;
 }
 
+void SalesPeriodReportParts::calendarsAtPickedDates(CustomFilterDatePickerWidget::Args &args, QObject *owner, QDateTime *from,
+                                                    QDateTime *to)
+{
+    QPointer<QObject> alive(owner);
+    args.pickedDateFormat = QStringLiteral("dd/MM/yyyy");
+    args.calendarDate = [alive, from, to](int field) {
+        if (!alive)
+            return QDate::currentDate();
+        return (field == 2 ? to : from)->date();
+    };
+    args.onPicked = [alive, from, to](int field, QDate date) {
+        if (!alive)
+            return;
+        QDateTime *picked = field == 2 ? to : from;
+        *picked = QDateTime(date, picked->time());
+    };
+}
+
 QWidget *SalesPeriodReportParts::progressBar(QWidget *parent)
 {
     auto *bar = new QProgressBar(parent);

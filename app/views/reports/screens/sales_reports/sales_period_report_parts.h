@@ -5,6 +5,7 @@
 #include "core/widgets/desktop_table_metrics.h"
 #include "services/report_export_service.h"
 #include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
+#include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/report_list_head.h"
 
 #include <QCoroTask>
@@ -68,6 +69,9 @@ public:
         Dates to;
     };
     static QCoro::Task<std::optional<PickedPeriod>> pickPeriod(QPointer<QWidget> screen, Dates from, Dates to);
+    // A filter dialog's calendars opening at the owner's last picked date of each field (1 from,
+    // 2 to), which a picked day replaces; the picked day is written "dd/MM/yyyy".
+    static void calendarsAtPickedDates(CustomFilterDatePickerWidget::Args &args, QObject *owner, QDateTime *from, QDateTime *to);
     // The thin busy bar of a loading report, and a failure's text in red.
     static QWidget *progressBar(QWidget *parent);
     static QWidget *errorText(const QString &message, QWidget *parent);

@@ -15,6 +15,7 @@ SalesReportScreenFrame::SalesReportScreenFrame(QWidget *parent) : QWidget(parent
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     startOperatorScopedGates(this);
+    installEventFilter(this);
 }
 
 SalesReportScreenFrame::~SalesReportScreenFrame()
@@ -96,6 +97,15 @@ std::function<void(const QStringList &)> SalesReportScreenFrame::columnsAction()
         if (self)
             self->setSelectedColumns(chosen);
     };
+}
+
+bool SalesReportScreenFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A resize across the desktop width builds the other layout before the layout hands the old page
+    // its new size: the old page's tables would first lay out their narrow form of every row.
+    if (watched == this && event->type() == QEvent::Resize && builtDesktop_ && *builtDesktop_ != desktopNow())
+        rebuild();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SalesReportScreenFrame::resizeEvent(QResizeEvent *event)

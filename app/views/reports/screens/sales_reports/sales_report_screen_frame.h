@@ -57,6 +57,7 @@ protected:
     // Stores the reported columns and redraws.
     std::function<void(const QStringList &)> columnsAction();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -1,0 +1,388 @@
+// The income statement and the balance sheet on the finance benchmark file (bench_finance.h over the
+// benchmark catalogue of bench_catalogue.h: 100,000 products with 1,000,000 stock movements spread
+// over the two years, 100,000 sale orders, 20,000 purchase invoices, 200,000 ledger rows, 200,000
+// customer and 50,000 supplier ledger rows, 10,000 expenses, 20 partners with 5,000 movements).
+// Figures: IncomeStatementService.compute of one month and BalanceSheetService.compute as of now, each
+// beside hand-written statements of the same figures on the same file (asked within 1.3x); both
+// screens' longest UI stall while they compute and their bodies rendered and painted once the figures
+// are there; the profit withdrawal screen opened to its partners' available profit, beside the
+// balance sheet it waits for.
+#include "bench_catalogue.h"
+#include "bench_finance.h"
+#include "bench_report.h"
+#include "bench_shell.h"
+#include "ui_stall.h"
+
+#include "core/expense_accrual/expense_accrual.h"
+#include "core/utils/clock.h"
+#include "core/utils/local_iso.h"
+#include "services/financial_statements/balance_sheet_service.h"
+#include "services/financial_statements/income_statement_service.h"
+#include "views/financial_department/screens/cashbox/cashbox_profit_withdrawal_screen.h"
+#include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/income_statement_screen.h"
+#include "views/shell/desktop_layout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <syncdb/database.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+const QString kOrg = QStringLiteral("bench-org");
+BenchFinanceShape shape;
+
+QString sizeText()
+{
+    return QStringLiteral("%L1 products, %L2 movements, %L3 orders, ").arg(benchSize(100000, 2000)).arg(benchSize(1000000, 20000)).arg(shape.orders) +
+           shape.label();
+}
+
+// The stock movements of the catalogue spread over the two years, some of them primary stocktaking
+// lines and bracketed capital notes; a few count adjustments and other income in the ledger, the
+// employees' advances and the fixed assets.
+void seed()
+{
+    writeBenchCatalogue(kOrg, 20000, 1000000);
+    writeBenchFinance(kOrg, shape);
+    writeBenchPartnersAndLoans(kOrg, shape);
+    benchWriteAnalysed([](syncdb::Connection &c) {
+        const int movements = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM organization_product_transactions")).first().value("n").toInt();
+        c.exec(QStringLiteral("INSERT INTO stocktakings (id, organization_id, type, created_at, updated_at) VALUES "
+                              "('bench-st-primary', ?1, 'primary', '2025-01-02T00:00:00.000', '2025-01-02T00:00:00.000')"),
+               {kOrg});
+        c.exec(QStringLiteral("UPDATE organization_product_transactions SET created_at = %1, "
+                              "stocktaking_id = CASE WHEN rowid % 997 = 0 THEN 'bench-st-primary' END, "
+                              "description = CASE WHEN rowid % 1009 = 0 THEN '[رأس مال] بضاعة' ELSE description END")
+                   .arg(benchTwoYears(QStringLiteral("rowid - 1"), movements)));
+        c.exec(benchSeries(2000) + QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, "
+                                                  "amount, user_id, is_reversal, created_at, updated_at) SELECT 'bca' || i, ?1, %1, "
+                                                  "CASE WHEN i % 3 = 0 THEN 'other_income' ELSE 'count_adjustment' END, 'cash', "
+                                                  "CASE WHEN i % 2 = 0 THEN 'in' ELSE 'out' END, 1 + i % 20, 'u1', 0, %1, %1 FROM n")
+                                       .arg(benchTwoYears(QStringLiteral("i"), 2000)),
+               {kOrg});
+        c.exec(benchSeries(30) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'bench-emp-' || i, ?1, 'u1' FROM n"),
+               {kOrg});
+        c.exec(benchSeries(3000) + QStringLiteral("INSERT INTO employee_transactions (id, organization_id, employee_id, transaction_type, "
+                                                  "amount, discount, created_at, updated_at) SELECT 'bet' || i, ?1, 'bench-emp-' || (i % 30), "
+                                                  "CASE WHEN i % 3 = 0 THEN 'credit' ELSE 'debit' END, CAST(50 + i % 100 AS TEXT), '0', %1, %1 "
+                                                  "FROM n")
+                                       .arg(benchTwoYears(QStringLiteral("i"), 3000)),
+               {kOrg});
+        c.exec(benchSeries(200) + QStringLiteral("INSERT INTO fixed_assets (id, organization_id, name, value, created_at, updated_at) "
+                                                 "SELECT 'bfa' || i, ?1, 'Asset ' || i, 500 + i * 10, '2025-01-01T00:00:00.000', "
+                                                 "'2025-01-01T00:00:00.000' FROM n"),
+               {kOrg});
+        c.exec(QStringLiteral("UPDATE organizations SET created_at = '2025-01-01T00:00:00.000' WHERE id = ?"), {kOrg});
+    });
+}
+
+double number(const syncdb::Row &row, const char *column)
+{
+    const double v = row.value(QLatin1String(column)).toDouble();
+    return std::isfinite(v) ? v : 0.0;
+}
+
+syncdb::Rows raw(const QString &sql, const QVariantList &params)
+{
+    return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+const QString kQuantity = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
+                                         "-CAST(opt.quantity AS REAL) ELSE 0 END)");
+const QString kCost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
+const QString kCapital = QStringLiteral(
+    "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
+    "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
+    "AND INSTR(opt.description, ']') > 0))");
+
+// The stock's opening, closing and capital figures in one pass (?1 the start, ?2 the pharmacy, ?3 the
+// end): the quantities summed per product, then valued at the product's cost.
+QString rawStockSql()
+{
+    return QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock "
+                          "FROM (SELECT organization_product_id AS product, SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, "
+                          "SUM(%1) AS c, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN %1 * "
+                          "CAST(opt.cost_price AS REAL) ELSE 0 END) AS own, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 "
+                          "THEN %1 ELSE 0 END) AS q FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
+                          "AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
+                          "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+        .arg(kQuantity, kCost, kCapital);
+}
+
+// The same with every movement joined to its product and stocktaking (the one-row-per-movement form).
+QString rawStockPerMovementSql()
+{
+    return QStringLiteral("SELECT SUM(CASE WHEN opt.created_at <= ?1 THEN %1 * %2 ELSE 0 END) AS opening, SUM(%1 * %2) AS closing "
+                          "FROM organization_product_transactions opt "
+                          "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
+                          "LEFT JOIN stocktakings st ON st.id = opt.stocktaking_id AND st.deleted_at IS NULL "
+                          "WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3")
+        .arg(kQuantity, kCost);
+}
+
+// The income statement's figures written by hand: sales, purchases, the ledger's other income and
+// count adjustments in one statement, the stock's three figures in one pass, the expenses spread.
+IncomeStatementModel rawIncomeStatement(const QDateTime &from, const QDateTime &to)
+{
+    const QString f = LocalIso::format(from), t = LocalIso::format(to);
+    IncomeStatementModel m;
+    const auto netOf = [&](const QString &fromWhere) {
+        const syncdb::Row row = raw(QStringLiteral("SELECT SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> 'return' THEN CAST(t.total AS REAL) "
+                                                   "ELSE 0 END) AS gross, SUM(CASE WHEN LOWER(COALESCE(t.type, '')) = 'return' THEN "
+                                                   "CAST(t.total AS REAL) ELSE 0 END) AS returns ") + fromWhere,
+                                    {kOrg, f, t}).first();
+        return number(row, "gross") - number(row, "returns");
+    };
+    m.netSales = netOf(QStringLiteral("FROM orders t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
+                                      "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) != 'cancelled' "
+                                      "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = t.parent_id)"));
+    m.netPurchases = netOf(QStringLiteral("FROM order_requests t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
+                                          "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) NOT IN ('cancelled', 'rejected') "
+                                          "AND NOT EXISTS (SELECT 1 FROM order_requests p WHERE p.id = t.parent_id "
+                                          "AND LOWER(COALESCE(p.status, '')) = 'cancelled')"));
+    const syncdb::Row ledger = raw(QStringLiteral(
+        "SELECT SUM(CASE WHEN kind = 'other_income' THEN (CASE WHEN direction = 'in' THEN amount ELSE -amount END) ELSE 0 END) AS other, "
+        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS over_amount, "
+        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS short_amount "
+        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND kind IN ('other_income', 'count_adjustment') "
+        "AND occurred_at >= ? AND occurred_at <= ?"),
+        {kOrg, f, t}).first();
+    m.otherIncome = std::fabs(number(ledger, "other"));
+    m.cashOver = number(ledger, "over_amount");
+    m.cashShort = number(ledger, "short_amount");
+    const syncdb::Row stock = raw(rawStockSql(), {f, kOrg, t}).first();
+    m.openingInventory = number(stock, "opening");
+    m.closingInventory = number(stock, "closing");
+    m.openingCapitalStock = number(stock, "capital_stock");
+    const syncdb::Rows expenseRows = raw(
+        QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
+        {kOrg});
+    QList<QVariantMap> expenses;
+    expenses.reserve(expenseRows.size());
+    for (const syncdb::Row &r : expenseRows)
+        expenses << r;
+    m.expenses = proRatedExpenseTotal(expenses, from, to);
+    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory;
+    m.netProfit = m.netSales - m.costOfGoodsSold + m.otherIncome + m.cashOver - m.cashShort - m.expenses;
+    return m;
+}
+
+// The balance sheet's figures written by hand: one pass over the ledger for the wallets, the pending
+// cheques and the opening cash; one per party ledger for the balance and its opening part; the
+// partners; the statement since the pharmacy's creation, whose closing stock is the stock now.
+BalanceSheetModel rawBalanceSheet(const QDateTime &asOf)
+{
+    const QString at = LocalIso::format(asOf);
+    BalanceSheetModel m;
+    const syncdb::Row ledger = raw(QStringLiteral(
+        "SELECT SUM(CASE WHEN wallet_kind = 'cash' THEN s ELSE 0 END) AS cash, SUM(CASE WHEN wallet_kind = 'bank' THEN s ELSE 0 END) AS bank, "
+        "SUM(CASE WHEN kind = 'opening_balance' AND wallet_kind IN ('cash', 'bank') THEN s ELSE 0 END) AS opening_cash, "
+        "SUM(CASE WHEN wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS chq_in, "
+        "SUM(CASE WHEN wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS chq_out "
+        "FROM (SELECT wallet_kind, kind, direction, amount, cheque_cleared_at, CASE WHEN direction = 'in' THEN amount ELSE -amount END AS s "
+        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND occurred_at <= ?)"),
+        {kOrg, at}).first();
+    m.cash = number(ledger, "cash");
+    m.bank = number(ledger, "bank");
+    m.openingCash = number(ledger, "opening_cash");
+    m.chequesReceivable = number(ledger, "chq_in");
+    m.chequesPayable = number(ledger, "chq_out");
+    const QString opening = QStringLiteral("(description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
+                                           "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
+    const auto party = [&](const QString &table, const QString &plus, const QString &plusAmount) {
+        return raw(QStringLiteral("SELECT SUM(v) AS total, SUM(CASE WHEN %4 THEN v ELSE 0 END) AS opening FROM (SELECT description, "
+                                  "CASE WHEN transaction_type = '%2' THEN %3 WHEN transaction_type IN ('debit', 'credit') THEN "
+                                  "-(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END AS v FROM %1 "
+                                  "WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?)")
+                       .arg(table, plus, plusAmount, opening),
+                   {kOrg, at})
+            .first();
+    };
+    const syncdb::Row customers = party(QStringLiteral("customer_transactions"), QStringLiteral("debit"),
+                                        QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)"));
+    m.customerReceivables = std::max(0.0, number(customers, "total"));
+    m.openingReceivables = number(customers, "opening");
+    const syncdb::Row suppliers = party(QStringLiteral("supplier_transactions"), QStringLiteral("credit"),
+                                        QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)"));
+    m.supplierPayables = std::max(0.0, number(suppliers, "total"));
+    m.openingPayables = number(suppliers, "opening");
+    const syncdb::Row today = raw(QStringLiteral(
+        "SELECT (SELECT SUM(CAST(value AS REAL)) FROM fixed_assets WHERE organization_id = ?1 AND deleted_at IS NULL) AS assets, "
+        "(SELECT SUM(CAST(outstanding AS REAL)) FROM loans WHERE organization_id = ?1 AND deleted_at IS NULL) AS loans, "
+        "(SELECT SUM(b) FROM (SELECT SUM(CASE WHEN et.transaction_type = 'debit' THEN CAST(et.amount AS REAL) - "
+        "COALESCE(CAST(et.discount AS REAL), 0) WHEN et.transaction_type = 'credit' THEN -(CAST(et.amount AS REAL) - "
+        "COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) AS b FROM employees e JOIN employee_transactions et ON et.employee_id = e.id "
+        "AND et.deleted_at IS NULL WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id) WHERE b > 0.005) AS advances, "
+        "(SELECT SUM(COALESCE(CAST(total AS REAL), 0)) FROM expenses WHERE organization_id = ?1 AND deleted_at IS NULL "
+        "AND (from_date IS NULL OR from_date <= ?2) AND (posted_at IS NULL OR posted_at > ?2)) AS accrued, "
+        "(SELECT created_at FROM organizations WHERE id = ?1 AND deleted_at IS NULL) AS created_at"),
+        {kOrg, at}).first();
+    m.fixedAssets = number(today, "assets");
+    m.loans = number(today, "loans");
+    m.employeeAdvances = number(today, "advances");
+    m.accruedExpenses = std::max(0.0, number(today, "accrued"));
+    const syncdb::Rows partners = raw(QStringLiteral(
+        "SELECT p.id, SUM(CASE WHEN c.kind = 'contribution' THEN CAST(c.amount AS REAL) ELSE 0 END) AS contributions, "
+        "SUM(CASE WHEN c.kind = 'contribution' AND EXISTS (SELECT 1 FROM ledger_entries le WHERE le.organization_id = ?1 "
+        "AND le.deleted_at IS NULL AND le.source_type = 'OrganizationPartnerContribution' AND le.source_id = c.id) THEN CAST(c.amount AS REAL) "
+        "ELSE 0 END) AS money, SUM(CASE WHEN c.kind = 'capital_withdrawal' THEN CAST(c.amount AS REAL) ELSE 0 END) AS capital_withdrawn, "
+        "SUM(CASE WHEN c.kind = 'withdrawal' THEN CAST(c.amount AS REAL) ELSE 0 END) AS profit_withdrawn FROM organization_partners p "
+        "LEFT JOIN organization_partner_contributions c ON c.organization_partner_id = p.id AND c.organization_id = p.organization_id "
+        "AND c.deleted_at IS NULL WHERE p.organization_id = ?1 AND p.deleted_at IS NULL GROUP BY p.id ORDER BY p.created_at"),
+        {kOrg});
+    for (const syncdb::Row &p : partners) {
+        m.contributed += number(p, "money");
+        m.declared += number(p, "contributions") - number(p, "money");
+        m.capitalWithdrawn += number(p, "capital_withdrawn");
+        m.profitWithdrawn += number(p, "profit_withdrawn");
+    }
+    const QDateTime created = QDateTime::fromString(today.value(QStringLiteral("created_at")).toString().left(19), Qt::ISODate);
+    const IncomeStatementModel since = rawIncomeStatement(created, asOf);
+    m.inventoryValue = since.closingInventory;
+    m.openingStock = since.openingInventory + since.openingCapitalStock;
+    m.retainedEarnings = since.netProfit;
+    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue + m.fixedAssets;
+    m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
+    m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.fixedAssets;
+    m.capital = m.openingCapital + m.contributed - m.capitalWithdrawn;
+    m.totalEquity = m.capital + m.retainedEarnings - m.profitWithdrawn;
+    return m;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 0.01 + 1e-9 * std::fabs(a);
+}
+
+void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const QDateTime &now)
+{
+    const int runs = benchRuns(3);
+    IncomeStatementModel ours, byHand;
+    timeAgainstRaw(QStringLiteral("IncomeStatementService.compute, one month"), sizeText(), runs,
+                   [&](int) { byHand = rawIncomeStatement(monthFrom, monthTo); },
+                   [&](int) { ours = wait(IncomeStatementService().compute(kOrg, monthFrom, monthTo)); }, std::nullopt, 1.3);
+    std::fprintf(stderr, "  month: net sales %.2f, net purchases %.2f, opening %.2f, closing %.2f, capital stock %.2f, expenses %.2f, "
+                         "net %.2f (by hand %.2f): %s\n",
+                 ours.netSales, ours.netPurchases, ours.openingInventory, ours.closingInventory, ours.openingCapitalStock, ours.expenses,
+                 ours.netProfit, byHand.netProfit,
+                 near(ours.netProfit, byHand.netProfit) && near(ours.closingInventory, byHand.closingInventory) ? "the same" : "DIFFERENT");
+    const QVariantList bounds{LocalIso::format(monthFrom), kOrg, LocalIso::format(monthTo)};
+    for (const syncdb::Row &r : raw(QStringLiteral("EXPLAIN QUERY PLAN ") + rawStockSql(), bounds))
+        std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
+    timeFigure(QStringLiteral("stock of one month, one row per movement joined"), sizeText(), benchRuns(3),
+               [&](int) { benchmark::DoNotOptimize(raw(rawStockPerMovementSql(), bounds).size()); });
+    BalanceSheetModel sheet, sheetByHand;
+    timeAgainstRaw(QStringLiteral("BalanceSheetService.compute, as of now"), sizeText(), runs,
+                   [&](int) { sheetByHand = rawBalanceSheet(now); }, [&](int) { sheet = wait(BalanceSheetService().compute(now, kOrg)); },
+                   std::nullopt, 1.3);
+    const bool same = near(sheet.totalAssets, sheetByHand.totalAssets) && near(sheet.totalLiabilities, sheetByHand.totalLiabilities) &&
+                      near(sheet.totalEquity, sheetByHand.totalEquity) && near(sheet.inventoryValue, sheetByHand.inventoryValue);
+    const std::pair<const char *, std::pair<double, double>> fields[] = {
+        {"cash", {sheet.cash, sheetByHand.cash}}, {"bank", {sheet.bank, sheetByHand.bank}},
+        {"receivables", {sheet.customerReceivables, sheetByHand.customerReceivables}},
+        {"advances", {sheet.employeeAdvances, sheetByHand.employeeAdvances}},
+        {"cheques in", {sheet.chequesReceivable, sheetByHand.chequesReceivable}}, {"stock", {sheet.inventoryValue, sheetByHand.inventoryValue}},
+        {"fixed assets", {sheet.fixedAssets, sheetByHand.fixedAssets}}, {"payables", {sheet.supplierPayables, sheetByHand.supplierPayables}},
+        {"cheques out", {sheet.chequesPayable, sheetByHand.chequesPayable}}, {"accrued", {sheet.accruedExpenses, sheetByHand.accruedExpenses}},
+        {"loans", {sheet.loans, sheetByHand.loans}}, {"opening capital", {sheet.openingCapital, sheetByHand.openingCapital}},
+        {"contributed", {sheet.contributed, sheetByHand.contributed}}, {"retained", {sheet.retainedEarnings, sheetByHand.retainedEarnings}}};
+    for (const auto &[name, pair] : fields)
+        if (!near(pair.first, pair.second))
+            std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
+    std::fprintf(stderr, "  sheet: assets %.2f (stock %.2f), liabilities %.2f, equity %.2f (retained %.2f), difference %.2f: %s\n",
+                 sheet.totalAssets, sheet.inventoryValue, sheet.totalLiabilities, sheet.totalEquity, sheet.retainedEarnings,
+                 sheet.difference, same ? "the same by hand" : "DIFFERENT by hand");
+}
+
+// A screen opened in the window: the longest UI stall until it has computed and painted, and its
+// body rendered and painted again with the figures there.
+template <typename Screen>
+void screenFigures(QWidget &window, const QString &name, const std::function<QWidget *(Screen *)> &body)
+{
+    std::vector<double> opened, stalls, bodies;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        UiStallProbe probe;
+        probe.start();
+        QElapsedTimer t;
+        t.start();
+        auto *screen = new Screen;
+        window.layout()->addWidget(screen);
+        runEventsUntil([screen] { return !screen->loading(); }, 120000);
+        window.repaint();
+        opened.push_back(t.nsecsElapsed() / 1e6);
+        probe.stop();
+        stalls.push_back(double(probe.longestStallMs()));
+        t.restart();
+        QWidget *b = body(screen);
+        b->setParent(&window);
+        window.layout()->addWidget(b);
+        b->show();
+        window.repaint();
+        bodies.push_back(t.nsecsElapsed() / 1e6);
+        delete b;
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    reportFigure(figureOf(name + QStringLiteral(": opened to its figures painted"), sizeText(), opened));
+    reportFigure(figureOf(name + QStringLiteral(": longest UI stall while computing"), sizeText(), stalls, 50));
+    reportFigure(figureOf(name + QStringLiteral(": body rendered and painted"), sizeText(), bodies, 50));
+}
+
+void screensFigures()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    screenFigures<BalanceSheetV2Screen>(window, QStringLiteral("balance sheet screen"), [](BalanceSheetV2Screen *s) {
+        return balanceSheetBody(*s->model(), [](QString) {});
+    });
+    screenFigures<IncomeStatementScreen>(window, QStringLiteral("income statement screen"),
+                                         [](IncomeStatementScreen *s) { return incomeStatementBody(*s->model()); });
+
+    // The profit withdrawal screen waits for the balance sheet to show each partner's available profit.
+    std::vector<double> opened, sheets;
+    for (int k = 0; k < benchRuns(3); ++k) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(wait(BalanceSheetService().compute(Clock::now(), kOrg)).totalEquity);
+        sheets.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        auto *screen = new CashboxProfitWithdrawalScreen;
+        column->addWidget(screen);
+        runEventsUntil([screen] { return !screen->loading(); }, 120000);
+        window.repaint();
+        opened.push_back(t.nsecsElapsed() / 1e6);
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    reportFigure(figureOf(QStringLiteral("profit withdrawal screen: opened to its partners' profit"), sizeText(), opened));
+    reportFigure(figureOf(QStringLiteral("profit withdrawal screen: the balance sheet it waits for"), sizeText(), sheets));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication app(argc, argv);
+    openBenchDatabase(home);
+    BenchShellRegistry shell;
+    signInBenchManager(kOrg);
+    DesktopPageScaffold::desktopForTests() = true;
+    shape = benchFinanceShape();
+    seedTimed(seed);
+    const QDateTime monthFrom(QDate(2026, 3, 1), QTime(0, 0), Qt::LocalTime);
+    const QDateTime monthTo(QDate(2026, 3, 31), QTime(23, 59, 59), Qt::LocalTime);
+    serviceFigures(monthFrom, monthTo, Clock::now());
+    screensFigures();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
+}
