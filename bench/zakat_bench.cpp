@@ -10,6 +10,7 @@
 #include "controllers/financial/zakat_controller.h"
 #include "core/config/guest_account.h"
 #include "core/localization/app_language.h"
+#include "core/styles/theme_manager.h"
 #include "core/utils/clock.h"
 #include "services/money/expenses_service.h"
 #include "views/financial_department/screens/zakat/zakat_screen.h"
@@ -388,6 +389,9 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     useBenchHome(home);
     QApplication app(argc, argv);
+    // The application's fonts and look, as the running application has them before any screen opens.
+    ThemeManager::loadFonts();
+    ThemeManager::applyToApplication(false);
     activeLanguageObs().set(AppLanguage::English);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the expense service's console lines
     Registry registry;

@@ -14,6 +14,7 @@
 #include "support/held_answers.h"
 #include "core/widgets/app_snack_bar.h"
 #include "views/reports/screens/account_statement/account_statement_screen.h"
+#include "views/reports/screens/employess_reports/employee_card_grid.h"
 #include "views/reports/screens/employess_reports/employee_details_sheet.h"
 #include "views/reports/screens/employess_reports/general_employee_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
@@ -200,26 +201,54 @@ protected:
         EmployeeDetailsSheet::trendSourceForTests() = nullptr;
         PartyScreenTest::TearDown();
     }
-    QList<QWidget *> shownCards() const
+    // The shown grid of cards (none while the list loads or matches no one).
+    EmployeeCardGrid *grid() const
     {
-        QList<QWidget *> shown;
-        for (QWidget *w : window.findChildren<QWidget *>("employeeCard"))
-            if (w->isVisibleTo(&window))
-                shown << w;
-        return shown;
+        for (EmployeeCardGrid *g : window.findChildren<EmployeeCardGrid *>("employeeCards"))
+            if (g->isVisibleTo(&window))
+                return g;
+        return nullptr;
     }
-    int cards() const { return int(shownCards().size()); }
+    int cards() const { return grid() ? grid()->count() : 0; }
+    QString shownName(int index) const { return grid()->shownCard(index).name; }
     QStringList cardValues() const
     {
         QStringList out;
-        for (QWidget *card : shownCards())
-            for (QLabel *l : card->findChildren<QLabel *>("employeeCardValue"))
-                out << l->text();
+        if (EmployeeCardGrid *g = grid())
+            for (int i = 0; i < g->count(); ++i)
+                for (const auto &line : g->shownCard(i).lines)
+                    out << line.second;
         return out;
     }
+    void tapCard(int index) const { QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cardRect(index).center()); }
 };
 
 } // namespace
+
+TEST(EmployeeCardGridTest, CardsStandFromTheStartOfTheRowAndATapOutsideThemOpensNothing)
+{
+    QList<GeneralEmployeeReportModel> tapped;
+    EmployeeCardGrid grid([&tapped](const GeneralEmployeeReportModel &row) { tapped << row; });
+    QList<EmployeeCardGrid::Card> cards;
+    for (const QString &id : {"e1", "e2", "e3"})
+        cards.append({employee(id, id.toUpper(), 10), id.toUpper(), id, {{"Net Sales", "10.00"}}});
+    grid.setCards(cards);
+    grid.resize(412, 10);
+    grid.place({2, 0}, 2); // the search's order, not the cards'
+    EXPECT_EQ(grid.height(), grid.cardHeight());
+    EXPECT_EQ(grid.shownCard(0).name, "E3");
+    EXPECT_EQ(grid.cardRect(1), QRect(212, 0, 200, grid.cardHeight()));
+    grid.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(grid.cardRect(0), QRect(212, 0, 200, grid.cardHeight()));
+    for (const QPoint &outside : {QPoint(205, 10), QPoint(10, grid.cardHeight() + 5)})
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, outside);
+    EXPECT_TRUE(tapped.isEmpty());
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(300, 10));
+    ASSERT_EQ(tapped.size(), 1);
+    EXPECT_EQ(tapped.first().employeeId, "e3");
+    grid.place({}, 2);
+    EXPECT_EQ(grid.height(), 0);
+}
 
 TEST_F(EmployeeScreenTest, ShowsEmployeesSearchesOnEveryKeyAndComparesTwoPeriods)
 {
@@ -228,10 +257,12 @@ TEST_F(EmployeeScreenTest, ShowsEmployeesSearchesOnEveryKeyAndComparesTwoPeriods
     EXPECT_TRUE(find<QWidget>("employeeFiguresStrip"));
     EXPECT_TRUE(find<QWidget>("employeeNetSalesChart"));
     EXPECT_TRUE(find<QWidget>("employeeShareDonut"));
-    QWidget *omar = shownCards().at(1);
+    EmployeeCardGrid *made = grid();
+    const QString omar = shownName(1);
     QTest::keyClicks(screen->searchField(), "om");
     ASSERT_EVENTUALLY(cards() == 1);
-    EXPECT_EQ(shownCards().first(), omar); // a keystroke places the cards it has, it makes none
+    EXPECT_EQ(grid(), made); // a keystroke places the cards it has, it makes none
+    EXPECT_EQ(shownName(0), omar);
     EXPECT_EQ(screen->controller()->searchQuery.get(), "om");
     QTest::keyClicks(screen->searchField(), "zz");
     ASSERT_EVENTUALLY(find<QLabel>("employeeListEmpty") != nullptr);
@@ -239,7 +270,8 @@ TEST_F(EmployeeScreenTest, ShowsEmployeesSearchesOnEveryKeyAndComparesTwoPeriods
     EXPECT_EQ(screen->searchField()->text(), "omzz");
     screen->searchField()->clear();
     ASSERT_EVENTUALLY(cards() == 3);
-    EXPECT_EQ(shownCards().at(1), omar); // nor does one after a search that matched no one
+    EXPECT_EQ(grid(), made); // nor does one after a search that matched no one
+    EXPECT_EQ(shownName(1), omar);
     EXPECT_FALSE(find<QLabel>("employeeListEmpty")->isVisibleTo(&window));
 
     awaitTask(screen->controller()->applyPeriods(QDateTime(QDate(2024, 1, 1), QTime()), QDateTime(QDate(2024, 1, 31), QTime()),
@@ -300,8 +332,7 @@ TEST_F(EmployeeScreenTest, ACardOpensTheDetailsSheetWhoseTrendIsReadOnce)
     place(new GeneralEmployeeReportScreen);
     ASSERT_EVENTUALLY(cards() == 3);
     trends = {QList<EmployeeMonthlyPoint>{{"2024-02", 0}, {"2024-03", 120}}, std::nullopt};
-    QWidget *card = shownCards().first();
-    QTest::mouseClick(card, Qt::LeftButton);
+    tapCard(0);
     ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") != nullptr);
     EmployeeDetailsSheet *sheet = find<EmployeeDetailsSheet>("EmployeeDetailsSheet");
     ASSERT_EVENTUALLY(sheet->trendLoaded());
@@ -312,7 +343,7 @@ TEST_F(EmployeeScreenTest, ACardOpensTheDetailsSheetWhoseTrendIsReadOnce)
     ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") == nullptr);
 
     // A failing trend shows "No items found".
-    QTest::mouseClick(shownCards().first(), Qt::LeftButton);
+    tapCard(0);
     ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") != nullptr
                       && find<EmployeeDetailsSheet>("EmployeeDetailsSheet")->trendLoaded());
     EXPECT_EQ(find<QLabel>("employeeTrendEmpty")->text(), "No items found");
@@ -352,7 +383,7 @@ TEST_F(EmployeeScreenTest, TheSheetsProfitCardDerivesTheEmployeesInvoiceProfit)
         ASSERT_EVENTUALLY(cards() == 3 && screen->controller()->profitFor("e1").has_value());
         ASSERT_EVENTUALLY(find<QWidget>("employeeProfitSection") != nullptr);
         trends = {QList<EmployeeMonthlyPoint>{}};
-        QTest::mouseClick(shownCards().first(), Qt::LeftButton);
+        tapCard(0);
         ProfitDerivationList *steps = nullptr;
         ASSERT_EVENTUALLY((steps = find<ProfitDerivationList>("employeeProfitSteps")) != nullptr);
         ASSERT_EQ(steps->steps().size(), k.steps) << k.known;
@@ -370,7 +401,7 @@ TEST_F(EmployeeScreenTest, TheSheetsProfitCardDerivesTheEmployeesInvoiceProfit)
     place(new GeneralEmployeeReportScreen);
     ASSERT_EVENTUALLY(cards() == 3);
     trends = {QList<EmployeeMonthlyPoint>{}};
-    QTest::mouseClick(shownCards().first(), Qt::LeftButton);
+    tapCard(0);
     ASSERT_EVENTUALLY(find<EmployeeDetailsSheet>("EmployeeDetailsSheet") != nullptr);
     EXPECT_FALSE(find<QWidget>("employeeProfitCard"));
 }
@@ -388,5 +419,5 @@ TEST_F(EmployeeScreenTest, AReloadKeepsTheFiguresWhileTheListLoads)
     EXPECT_FALSE(find<QWidget>("employeeFiguresLoading"));
     held.release(0, {employee("e7", "Huda", 70)});
     ASSERT_EVENTUALLY(cards() == 1);
-    EXPECT_EQ(find<QLabel>("employeeName")->text(), "Huda");
+    EXPECT_EQ(shownName(0), "Huda");
 }

@@ -418,19 +418,22 @@ TEST(CustomerMovementScreenParts, MoneyBalanceTableCardsAndExportRows)
     const CustomerMovementOrderModel blank = order("", "Omar");
     EXPECT_EQ(S::cards({blank}, kEn).first().title, "Omar");
     EXPECT_EQ(S::cards({order("o-1", "Omar")}, kEn).first().title, "Invoice Number: o-1");
-    const TableRows table = S::_buildDesktopTableData({blank}, kEn);
-    ASSERT_EQ(table.size(), 2);
-    EXPECT_EQ(table.at(0).at(11).value("value").toString(), "Total account statement");
-    EXPECT_EQ(table.at(1).at(0).value("value").toString(), "-");
-    EXPECT_EQ(table.at(1).at(9).value("value").toString(), "-25.00 ₪"); // the signed balance
+    const TableRowSource table = S::_buildDesktopTableData({blank}, kEn);
+    ASSERT_EQ(table.count, 2);
+    EXPECT_EQ(table.row(0).at(11).value("value").toString(), "Total account statement");
+    EXPECT_EQ(table.row(1).at(0).value("value").toString(), "-");
+    EXPECT_EQ(table.row(1).at(9).value("value").toString(), "-25.00 ₪"); // the signed balance
+    // a sort reads the same values as the rows show
+    for (const QVariantMap &cell : table.row(1))
+        EXPECT_EQ(table.value(1, cell.value("label").toString()), cell.value("value").toString());
     EXPECT_EQ(S::_buildOrderRowData(blank, true).at(0), "");
     EXPECT_EQ(S::_buildOrderRowData(blank, true).at(4), "05/03/2024");
 
-    const TableRows placeholder = S::_buildDesktopTableData({}, kEn);
-    ASSERT_EQ(placeholder.size(), 2);
-    EXPECT_EQ(placeholder.at(1).at(3).value("value").toString(), "-");
-    EXPECT_EQ(placeholder.at(1).at(5).value("value").toString(), "0.00");
-    EXPECT_EQ(placeholder.at(1).at(6).value("value").toString(), "0.00 ₪");
+    const TableRowSource placeholder = S::_buildDesktopTableData({}, kEn);
+    ASSERT_EQ(placeholder.count, 2);
+    EXPECT_EQ(placeholder.row(1).at(3).value("value").toString(), "-");
+    EXPECT_EQ(placeholder.row(1).at(5).value("value").toString(), "0.00");
+    EXPECT_EQ(placeholder.row(1).at(6).value("value").toString(), "0.00 ₪");
     EXPECT_EQ(S::emptyExportText(kEn), "Try adjusting your search or filters");
     EXPECT_EQ(S::emptyExportText(AppLanguage::Turkish), "حاول تعديل البحث أو الفلاتر");
     CurrencyHelper::setCountryResolver(nullptr);

@@ -324,6 +324,21 @@ TEST_F(TableFixture, ARowSourceMakesOnlyTheRowsDrawnAndSortsLikeWholeRows)
     EXPECT_EQ(lazy->model()->valueAt(0, 1), table->model()->valueAt(0, 1));
     EXPECT_EQ(lazy->model()->valueAt(0, 0), table->model()->valueAt(0, 0));
     EXPECT_TRUE(lazy->model()->rows().isEmpty());
+
+    // A source that gives its cells' values sorts on them alone, into the same order.
+    int read = 0;
+    source.value = [&read, rowAt](int i, const QString &label) {
+        ++read;
+        return CompactTableModel::cellValueFor(rowAt(i), label);
+    };
+    make({}, o);
+    table->setRowSourceAndOptions(source, o);
+    QCoreApplication::processEvents();
+    const int before = made;
+    clickHeader(1);
+    EXPECT_EQ(read, count);
+    EXPECT_LT(made - before, 1500) << "a sort makes only the rows it draws";
+    EXPECT_EQ(column_("Qty"), sorted);
 }
 
 TEST_F(TableFixture, AnEmptyRowSourceShowsTheEmptyTextAndAHeaderOnlyOneTheLabels)

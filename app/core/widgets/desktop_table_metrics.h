@@ -21,6 +21,9 @@ using TableRows = QList<TableRow>;
 struct TableRowSource {
     int count = 0;
     std::function<TableRow(int)> row;
+    // Optional: the value of one cell of a row by its column label, without making the row. A sort
+    // reads it for every row when given (else it makes every row once).
+    std::function<QString(int, const QString &)> value;
 };
 
 // Natural widths of the visible columns of a desktop table, in logical pixels.

@@ -415,7 +415,7 @@ void ZakatScreen::_dropSections()
         field->hide();
         field->setParent(this);
     }
-    // sections not yet placed in the page have no parent of their own
+    // sections moved between arrangements may stand outside the page for a moment
     delete branchSection_.data();
     delete ownerSection_.data();
     sectionsStep_ = 0;
@@ -430,8 +430,6 @@ void ZakatScreen::_dropSections()
 
 void ZakatScreen::_arrange(bool wide)
 {
-    wide_ = wide;
-    auto *row = qobject_cast<QHBoxLayout *>(sectionsPage_->layout());
     // take the sections out of the old scroll areas before those go
     const QList<QScrollArea *> old = sectionsPage_->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
     QList<QWidget *> taken;
@@ -443,6 +441,15 @@ void ZakatScreen::_arrange(bool wide)
         if (w != branchSection_ && w != ownerSection_)
             delete w; // the column of the narrow layout
     qDeleteAll(old);
+    _place(wide);
+    branchSection_->show();
+    ownerSection_->show();
+}
+
+void ZakatScreen::_place(bool wide)
+{
+    wide_ = wide;
+    auto *row = qobject_cast<QHBoxLayout *>(sectionsPage_->layout());
     auto scroll = [this](QWidget *content) {
         auto *area = new QScrollArea(sectionsPage_);
         area->setWidgetResizable(true);
@@ -462,14 +469,14 @@ void ZakatScreen::_arrange(bool wide)
         column->addStretch(1);
         row->addWidget(scroll(both), 1);
     }
-    branchSection_->show();
-    ownerSection_->show();
 }
 
 void ZakatScreen::_buildSections()
 {
-    while (!_buildSectionsStep()) {
-    }
+    // all at once: only the parts are made, the warming steps would be wasted on a page shown now
+    while (sectionsStep_ < kSectionsMade)
+        _buildSectionsStep();
+    sectionsStep_ = kSectionsBuilt;
 }
 
 void ZakatScreen::_prepareSections()
@@ -485,17 +492,30 @@ bool ZakatScreen::_buildSectionsStep()
 {
     switch (sectionsStep_) {
     case 0:
-        _buildBranchSection();
+        _placeSections();
         break;
     case 1:
+        _buildBranchSection();
+        break;
+    case 2:
         _buildOwnerSection();
         break;
-    case kSectionsPlaced:
-        _arrange(width() >= kWideFrom);
+    case 3: {
+        // the rows of the first customers shown, made ahead: the figures only fill them
+        auto *column = qobject_cast<QVBoxLayout *>(customerRows_->layout());
+        while (customerLines_.size() < controller_->customerLimit()) {
+            customerLines_ << _customerLine();
+            column->addWidget(customerLines_.last().row);
+        }
         break;
-    case 3:
-        // the style of every part worked out now, not when the page is first shown
-        sectionsPage_->ensurePolished();
+    }
+    case 4:
+        // the style, the fonts and the sizes of every text worked out now, a section a turn, not all
+        // when the page is first shown
+        _warm(branchSection_);
+        break;
+    case 5:
+        _warm(ownerSection_);
         break;
     default:
         return true;
@@ -504,17 +524,35 @@ bool ZakatScreen::_buildSectionsStep()
     return sectionsStep_ >= kSectionsBuilt;
 }
 
-void ZakatScreen::_buildBranchSection()
+void ZakatScreen::_warm(QWidget *section)
+{
+    section->ensurePolished();
+    for (QWidget *part : section->findChildren<QWidget *>())
+        part->ensurePolished();
+    const int half = std::max(body_->width() / 2, 200);
+    if (QLayout *layout = section->layout())
+        layout->totalHeightForWidth(half);
+    section->sizeHint();
+}
+
+void ZakatScreen::_placeSections()
 {
     sectionsPage_ = new QWidget(body_);
     auto *row = new QHBoxLayout(sectionsPage_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     body_->addWidget(sectionsPage_);
-
-    // Branch section.
+    // the sections stand in their scroll areas before their parts are made: parts made in place are
+    // styled once, where moved in afterwards every one of them would be styled again
     branchSection_ = new QWidget;
     branchSection_->setObjectName(QStringLiteral("zakat_branch_section"));
+    ownerSection_ = new QWidget;
+    ownerSection_->setObjectName(QStringLiteral("zakat_owner_section"));
+    _place(width() >= kWideFrom);
+}
+
+void ZakatScreen::_buildBranchSection()
+{
     auto *branch = new QVBoxLayout(branchSection_);
     branch->setSpacing(12);
     branch->addWidget(new ZakatNotice(T::wholeWealth(), kInfoIcon, std::nullopt, {}, branchSection_));
@@ -610,8 +648,6 @@ void ZakatScreen::_buildBranchSection()
 void ZakatScreen::_buildOwnerSection()
 {
     ZakatController *c = controller_.get();
-    ownerSection_ = new QWidget;
-    ownerSection_->setObjectName(QStringLiteral("zakat_owner_section"));
     auto *owner = new QVBoxLayout(ownerSection_);
     owner->setSpacing(12);
 

@@ -71,6 +71,9 @@ private:
     void _buildOwnerSection();
     void _dropSections();
     void _arrange(bool wide);
+    void _place(bool wide);
+    void _placeSections();
+    void _warm(QWidget *section);
     void _updateBranch();
     void _updateCustomers();
     void _updateOwner();
@@ -116,7 +119,7 @@ private:
     QWidget *retryPage_ = nullptr;
     QWidget *sectionsPage_ = nullptr;
     // The parts of the sections built: the branch section, the owner section, both placed, styled.
-    static constexpr int kSectionsPlaced = 2, kSectionsBuilt = 4;
+    static constexpr int kSectionsPlaced = 0, kSectionsMade = 3, kSectionsBuilt = 6;
     int sectionsStep_ = 0;
     QPointer<QWidget> branchSection_;
     QPointer<QWidget> ownerSection_;

@@ -107,37 +107,72 @@ QString CustomerMovementReportsScreen::_formatBalance(double value, AppLanguage 
     return _formatMoney(std::fabs(value)) + QStringLiteral(" (") + side + QStringLiteral(")");
 }
 
-QStringList CustomerMovementReportsScreen::_buildOrderRowData(const CustomerMovementOrderModel &o, bool forExport)
+QString CustomerMovementReportsScreen::_orderCell(const CustomerMovementOrderModel &o, int column, bool forExport)
 {
     const auto text = [forExport](const QString &t) { return forExport ? t : dashed(t); };
-    return {text(o.invoiceNumber), text(o.itemName), text(o.customerName), text(o.employeeName), dateText(o.orderDate),
-            formatQty(o.quantity), _formatMoney(o.invoiceValue), _formatMoney(o.discount), _formatMoney(o.payments),
-            _formatMoney(o.balance), _formatMoney(o.totalInvoice), _formatMoney(o.totalAccountStatement)};
+    switch (column) {
+    case 0:
+        return text(o.invoiceNumber);
+    case 1:
+        return text(o.itemName);
+    case 2:
+        return text(o.customerName);
+    case 3:
+        return text(o.employeeName);
+    case 4:
+        return dateText(o.orderDate);
+    case 5:
+        return formatQty(o.quantity);
+    case 6:
+        return _formatMoney(o.invoiceValue);
+    case 7:
+        return _formatMoney(o.discount);
+    case 8:
+        return _formatMoney(o.payments);
+    case 9:
+        return _formatMoney(o.balance);
+    case 10:
+        return _formatMoney(o.totalInvoice);
+    case 11:
+        return _formatMoney(o.totalAccountStatement);
+    default:
+        return {};
+    }
 }
 
-TableRows CustomerMovementReportsScreen::_buildDesktopTableData(const QList<CustomerMovementOrderModel> &orders, AppLanguage l)
+QStringList CustomerMovementReportsScreen::_buildOrderRowData(const CustomerMovementOrderModel &o, bool forExport)
+{
+    QStringList values;
+    values.reserve(kColumnCount);
+    for (int i = 0; i < kColumnCount; ++i)
+        values.append(_orderCell(o, i, forExport));
+    return values;
+}
+
+TableRowSource CustomerMovementReportsScreen::_buildDesktopTableData(const QList<CustomerMovementOrderModel> &orders, AppLanguage l)
 {
     const QStringList titles = columns(l);
-    TableRows rows;
-    TableRow header;
-    for (const QString &t : titles)
-        header.append(cell(t, t));
-    rows.append(header);
-    QList<QStringList> values;
-    for (const CustomerMovementOrderModel &o : orders)
-        values.append(_buildOrderRowData(o, false));
-    if (values.isEmpty()) {
-        const QString zero = _formatMoney(0);
-        values.append({QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                       QStringLiteral("0.00"), zero, zero, zero, zero, zero, zero});
-    }
-    for (const QStringList &v : values) {
+    const auto rowOf = [titles](const QStringList &values) {
         TableRow row;
+        row.reserve(titles.size());
         for (int i = 0; i < titles.size(); ++i)
-            row.append(cell(titles.at(i), v.at(i)));
-        rows.append(row);
+            row.append(cell(titles.at(i), values.at(i)));
+        return row;
+    };
+    if (orders.isEmpty()) {
+        const QString zero = _formatMoney(0);
+        const QStringList placeholder{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                                      QStringLiteral("0.00"), zero, zero, zero, zero, zero, zero};
+        return {2, [titles, placeholder, rowOf](int i) { return rowOf(i == 0 ? titles : placeholder); }, {}};
     }
-    return rows;
+    // Row 0 is the header; the orders' cells are made as the table draws them, and a sort reads only
+    // the cells of its column.
+    return {int(orders.size()) + 1,
+            [titles, orders, rowOf](int i) { return rowOf(i == 0 ? titles : _buildOrderRowData(orders.at(i - 1), false)); },
+            [titles, orders](int i, const QString &label) {
+                const int column = int(titles.indexOf(label));
+                return i == 0 ? label : _orderCell(orders.at(i - 1), column, false);
+            }};
 }
 
 QList<ReportCardData> CustomerMovementReportsScreen::cards(const QList<CustomerMovementOrderModel> &orders, AppLanguage l)
@@ -293,7 +328,7 @@ QWidget *CustomerMovementReportsScreen::body(bool desktop)
     if (desktop) {
         CustomReportMovementLowerSection::Args a = head;
         a.toolbar = search;
-        a.rows = _buildDesktopTableData(c.orders.get(), l);
+        a.rowSource = _buildDesktopTableData(c.orders.get(), l);
         a.sortable = true;
         const int count = std::max<int>(1, int(c.orders.get().size()));
         a.pageSize = count;

@@ -47,8 +47,12 @@ public:
     static QString _formatMoney(double value);
     // The money of the absolute value and "(debtor)" from 0 up, "(Creditor)" below.
     static QString _formatBalance(double value, AppLanguage language);
-    // The header row and one row per order; one placeholder row without orders.
-    static TableRows _buildDesktopTableData(const QList<CustomerMovementOrderModel> &orders, AppLanguage language);
+    // The header row and one row per order, made as the table draws them; one placeholder row
+    // without orders.
+    static TableRowSource _buildDesktopTableData(const QList<CustomerMovementOrderModel> &orders, AppLanguage language);
+    static constexpr int kColumnCount = 12;
+    // One cell of an order's row (the columns' order), and the whole row.
+    static QString _orderCell(const CustomerMovementOrderModel &order, int column, bool forExport);
     static QStringList _buildOrderRowData(const CustomerMovementOrderModel &order, bool forExport);
     static QList<ReportCardData> cards(const QList<CustomerMovementOrderModel> &orders, AppLanguage language);
     // "Try adjusting your search or filters" in English, its Arabic text otherwise.

@@ -4,6 +4,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/styles/dark_mode.h"
 #include "core/widgets/my_text_field.h"
+#include "views/reports/screens/employess_reports/employee_card_grid.h"
 #include "views/reports/screens/employess_reports/employee_details_sheet.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/widgets/custom_report_header.h"
@@ -16,7 +17,6 @@
 #include "views/reports/widgets/report_page_frame.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -185,72 +185,6 @@ QWidget *shareLegend(const QList<_DonutSlice> &slices, QWidget *parent)
     }
     return legend;
 }
-
-// One employee: avatar, name and ID, then a line per visible column.
-class EmployeeCard : public QWidget {
-public:
-    EmployeeCard(const GeneralEmployeeReportModel &row, const QStringList &visible, AppLanguage l,
-                 std::function<void(const GeneralEmployeeReportModel &)> onTap, QWidget *parent)
-        : QWidget(parent), row_(row), onTap_(std::move(onTap))
-    {
-        setObjectName(QStringLiteral("employeeCard"));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#employeeCard { border: 1px solid #E4E7EC; border-radius: 12px; }"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 10, 12, 10);
-        auto *head = new QHBoxLayout;
-        auto *avatar = new QLabel(row.avatarLetter(), this);
-        avatar->setObjectName(QStringLiteral("employeeAvatar"));
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: rgba(2,119,191,0.08); color: #0277BF; border-radius: 20px; font-weight: bold;"));
-        head->addWidget(avatar);
-        auto *names = new QVBoxLayout;
-        auto *name = new QLabel(this);
-        name->setObjectName(QStringLiteral("employeeName"));
-        name->setTextFormat(Qt::PlainText);
-        name->setText(row.displayName());
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        names->addWidget(name);
-        auto *id = new QLabel(this);
-        id->setObjectName(QStringLiteral("employeeIdLine"));
-        id->setTextFormat(Qt::PlainText);
-        id->setText(row.idNumber.isEmpty() ? row.employeeId : row.idNumber);
-        names->addWidget(id);
-        head->addLayout(names, 1);
-        column->addLayout(head);
-        const QStringList all = GeneralEmployeeReportScreen::_tableColumns(l);
-        for (const QPair<QString, QString> &line : GeneralEmployeeReportScreen::_employeeRows(l, row)) {
-            if (line.first == all.at(0) || line.first == all.at(1) || !visible.contains(line.first))
-                continue;
-            auto *r = new QHBoxLayout;
-            auto *label = new QLabel(line.first, this);
-            label->setStyleSheet(QStringLiteral("color: #667085;"));
-            r->addWidget(label);
-            r->addStretch(1);
-            auto *value = new QLabel(this);
-            value->setObjectName(QStringLiteral("employeeCardValue"));
-            value->setTextFormat(Qt::PlainText);
-            value->setText(line.second);
-            r->addWidget(value);
-            column->addLayout(r);
-        }
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_(row_);
-    }
-
-private:
-    GeneralEmployeeReportModel row_;
-    std::function<void(const GeneralEmployeeReportModel &)> onTap_;
-};
 
 // Puts fresh content into a section box, dropping what it held.
 void refill(QWidget *box, QWidget *content)
@@ -804,39 +738,34 @@ void GeneralEmployeeReportScreen::rebuildList()
     const QList<GeneralEmployeeReportModel> &all = c.allEmployees.get();
     if (!cardsGrid_ || cardsFor_ != all || cardsColumns_ != _selectedColumns) {
         const AppLanguage l = activeLanguage();
-        const QStringList visible = ReportColumnUtils::resolveSelectedColumns(_tableColumns(l), _selectedColumns);
+        const QStringList columns = _tableColumns(l);
+        const QStringList visible = ReportColumnUtils::resolveSelectedColumns(columns, _selectedColumns);
         QPointer<GeneralEmployeeReportScreen> self(this);
         const std::function<void(const GeneralEmployeeReportModel &)> onTap = [self](const GeneralEmployeeReportModel &row) {
             if (self)
                 self->_showEmployeeDetailsSheet(row);
         };
-        auto *grid = new QWidget;
-        grid->setObjectName(QStringLiteral("employeeCards"));
-        auto *layout = new QGridLayout(grid);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
-        cards_.clear();
-        cards_.reserve(all.size());
+        QList<EmployeeCardGrid::Card> cards;
+        cards.reserve(all.size());
         for (const GeneralEmployeeReportModel &row : all) {
-            auto *card = new EmployeeCard(row, visible, l, onTap, grid);
-            card->hide();
-            cards_.append(card);
+            EmployeeCardGrid::Card card{row, row.displayName(), row.idNumber.isEmpty() ? row.employeeId : row.idNumber, {}};
+            for (const QPair<QString, QString> &line : _employeeRows(l, row))
+                if (line.first != columns.at(0) && line.first != columns.at(1) && visible.contains(line.first))
+                    card.lines.append(line);
+            cards.append(std::move(card));
         }
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
-        grid->setParent(box);
+        auto *grid = new EmployeeCardGrid(onTap, box);
+        grid->setCards(std::move(cards));
         column->addWidget(grid);
         refill(list_, box);
         cardsGrid_ = grid;
         cardsEmpty_ = nullptr;
-        placedCards_.clear();
         cardsFor_ = all;
         cardsColumns_ = _selectedColumns;
     }
-    // Showing a widget lays out at once every shown widget above it, the whole page: many cards are
-    // placed while their grid is hidden, and the page is laid out once, as the grid is shown again
-    // (hiding and showing the grid walks all its cards, which costs more than a few cards shown).
     if (shown.isEmpty()) {
         cardsGrid_->hide();
         if (!cardsEmpty_) {
@@ -855,28 +784,10 @@ void GeneralEmployeeReportScreen::rebuildList()
             matching.append(i);
             ++k;
         }
+    const int perRow = builtDesktop_.value_or(true) ? 2 : 1;
     // A keystroke that keeps the same employees leaves the cards where they are.
-    if (matching != placedCards_) {
-        constexpr int kCardsShownOneByOne = 24;
-        const qsizetype appearing = std::count_if(matching.cbegin(), matching.cend(), [this](int i) { return cards_.at(i)->isHidden(); });
-        if (appearing > kCardsShownOneByOne)
-            cardsGrid_->hide();
-        placedCards_ = matching;
-        auto *layout = static_cast<QGridLayout *>(cardsGrid_->layout());
-        while (QLayoutItem *item = layout->takeAt(0))
-            delete item;
-        const int perRow = builtDesktop_.value_or(true) ? 2 : 1;
-        for (int i = 0, k = 0; i < all.size(); ++i) {
-            QWidget *card = cards_.at(i);
-            if (k < matching.size() && matching.at(k) == i) {
-                layout->addWidget(card, k / perRow, k % perRow);
-                card->show();
-                ++k;
-            } else {
-                card->hide();
-            }
-        }
-    }
+    if (matching != cardsGrid_->placed() || perRow != cardsGrid_->perRow())
+        cardsGrid_->place(std::move(matching), perRow);
     if (cardsEmpty_)
         cardsEmpty_->hide();
     cardsGrid_->show();

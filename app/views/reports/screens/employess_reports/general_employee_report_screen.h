@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class EmployeeCardGrid;
 class MyTextField;
 class QLabel;
 class QVBoxLayout;
@@ -100,10 +101,8 @@ private:
     QWidget *header_ = nullptr;
     QWidget *list_ = nullptr;
     // The cards of all rows, made for these rows and columns, placed or hidden by the search.
-    QPointer<QWidget> cardsGrid_;
+    QPointer<EmployeeCardGrid> cardsGrid_;
     QPointer<QLabel> cardsEmpty_; // the line of a search that matches no one, made at the first such search
-    QList<QWidget *> cards_;
-    QList<int> placedCards_; // the rows whose cards the grid holds now, in order
     QList<GeneralEmployeeReportModel> cardsFor_;
     QStringList cardsColumns_;
     CoalescedCall rebuildLater_{this, [this] { rebuild(); }};

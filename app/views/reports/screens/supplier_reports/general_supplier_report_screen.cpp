@@ -131,36 +131,24 @@ QSize SupplierCardGrid::sizeHint() const
     return {400, heightForWidth(400)};
 }
 
-QRect SupplierCardGrid::cardRect(int index) const
+CardGridGeometry SupplierCardGrid::geometry() const
 {
-    const int cardWidth = (width() - (perRow_ - 1) * kGap) / perRow_;
-    const int row = index / perRow_;
-    int column = index % perRow_;
-    if (layoutDirection() == Qt::RightToLeft)
-        column = perRow_ - 1 - column;
-    return {column * (cardWidth + kGap), row * (kCardHeight + kGap), cardWidth, kCardHeight};
+    return {width(), perRow_, kCardHeight, kGap, layoutDirection() == Qt::RightToLeft};
 }
 
-int SupplierCardGrid::indexAt(const QPoint &point) const
-{
-    const int row = point.y() / (kCardHeight + kGap);
-    for (int column = 0; column < perRow_; ++column) {
-        const int index = row * perRow_ + column;
-        if (index >= 0 && index < suppliers_.size() && cardRect(index).contains(point))
-            return index;
-    }
-    return -1;
-}
+QRect SupplierCardGrid::cardRect(int index) const { return geometry().cardRect(index); }
+
+int SupplierCardGrid::indexAt(const QPoint &point) const { return geometry().indexAt(point, count()); }
 
 void SupplierCardGrid::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Only the rows the exposed area crosses.
-    const int first = std::max(0, event->rect().top() / (kCardHeight + kGap)) * perRow_;
-    const int last = std::min<int>(int(suppliers_.size()) - 1, (event->rect().bottom() / (kCardHeight + kGap) + 1) * perRow_ + perRow_ - 1);
+    const CardGridGeometry grid = geometry();
+    const auto [first, last] = grid.crossedBy(event->rect(), count());
     for (int i = first; i <= last; ++i)
-        paintCard(p, cardRect(i), suppliers_.at(i));
+        paintCard(p, grid.cardRect(i), suppliers_.at(i));
 }
 
 void SupplierCardGrid::paintCard(QPainter &p, const QRect &r, const SupplierListItemModel &s) const

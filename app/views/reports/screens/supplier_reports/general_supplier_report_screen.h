@@ -4,6 +4,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/coalesced_call.h"
 #include "models/reports/general_supplier_report_models.h"
+#include "views/reports/widgets/card_grid_geometry.h"
 #include "views/reports/widgets/charts/custom_bar_chart.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -82,6 +83,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    CardGridGeometry geometry() const;
     void paintCard(QPainter &p, const QRect &r, const SupplierListItemModel &s) const;
 
     QList<SupplierListItemModel> suppliers_;
