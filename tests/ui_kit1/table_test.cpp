@@ -326,6 +326,40 @@ TEST_F(TableFixture, ARowSourceMakesOnlyTheRowsDrawnAndSortsLikeWholeRows)
     EXPECT_TRUE(lazy->model()->rows().isEmpty());
 }
 
+TEST_F(TableFixture, ARowSourceThatGivesCellValuesSortsByThemWithoutMakingEveryRow)
+{
+    const int count = 5000;
+    const auto cell = [](int i, int column) {
+        return column == 0 ? QStringLiteral("n%1").arg(i) : QString::number((i * 7919) % 1000);
+    };
+    int made = 0;
+    TableRowSource source{count, [&made, cell](int i) {
+                              ++made;
+                              return data(kLabels, {cell(i, 0), cell(i, 1)});
+                          },
+                          [cell](int i, const QString &label) { return cell(i, int(kLabels.indexOf(label))); }};
+    POSCompactTable::Options o;
+    o.sortable = true;
+    o.hideCheckboxes = true;
+    o.maxHeight = 400;
+    make({}, o);
+    table->setRowSourceAndOptions(source, o);
+    QCoreApplication::processEvents();
+    const int before = made;
+    clickHeader(1);
+    clickHeader(1);
+    EXPECT_LT(made - before, 600) << "a sort reads the values, and makes only the rows drawn";
+    const QStringList sorted = column_("Qty");
+
+    TableRows whole;
+    for (int i = 0; i < count; ++i)
+        whole.append(data(kLabels, {cell(i, 0), cell(i, 1)}));
+    make(whole, o);
+    clickHeader(1);
+    clickHeader(1);
+    EXPECT_EQ(column_("Qty"), sorted);
+}
+
 TEST_F(TableFixture, AnEmptyRowSourceShowsTheEmptyTextAndAHeaderOnlyOneTheLabels)
 {
     make({}, {});

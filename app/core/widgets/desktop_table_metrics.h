@@ -21,6 +21,9 @@ using TableRows = QList<TableRow>;
 struct TableRowSource {
     int count = 0;
     std::function<TableRow(int)> row;
+    // When set: the value of one cell of row i by its column label, as that row's cell holds it, so
+    // that a sort reads one value a row instead of making every row.
+    std::function<QString(int, const QString &)> value;
 };
 
 // Natural widths of the visible columns of a desktop table, in logical pixels.

@@ -196,8 +196,12 @@ void CompactTableModel::applySort()
     if (!sortLabel_ || n < 2)
         return;
     std::vector<SortKey> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        keys[size_t(i)] = keyOf(cellValueFor(source_ ? source_->row(i + headerOffset_) : rows_.at(i + headerOffset_), *sortLabel_));
+    for (int i = 0; i < n; ++i) {
+        const int at = i + headerOffset_;
+        keys[size_t(i)] = keyOf(!source_              ? cellValueFor(rows_.at(at), *sortLabel_)
+                                : source_->value ? source_->value(at, *sortLabel_)
+                                                 : cellValueFor(source_->row(at), *sortLabel_));
+    }
     const bool asc = ascending_;
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
         const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);
