@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QUuid>
 
+#include <functional>
+
 namespace {
 
 class NoApi : public ApiConsumer {
@@ -54,13 +56,19 @@ void seed()
 NoApi api;
 NotificationsService service(api);
 
-// Until the stream's next list (or count) arrives.
+// Runs the action, then the event loop until the stream's next list (or count) has arrived: counted
+// from before the action, since a write awaited in a loop of its own may see the live query answer
+// before this loop starts.
 template <typename Signal>
-void waitFor(NotificationStream *stream, Signal signal)
+void waitFor(NotificationStream *stream, Signal signal, const std::function<void()> &action = {})
 {
-    QEventLoop loop;
-    QObject::connect(stream, signal, &loop, &QEventLoop::quit);
-    loop.exec();
+    int arrived = 0;
+    const QMetaObject::Connection counted = QObject::connect(stream, signal, stream, [&arrived] { ++arrived; });
+    if (action)
+        action();
+    while (arrived == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(counted);
 }
 
 void BM_Feed200(benchmark::State &state)
@@ -111,13 +119,14 @@ void BM_DeliveryAfter1000Rows(benchmark::State &state)
         ++round;
         QElapsedTimer t;
         t.start();
-        QCoro::waitFor(PowerSyncManager::db().writeBatch([rows](syncdb::WriteScope &w) {
-            w.executeMany(QStringLiteral("INSERT INTO notifications (id, notifiable_id, organization_id, data, created_at, "
-                                         "updated_at) VALUES (?, ?, 'org-1', ?, ?, ?)"),
-                          rows);
-            return 0;
-        }));
-        waitFor(stream.get(), &NotificationStream::list);
+        waitFor(stream.get(), &NotificationStream::list, [&rows] {
+            QCoro::waitFor(PowerSyncManager::db().writeBatch([rows](syncdb::WriteScope &w) {
+                w.executeMany(QStringLiteral("INSERT INTO notifications (id, notifiable_id, organization_id, data, created_at, "
+                                             "updated_at) VALUES (?, ?, 'org-1', ?, ?, ?)"),
+                              rows);
+                return 0;
+            }));
+        });
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }

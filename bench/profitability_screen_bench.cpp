@@ -414,7 +414,15 @@ int main(int argc, char **argv)
     const BenchProfitSizes s = benchProfitSizes();
     const int ledgerRows = benchSize(200000, 2000);
     const QString size = QStringLiteral("%L1 orders, %L2 lines, %L3 ledger rows").arg(s.orders).arg(s.lines).arg(ledgerRows);
-    seedTimed([&] { seed(s, ledgerRows); });
+    // KAVELO_BENCH_SECTIONS: any of bundles, screen, sheet, items (comma separated; default all). The
+    // month sheet's figures read no file; the screen's targets without the bundles' figures come
+    // from one timing of each.
+    const QStringList sections =
+        qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("bundles,screen,sheet,items")).split(QLatin1Char(','));
+    const bool readsFile = sections.contains(QLatin1String("bundles")) || sections.contains(QLatin1String("screen")) ||
+                           sections.contains(QLatin1String("items"));
+    if (readsFile)
+        seedTimed([&] { seed(s, ledgerRows); });
 
     QWidget window;
     new QVBoxLayout(&window);
@@ -424,11 +432,24 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
 
-    benchmark::DoNotOptimize(yearBundle(2025).invoices.size()); // the file's pages read once
-    const auto [yearMs, pairMs] = bundleFigures(size);
-    screenFigures(window, size, pairMs, yearMs);
-    monthSheetFigures(window);
-    itemsSheetFigures(window, s);
+    if (readsFile)
+        benchmark::DoNotOptimize(yearBundle(2025).invoices.size()); // the file's pages read once
+    if (sections.contains(QLatin1String("bundles"))) {
+        const auto [yearMs, pairMs] = bundleFigures(size);
+        if (sections.contains(QLatin1String("screen")))
+            screenFigures(window, size, pairMs, yearMs);
+    } else if (sections.contains(QLatin1String("screen"))) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(yearBundle(2025).invoices.size());
+        const double yearMs = double(t.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(yearBundle(2024).invoices.size());
+        screenFigures(window, size, double(t.nsecsElapsed()) / 1e6, yearMs);
+    }
+    if (sections.contains(QLatin1String("sheet")))
+        monthSheetFigures(window);
+    if (sections.contains(QLatin1String("items")))
+        itemsSheetFigures(window, s);
 
     Clock::setNowForTesting(nullptr);
     QCoro::waitFor(PowerSyncManager::resetForTests());

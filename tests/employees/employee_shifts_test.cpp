@@ -147,6 +147,10 @@ TEST_F(EmployeeShiftsTest, TheLiveScheduleDeliversEachChangedListWhole)
          "VALUES ('s3', 'org-1', 'e-a', 'night', '22:00', '06:00', 'Friday')",
          true},
         {"UPDATE employee_shifts SET updated_at = '2025-06-01T00:00:00.000' WHERE id = 's2'", true},
+        {"UPDATE employees SET salary_amount = 9 WHERE id = 'e-b'", false},
+        {"UPDATE employee_shifts SET end_time = '23:00' WHERE id = 's2'", true},
+        {"UPDATE employees SET user_id = 'u-b' WHERE id = 'e-a'", true},
+        {"UPDATE users SET name = 'Adam B' WHERE id = 'u-b'", true},
         {"UPDATE employee_shifts SET deleted_at = '2025-06-01T00:00:00.000' WHERE id = 's1'", true},
     };
     for (const Case &c : cases) {

@@ -194,6 +194,37 @@ TEST_F(ProfitSheetViewTest, InvoiceListScrolledToItsEndBuildsEveryTileOnce)
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "the tiles stand in the invoices' order";
 }
 
+TEST_F(ProfitSheetViewTest, InvoiceTilesFarFromViewAreHiddenWithTheirPlaceKept)
+{
+    QList<InvoiceProfitRow> invoices;
+    for (int i = 0; i < 20 * InvoiceProfitList::kChunk; ++i) {
+        InvoiceProfitRow row;
+        row.id = QStringLiteral("inv-%1").arg(i, 4, 10, QLatin1Char('0'));
+        row.salePrice = 10;
+        invoices << row;
+    }
+    auto *shell = place(DayProfitSheet::build(DailyProfitRow{QStringLiteral("2024-07"), int(invoices.size())}, invoices, true));
+    turns(5);
+    auto *list = shell->findChild<InvoiceProfitList *>();
+    QScrollBar *bar = shell->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_EVENTUALLY((bar->setValue(bar->maximum()), list->builtCount() == list->invoiceCount() && bar->value() == bar->maximum()));
+    turns(5);
+    const auto tiles = list->findChildren<InvoiceProfitTile *>();
+    ASSERT_EQ(tiles.size(), invoices.size());
+    EXPECT_FALSE(tiles.first()->isVisible()) << "the first tiles are far above the view";
+    EXPECT_TRUE(tiles.last()->isVisible());
+    const int range = bar->maximum();
+    const QPoint lastAt = tiles.last()->mapTo(list, QPoint(0, 0));
+
+    // Back at the top the first tiles show again, every tile where it was.
+    bar->setValue(0);
+    turns(5);
+    EXPECT_TRUE(tiles.first()->isVisible());
+    EXPECT_FALSE(tiles.last()->isVisible());
+    EXPECT_EQ(bar->maximum(), range);
+    EXPECT_EQ(tiles.last()->mapTo(list, QPoint(0, 0)), lastAt);
+}
+
 TEST_F(ProfitSheetViewTest, EmptyInvoiceListSaysSo)
 {
     auto *list = place(new InvoiceProfitList({}, true));

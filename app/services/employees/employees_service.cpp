@@ -1,5 +1,6 @@
 #include "services/employees/employees_service.h"
 
+#include "core/database/following_live_query.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
@@ -265,6 +266,20 @@ const QString &EmployeesService::shiftsSql()
     return sql;
 }
 
+namespace {
+
+// The schedule's statement limited to the shifts of these ids (the pharmacy's parameter first).
+QString keyedShiftsSql(int keys)
+{
+    QString sql = EmployeesService::shiftsSql();
+    const QString where = QStringLiteral("WHERE s.organization_id = ? AND s.deleted_at IS NULL ");
+    Q_ASSERT(sql.contains(where));
+    return sql.replace(where, where + QStringLiteral("AND s.id IN (") + QStringLiteral("?, ").repeated(keys - 1) +
+                                  QStringLiteral("?) "));
+}
+
+} // namespace
+
 EmployeeShiftUserEntity EmployeesService::_rowToShiftEntity(const QVariantMap &row)
 {
     EmployeeShiftUserEntity entity;
@@ -322,24 +337,72 @@ ShiftsWatch *EmployeesService::watchShifts(QObject *parent)
         QMetaObject::invokeMethod(live, [live] { emit live->results({}); }, Qt::QueuedConnection);
         return live;
     }
-    syncdb::WatchOptions options;
-    options.tables = QStringList{QStringLiteral("employee_shifts"), QStringLiteral("employees"), QStringLiteral("users")};
+    // The schedule follows a local write row by row: the shifts a write touches (its own rows, or
+    // those of the employees and people it changed) are read again and put in their places; a
+    // download, a removal, or a row that would move in the list reads the whole list again.
+    FollowingLiveQuery::Definition list;
+    list.sql = shiftsSql();
+    list.params = QVariantList{*org};
+    list.keyColumn = QStringLiteral("id");
+    list.orderColumns = {QStringLiteral("day"), QStringLiteral("name"), QStringLiteral("employee_id"), QStringLiteral("start_time")};
+    list.sources.insert(QStringLiteral("employee_shifts"),
+                        {QStringLiteral("SELECT id AS k FROM employee_shifts WHERE rowid IN (%1)"), {}});
+    list.sources.insert(QStringLiteral("employees"),
+                        {QStringLiteral("SELECT s.id AS k FROM employee_shifts s JOIN employees e ON s.employee_id = e.id "
+                                        "WHERE s.organization_id = ? AND e.rowid IN (%1)"),
+                         {*org}});
+    list.sources.insert(QStringLiteral("users"),
+                        {QStringLiteral("SELECT s.id AS k FROM employee_shifts s JOIN employees e ON s.employee_id = e.id "
+                                        "JOIN users u ON e.user_id = u.id WHERE s.organization_id = ? AND u.rowid IN (%1)"),
+                         {*org}});
+    list.keyedRead = [org = *org](const QStringList &keys) {
+        QVariantList params{org};
+        for (const QString &key : keys)
+            params << key;
+        return std::pair<QString, QVariantList>(keyedShiftsSql(int(keys.size())), params);
+    };
     try {
-        live->source = db.watch(shiftsSql(), QVariantList{*org}, options, live);
+        if (!db.isOpen())
+            throw syncdb::SqliteException(QStringLiteral("The database is not open"), 21);
+        live->source = new FollowingLiveQuery(&db, std::move(list), live);
     } catch (...) {
         delete live;
         throw;
     }
-    // Each run's rows become entities on a pool thread, where they are also compared with the list
-    // delivered last: only a list that differs reaches the UI thread, and only the newest run's.
+    // A whole list's rows become entities on a pool thread, where they are also compared with the
+    // list delivered last; rows read again after a write replace only their own entities. Only a list
+    // that differs reaches the UI thread, and only the newest run's.
     struct Delivery {
         quint64 started = 0;
+        quint64 finished = 0;
         bool any = false;
         QList<EmployeeShiftUserEntity> last;
     };
     using Converted = std::optional<QList<EmployeeShiftUserEntity>>;
     const auto state = std::make_shared<Delivery>();
-    QObject::connect(live->source, &syncdb::Watch::results, live, [live, state](const syncdb::Rows &rows) {
+    const QPointer<FollowingLiveQuery> source = live->source;
+    QObject::connect(live->source, &FollowingLiveQuery::results, live, [live, state, source](const syncdb::Rows &rows) {
+        const FollowingLiveQuery::Delivery &change = source->lastDelivery();
+        const bool inPlace = !change.whole && state->any && state->finished == state->started &&
+                             state->last.size() == rows.size() + change.removed.size();
+        if (inPlace) {
+            QList<EmployeeShiftUserEntity> next = state->last;
+            for (qsizetype i : change.removed)
+                next.removeAt(i);
+            bool differs = !change.removed.isEmpty();
+            for (qsizetype i : change.replaced) {
+                EmployeeShiftUserEntity made = EmployeesService::_rowToShiftEntity(rows.at(i));
+                if (made == next.at(i))
+                    continue;
+                next[i] = std::move(made);
+                differs = true;
+            }
+            if (!differs)
+                return;
+            state->last = std::move(next);
+            emit live->results(state->last);
+            return;
+        }
         const quint64 generation = ++state->started;
         QFuture<Converted> converting =
             QtConcurrent::run([rows = syncdb::Rows(rows), last = state->last, any = state->any]() mutable -> Converted {
@@ -356,7 +419,10 @@ ShiftsWatch *EmployeesService::watchShifts(QObject *parent)
         auto *watcher = new QFutureWatcher<Converted>(live);
         QObject::connect(watcher, &QFutureWatcherBase::finished, live, [live, watcher, state, generation] {
             watcher->deleteLater();
-            if (generation != state->started || !watcher->result())
+            if (generation != state->started)
+                return;
+            state->finished = generation;
+            if (!watcher->result())
                 return;
             disposeOffThread(std::exchange(state->last, *watcher->result()));
             state->any = true;
@@ -364,7 +430,7 @@ ShiftsWatch *EmployeesService::watchShifts(QObject *parent)
         });
         watcher->setFuture(converting);
     });
-    QObject::connect(live->source, &syncdb::Watch::error, live, [](const QString &message) {
+    QObject::connect(live->source, &FollowingLiveQuery::error, live, [](const QString &message) {
         AppErrors::report(message, QStringLiteral("EmployeesService.watchShifts"));
     });
     return live;

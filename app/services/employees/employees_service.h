@@ -18,6 +18,8 @@
 
 #include <optional>
 
+class FollowingLiveQuery;
+
 // Hands a large list to a pool thread to be freed there, so that dropping the last copy of a
 // schedule costs the UI thread nothing.
 void disposeOffThread(QList<EmployeeShiftUserEntity> list);
@@ -28,7 +30,7 @@ class ShiftsWatch : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    QPointer<syncdb::Watch> source;
+    QPointer<FollowingLiveQuery> source;
 
 signals:
     void results(const QList<EmployeeShiftUserEntity> &shifts);

@@ -577,11 +577,19 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
 {
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
-    QList<_CostedSaleLine> lines = co_await _costedSaleLines(from, to);
-    const std::optional<syncdb::Row> totals = co_await _summaryTotals(from, to);
-    const double expenses = co_await _calculateProRatedExpenses(from, to);
-    const std::pair<double, double> cash = co_await _calculateCashOverShort(from, to);
-    QHash<QString, _OrderHeader> headers = co_await _orderHeaders(from, to);
+    // The five reads depend on none of the others: they start together, so the order headers, the
+    // totals, the expenses and the cash counts are read on the other readers while the sale lines,
+    // the longest of them, are read.
+    QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
+    QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
+    QCoro::Task<std::optional<syncdb::Row>> readingTotals = _summaryTotals(from, to);
+    QCoro::Task<double> readingExpenses = _calculateProRatedExpenses(from, to);
+    QCoro::Task<std::pair<double, double>> readingCash = _calculateCashOverShort(from, to);
+    QList<_CostedSaleLine> lines = co_await std::move(readingLines);
+    const std::optional<syncdb::Row> totals = co_await std::move(readingTotals);
+    const double expenses = co_await std::move(readingExpenses);
+    const std::pair<double, double> cash = co_await std::move(readingCash);
+    QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
 
     ProfitBreakdownData data;
     auto assemble = [lines, totals, expenses, cash, headers, from, to] {

@@ -180,8 +180,11 @@ QWidget *DateFilteredReportScreen::reportList(ListParts parts, bool desktop, QWi
         a.onExport = onExport;
         a.showExport = _canExport;
         // Every row on one page.
-        const int count = int(parts.rows.size());
-        a.rows = std::move(parts.rows);
+        const int count = parts.rowSource ? parts.rowSource->count : int(parts.rows.size());
+        if (parts.rowSource)
+            a.rowSource = std::move(parts.rowSource);
+        else
+            a.rows = std::move(parts.rows);
         a.cellWidgets = std::move(parts.cellWidgets);
         a.pageSize = count;
         a.totalCount = count;

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -78,6 +79,8 @@ protected:
         QString cardsTitle;
         QStringList columns;
         TableRows rows;                      // one placeholder row when there is no data
+        // In place of rows: rows made as the table draws them (a report of thousands of rows).
+        std::optional<TableRowSource> rowSource;
         QList<QPointer<QWidget>> cellWidgets;
         QList<ReportCardData> cards;
     };
@@ -104,3 +107,25 @@ private:
 // the card list's label and value texts.
 TableRow reportTableRow(const QStringList &columns, const QStringList &values);
 QList<ReportTextMap> reportCardTexts(const QStringList &columns, const QStringList &values);
+
+// The table rows of a list of records, made as the table draws them: each row from the record's cell
+// texts (cells), one placeholder row (cells of none) when the list is empty; a sort reads one cell of
+// a record (cell, by the column's place) instead of making its row.
+template <typename T>
+TableRowSource reportTableSource(QStringList columns, QList<T> records,
+                                 std::function<QStringList(const std::optional<T> &)> cells,
+                                 std::function<QString(const T &, int)> cell)
+{
+    TableRowSource source;
+    source.count = int(std::max<qsizetype>(1, records.size()));
+    source.row = [columns, records, cells](int i) {
+        return reportTableRow(columns, cells(records.isEmpty() ? std::optional<T>() : std::optional<T>(records.at(i))));
+    };
+    source.value = [columns, records, cells, cell](int i, const QString &label) {
+        const int column = int(columns.indexOf(label));
+        if (column < 0)
+            return QString();
+        return records.isEmpty() ? cells(std::nullopt).value(column) : cell(records.at(i), column);
+    };
+    return source;
+}

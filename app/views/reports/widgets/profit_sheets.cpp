@@ -380,17 +380,57 @@ void InvoiceProfitList::buildMore()
 {
     // Each chunk is a page of its own: laying out a new page leaves the pages already laid out as
     // they are, so a list of thousands of tiles grows at the cost of its newest chunk.
+    // The tiles stand in a body of their own, which the page hides while it is far from the visible
+    // part (see parkFarPages).
     auto *page = new QWidget(tiles_->parentWidget());
     page->setObjectName(QStringLiteral("invoiceProfitPage"));
-    auto *column = new PageColumn(page);
+    auto *holder = new QVBoxLayout(page);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget(page);
+    body->setObjectName(QStringLiteral("invoiceProfitPageBody"));
+    auto *column = new PageColumn(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const int end = std::min<int>(built_ + kChunk, int(invoices_.size()));
     for (; built_ < end; ++built_) {
-        column->addWidget(profitDivider(page));
-        column->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, page));
+        column->addWidget(profitDivider(body));
+        column->addWidget(new InvoiceProfitTile(invoices_[built_], showEmployee_, body));
     }
+    holder->addWidget(body);
     tiles_->addWidget(page);
+    pages_.append({page, body, 0});
+}
+
+void InvoiceProfitList::parkFarPages()
+{
+    // Every move of the scrolled content and every layout pass walks the shown widgets of the whole
+    // list: a month of thousands of tiles would cost each scroll step more than a frame. A page far
+    // from the visible part hides its tiles and keeps their height; it shows them again as it comes
+    // near.
+    if (!scroll_ || !scroll_->widget())
+        return;
+    const int value = scroll_->verticalScrollBar()->value();
+    const int top = value - kAheadPx, bottom = value + scroll_->viewport()->height() + kAheadPx;
+    for (Page &p : pages_) {
+        if (p.page->height() <= 0)
+            continue; // not laid out yet
+        const int y = p.page->mapTo(scroll_->widget(), QPoint(0, 0)).y();
+        const bool near = y + p.page->height() >= top && y <= bottom;
+        const bool parked = p.body->isHidden();
+        if (near && parked) {
+            p.page->setMinimumHeight(0);
+            p.page->setMaximumHeight(QWIDGETSIZE_MAX);
+            p.body->show();
+        } else if (!near && !parked) {
+            p.parkedWidth = p.page->width();
+            p.page->setFixedHeight(p.page->height());
+            p.body->hide();
+        } else if (parked && p.page->width() != p.parkedWidth) {
+            // A new width while parked: the height the tiles take at it.
+            p.parkedWidth = p.page->width();
+            p.page->setFixedHeight(p.body->heightForWidth(p.parkedWidth));
+        }
+    }
 }
 
 void InvoiceProfitList::showEvent(QShowEvent *event)
@@ -414,6 +454,7 @@ void InvoiceProfitList::showEvent(QShowEvent *event)
 
 void InvoiceProfitList::fillVisible()
 {
+    parkFarPages();
     // Until the newest page is laid out the list's height is that of before it.
     if (!scroll_ || filling_ || awaitingLayout_ || built_ >= invoices_.size())
         return;

@@ -91,6 +91,14 @@ protected:
 private:
     void buildMore();
     void fillVisible();
+    void parkFarPages();
+
+    struct Page {
+        QWidget *page;
+        QWidget *body;
+        int parkedWidth;
+    };
+    QList<Page> pages_;
 
     QList<InvoiceProfitRow> invoices_;
     bool showEmployee_;

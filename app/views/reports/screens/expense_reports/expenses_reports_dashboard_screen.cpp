@@ -120,9 +120,34 @@ QStringList ExpensesReportsDashboardScreen::_buildRowData(const std::optional<Ex
     if (!row)
         return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0.00"),
                 QStringLiteral("-"), QStringLiteral("-"), CurrencyHelper::formatAmount(0.0)};
-    return {orDash(row->expenseId), row->expenseName, typeText(row->expenseType), orDash(row->attachment),
-            twoDecimals(row->dailyAmount), _formatDateTime(row->createdAt), orDash(row->description),
-            CurrencyHelper::formatAmount(row->totalAmount)};
+    QStringList cells;
+    cells.reserve(total + 1);
+    for (int c = serial; c <= total; ++c)
+        cells.append(_cell(*row, c));
+    return cells;
+}
+
+QString ExpensesReportsDashboardScreen::_cell(const ExpenseReportRowModel &row, int column)
+{
+    switch (Column(column)) {
+    case serial:
+        return orDash(row.expenseId);
+    case name:
+        return row.expenseName;
+    case type:
+        return typeText(row.expenseType);
+    case attachments:
+        return orDash(row.attachment);
+    case daily:
+        return twoDecimals(row.dailyAmount);
+    case created:
+        return _formatDateTime(row.createdAt);
+    case description:
+        return orDash(row.description);
+    case total:
+        return CurrencyHelper::formatAmount(row.totalAmount);
+    }
+    return {};
 }
 
 QList<QStringList> ExpensesReportsDashboardScreen::_exportRows(const QList<ExpenseReportRowModel> &rows)
@@ -175,24 +200,28 @@ QList<Report> ExpensesReportsDashboardScreen::_buildReports() const
                  CurrencyHelper::formatAmount(c.monthlyRunRate()))};
 }
 
-TableRows ExpensesReportsDashboardScreen::_buildDesktopTableData() const
+QStringList ExpensesReportsDashboardScreen::_tableCells(const std::optional<ExpenseReportRowModel> &row)
 {
-    const QStringList cols = _columns();
-    TableRows rows;
-    const QList<ExpenseReportRowModel> &shown = _controller->filteredRows.get();
-    rows.reserve(std::max<qsizetype>(1, shown.size()));
-    for (const ExpenseReportRowModel &r : shown) {
-        QStringList cells = _buildRowData(r);
-        // The thumbnail covers the attachment cell; the text under it, an inline picture of many
-        // kilobytes at times, is cut so that measuring, eliding and painting the column stay cheap
-        // (its start still orders the column).
-        if (cells.at(attachments).size() > kCellTextChars)
-            cells[attachments] = cells.at(attachments).left(kCellTextChars) + QChar(0x2026);
-        rows.append(reportTableRow(cols, cells));
-    }
-    if (rows.isEmpty())
-        rows.append(reportTableRow(cols, _buildRowData(std::nullopt)));
-    return rows;
+    QStringList cells = _buildRowData(row);
+    cells[attachments] = _tableCell(cells.at(attachments), attachments);
+    return cells;
+}
+
+QString ExpensesReportsDashboardScreen::_tableCell(QString text, int column)
+{
+    // The thumbnail covers the attachment cell; the text under it, an inline picture of many
+    // kilobytes at times, is cut so that measuring, eliding and painting the column stay cheap (its
+    // start still orders the column).
+    if (column == attachments && text.size() > kCellTextChars)
+        return text.left(kCellTextChars) + QChar(0x2026);
+    return text;
+}
+
+TableRowSource ExpensesReportsDashboardScreen::_desktopTableSource() const
+{
+    return reportTableSource<ExpenseReportRowModel>(
+        _columns(), _controller->filteredRows.get(), &_tableCells,
+        [](const ExpenseReportRowModel &row, int column) { return _tableCell(_cell(row, column), column); });
 }
 
 bool ExpensesReportsDashboardScreen::_isRemoteImage(const QString &text)
@@ -239,7 +268,7 @@ QWidget *ExpensesReportsDashboardScreen::body(bool desktop)
     parts.cardsTitle = title();
     parts.columns = _columns();
     if (desktop) {
-        parts.rows = _buildDesktopTableData();
+        parts.rowSource = _desktopTableSource();
         parts.cellWidgets = _buildValueWidgets(content);
     } else {
         for (const ExpenseReportRowModel &r : c.filteredRows.get())

@@ -32,11 +32,17 @@ public:
     static QString _formatDateTime(const std::optional<QDateTime> &at);
     // The eight cell texts of a row, or of the placeholder row without one.
     static QStringList _buildRowData(const std::optional<ExpenseReportRowModel> &row);
+    // One of those texts, by the column's place.
+    static QString _cell(const ExpenseReportRowModel &row, int column);
+    // The desktop table's texts of a row: the attachment's text cut under its thumbnail.
+    static QStringList _tableCells(const std::optional<ExpenseReportRowModel> &row);
+    static QString _tableCell(QString text, int column);
     static QList<QStringList> _exportRows(const QList<ExpenseReportRowModel> &rows);
     static ReportCardData _buildCard(const ExpenseReportRowModel &row);
     static std::optional<QDate> _parseDate(const QString &text);
     QList<Report> _buildReports() const;
-    TableRows _buildDesktopTableData() const;
+    // The desktop table's rows, made as the table draws them.
+    TableRowSource _desktopTableSource() const;
     // One entry per cell, row after row: only the attachment cell of a row with an attachment holds
     // the thumbnail.
     QList<QPointer<QWidget>> _buildValueWidgets(QWidget *parent) const;

@@ -136,9 +136,42 @@ QStringList PerItemProfitabilityReportScreen::_buildRowData(const std::optional<
         return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0.00"), zero, zero, zero, zero, zero,
                 QStringLiteral("—"), QStringLiteral("0"), QStringLiteral("0.00"), zero};
     }
-    return {orDash(row->productName), orDash(row->barCode), formatQty(row->soldQty), money(row->netRevenue), money(row->netCost),
-            money(row->grossProfit), money(row->allocatedDiscount), money(netProfit(*row)), _margin(row->profitMargin()),
-            QString::number(row->invoiceCount), formatQty(row->returnedQty), money(row->returnedValue)};
+    QStringList cells;
+    cells.reserve(returnValue + 1);
+    for (int c = itemName; c <= returnValue; ++c)
+        cells.append(_cell(*row, c));
+    return cells;
+}
+
+QString PerItemProfitabilityReportScreen::_cell(const PerItemProfitRowModel &row, int column)
+{
+    switch (Column(column)) {
+    case itemName:
+        return orDash(row.productName);
+    case barcode:
+        return orDash(row.barCode);
+    case quantity:
+        return formatQty(row.soldQty);
+    case revenue:
+        return money(row.netRevenue);
+    case cost:
+        return money(row.netCost);
+    case gross:
+        return money(row.grossProfit);
+    case discount:
+        return money(row.allocatedDiscount);
+    case net:
+        return money(netProfit(row));
+    case margin:
+        return _margin(row.profitMargin());
+    case invoices:
+        return QString::number(row.invoiceCount);
+    case returnedQty:
+        return formatQty(row.returnedQty);
+    case returnValue:
+        return money(row.returnedValue);
+    }
+    return {};
 }
 
 QList<QStringList> PerItemProfitabilityReportScreen::_exportRows(const QList<PerItemProfitRowModel> &rows)
@@ -185,17 +218,9 @@ QList<Report> PerItemProfitabilityReportScreen::_buildSummaryCards() const
             card(cols.at(net), money(s.totalProfit)), card(cols.at(margin), _margin(total))};
 }
 
-TableRows PerItemProfitabilityReportScreen::_buildDesktopTableData() const
+TableRowSource PerItemProfitabilityReportScreen::_desktopTableSource() const
 {
-    const QStringList cols = _columns();
-    const QList<PerItemProfitRowModel> &rows = _controller->rows.get();
-    TableRows out;
-    out.reserve(std::max<qsizetype>(1, rows.size()));
-    for (const PerItemProfitRowModel &r : rows)
-        out.append(reportTableRow(cols, _buildRowData(r)));
-    if (out.isEmpty())
-        out.append(reportTableRow(cols, _buildRowData(std::nullopt)));
-    return out;
+    return reportTableSource<PerItemProfitRowModel>(_columns(), _controller->rows.get(), &_buildRowData, &_cell);
 }
 
 QWidget *PerItemProfitabilityReportScreen::_missingCostWarning(int count, QWidget *parent)
@@ -280,7 +305,7 @@ QWidget *PerItemProfitabilityReportScreen::body(bool desktop)
     parts.cardsTitle = title();
     parts.columns = _columns();
     if (desktop) {
-        parts.rows = _buildDesktopTableData();
+        parts.rowSource = _desktopTableSource();
     } else {
         for (const PerItemProfitRowModel &r : c.rows.get())
             parts.cards.append(_buildCard(r));

@@ -31,11 +31,14 @@ public:
     static QString _margin(std::optional<double> value);
     // The twelve cell texts of a row, or of the placeholder row without one.
     static QStringList _buildRowData(const std::optional<PerItemProfitRowModel> &row);
+    // One of those texts, by the column's place.
+    static QString _cell(const PerItemProfitRowModel &row, int column);
     static QList<QStringList> _exportRows(const QList<PerItemProfitRowModel> &rows);
     static ReportCardData _buildCard(const PerItemProfitRowModel &row);
     static std::optional<QDate> _parseDate(const QString &text);
     QList<Report> _buildSummaryCards() const;
-    TableRows _buildDesktopTableData() const;
+    // The desktop table's rows, made as the table draws them.
+    TableRowSource _desktopTableSource() const;
     QWidget *_missingCostWarning(int count, QWidget *parent);
     // Opens the items without cost with the report's range and counts; their refresh reloads the report.
     void openItemsWithoutCost();
