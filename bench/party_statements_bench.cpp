@@ -61,7 +61,8 @@ std::function<void()> rawQuery(const char *sql, const QVariantList &params)
     return raw(QString::fromUtf8(sql), params);
 }
 
-// A figure and its raw-SQL baseline, each over `runs` runs.
+// A figure and its raw-SQL baseline, run in turn `runs` times each; the figure is asked to stay within
+// 1.5 times the baseline as well as under its target.
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
           const std::function<void()> &rawOp)
 {
@@ -69,9 +70,7 @@ void pair(const QString &measure, const QString &size, int runs, double targetMs
     const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
     if (!only.isEmpty() && !measure.contains(only))
         return;
-    const QString baseline = measure + QStringLiteral(" (raw SQL)");
-    timeFigure(baseline, size, benchRuns(runs), [&](int) { rawOp(); });
-    timeFigure(measure, size, benchRuns(runs), [&](int) { ours(); }, targetMs, baseline);
+    timeAgainstRaw(measure, size, benchRuns(runs), [&](int) { rawOp(); }, [&](int) { ours(); }, targetMs, 1.5);
 }
 
 void stall(const QString &measure, const QString &size, const std::function<QCoro::Task<void>()> &load)
@@ -82,11 +81,13 @@ void stall(const QString &measure, const QString &size, const std::function<QCor
     reportFigure(figureOf(measure + QStringLiteral(": longest UI stall"), size, worst, 50));
 }
 
-const QString kRawRequests = QStringLiteral(
-    "SELECT r.supplier_id, SUM(CASE WHEN r.type = 'purchase' THEN CAST(r.total AS REAL) + CAST(r.discount AS REAL) "
-    "ELSE -(CAST(r.total AS REAL) + CAST(r.discount AS REAL)) END) FROM order_requests r "
-    "WHERE r.organization_id = ? AND r.deleted_at IS NULL AND r.status NOT IN ('cancelled', 'rejected') "
-    "AND COALESCE(r.invoice_date, r.created_at) BETWEEN ? AND ? GROUP BY r.supplier_id");
+// The live order requests of the range written by hand (not cancelled or rejected, no cancelled
+// parent request); parameters: pharmacy, start, end.
+const QString kRawLiveRequests = QStringLiteral(
+    " FROM order_requests r LEFT JOIN order_requests pr ON pr.id = r.parent_id WHERE r.organization_id = ? "
+    "AND r.deleted_at IS NULL AND r.status NOT IN ('cancelled', 'rejected') AND (pr.id IS NULL OR pr.status <> 'cancelled') "
+    "AND COALESCE(r.invoice_date, r.created_at) BETWEEN ? AND ?");
+const QString kRawRequestValue = QStringLiteral("(CAST(r.total AS REAL) + CAST(r.discount AS REAL))");
 
 void figures()
 {
@@ -96,29 +97,54 @@ void figures()
     const QString end = kTo.toString("yyyy-MM-dd") + "T23:59:59.999";
     pair("getAllSuppliersWithTotals", suppliersSize, 10, 300,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getAllSuppliersWithTotals(kFrom, kTo)).size()); },
-         raw(kRawRequests + QStringLiteral(" UNION ALL SELECT supplier_id, SUM(CAST(amount AS REAL)) FROM supplier_transactions "
-                                           "WHERE organization_id = ? AND deleted_at IS NULL GROUP BY supplier_id"),
-             {kOrg, start, end, kOrg}));
+         // The same figures written by hand: every supplier with its name, net purchases and balance.
+         raw(QStringLiteral("SELECT s.id, u.name, COALESCE(t.net, 0) AS net, COALESCE(b.balance, 0) FROM suppliers s "
+                            "LEFT JOIN users u ON u.id = s.user_id LEFT JOIN (SELECT r.supplier_id AS sid, "
+                            "SUM(CASE r.type WHEN 'purchase' THEN %1 WHEN 'return' THEN -%1 ELSE 0 END) AS net")
+                 .arg(kRawRequestValue) +
+                 kRawLiveRequests +
+                 QStringLiteral(" GROUP BY r.supplier_id) t ON t.sid = s.id LEFT JOIN (SELECT supplier_id AS sid, "
+                                "SUM(CASE transaction_type WHEN 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
+                                "WHEN 'debit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) ELSE 0 END) AS balance "
+                                "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL GROUP BY supplier_id) b "
+                                "ON b.sid = s.id WHERE s.organization_id = ? AND s.deleted_at IS NULL ORDER BY net DESC, u.name"),
+             {kOrg, start, end, kOrg, kOrg}));
     pair("getSupplierRangeSummary", suppliersSize, 10, 150,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getSupplierRangeSummary(kFrom, kTo)).totalPayments); },
-         rawQuery("SELECT SUM(CAST(r.total AS REAL) + CAST(r.discount AS REAL)) FROM order_requests r "
-                  "WHERE r.organization_id = ? AND r.deleted_at IS NULL AND r.status NOT IN ('cancelled', 'rejected') "
-                  "AND COALESCE(r.invoice_date, r.created_at) BETWEEN ? AND ? "
-                  "UNION ALL SELECT SUM(amount) FROM payments WHERE organization_id = ? AND supplier_id <> '' "
-                  "AND created_at BETWEEN ? AND ?",
-                  {kOrg, start, end, kOrg, start, end}));
+         // The same figures written by hand: purchases, returns and discounts of the live requests; payments,
+         // refunds and discounts of the suppliers' payments.
+         raw(QStringLiteral("SELECT SUM(CASE WHEN r.type = 'purchase' THEN %1 END), SUM(CASE WHEN r.type = 'return' THEN %1 END), "
+                            "SUM(CAST(r.discount AS REAL))")
+                     .arg(kRawRequestValue) +
+                 kRawLiveRequests +
+                 QStringLiteral(" UNION ALL SELECT SUM(CASE WHEN direction = 'payment' THEN amount END), "
+                                "SUM(CASE WHEN direction = 'return' THEN amount END), SUM(discount) FROM payments "
+                                "WHERE organization_id = ? AND deleted_at IS NULL AND supplier_id <> '' AND created_at BETWEEN ? AND ?"),
+             {kOrg, start, end, kOrg, start, end}));
 
     const QString customersSize = QStringLiteral("%L1 customers, %L2 orders, %L3 ledger rows").arg(s.customers).arg(s.orders).arg(s.customerRows);
     pair("getGeneralCustomerReports", customersSize, 10, 400,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getGeneralCustomerReports()).size()); },
-         rawQuery("SELECT c.id, u.name, (SELECT SUM(CAST(t.amount AS REAL)) FROM customer_transactions t "
-                        "WHERE t.customer_id = c.id AND t.deleted_at IS NULL) FROM customers c LEFT JOIN users u ON u.id = c.user_id "
-                        "WHERE c.organization_id = ? AND c.deleted_at IS NULL ORDER BY u.name",
+         // The same figures written by hand: the balance by type, the last real sale and the last payment.
+         rawQuery("SELECT c.id, u.name, c.nickname, c.phone_num_1, c.phone_num_2, c.max_balance_limit, c.created_at, "
+                  "(SELECT SUM(CASE t.transaction_type WHEN 'debit' THEN t.amount - COALESCE(t.discount, 0) "
+                  "WHEN 'credit' THEN -(t.amount + COALESCE(t.discount, 0)) ELSE 0 END) FROM customer_transactions t "
+                  "WHERE t.customer_id = c.id AND t.organization_id = c.organization_id AND t.deleted_at IS NULL), "
+                  "(SELECT MAX(o.created_at) FROM orders o WHERE o.customer_id = c.id AND o.organization_id = c.organization_id "
+                  "AND o.deleted_at IS NULL AND o.status <> 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)), "
+                  "(SELECT MAX(t.created_at) FROM customer_transactions t WHERE t.customer_id = c.id "
+                  "AND t.organization_id = c.organization_id AND t.deleted_at IS NULL AND t.transaction_type = 'credit') "
+                  "FROM customers c LEFT JOIN users u ON u.id = c.user_id "
+                  "WHERE c.organization_id = ? AND c.deleted_at IS NULL ORDER BY u.name",
                   {kOrg}));
     pair("getCustomerSalesPoints", customersSize, 10, 300,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerSalesPoints(kFrom, kTo)).size()); },
-         rawQuery("SELECT o.customer_id, SUM(o.total) FROM orders o WHERE o.organization_id = ? AND o.deleted_at IS NULL "
-                        "AND o.status <> 'cancelled' AND o.created_at BETWEEN ? AND ? GROUP BY o.customer_id ORDER BY 2 DESC",
+         // The same figures written by hand: the customer's name and the sales net of returns of real orders.
+         rawQuery("SELECT o.customer_id, COALESCE(u.name, c.nickname), SUM(CASE o.type WHEN 'purchase' THEN o.total "
+                  "WHEN 'return' THEN -o.total ELSE 0 END) AS net FROM orders o LEFT JOIN customers c ON c.id = o.customer_id "
+                  "LEFT JOIN users u ON u.id = c.user_id WHERE o.organization_id = ? AND o.deleted_at IS NULL "
+                  "AND o.status <> 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) "
+                  "AND o.created_at BETWEEN ? AND ? GROUP BY o.customer_id ORDER BY net DESC",
                   {kOrg, start, end}));
 
     const QString rawLedger = QStringLiteral(

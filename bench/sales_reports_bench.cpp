@@ -289,6 +289,34 @@ const QString kRawReal = QStringLiteral(
     "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type = 'purchase' AND o.created_at >= ? "
     "AND o.created_at < ?");
 
+// The invoice rows of sales and returns written by hand, with every figure the report's rows carry:
+// the item names, the cost at today's unit cost, the payment legs summed per order (count, signed paid
+// amount, and per method), the employee and the customer; the dates' conditions as given (parameters:
+// pharmacy, then the dates'). One pass over both types, newest first.
+QString rawInvoiceRows(const QString &dates)
+{
+    const QString signedLeg = QStringLiteral(
+        "(CASE WHEN (o.type = 'return') = (p.direction = 'return') THEN 1 ELSE -1 END) * (p.amount - COALESCE(p.discount, 0))");
+    return QStringLiteral(
+               "SELECT o.id, o.type = 'return' AS is_return, o.total, o.discount, o.created_at AS at, o.legs, o.paid, o.cash, "
+               "o.bank, o.chk, o.payment_method, o.payment_status, (SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i "
+               "JOIN organization_products op ON op.id = i.organization_product_id JOIN products pr ON pr.id = op.product_id "
+               "WHERE i.order_id = o.id), (SELECT SUM(COALESCE(op.avg_cost_price, op.cost_price, 0) * i.total_quantity) "
+               "FROM order_items i JOIN organization_products op ON op.id = i.organization_product_id WHERE i.order_id = o.id), "
+               "eu.name, cu.name FROM (SELECT o.id AS id, o.type AS type, o.total AS total, o.discount AS discount, "
+               "o.created_at AS created_at, o.payment_method AS payment_method, o.payment_status AS payment_status, "
+               "o.employee_id AS employee_id, o.customer_id AS customer_id, COUNT(p.id) AS legs, SUM(") +
+           signedLeg + QStringLiteral(") AS paid, SUM(CASE WHEN p.payment_type = 'cash' THEN ") + signedLeg +
+           QStringLiteral(" END) AS cash, SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN ") + signedLeg +
+           QStringLiteral(" END) AS bank, SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN ") + signedLeg +
+           QStringLiteral(" END) AS chk FROM orders o LEFT JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL "
+                          "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+                          "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return') ") +
+           dates +
+           QStringLiteral(" GROUP BY o.id) o LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
+                          "LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id ORDER BY at DESC");
+}
+
 const std::vector<Pair> &pairs()
 {
     static const std::vector<Pair> list{
@@ -322,12 +350,7 @@ const std::vector<Pair> &pairs()
              const QString r = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, f, t, "return", "o", std::nullopt);
              return std::pair<QString, QVariantList>{SalesReportQueries::buildSalesMovementRows(s, r), params};
          },
-         "SELECT o.id, o.total, (SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i JOIN organization_products op "
-         "ON op.id = i.organization_product_id JOIN products pr ON pr.id = op.product_id WHERE i.order_id = o.id), "
-         "(SELECT SUM(p.amount) FROM payments p WHERE p.order_id = o.id), eu.name, cu.name FROM orders o "
-         "LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
-         "LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id WHERE " + kRawReal +
-             " ORDER BY o.created_at DESC"},
+         rawInvoiceRows(QStringLiteral("AND o.created_at >= ? AND o.created_at < ?"))},
     };
     return list;
 }
@@ -358,7 +381,7 @@ void BM_StatementVsRaw(benchmark::State &state)
 BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(15))->UseRealTime();
 
 // The invoice rows of all time, sales and returns, against a hand-written query of the same columns
-// (names, cost at today's unit cost, paid amount, employee and customer) on the same file: the
+// (names, cost at today's unit cost, the payment legs, employee and customer) on the same file: the
 // floor the all-time report stands on.
 void BM_RowsAllTimeVsRaw(benchmark::State &state)
 {
@@ -366,20 +389,7 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
     const QString s = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, std::nullopt, std::nullopt, "purchase", "o", std::nullopt);
     const QString r = *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, std::nullopt, std::nullopt, "return", "o", std::nullopt);
     const QString sql = SalesReportQueries::buildSalesMovementRows(s, r);
-    const auto rawOf = [](const char *type) {
-        return QStringLiteral(
-                   "SELECT o.id, o.total, o.created_at AS at, (SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i "
-                   "JOIN organization_products op ON op.id = i.organization_product_id JOIN products pr ON pr.id = op.product_id "
-                   "WHERE i.order_id = o.id), (SELECT SUM(COALESCE(op.avg_cost_price, op.cost_price, 0) * i.total_quantity) "
-                   "FROM order_items i JOIN organization_products op ON op.id = i.organization_product_id WHERE i.order_id = o.id), "
-                   "(SELECT SUM(p.amount) FROM payments p WHERE p.order_id = o.id), eu.name, cu.name FROM orders o "
-                   "LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
-                   "LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
-                   "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
-                   "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type = '") +
-               QLatin1String(type) + QStringLiteral("'");
-    };
-    const QString raw = rawOf("purchase") + QStringLiteral(" UNION ALL ") + rawOf("return") + QStringLiteral(" ORDER BY at DESC");
+    const QString raw = rawInvoiceRows(QString());
     std::vector<double> oursMs, rawMs;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -387,7 +397,7 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
         benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
         oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(raw, {kOrg, kOrg})).size());
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(raw, {kOrg})).size());
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);

@@ -155,6 +155,15 @@ TEST_F(ReportsTest, TheInvoiceRowsReadTheLinesAndTheirCostsFromIndexesAlone)
         if (step.contains("order_items") || step.contains("organization_products"))
             EXPECT_TRUE(step.contains("COVERING INDEX")) << step.toStdString();
     EXPECT_TRUE(plan.join('\n').contains("order_items AS __coi USING COVERING INDEX order_items_order"));
+    // The lines under the invoices, and what came back of them, fetch no line's row either.
+    const auto [linesSql, lineParams] = SalesReportQueries::salesMovementLines({"A", "B"}).first();
+    QStringList linePlan;
+    for (const syncdb::Row &row : awaitTask(PowerSyncManager::db().getAll("EXPLAIN QUERY PLAN " + linesSql, lineParams)))
+        linePlan << row.value("detail").toString();
+    for (const QString &step : linePlan)
+        if (step.contains("order_items"))
+            EXPECT_TRUE(step.contains("COVERING INDEX order_items_order")) << step.toStdString();
+    EXPECT_TRUE(linePlan.join('\n').contains("order_items AS oi USING COVERING INDEX order_items_order"));
 }
 
 TEST(SalesMovementLines, IdsGoFourHundredToAStatementEachBoundTwice)

@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/row_values.h"
 #include "services/reports/party_statement_walk.h"
+#include "services/reports/report_tasks.h"
 #include "services/reports/statement_notes.h"
 #include "services/reports/supplier_statement_invoice_keys.h"
 
@@ -150,9 +151,16 @@ QCoro::Task<QList<SupplierListItemModel>> _GeneralSupplierReportService::getAllS
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<SupplierListItemModel>();
-    const syncdb::Rows rows = co_await listAllWithTotals(*organizationId, from, to);
+    // The list and the balances are read at once, on two readers.
     const QVariantList balanceParams{*organizationId};
-    const syncdb::Rows balanceRows = co_await statementQuery(kBalances, balanceParams);
+    auto listLoad = ReportTasks::settle(listAllWithTotals(*organizationId, from, to));
+    auto balanceLoad = ReportTasks::settle(statementQuery(kBalances, balanceParams));
+    ReportTasks::Settled<syncdb::Rows> listed = co_await std::move(listLoad);
+    ReportTasks::Settled<syncdb::Rows> balanced = co_await std::move(balanceLoad);
+    ReportTasks::FirstError failure;
+    const syncdb::Rows rows = failure.take(listed);
+    const syncdb::Rows balanceRows = failure.take(balanced);
+    failure.raise();
     QHash<QString, double> balances;
     balances.reserve(balanceRows.size());
     for (const syncdb::Row &row : balanceRows)
