@@ -32,7 +32,7 @@ struct Table {
   bool hasColumn(std::string_view column) const;
 };
 
-// The 60 tables in their fixed order.
+// The tables in their fixed order (the kept tables of local figures last).
 const std::vector<Table> &kaveloSchema();
 // The table of that name, or nullptr.
 const Table *findTable(std::string_view name);
