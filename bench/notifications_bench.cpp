@@ -110,6 +110,7 @@ void BM_DeliveryAfter1000Rows(benchmark::State &state)
     std::unique_ptr<NotificationStream> stream(service.watchFeed());
     waitFor(stream.get(), &NotificationStream::list);
     static int round = 0;
+    double writeMs = 0;
     for (auto _ : state) {
         QList<QVariantList> rows;
         for (int i = 0; i < 1000; ++i) {
@@ -119,16 +120,21 @@ void BM_DeliveryAfter1000Rows(benchmark::State &state)
         ++round;
         QElapsedTimer t;
         t.start();
-        waitFor(stream.get(), &NotificationStream::list, [&rows] {
+        waitFor(stream.get(), &NotificationStream::list, [&rows, &writeMs] {
+            QElapsedTimer took;
+            took.start();
             QCoro::waitFor(PowerSyncManager::db().writeBatch([rows](syncdb::WriteScope &w) {
                 w.executeMany(QStringLiteral("INSERT INTO notifications (id, notifiable_id, organization_id, data, created_at, "
                                              "updated_at) VALUES (?, ?, 'org-1', ?, ?, ?)"),
                               rows);
                 return 0;
             }));
+            writeMs += took.nsecsElapsed() / 1e6;
         });
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
+    // The write's own share of each delivery (its 1,000 upload operations included).
+    state.counters["write_ms"] = writeMs / double(state.iterations());
 }
 BENCHMARK(BM_DeliveryAfter1000Rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

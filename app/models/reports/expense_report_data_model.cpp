@@ -1,10 +1,15 @@
 #include "models/reports/expense_report_data_model.h"
 
 #include "core/expense_accrual/expense_accrual.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 
-ExpenseReportRowModel ExpenseReportRowModel::fromMap(const QVariantMap &map)
+namespace {
+
+// One reader for a row map and a grid row.
+template <typename Row>
+ExpenseReportRowModel expenseRowOf(const Row &map)
 {
     ExpenseReportRowModel row;
     row.expenseId = RowValues::toText(map.value(QStringLiteral("expense_id")));
@@ -20,6 +25,18 @@ ExpenseReportRowModel ExpenseReportRowModel::fromMap(const QVariantMap &map)
         row.dailyAmount =
             expenseDailyAmount(*start, _parseDate(map.value(QStringLiteral("to_date"))), row.expenseType, row.totalAmount);
     return row;
+}
+
+} // namespace
+
+ExpenseReportRowModel ExpenseReportRowModel::fromMap(const QVariantMap &map)
+{
+    return expenseRowOf(map);
+}
+
+ExpenseReportRowModel ExpenseReportRowModel::fromGridRow(const GridRow &row)
+{
+    return expenseRowOf(row);
 }
 
 ExpenseReportSummaryModel ExpenseReportSummaryModel::fromMap(const QVariantMap &map, double totalDailyAmount)

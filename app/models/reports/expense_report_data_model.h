@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct GridRow;
+
 // One expense of the expenses report, with its total spread over its accrual window.
 struct ExpenseReportRowModel {
     QString expenseId;
@@ -19,6 +21,7 @@ struct ExpenseReportRowModel {
     double dailyAmount = 0;
 
     static ExpenseReportRowModel fromMap(const QVariantMap &map);
+    static ExpenseReportRowModel fromGridRow(const GridRow &row);
     bool operator==(const ExpenseReportRowModel &) const = default;
 };
 

@@ -20,16 +20,6 @@ QCoro::Task<syncdb::Rows> read(QString sql, QVariantList params)
     co_return co_await db.getAll(sql, params);
 }
 
-// The records of the rows (each row's dates are read and its daily amount worked out: some
-// microseconds a row, so thousands go to a worker thread).
-QList<ExpenseReportRowModel> recordsOf(const syncdb::Rows &rows)
-{
-    QList<ExpenseReportRowModel> out;
-    out.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        out.append(ExpenseReportRowModel::fromMap(row));
-    return out;
-}
 
 } // namespace
 
@@ -86,20 +76,23 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     auto summaryLoad = ReportTasks::settle(read(ExpensesReportQueries::buildSummary(conditions), params));
     auto monthlyLoad = ReportTasks::settle(read(ExpensesReportQueries::buildMonthlyTrend(conditions), params));
     auto byNameLoad = ReportTasks::settle(read(ExpensesReportQueries::buildByName(conditions), params));
-    auto rowsLoad = ReportTasks::settle(read(ExpensesReportQueries::buildRows(conditions), params));
+    // Thousands of rows, some with a picture of many kilobytes: one grid, without a map a row.
+    auto rowsLoad = ReportTasks::settle(ReportTasks::getGrid(ExpensesReportQueries::buildRows(conditions), params));
     ReportTasks::Settled<syncdb::Rows> summaryRows = co_await std::move(summaryLoad);
     ReportTasks::Settled<syncdb::Rows> monthlyRows = co_await std::move(monthlyLoad);
     ReportTasks::Settled<syncdb::Rows> byNameRows = co_await std::move(byNameLoad);
-    ReportTasks::Settled<syncdb::Rows> rowRows = co_await std::move(rowsLoad);
+    ReportTasks::Settled<syncdb::RowGrid> rowRows = co_await std::move(rowsLoad);
     ReportTasks::FirstError failure;
     const syncdb::Rows summary = failure.take(summaryRows);
     const syncdb::Rows monthly = failure.take(monthlyRows);
     const syncdb::Rows byName = failure.take(byNameRows);
-    syncdb::Rows rows = failure.take(rowRows);
+    syncdb::RowGrid rows = failure.take(rowRows);
     failure.raise();
 
     ExpenseReportDataModel data;
-    data.rows = co_await ReportTasks::inWorker(std::move(rows), &recordsOf);
+    // Each row's dates are read and its daily amount worked out: some microseconds a row, so the
+    // records are made on a worker thread.
+    data.rows = co_await ReportTasks::recordsInWorker<ExpenseReportRowModel>(std::move(rows));
     double totalDaily = 0;
     for (const ExpenseReportRowModel &row : std::as_const(data.rows))
         totalDaily += row.dailyAmount;

@@ -421,14 +421,12 @@ void InvoiceProfitList::parkFarPages()
             p.page->setMinimumHeight(0);
             p.page->setMaximumHeight(QWIDGETSIZE_MAX);
             p.body->show();
-        } else if (!near && !parked) {
-            p.parkedWidth = p.page->width();
-            p.page->setFixedHeight(p.page->height());
-            p.body->hide();
-        } else if (parked && p.page->width() != p.parkedWidth) {
-            // A new width while parked: the height the tiles take at it.
+        } else if ((!near && !parked) || (parked && p.page->width() != p.parkedWidth)) {
+            // The height the tiles take at the page's width, kept while they are hidden (worked out
+            // again when the width changes).
             p.parkedWidth = p.page->width();
             p.page->setFixedHeight(p.body->heightForWidth(p.parkedWidth));
+            p.body->hide();
         }
     }
 }
