@@ -2,6 +2,7 @@
 // for a month name and for a number, building the first page of 50 cards with pictures, and the
 // live list delivered again after one added expense.
 #include "bench_home.h"
+#include "bench_report.h"
 #include "controllers/money/expenses_controller.h"
 #include "services/money/expenses_service.h"
 #include "services/money/money_db.h"
@@ -114,17 +115,20 @@ BENCHMARK(BM_FirstPageOfCards)->Unit(benchmark::kMillisecond);
 void BM_RedeliveryAfterOneAdd(benchmark::State &state)
 {
     int n = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
         const int before = g_controller->totalExpensesCount();
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(addOne(n++));
         while (g_controller->totalExpensesCount() == before)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(t.elapsed() / 1000.0);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(ms.back() / 1000.0);
     }
+    reportFigure(figureOf(QStringLiteral("expenses delivered again after one added expense"), QStringLiteral("10,000 expenses"), ms, 100));
 }
-BENCHMARK(BM_RedeliveryAfterOneAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RedeliveryAfterOneAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The parts of a redelivery: the search texts of every expense, and the write alone.
 void BM_SearchKeysOfTheList(benchmark::State &state)

@@ -30,26 +30,28 @@ bool given(const std::optional<QString> &value)
 
 } // namespace
 
-QString CustomersRepository::_havingClause(const QString &balanceFilter)
+QString CustomersRepository::_balanceCondition(const QString &balanceFilter)
 {
+    const QString balance = CustomerQueries::keptBalanceColumn;
     if (balanceFilter == QLatin1String("debtors"))
-        return QStringLiteral(" HAVING calculated_balance > 0");
+        return QStringLiteral(" AND ") + balance + QStringLiteral(" > 0");
     if (balanceFilter == QLatin1String("creditors"))
-        return QStringLiteral(" HAVING calculated_balance < 0");
+        return QStringLiteral(" AND ") + balance + QStringLiteral(" < 0");
     if (balanceFilter == QLatin1String("settled"))
-        return QStringLiteral(" HAVING ABS(calculated_balance) < 0.01");
+        return QStringLiteral(" AND ABS(") + balance + QStringLiteral(") < 0.01");
     return {};
 }
 
+// Rows of equal keys in the order of their ids, as one row per customer came when they were grouped.
 QString CustomersRepository::_orderByClause(const QString &sortBy)
 {
     if (sortBy == QLatin1String("balance_asc"))
-        return QStringLiteral(" ORDER BY calculated_balance ASC, u.name ASC");
+        return QStringLiteral(" ORDER BY calculated_balance ASC, u.name ASC, c.id ASC");
     if (sortBy == QLatin1String("name_asc"))
-        return QStringLiteral(" ORDER BY u.name ASC");
+        return QStringLiteral(" ORDER BY u.name ASC, c.id ASC");
     if (sortBy == QLatin1String("recent"))
-        return QStringLiteral(" ORDER BY c.last_transaction_at DESC, u.name ASC");
-    return QStringLiteral(" ORDER BY calculated_balance DESC, u.name ASC");
+        return QStringLiteral(" ORDER BY c.last_transaction_at DESC, u.name ASC, c.id ASC");
+    return QStringLiteral(" ORDER BY calculated_balance DESC, u.name ASC, c.id ASC");
 }
 
 QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
@@ -88,8 +90,8 @@ QString CustomersRepository::_buildListSql(const QString &balanceFilter, bool ha
             sql += QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         }
     }
-    sql += QStringLiteral(" GROUP BY c.id");
-    sql += _havingClause(balanceFilter);
+    // Each customer joins one row of each joined table: no grouping is needed.
+    sql += _balanceCondition(balanceFilter);
     sql += _orderByClause(sortBy);
     sql += QStringLiteral(" LIMIT ? OFFSET ?");
     return sql;

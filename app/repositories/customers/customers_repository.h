@@ -32,7 +32,7 @@ public:
     // them joined into one, folded once for that term; any other over each text folded on its own.
     static QString _buildListSql(const QString &balanceFilter, bool hasCreator, bool hasType, bool searching,
                                  const QString &sortBy, const QString &joinedTerm = {});
-    static QString _havingClause(const QString &balanceFilter);
+    static QString _balanceCondition(const QString &balanceFilter);
     static QString _orderByClause(const QString &sortBy);
     static std::optional<CustomerWithUser> _rowToCustomer(const QVariantMap &row);
 
