@@ -15,6 +15,8 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/organization_products/query_builders/org_product_queries.h"
 #include "services/products/equivalence_service.h"
+#include "services/products/query_builders/equivalence_queries.h"
+#include "services/products/query_builders/product_queries.h"
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
@@ -163,6 +165,14 @@ void percentiles(const QString &what, int runs, const std::function<void(int)> &
     timeFigure(what, kSize, benchRuns(runs), op, target);
 }
 
+// The plan of a statement, for finding where a missed figure goes.
+void printPlan(const char *what, const QString &sql, const QVariantList &params)
+{
+    std::fprintf(stderr, "plan of %s:\n", what);
+    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params)))
+        std::fprintf(stderr, "  %s\n", qPrintable(r.value(QStringLiteral("detail")).toString()));
+}
+
 void writeOwnRows()
 {
     QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
@@ -185,10 +195,16 @@ void figures()
     const QStringList ean13 =
         benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
     const std::vector<BenchSearchTerm> terms = benchPosSearchTerms(ean13.value(7));
+    // The first search is answered by the database while the copies are read in the background.
     QElapsedTimer t;
     t.start();
     wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vo")));
-    reportFigure({QStringLiteral("typed search, first (reads the copies)"), kSize, double(t.elapsed()), std::nullopt, {}, {}});
+    reportFigure({QStringLiteral("typed search, first (the database answers)"), kSize, double(t.elapsed()), std::nullopt, {}, {}});
+    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
+    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize, double(t.elapsed()),
+                  std::nullopt, {}, {}});
     HandWritten hand;
     hand.read();
     const int runs = benchRuns(40);
@@ -241,6 +257,11 @@ void figures()
     reportFigure(figureOf(QStringLiteral("typed search right after a sale of 20 lines"), kSize, afterSale, 16));
 
     // The fallbacks.
+    printPlan("the exact forms of a code", ProductQueries::buildFindProductIdsByExactCode(2),
+              {QStringLiteral("NO-SUCH-1"), QStringLiteral("1"), QStringLiteral("NO-SUCH-1"), QStringLiteral("1"),
+               QStringLiteral("NO-SUCH-1"), QStringLiteral("1")});
+    printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
+              {kOrg, kOrg, kOrg, kOrg, QStringLiteral("eq-0000"), QStringLiteral("eq-0001")});
     percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
                 [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },
                 16);
