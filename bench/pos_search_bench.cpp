@@ -20,6 +20,7 @@
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/products_service.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/storages/storages_service.h"
@@ -235,6 +236,29 @@ void figures()
         std::fprintf(stderr, "  rows %lld (hand-written %zu), %.2fx the hand-written search\n", static_cast<long long>(rows),
                      handRows, base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
     }
+    // Where the 2-letter search's time goes: the match and the ranking in memory, and the keyed read
+    // of the 100 rows kept.
+    {
+        const QString term = terms.front().term;
+        const QString folded = ArabicSearch::normalizeTerm(term);
+        const QStringList ingredients = wait(ActiveIngredientSearchCache::matchFor(*ProductSearchIndexService::likePattern(term))).productIds;
+        std::optional<QList<OrganizationProductsMirror::PosRow>> ranked;
+        qsizetype candidates = 0;
+        percentiles(QStringLiteral("  2 Latin: match and ranking in memory"), runs, [&](int) {
+            QStringList ids = wait(ProductSearchMirror::matchingProductIds(folded, QString()));
+            ids << ingredients;
+            candidates = ids.size();
+            ranked = wait(OrganizationProductsMirror::rankedForPos(kOrg, mainStorage, ids, 100));
+        });
+        std::fprintf(stderr, "  candidates %lld\n", static_cast<long long>(candidates));
+        QVariantList params{kOrg, mainStorage, mainStorage};
+        for (const OrganizationProductsMirror::PosRow &row : ranked.value_or(QList<OrganizationProductsMirror::PosRow>()))
+            params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
+                   << row.latestMovementExpiry;
+        const QString sql = OrgProductQueries::buildPosCatalogRows(int((params.size() - 3) / 4));
+        percentiles(QStringLiteral("  2 Latin: the keyed read of the rows kept"), runs,
+                    [&](int) { wait(PowerSyncManager::db().getAll(sql, params)); });
+    }
     OrganizationProductsMirror::servesSearches = false;
     for (const BenchSearchTerm &term : terms)
         percentiles(QStringLiteral("  database path, ") + QString::fromLatin1(term.what), 10,
@@ -260,13 +284,20 @@ void figures()
     printPlan("the exact forms of a code", ProductQueries::buildFindProductIdsByExactCode(2),
               {QStringLiteral("NO-SUCH-1"), QStringLiteral("1"), QStringLiteral("NO-SUCH-1"), QStringLiteral("1"),
                QStringLiteral("NO-SUCH-1"), QStringLiteral("1")});
-    printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
+    printPlan("a code in the code index",
+              QStringLiteral("SELECT c.product_id AS id, MAX(c.code_type) AS code_type FROM product_code_index c "
+                             "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
+                             "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10"),
+              {QStringLiteral("no-such-1")});
+        printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
               {kOrg, kOrg, kOrg, kOrg, QStringLiteral("eq-0000"), QStringLiteral("eq-0001")});
     percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
                 [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },
                 16);
+    const int copyReads = ProductSearchMirror::_loadCount();
     percentiles(QStringLiteral("rankedOwnersForCode, a miss (every fallback)"), 50,
                 [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); }, 16);
+    std::fprintf(stderr, "  reads of the code copies meanwhile: %d\n", ProductSearchMirror::_loadCount() - copyReads);
     ProductsService products;
     const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"),
                                   QStringLiteral("629")};
