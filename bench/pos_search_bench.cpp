@@ -15,9 +15,12 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/organization_products/query_builders/org_product_queries.h"
 #include "services/products/equivalence_service.h"
+#include "services/products/query_builders/equivalence_queries.h"
+#include "services/products/query_builders/product_queries.h"
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/products_service.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/storages/storages_service.h"
@@ -163,6 +166,14 @@ void percentiles(const QString &what, int runs, const std::function<void(int)> &
     timeFigure(what, kSize, benchRuns(runs), op, target);
 }
 
+// The plan of a statement, for finding where a missed figure goes.
+void printPlan(const char *what, const QString &sql, const QVariantList &params)
+{
+    std::fprintf(stderr, "plan of %s:\n", what);
+    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params)))
+        std::fprintf(stderr, "  %s\n", qPrintable(r.value(QStringLiteral("detail")).toString()));
+}
+
 void writeOwnRows()
 {
     QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
@@ -185,10 +196,16 @@ void figures()
     const QStringList ean13 =
         benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
     const std::vector<BenchSearchTerm> terms = benchPosSearchTerms(ean13.value(7));
+    // The first search is answered by the database while the copies are read in the background.
     QElapsedTimer t;
     t.start();
     wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vo")));
-    reportFigure({QStringLiteral("typed search, first (reads the copies)"), kSize, double(t.elapsed()), std::nullopt, {}, {}});
+    reportFigure({QStringLiteral("typed search, first (the database answers)"), kSize, double(t.elapsed()), std::nullopt, {}, {}});
+    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
+    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize, double(t.elapsed()),
+                  std::nullopt, {}, {}});
     HandWritten hand;
     hand.read();
     const int runs = benchRuns(40);
@@ -219,6 +236,29 @@ void figures()
         std::fprintf(stderr, "  rows %lld (hand-written %zu), %.2fx the hand-written search\n", static_cast<long long>(rows),
                      handRows, base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
     }
+    // Where the 2-letter search's time goes: the match and the ranking in memory, and the keyed read
+    // of the 100 rows kept.
+    {
+        const QString term = terms.front().term;
+        const QString folded = ArabicSearch::normalizeTerm(term);
+        const QStringList ingredients = wait(ActiveIngredientSearchCache::matchFor(*ProductSearchIndexService::likePattern(term))).productIds;
+        std::optional<QList<OrganizationProductsMirror::PosRow>> ranked;
+        qsizetype candidates = 0;
+        percentiles(QStringLiteral("  2 Latin: match and ranking in memory"), runs, [&](int) {
+            QStringList ids = wait(ProductSearchMirror::matchingProductIds(folded, QString()));
+            ids << ingredients;
+            candidates = ids.size();
+            ranked = wait(OrganizationProductsMirror::rankedForPos(kOrg, mainStorage, ids, 100));
+        });
+        std::fprintf(stderr, "  candidates %lld\n", static_cast<long long>(candidates));
+        QVariantList params{kOrg, mainStorage, mainStorage};
+        for (const OrganizationProductsMirror::PosRow &row : ranked.value_or(QList<OrganizationProductsMirror::PosRow>()))
+            params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
+                   << row.latestMovementExpiry;
+        const QString sql = OrgProductQueries::buildPosCatalogRows(int((params.size() - 3) / 4));
+        percentiles(QStringLiteral("  2 Latin: the keyed read of the rows kept"), runs,
+                    [&](int) { wait(PowerSyncManager::db().getAll(sql, params)); });
+    }
     OrganizationProductsMirror::servesSearches = false;
     for (const BenchSearchTerm &term : terms)
         percentiles(QStringLiteral("  database path, ") + QString::fromLatin1(term.what), 10,
@@ -241,11 +281,23 @@ void figures()
     reportFigure(figureOf(QStringLiteral("typed search right after a sale of 20 lines"), kSize, afterSale, 16));
 
     // The fallbacks.
+    printPlan("the exact forms of a code", ProductQueries::buildFindProductIdsByExactCode(2),
+              {QStringLiteral("NO-SUCH-1"), QStringLiteral("1"), QStringLiteral("NO-SUCH-1"), QStringLiteral("1"),
+               QStringLiteral("NO-SUCH-1"), QStringLiteral("1")});
+    printPlan("a code in the code index",
+              QStringLiteral("SELECT c.product_id AS id, MAX(c.code_type) AS code_type FROM product_code_index c "
+                             "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
+                             "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10"),
+              {QStringLiteral("no-such-1")});
+        printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
+              {kOrg, kOrg, kOrg, kOrg, QStringLiteral("eq-0000"), QStringLiteral("eq-0001")});
     percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
                 [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },
                 16);
+    const int copyReads = ProductSearchMirror::_loadCount();
     percentiles(QStringLiteral("rankedOwnersForCode, a miss (every fallback)"), 50,
                 [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); }, 16);
+    std::fprintf(stderr, "  reads of the code copies meanwhile: %d\n", ProductSearchMirror::_loadCount() - copyReads);
     ProductsService products;
     const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"),
                                   QStringLiteral("629")};

@@ -39,7 +39,7 @@ QCoro::Task<QList<CodeOwnerRank>> ScannedCodeLookup::_resolve(QString code)
         co_await ProductCodeIndexService::ensureUsable();
         const QString sql = QStringLiteral(
             "SELECT c.product_id AS id, MAX(c.code_type) AS code_type FROM product_code_index c "
-            "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
+            "JOIN products p ON p.id = c.product_id AND +p.deleted_at IS NULL "
             "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10");
         const QVariantList params{canonical};
         const syncdb::Rows rows = co_await db.getAll(sql, params, syncdb::ReadLane::lookup);

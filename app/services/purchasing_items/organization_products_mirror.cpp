@@ -497,13 +497,20 @@ const QString kPosRowExpiry = QStringLiteral("MAX(CASE WHEN t.expire_date IS NOT
 const QString kPosRowColumns = QStringLiteral(
     "o.rowid AS r, typeof(o.id) = 'text' AND typeof(o.product_id) = 'text' AS ok, o.id AS id, o.product_id AS pid, ");
 
-// The pharmacy's live rows, each with its stock.
+// The pharmacy's live rows, and the stock and latest expiry of every row's movements. The movements
+// are read in their table's order (one pass over its pages; following the index row by row visits
+// a page per movement) and grouped by the database; the two are joined here.
 QString posRowsSql()
 {
-    return QStringLiteral("SELECT ") + kPosRowColumns + QStringLiteral("1 AS live, COALESCE(") + kPosRowStock +
-           QStringLiteral(", 0) AS q, ") + kPosRowExpiry + QStringLiteral(" AS x FROM organization_products o LEFT JOIN organization_product_transactions t "
-                          "ON t.organization_product_id = o.id AND t.deleted_at IS NULL "
-                          "WHERE o.organization_id = ?1 AND o.deleted_at IS NULL GROUP BY o.rowid");
+    return QStringLiteral("SELECT ") + kPosRowColumns +
+           QStringLiteral("1 AS live FROM organization_products o WHERE o.organization_id = ?1 AND o.deleted_at IS NULL");
+}
+
+QString posRowMovementsSql()
+{
+    return QStringLiteral("SELECT t.organization_product_id AS op, ") + kPosRowStock + QStringLiteral(" AS q, ") + kPosRowExpiry +
+           QStringLiteral(" AS x FROM organization_product_transactions t NOT INDEXED WHERE t.deleted_at IS NULL "
+                          "GROUP BY t.organization_product_id");
 }
 
 // Rows by rowid, or the rows of movements by their rowids, whether they are the pharmacy's live
@@ -526,9 +533,13 @@ QString posRowsByRowidSql(bool ofMovements, int count)
                           "AND t.deleted_at IS NULL) AS x FROM organization_products o WHERE ") + where;
 }
 
-// Puts the rows read in place of what was held of them; false when one cannot be held (an id that
-// is no text).
-bool takePosRows(PosPart &pos, const syncdb::RowGrid &grid)
+// The stock and latest expiry of a row's movements, by the row's id.
+using PosMovements = QHash<QString, std::pair<QVariant, QVariant>>;
+
+// Puts the rows read in place of what was held of them, their stock and expiry from `movements` when
+// given (else from the grid's own columns); false when one cannot be held (an id or an expiry that is
+// no text).
+bool takePosRows(PosPart &pos, const syncdb::RowGrid &grid, const PosMovements *movements = nullptr)
 {
     const int r = grid.column(QStringLiteral("r"));
     const int ok = grid.column(QStringLiteral("ok"));
@@ -548,11 +559,16 @@ bool takePosRows(PosPart &pos, const syncdb::RowGrid &grid)
         }
         if (!grid.at(i, live).toBool())
             continue;
-        const QVariant &expiry = grid.at(i, x);
+        const QString rowId = grid.at(i, id).toString();
+        const auto moved = movements ? movements->constFind(rowId) : PosMovements::const_iterator();
+        const bool hasMovements = movements && moved != movements->constEnd();
+        const QVariant none;
+        const QVariant &quantity = movements ? (hasMovements ? moved->first : none) : grid.at(i, q);
+        const QVariant &expiry = movements ? (hasMovements ? moved->second : none) : grid.at(i, x);
         if (!grid.at(i, ok).toBool() || (!expiry.isNull() && expiry.typeId() != QMetaType::QString))
             return false;
-        PosCarried row{grid.at(i, id).toString().toUtf8(), grid.at(i, pid).toString().toUtf8(), grid.at(i, q).toDouble(),
-                       expiry.toString().toUtf8(), !expiry.isNull()};
+        PosCarried row{rowId.toUtf8(), grid.at(i, pid).toString().toUtf8(), quantity.toDouble(), expiry.toString().toUtf8(),
+                       !expiry.isNull()};
         pos.rowsOfProduct[row.productId].append(rowid);
         pos.rows.insert(rowid, std::move(row));
     }
@@ -595,11 +611,20 @@ QCoro::Task<void> readPosRows(syncdb::Database &db, QString organizationId, QStr
     pos.movements.clear();
     pos.pharmacyRows.clear();
     ++pos.loads;
-    const QVariantList parameters{organizationId, mainStorageId};
-    const syncdb::RowGrid grid = co_await db.getGrid(posRowsSql(), parameters);
+    const QVariantList storage{QVariant(), mainStorageId};
+    const syncdb::RowGrid movementsGrid = co_await db.getGrid(posRowMovementsSql(), storage);
+    const QVariantList organization{organizationId};
+    const syncdb::RowGrid grid = co_await db.getGrid(posRowsSql(), organization);
+    PosMovements movements;
+    movements.reserve(movementsGrid.rowCount());
+    const int op = movementsGrid.column(QStringLiteral("op"));
+    const int q = movementsGrid.column(QStringLiteral("q"));
+    const int x = movementsGrid.column(QStringLiteral("x"));
+    for (qsizetype i = 0; i < movementsGrid.rowCount(); ++i)
+        movements.insert(movementsGrid.at(i, op).toString(), {movementsGrid.at(i, q), movementsGrid.at(i, x)});
     pos.rows.clear();
     pos.rowsOfProduct.clear();
-    pos.rowsUsable = takePosRows(pos, grid);
+    pos.rowsUsable = takePosRows(pos, grid, &movements);
     pos.organizationId = organizationId;
     pos.mainStorageId = mainStorageId;
     pos.rowsRead = true;

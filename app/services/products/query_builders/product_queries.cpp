@@ -8,11 +8,11 @@ QString ProductQueries::buildFindProductIdsByExactCode(int n)
 {
     const QString forms = QStringLiteral("(") + IndexSql::placeholders(n) + QStringLiteral(")");
     return QStringLiteral("SELECT DISTINCT id FROM ("
-                          "SELECT id FROM products WHERE deleted_at IS NULL AND (bar_code IN ") +
+                          "SELECT id FROM products WHERE +deleted_at IS NULL AND (bar_code IN ") +
            forms + QStringLiteral(" OR qr_code IN ") + forms +
            QStringLiteral(") UNION ALL SELECT i.product_id AS id FROM product_identifiers i "
                           "JOIN products p ON p.id = i.product_id "
-                          "WHERE i.deleted_at IS NULL AND p.deleted_at IS NULL AND i.value IN ") +
+                          "WHERE i.deleted_at IS NULL AND +p.deleted_at IS NULL AND i.value IN ") +
            forms + QStringLiteral(") WHERE id IS NOT NULL LIMIT 10");
 }
 
