@@ -233,6 +233,7 @@ TEST(EmployeeCardGridTest, CardsStandFromTheStartOfTheRowAndATapOutsideThemOpens
     for (const QString &id : {"e1", "e2", "e3"})
         cards.append({employee(id, id.toUpper(), 10), id.toUpper(), id, {{"Net Sales", "10.00"}}});
     grid.setCards(cards);
+    grid.setLayoutDirection(Qt::LeftToRight);
     grid.resize(412, 10);
     grid.place({2, 0}, 2); // the search's order, not the cards'
     EXPECT_EQ(grid.height(), grid.cardHeight());

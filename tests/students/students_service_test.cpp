@@ -4,6 +4,7 @@
 #include "students_fixture.h"
 
 #include "core/api_helper/app_interceptors.h"
+#include "core/utils/grid_row.h"
 
 
 using namespace students_test;
@@ -34,6 +35,32 @@ TEST(StudentCardUrl, BuildsTheStorageAddressFromTheBase)
     };
     for (const Case &c : cases)
         EXPECT_EQ(studentCardImageUrl(c.value, c.base), c.expected) << c.value.toString().toStdString();
+}
+
+TEST(StudentEnrollmentRecord, AGridRowReadsAsTheSameRowMap)
+{
+    syncdb::RowGrid grid;
+    grid.columns = {"id", "status", "card_image", "university", "rejection_reason", "created_at", "user_name", "user_email", "reviewer_name"};
+    const QList<QVariantList> rows{
+        {7, QVariant(), "  ", " Uni ", QVariant(), "2026-01-02 10:00:00", " Lina ", "l@x.test", QVariant()},
+        {"s-2", "approved", "c.png", QVariant(), "blurry", "not a date", QVariant(), "", "Manager"},
+        {QVariant(), "Rejected", QVariant(), "", " ", "2026-01-02", "", QVariant(), " "},
+    };
+    for (const QVariantList &row : rows)
+        grid.cells << row;
+    const GridColumns columns(grid);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QVariantMap map;
+        for (int c = 0; c < grid.columns.size(); ++c)
+            map.insert(grid.columns.at(c), rows.at(i).at(c));
+        EXPECT_EQ(StudentEnrollment::fromGridRow(GridRow{&columns, i}), StudentEnrollment::fromMap(map)) << i;
+    }
+    // a column the statement does not give reads as absent in both
+    syncdb::RowGrid narrow;
+    narrow.columns = {"id"};
+    narrow.cells = {"s-3"};
+    const GridColumns few(narrow);
+    EXPECT_EQ(StudentEnrollment::fromGridRow(GridRow{&few, 0}), StudentEnrollment::fromMap({{"id", "s-3"}}));
 }
 
 TEST(StudentEnrollmentRecord, ReadsARowByTheRules)

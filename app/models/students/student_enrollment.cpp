@@ -1,5 +1,7 @@
 #include "models/students/student_enrollment.h"
 
+#include "core/utils/grid_row.h"
+
 namespace {
 
 QString textOf(const QVariant &value)
@@ -48,7 +50,11 @@ std::optional<QDateTime> StudentEnrollment::_parseDate(const QVariant &value)
     return d;
 }
 
-StudentEnrollment StudentEnrollment::fromMap(const QVariantMap &row)
+namespace {
+
+// One reader for a row map and a grid row.
+template <typename Row>
+StudentEnrollment readEnrollment(const Row &row)
 {
     StudentEnrollment e;
     const QVariant id = row.value(QStringLiteral("id"));
@@ -56,15 +62,21 @@ StudentEnrollment StudentEnrollment::fromMap(const QVariantMap &row)
     const QVariant status = row.value(QStringLiteral("status"));
     if (status.isValid() && !status.isNull())
         e.status = textOf(status);
-    e.cardImage = _nullIfBlank(row.value(QStringLiteral("card_image")));
-    e.university = _nullIfBlank(row.value(QStringLiteral("university")));
-    e.rejectionReason = _nullIfBlank(row.value(QStringLiteral("rejection_reason")));
-    e.createdAt = _parseDate(row.value(QStringLiteral("created_at")));
-    e.userName = _nullIfBlank(row.value(QStringLiteral("user_name")));
-    e.userEmail = _nullIfBlank(row.value(QStringLiteral("user_email")));
-    e.reviewerName = _nullIfBlank(row.value(QStringLiteral("reviewer_name")));
+    e.cardImage = StudentEnrollment::_nullIfBlank(row.value(QStringLiteral("card_image")));
+    e.university = StudentEnrollment::_nullIfBlank(row.value(QStringLiteral("university")));
+    e.rejectionReason = StudentEnrollment::_nullIfBlank(row.value(QStringLiteral("rejection_reason")));
+    e.createdAt = StudentEnrollment::_parseDate(row.value(QStringLiteral("created_at")));
+    e.userName = StudentEnrollment::_nullIfBlank(row.value(QStringLiteral("user_name")));
+    e.userEmail = StudentEnrollment::_nullIfBlank(row.value(QStringLiteral("user_email")));
+    e.reviewerName = StudentEnrollment::_nullIfBlank(row.value(QStringLiteral("reviewer_name")));
     return e;
 }
+
+} // namespace
+
+StudentEnrollment StudentEnrollment::fromMap(const QVariantMap &row) { return readEnrollment(row); }
+
+StudentEnrollment StudentEnrollment::fromGridRow(const GridRow &row) { return readEnrollment(row); }
 
 QString StudentEnrollment::displayName() const
 {

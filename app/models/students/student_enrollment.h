@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct GridRow;
+
 // One request of a user to join a pharmacy as a student: a row of the synchronised `students` table
 // (with the user's and the reviewer's names where the query joins them).
 class StudentEnrollment {
@@ -22,6 +24,8 @@ public:
     std::optional<QString> reviewerName;
 
     static StudentEnrollment fromMap(const QVariantMap &row);
+    // The same reader over a row of a grid read.
+    static StudentEnrollment fromGridRow(const GridRow &row);
 
     bool isPending() const { return status == QLatin1String("pending"); }
     bool isApproved() const { return status == QLatin1String("approved"); }

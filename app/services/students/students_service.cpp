@@ -4,13 +4,17 @@
 #include "core/api_helper/end_points.h"
 #include "core/config/env_config.h"
 #include "core/error/exceptions.h"
+#include "core/database/grid_live_query.h"
 #include "core/session/session_context.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/clock.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
 
 #include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPointer>
 #include <QTimer>
 
@@ -256,13 +260,36 @@ StudentsStream *StudentsService::watchRequests(QObject *parent)
         "LEFT JOIN users u ON u.id = s.user_id LEFT JOIN users r ON r.id = s.reviewed_by "
         "WHERE s.organization_id = ? AND s.deleted_at IS NULL "
         "ORDER BY CASE WHEN s.status = 'pending' THEN 0 ELSE 1 END, s.created_at ASC");
-    return watchStudents(parent, sql, {*org}, [](StudentsStream *s, const syncdb::Rows &rows) {
-        QList<StudentEnrollment> list;
-        list.reserve(rows.size());
-        for (const syncdb::Row &row : rows)
-            list.append(StudentEnrollment::fromMap(row));
-        emit s->requests(list);
+    // Read as one grid, its requests made on a worker thread: the list is read again after every
+    // decision, and thousands of row maps made and read on the UI thread held it up.
+    auto *stream = new StudentsStream(parent);
+    auto *query = new GridLiveQuery(&PowerSyncManager::db(), sql, {*org}, {QStringLiteral("students"), QStringLiteral("users")}, stream);
+    QPointer<StudentsStream> guard(stream);
+    auto delivered = std::make_shared<quint64>(0);
+    auto made = std::make_shared<quint64>(0);
+    QObject::connect(query, &GridLiveQuery::results, stream, [stream, guard, delivered, made](const syncdb::RowGrid &grid) {
+        const quint64 generation = ++*made;
+        QFuture<QList<StudentEnrollment>> converting = QtConcurrent::run([grid] {
+            const GridColumns columns(grid);
+            QList<StudentEnrollment> list;
+            list.reserve(grid.rowCount());
+            for (qsizetype i = 0; i < grid.rowCount(); ++i)
+                list.append(StudentEnrollment::fromGridRow(GridRow{&columns, i}));
+            return list;
+        });
+        converting.then(stream, [guard, delivered, generation](const QList<StudentEnrollment> &list) {
+            // a list made after a newer read never replaces it
+            if (!guard || generation <= *delivered)
+                return;
+            *delivered = generation;
+            emit guard->requests(list);
+        });
     });
+    QObject::connect(query, &GridLiveQuery::error, stream, [guard](const QString &message) {
+        if (guard)
+            emit guard->error(message);
+    });
+    return stream;
 }
 
 StudentsStream *StudentsService::watchMyEnrollment(QString userId, QObject *parent)
