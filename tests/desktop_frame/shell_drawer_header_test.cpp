@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -82,9 +83,15 @@ TEST_F(DrawerTest, TapWithoutPermissionIsRefusedWithAccessDenied)
     stack->addWidget(shell);
     stack->setCurrentWidget(shell);
     auto &controller = registry->get<DrawerScreenController>();
-    auto *customers = shell->findChild<QToolButton *>("drawer_item_/customer_screen");
+    QPointer<QToolButton> customers = shell->findChild<QToolButton *>("drawer_item_/customer_screen");
     ASSERT_NE(customers, nullptr);
     customers->click();
+    // The refusal lists the entries again: the row tapped outlives the click it is handling, out of
+    // the drawer at once, and is deleted afterwards.
+    ASSERT_FALSE(customers.isNull());
+    EXPECT_NE(shell->findChild<QToolButton *>("drawer_item_/customer_screen"), customers.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(customers.isNull());
     ASSERT_EVENTUALLY(AppSnackBar::isShowing());
     EXPECT_TRUE(AppSnackBar::currentKey()->contains("Access denied"));
     EXPECT_EQ(controller.index(), 0);

@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/routers/route_table.h"
 #include "core/session/session_context.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "views/ads/screens/drawer_items.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -45,7 +46,7 @@ QList<DepartmentEntity> FinancialDepartmentScreen::cards()
 
 void FinancialDepartmentScreen::build()
 {
-    CashboxWidgets::clearLayout(layout());
+    clearLayout(layout());
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/layout_clear.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -46,18 +47,6 @@ void SupplierPurchaseGapSheet::showEvent(QShowEvent *event)
 {
     render(); // the width class is known once the sheet sits in its window
     QWidget::showEvent(event);
-}
-
-static void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        if (QLayout *child = item->layout()) {
-            clearLayout(child);
-        }
-        delete item;
-    }
 }
 
 static QFrame *divider(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "views/storages/chain_goods_transfer_send_screen.h"
 
 #include "bindings/registered.h"
+#include "core/widgets/layout_clear.h"
 #include "views/storages/chain_goods_transfer_send_screen_helpers.h"
 #include "views/storages/transfer_form_frame.h"
 
@@ -38,7 +39,7 @@ void ChainGoodsTransferSendScreen::render()
 
 void ChainGoodsTransferSendScreen::renderTabs()
 {
-    storage_kit::clearLayout(tabRow_);
+    clearLayout(tabRow_);
     const int count = _visibleTabCount();
     const QList<bool> withData = _tabsWithData();
     for (int i = 0; i < count; ++i) {
@@ -109,7 +110,7 @@ void ChainGoodsTransferSendScreen::renderEntry()
 
 void ChainGoodsTransferSendScreen::renderCart()
 {
-    storage_kit::clearLayout(cartTiles_);
+    clearLayout(cartTiles_);
     const QList<ChainTransferCartLine> &cart = _cart();
     cartPanel_->setVisible(!cart.isEmpty());
     const QString count = QStringLiteral(" (") + QString::number(cart.size()) + QStringLiteral(")");

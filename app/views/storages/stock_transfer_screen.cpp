@@ -11,6 +11,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/barcode_wedge_scope.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "services/organization_products/organization_products_service.h"
 #include "services/storages/storages_service.h"
 #include "views/categories/widgets/category_dropdown_manual.h"
@@ -415,7 +416,7 @@ void StockTransferScreen::renderPickers()
 
 void StockTransferScreen::renderLines()
 {
-    storage_kit::clearLayout(lineTiles_);
+    clearLayout(lineTiles_);
     linesPanel_->setVisible(!lines_.isEmpty());
     const QString count = QStringLiteral(" (") + QString::number(lines_.size()) + QStringLiteral(")");
     linesHeading_->setText(tx(u"أصناف الفاتورة", u"Invoice Items", u"Fatura Ürünleri") + count);

@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/scanner/barcode_scanner_screen.h"
@@ -106,15 +107,6 @@ QToolButton *scanButton(const QString &objectName, QWidget *host, std::function<
         startDetached(scanAndUse(), host);
     });
     return scan;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
 }
 
 QCoro::Task<std::optional<QVariantMap>> carriedRowForCode(QString organizationId, QStringList rankedIds)

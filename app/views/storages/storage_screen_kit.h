@@ -28,8 +28,6 @@ QLabel *tinted(const QString &text, const QColor &foreground, const QString &bac
 QString lineQty(double quantity);
 // The pharmacy of the current role, or none.
 std::optional<QString> currentOrganization();
-// Removes and deletes (later) every item of a layout.
-void clearLayout(QLayout *layout);
 // The pharmacy's row of the best-ranked product that owns a scanned code ("op_id", "product_id",
 // "name"), or none when the pharmacy carries none of them.
 QCoro::Task<std::optional<QVariantMap>> carriedRowForCode(QString organizationId, QStringList rankedIds);

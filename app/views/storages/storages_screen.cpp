@@ -12,6 +12,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/stock_transfer_screen.h"
 #include "views/storages/storage_screen_kit.h"
@@ -290,7 +291,7 @@ void StoragesScreen::render()
         fab_->adjustSize();
         fab_->move(qMax(0, width() - fab_->width() - 24), qMax(0, height() - fab_->height() - 24));
     }
-    storage_kit::clearLayout(tiles_);
+    clearLayout(tiles_);
     for (const OrganizationStorageModel &s : storages)
         tiles_->addWidget(new _StorageTile(s, organizationId_.value_or(QString())));
     tiles_->addStretch();

@@ -8,6 +8,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "services/storages/storages_service.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/storage_screen_kit.h"
@@ -229,7 +230,7 @@ void TransferHistoryScreen::render()
         return;
     }
     body_->setCurrentIndex(3);
-    storage_kit::clearLayout(cards_);
+    clearLayout(cards_);
     for (const StorageTransferRow &row : rows_) {
         const QString id = row.id;
         cards_->addWidget(new _TransferCard(row, states_.value(id), [this, id] { _toggleExpand(id); }));

@@ -15,6 +15,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "services/auth/auth_service.h"
 #include "views/ads/screens/ads_jobs_list_screen.h"
 #include "views/ads/screens/latest_ads_screen.h"
@@ -118,17 +119,6 @@ QList<AdsDoctorModel> activeDoctors(const AdsHomeDataModel &feed)
         if (d.status)
             out << d;
     return out;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 // A task started from a button: a failure of a refresh ends there (the screen already reset itself).

@@ -12,6 +12,7 @@
 #include "views/shell/header.h"
 #include "views/shell/org_active_gate.h"
 #include "views/shell/page_drawer.h"
+#include "core/widgets/layout_clear.h"
 #include "core/routers/route_table.h"
 #include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
@@ -188,10 +189,9 @@ void AppDrawer::rebuildList()
         if (selected_ < 0)
             selected_ = c.index() >= 0 && c.index() < count ? c.index() : -1;
     }
-    while (QLayoutItem *item = list_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The row tapped may be the one whose click is being handled: the rows go out of the list at once
+    // and are deleted once that click has returned.
+    clearLayout(list_);
     for (int i = 0; i < count; ++i) {
         const DrawerEntity &e = entries_.at(i);
         const std::optional<QColor> colour =

@@ -12,6 +12,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/organization_products/organization_products_service.h"
 #include "views/categories/widgets/sheet_parts.h"
@@ -366,7 +367,7 @@ void CostProvenanceSheet::render()
     valueLabel_->setText(valueOnHandText());
     valueValue_->setText(CurrencyHelper::formatAmount(provenance_ ? average.value_or(0) * provenance_->onHand : 0.0));
 
-    SheetParts::clear(content_);
+    clearLayout(content_);
     content_->addWidget(buildContent(), 1);
 }
 

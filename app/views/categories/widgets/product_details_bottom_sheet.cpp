@@ -15,6 +15,7 @@
 #include "core/utils/row_values.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "models/products/product_model.h"
 #include "services/organization_products/organization_products_service.h"
@@ -315,7 +316,7 @@ void ProductDetailsBottomSheet::openCostProvenance()
 
 void ProductDetailsBottomSheet::render()
 {
-    SheetParts::clear(body_);
+    clearLayout(body_);
     const OrganizationProduct &p = product_;
     body_->addWidget(picture(), 0, Qt::AlignHCenter);
 

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "core/styles/colors_manager.h"
+#include "core/widgets/layout_clear.h"
 #include "services/organization_products/organization_products_service.h"
 
 #include <QHBoxLayout>
@@ -88,21 +89,6 @@ QFrame *divider(QWidget *parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(ColorsManager::grayLight300().name(QColor::HexArgb)));
     return line;
-}
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once (a button of it may be running its click), deleted later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
 }
 
 } // namespace SheetParts

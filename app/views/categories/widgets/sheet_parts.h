@@ -30,7 +30,5 @@ QFrame *noticeBox(const QString &objectName, const QString &glyph, const QString
 QWidget *closeButton(const QString &objectName, std::function<void()> onClose, QWidget *parent = nullptr);
 // A thin horizontal rule.
 QFrame *divider(QWidget *parent = nullptr);
-// Removes and deletes every item of a layout.
-void clear(QLayout *layout);
 
 } // namespace SheetParts

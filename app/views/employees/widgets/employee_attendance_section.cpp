@@ -9,6 +9,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/layout_clear.h"
 #include "views/employees/screens/add_employee_attendance_screen.h"
 
 #include <QEvent>
@@ -413,22 +414,6 @@ void EmployeeAttendanceSection::render()
     renderTotals();
     renderSchedule();
 }
-
-namespace {
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once, so that nothing finds the old rows before they are deleted.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        } else if (item->layout())
-            clearLayout(item->layout());
-        delete item;
-    }
-}
-} // namespace
 
 void EmployeeAttendanceSection::renderFilters()
 {

@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
@@ -88,7 +89,7 @@ _AccountDraft &AddBankSheet::draftFor(const QString &bankId)
 
 void AddBankSheet::render()
 {
-    CashboxWidgets::clearLayout(bodyLayout_);
+    clearLayout(bodyLayout_);
     QWidget *body = bodyLayout_->parentWidget();
     if (loading_) {
         bodyLayout_->addWidget(CashboxWidgets::spinner(body, QStringLiteral("add_bank_loading")), 0, Qt::AlignCenter);

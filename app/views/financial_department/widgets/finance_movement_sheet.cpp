@@ -3,6 +3,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
 
@@ -62,7 +63,7 @@ QCoro::Task<void> FinanceMovementSheet::deleted()
 void FinanceMovementSheet::render()
 {
     const QString &prefix = look_.prefix;
-    CashboxWidgets::clearLayout(column_);
+    clearLayout(column_);
     if (loading_) {
         column_->addWidget(CashboxWidgets::spinner(this, prefix + QStringLiteral("_loading")), 0, Qt::AlignCenter);
         return;

@@ -1,5 +1,6 @@
 #include "views/payment/screens/refund_screen.h"
 
+#include "core/widgets/layout_clear.h"
 #include "views/payment/screens/payment_history_screen.h"
 #include "core/routers/navigation_routes.h"
 
@@ -232,7 +233,7 @@ void RefundScreen::build()
     amount_ = nullptr;
     notes_ = nullptr;
     amountError_ = nullptr;
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     outer_->addWidget(new DesktopLayout(new DesktopPageScaffold(title(), _buildBody(), {}, std::nullopt, nullptr, true)));
 }
 

@@ -6,6 +6,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "services/reports_service.h"
 #include "views/categories/widgets/cost_provenance_sheet.h"
 #include "views/reports/widgets/profit_sheet_shell.h"
@@ -221,7 +222,7 @@ void ItemsWithoutCostSheet::render()
     else
         counts_->setText(countsLine(int(rows_.size()), lineSum(rows_), revenueSum(rows_)));
 
-    clearProfitLayout(body_);
+    clearLayout(body_);
     QWidget *content = body_->parentWidget();
     if (loading_) {
         body_->addSpacing(24);

@@ -3,6 +3,7 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/app_tappable.h"
+#include "core/widgets/layout_clear.h"
 #include "views/reports/widgets/profit_derivation.h"
 #include "views/reports/widgets/profit_sheet_shell.h"
 #include "views/reports/widgets/profit_sheets.h"
@@ -109,7 +110,7 @@ void DailyProfitSection::setExpanded(bool expanded)
 
 void DailyProfitSection::render()
 {
-    clearProfitLayout(column_);
+    clearLayout(column_);
     active_ = activeDays(breakdown_.days);
     shown_ = 0;
     toggle_ = nullptr;

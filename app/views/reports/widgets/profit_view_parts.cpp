@@ -2,6 +2,7 @@
 
 #include "core/styles/colors_manager.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/layout_clear.h"
 #include "views/reports/widgets/report_page_frame.h"
 
 #include <QLabel>
@@ -73,17 +74,6 @@ bool profitDesktop(const QWidget *w)
     if (w && (w->window() != w || w->isVisible()))
         return Responsive::isDesktop(w);
     return ReportPageFrame::desktopWindow();
-}
-
-void clearProfitLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        if (QLayout *child = item->layout())
-            clearProfitLayout(child);
-        delete item;
-    }
 }
 
 QFrame *profitDivider(QWidget *parent)

@@ -31,8 +31,6 @@ QLabel *elidedLabel(const QString &text, int pixelSize, int weight, QWidget *par
 // is, when shown), or the application's window for a widget not placed yet.
 bool profitDesktop(const QWidget *w);
 
-// Deletes every item of the layout with its widgets and nested layouts.
-void clearProfitLayout(QLayout *layout);
 
 // A 1 px line in the separator colour.
 QFrame *profitDivider(QWidget *parent);

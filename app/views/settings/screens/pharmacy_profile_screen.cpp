@@ -13,6 +13,7 @@
 #include "core/widgets/custom_button.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/labeled_text_field.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/auth/auth_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
@@ -103,17 +104,6 @@ LabeledTextField *profileField(const QString &label, const QString &hint, bool p
     auto *field = new LabeledTextField(args, parent);
     field->setObjectName(QString::fromLatin1(objectName));
     return field;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // A column of a row as text; empty for null.

@@ -10,6 +10,7 @@
 #include "core/widgets/custom_tabs_widget.h"
 #include "core/widgets/growing_column_layout.h"
 #include "core/widgets/labeled_text_field.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/quiet_updates.h"
 #include "views/settings/widgets/desktop_container_style.h"
 #include "views/settings/widgets/info_section_card.h"
@@ -47,17 +48,6 @@ QString refusedText()
 }
 QString staffCount(int n) { return QString::number(n) + tx(u" موظف", u" staff", u" çalışan"); }
 QString sendText() { return tx(u"إرسال الإشعار", u"Send notification", u"Bildirimi gönder"); }
-
-void clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // The targets a selection chooses, in list order.
 QList<const StaffNotificationTarget *> chosen(const StaffNotificationSelection &s, const QList<StaffNotificationTarget> &targets)
@@ -389,8 +379,8 @@ void SendStaffNotificationScreen::setSelection(StaffNotificationSelection select
 
 void SendStaffNotificationScreen::renderComposer()
 {
-    clear(composerStateLayout_);
-    clear(targetsLayout_);
+    clearLayout(composerStateLayout_);
+    clearLayout(targetsLayout_);
     const bool loading = !targets_ && !targetsFailed_;
     const bool ready = targets_ && !targets_->isEmpty();
     form_->setVisible(ready);
@@ -452,7 +442,7 @@ void SendStaffNotificationScreen::renderComposer()
 
 void SendStaffNotificationScreen::renderHistory()
 {
-    clear(sentLayout_);
+    clearLayout(sentLayout_);
     historyColumn_ = nullptr;
     if (historyRefused_) {
         sentLayout_->addWidget(notice(QStringLiteral("warning-2"), refusedText(), [this] { startDetached(_loadHistory(), this); }, sent_));

@@ -1,6 +1,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
 
 #include "core/utils/detach.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -166,7 +167,7 @@ QCoro::Task<void> CashboxJardDetailScreen::_load()
 
 void CashboxJardDetailScreen::render()
 {
-    CashboxWidgets::clearLayout(body_);
+    clearLayout(body_);
     QWidget *content = body_->parentWidget();
     if (loading_) {
         body_->addWidget(CashboxWidgets::spinner(content, QStringLiteral("jard_detail_loading")), 0, Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 
+#include "core/widgets/layout_clear.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
@@ -54,7 +55,6 @@ QString countTime(const QDateTime &at)
 }
 } // namespace
 
-using CashboxWidgets::clearLayout;
 using CashboxWidgets::coloured;
 using CashboxWidgets::spinner;
 

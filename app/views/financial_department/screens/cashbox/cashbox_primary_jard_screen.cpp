@@ -5,6 +5,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "services/money/cashbox_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -50,7 +51,7 @@ CashboxPrimaryJardScreen::CashboxPrimaryJardScreen(bool fromWizard, QWidget *par
 
 void CashboxPrimaryJardScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     form_ = nullptr;
     start_ = nullptr;
     auto *scroll = new QScrollArea;

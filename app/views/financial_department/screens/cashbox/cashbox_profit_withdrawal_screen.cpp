@@ -9,6 +9,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "services/financial_statements/balance_sheet_service.h"
@@ -166,7 +167,7 @@ void CashboxProfitWithdrawalScreen::render()
         scroll_->takeWidget();
     form_->setParent(this);
     form_->hide();
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *body = nullptr;
     if (!CashboxAccess::isManager()) {
         body = CashboxAccess::accessDeniedPanel(nullptr);

@@ -3,6 +3,7 @@
 #include "core/routers/navigation_routes.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_kind_card.h"
@@ -261,7 +262,7 @@ QWidget *CashboxScreen::_perBankList(QWidget *parent)
 
 void CashboxScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,6 @@
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 
+#include "core/widgets/layout_clear.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 
 #include "core/routers/app_navigator.h"
@@ -15,17 +16,6 @@
 #include <QVBoxLayout>
 
 namespace CashboxWidgets {
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
 
 QProgressBar *spinner(QWidget *parent, const QString &name)
 {

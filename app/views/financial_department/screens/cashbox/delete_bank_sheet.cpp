@@ -5,6 +5,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
@@ -160,7 +161,7 @@ QWidget *_DeleteBankSheet::_destOption(const QString &key, const QString &label,
 
 void _DeleteBankSheet::_body()
 {
-    CashboxWidgets::clearLayout(body_);
+    clearLayout(body_);
     QWidget *holder = body_->parentWidget();
     body_->addWidget(CashboxWidgets::bold(QStringLiteral("البنك المراد حذفه"), holder));
     for (const DisplayedBankBalance &row : banks_) {

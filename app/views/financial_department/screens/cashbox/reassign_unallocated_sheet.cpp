@@ -4,6 +4,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
@@ -73,7 +74,7 @@ QCoro::Task<void> _ReassignUnallocatedSheet::_load()
 
 void _ReassignUnallocatedSheet::_body()
 {
-    CashboxWidgets::clearLayout(body_);
+    clearLayout(body_);
     QWidget *holder = body_->parentWidget();
     if (loading_) {
         body_->addWidget(CashboxWidgets::spinner(holder, QStringLiteral("reassign_loading")), 0, Qt::AlignCenter);

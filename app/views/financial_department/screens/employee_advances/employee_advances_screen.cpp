@@ -11,6 +11,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -303,7 +304,7 @@ void EmployeeAdvancesScreen::_settle()
 
 void EmployeeAdvancesScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("advances"), orgId_.has_value(), loading_);
     if (!body && lines_.isEmpty()) {
         AppEmptyState::Args args;

@@ -11,6 +11,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/money/expenses_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -241,7 +242,7 @@ void EmployeeBonusScreen::_settle()
 void EmployeeBonusScreen::render()
 {
     FinanceKit::parkForm(form_, this);
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("bonus"), orgId_.has_value(), loading_);
     if (!body)
         body = FinanceKit::formScroll(form_);
@@ -254,7 +255,7 @@ void EmployeeBonusScreen::render()
 
 void EmployeeBonusScreen::renderResult()
 {
-    CashboxWidgets::clearLayout(result_->layout());
+    clearLayout(result_->layout());
     resultAmount_ = nullptr;
     if (netSales_)
         result_->layout()->addWidget(_SalesResult(*netSales_, QStringLiteral("₪"), &resultAmount_, result_));

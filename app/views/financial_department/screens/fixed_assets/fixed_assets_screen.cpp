@@ -9,6 +9,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/financial_statements/fixed_assets_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -230,7 +231,7 @@ FixedAssetsScreen::FixedAssetsScreen(QWidget *parent) : QWidget(parent)
 
 void FixedAssetsScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("assets"), orgId_.has_value(), !assets_);
     QPushButton *fab = nullptr;
     if (FinanceKit::allowed() && orgId_) {

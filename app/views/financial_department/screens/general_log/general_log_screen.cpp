@@ -10,6 +10,7 @@
 #include "core/utils/responsive.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/period_filter_dialog.h"
 #include "core/widgets/pos_compact_table.h"
 #include "services/money/money_db.h"
@@ -449,7 +450,7 @@ QWidget *GeneralLogScreen::_exportMenu()
 
 void GeneralLogScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QList<QWidget *> actions;
     if (canExport_ && organizationId_ && !loading_ && !error_ && !entries_.isEmpty())
         actions << _exportMenu();

@@ -12,6 +12,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/growing_column_layout.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/loans/loans_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -496,7 +497,7 @@ void LoansScreen::render()
     }
     listPage_.clear();
     ++buildGeneration_;
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("loans"), orgId_.has_value(), !loans_);
     QPushButton *fab = nullptr;
     if (FinanceKit::allowed() && orgId_) {
@@ -545,7 +546,7 @@ QWidget *LoansScreen::tileOf(const LoanModel &loan, QWidget *parent)
 void LoansScreen::buildList()
 {
     ++buildGeneration_;
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     tiles_.clear();
     shown_ = *loans_;
     built_ = 0;

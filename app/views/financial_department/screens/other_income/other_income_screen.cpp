@@ -9,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/ledger_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> OtherIncomeScreen::_hydrate()
 void OtherIncomeScreen::render()
 {
     FinanceKit::parkForm(form_, this);
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     // No pharmacy needed to open the form: the save asks for one.
     QWidget *body = FinanceKit::gateBody(QStringLiteral("income"), true, loading_);
     if (!body)

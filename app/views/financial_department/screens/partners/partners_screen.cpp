@@ -9,6 +9,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/partners/organization_partners_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -406,7 +407,7 @@ QCoro::Task<void> PartnersScreen::_hydrate()
 
 void PartnersScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *body = nullptr;
     QPushButton *fab = nullptr;
     QList<QWidget *> actions;

@@ -11,6 +11,7 @@
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/date_range_picker.h"
+#include "core/widgets/layout_clear.h"
 #include "services/money/money_db.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
@@ -455,7 +456,7 @@ void ProfitLossScreen::render()
     // made again when the button comes or goes.
     const bool wantFab = orgId_ && CashboxAccess::hasPermission(QStringLiteral("cashbox_variance")) && FinanceKit::allowed();
     if (!bodyColumn_ || wantFab != pageHasFab_) {
-        CashboxWidgets::clearLayout(outer_);
+        clearLayout(outer_);
         QPushButton *fab = nullptr;
         if (wantFab) {
             fab = new QPushButton(QStringLiteral("+ ") + tx(u"تسجيل فائض / عجز", u"Record Over / Short", u"Fazla / Açık Kaydı"));
@@ -468,7 +469,7 @@ void ProfitLossScreen::render()
         pageHasFab_ = wantFab;
         outer_->addWidget(FinanceKit::page(QStringLiteral("فائض وعجز"), host, fab));
     } else {
-        CashboxWidgets::clearLayout(bodyColumn_);
+        clearLayout(bodyColumn_);
     }
     QWidget *body = FinanceKit::gateBody(QStringLiteral("pnl"), orgId_.has_value(), loading_);
     if (!body && error_) {

@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/screens/statements/statement_parts.h"
@@ -217,7 +218,7 @@ QCoro::Task<void> BalanceSheetV2Screen::_openAndReload(QString route)
 
 void BalanceSheetV2Screen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     QWidget *content = nullptr;
     QList<QWidget *> actions;
     if (!CashboxAccess::hasPermission(QStringLiteral("financial"))) {

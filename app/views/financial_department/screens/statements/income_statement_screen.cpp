@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/widgets/date_range_picker.h"
+#include "core/widgets/layout_clear.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/screens/statements/statement_parts.h"
@@ -193,7 +194,7 @@ QCoro::Task<void> IncomeStatementScreen::_load()
 
 void IncomeStatementScreen::render()
 {
-    CashboxWidgets::clearLayout(outer_);
+    clearLayout(outer_);
     auto *frame = new QWidget;
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);

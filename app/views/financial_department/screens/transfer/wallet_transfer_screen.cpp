@@ -6,6 +6,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "views/shell/desktop_layout.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/wallet_transfer_service.h"
@@ -202,7 +203,7 @@ void WalletTransferScreen::setDestKey(const QString &key)
 
 void WalletTransferScreen::render()
 {
-    CashboxWidgets::clearLayout(pickers_);
+    clearLayout(pickers_);
     QWidget *content = fixed_->parentWidget();
     const bool ready = _orgId && !_loading && !_loadError;
     fixed_->setVisible(ready);

@@ -1,5 +1,6 @@
 #include "views/reports/screens/categories/item_report_screen.h"
 
+#include "core/widgets/layout_clear.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_no_permission_state.h"
@@ -117,7 +118,7 @@ void ItemReportScreen::changeEvent(QEvent *event)
 
 void ItemReportScreen::rebuildFrame()
 {
-    clearReportLayout(outer_);
+    clearLayout(outer_);
     body_ = nullptr;
     framed_ = true;
     list_ = nullptr;
@@ -310,24 +311,6 @@ QWidget *reportAppBar(const QString &title, QWidget *parent)
     row->addWidget(label, 1);
     row->addWidget(pageDrawerButton(bar));
     return bar;
-}
-
-void clearReportLayout(QLayout *layout)
-{
-    if (!layout)
-        return;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once (a search for the page's parts no longer finds it), freed later:
-            // it may be the sender of the signal being handled.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        } else if (QLayout *nested = item->layout()) {
-            clearReportLayout(nested);
-        }
-        delete item;
-    }
 }
 
 QWidget *reportErrorView(const QString &message, std::function<void()> retry, QWidget *parent)

@@ -140,8 +140,6 @@ QWidget *reportButtonRow(const QList<QWidget *> &buttons);
 QCoro::Task<void> runReportExport(QWidget *screen, QString kind, ReportExportJob job);
 // The narrow page bar: a back button and the centred title.
 QWidget *reportAppBar(const QString &title, QWidget *parent);
-// Empties a layout, deleting its widgets and nested layouts.
-void clearReportLayout(QLayout *layout);
 // The red error icon, the message in red and a "Retry" button, centred.
 QWidget *reportErrorView(const QString &message, std::function<void()> retry, QWidget *parent);
 // A centred busy indicator in a band of the given height.

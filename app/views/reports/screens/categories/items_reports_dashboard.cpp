@@ -1,5 +1,6 @@
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 
+#include "core/widgets/layout_clear.h"
 #include "views/reports/screens/categories/item_report_screen.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
@@ -54,7 +55,7 @@ void ItemsReportsDashboard::build()
 {
     if (!built_)
         return;
-    clearReportLayout(outer_);
+    clearLayout(outer_);
     desktop_ = Responsive::isDesktop(window() && window() != this ? window()->width()
                                      : (AppNavigator::stack() ? AppNavigator::stack()->window()->width() : 1280));
     auto *content = new QWidget;

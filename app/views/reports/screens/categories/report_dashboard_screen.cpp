@@ -7,6 +7,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/layout_clear.h"
 #include "services/auth/auth_service.h"
 #include "views/reports/widgets/custom_report_card.h"
 #include "views/reports/widgets/report_layout.h"
@@ -67,14 +68,6 @@ QLabel *sectionTitle(const QString &text, const QString &name, QWidget *parent)
     l->setFont(f);
     l->setContentsMargins(0, 12, 0, 12);
     return l;
-}
-
-void clear(QVBoxLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -230,7 +223,7 @@ void ReportDashboardScreen::renderCounters()
 {
     if (!countersSlot_)
         return;
-    clear(countersSlot_);
+    clearLayout(countersSlot_);
     if (!controller_)
         return;
     auto *grid = new CustomExplinationGrid(counters(*controller_), true, countersSlot_->parentWidget());
@@ -244,7 +237,7 @@ void ReportDashboardScreen::renderTiles()
 {
     if (!tilesSlot_)
         return;
-    clear(tilesSlot_);
+    clearLayout(tilesSlot_);
     const QList<Report> permitted = tiles();
     if (permitted.isEmpty()) {
         auto *empty = new QLabel(tx(u"لا يوجد محتوى للعرض حاليًا", u"Nothing to show yet", u"Henüz gösterilecek içerik yok"));

@@ -1,5 +1,6 @@
 #include "views/reports/screens/inventory_reports/inventory_report_details_screen.h"
 
+#include "core/widgets/layout_clear.h"
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 #include "views/reports/widgets/report_column_utils.h"
 #include "views/reports/widgets/report_export_menu_button.h"
@@ -232,7 +233,7 @@ QCoro::Task<void> _InventoryReportDetailsScreen::load()
 
 void _InventoryReportDetailsScreen::rebuildToolbar()
 {
-    clearReportLayout(toolbarEnd_->layout());
+    clearLayout(toolbarEnd_->layout());
     if (!_canExportReports)
         return;
     QPointer<_InventoryReportDetailsScreen> self(this);
@@ -495,7 +496,7 @@ void _InventoryReportDetailsScreen::renderLines(bool rebuild)
         table_->setVisible(!none);
         return;
     }
-    clearReportLayout(content_);
+    clearLayout(content_);
     desktop_ = desktop;
     table_ = nullptr;
     empty_ = nullptr;

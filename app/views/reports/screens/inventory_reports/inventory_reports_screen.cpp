@@ -1,5 +1,6 @@
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 
+#include "core/widgets/layout_clear.h"
 #include "views/reports/screens/inventory_reports/inventory_report_details_screen.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/sync/first_sync_gate.h"
@@ -131,7 +132,7 @@ void InventoryReportsScreen::_openInventoryDetails(const InventoryReportCardMode
 
 void InventoryReportsScreen::renderBody(QVBoxLayout *body)
 {
-    clearReportLayout(body);
+    clearLayout(body);
     if (!controller_)
         return;
     QWidget *host = page();

@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 #include "views/reports/screens/profitability/profit_charts.h"
@@ -454,7 +455,7 @@ QWidget *ProfitabilityReportsScreen::errorState(QWidget *parent)
 void ProfitabilityReportsScreen::rebuild()
 {
     auto *column = static_cast<QVBoxLayout *>(content_->layout());
-    clearProfitLayout(column);
+    clearLayout(column);
     if (!canView_) {
         column->addWidget(reportNoPermissionState(content_));
         return;

@@ -9,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/layout_clear.h"
 #include "views/reports/widgets/charts/financial_bar_chart_screen.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_page_frame.h"
@@ -98,14 +99,6 @@ QWidget *pickerBox(std::initializer_list<QWidget *> pickers, int gapUnits = 0)
     return box;
 }
 
-void clearSlot(QVBoxLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 } // namespace
 
 // ---- SampleSalesReportScreen ----
@@ -125,7 +118,7 @@ SampleSalesReportScreen::~SampleSalesReportScreen() = default;
 
 void SampleSalesReportScreen::build()
 {
-    clearSlot(static_cast<QVBoxLayout *>(layout()));
+    clearLayout(static_cast<QVBoxLayout *>(layout()));
     lower_ = nullptr;
     // Built outside a window, the page is built again once shown.
     if (window() != this)
@@ -160,7 +153,7 @@ void SampleSalesReportScreen::renderChart()
 {
     if (!chartSlot_)
         return;
-    clearSlot(chartSlot_);
+    clearLayout(chartSlot_);
     if (controller_)
         chartSlot_->addWidget(buildChart(controller_, chartSlot_->parentWidget()));
 }
@@ -169,7 +162,7 @@ void SampleSalesReportScreen::renderLower()
 {
     if (!lowerSlot_)
         return;
-    clearSlot(lowerSlot_);
+    clearLayout(lowerSlot_);
     CustomReportMovementLowerSection::Args a;
     a.title = lowerTitle();
     a.columns = columns_;
