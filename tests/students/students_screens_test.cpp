@@ -358,9 +358,14 @@ TEST_F(StudentScreensTest, CatalogueClearsTheSearchAtOnceAndScansACode)
     QTest::keyClicks(screen->search(), QStringLiteral("alp"));
     EXPECT_TRUE(find<QWidget>("student_catalog_clear")->isVisible());
     ASSERT_EVENTUALLY(c->items.size() == 1);
+    // The reload starts at once, without the pause of typing (on a busy machine its read may even have
+    // ended before the click returns).
+    bool loadingSeen = false;
+    const QMetaObject::Connection seen =
+        QObject::connect(c, &StudentCatalogController::changed, c, [&loadingSeen, c] { loadingSeen = loadingSeen || c->isLoading; });
     click(find<QWidget>("student_catalog_clear"));
-    // The reload starts at once, without the pause of typing.
-    EXPECT_TRUE(c->isLoading);
+    QObject::disconnect(seen);
+    EXPECT_TRUE(loadingSeen);
     EXPECT_FALSE(find<QWidget>("student_catalog_clear")->isVisible());
     ASSERT_EVENTUALLY(!c->isLoading && c->items.size() == 3);
 
