@@ -199,8 +199,14 @@ TEST_F(SuppliersTest, ControllerPagesSearchesAndFollowsTheLiveCount)
         supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i, 2, 10, QLatin1Char('0')));
     SuppliersController controller(repository, service);
     controller.startWatchingSuppliers();
+    int counted = 0;
+    auto *count = controller.findChild<SupplierCountWatch *>();
+    ASSERT_NE(count, nullptr);
+    QObject::connect(count, &SupplierCountWatch::value, &controller, [&counted] { ++counted; });
     ASSERT_TRUE(eventually([&] { return !controller.isLoading && controller.suppliers.size() == 30; }));
-    // The live count's first delivery reloads page 1 once more; a further page waits for it.
+    // The live count's first delivery reloads page 1 once more (on a busy machine it may come after the
+    // first page); a further page waits for it.
+    ASSERT_TRUE(eventually([&] { return counted > 0 && !controller.reloadingFirstPage(); }));
     awaitTask(controller.refreshSuppliers());
     EXPECT_TRUE(controller.hasMore);
     auto a = controller.loadMoreSuppliers();

@@ -30,6 +30,8 @@ public:
 
     void startWatchingSuppliers();
     QCoro::Task<void> loadMoreSuppliers();
+    // Whether a load of the first page is still running (a further page waits for none to run).
+    bool reloadingFirstPage() const { return firstPagesInFlight_ > 0; }
     QCoro::Task<void> searchSuppliers(QString text);
     QCoro::Task<void> refreshSuppliers();
     QCoro::Task<bool> updateSupplier(QString supplierId, double maxBalanceLimit);
