@@ -174,7 +174,13 @@ TEST_F(CustomersControllerTest, PagesOfThirtyAndFiltersKeptAcrossVisits)
     people(31);
     CustomersController controller(service, repository);
     controller.startWatchingCustomers();
-    ASSERT_EVENTUALLY(!controller.isReloading() && controller.customers.size() == 30);
+    // The live count's first delivery reloads the first page once more, and may come after it: the next
+    // page is asked for once that reload has ended too (one that starts meanwhile drops it, as designed).
+    int counted = 0;
+    auto *count = controller.findChild<LiveCount *>();
+    ASSERT_NE(count, nullptr);
+    QObject::connect(count, &LiveCount::count, &controller, [&counted] { ++counted; });
+    ASSERT_EVENTUALLY(counted > 0 && !controller.isReloading() && controller.customers.size() == 30);
     EXPECT_TRUE(controller.hasMore);
     awaitTask(controller.loadMoreCustomers());
     EXPECT_EQ(controller.customers.size(), 31);
