@@ -2,16 +2,13 @@
 
 #include <syncdb/database.h>
 
-#include <QDateTime>
 #include <QMetaObject>
 
 #include <algorithm>
 
 FollowingLiveQuery::FollowingLiveQuery(syncdb::Database *db, Definition definition, QObject *parent)
-    : QObject(parent), db_(db), definition_(std::move(definition))
+    : QObject(parent), db_(db), definition_(std::move(definition)), gate_(this, definition_.throttleMs, [this] { run(); })
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] { run(); });
     connect(db, &syncdb::Database::tablesChanged, this, &FollowingLiveQuery::onTablesChanged);
     // Started from the event loop, so that callers can connect to the signals first.
     QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
@@ -34,7 +31,7 @@ QCoro::Task<void> FollowingLiveQuery::start()
     }
     ready_ = true;
     whole_ = true;
-    dirty_ = true;
+    gate_.want();
     co_await run();
 }
 
@@ -52,19 +49,7 @@ void FollowingLiveQuery::onTablesChanged(const QSet<QString> &changed)
         }
         pending_[table].unite(rows->rowids.value(table));
     }
-    dirty_ = true;
-    schedule();
-}
-
-void FollowingLiveQuery::schedule()
-{
-    if (running_ || timer_.isActive())
-        return;
-    const qint64 wait = lastRunMs_ + definition_.throttleMs - QDateTime::currentMSecsSinceEpoch();
-    if (wait <= 0)
-        run();
-    else
-        timer_.start(int(wait));
+    gate_.changed();
 }
 
 QCoro::Task<std::optional<QStringList>> FollowingLiveQuery::touchedKeys(QHash<QString, QSet<qint64>> pending)
@@ -167,12 +152,9 @@ void FollowingLiveQuery::reindex()
 
 QCoro::Task<void> FollowingLiveQuery::run()
 {
-    if (running_ || !db_ || !dirty_)
+    if (!db_ || !gate_.begin())
         co_return;
     QPointer<FollowingLiveQuery> self(this);
-    running_ = true;
-    dirty_ = false;
-    lastRunMs_ = QDateTime::currentMSecsSinceEpoch();
     bool whole = std::exchange(whole_, false);
     const QHash<QString, QSet<qint64>> pending = std::exchange(pending_, {});
     bool changed = true;
@@ -220,7 +202,5 @@ QCoro::Task<void> FollowingLiveQuery::run()
     // A slot may have deleted this list.
     if (!self)
         co_return;
-    running_ = false;
-    if (dirty_)
-        schedule();
+    gate_.end();
 }

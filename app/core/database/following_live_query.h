@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/rerun_gate.h"
+
 #include <syncdb/connection.h>
 
 #include <QCoroTask>
@@ -76,7 +78,6 @@ signals:
 
 private:
     void onTablesChanged(const QSet<QString> &changed);
-    void schedule();
     QCoro::Task<void> start();
     QCoro::Task<void> run();
     // The keys the pending rows touch; none when there are too many.
@@ -93,11 +94,8 @@ private:
     QHash<QString, QSet<qint64>> pending_;
     bool whole_ = true;
     bool ready_ = false;
-    bool running_ = false;
-    bool dirty_ = false;
-    qint64 lastRunMs_ = 0;
     Delivery lastDelivery_;
     int wholeReads_ = 0;
     int keyedReads_ = 0;
-    QTimer timer_;
+    RerunGate gate_; // after definition_, whose throttle it takes
 };

@@ -2,16 +2,14 @@
 
 #include <syncdb/database.h>
 
-#include <QDateTime>
 #include <QMetaObject>
 
 GridLiveQuery::GridLiveQuery(syncdb::Database *db, QString sql, QVariantList params, QStringList tables, QObject *parent,
                              int throttleMs)
     : QObject(parent), db_(db), sql_(std::move(sql)), params_(std::move(params)), tables_(tables.cbegin(), tables.cend()),
-      throttleMs_(throttleMs)
+      gate_(this, throttleMs, [this] { run(); })
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] { run(); });
+    gate_.want();
     connect(db, &syncdb::Database::tablesChanged, this, &GridLiveQuery::onTablesChanged);
     // Started from the event loop, so that callers can connect to the signals first.
     QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
@@ -21,29 +19,14 @@ void GridLiveQuery::onTablesChanged(const QSet<QString> &changed)
 {
     if (!tables_.intersects(changed))
         return;
-    dirty_ = true;
-    schedule();
-}
-
-void GridLiveQuery::schedule()
-{
-    if (running_ || timer_.isActive())
-        return;
-    const qint64 wait = lastRunMs_ + throttleMs_ - QDateTime::currentMSecsSinceEpoch();
-    if (wait <= 0)
-        run();
-    else
-        timer_.start(int(wait));
+    gate_.changed();
 }
 
 QCoro::Task<void> GridLiveQuery::run()
 {
-    if (running_ || !db_ || !dirty_)
+    if (!db_ || !gate_.begin())
         co_return;
     QPointer<GridLiveQuery> self(this);
-    running_ = true;
-    dirty_ = false;
-    lastRunMs_ = QDateTime::currentMSecsSinceEpoch();
     try {
         const syncdb::RowGrid grid = co_await db_->getGrid(sql_, params_);
         if (!self)
@@ -57,7 +40,5 @@ QCoro::Task<void> GridLiveQuery::run()
     // A slot may have deleted this query.
     if (!self)
         co_return;
-    running_ = false;
-    if (dirty_)
-        schedule();
+    gate_.end();
 }

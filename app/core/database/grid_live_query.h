@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/rerun_gate.h"
+
 #include <syncdb/connection.h>
 
 #include <QCoroTask>
@@ -31,16 +33,11 @@ signals:
 
 private:
     void onTablesChanged(const QSet<QString> &changed);
-    void schedule();
     QCoro::Task<void> run();
 
     QPointer<syncdb::Database> db_;
     QString sql_;
     QVariantList params_;
     QSet<QString> tables_;
-    int throttleMs_;
-    bool running_ = false;
-    bool dirty_ = true;
-    qint64 lastRunMs_ = 0;
-    QTimer timer_;
+    RerunGate gate_;
 };
