@@ -711,6 +711,29 @@ QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool
         std::rethrow_exception(error);
 }
 
+// The distinct products among the ids that have a live name, in the ids' order; none when one of them
+// cannot be compared by name (the database then orders them).
+std::optional<std::vector<std::pair<QByteArray, const PosName *>>> namedProducts(const PosPart &pos, const QStringList &productIds)
+{
+    std::vector<std::pair<QByteArray, const PosName *>> named;
+    named.reserve(size_t(productIds.size()));
+    QSet<QByteArray> seen;
+    seen.reserve(productIds.size());
+    for (const QString &id : productIds) {
+        QByteArray key = id.toUtf8();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const auto name = pos.names.constFind(key);
+        if (name == pos.names.constEnd())
+            continue;
+        if (!name->comparable)
+            return std::nullopt;
+        named.emplace_back(std::move(key), &*name);
+    }
+    return named;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> OrganizationProductsMirror::rankedForPos(
@@ -731,23 +754,15 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         double quantity;
         const QByteArray *latestExpiry; // none when no movement has one
     };
+    const std::optional<std::vector<std::pair<QByteArray, const PosName *>>> named = namedProducts(pos, productIds);
+    if (!named)
+        co_return std::nullopt;
     std::vector<Ranked> ranked;
-    ranked.reserve(size_t(productIds.size()));
-    QSet<QByteArray> seen;
-    seen.reserve(productIds.size());
-    for (const QString &id : productIds) {
-        QByteArray key = id.toUtf8();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        const auto name = pos.names.constFind(key);
-        if (name == pos.names.constEnd())
-            continue;
-        if (!name->comparable)
-            co_return std::nullopt;
+    ranked.reserve(named->size());
+    for (const auto &[key, name] : *named) {
         const auto rows = pos.rowsOfProduct.constFind(key);
         if (rows == pos.rowsOfProduct.constEnd()) {
-            ranked.push_back({2, &*name, std::move(key), nullptr, 0, nullptr});
+            ranked.push_back({2, name, key, nullptr, 0, nullptr});
             continue;
         }
         double quantity = 0;
@@ -760,7 +775,7 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         }
         const int tier = quantity > 0 ? 0 : quantity < 0 ? 1 : 2;
         for (qint64 rowid : *rows)
-            ranked.push_back({tier, &*name, key, &pos.rows.constFind(rowid)->id, quantity, expiry});
+            ranked.push_back({tier, name, key, &pos.rows.constFind(rowid)->id, quantity, expiry});
     }
     const auto before = [](const Ranked &a, const Ranked &b) {
         if (a.tier != b.tier)
@@ -813,21 +828,10 @@ QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(
     const PosPart &pos = state().pos;
     if (!pos.namesUsable)
         co_return std::nullopt;
-    std::vector<std::pair<QByteArray, const PosName *>> live;
-    live.reserve(size_t(productIds.size()));
-    QSet<QByteArray> seen;
-    for (const QString &id : productIds) {
-        QByteArray key = id.toUtf8();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        const auto name = pos.names.constFind(key);
-        if (name == pos.names.constEnd())
-            continue;
-        if (!name->comparable)
-            co_return std::nullopt;
-        live.emplace_back(std::move(key), &*name);
-    }
+    std::optional<std::vector<std::pair<QByteArray, const PosName *>>> named = namedProducts(pos, productIds);
+    if (!named)
+        co_return std::nullopt;
+    std::vector<std::pair<QByteArray, const PosName *>> live = std::move(*named);
     const size_t kept = std::min(live.size(), size_t(std::max(0, limit)));
     std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const auto &a, const auto &b) {
         if (a.second->named != b.second->named)
