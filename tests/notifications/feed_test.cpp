@@ -155,7 +155,8 @@ TEST_F(FeedTest, ReadMarksChangeOnlyUnreadRowsOfTheUserAndTheLiveValuesFollow)
     Clock::setNowForTesting([] { return QDateTime(QDate(2026, 1, 2), QTime(8, 0), Qt::UTC); });
 
     NotificationsController &c = startController();
-    ASSERT_EVENTUALLY(c.unreadCount == 2);
+    // The unread count and the feed are two streams: either may arrive first.
+    ASSERT_EVENTUALLY(c.unreadCount == 2 && c.notifications.size() > 2);
     const AppNotification read = c.notifications.at(2);
     ASSERT_EQ(read.id, "read");
     awaitTask(c.markRead(read));
