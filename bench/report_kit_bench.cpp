@@ -1,8 +1,9 @@
 // The report screen kit on the offscreen platform: a search keystroke in the card list (match and the
 // shown cards built again) and the match alone over 5,000 and 20,000 cards, the next 30 cards; the
 // lower section's table of 5,000 rows x 14 columns set and painted; the bar chart of 24 and 200 groups
-// built and painted; a stacked chart of 3 pages of 30 bars painted; and the longest UI stall through
-// the column chooser, the busy overlay and a PDF of 2,500 rows x 14 columns.
+// built and painted, and of 30 groups of four bars at their own widths; a stacked chart of 3 pages of
+// 30 bars painted; and the longest UI stall through the column chooser, the busy overlay and a PDF of
+// 2,500 rows x 14 columns.
 #include "core/platform/platform_channels.h"
 #include "bench_export.h"
 #include "bench_report.h"
@@ -119,23 +120,30 @@ void lowerSectionFigure()
     }, 50);
 }
 
-void chartFigure(int groups)
+// With more than one bar a group, the bars take their own widths, 2 px apart (one series a bar).
+void chartFigure(int groups, int bars = 1)
 {
     CustomBarChart::Args a;
     QList<BarChartGroupData> page;
     for (int i = 0; i < groups; ++i) {
         a.titles << QStringLiteral("%1").arg(i);
-        page << BarChartGroupData{i, {BarChartRodData{double((i * 37) % 100), QColor(0xFF0277BF), 12, 4}}};
+        BarChartGroupData g{i, {}};
+        for (int k = 0; k < bars; ++k)
+            g.bars << BarChartRodData{double((i * 37 + k * 13) % 100), QColor(0xFF0277BF), bars > 1 ? 8.0 : 12.0, 4};
+        page << g;
     }
     a.pages = {page};
     a.maxY = 100;
     a.scrollable = groups > 30;
+    if (bars > 1)
+        a.barsSpace = 2;
     QWidget window;
     window.resize(1280, 720);
     auto *column = new QVBoxLayout(&window);
     window.show();
     settle();
-    timeFigure(QStringLiteral("bar chart built and painted"), QStringLiteral("%1 groups").arg(groups), benchRuns(10), [&](int) {
+    const QString size = bars > 1 ? QStringLiteral("%1 groups x %2 bars").arg(groups).arg(bars) : QStringLiteral("%1 groups").arg(groups);
+    timeFigure(QStringLiteral("bar chart built and painted"), size, benchRuns(10), [&](int) {
         auto *chart = new CustomBarChart(a, &window);
         column->addWidget(chart);
         chart->resize(1200, 400);
@@ -220,6 +228,7 @@ void BM_ReportKit(benchmark::State &state)
         lowerSectionFigure();
         chartFigure(24);
         chartFigure(benchSize(200, 60));
+        chartFigure(30, 4);
         stackedChartFigures(3, benchSize(30, 10));
         exportStallFigure();
     }

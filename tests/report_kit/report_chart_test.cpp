@@ -155,6 +155,91 @@ TEST_F(ReportChartWidgetTest, TheAxisLineHasATickAtEveryEdgeBetweenPositions)
     EXPECT_TRUE(positionTicks(QRectF(0, 0, 100, 50), 1).isEmpty());
 }
 
+TEST_F(ReportChartWidgetTest, BarsTakeTheirOwnWidthsAndTheSpaceOfTheirGroup)
+{
+    struct Case {
+        const char *name;
+        QList<double> widths;
+        std::optional<double> space;
+        int groups;
+        int width;
+        Qt::LayoutDirection direction;
+    };
+    const QList<Case> cases{
+        {"four bars of one group", {14, 14, 14, 14}, 2, 1, 900, Qt::LeftToRight},
+        {"four bars, seven groups", {10, 10, 10, 10}, 2, 7, 900, Qt::LeftToRight},
+        {"the same right to left", {10, 10, 10, 10}, 2, 7, 900, Qt::RightToLeft},
+        {"two bars", {9, 9}, 2, 5, 700, Qt::LeftToRight},
+        {"bars of two widths", {8, 12}, 4, 3, 700, Qt::LeftToRight},
+        {"one bar", {14}, 2, 3, 700, Qt::LeftToRight},
+        {"groups narrowed to their slots", {14, 14, 14, 14}, 2, 10, 500, Qt::LeftToRight},
+        {"no space: the bars fill the slot", {14, 14}, std::nullopt, 3, 700, Qt::LeftToRight},
+        {"no space, right to left", {14, 14}, std::nullopt, 3, 700, Qt::RightToLeft},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setLayoutDirection(c.direction);
+        CustomBarChart::Args a;
+        QList<BarChartGroupData> page;
+        const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::magenta};
+        for (int i = 0; i < c.groups; ++i) {
+            BarChartGroupData g{i, {}};
+            for (int k = 0; k < c.widths.size(); ++k)
+                g.bars << BarChartRodData{500, colors.at(k), c.widths.at(k), 0};
+            page << g;
+            a.titles << QStringLiteral("T%1").arg(i);
+        }
+        a.pages = {page};
+        a.maxY = 1000;
+        a.barsSpace = c.space;
+        auto *chart = place(new CustomBarChart(a));
+        chart->resize(c.width, 300);
+        turns();
+        QChart *qchart = chart->chart();
+        const auto settled = [&] {
+            const QList<QRectF> rects = shownBarRects(qchart);
+            return rects.size() == c.groups * c.widths.size() &&
+                   std::all_of(rects.begin(), rects.end(), [&](const QRectF &r) {
+                       return std::abs(r.height() - qchart->plotArea().height() / 2) < 0.5;
+                   });
+        };
+        ASSERT_EVENTUALLY(settled());
+        const QRectF plot = qchart->plotArea();
+        const double slot = plot.width() / c.groups;
+        const double room = slot - 20;
+        const int n = int(c.widths.size());
+        QList<CustomBarChart::RodSpan> spans;
+        if (c.space) {
+            spans = CustomBarChart::rodSpans(c.widths, *c.space, room);
+        } else {
+            for (int k = 0; k < n; ++k)
+                spans << CustomBarChart::RodSpan{-room / 2 + k * room / n, room / n};
+        }
+        const QList<QRectF> rects = shownBarRects(qchart);
+        for (int i = 0; i < c.groups; ++i)
+            for (int k = 0; k < n; ++k) {
+                const QRectF r = rects.at(i * n + k);
+                const double centre = plot.left() + (i + 0.5) * slot;
+                EXPECT_NEAR(r.width(), spans.at(k).width, 0.01) << "group " << i << " bar " << k;
+                EXPECT_NEAR(r.left() - centre, spans.at(k).left, 0.01) << "group " << i << " bar " << k;
+            }
+        window.setLayoutDirection(Qt::LeftToRight);
+        delete chart;
+    }
+    // What the table checks against: bars at their widths, the space between, centred; narrowed as
+    // a whole to the room they have.
+    const auto spans = CustomBarChart::rodSpans({14, 14, 14, 14}, 2, 100);
+    ASSERT_EQ(spans.size(), 4);
+    EXPECT_DOUBLE_EQ(spans.first().left, -31);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_DOUBLE_EQ(spans.at(k).width, 14);
+    EXPECT_DOUBLE_EQ(spans.at(1).left - (spans.at(0).left + spans.at(0).width), 2);
+    const auto narrowed = CustomBarChart::rodSpans({14, 14, 14, 14}, 2, 31);
+    EXPECT_DOUBLE_EQ(narrowed.first().left, -15.5);
+    EXPECT_DOUBLE_EQ(narrowed.first().width, 7);
+    EXPECT_DOUBLE_EQ(narrowed.at(1).left, -7.5);
+}
+
 TEST_F(ReportChartWidgetTest, TwoClicksOnTwoTitlesShareOneTimer)
 {
     _TitleTooltip::durationMs() = 60;

@@ -12,11 +12,16 @@
 #include "services/terminal/terminal_operator_state.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QCoreApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 class ReportKitTest : public ::testing::Test {
 protected:
@@ -77,4 +82,20 @@ inline void publishRole(const QString &role, const QStringList &permissions)
     s.roleType = role;
     s.permissions = permissions;
     SessionContext::publish(s);
+}
+
+// The bars a Qt Charts chart shows, in scene coordinates, ordered from left to right.
+inline QList<QRectF> shownBarRects(const QChart *chart)
+{
+    QList<QRectF> out;
+    if (!chart || !chart->scene())
+        return out;
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        auto *bar = qgraphicsitem_cast<QGraphicsRectItem *>(item);
+        if (bar && bar->isVisible() && bar->brush().style() != Qt::NoBrush && bar->brush().color().alpha() > 0 &&
+            chart->isAncestorOf(bar))
+            out << bar->mapRectToScene(bar->rect());
+    }
+    std::sort(out.begin(), out.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    return out;
 }

@@ -18,6 +18,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/date_range_picker.h"
 #include "core/widgets/my_text_field.h"
 #include "services/terminal/terminal_operator_state.h"
@@ -29,6 +30,7 @@
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/statement/party_statement_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_purchase_reports_screen.h"
+#include "views/reports/widgets/charts/financial_bar_chart_screen.h"
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/party_search_results.h"
 
@@ -304,6 +306,70 @@ TEST_F(PartyScreensTest, SupplierPurchaseFailuresShowRetryOnlyWithNothingOnScree
     switchOperator();
     ASSERT_EVENTUALLY(!screen->canView());
     ASSERT_EVENTUALLY(find<QWidget>("purchaseContent") == nullptr);
+}
+
+TEST_F(PartyScreensTest, SupplierPurchaseChartBarsTakeThePeriodsWidthTwoPixelsApart)
+{
+    auto *screen = place(new SupplierPurchaseReportsScreen);
+    ASSERT_EVENTUALLY(find<FinancialBarChartScreen>("purchaseChart") != nullptr);
+    SupplierPurchaseReportController &c = *screen->controller();
+    c.fetchChart = [](SupplierPurchaseChartPeriod period) {
+        const int buckets = period == SupplierPurchaseChartPeriod::daily    ? 1
+                            : period == SupplierPurchaseChartPeriod::weekly ? 7
+                            : period == SupplierPurchaseChartPeriod::monthly ? 30
+                                                                             : 12;
+        QList<SupplierPurchaseChartPointModel> points;
+        for (int i = 0; i < buckets; ++i)
+            points.append({QString::number(i + 1), 100, 80, 60, 40});
+        return ready(points);
+    };
+    // The drop-down's entries stand in period order: daily, weekly, monthly, yearly.
+    const QList<std::tuple<int, SupplierPurchaseChartPeriod, int, double, Qt::LayoutDirection>> cases{
+        {1, SupplierPurchaseChartPeriod::weekly, 7, 10, Qt::LeftToRight},
+        {2, SupplierPurchaseChartPeriod::monthly, 30, 8, Qt::LeftToRight},
+        {3, SupplierPurchaseChartPeriod::yearly, 12, 9, Qt::LeftToRight},
+        {0, SupplierPurchaseChartPeriod::daily, 1, 14, Qt::LeftToRight},
+        {1, SupplierPurchaseChartPeriod::weekly, 7, 10, Qt::RightToLeft},
+        {2, SupplierPurchaseChartPeriod::monthly, 30, 8, Qt::RightToLeft},
+        {0, SupplierPurchaseChartPeriod::daily, 1, 14, Qt::RightToLeft},
+    };
+    for (const auto &[entry, period, buckets, width, direction] : cases) {
+        SCOPED_TRACE(testing::Message() << int(period) << (direction == Qt::RightToLeft ? " right to left" : ""));
+        window.setLayoutDirection(direction);
+        auto *drop = find<FinancialBarChartScreen>("purchaseChart")->dropdown();
+        ASSERT_TRUE(drop);
+        drop->_showDropdown();
+        ASSERT_EVENTUALLY(drop->body() && drop->body()->row(entry));
+        QTest::mouseClick(drop->body()->row(entry), Qt::LeftButton);
+        ASSERT_EVENTUALLY(c.chartPeriod.get() == period && !c.isChartLoading.get() && c.chartPoints.get().size() == buckets);
+        // The chart redrawn for the period, its bars grown to their values: sales, expenses, purchases
+        // and net from left to right in every group (value / top of the axis).
+        const auto bars = [&] {
+            auto *card = find<FinancialBarChartScreen>("purchaseChart");
+            return card && card->chart()->args().pages.first().size() == buckets ? shownBarRects(card->chart()->chart())
+                                                                                  : QList<QRectF>();
+        };
+        const auto grown = [&] {
+            const QList<QRectF> rects = bars();
+            if (rects.size() != 4 * buckets)
+                return false;
+            const double plot = find<FinancialBarChartScreen>("purchaseChart")->chart()->chart()->plotArea().height();
+            for (int i = 0; i < rects.size(); ++i)
+                if (std::abs(rects.at(i).height() - (100 - 20 * (i % 4)) / 120.0 * plot) > 0.5)
+                    return false;
+            return true;
+        };
+        ASSERT_EVENTUALLY(grown());
+        const QList<QRectF> rects = bars();
+        for (int g = 0; g < buckets; ++g)
+            for (int k = 0; k < 4; ++k) {
+                const QRectF r = rects.at(4 * g + k);
+                EXPECT_NEAR(r.width(), width, 0.01) << "bucket " << g << " bar " << k;
+                if (k > 0)
+                    EXPECT_NEAR(r.left() - rects.at(4 * g + k - 1).right(), 2, 0.01) << "bucket " << g << " bar " << k;
+            }
+    }
+    window.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(CustomerReportScreenParts, ChartLabelsScrollAxisBadgeAndSubline)

@@ -220,6 +220,7 @@ FinancialBarChartScreen::Args SupplierPurchaseReportsScreen::chartArgs(const QLi
         a.titles.append(p.label);
     }
     a.pages = {groups};
+    a.barsSpace = 2;
     a.legend = {{sales, Parts::text(l, u"المبيعات", u"Sales", u"Satışlar")},
                 {expenses, Parts::text(l, u"المصاريف", u"Expenses", u"Giderler")},
                 {purchases, a.title},

@@ -203,14 +203,31 @@ public:
         chart_ = newReportChart(150, QEasingCurve::Linear);
         chart_->setMargins(QMargins(0, 0, 0, CustomBarChart::titleBand(args.titles)));
 
-        auto *series = new QBarSeries;
         int bars = 0;
         int positions = 0;
         for (const BarChartGroupData &g : groups) {
             bars = std::max<int>(bars, int(g.bars.size()));
             positions = std::max(positions, g.x + 1);
         }
+        // Bars at their own widths with a space between them: one series per bar index, each on a
+        // hidden position axis of its own shifted so that its bars stand where their group puts them
+        // (Qt Charts puts the bars of one series side by side without a space). A single bar needs
+        // no shift and stays on the shown axis.
+        const bool ownWidths = args.barsSpace.has_value();
+        const int seriesCount = ownWidths ? std::max(bars, 1) : 1;
+        for (int k = 0; k < seriesCount; ++k)
+            series_ << new QBarSeries;
         for (int k = 0; k < bars; ++k) {
+            QBarSeries *series = series_.at(ownWidths ? k : 0);
+            if (ownWidths) {
+                double width = 0;
+                for (const BarChartGroupData &g : groups)
+                    if (k < g.bars.size()) {
+                        width = g.bars.at(k).width;
+                        break;
+                    }
+                rodWidths_ << std::max(0.0, width);
+            }
             auto *set = new QBarSet(QString::number(k));
             QList<qreal> values(positions, 0);
             QColor first;
@@ -231,16 +248,27 @@ public:
                 }
             series->append(set);
         }
-        series_ = series;
         positions_ = std::max<int>(positions, int(args.titles.size()));
-        chart_->addSeries(series);
+        for (QBarSeries *series : std::as_const(series_))
+            chart_->addSeries(series);
 
         auto *x = newPositionAxis(positions_, args.drawVerticalLines);
         ownTicks_ = !args.drawVerticalLines && positions_ > 0;
         x->setGridLineVisible(args.drawVerticalLines);
         x->setGridLinePen(QPen(args.verticalLineColor.value_or(CustomBarChart::gridColor()), 1));
         chart_->addAxis(x, Qt::AlignBottom);
-        series->attachAxis(x);
+        if (series_.size() == 1) {
+            series_.first()->attachAxis(x);
+        } else {
+            for (QBarSeries *series : std::as_const(series_)) {
+                auto *shifted = new QValueAxis;
+                shifted->setRange(-0.5, positions_ - 0.5);
+                chart_->addAxis(shifted, Qt::AlignBottom);
+                shifted->setVisible(false);
+                series->attachAxis(shifted);
+                shiftedAxes_ << shifted;
+            }
+        }
 
         auto *y = new QCategoryAxis;
         y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -259,7 +287,8 @@ public:
         dashed.setDashPattern({5, 5});
         y->setGridLinePen(dashed);
         chart_->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(y);
+        for (QBarSeries *series : std::as_const(series_))
+            series->attachAxis(y);
 
         view_ = newReportChartView(chart_, QStringLiteral("chartView"), this);
         view_->setInteractive(!args.titleTooltips);
@@ -327,29 +356,48 @@ private:
     void placeTitles()
     {
         const QRectF plot = chart_->plotArea();
-        // The space between groups: what a slot leaves beside its bars.
-        if (positions_ > 0 && plot.width() > 0) {
-            const double slot = plot.width() / positions_;
-            series_->setBarWidth(std::clamp((slot - args_.groupSpacing.value_or(20)) / slot, 0.1, 1.0));
-        }
+        if (positions_ < 1 || plot.width() <= 0)
+            return;
+        const double slot = plot.width() / positions_;
+        // The bars fill what a slot leaves beside them, or take their own widths.
+        const double room = std::max(slot - args_.groupSpacing.value_or(20), slot * 0.1);
+        if (!args_.barsSpace)
+            series_.first()->setBarWidth(std::clamp(room / slot, 0.1, 1.0));
+        else
+            placeRods(slot, room);
         if (ownTicks_)
             frame_->setTicks(positionTicks(plot.translated(view_->pos()), positions_));
-        QAbstractSeries *series = chart_->series().value(0);
-        if (!series)
-            return;
         for (int i = 0; i < titles_.size(); ++i) {
-            const QPointF at = chart_->mapToPosition(QPointF(i, 0), series);
             // The chart fills its view from the origin: chart positions are view positions. (The view's
             // own scene mapping is not used: before its first resize it is scrolled to the centre.)
+            const double at = plot.left() + (i + 0.5) * slot;
             QWidget *t = titles_.at(i);
-            t->move(view_->x() + int(std::lround(at.x())) - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
+            t->move(view_->x() + int(std::lround(at)) - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
+        }
+    }
+
+    // Qt Charts gives each of n bar series a width of 1/n of the slot and centres series k at
+    // (k + 0.5)/n − 0.5 of a slot from the position; the bar width and the axis shift undo both.
+    void placeRods(double slot, double room)
+    {
+        const QList<CustomBarChart::RodSpan> spans = CustomBarChart::rodSpans(rodWidths_, *args_.barsSpace, room);
+        const int n = int(series_.size());
+        for (int k = 0; k < n && k < spans.size(); ++k) {
+            series_.at(k)->setBarWidth(spans.at(k).width * n / slot);
+            if (shiftedAxes_.isEmpty())
+                continue;
+            const double centre = spans.at(k).left + spans.at(k).width / 2;
+            const double shift = centre / slot - ((k + 0.5) / n - 0.5);
+            shiftedAxes_.at(k)->setRange(-0.5 - shift, positions_ - 0.5 - shift);
         }
     }
 
     CustomBarChart::Args args_;
     QList<BarChartGroupData> groups_;
     QChart *chart_ = nullptr;
-    QBarSeries *series_ = nullptr;
+    QList<QBarSeries *> series_;
+    QList<QValueAxis *> shiftedAxes_;
+    QList<double> rodWidths_;
     int positions_ = 0;
     QChartView *view_ = nullptr;
     QList<QWidget *> titles_;
@@ -460,6 +508,24 @@ std::optional<double> CustomBarChart::pageWidth(const Args &args, double windowW
         return std::nullopt;
     const double smallest = args.minWidth.value_or(50.0 * double(args.titles.size())) + 96;
     return std::max(smallest, args.chartWidth.value_or(windowWidth));
+}
+
+QList<CustomBarChart::RodSpan> CustomBarChart::rodSpans(const QList<double> &widths, double barsSpace, double room)
+{
+    QList<RodSpan> out;
+    if (widths.isEmpty())
+        return out;
+    const double space = std::max(0.0, barsSpace);
+    double whole = space * double(widths.size() - 1);
+    for (const double w : widths)
+        whole += std::max(0.0, w);
+    const double scale = whole > room && whole > 0 ? std::max(0.0, room) / whole : 1.0;
+    double left = -whole * scale / 2;
+    for (const double w : widths) {
+        out << RodSpan{left, std::max(0.0, w) * scale};
+        left += (std::max(0.0, w) + space) * scale;
+    }
+    return out;
 }
 
 QColor CustomBarChart::gridColor()

@@ -93,7 +93,10 @@ private:
 // a dashed frame, optionally wider than its place (scrolled sideways) and an arrow button. The bars,
 // the value axis and the grid are drawn by Qt Charts; the titles, the frame and the arrow are
 // widgets over the chart view placed at the chart's positions. Qt Charts draws square bars: the
-// corner radius of a bar is kept in its record but not drawn.
+// corner radius of a bar is kept in its record but not drawn. Without barsSpace the bars of a group
+// share its slot less the group spacing and their own widths are not used; with it every bar is
+// drawn at its own width (that of the first bar at its index), barsSpace from the next bar of its
+// group, the group centred on its position (narrowed as a whole when its slot is too small).
 class CustomBarChart : public QWidget {
     Q_OBJECT
 public:
@@ -111,6 +114,7 @@ public:
         bool drawVerticalLines = false;
         std::optional<QColor> verticalLineColor;
         std::optional<double> groupSpacing;     // none: 20
+        std::optional<double> barsSpace;        // none: the bars fill their slot (see above)
         std::function<std::optional<QString>(double)> leftLabelFormatter;
         std::optional<double> chartWidth;       // none: the window's width
         std::optional<QStringList> titleTooltips;
@@ -128,6 +132,13 @@ public:
     static std::optional<double> pageWidth(const Args &args, double windowWidth);
     // The theme grid colour.
     static QColor gridColor();
+    // The bars of a group at their own widths, barsSpace apart, as offsets of their left edges from
+    // the group's centre and their widths; scaled down together to fit room when wider than it.
+    struct RodSpan {
+        double left = 0;
+        double width = 0;
+    };
+    static QList<RodSpan> rodSpans(const QList<double> &widths, double barsSpace, double room);
 
     const Args &args() const { return args_; }
     QWidget *_buildChartPage(int index);

@@ -33,6 +33,7 @@ CustomBarChart::Args FinancialBarChartScreen::chartArgs(const Args &args)
     c.drawVerticalLines = args.drawVerticalLines;
     c.verticalLineColor = args.verticalLineColor;
     c.groupSpacing = args.groupSpacing;
+    c.barsSpace = args.barsSpace;
     return c;
 }
 

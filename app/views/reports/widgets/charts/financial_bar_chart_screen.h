@@ -31,6 +31,7 @@ public:
         bool drawVerticalLines = false;
         std::optional<QColor> verticalLineColor;
         std::optional<double> groupSpacing;
+        std::optional<double> barsSpace;
         std::optional<double> aspectRatio;
         std::optional<double> arrowTop;
         std::optional<double> legendGap;        // none: 20
