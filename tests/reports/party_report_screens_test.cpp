@@ -422,6 +422,17 @@ TEST_F(PartyScreensTest, CustomerReportShowsReceivableFiltersAndOpensAStatement)
     ASSERT_EVENTUALLY(window.findChildren<QWidget *>("customerCard").size() == 2);
     EXPECT_EQ(find<QLabel>("customerReceivableTotal")->text(), CurrencyHelper::formatAmount(250)); // the guest never counts
     ASSERT_EVENTUALLY(screen->controller()->salesPoints.get().size() == 2);
+    // The sales bars stand 14 px wide, as tall as their sales (500 and 80 under a top of 600).
+    const auto barsGrown = [&] {
+        auto *chart = find<CustomBarChart>("customerChart");
+        const QList<QRectF> bars = chart ? shownBarRects(chart->chart()) : QList<QRectF>();
+        const double plot = chart ? chart->chart()->plotArea().height() : 0;
+        return bars.size() == 2 && std::abs(bars.at(0).height() - plot * 500 / 600) < 0.5 &&
+               std::abs(bars.at(1).height() - plot * 80 / 600) < 0.5;
+    };
+    ASSERT_EVENTUALLY(barsGrown());
+    for (const QRectF &bar : shownBarRects(find<CustomBarChart>("customerChart")->chart()))
+        EXPECT_NEAR(bar.width(), 14, 0.01);
     QTest::keyClicks(screen->searchField(), "wal");
     ASSERT_EVENTUALLY(texts("customerName") == QStringList{"Walk-in"});
     EXPECT_EQ(screen->searchField()->text(), "wal");

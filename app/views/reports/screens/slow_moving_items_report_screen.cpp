@@ -513,6 +513,7 @@ QWidget *SlowMovingItemsReportScreen::chartBars(QWidget *card, int width)
     a.titleTooltips = tips;
     a.maxY = SlowMovingItemsReport::chartTop(largest);
     a.leftLabelCount = 6;
+    a.barsSpace = 2;
     a.aspectRatio = Responsive::isDesktop(this) ? 3.0 : 1.4;
     a.chartWidth = double(width - 32);
     auto *bars = new CustomBarChart(a, card);

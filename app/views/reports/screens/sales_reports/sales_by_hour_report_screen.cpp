@@ -158,6 +158,7 @@ CustomBarChart::Args salesByHourChartArgs(AppLanguage l, const SalesByHourReport
     a.minWidth = 864;
     a.drawVerticalLines = false;
     a.groupSpacing = 8;
+    a.barsSpace = 2;
     a.chartWidth = availableWidth - 32;
     a.showArrow = false;
     return a;

@@ -420,6 +420,7 @@ QWidget *SalesMovementReportScreen::_buildSalesMovementChart(bool desktop, std::
     a.minWidth = 90.0 * a.titles.size();
     a.scrollable = true;
     a.availableWidth = width;
+    a.barsSpace = 2;
     auto *chart = new CustomLabeledBarChart(a, parent);
     chart->setObjectName(QStringLiteral("salesMovementEmployeeChart"));
     return chart;

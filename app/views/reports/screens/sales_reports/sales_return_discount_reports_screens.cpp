@@ -58,6 +58,7 @@ QWidget *barChart(const QString &title, const LegendItemData &legend, QList<BarC
     a.groups = std::move(groups);
     a.titles = std::move(titles);
     a.maxY = maxY;
+    a.barsSpace = 2;
     auto *chart = new CustomLabeledBarChart(a, parent);
     chart->setObjectName(name);
     return chart;

@@ -27,6 +27,7 @@ FinancialBarChartScreen::Args sampleChart(const ReportsController &controller, Q
     a.title = std::move(title);
     a.maxY = maxY;
     a.pages = {controller.singleGroupChartData()};
+    a.barsSpace = 2;
     a.titles = controller.bottomTitle();
     a.legend = controller.legendData();
     return a;

@@ -292,6 +292,7 @@ CustomBarChart::Args chartArgs(QList<BarChartGroupData> groups, const QStringLis
     CustomBarChart::Args a = partyBarChartArgs(std::move(groups), names);
     a.maxY = largest > 0 ? largest * 1.2 : 10;
     a.leftLabelCount = 6;
+    a.barsSpace = 2;
     return a;
 }
 

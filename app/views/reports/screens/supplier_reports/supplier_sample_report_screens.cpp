@@ -48,6 +48,7 @@ QWidget *_SupplierSampleScreen::sampleBarChart(const QString &title, double maxY
     a.title = title;
     a.maxY = maxY;
     a.pages = {controller->singleGroupChartData()};
+    a.barsSpace = 2;
     a.titles = controller->bottomTitle();
     a.legend = controller->legendData();
     a.aspectRatio = Responsive::isLargeScreen(this) ? largeAspectRatio : 1.8;

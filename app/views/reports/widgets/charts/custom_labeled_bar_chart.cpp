@@ -20,6 +20,7 @@ CustomBarChart::Args CustomLabeledBarChart::chartArgs(const Args &args)
     c.scrollable = args.scrollable;
     c.minWidth = args.minWidth;
     c.drawVerticalLines = false;
+    c.barsSpace = args.barsSpace;
     if (args.availableWidth)
         c.chartWidth = *args.availableWidth - 32;
     return c;

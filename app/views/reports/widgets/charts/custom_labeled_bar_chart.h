@@ -27,6 +27,7 @@ public:
         double maxY = 0;
         QList<BarChartGroupData> groups;
         QStringList titles;
+        std::optional<double> barsSpace;      // passed to the chart
     };
     explicit CustomLabeledBarChart(Args args, QWidget *parent = nullptr);
 
