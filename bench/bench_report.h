@@ -68,7 +68,7 @@ inline void reportFigure(const BenchFigure &f)
 inline BenchFigure figureOf(QString measure, QString size, std::vector<double> ms, std::optional<double> targetMs = {},
                             QString baseline = {})
 {
-    BenchFigure f{std::move(measure), std::move(size), 0, std::nullopt, targetMs, std::move(baseline)};
+    BenchFigure f{std::move(measure), std::move(size), 0, std::nullopt, targetMs, std::move(baseline), std::nullopt};
     if (ms.empty())
         return f;
     std::sort(ms.begin(), ms.end());

@@ -289,7 +289,9 @@ void figures()
                              "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
                              "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10"),
               {QStringLiteral("no-such-1")});
-        printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
+    printPlan("the equivalents' shared ingredients", EquivalenceQueries::buildSharedIngredientSignatures(1),
+              {QStringLiteral("eq-0000"), QStringLiteral("eq-ingredient")});
+    printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
               {kOrg, kOrg, kOrg, kOrg, QStringLiteral("eq-0000"), QStringLiteral("eq-0001")});
     percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
                 [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },

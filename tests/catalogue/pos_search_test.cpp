@@ -208,6 +208,8 @@ protected:
             "paracetamol", "ibu",                 // ingredients
             "6291041500213", "629104", "6290000", // a GTIN of an identifier, a part of it, bar codes
             "zz-nothing",
+            // Nothing in the index: the picker looks for the lowered term in the names and codes.
+            QString::fromUtf8("\u064E"), "alt-77", "lt-7", "SPA",
         };
         const int loads = OrganizationProductsMirror::_posLoadCount();
         // The first use after a change it cannot follow row by row reads the copy whole; meanwhile the
@@ -239,6 +241,9 @@ TEST_F(PosSearchFromMemoryTest, TheCopyAnswersAsTheDatabaseDoesThroughRenamesDel
     product("p-none", QVariant()); // a product without a name ranks first among its tier
     product("p-link", "Linked box");
     product("p-ibu", "Brufen 400");
+    product("p-dia", QString::fromUtf8("\u062F\u0648\u0627\u0621\u064E"), "2026-01-01T09:00:00", "SPA-1", "[\"ALT-77\"]");
+    product("p-dia2", QString::fromUtf8("\u0628\u064E\u0646\u062F\u0648\u0644"), "2026-01-01T09:00:00", QVariant(),
+            "[\"X-ALT-7\"]");
     product("p-gone", "Panadol old", "2026-01-01T09:00:00");
     sql("UPDATE products SET deleted_at = '2026-01-05T00:00:00' WHERE id = 'p-gone'");
     sql("INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i1', 'p-link', 'gtin', '06291041500213'), "
@@ -261,6 +266,12 @@ TEST_F(PosSearchFromMemoryTest, TheCopyAnswersAsTheDatabaseDoesThroughRenamesDel
     stock("op-ibu", "s-main", "out", "1");
     stock("op-other-org", "s-main", "in", "4");
     expectSameRows("at first");
+    // Found by the picker's look in the raw texts, from the copy: by name bytes, then in row order.
+    EXPECT_EQ(pickerRows(QString::fromUtf8("\u064E"), true),
+              (QStringList{QString::fromUtf8("p-dia2=\u0628\u064E\u0646\u062F\u0648\u0644"),
+                           QString::fromUtf8("p-dia=\u062F\u0648\u0627\u0621\u064E")}));
+    EXPECT_EQ(pickerRows("lt-7", true), (QStringList{QString::fromUtf8("p-dia2=\u0628\u064E\u0646\u062F\u0648\u0644"),
+                                                     QString::fromUtf8("p-dia=\u062F\u0648\u0627\u0621\u064E")}));
 
     // Local writes: the touched rows are read again, nothing whole.
     const std::vector<std::pair<const char *, QString>> steps{

@@ -166,7 +166,11 @@ TEST_F(PowerSyncManagerTest, KeyFallsBackToOwnerOnlyFileWhenTheStoreFails)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600);
+    // Asked again in the same run, from the cache: the same key each time.
+    EXPECT_EQ(awaitTask(DatabaseKeyManager::getOrCreateKey()), key);
+    EXPECT_EQ(awaitTask(DatabaseKeyManager::getOrCreateKey()), key);
     DatabaseKeyManager::resetCacheForTests();
+    EXPECT_EQ(awaitTask(DatabaseKeyManager::getOrCreateKey()), key);
     EXPECT_EQ(awaitTask(DatabaseKeyManager::getOrCreateKey()), key);
     EXPECT_EQ(awaitTask(DatabaseKeyManager::readKey()), std::optional<QString>(key));
 

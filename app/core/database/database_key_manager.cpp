@@ -59,8 +59,11 @@ QCoro::Task<std::optional<QString>> DatabaseKeyManager::readKey()
 
 QCoro::Task<QString> DatabaseKeyManager::getOrCreateKey()
 {
-    if (cachedKey())
-        co_return *cachedKey();
+    if (cachedKey()) {
+        // co_return moves from a reference it is given: hand over a copy, not the cached key.
+        const QString key = *cachedKey();
+        co_return key;
+    }
     const QString entry = kEntryName;
     const SecureStorage::ReadResult stored = co_await SecureStorage::read(entry);
     std::optional<QString> found;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -35,6 +36,16 @@ const QString kLoweredCodesSql = QStringLiteral(
     "COALESCE(lower(bar_code), '') || char(31) || COALESCE(lower(qr_code), '') AS e FROM products "
     "WHERE deleted_at IS NULL AND id IS NOT NULL ORDER BY rowid)");
 
+// The live products' name and codes lowered by the database's lower(), joined by the unit separator,
+// in row order; beside them the name as it is for the order, after a 0x01 byte (a name without one is
+// empty, so that it sorts first as the database sorts NULL).
+const QString kLoweredTextsSql = QStringLiteral(
+    "SELECT CAST(group_concat(length(CAST(id AS BLOB)) || ' ' || length(CAST(t AS BLOB)) || ' ' || length(CAST(n AS BLOB)) "
+    "|| ' ' || id || t || n, '') AS BLOB) AS b FROM (SELECT id, COALESCE(lower(name), '') || char(31) || "
+    "COALESCE(lower(bar_code), '') || char(31) || COALESCE(lower(qr_code), '') || char(31) || "
+    "COALESCE(lower(alternative_barcodes), '') AS t, CASE WHEN name IS NULL THEN '' ELSE char(1) || name END AS n "
+    "FROM products WHERE deleted_at IS NULL AND id IS NOT NULL ORDER BY rowid)");
+
 struct Copy {
     std::shared_ptr<const Texts> texts;
     std::shared_ptr<const Texts> values; // the codes as they are
@@ -50,6 +61,7 @@ struct State {
     Copy index;
     Copy codes;
     Copy productCodes; // texts: the alternative codes; values: bar code and QR code
+    Copy productTexts; // texts: name and codes lowered; values: the name for the order
     int loads = 0;
 
     void forget()
@@ -58,6 +70,7 @@ struct State {
         index = Copy();
         codes = Copy();
         productCodes = Copy();
+        productTexts = Copy();
     }
 };
 
@@ -85,12 +98,31 @@ void follow(syncdb::Database &db)
             state().index = Copy();
             state().codes = Copy();
             state().productCodes = Copy();
+            state().productTexts = Copy();
         });
 }
 
 bool fresh(const Copy &copy, quint64 changes) { return copy.read && copy.readAt == changes; }
 
-enum class Table { index, codes, productCodes };
+enum class Table { index, codes, productCodes, productTexts };
+
+Copy &copyOf(Table table)
+{
+    State &s = state();
+    switch (table) {
+    case Table::index: return s.index;
+    case Table::codes: return s.codes;
+    case Table::productCodes: return s.productCodes;
+    case Table::productTexts: break;
+    }
+    return s.productTexts;
+}
+
+quint64 changesOf(Table table)
+{
+    const State &s = state();
+    return table == Table::index ? s.indexChanges : table == Table::codes ? s.codeChanges : s.productChanges;
+}
 
 // Reads one table again. A change committed while it is read leaves the copy stale for the next
 // match; the copy still serves the match that read it (it is at least as new as that match).
@@ -99,8 +131,11 @@ QCoro::Task<void> load(Table table)
     State &s = state();
     const QPointer<syncdb::Database> db = s.follower.database();
     const bool codes = table != Table::index;
-    const quint64 at = table == Table::index ? s.indexChanges : table == Table::codes ? s.codeChanges : s.productChanges;
-    const QString sql = table == Table::index ? kIndexSql : table == Table::codes ? kCodesSql : kLoweredCodesSql;
+    const quint64 at = changesOf(table);
+    const QString sql = table == Table::index          ? kIndexSql
+                        : table == Table::codes        ? kCodesSql
+                        : table == Table::productCodes ? kLoweredCodesSql
+                                                       : kLoweredTextsSql;
     ++s.loads;
     const syncdb::Rows rows = co_await db->getAll(sql);
     if (s.follower.database() != db)
@@ -109,11 +144,22 @@ QCoro::Task<void> load(Table table)
     auto values = codes ? std::make_shared<Texts>() : nullptr;
     const QVariant blob = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("b"));
     ProductSearchMirror::_parseEntries(blob.toByteArray(), *texts, values.get());
-    Copy &copy = table == Table::index ? s.index : table == Table::codes ? s.codes : s.productCodes;
+    Copy &copy = copyOf(table);
     copy.texts = std::move(texts);
     copy.values = std::move(values);
     copy.readAt = at;
     copy.read = true;
+}
+
+// The copy of a table, read again first when a change came since it was read.
+QCoro::Task<Copy> freshCopy(Table table)
+{
+    follow(PowerSyncManager::db());
+    if (!fresh(copyOf(table), changesOf(table)))
+        co_await load(table);
+    // A copy: co_return would move from a reference it is given.
+    Copy copy = copyOf(table);
+    co_return copy;
 }
 
 } // namespace
@@ -177,12 +223,8 @@ void ProductSearchMirror::_parseEntries(const QByteArray &blob, Texts &texts, Te
 
 QCoro::Task<void> ProductSearchMirror::ensureRead()
 {
-    syncdb::Database &db = PowerSyncManager::db();
-    follow(db);
-    if (!fresh(state().index, state().indexChanges))
-        co_await load(Table::index);
-    if (!fresh(state().codes, state().codeChanges))
-        co_await load(Table::codes);
+    co_await freshCopy(Table::index);
+    co_await freshCopy(Table::codes);
 }
 
 QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
@@ -216,12 +258,9 @@ QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedT
 
 QCoro::Task<QStringList> ProductSearchMirror::productsWithLoweredCode(QString lowered, int limit)
 {
-    syncdb::Database &db = PowerSyncManager::db();
-    follow(db);
-    if (!fresh(state().productCodes, state().productChanges))
-        co_await load(Table::productCodes);
-    const std::shared_ptr<const Texts> alternatives = state().productCodes.texts;
-    const std::shared_ptr<const Texts> own = state().productCodes.values;
+    const Copy copy = co_await freshCopy(Table::productCodes);
+    const std::shared_ptr<const Texts> alternatives = copy.texts;
+    const std::shared_ptr<const Texts> own = copy.values;
     if (!alternatives || !own)
         co_return QStringList(); // the database went away meanwhile
     std::vector<qsizetype> found;
@@ -244,6 +283,31 @@ QCoro::Task<QStringList> ProductSearchMirror::productsWithLoweredCode(QString lo
     QStringList out;
     for (size_t k = 0; k < found.size() && out.size() < limit; ++k)
         out << alternatives->keys.at(found[k]);
+    co_return out;
+}
+
+QCoro::Task<QStringList> ProductSearchMirror::firstProductsContainingLowered(QString lowered, int limit)
+{
+    const Copy copy = co_await freshCopy(Table::productTexts);
+    const std::shared_ptr<const Texts> texts = copy.texts;
+    const std::shared_ptr<const Texts> names = copy.values;
+    if (!texts || !names || lowered.isEmpty())
+        co_return QStringList(); // the database went away meanwhile
+    std::vector<qsizetype> found;
+    texts->forEachContaining(lowered.toStdString(), [&found](qsizetype i) { found.push_back(i); });
+    const auto nameOf = [&names](qsizetype i) {
+        const size_t from = names->begin(i);
+        return std::string_view(names->bytes.data() + from, names->ends[size_t(i)] - from);
+    };
+    const size_t kept = std::min(found.size(), size_t(std::max(0, limit)));
+    std::partial_sort(found.begin(), found.begin() + qsizetype(kept), found.end(), [&nameOf](qsizetype a, qsizetype b) {
+        const int c = nameOf(a).compare(nameOf(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList out;
+    out.reserve(qsizetype(kept));
+    for (size_t k = 0; k < kept; ++k)
+        out << texts->keys.at(found[k]);
     co_return out;
 }
 

@@ -34,6 +34,15 @@ public:
     // it again); the code is not empty.
     static QCoro::Task<QStringList> productsWithLoweredCode(QString lowered, int limit);
 
+    // The first `limit` live products that
+    //   SELECT id FROM products WHERE deleted_at IS NULL AND (lower(name) LIKE '%' || lowered || '%'
+    //     OR lower(COALESCE(bar_code, '')) LIKE … OR lower(COALESCE(qr_code, '')) LIKE …
+    //     OR instr(lower(COALESCE(alternative_barcodes, '')), lowered) > 0) ORDER BY name
+    // gives (the term taken literally, as escaped for LIKE), names without one first, equal names in
+    // the catalogue's row order; from a copy of the products' lowered texts kept in step with products.
+    // The term is not empty and holds no unit separator (U+001F).
+    static QCoro::Task<QStringList> firstProductsContainingLowered(QString lowered, int limit);
+
     // The index rows one write of ProductSearchIndexService put in (ids deleted, then rows of id,
     // folded text, update time inserted), called once it has committed: a copy that was up to date
     // before that write takes them in place of reading the table again.

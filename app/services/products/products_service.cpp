@@ -78,19 +78,24 @@ QCoro::Task<std::optional<QList<ProductModel>>> ProductsService::_firstMatchesFr
     const std::optional<QStringList> first = co_await OrganizationProductsMirror::firstByName(matches, 50);
     if (!first)
         co_return std::nullopt;
-    if (first->isEmpty())
+    co_return co_await _productsInOrder(*first);
+}
+
+QCoro::Task<std::optional<QList<ProductModel>>> ProductsService::_productsInOrder(QStringList first)
+{
+    if (first.isEmpty())
         co_return QList<ProductModel>();
     QVariantList ids;
-    for (const QString &id : *first)
+    for (const QString &id : first)
         ids << id;
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
         QStringLiteral("SELECT * FROM products WHERE +deleted_at IS NULL AND id IN (") + IndexSql::placeholders(int(ids.size())) +
             QStringLiteral(")"),
         ids);
     QHash<QString, qsizetype> at;
-    for (qsizetype i = 0; i < first->size(); ++i)
-        at.insert(first->at(i), i);
-    QList<QVariantMap> ordered(first->size());
+    for (qsizetype i = 0; i < first.size(); ++i)
+        at.insert(first.at(i), i);
+    QList<QVariantMap> ordered(first.size());
     qsizetype found = 0;
     for (const syncdb::Row &row : rows) {
         const auto place = at.constFind(RowValues::toText(row.value(QStringLiteral("id"))));
@@ -99,7 +104,7 @@ QCoro::Task<std::optional<QList<ProductModel>>> ProductsService::_firstMatchesFr
             ++found;
         }
     }
-    if (found != first->size()) // a product changed between the copy and the read
+    if (found != first.size()) // a product changed between the copy and the read
         co_return std::nullopt;
     co_return _rowsToProducts(ordered);
 }
@@ -128,6 +133,11 @@ QCoro::Task<QList<ProductModel>> ProductsService::searchProductsWithFallback(QSt
         const QString lowered = term.toLower().trimmed();
         if (lowered.isEmpty())
             co_return QList<ProductModel>();
+        if (OrganizationProductsMirror::servesSearches && !lowered.contains(QChar(0x1F))) {
+            const QStringList first = co_await ProductSearchMirror::firstProductsContainingLowered(lowered, 50);
+            if (const std::optional<QList<ProductModel>> products = co_await _productsInOrder(first))
+                co_return *products;
+        }
         const QString like = QLatin1Char('%') + _likeEscape(lowered) + QLatin1Char('%');
         const QString sql = QStringLiteral(
             "SELECT * FROM products WHERE deleted_at IS NULL AND ("

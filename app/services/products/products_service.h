@@ -52,4 +52,6 @@ private:
     // The index path of searchProductsWithFallback from the in-memory copies; none when they cannot
     // serve it.
     static QCoro::Task<std::optional<QList<ProductModel>>> _firstMatchesFromMemory(QString folded);
+    // The live products of these ids whole, in this order; none when one of them is no longer there.
+    static QCoro::Task<std::optional<QList<ProductModel>>> _productsInOrder(QStringList ids);
 };

@@ -717,18 +717,19 @@ std::optional<std::vector<std::pair<QByteArray, const PosName *>>> namedProducts
 {
     std::vector<std::pair<QByteArray, const PosName *>> named;
     named.reserve(size_t(productIds.size()));
-    QSet<QByteArray> seen;
+    // An id has one name entry: the entries seen stand for the ids seen.
+    QSet<const PosName *> seen;
     seen.reserve(productIds.size());
     for (const QString &id : productIds) {
         QByteArray key = id.toUtf8();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
         const auto name = pos.names.constFind(key);
         if (name == pos.names.constEnd())
             continue;
         if (!name->comparable)
             return std::nullopt;
+        if (seen.contains(&*name))
+            continue;
+        seen.insert(&*name);
         named.emplace_back(std::move(key), &*name);
     }
     return named;

@@ -15,15 +15,17 @@ QString EquivalenceQueries::buildProductSignature()
                           "WHERE p.id = ? AND p.deleted_at IS NULL");
 }
 
+// Read from the ingredients' links outwards (CROSS JOIN keeps that order): left to itself, the
+// planner walks every live product and tests each against the linked set.
 QString EquivalenceQueries::buildSharedIngredientSignatures(int n)
 {
     return QStringLiteral("SELECT l.product_id AS product_id, p.dosage_form_id AS dosage_form_id, "
                           "l.active_ingredient_id AS ingredient_id, l.strength AS strength, l.unit_id AS unit_id "
-                          "FROM product_active_ingredients l JOIN products p ON p.id = l.product_id AND p.deleted_at IS NULL "
-                          "WHERE l.deleted_at IS NULL AND l.product_id <> ? AND l.product_id IN ("
-                          "SELECT product_id FROM product_active_ingredients WHERE deleted_at IS NULL "
-                          "AND active_ingredient_id IN (") +
-           IndexSql::placeholders(n) + QStringLiteral("))");
+                          "FROM (SELECT DISTINCT product_id FROM product_active_ingredients WHERE deleted_at IS NULL "
+                          "AND product_id <> ? AND active_ingredient_id IN (") +
+           IndexSql::placeholders(n) +
+           QStringLiteral(")) c CROSS JOIN product_active_ingredients l ON l.product_id = c.product_id AND l.deleted_at IS NULL "
+                          "CROSS JOIN products p ON p.id = l.product_id AND p.deleted_at IS NULL");
 }
 
 QString EquivalenceQueries::buildCandidateData(int n)
