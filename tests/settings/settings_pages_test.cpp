@@ -16,7 +16,17 @@
 #include "support/snack_record.h"
 #include "views/employees/widgets/toggle_btn.h"
 #include "views/manual_invoices/widgets/pharmacy_seals_card.h"
+#include "controllers/language/language_controller.h"
+#include "core/forms/app_text_form_field.h"
+#include "core/widgets/custom_list_tile.h"
+#include "core/widgets/icon_text.h"
 #include "views/settings/screens/about_app_screen.h"
+#include "views/settings/screens/change_password_screen.h"
+#include "views/settings/screens/delete_account_screen.h"
+#include "views/settings/screens/languages_screen.h"
+#include "views/settings/screens/personal_profile_screen.h"
+#include "views/settings/widgets/custom_reason_delete.h"
+#include "views/settings/widgets/desktop_container_style.h"
 #include "views/settings/screens/notification_screen.h"
 #include "views/settings/screens/pharmacy_profile_screen.h"
 #include "views/settings/screens/privacy_policy_screen.h"
@@ -39,7 +49,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <QCoro/QCoroTimer>
@@ -860,4 +874,215 @@ TEST_F(PagesTest, InformationPagesShowTheirSectionsAndTheVersion)
     std::unique_ptr<QWidget> terms(settingsPaneBuilders().value(QStringLiteral("/condationa_screen"))());
     ASSERT_NE(qobject_cast<PrivacyPolicyScreen *>(terms.get()), nullptr);
     EXPECT_FALSE(qobject_cast<PrivacyPolicyScreen *>(terms.get())->isPrivacy());
+}
+
+// --- the two forms of each page's content
+
+namespace {
+
+// The top of a widget in the window, to tell side by side from one under the other.
+int topIn(QWidget *w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); }
+bool sideBySide(QWidget *page, const char *first, const char *second)
+{
+    QWidget *a = page->findChild<QWidget *>(first);
+    QWidget *b = page->findChild<QWidget *>(second);
+    return a && b && topIn(a) == topIn(b);
+}
+bool desktopTitleShown(QWidget *page)
+{
+    for (DesktopTitle *title : page->findChildren<DesktopTitle *>())
+        if (title->isVisibleTo(page))
+            return true;
+    return false;
+}
+// The text typed into a page's field, whatever its kind.
+QWidget *typingTarget(QWidget *page, const char *name)
+{
+    QWidget *w = page->findChild<QWidget *>(name);
+    if (auto *field = qobject_cast<LabeledTextField *>(w))
+        return field->field();
+    return w;
+}
+// Keys of any script, one by one, as a keyboard gives them.
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+QString typedText(QWidget *w)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        return line->text();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        return plain->toPlainText();
+    if (auto *rich = qobject_cast<QTextEdit *>(w))
+        return rich->toPlainText();
+    return QString();
+}
+
+} // namespace
+
+TEST_F(PagesTest, EachPageLaysItsOwnContentOutAgainAcrossTheDesktopWidthKeepingWhatWasTypedAndPicked)
+{
+    signInDemoManagerAndSync();
+    LanguageController &language = registry->get<LanguageController>();
+    awaitTask(language.changeLanguage(QStringLiteral("ar")));
+    const std::shared_ptr<void> english(nullptr, [&language](void *) { awaitTask(language.changeLanguage(QStringLiteral("en"))); });
+    SettingsPageFrame::desktopForTests().reset();
+    const auto noList = []() -> QCoro::Task<std::optional<QList<StaffNotificationTarget>>> { co_return QList<StaffNotificationTarget>(); };
+    const auto noHistory = []() -> QCoro::Task<std::optional<QList<StaffNotificationHistoryItem>>> {
+        co_return QList<StaffNotificationHistoryItem>();
+    };
+    const auto noSend = [](QString, QString, QStringList) -> QCoro::Task<StaffNotificationSendResult> {
+        co_return StaffNotificationSendResult{};
+    };
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<bool(QWidget *)> ready;
+        // Whether the content shows its desktop form.
+        std::function<bool(QWidget *)> wide;
+        const char *typeInto = nullptr;                       // a field typed into before the crossing
+        std::function<void(QWidget *)> pick = {};             // choices made before the crossing
+        std::function<void(QWidget *)> picked = {};           // and found after it
+    };
+    const auto loaded = [](auto *page) { return !page->isLoading(); };
+    const Case cases[] = {
+        {"personal data", [] { return new PersonalProfileScreen(false); },
+         [loaded](QWidget *p) { return loaded(static_cast<PersonalProfileScreen *>(p)); },
+         [](QWidget *p) {
+             return sideBySide(p, "profile_name", "profile_email") && p->findChild<QWidget *>("personal_image_change")->isVisibleTo(p) &&
+                    p->findChild<QWidget *>("personal_image_picture")->width() == 105;
+         },
+         "profile_address"},
+        {"languages", [] { return new LanguagesScreen(false); }, {},
+         [](QWidget *p) { return p->findChild<CustomListTile *>("languages_heading")->titleLabel()->text() == QString::fromUtf8("اللغات"); }},
+        {"pharmacy data", [] { return new PharmacyProfileScreen(false); },
+         [loaded](QWidget *p) { return loaded(static_cast<PharmacyProfileScreen *>(p)); },
+         [](QWidget *p) {
+             return sideBySide(p, "pharmacy_mobile1", "pharmacy_mobile2") && desktopTitleShown(p) &&
+                    p->findChild<QWidget *>("pharmacy_logo")->width() == 120;
+         },
+         "pharmacy_tax_id"},
+        {"change password", [] { return new ChangePasswordScreen(false); }, {}, desktopTitleShown, "password_new"},
+        {"reset password", [] { return new ForgetScreen(); }, {},
+         [](QWidget *p) {
+             return desktopTitleShown(p) &&
+                    p->findChild<IconText *>("forget_info")->textLabel()->font().pixelSize() == 16;
+         },
+         "forget_settings_email"},
+        {"account deletion", [] { return new DeleteAccountScreen(false); },
+         [](QWidget *p) { return static_cast<DeleteAccountScreen *>(p)->reasonRows().size() == 3; },
+         [](QWidget *p) {
+             auto *page = static_cast<DeleteAccountScreen *>(p);
+             return page->findChild<QLabel *>("delete_heading")->text() == QString::fromUtf8("حذف حسابك") &&
+                    !page->reasonRows().isEmpty() && page->reasonRows().first()->findChild<QLabel *>("reason_label")->font().pixelSize() == 16;
+         },
+         "delete_note",
+         [](QWidget *p) { click(static_cast<DeleteAccountScreen *>(p)->reasonRows().at(2)); },
+         [](QWidget *p) {
+             auto *page = static_cast<DeleteAccountScreen *>(p);
+             ASSERT_EQ(page->reasonRows().size(), 3);
+             EXPECT_TRUE(page->reasonRows().at(2)->selected());
+             EXPECT_TRUE(page->noteField()->isVisibleTo(p));
+         }},
+        {"phone notifications", [] { return new NotificationScreen(false); },
+         [loaded](QWidget *p) { return loaded(static_cast<NotificationScreen *>(p)); }, desktopTitleShown},
+        {"notify staff", [=] { return new SendStaffNotificationScreen(false, noList, noSend, noHistory); }, {}, desktopTitleShown,
+         "staff_notif_title"},
+        {"support", [] { return new SupportScreen(false); }, {},
+         [](QWidget *p) { return desktopTitleShown(p) && sideBySide(p, "support_live_chat", "support_whatsapp"); }},
+        {"about", [] { return new AboutAppScreen(false); }, {}, desktopTitleShown},
+        {"privacy", [] { return new PrivacyPolicyScreen(true, false); }, {},
+         [](QWidget *p) {
+             return desktopTitleShown(p) && p->findChild<QLabel *>("legal_intro")->font().pixelSize() == 15;
+         }},
+        {"problem report", [] { return new ReportScreen(); }, {},
+         [](QWidget *p) {
+             return desktopTitleShown(p) && sideBySide(p, "report_title", "report_attachment") &&
+                    p->findChild<AppMultiLineTextFormField *>("report_description")->shownLines() == 14;
+         },
+         "report_description",
+         [](QWidget *p) { static_cast<ReportScreen *>(p)->setReportType(QStringLiteral("Issue")); },
+         [](QWidget *p) { EXPECT_EQ(static_cast<ReportScreen *>(p)->reportType(), QStringLiteral("Issue")); }},
+        {"reports archive", [] { return new ArchiveProblemsScreen(); }, {},
+         [](QWidget *p) { return p->findChild<QWidget *>("archive_table") && !p->findChild<QWidget *>("archive_entry"); }, nullptr,
+         [](QWidget *p) { static_cast<ArchiveProblemsScreen *>(p)->setRowsPerPage(QStringLiteral("50")); },
+         [](QWidget *p) { EXPECT_EQ(static_cast<ArchiveProblemsScreen *>(p)->rowsPerPage(), 50); }},
+    };
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.resize(1200, 720);
+        QCoreApplication::processEvents();
+        QWidget *page = c.open();
+        show(page, page->objectName());
+        EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+        if (c.ready)
+            ASSERT_EVENTUALLY(c.ready(page));
+        auto *frame = page->findChild<SettingsPageFrame *>();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->desktop());
+        ASSERT_EVENTUALLY(c.wide(page));
+        EXPECT_TRUE(page->findChild<DesktopContainerStyle *>()->decorated());
+        if (c.pick)
+            c.pick(page);
+        QWidget *typed = c.typeInto ? typingTarget(page, c.typeInto) : nullptr;
+        if (c.typeInto) {
+            ASSERT_NE(typed, nullptr) << c.typeInto;
+            typeKeys(typed, QString::fromUtf8("شارع ١٢"));
+        }
+        auto *scroll = page->findChild<QScrollArea *>("settings_scroll");
+        QWidget *content = frame->content();
+
+        for (const int width : {1199, 1200}) {
+            SCOPED_TRACE(width);
+            const bool desktop = width == 1200;
+            window.resize(width, 720);
+            ASSERT_EVENTUALLY(frame->desktop() == desktop);
+            settle();
+            ASSERT_EVENTUALLY(c.wide(page) == desktop);
+            EXPECT_EQ(page->findChild<DesktopContainerStyle *>()->decorated(), desktop);
+            // The same content, not one built again.
+            EXPECT_EQ(frame->content(), content);
+            EXPECT_EQ(page->findChild<QScrollArea *>("settings_scroll"), scroll);
+            if (typed) {
+                EXPECT_EQ(c.typeInto ? typingTarget(page, c.typeInto) : nullptr, typed);
+                typeKeys(typed, desktop ? QStringLiteral("ب") : QStringLiteral("أ"));
+            }
+            if (c.picked)
+                c.picked(page);
+        }
+        if (typed)
+            EXPECT_EQ(typedText(typed), QString::fromUtf8("شارع ١٢أب"));
+        AppNavigator::pop();
+        settle();
+    }
+}
+
+TEST_F(PagesTest, TheFieldBeingTypedInKeepsTheFocusAndTheScrollStaysAcrossTheDesktopWidth)
+{
+    SettingsPageFrame::desktopForTests().reset();
+    window.resize(1200, 400);
+    QCoreApplication::processEvents();
+    auto *page = show(new ReportScreen(), "ReportScreen");
+    auto *frame = page->findChild<SettingsPageFrame *>();
+    auto *scroll = page->findChild<QScrollArea *>("settings_scroll");
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_EVENTUALLY(bar->maximum() > 60);
+    bar->setValue(60);
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QLineEdit *title = page->titleField()->field();
+    title->setFocus();
+    ASSERT_EVENTUALLY(title->hasFocus());
+    QTest::keyClicks(title, QStringLiteral("Print"));
+
+    window.resize(1199, 400);
+    ASSERT_EVENTUALLY(!frame->desktop());
+    EXPECT_TRUE(title->hasFocus());
+    EXPECT_EQ(bar->value(), std::min(60, bar->maximum()));
+    // Keys sent to the window go on into the same field.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("er"));
+    EXPECT_EQ(title->text(), QStringLiteral("Printer"));
 }

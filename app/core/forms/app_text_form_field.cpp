@@ -60,8 +60,6 @@ void AppTextFormField::applyFormatters(const QString &edited)
 AppMultiLineTextFormField::AppMultiLineTextFormField(Options options, QWidget *parent)
     : QPlainTextEdit(parent), options_(std::move(options))
 {
-    options_.minLines = std::max(1, options_.minLines);
-    options_.maxLines = std::max(options_.minLines, options_.maxLines);
     setPlaceholderText(options_.placeholder);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -76,6 +74,13 @@ AppMultiLineTextFormField::AppMultiLineTextFormField(Options options, QWidget *p
     connect(this, &QPlainTextEdit::textChanged, this, &AppMultiLineTextFormField::fitHeight);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &AppMultiLineTextFormField::fitHeight);
+    setLineRange(options_.minLines, options_.maxLines);
+}
+
+void AppMultiLineTextFormField::setLineRange(int minLines, int maxLines)
+{
+    options_.minLines = std::max(1, minLines);
+    options_.maxLines = std::max(options_.minLines, maxLines);
     fitHeight();
 }
 

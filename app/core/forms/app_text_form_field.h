@@ -72,6 +72,8 @@ public:
 
     QString text() const { return toPlainText(); }
     void setText(const QString &text);
+    // The fewest and most lines shown from now on; the text stays.
+    void setLineRange(int minLines, int maxLines);
     // The number of lines the field shows now.
     int shownLines() const { return shownLines_; }
     QSize sizeHint() const override;

@@ -14,20 +14,20 @@
 AboutAppScreen::AboutAppScreen(bool inSettingsPane, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("/about_app_screen"));
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
     const QString title = tx(u"عن تطبيق كافيلو", u"About Kavelo App", u"Kavelo Uygulaması Hakkında");
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(desktop ? 0 : 16, 0, desktop ? 0 : 16, 16);
     column->setSpacing(12);
-    if (desktop)
-        column->addWidget(new DesktopTitle(title, content));
+    WidthForms &forms = settingsForms(content);
+    auto *heading = new DesktopTitle(title, content);
+    column->addWidget(heading);
+    forms.sides(column, 0, 16, 0, 16).desktopOnly(heading);
     for (const About &section : getAboutList(&AppLocalizations::forActiveLanguage())) {
         QVBoxLayout *inner = nullptr;
         QWidget *card = infoSectionCard(content, &inner);
-        inner->addWidget(infoText(section.title, desktop ? 18 : 16, 700, QColor(), card));
+        inner->addWidget(infoText(forms, section.title, 18, 16, 700, QColor(), card));
         if (section.text)
-            inner->addWidget(infoText(*section.text, desktop ? 15 : 13, 400, kInfoGrey, card));
+            inner->addWidget(infoText(forms, *section.text, 15, 13, 400, kInfoGrey, card));
         column->addWidget(card);
     }
     auto *version = infoText(VersionConfig::label(), 11, 400, QColor::fromRgba(0xFF555555), content);

@@ -72,7 +72,7 @@ std::optional<QString> ChangePasswordScreen::_validateConfirm(const QString &tex
 }
 
 ChangePasswordScreen::ChangePasswordScreen(bool inSettingsPane, QWidget *parent)
-    : QWidget(parent), desktop_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("/change_password_screen"));
     SettingsPageFrame::Args args;
@@ -116,11 +116,11 @@ QWidget *ChangePasswordScreen::_buildPasswordContent()
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    const int side = desktop_ ? 0 : 16;
-    column->setContentsMargins(side, 0, side, 0);
-    if (desktop_)
-        column->addWidget(liveText(new DesktopTitle(QString(), content), {u"تغيير كلمة السر", u"Change Password", u"Şifre Değiştir"}));
-    column->addSpacing(desktop_ ? 76 : 16);
+    WidthForms &forms = settingsForms(content);
+    forms.sides(column, 0, 16);
+    auto *title = liveText(new DesktopTitle(QString(), content), {u"تغيير كلمة السر", u"Change Password", u"Şifre Değiştir"});
+    column->addWidget(title);
+    forms.desktopOnly(title).gap(column, 76, 16);
     current_ = passwordField({u"كلمة المرور الحالية", u"Current password", u"Mevcut şifre"}, "password_current",
                              [](const QString &t) { return _validateCurrent(t); }, content);
     column->addWidget(current_);
@@ -204,20 +204,17 @@ void ChangePasswordScreen::_leaveToHome()
 ForgetScreen::ForgetScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ForgetScreen"));
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    const int side = desktop ? 0 : 16;
-    column->setContentsMargins(side, 0, side, 0);
-    if (desktop) {
-        column->addWidget(liveText(new DesktopTitle(QString(), content), kResetPasswordTitle));
-        column->addSpacing(32);
-    }
+    WidthForms &forms = settingsForms(content);
+    forms.sides(column, 0, 16);
+    auto *title = liveText(new DesktopTitle(QString(), content), kResetPasswordTitle);
+    column->addWidget(title);
+    forms.desktopOnly(title).gap(column, 32, 0);
     column->addSpacing(16);
     IconText::Options options;
     options.iconWidth = options.iconHeight = 24;
     options.iconColor = QColor::fromRgba(0xFF0277BF);
-    options.fontSize = desktop ? 16 : 12;
     options.textAlignment = Qt::AlignLeading;
     options.rowAlignment = Qt::AlignLeading;
     auto *info = new IconText({}, QString(), QStringLiteral("info-circle"), options, content);
@@ -227,10 +224,10 @@ ForgetScreen::ForgetScreen(QWidget *parent) : QWidget(parent)
     info->setObjectName(QStringLiteral("forget_info"));
     info->setStyleSheet(QStringLiteral("#forget_info { border: 1px solid #0277BF; border-radius: 8px; background: rgba(2,119,191,0.06); padding: 12px; }"));
     column->addWidget(info);
-    column->addSpacing(desktop ? 72 : 32);
+    forms.pixelSize(info->textLabel(), 16, 12).gap(column, 72, 32);
     email_ = settingsEmailField({u"البريد الإلكتروني", u"Email", u"E-posta"}, "forget_settings_email", content);
     column->addWidget(email_);
-    column->addSpacing(desktop ? 56 : 40);
+    forms.gap(column, 56, 40);
     send_ = liveText(settingsButton(QString(), "forget_settings_send", [this] { startDetached(_sendCode(), this); }, content),
                      {u"إرسال", u"Send", u"Gönder"});
     column->addWidget(send_);

@@ -36,7 +36,6 @@ private:
                                     QWidget *parent);
     void setLoading(bool loading);
 
-    bool desktop_;
     bool loading_ = false;
     LabeledTextField *current_ = nullptr;
     LabeledTextField *new_ = nullptr;

@@ -40,7 +40,7 @@ int &DeleteAccountScreen::captureLimitMs()
 }
 
 DeleteAccountScreen::DeleteAccountScreen(bool inSettingsPane, QWidget *parent)
-    : QWidget(parent), controller_(&Registry::instance().get<ProfileController>()), desktop_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent), controller_(&Registry::instance().get<ProfileController>())
 {
     setObjectName(QStringLiteral("/delete_account_screen"));
     auto *content = new QWidget;
@@ -57,16 +57,19 @@ DeleteAccountScreen::DeleteAccountScreen(bool inSettingsPane, QWidget *parent)
     heading_ = new QLabel(reasonsBox_);
     heading_->setObjectName(QStringLiteral("delete_heading"));
     heading_->setWordWrap(true);
-    QFont hf = heading_->font();
-    hf.setPixelSize(desktop_ ? 20 : 14);
-    hf.setBold(desktop_);
-    heading_->setFont(hf);
-    liveText(heading_, desktop_ ? kTitle
-                                : LiveText{u"لماذا ترغب في حذف حسابك ، اختر السبب",
-                                           u"Why do you want to delete your account? Please select a reason",
-                                           u"Hesabınızı neden silmek istiyorsunuz? Lütfen bir neden seçin"});
     box->addWidget(heading_);
-    box->addSpacing(desktop_ ? 44 : 14);
+    // The heading on desktop-wide windows, the prompt on narrower ones; the reasons' labels are larger
+    // on desktop. The reasons are laid out again from those already read.
+    forms_ = &settingsForms(content);
+    forms_->on([this](bool desktop) {
+        QFont hf = heading_->font();
+        hf.setPixelSize(desktop ? 20 : 14);
+        hf.setBold(desktop);
+        heading_->setFont(hf);
+        renderHeading();
+    });
+    forms_->gap(box, 44, 14).onChange([this](bool) { render(); });
+    followLanguage(heading_, [this] { renderHeading(); });
     reasonsLayout_ = new QVBoxLayout;
     reasonsLayout_->setContentsMargins(0, 0, 0, 0);
     box->addLayout(reasonsLayout_);
@@ -133,7 +136,7 @@ void DeleteAccountScreen::render()
         const QString key = reason.key.value_or(QString());
         CustomReasonDelete::Args args;
         args.label = arabic ? arabicName : english;
-        if (desktop_)
+        if (forms_->desktop())
             args.fontSize = 16;
         // A reason without an id is sent as its position in the list.
         args.value = reason.id ? *reason.id : i;
@@ -147,6 +150,15 @@ void DeleteAccountScreen::render()
         reasonsLayout_->addWidget(row);
         rows_ << row;
     }
+}
+
+void DeleteAccountScreen::renderHeading()
+{
+    heading_->setText((forms_->desktop() ? kTitle
+                                         : LiveText{u"لماذا ترغب في حذف حسابك ، اختر السبب",
+                                                    u"Why do you want to delete your account? Please select a reason",
+                                                    u"Hesabınızı neden silmek istiyorsunuz? Lütfen bir neden seçin"})
+                          .text());
 }
 
 void DeleteAccountScreen::choose(const QVariant &value, const QString &englishName, const QString &key)

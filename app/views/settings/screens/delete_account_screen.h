@@ -13,6 +13,7 @@ class ProfileController;
 class QLabel;
 class QTextEdit;
 class QVBoxLayout;
+class WidthForms;
 
 // The settings page "Delete your account": one of the server's deletion reasons (a note for the
 // reason "other_reason"), a confirmation, the deletion, then the unsent changes kept as a rescue
@@ -34,6 +35,7 @@ public:
 
 private:
     void render();
+    void renderHeading();
     void choose(const QVariant &value, const QString &englishName, const QString &key);
     void onError();
     void onSuccess();
@@ -41,7 +43,7 @@ private:
     QCoro::Task<void> _captureBeforeAccountDeletion();
 
     QPointer<ProfileController> controller_;
-    bool desktop_;
+    WidthForms *forms_ = nullptr;
     QVBoxLayout *body_ = nullptr;
     QWidget *loading_ = nullptr;
     QLabel *heading_ = nullptr;

@@ -46,17 +46,19 @@ QString LanguagesScreen::selectedOption(const QString &code)
 }
 
 LanguagesScreen::LanguagesScreen(bool inSettingsPane, QWidget *parent)
-    : QWidget(parent), desktop_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("/all_languages_screen"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(desktop_ ? 0 : 16, desktop_ ? 0 : 16, desktop_ ? 0 : 16, 0);
     column->setSpacing(0);
-    heading_ = new CustomListTile(QString(), nullptr, QColor(), desktop_ ? 20 : 16, 700, content);
+    forms_ = &settingsForms(content);
+    forms_->margins(column, QMargins(), QMargins(16, 16, 16, 0));
+    heading_ = new CustomListTile(QString(), nullptr, QColor(), 16, 700, content);
     heading_->setObjectName(QStringLiteral("languages_heading"));
     column->addWidget(heading_);
-    column->addSpacing(desktop_ ? 48 : 16);
+    forms_->pixelSize(heading_->titleLabel(), 20, 16).onChange([this](bool) { renderHeading(); });
+    forms_->gap(column, 48, 16);
     list_ = new QVBoxLayout;
     list_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(list_);
@@ -71,10 +73,15 @@ LanguagesScreen::LanguagesScreen(bool inSettingsPane, QWidget *parent)
     render();
 }
 
+void LanguagesScreen::renderHeading()
+{
+    heading_->titleLabel()->setText(forms_->desktop() ? tx(u"اللغات", u"Languages", u"Diller")
+                                                      : tx(u"اختيار اللغة", u"Select Language", u"Dil Seç"));
+}
+
 void LanguagesScreen::render()
 {
-    heading_->titleLabel()->setText(desktop_ ? tx(u"اللغات", u"Languages", u"Diller")
-                                             : tx(u"اختيار اللغة", u"Select Language", u"Dil Seç"));
+    renderHeading();
     // A row may be the one whose tap led here: it goes at the next turn.
     for (CustomReasonDelete *old : std::as_const(options_)) {
         old->hide();

@@ -6,6 +6,7 @@
 
 class CustomReasonDelete;
 class CustomListTile;
+class WidthForms;
 class QVBoxLayout;
 
 // The settings page "Languages": the three languages of the application as choice rows; choosing one
@@ -24,7 +25,8 @@ protected:
 
 private:
     void render();
-    bool desktop_;
+    void renderHeading();
+    WidthForms *forms_ = nullptr;
     QVBoxLayout *list_ = nullptr;
     CustomListTile *heading_ = nullptr;
     QList<CustomReasonDelete *> options_;

@@ -119,7 +119,7 @@ QString NotificationScreen::groupDescription(const QString &group)
 }
 
 NotificationScreen::NotificationScreen(bool inSettingsPane, QWidget *parent)
-    : QWidget(parent), desktop_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("/notifications_screen"));
     for (const QString &group : switchableGroups())
@@ -220,11 +220,10 @@ void NotificationScreen::buildContent()
     body_->setObjectName(QStringLiteral("notifications_body"));
     column->addWidget(body_);
     auto *layout = new QVBoxLayout(body_);
-    const int side = desktop_ ? 0 : 16;
-    layout->setContentsMargins(side, desktop_ ? 0 : 8, side, desktop_ ? 0 : 24);
     layout->setSpacing(12);
-    if (desktop_)
-        layout->addWidget(new DesktopTitle(pageTitle(), body_));
+    auto *title = new DesktopTitle(pageTitle(), body_);
+    layout->addWidget(title);
+    settingsForms(body_).margins(layout, QMargins(), QMargins(16, 8, 16, 24)).desktopOnly(title);
 
     QWidget *scopeCard = card(QStringLiteral("notifications_scope"), body_);
     auto *scopeRow = new QHBoxLayout(scopeCard);

@@ -56,7 +56,6 @@ private:
     void render();
     QString scopeLine() const;
 
-    bool desktop_;
     bool loading_ = true;
     std::optional<QString> organizationId_;
     std::optional<QString> organizationName_;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,27 +72,27 @@ QWidget *noteRow(LiveText text, LiveText button, const QColor &colour, bool erro
 } // namespace
 
 PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *parent)
-    : QWidget(parent), desktop_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("/personal_profile_Screen"));
     const std::optional<User> user = signedInUser();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    const int side = desktop_ ? 0 : 16;
-    column->setContentsMargins(side, 0, side, 0);
     column->setSpacing(12);
-    if (desktop_) {
-        column->addWidget(liveText(new DesktopTitle(QString(), content), {u"الملف الشخصي", u"Profile", u"Profil"}));
-        column->addSpacing(76);
-    }
+    WidthForms &forms = settingsForms(content);
+    forms.sides(column, 0, 16);
+    auto *title = liveText(new DesktopTitle(QString(), content), {u"الملف الشخصي", u"Profile", u"Profil"});
+    column->addWidget(title);
+    forms.desktopOnly(title).gap(column, 76, 0);
     image_ = new CustomPersonalImage(std::nullopt, [this](const QString &file) {
         picked_ = file;
         image_->setImage(file);
     }, content);
     column->addWidget(image_, 0, Qt::AlignHCenter);
-    if (desktop_)
-        column->addWidget(liveText(new DesktopTitle(QString(), content),
-                                   {u"معلوماتك الشخصية", u"Your personal information", u"Kişisel bilgileriniz"}));
+    auto *infoTitle = liveText(new DesktopTitle(QString(), content),
+                               {u"معلوماتك الشخصية", u"Your personal information", u"Kişisel bilgileriniz"});
+    column->addWidget(infoTitle);
+    forms.desktopOnly(infoTitle);
 
     LabeledTextField::Args nameArgs;
     nameArgs.trackValidity = true;
@@ -133,15 +134,13 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
                                    {u"تغيير البريد الإلكتروني", u"Change email", u"E-postayı değiştir"},
                                    QColor::fromRgba(0xFF8E8E93), false, "profile_change_email",
                                    [this] { startDetached(_openChangeEmail(false), this); }, emailBlock));
-    if (desktop_) {
-        auto *pair = new QHBoxLayout;
-        pair->addWidget(name_, 1, Qt::AlignTop);
-        pair->addWidget(emailBlock, 1, Qt::AlignTop);
-        column->addLayout(pair);
-    } else {
-        column->addWidget(name_);
-        column->addWidget(emailBlock);
-    }
+    // Name and e-mail side by side in equal halves on desktop-wide windows.
+    auto *pair = new QBoxLayout(QBoxLayout::TopToBottom);
+    pair->setObjectName(QStringLiteral("profile_name_email"));
+    pair->addWidget(name_, 1, Qt::AlignTop);
+    pair->addWidget(emailBlock, 1, Qt::AlignTop);
+    column->addLayout(pair);
+    forms.sideBySide(pair);
     phones_ = new SupplierPhoneSection(false, QColor(), content);
     phones_->setObjectName(QStringLiteral("profile_phones"));
     column->addWidget(phones_);
@@ -150,14 +149,17 @@ PersonalProfileScreen::PersonalProfileScreen(bool inSettingsPane, QWidget *paren
     const LiveText addressText{u"العنوان", u"Address", u"Adres"};
     liveText(address_, addressText, addressText);
     address_->field()->setText(user && user->address ? *user->address : QString());
-    if (desktop_) {
-        auto *half = new QHBoxLayout;
-        half->addWidget(address_, 1);
-        half->addStretch(1);
-        column->addLayout(half);
-    } else {
-        column->addWidget(address_);
-    }
+    // The address: half the width on desktop-wide windows.
+    auto *half = new QHBoxLayout;
+    half->addWidget(address_, 1);
+    auto *rest = new QSpacerItem(0, 0);
+    half->addSpacerItem(rest);
+    column->addLayout(half);
+    forms.on([half, rest](bool desktop) {
+        rest->changeSize(0, 0, desktop ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+        half->setStretch(1, desktop ? 1 : 0);
+        half->invalidate();
+    });
     save_ = liveText(settingsButton(QString(), "profile_save", {}, content), {u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet"});
     column->addWidget(save_);
     saving_ = new CustomLoadingWidget(36, QColor(), content);

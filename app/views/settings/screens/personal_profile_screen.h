@@ -35,7 +35,6 @@ public:
 
 private:
     void renderState();
-    bool desktop_;
     bool isLoading_ = true;
     bool isSaving_ = false;
     std::optional<QString> employeeId_;

@@ -210,7 +210,7 @@ QString PharmacyProfileScreen::_currentPharmacyLogoUrl() const
 // --- the page
 
 PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *parent)
-    : QWidget(parent), desktop_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("/pharmacy_profile_Screen"));
     auto *content = new QWidget;
@@ -223,19 +223,19 @@ PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *paren
     form_ = new QWidget(content);
     outer->addWidget(form_);
     auto *column = new QVBoxLayout(form_);
-    const int side = desktop_ ? 0 : 16;
-    column->setContentsMargins(side, 0, side, 0);
     column->setSpacing(12);
-    if (desktop_) {
-        column->addWidget(new DesktopTitle(tx(u"بيانات الصيدلية", u"Pharmacy Data", u"Eczane Bilgileri"), form_));
-        column->addSpacing(76);
-    }
+    forms_ = &settingsForms(content);
+    forms_->sides(column, 0, 16);
+    auto *title = new DesktopTitle(tx(u"بيانات الصيدلية", u"Pharmacy Data", u"Eczane Bilgileri"), form_);
+    column->addWidget(title);
+    forms_->desktopOnly(title).gap(column, 76, 0);
     logoBox_ = new QWidget(form_);
     new QVBoxLayout(logoBox_);
     logoBox_->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(logoBox_, 0, Qt::AlignHCenter);
-    if (desktop_)
-        column->addWidget(new DesktopTitle(tx(u"معلومات الصيدلية", u"Pharmacy Information", u"Eczane Bilgileri"), form_));
+    auto *infoTitle = new DesktopTitle(tx(u"معلومات الصيدلية", u"Pharmacy Information", u"Eczane Bilgileri"), form_);
+    column->addWidget(infoTitle);
+    forms_->desktopOnly(infoTitle);
 
     const QString nameText = tx(u"الاسم", u"Name", u"Ad");
     const QString addressText = tx(u"العنوان", u"Address", u"Adres");
@@ -250,11 +250,13 @@ PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *paren
                           false, "pharmacy_tax_id", form_);
     column->addWidget(name_);
     column->addWidget(address_);
-    auto *phones = new QBoxLayout(desktop_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    auto *phones = new QBoxLayout(QBoxLayout::TopToBottom);
+    phones->setObjectName(QStringLiteral("pharmacy_phones"));
     phones->setSpacing(12);
     phones->addWidget(mobile1_, 1);
     phones->addWidget(mobile2_, 1);
     column->addLayout(phones);
+    forms_->sideBySide(phones).onChange([this](bool desktop) { sizeLogo(desktop); });
     phoneErrorLine_ = infoText(tx(u"يرجى إدخال رقم هاتف واحد على الأقل", u"Please enter at least one phone number",
                                   u"Lütfen en az bir telefon numarası girin"),
                                12, 400, QColor::fromRgba(0xFFEF4444), form_);
@@ -316,6 +318,19 @@ void PharmacyProfileScreen::render()
     }
 }
 
+void PharmacyProfileScreen::sizeLogo(bool desktop)
+{
+    // The circle is 120 across on desktop-wide windows, 100 otherwise; the picture already loaded is
+    // drawn at the new size.
+    if (!logoRing_ || !logoPicture_)
+        return;
+    const int logoSize = desktop ? 120 : 100;
+    logoRing_->setFixedSize(logoSize + 4, logoSize + 4);
+    logoRing_->setStyleSheet(QStringLiteral("#pharmacy_logo_ring { border: 2px solid #C7C7CC; border-radius: %1px; }")
+                                 .arg((logoSize + 4) / 2));
+    logoPicture_->setFixedSize(logoSize, logoSize);
+}
+
 void PharmacyProfileScreen::buildSections()
 {
     const bool canEdit = _canEditPharmacy();
@@ -323,17 +338,15 @@ void PharmacyProfileScreen::buildSections()
         field->field()->setReadOnly(!canEdit);
 
     clearLayout(logoBox_->layout());
-    const int logoSize = desktop_ ? 120 : 100;
-    auto *ring = new QWidget(logoBox_);
-    ring->setObjectName(QStringLiteral("pharmacy_logo_ring"));
-    ring->setFixedSize(logoSize + 4, logoSize + 4);
-    ring->setAttribute(Qt::WA_StyledBackground, true);
-    ring->setStyleSheet(QStringLiteral("#pharmacy_logo_ring { border: 2px solid #C7C7CC; border-radius: %1px; }")
-                            .arg((logoSize + 4) / 2));
-    auto *ringLayout = new QVBoxLayout(ring);
+    logoRing_ = new QWidget(logoBox_);
+    logoRing_->setObjectName(QStringLiteral("pharmacy_logo_ring"));
+    logoRing_->setAttribute(Qt::WA_StyledBackground, true);
+    auto *ringLayout = new QVBoxLayout(logoRing_);
     ringLayout->setContentsMargins(2, 2, 2, 2);
-    ringLayout->addWidget(roundPicture(_currentPharmacyLogoUrl(), logoSize, {}, "pharmacy_logo", ring));
-    logoBox_->layout()->addWidget(ring);
+    logoPicture_ = roundPicture(_currentPharmacyLogoUrl(), 100, {}, "pharmacy_logo", logoRing_);
+    ringLayout->addWidget(logoPicture_);
+    logoBox_->layout()->addWidget(logoRing_);
+    sizeLogo(forms_->desktop());
 
     save_ = nullptr;
     joinCodeHolder_ = nullptr;

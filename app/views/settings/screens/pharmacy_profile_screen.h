@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class SettingsPageFrame;
+class WidthForms;
 
 // The dialog that asks for a new join code: the current code to start with, at most 12 characters.
 // It closes with the text exactly as typed (Save) or with nothing (Cancel).
@@ -73,12 +75,13 @@ private:
     // The state flags, the save button and the join code; buildSections lays out what follows the load.
     void render();
     void buildSections();
+    void sizeLogo(bool desktop);
     QWidget *managerCard(QWidget *parent) const;
     // The start of the standalone page's top band: the pharmacy's logo, or none for the application's.
     QWidget *bandLogo() const;
     QWidget *joinCodeSection(QWidget *parent);
 
-    bool desktop_;
+    WidthForms *forms_ = nullptr;
     bool isLoading_ = true;
     bool isSaving_ = false;
     bool phoneError_ = false;
@@ -92,6 +95,8 @@ private:
     QWidget *loading_ = nullptr;
     QWidget *form_ = nullptr;
     QWidget *logoBox_ = nullptr;
+    QPointer<QWidget> logoRing_;
+    QPointer<QWidget> logoPicture_;
     LabeledTextField *name_ = nullptr;
     LabeledTextField *address_ = nullptr;
     LabeledTextField *mobile1_ = nullptr;

@@ -14,15 +14,15 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(bool isPrivacy, bool inSettingsPane, QW
     : QWidget(parent), isPrivacy_(isPrivacy)
 {
     setObjectName(isPrivacy ? QStringLiteral("/privacy_policy_screen") : QStringLiteral("/condationa_screen"));
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
     const QString title = isPrivacy ? tx(u"سياسة الخصوصية", u"Privacy Policy", u"Gizlilik Politikası")
                                     : tx(u"الشروط و الأحكام", u"Terms & Conditions", u"Şartlar ve Koşullar");
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(desktop ? 0 : 16, 0, desktop ? 0 : 16, 16);
     column->setSpacing(12);
-    if (desktop)
-        column->addWidget(new DesktopTitle(title, content));
+    WidthForms &forms = settingsForms(content);
+    auto *heading = new DesktopTitle(title, content);
+    column->addWidget(heading);
+    forms.sides(column, 0, 16, 0, 16).desktopOnly(heading);
     const QString intro =
         isPrivacy ? tx(u"تطبيق كافيلو يحترم خصوصيتك ويلتزم بحماية بياناتك. تهدف هذه السياسة إلى توضيح كيفية جمعنا للمعلومات، وكيف نستخدمها، وكيف نحافظ على سريّتها.",
                        u"Kavelo respects your privacy and is committed to protecting your data. This policy aims to clarify how we collect, use, and safeguard your information.",
@@ -32,7 +32,7 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(bool isPrivacy, bool inSettingsPane, QW
                        u"Lütfen uygulamayı kullanmadan önce bu şartları dikkatlice okuyun. Kavelo’i kullanarak bunlara uymayı kabul etmiş olursunuz.");
     QVBoxLayout *introColumn = nullptr;
     QWidget *introCard = infoSectionCard(content, &introColumn);
-    QLabel *introText = infoText(intro, desktop ? 15 : 13, 400, kInfoGrey, introCard);
+    QLabel *introText = infoText(forms, intro, 15, 13, 400, kInfoGrey, introCard);
     introText->setObjectName(QStringLiteral("legal_intro"));
     introColumn->addWidget(introText);
     column->addWidget(introCard);
@@ -40,14 +40,14 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(bool isPrivacy, bool inSettingsPane, QW
     for (const About &section : isPrivacy ? getPrivacyPolicyAbout(l10n) : getTermsConditionsAbout(l10n)) {
         QVBoxLayout *inner = nullptr;
         QWidget *card = infoSectionCard(content, &inner);
-        QLabel *heading = infoText(section.title, desktop ? 17 : 15, 600, QColor(), card);
-        heading->setObjectName(QStringLiteral("legal_section_title"));
-        inner->addWidget(heading);
+        QLabel *sectionTitle = infoText(forms, section.title, 17, 15, 600, QColor(), card);
+        sectionTitle->setObjectName(QStringLiteral("legal_section_title"));
+        inner->addWidget(sectionTitle);
         if (section.text && !section.text->isEmpty())
-            inner->addWidget(infoText(*section.text, desktop ? 15 : 13, 400, kInfoGrey, card));
+            inner->addWidget(infoText(forms, *section.text, 15, 13, 400, kInfoGrey, card));
         if (section.list && section.bulleted)
             for (const QString &bullet : *section.list) {
-                QLabel *line = infoText(QStringLiteral("▪ ") + bullet.trimmed(), desktop ? 15 : 13, 400, kInfoGrey, card);
+                QLabel *line = infoText(forms, QStringLiteral("▪ ") + bullet.trimmed(), 15, 13, 400, kInfoGrey, card);
                 line->setObjectName(QStringLiteral("legal_bullet"));
                 inner->addWidget(line);
             }

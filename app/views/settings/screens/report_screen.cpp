@@ -36,12 +36,13 @@ QString typeLabel() { return tx(u"نوع البلاغ", u"Report Type", u"Rapor 
 QString importanceLabel() { return tx(u"درجة الأهمية", u"Importance Degree", u"Önem Derecesi"); }
 
 // Two widgets side by side on a desktop-wide window, one under the other otherwise.
-QBoxLayout *pair(bool desktop, QWidget *first, QWidget *second)
+QBoxLayout *pair(WidthForms &forms, QWidget *first, QWidget *second)
 {
-    auto *row = new QBoxLayout(desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    auto *row = new QBoxLayout(QBoxLayout::TopToBottom);
     row->setSpacing(12);
     row->addWidget(first, 1);
     row->addWidget(second, 1);
+    forms.sideBySide(row);
     return row;
 }
 
@@ -63,14 +64,15 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
 ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReportScreen"));
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(desktop ? 0 : 16, 0, desktop ? 0 : 16, 16);
     column->setSpacing(14);
+    WidthForms &forms = settingsForms(content);
+    forms.sides(column, 0, 16, 0, 16);
     auto *head = new QHBoxLayout;
-    if (desktop)
-        head->addWidget(new DesktopTitle(reportsTitle(), content));
+    auto *heading = new DesktopTitle(reportsTitle(), content);
+    head->addWidget(heading);
+    forms.desktopOnly(heading);
     head->addStretch(1);
     auto *archive = new QToolButton(content);
     archive->setObjectName(QStringLiteral("report_archive"));
@@ -89,7 +91,7 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent)
     image_ = new CustomImageSection(std::nullopt, [this] { startDetached(pick(), this); }, [this] { setAttachment(std::nullopt); },
                                     QString(), QColor(), content);
     image_->setObjectName(QStringLiteral("report_attachment"));
-    column->addLayout(pair(desktop, title_, image_));
+    column->addLayout(pair(forms, title_, image_));
 
     const AppLocalizations *l10n = &AppLocalizations::forActiveLanguage();
     CustomOneSelectDropdown::Options typeOptions;
@@ -102,13 +104,14 @@ ReportScreen::ReportScreen(QWidget *parent) : QWidget(parent)
     importanceList_ = new CustomOneSelectDropdown([this](const QString &v) { setImportance(v); }, problemDescriptionList(l10n),
                                                   std::nullopt, importanceOptions, content);
     importanceList_->setObjectName(QStringLiteral("report_importance"));
-    column->addLayout(pair(desktop, labelled(typeLabel(), typeList_, content), labelled(importanceLabel(), importanceList_, content)));
+    column->addLayout(pair(forms, labelled(typeLabel(), typeList_, content), labelled(importanceLabel(), importanceList_, content)));
 
     AppMultiLineTextFormField::Options descriptionOptions;
-    descriptionOptions.minLines = descriptionOptions.maxLines = desktop ? 14 : 8;
     descriptionOptions.placeholder = tx(u"الوصف", u"Description", u"Açıklama");
     description_ = new AppMultiLineTextFormField(descriptionOptions, content);
     description_->setObjectName(QStringLiteral("report_description"));
+    // 14 lines high on a desktop-wide window, 8 otherwise.
+    forms.on([field = description_](bool desktop) { field->setLineRange(desktop ? 14 : 8, desktop ? 14 : 8); });
     column->addWidget(labelled(tx(u"وصف مختصر للمشكلة", u"Short Description of Problem", u"Sorunun Kısa Açıklaması"), description_, content));
     column->addWidget(settingsButton(tx(u"إرسال البلاغ", u"Submit Report", u"Raporu Gönder"), "report_submit", [this] { submit(); }, content));
     column->addStretch(1);
@@ -179,6 +182,8 @@ ArchiveProblemsScreen::ArchiveProblemsScreen(QWidget *parent) : QWidget(parent)
     body_ = new QWidget;
     new QVBoxLayout(body_);
     body_->layout()->setContentsMargins(0, 0, 0, 0);
+    // The table and the cards are two forms of the same sample reports, the rows per page and the page kept.
+    settingsForms(body_).onChange([this](bool) { render(); });
     SettingsPageFrame::Args frame;
     frame.title = reportsTitle();
     setSettingsPage(this, frame, body_);
@@ -212,7 +217,7 @@ void ArchiveProblemsScreen::render()
         }
         delete item;
     }
-    const bool desktop = SettingsPageFrame::isDesktop(this);
+    const bool desktop = settingsForms(body_).desktop();
     auto *content = new QWidget(body_);
     content->setObjectName(QStringLiteral("archive_content"));
     auto *column = new QVBoxLayout(content);

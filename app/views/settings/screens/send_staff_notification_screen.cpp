@@ -228,17 +228,16 @@ StaffNotificationSelection StaffNotificationSelection::withAll(bool flag) const
 
 SendStaffNotificationScreen::SendStaffNotificationScreen(bool inSettingsPane, FetchTargets fetchTargets, Send send,
                                                          FetchHistory fetchHistory, QWidget *parent)
-    : QWidget(parent), desktop_(SettingsPageFrame::isDesktop(parent)), fetchTargets_(std::move(fetchTargets)),
+    : QWidget(parent), fetchTargets_(std::move(fetchTargets)),
       send_(std::move(send)), fetchHistory_(std::move(fetchHistory))
 {
     setObjectName(QStringLiteral("/send_staff_notification_screen"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    const int side = desktop_ ? 0 : 16;
-    column->setContentsMargins(side, 0, side, 0);
     column->setSpacing(12);
-    if (desktop_)
-        column->addWidget(new DesktopTitle(pageTitle(), content));
+    auto *title = new DesktopTitle(pageTitle(), content);
+    column->addWidget(title);
+    settingsForms(content).sides(column, 0, 16).desktopOnly(title);
     column->addWidget(infoText(tx(u"اكتب إشعاراً يصل لموظفي الصيدليات التي تديرها فقط.",
                               u"Write a notification that reaches only the staff of the pharmacies you manage.",
                               u"Yalnızca yönettiğiniz eczanelerin çalışanlarına ulaşan bir bildirim yazın."),

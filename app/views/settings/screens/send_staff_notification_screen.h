@@ -81,7 +81,6 @@ private:
     QWidget *notice(const QString &icon, const QString &text, std::function<void()> retry, QWidget *parent) const;
     QWidget *targetRow(const StaffNotificationTarget &target, bool tappable, QWidget *parent);
 
-    bool desktop_;
     FetchTargets fetchTargets_;
     Send send_;
     FetchHistory fetchHistory_;

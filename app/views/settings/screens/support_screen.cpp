@@ -22,16 +22,13 @@ QString faqTitle() { return tx(u"الأسئلة الشائعة", u"FAQs", u"SSS"
 SupportScreen::SupportScreen(bool inSettingsPane, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("/support_screen"));
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(desktop ? 0 : 16, 0, desktop ? 0 : 16, 16);
     column->setSpacing(16);
-    if (desktop) {
-        title_ = new DesktopTitle(supportTitle(), content);
-        title_->setObjectName(QStringLiteral("support_title"));
-        column->addWidget(title_);
-    }
+    title_ = new DesktopTitle(supportTitle(), content);
+    title_->setObjectName(QStringLiteral("support_title"));
+    column->addWidget(title_);
+    settingsForms(content).sides(column, 0, 16, 0, 16).desktopOnly(title_);
     tabs_ = new CustomTabsWidget(0, [this](int index) { select(index); },
                                  {MovementEntity{tx(u"تواصل معنا", u"Contact Us", u"Bize Ulaşın")}, MovementEntity{faqTitle()}}, content);
     tabs_->setObjectName(QStringLiteral("support_tabs"));
@@ -53,7 +50,6 @@ void SupportScreen::select(int index)
     index_ = index;
     tabs_->setSelectedIndex(index);
     body_->setCurrentIndex(index);
-    if (title_)
-        title_->setText(index == 0 ? supportTitle() : faqTitle());
+    title_->setText(index == 0 ? supportTitle() : faqTitle());
 }
 

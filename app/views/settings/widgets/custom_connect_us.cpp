@@ -64,29 +64,20 @@ CustomConnectUs::CustomConnectUs(QWidget *parent) : QWidget(parent)
         widget->setObjectName(QString::fromLatin1(entry.name));
         entries_ << widget;
     }
-    wide_ = SettingsPageFrame::isDesktop(this);
-    layOut();
+    // Three rows of three equal columns on desktop-wide windows, one column otherwise.
+    settingsForms(this).on([this](bool wide) { layOut(wide); });
 }
 
-void CustomConnectUs::layOut()
+void CustomConnectUs::layOut(bool wide)
 {
+    wide_ = wide;
     for (CustomSupportWidget *entry : entries_)
         grid_->removeWidget(entry);
-    const int columns = wide_ ? 3 : 1;
+    const int columns = wide ? 3 : 1;
     for (int i = 0; i < entries_.size(); ++i)
         grid_->addWidget(entries_[i], i / columns, i % columns);
     for (int c = 0; c < 3; ++c)
         grid_->setColumnStretch(c, c < columns ? 1 : 0);
-}
-
-void CustomConnectUs::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const bool wide = SettingsPageFrame::isDesktop(this);
-    if (wide != wide_) {
-        wide_ = wide;
-        layOut();
-    }
 }
 
 std::optional<QUrl> CustomConnectUs::whatsAppLink(bool wide)

@@ -41,11 +41,8 @@ public:
     QList<CustomSupportWidget *> entries() const { return entries_; }
     bool wideLayout() const { return wide_; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void layOut();
+    void layOut(bool wide);
     QList<CustomSupportWidget *> entries_;
     QGridLayout *grid_ = nullptr;
     bool wide_ = false;

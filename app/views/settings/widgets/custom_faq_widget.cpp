@@ -14,7 +14,7 @@ CustomFAQWidget::CustomFAQWidget(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
+    WidthForms &forms = settingsForms(this);
     const QList<std::pair<QString, QString>> questions{
         {tx(u"كيف أضيف صنفا؟", u"How do I add an item?", u"Bir ürün nasıl eklenir?"),
          tx(u"من صفحة الأصناف يمكن اختيار الصنف الذي تريده وإدخال المعلومات المتعلقة به وإضافته.",
@@ -40,9 +40,9 @@ CustomFAQWidget::CustomFAQWidget(QWidget *parent) : QWidget(parent)
         auto *question = new QLabel(questions[i].first, card);
         question->setWordWrap(true);
         QFont qf = question->font();
-        qf.setPixelSize(desktop ? 16 : 14);
         qf.setWeight(QFont::DemiBold);
         question->setFont(qf);
+        forms.pixelSize(question, 16, 14);
         head->addWidget(question, 1);
         auto *arrow = new QLabel(card);
         arrow->setObjectName(QStringLiteral("faq_arrow"));
@@ -52,9 +52,7 @@ CustomFAQWidget::CustomFAQWidget(QWidget *parent) : QWidget(parent)
         auto *answer = new QLabel(questions[i].second, card);
         answer->setObjectName(QStringLiteral("faq_answer"));
         answer->setWordWrap(true);
-        QFont af = answer->font();
-        af.setPixelSize(desktop ? 14 : 12);
-        answer->setFont(af);
+        forms.pixelSize(answer, 14, 12);
         answer->setStyleSheet(QStringLiteral("color: #8E8E93;"));
         answer->setMaximumHeight(0);
         inner->addWidget(answer);

@@ -38,35 +38,41 @@ CustomPersonalImage::CustomPersonalImage(std::optional<QString> image, std::func
     : QWidget(parent), image_(std::move(image)), onSelected_(std::move(onSelected))
 {
     setObjectName(QStringLiteral("CustomPersonalImage"));
-    const bool desktop = SettingsPageFrame::isDesktop(parent);
-    const int side = desktop ? 105 : 80;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     circle_ = new QLabel;
-    circle_->setFixedSize(side, side);
+    circle_->setObjectName(QStringLiteral("personal_image_picture"));
     circle_->setAlignment(Qt::AlignCenter);
-    circle_->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: %1px;").arg(side / 2));
     veil_ = new QWidget(circle_);
-    veil_->setGeometry(0, 0, side, side);
-    veil_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.4); border-radius: %1px;").arg(side / 2));
     auto *veilLayout = new QVBoxLayout(veil_);
     veilLayout->addWidget(new CustomLoadingWidget(24, Qt::white, veil_), 0, Qt::AlignCenter);
     veil_->hide();
     auto *tap = new AppTappable(circle_, [this] { openPicker(false); }, {}, this);
     tap->setObjectName(QStringLiteral("personal_image_circle"));
     column->addWidget(tap, 0, Qt::AlignHCenter);
-    if (desktop) {
-        auto *link = liveText(new QLabel, {u"تغيير صورتك الشخصية", u"Change your profile picture", u"Profil resmini değiştir"});
-        QFont f = link->font();
-        f.setPixelSize(20);
-        link->setFont(f);
-        link->setStyleSheet(QStringLiteral("color: #0277BF;"));
-        auto *linkTap = new AppTappable(link, [this] { openPicker(true); }, {}, this);
-        linkTap->setObjectName(QStringLiteral("personal_image_change"));
-        column->addWidget(linkTap, 0, Qt::AlignHCenter);
-    }
-    render();
+    auto *link = liveText(new QLabel, {u"تغيير صورتك الشخصية", u"Change your profile picture", u"Profil resmini değiştir"});
+    QFont f = link->font();
+    f.setPixelSize(20);
+    link->setFont(f);
+    link->setStyleSheet(QStringLiteral("color: #0277BF;"));
+    auto *linkTap = new AppTappable(link, [this] { openPicker(true); }, {}, this);
+    linkTap->setObjectName(QStringLiteral("personal_image_change"));
+    column->addWidget(linkTap, 0, Qt::AlignHCenter);
+    // The circle is 105 across on desktop-wide windows and 80 otherwise; the link shows on desktop only.
+    settingsForms(this).desktopOnly(linkTap).on([this](bool desktop) {
+        sizeCircle(desktop);
+        render();
+    });
+}
+
+void CustomPersonalImage::sizeCircle(bool desktop)
+{
+    const int side = desktop ? 105 : 80;
+    circle_->setFixedSize(side, side);
+    circle_->setStyleSheet(QStringLiteral("background: #EEEEEE; border-radius: %1px;").arg(side / 2));
+    veil_->setGeometry(0, 0, side, side);
+    veil_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.4); border-radius: %1px;").arg(side / 2));
 }
 
 void CustomPersonalImage::setImage(std::optional<QString> image)

@@ -23,6 +23,7 @@ public:
 private:
     void openPicker(bool isChange);
     void render();
+    void sizeCircle(bool desktop);
     std::optional<QString> image_;
     std::function<void(const QString &)> onSelected_;
     bool busy_ = false;

@@ -16,17 +16,16 @@
 
 DesktopContainerStyle::DesktopContainerStyle(QWidget *content, std::optional<double> horizontalPadding,
                                              std::optional<QColor> color, QWidget *parent)
-    : QWidget(parent), color_(color), decorated_(SettingsPageFrame::isDesktop(parent))
+    : QWidget(parent), color_(color)
 {
     setObjectName(QStringLiteral("DesktopContainerStyle"));
     auto *layout = new QVBoxLayout(this);
-    if (decorated_) {
-        const int side = int(horizontalPadding.value_or(24));
-        // The outer margin of 32 plus the inner padding.
-        layout->setContentsMargins(32 + side, 32 + 32, 32 + side, 32 + 32);
-    } else {
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    const int side = int(horizontalPadding.value_or(24));
+    // The outer margin of 32 plus the inner padding.
+    settingsForms(this).margins(layout, QMargins(32 + side, 32 + 32, 32 + side, 32 + 32), QMargins()).on([this](bool desktop) {
+        decorated_ = desktop;
+        update();
+    });
     if (content)
         layout->addWidget(content);
 }

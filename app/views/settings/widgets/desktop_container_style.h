@@ -24,7 +24,7 @@ protected:
 
 private:
     std::optional<QColor> color_;
-    bool decorated_;
+    bool decorated_ = false;
 };
 
 // A section title of the desktop pages: 20 bold in the main text colour, at the start of the line.

@@ -1,5 +1,6 @@
 #include "views/settings/widgets/info_section_card.h"
 
+#include "core/utils/width_forms.h"
 #include "core/widgets/wrapped_label.h"
 
 #include <QLabel>
@@ -14,6 +15,14 @@ QLabel *infoText(const QString &text, int size, int weight, const QColor &colour
     label->setFont(f);
     if (colour.isValid())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return label;
+}
+
+QLabel *infoText(WidthForms &forms, const QString &text, int desktopSize, int narrowSize, int weight, const QColor &colour,
+                 QWidget *parent)
+{
+    QLabel *label = infoText(text, narrowSize, weight, colour, parent);
+    forms.pixelSize(label, desktopSize, narrowSize);
     return label;
 }
 

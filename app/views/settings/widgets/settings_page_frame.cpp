@@ -14,9 +14,11 @@
 #include "views/shell/header.h"
 #include "views/shell/page_drawer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -95,8 +97,12 @@ QWidget *SettingsPageFrame::makeBand()
 void SettingsPageFrame::arrange(bool desktop)
 {
     desktop_ = desktop;
+    WidthForms::setAll(content_, desktop);
     // The content moves into the new frame; the old one leaves the tree now and is freed later (a tap
-    // inside it may be running).
+    // inside it may be running). The field being typed in keeps the focus, so that no key goes astray.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !content_->isAncestorOf(focused))
+        focused = nullptr;
     content_->setParent(this);
     if (chrome_) {
         chrome_->hide();
@@ -131,7 +137,7 @@ void SettingsPageFrame::arrange(bool desktop)
         spinner_->setObjectName(QStringLiteral("settings_frame_loading"));
         column->addWidget(spinner_, 1, Qt::AlignCenter);
         applyLoading();
-        content_->show();
+        showContent(focused);
         return;
     }
     auto *bar = new QWidget(chrome_);
@@ -157,7 +163,18 @@ void SettingsPageFrame::arrange(bool desktop)
         barRow->addWidget(pageDrawerButton(bar));
     column->addWidget(bar);
     column->addWidget(content_, 1);
+    showContent(focused);
+}
+
+void SettingsPageFrame::showContent(QWidget *focused)
+{
+    // Shown now rather than at the layout's next turn, so that the field typed in takes the focus again
+    // before the next key arrives.
     content_->show();
+    if (isVisible())
+        chrome_->show();
+    if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsPageFrame::setLoading(bool loading)

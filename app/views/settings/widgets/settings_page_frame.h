@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/width_forms.h"
 #include "core/widgets/app_snack_bar.h"
 #include "views/settings/widgets/live_text.h"
 
@@ -18,8 +19,9 @@ class QToolButton;
 // window: the logo beside the settings header (breadcrumb "Home", "Personal Account", the page
 // title), a gap of 88 and the settings menu beside the content, 3 : 10; on a narrower window an app
 // bar with the title, a back button and the button of the page's pull-out drawer above the content.
-// A framed page lays its frame out again when the window crosses the desktop width; the content,
-// with whatever was typed into it, stays.
+// A framed page lays its frame out again when the window crosses the desktop width, and sets the
+// forms of its content (WidthForms) to the new width; the content, with whatever was typed, picked
+// and scrolled in it, stays.
 class SettingsPageFrame : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +66,7 @@ protected:
 
 private:
     void arrange(bool desktop);
+    void showContent(QWidget *focused);
     QWidget *makeBand();
     void applyLoading();
 
@@ -82,6 +85,9 @@ private:
     QLabel *barTitle_ = nullptr;
     QToolButton *back_ = nullptr;
 };
+
+// The forms of a part of a settings page, made for the width class the part is built for.
+inline WidthForms &settingsForms(QWidget *owner) { return WidthForms::of(owner, SettingsPageFrame::isDesktop(owner)); }
 
 // The desktop settings menu: the settings drawer over drawerSettingsList, with the bottom actions
 // at its foot when asked.
