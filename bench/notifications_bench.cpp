@@ -103,55 +103,42 @@ void waitFor(NotificationStream *stream, Signal signal, const std::function<void
     QObject::disconnect(counted);
 }
 
-void BM_Feed200(benchmark::State &state)
+const QString kFeedSql = QStringLiteral("SELECT * FROM notifications WHERE notifiable_id = ? AND deleted_at IS NULL AND (organization_id IS "
+                                        "NULL OR organization_id = ?) ORDER BY created_at DESC LIMIT 200");
+const QString kSize = QStringLiteral("100,000 notifications, 20,000 the user's, 5,000 unread");
+
+// The 200-row feed through the live query (a stream started as the controller starts it) against the
+// same statement raw, in turn; the records made from rows already read; the unread count.
+void feedFigures()
 {
-    for (auto _ : state) {
+    const auto raw = [](int) {
+        const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(kFeedSql, {QStringLiteral("u1"), QStringLiteral("org-1")}));
+        benchmark::DoNotOptimize(rows);
+    };
+    const auto ours = [](int) {
         std::unique_ptr<NotificationStream> stream(service.watchFeed());
         QList<AppNotification> got;
         QObject::connect(stream.get(), &NotificationStream::list, [&](const QList<AppNotification> &l) { got = l; });
         waitFor(stream.get(), &NotificationStream::list);
-        benchmark::DoNotOptimize(got);
-    }
-}
-BENCHMARK(BM_Feed200)->Unit(benchmark::kMillisecond)->Iterations(30);
+        if (got.size() != 200)
+            std::fprintf(stderr, "the feed gave %lld rows\n", static_cast<long long>(got.size()));
+    };
+    timeAgainstRaw(QStringLiteral("200-row feed"), kSize, benchRuns(30), raw, ours, 30, 2.0);
 
-void BM_RawFeed200(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(
-            QStringLiteral("SELECT * FROM notifications WHERE notifiable_id = ? AND deleted_at IS NULL AND (organization_id IS "
-                           "NULL OR organization_id = ?) ORDER BY created_at DESC LIMIT 200"),
-            {QStringLiteral("u1"), QStringLiteral("org-1")}));
-        benchmark::DoNotOptimize(rows);
-    }
-}
-BENCHMARK(BM_RawFeed200)->Unit(benchmark::kMillisecond)->Iterations(30);
-
-// The feed's 200 records made from rows already read: the UI thread's share of the feed.
-void BM_FeedRecords200(benchmark::State &state)
-{
-    const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(
-        QStringLiteral("SELECT * FROM notifications WHERE notifiable_id = ? AND deleted_at IS NULL AND (organization_id IS "
-                       "NULL OR organization_id = ?) ORDER BY created_at DESC LIMIT 200"),
-        {QStringLiteral("u1"), QStringLiteral("org-1")}));
-    for (auto _ : state) {
+    const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(kFeedSql, {QStringLiteral("u1"), QStringLiteral("org-1")}));
+    timeFigure(QStringLiteral("200-row feed: its records made from rows read (a first delivery)"), kSize, benchRuns(30), [&](int) {
         QList<AppNotification> list;
         list.reserve(rows.size());
         for (const syncdb::Row &row : rows)
             list.append(AppNotification::fromMap(row));
         benchmark::DoNotOptimize(list);
-    }
-}
-BENCHMARK(BM_FeedRecords200)->Unit(benchmark::kMillisecond)->Iterations(30);
+    });
 
-void BM_UnreadCount(benchmark::State &state)
-{
-    for (auto _ : state) {
+    timeFigure(QStringLiteral("Unread count"), kSize, benchRuns(30), [](int) {
         std::unique_ptr<NotificationStream> stream(service.watchUnreadCount());
         waitFor(stream.get(), &NotificationStream::count);
-    }
+    }, 10);
 }
-BENCHMARK(BM_UnreadCount)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // One {"data":…} line of the sync stream: 1,000 new notifications of the user in the pharmacy, in the
 // user's bucket, as the service sends them after the server wrote them.
@@ -178,14 +165,14 @@ QByteArray checkpointLine(int round, qint64 firstOp)
 // A downloaded checkpoint of 1,000 of the user's rows, applied as the stream client applies it (the
 // data line written into the tables in the download's transaction, committed by the completion line),
 // until the live feed delivers again: timed from the line handed over.
-void BM_DeliveryAfter1000Rows(benchmark::State &state)
+void deliveryFigures()
 {
     std::unique_ptr<NotificationStream> stream(service.watchFeed());
     waitFor(stream.get(), &NotificationStream::list);
-    static int round = 0;
-    static qint64 nextOp = 1;
-    double applyMs = 0;
-    for (auto _ : state) {
+    int round = 0;
+    qint64 nextOp = 1;
+    std::vector<double> applied;
+    const std::vector<double> delivered = timedRunsMs(benchRuns(10), [&](int) {
         const QByteArray line = checkpointLine(round++, nextOp);
         syncdb::Checkpoint checkpoint;
         checkpoint.lastOpId = nextOp + 999;
@@ -195,19 +182,18 @@ void BM_DeliveryAfter1000Rows(benchmark::State &state)
         t.start();
         waitFor(stream.get(), &NotificationStream::list, [&] {
             const qint64 ops = wait(PowerSyncManager::db().downloadDataLine(line, checkpoint.lastOpId));
-            const syncdb::ApplyResult applied = wait(PowerSyncManager::db().completeCheckpoint(checkpoint));
-            if (ops != 1000 || applied != syncdb::ApplyResult::Applied)
-                state.SkipWithError("the checkpoint was not applied");
-            applyMs += t.nsecsElapsed() / 1e6;
+            const syncdb::ApplyResult result = wait(PowerSyncManager::db().completeCheckpoint(checkpoint));
+            if (ops != 1000 || result != syncdb::ApplyResult::Applied)
+                std::fprintf(stderr, "the checkpoint was not applied\n");
+            applied.push_back(t.nsecsElapsed() / 1e6);
         });
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-    }
-    // The download's own share of each delivery (the line written and the checkpoint committed).
-    state.counters["apply_ms"] = applyMs / double(state.iterations());
+    });
+    const QString size = QStringLiteral("1,000-row checkpoint downloaded over 100,000 notifications");
+    reportFigure(figureOf(QStringLiteral("Feed delivered after a downloaded checkpoint"), size, delivered, 50));
+    reportFigure(figureOf(QStringLiteral("Feed delivered after a downloaded checkpoint: the download's own share"), size, applied));
     const syncdb::Rows queued = wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT COUNT(*) AS c FROM ps_crud")));
-    state.counters["upload_ops"] = queued.first().value("c").toDouble(); // none: downloads are not uploaded
+    std::fprintf(stderr, "upload operations queued by the downloads: %s\n", qUtf8Printable(queued.first().value("c").toString()));
 }
-BENCHMARK(BM_DeliveryAfter1000Rows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The user's 5,000 unread rows as a download left them (nothing queued, no server image kept); the
 // rows the checkpoint case brought are read.
@@ -228,28 +214,12 @@ void resetUnread()
     settleBenchLog();
 }
 
-void BM_MarkAllRead(benchmark::State &state)
+// markAllRead over the 5,000 unread rows, against the same update by hand on the writer without
+// capture (the rows alone: no upload operation, no server image), in turn.
+void markAllReadFigures()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetUnread();
-        state.ResumeTiming();
-        QCoro::waitFor(service.markAllRead());
-        state.PauseTiming();
-        const syncdb::Rows n = wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT COUNT(*) AS c FROM ps_crud")));
-        state.counters["upload_ops"] = n.first().value("c").toDouble();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_MarkAllRead)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The same update by hand on the writer: the rows alone, capture off (no upload operation, no image).
-void BM_RawMarkAllRead(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetUnread();
-        state.ResumeTiming();
+    qint64 queued = 0;
+    const auto raw = [](int) {
         QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
             c.setCapture(false);
             c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
@@ -261,9 +231,26 @@ void BM_RawMarkAllRead(benchmark::State &state)
             c.setCapture(true);
             c.dropChangedTables();
         }));
+    };
+    // The reset before each is not timed: both are timed from after it.
+    std::vector<double> rawMs, oursMs;
+    QElapsedTimer t;
+    for (int k = 0; k < benchRuns(10); ++k) {
+        resetUnread();
+        t.restart();
+        raw(k);
+        rawMs.push_back(t.nsecsElapsed() / 1e6);
+        resetUnread();
+        t.restart();
+        QCoro::waitFor(service.markAllRead());
+        oursMs.push_back(t.nsecsElapsed() / 1e6);
+        queued = wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT COUNT(*) AS c FROM ps_crud"))).first().value("c").toLongLong();
     }
+    const QString size = QStringLiteral("5,000 unread; %L1 upload operations queued").arg(queued);
+    const QString baseline = QStringLiteral("markAllRead (raw SQL, no capture)");
+    reportFigure(figureOf(baseline, size, rawMs));
+    reportFigure(figureOf(QStringLiteral("markAllRead"), size, oursMs, 300, baseline));
 }
-BENCHMARK(BM_RawMarkAllRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- the screen --------------------------------------------------------------------------------
 
@@ -396,5 +383,9 @@ int main(int argc, char **argv)
     seedTimed(seed);
     screenFigures(registry);
     registry.deleteAndReset<NotificationsController>();
-    return runBenchmarksAndClose(argc, argv);
+    feedFigures();
+    deliveryFigures();
+    markAllReadFigures();
+    QCoro::waitFor(PowerSyncManager::resetForTests());
+    return 0;
 }
