@@ -219,9 +219,10 @@ TEST_F(FeedScreenTest, TheFeedGroupsByDayMarksReadAndRoutesOrExpandsOnTap)
     EXPECT_TRUE(staff->expanded());
     EXPECT_TRUE(jumps.isEmpty());
     ASSERT_EVENTUALLY(pill->text() == "2 unread");
+    // The count and the feed are two streams: the tile follows once the feed has come too.
+    ASSERT_EVENTUALLY(!staff->findChild<QLabel *>("notification_dot")->isVisibleTo(staff));
     EXPECT_EQ(screen->tileFor("s"), staff); // the same tile, keyed by id
     EXPECT_EQ(screen->tileFor("p")->renderCount(), renders); // one read mark re-renders one tile
-    EXPECT_FALSE(staff->findChild<QLabel *>("notification_dot")->isVisibleTo(staff));
     QTest::mouseClick(staff, Qt::LeftButton, {}, QPoint(60, 10));
     EXPECT_FALSE(staff->expanded());
 

@@ -697,9 +697,9 @@ void NotificationsScreen::rebuildList()
 void NotificationsScreen::layOutMore()
 {
     // A long feed is laid out over several turns of the event loop, the newest first, so that the
-    // screen never freezes while 200 tiles are made: each turn makes and shows tiles for about 8 ms.
-    constexpr int kTurnMs = 8;
-    constexpr int kTilesAtLeast = 4;
+    // screen never freezes while 200 tiles are made: each turn makes and shows tiles for about 4 ms.
+    constexpr int kTurnMs = 4;
+    constexpr int kTilesAtLeast = 2;
     if (listColumn_->count() > 0)
         delete listColumn_->takeAt(listColumn_->count() - 1); // the closing stretch
     QWidget *content = listColumn_->parentWidget();
