@@ -19,6 +19,8 @@ public:
         registry_.lazy<SettingsDrawerController>([access](Registry &) { return std::make_unique<SettingsDrawerController>(access); });
     }
     ~BenchShellRegistry() { Registry::install(nullptr); }
+    // For a bench's own controllers beside the shell's.
+    Registry &registry() { return registry_; }
 
 private:
     Registry registry_;

@@ -15,6 +15,7 @@
 #include "views/notifications/screens/notifications_screen.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -218,9 +219,10 @@ TEST_F(FeedScreenTest, TheFeedGroupsByDayMarksReadAndRoutesOrExpandsOnTap)
     EXPECT_TRUE(staff->expanded());
     EXPECT_TRUE(jumps.isEmpty());
     ASSERT_EVENTUALLY(pill->text() == "2 unread");
+    // The count and the feed are two streams: the tile follows once the feed has come too.
+    ASSERT_EVENTUALLY(!staff->findChild<QLabel *>("notification_dot")->isVisibleTo(staff));
     EXPECT_EQ(screen->tileFor("s"), staff); // the same tile, keyed by id
     EXPECT_EQ(screen->tileFor("p")->renderCount(), renders); // one read mark re-renders one tile
-    EXPECT_FALSE(staff->findChild<QLabel *>("notification_dot")->isVisibleTo(staff));
     QTest::mouseClick(staff, Qt::LeftButton, {}, QPoint(60, 10));
     EXPECT_FALSE(staff->expanded());
 
@@ -234,6 +236,70 @@ TEST_F(FeedScreenTest, TheFeedGroupsByDayMarksReadAndRoutesOrExpandsOnTap)
     ASSERT_EVENTUALLY(markAll->isVisibleTo(screen));
     QTest::mouseClick(markAll, Qt::LeftButton);
     ASSERT_EVENTUALLY(!pill->isVisibleTo(screen) && !markAll->isVisibleTo(screen));
+}
+
+// A long feed stands in order, newest first, every tile under its day; a read mark re-renders its own
+// tile and lays out nothing again; a new notice comes on top with every other tile and line kept.
+TEST_F(FeedScreenTest, ALongFeedStandsInOrderAndAReadMarkLaysOutNothingAgain)
+{
+    openDatabase();
+    const QDateTime now = QDateTime::currentDateTime();
+    const int n = 120;
+    for (int i = 0; i < n; ++i)
+        notice(QStringLiteral("n%1").arg(i, 3, 10, QChar('0')), "low_stock", "org-1",
+               now.addSecs(-1800LL * (i + 1)).toUTC().toString(Qt::ISODate));
+    NotificationsScreen *screen = openFeed();
+    ASSERT_TRUE(screen);
+    const auto tilesInOrder = [&] {
+        QList<_NotificationTile *> tiles;
+        for (_NotificationTile *t : screen->findChildren<_NotificationTile *>())
+            if (t->isVisibleTo(screen))
+                tiles << t;
+        std::sort(tiles.begin(), tiles.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+        QStringList ids;
+        for (_NotificationTile *t : tiles)
+            ids << t->notification().id;
+        return ids;
+    };
+    QStringList expected;
+    for (int i = 0; i < n; ++i)
+        expected << QStringLiteral("n%1").arg(i, 3, 10, QChar('0'));
+    ASSERT_EVENTUALLY(tilesInOrder() == expected);
+    auto *pill = screen->findChild<QLabel *>("notifications_unread_pill");
+    ASSERT_EVENTUALLY(pill->text() == QStringLiteral("%1 unread").arg(n));
+    // Each day's header stands above its own tiles: no tile above a header is later than it.
+    const QList<QLabel *> headers = screen->findChildren<QLabel *>("notification_day_header");
+    ASSERT_GE(headers.size(), 2);
+    for (QLabel *h : headers)
+        for (_NotificationTile *t : screen->findChildren<_NotificationTile *>()) {
+            const std::optional<QString> day = NotificationsScreen::_dayLabel(t->notification().createdAt, QDateTime::currentDateTime());
+            if (day == h->text()) {
+                EXPECT_GT(t->y(), h->y()) << t->notification().id.toStdString();
+            }
+        }
+
+    QList<QPointer<QWidget>> lines;
+    for (QWidget *w : screen->findChildren<QWidget *>("notification_divider"))
+        lines << w;
+    EXPECT_EQ(lines.size(), n - headers.size());
+    QHash<QString, int> renders;
+    for (_NotificationTile *t : screen->findChildren<_NotificationTile *>())
+        renders.insert(t->notification().id, t->renderCount());
+    _NotificationTile *marked = screen->tileFor("n007");
+    awaitTask(Registry::instance().controller<NotificationsController>().markRead(marked->notification()));
+    ASSERT_EVENTUALLY(pill->text() == QStringLiteral("%1 unread").arg(n - 1));
+    ASSERT_EVENTUALLY(marked->notification().readAt.has_value());
+    EXPECT_FALSE(marked->findChild<QLabel *>("notification_dot")->isVisibleTo(marked));
+    for (_NotificationTile *t : screen->findChildren<_NotificationTile *>())
+        EXPECT_EQ(t->renderCount(), renders.value(t->notification().id) + (t == marked ? 1 : 0)) << t->notification().id.toStdString();
+    for (const QPointer<QWidget> &line : lines)
+        EXPECT_TRUE(line); // the same lines: nothing laid out again
+
+    notice("top", "purchase_recorded", "org-1", now.toUTC().toString(Qt::ISODate));
+    expected.prepend("top");
+    ASSERT_EVENTUALLY(tilesInOrder() == expected);
+    EXPECT_EQ(screen->tileFor("n007"), marked);
+    EXPECT_EQ(marked->renderCount(), renders.value("n007") + 1);
 }
 
 TEST_F(FeedScreenTest, AnEmptyFeedShowsTheEmptyViewBehindTheFirstSyncGate)

@@ -95,6 +95,9 @@ TEST(AppNotificationRecord, TimesWithoutZoneAreUtc)
         {"2024-05-01T10:00:00.250", QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 250), Qt::UTC)},
         {"2024-05-01T10:00:00+03:00", QDateTime(QDate(2024, 5, 1), QTime(7, 0), Qt::UTC)},
         {"2024-05-01T10:00:00Z", QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)},
+        {"2024-05-01T10:00:00.123Z", QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 123), Qt::UTC)},
+        {"2024-02-30T10:00:00Z", std::nullopt},
+        {"2024-05-01T10:61:00Z", std::nullopt},
         {"2024-05-01", QDateTime(QDate(2024, 5, 1), QTime(0, 0))}, // local midnight
         {"  ", std::nullopt},
         {"yesterday", std::nullopt},
@@ -173,6 +176,43 @@ TEST_F(FeedTest, ReadMarksChangeOnlyUnreadRowsOfTheUserAndTheLiveValuesFollow)
     EXPECT_EQ(pendingUploads(), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM notifications WHERE read_at IS NULL"), 2); // theirs and elsewhere
     EXPECT_EQ(query("SELECT read_at FROM notifications WHERE id = 'read'").first().value("read_at"), "2026-01-01T09:30:00Z");
+}
+
+// The feed delivered again gives the records of unchanged rows as they were and new ones for rows
+// whose envelope, read time or creation time changed, whichever stream asks.
+TEST_F(FeedTest, AFeedDeliveredAgainFollowsEveryChangedValueOfItsRows)
+{
+    notice("a", "low_stock", "org-1", "2026-01-01T10:00:00Z");
+    notice("b", "low_stock", "org-1", "2026-01-01T11:00:00Z");
+    NotificationsController &c = startController();
+    ASSERT_EVENTUALLY(c.notifications.size() == 2);
+    const struct {
+        const char *statement;
+        std::function<bool(const QList<AppNotification> &)> shows;
+    } changes[] = {
+        {"UPDATE notifications SET data = '{\"type\":\"purchase_recorded\",\"title\":\"New\"}' WHERE id = 'a'",
+         [](const QList<AppNotification> &l) { return l.at(1).type == "purchase_recorded" && l.at(1).localizedTitle("en") == "New"; }},
+        {"UPDATE notifications SET read_at = '2026-01-02T00:00:00Z' WHERE id = 'a'",
+         [](const QList<AppNotification> &l) { return l.at(1).readAt.has_value() && l.at(1).type == "purchase_recorded"; }},
+        {"UPDATE notifications SET created_at = '2026-01-01T12:00:00Z' WHERE id = 'a'",
+         [](const QList<AppNotification> &l) { return l.first().id == "a" && l.first().readAt.has_value(); }},
+        {"UPDATE notifications SET read_at = NULL WHERE id = 'a'",
+         [](const QList<AppNotification> &l) { return l.first().id == "a" && !l.first().readAt; }},
+    };
+    for (const auto &change : changes) {
+        sql(QString::fromUtf8(change.statement));
+        SCOPED_TRACE(change.statement);
+        ASSERT_EVENTUALLY(change.shows(c.notifications));
+        EXPECT_EQ(c.notifications.size(), 2);
+        // A second stream of the same service gives the same records.
+        std::unique_ptr<NotificationStream> again(service.watchFeed());
+        QList<AppNotification> got;
+        QObject::connect(again.get(), &NotificationStream::list, [&](const QList<AppNotification> &l) { got = l; });
+        ASSERT_EVENTUALLY(got.size() == 2);
+        EXPECT_EQ(got, c.notifications);
+        EXPECT_EQ(got, (QList<AppNotification>{AppNotification::fromMap(query("SELECT * FROM notifications WHERE id = ?", {got.first().id}).first()),
+                                               AppNotification::fromMap(query("SELECT * FROM notifications WHERE id = ?", {got.at(1).id}).first())}));
+    }
 }
 
 TEST_F(FeedTest, BeforeTheDatabaseOpensTheFeedIsEmptyThenFollows)

@@ -31,11 +31,15 @@ TEST_F(NotificationsDemo, TheBellCountsTheFeedRoutesAndMarkAllReadReachesTheServ
     const QString stocktaking = QString::fromStdString(standin::stableUuid("notification:demo:stocktaking_unapproved"));
     ASSERT_EVENTUALLY(feed->tileFor(purchase) && feed->tileFor(stocktaking));
     EXPECT_FALSE(feed->tileFor(QString::fromStdString(standin::stableUuid("notification:demo:withdrawn"))));
-    QStringList days;
-    for (QLabel *l : feed->findChildren<QLabel *>("notification_day_header"))
-        days << l->text();
-    ASSERT_GE(days.size(), 3);
-    EXPECT_EQ(days.mid(0, 2), (QStringList{"Today", "Yesterday"}));
+    // A long feed is laid out over a few turns: its last day may come after the first tiles.
+    const auto dayHeaders = [feed] {
+        QStringList days;
+        for (QLabel *l : feed->findChildren<QLabel *>("notification_day_header"))
+            days << l->text();
+        return days;
+    };
+    ASSERT_EVENTUALLY(dayHeaders().size() >= 3);
+    EXPECT_EQ(dayHeaders().mid(0, 2), (QStringList{"Today", "Yesterday"}));
 
     // The purchase notice opens Item Purchase over the feed; back, the stocktaking one opens Inventory.
     click(feed->tileFor(purchase));

@@ -17,7 +17,10 @@ ClampedLabel::ClampedLabel(QString text, int maxLines, QWidget *parent) : QWidge
 
 void ClampedLabel::setText(const QString &text)
 {
+    if (text == text_)
+        return;
     text_ = text;
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -89,16 +92,33 @@ QStringList ClampedLabel::visibleLines(int width) const
     return lines;
 }
 
+void ClampedLabel::forgetLines()
+{
+    lines_.clear();
+    advance_ = -1;
+}
+
+const QStringList &ClampedLabel::linesAt(int width) const
+{
+    auto it = lines_.find(width);
+    if (it != lines_.end())
+        return it.value();
+    if (lines_.size() >= 8)
+        lines_.clear();
+    return lines_.insert(width, visibleLines(width)).value();
+}
+
 int ClampedLabel::heightForWidth(int w) const
 {
-    const int n = std::max<qsizetype>(1, visibleLines(w).size());
+    const int n = std::max<qsizetype>(1, linesAt(w).size());
     return int(std::ceil(n * lineStep()));
 }
 
 QSize ClampedLabel::sizeHint() const
 {
-    const QFontMetricsF fm(font());
-    const int w = int(std::ceil(std::min(fm.horizontalAdvance(text_), 600.0)));
+    if (advance_ < 0)
+        advance_ = QFontMetricsF(font()).horizontalAdvance(text_);
+    const int w = int(std::ceil(std::min(advance_, 600.0)));
     return {w, heightForWidth(std::max(1, w))};
 }
 
@@ -111,7 +131,7 @@ void ClampedLabel::paintEvent(QPaintEvent *)
     p.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
     const double step = lineStep();
     double y = 0;
-    for (const QString &line : visibleLines(width())) {
+    for (const QString &line : linesAt(width())) {
         p.drawText(QRectF(0, y, width(), step), int(QStyle::visualAlignment(layoutDirection(), alignment_) | Qt::AlignVCenter), line);
         y += step;
     }
@@ -119,7 +139,9 @@ void ClampedLabel::paintEvent(QPaintEvent *)
 
 void ClampedLabel::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
+        forgetLines();
         updateGeometry();
+    }
     QWidget::changeEvent(e);
 }

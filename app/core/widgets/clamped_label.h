@@ -3,6 +3,8 @@
 #include "core/styles/decoration.h"
 
 #include <QColor>
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 // Wrapped plain text of at most maxLines lines, the last one ending in an ellipsis when the text
@@ -34,10 +36,16 @@ protected:
 
 private:
     double lineStep() const;
+    // The lines at a width, laid out once per width until the text or the font changes (a list's
+    // layout asks the same widths again and again).
+    const QStringList &linesAt(int width) const;
+    void forgetLines();
 
     QString text_;
     int maxLines_;
     QColor color_;
     double lineHeight_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeading;
+    mutable QHash<int, QStringList> lines_;
+    mutable double advance_ = -1;
 };

@@ -41,6 +41,37 @@ Json envelopeOf(const QVariant &data)
     }
 }
 
+// The form the server and the read marks write, "2026-01-31T09:05:00Z" or with milliseconds
+// ".123" before the "Z", read without the general parser; none for any other text.
+std::optional<QDateTime> plainUtc(const QString &text)
+{
+    const qsizetype n = text.size();
+    if ((n != 20 && n != 24) || text.at(n - 1) != QLatin1Char('Z'))
+        return std::nullopt;
+    const auto digits = [&](int from, int count, int &out) {
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const auto at = [&](int i, char c) { return text.at(i) == QLatin1Char(c); };
+    int y, mo, d, h, mi, sec, ms = 0;
+    if (!digits(0, 4, y) || !at(4, '-') || !digits(5, 2, mo) || !at(7, '-') || !digits(8, 2, d) || !at(10, 'T') ||
+        !digits(11, 2, h) || !at(13, ':') || !digits(14, 2, mi) || !at(16, ':') || !digits(17, 2, sec))
+        return std::nullopt;
+    if (n == 24 && (!at(19, '.') || !digits(20, 3, ms)))
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 } // namespace
 
 std::optional<QDateTime> AppNotification::_toDate(const QVariant &value)
@@ -50,6 +81,8 @@ std::optional<QDateTime> AppNotification::_toDate(const QVariant &value)
     QString text = value.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    if (const std::optional<QDateTime> utc = plainUtc(text))
+        return utc->toLocalTime();
     static const QRegularExpression zone(QStringLiteral("(?:[Zz]|[+-]\\d{2}(?::?\\d{2})?)$"));
     static const QRegularExpression time(QStringLiteral("\\d{2}:\\d{2}"));
     const bool hasTime = time.match(text).hasMatch();

@@ -164,19 +164,40 @@ QCoro::Task<std::optional<QString>> NotificationsService::currentDeviceToken()
     co_return std::nullopt;
 }
 
+QList<AppNotification> NotificationsService::FeedRecords::make(const syncdb::Rows &rows)
+{
+    // A record is made from the row's id, envelope, read time and creation time alone: a row whose
+    // four values are those of a record made before gives that record again.
+    static const QString kId = QStringLiteral("id"), kData = QStringLiteral("data"), kReadAt = QStringLiteral("read_at"),
+                         kCreatedAt = QStringLiteral("created_at");
+    QList<AppNotification> list;
+    list.reserve(rows.size());
+    QHash<QString, Made> next;
+    next.reserve(rows.size());
+    for (const syncdb::Row &row : rows) {
+        Made made{row.value(kData), row.value(kReadAt), row.value(kCreatedAt), {}};
+        const QString id = row.value(kId).toString();
+        const auto before = made_.constFind(id);
+        if (before != made_.cend() && before->data == made.data && before->readAt == made.readAt &&
+            before->createdAt == made.createdAt)
+            made.record = before->record;
+        else
+            made.record = AppNotification::fromMap(row);
+        list.append(made.record);
+        next.insert(id, std::move(made));
+    }
+    made_ = std::move(next);
+    return list;
+}
+
 NotificationStream *NotificationsService::watchFeed(QObject *parent)
 {
     const QString sql = QStringLiteral("SELECT * FROM notifications WHERE ") + kScope +
                         QStringLiteral(" ORDER BY created_at DESC LIMIT ") + QString::number(kFeedLimit);
+    const std::shared_ptr<FeedRecords> records = feedRecords_;
     return liveStream(
         parent, sql, QStringLiteral("NotificationsService.watchFeed"),
-        [](NotificationStream *s, const syncdb::Rows &rows) {
-            QList<AppNotification> list;
-            list.reserve(rows.size());
-            for (const syncdb::Row &row : rows)
-                list.append(AppNotification::fromMap(row));
-            emit s->list(list);
-        },
+        [records](NotificationStream *s, const syncdb::Rows &rows) { emit s->list(records->make(rows)); },
         [](NotificationStream *s) { emit s->list({}); });
 }
 

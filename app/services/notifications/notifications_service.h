@@ -3,6 +3,7 @@
 #include "models/notifications/app_notification.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 class ApiConsumer;
@@ -60,5 +62,20 @@ public:
     static inline const int kFeedLimit = 200;
 
 private:
+    // The records of the feed's last rows, by id, so that a feed delivered again (after a read mark,
+    // a download, a reopening) makes records only for the rows that changed.
+    class FeedRecords {
+    public:
+        QList<AppNotification> make(const QList<QVariantMap> &rows);
+
+    private:
+        struct Made {
+            QVariant data, readAt, createdAt;
+            AppNotification record;
+        };
+        QHash<QString, Made> made_;
+    };
+
     ApiConsumer &api_;
+    std::shared_ptr<FeedRecords> feedRecords_ = std::make_shared<FeedRecords>();
 };

@@ -19,6 +19,7 @@
 #include "views/sync/first_sync_gate.h"
 #include "views/shell/page_drawer.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QTimer>
@@ -88,6 +90,71 @@ private:
     QColor color_;
 };
 
+// The wrapped title: its height at a width is laid out once until its text or font changes (the
+// list's layout asks every tile's height again whenever a tile is added).
+class TitleLabel : public QLabel {
+public:
+    explicit TitleLabel(QWidget *parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("notification_title"));
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override
+    {
+        if (text() != text_ || font() != font_ || heights_.size() >= 8) {
+            text_ = text();
+            font_ = font();
+            heights_.clear();
+        }
+        auto it = heights_.find(width);
+        if (it == heights_.end())
+            it = heights_.insert(width, QLabel::heightForWidth(width));
+        return it.value();
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+    mutable QString text_;
+    mutable QFont font_;
+};
+
+// The unread dot.
+class Dot : public QLabel {
+public:
+    explicit Dot(QWidget *parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("notification_dot"));
+        setFixedSize(8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+// The thin line between two tiles of one day.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("notification_divider"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), alpha(ColorsManager::grayLight300(), 0.4));
+    }
+};
+
 } // namespace
 
 // --- tile ---------------------------------------------------------------------------------------
@@ -104,47 +171,29 @@ _NotificationTile::_NotificationTile(AppNotification notification, QString langu
     badge_ = new Badge(this);
     badge_->setObjectName(QStringLiteral("notification_badge"));
     row->addWidget(badge_, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    row->addLayout(column, 1);
+    column_ = new QVBoxLayout;
+    column_->setSpacing(4);
+    row->addLayout(column_, 1);
 
-    adminPill_ = new QLabel(this);
-    adminPill_->setObjectName(QStringLiteral("notification_admin_pill"));
-    adminPill_->setStyleSheet(QStringLiteral("QLabel { background: rgba(108,99,255,0.14); color: #6C63FF; border-radius: 9px; "
-                                             "padding: 1px 8px; font-size: 11px; font-weight: 700; }"));
-    column->addWidget(adminPill_, 0, Qt::AlignLeading);
-    sender_ = new QLabel(this);
-    sender_->setObjectName(QStringLiteral("notification_sender"));
-    column->addWidget(sender_);
-
+    // The administration pill, the sender line and "See More" are made when a notice needs them.
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("notification_title"));
-    title_->setWordWrap(true);
+    title_ = new TitleLabel(this);
     titleRow->addWidget(title_, 1);
     age_ = new QLabel(this);
     age_->setObjectName(QStringLiteral("notification_age"));
+    QFont small = age_->font();
+    small.setPixelSize(11);
+    age_->setFont(small);
     titleRow->addWidget(age_, 0, Qt::AlignTop);
-    dot_ = new QLabel(this);
-    dot_->setObjectName(QStringLiteral("notification_dot"));
-    dot_->setFixedSize(8, 8);
-    dot_->setStyleSheet(QStringLiteral("background: #0277BF; border-radius: 4px;"));
+    dot_ = new Dot(this);
     titleRow->addWidget(dot_, 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
+    column_->addLayout(titleRow);
 
     body_ = new ClampedLabel(QString(), 3, this);
     body_->setObjectName(QStringLiteral("notification_body"));
     body_->setLineHeight(1.45);
-    column->addWidget(body_);
-    seeMore_ = new QPushButton(this);
-    seeMore_->setObjectName(QStringLiteral("notification_see_more"));
-    seeMore_->setFlat(true);
-    seeMore_->setCursor(Qt::PointingHandCursor);
-    seeMore_->setStyleSheet(QStringLiteral("QPushButton { color: #0277BF; border: none; font-size: 12px; font-weight: 600; "
-                                           "padding: 0; text-align: left; }"));
-    connect(seeMore_, &QPushButton::clicked, this, &_NotificationTile::_toggle);
-    column->addWidget(seeMore_, 0, Qt::AlignLeading);
+    column_->addWidget(body_);
     render();
 }
 
@@ -224,17 +273,32 @@ void _NotificationTile::render()
     const bool admin = n.isFromAdmin();
     static_cast<Badge *>(badge_)->set(admin ? QStringLiteral("ntf_campaign") : _typeIcon(n.type),
                                       admin ? kViolet : _typeColor(n.type));
-    adminPill_->setText(tx(u"من إدارة كافيلو", u"From Kavelo Team", u"Kavelo Yönetiminden"));
-    adminPill_->setVisible(admin);
+    if (admin && !adminPill_) {
+        adminPill_ = new QLabel(this);
+        adminPill_->setObjectName(QStringLiteral("notification_admin_pill"));
+        adminPill_->setStyleSheet(QStringLiteral("QLabel { background: rgba(108,99,255,0.14); color: #6C63FF; border-radius: 9px; "
+                                                 "padding: 1px 8px; font-size: 11px; font-weight: 700; }"));
+        column_->insertWidget(0, adminPill_, 0, Qt::AlignLeading);
+    }
+    if (adminPill_) {
+        adminPill_->setText(tx(u"من إدارة كافيلو", u"From Kavelo Team", u"Kavelo Yönetiminden"));
+        adminPill_->setVisible(admin);
+    }
     if (n.isFromManager()) {
+        if (!sender_) {
+            sender_ = new QLabel(this);
+            sender_->setObjectName(QStringLiteral("notification_sender"));
+            sender_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ColorsManager::grayLight500().name()));
+            column_->insertWidget(adminPill_ ? 1 : 0, sender_);
+        }
         const std::optional<QString> name = n.senderName();
         const QString line = name ? tx(u"من ", u"From ", u"Gönderen: ") + *name
                                   : tx(u"من مدير الصيدلية", u"From the pharmacy manager", u"Eczane yöneticisinden");
         sender_->setText(QStringLiteral("👤 ") + line);
         sender_->setToolTip(line);
-        sender_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ColorsManager::grayLight500().name()));
     }
-    sender_->setVisible(n.isFromManager());
+    if (sender_)
+        sender_->setVisible(n.isFromManager());
 
     title_->setText(n.localizedTitle(languageCode_));
     QFont f = title_->font();
@@ -243,7 +307,9 @@ void _NotificationTile::render()
     age_->setVisible(bool(n.createdAt));
     if (n.createdAt)
         age_->setText(_relativeTime(*n.createdAt, Clock::now()));
-    age_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(ColorsManager::grayLight500().name()));
+    QPalette agePalette = age_->palette();
+    agePalette.setColor(QPalette::WindowText, ColorsManager::grayLight500());
+    age_->setPalette(agePalette);
     dot_->setVisible(unread);
 
     QString body = n.localizedBody(languageCode_).trimmed();
@@ -260,6 +326,12 @@ void _NotificationTile::measureBody()
     const QString text = body_->text();
     bool overflows = false;
     const int width = body_->width() > 0 ? body_->width() : std::max(120, this->width() - 84);
+    // Measured again only when the text, the width or the opening changed (a list's layout resizes
+    // its tiles many times to the same size).
+    const Measure measure{text, width, _expanded, body_};
+    if (measure == measured_)
+        return;
+    measured_ = measure;
     if (!text.isEmpty()) {
         QTextLayout layout(text, body_->font());
         QTextOption option;
@@ -283,6 +355,18 @@ void _NotificationTile::measureBody()
     if (!text.isEmpty())
         body_->setFixedHeight(body_->heightForWidth(width));
     const bool expandable = !text.isEmpty() && (_bodyOverflows || _expanded);
+    if (expandable && !seeMore_) {
+        seeMore_ = new QPushButton(this);
+        seeMore_->setObjectName(QStringLiteral("notification_see_more"));
+        seeMore_->setFlat(true);
+        seeMore_->setCursor(Qt::PointingHandCursor);
+        seeMore_->setStyleSheet(QStringLiteral("QPushButton { color: #0277BF; border: none; font-size: 12px; font-weight: 600; "
+                                               "padding: 0; text-align: left; }"));
+        connect(seeMore_, &QPushButton::clicked, this, &_NotificationTile::_toggle);
+        column_->insertWidget(column_->indexOf(body_) + 1, seeMore_, 0, Qt::AlignLeading);
+    }
+    if (!seeMore_)
+        return;
     seeMore_->setVisible(expandable);
     seeMore_->setText(_expanded ? tx(u"عرض أقل", u"See Less", u"Daha az göster") + QStringLiteral(" ▴")
                                 : tx(u"عرض المزيد", u"See More", u"Daha Fazla Gör") + QStringLiteral(" ▾"));
@@ -291,16 +375,12 @@ void _NotificationTile::measureBody()
 void _NotificationTile::_toggle()
 {
     _expanded = !_expanded;
-    auto *column = body_->parentWidget() ? static_cast<QVBoxLayout *>(layout()->itemAt(1)->layout()) : nullptr;
     auto *fresh = new ClampedLabel(body_->text(), _expanded ? 100000 : 3, this);
     fresh->setObjectName(QStringLiteral("notification_body"));
     fresh->setLineHeight(1.45);
     fresh->setColor(ColorsManager::grayLight500());
     fresh->setVisible(body_->isVisibleTo(this));
-    if (column) {
-        const int at = column->indexOf(body_);
-        column->insertWidget(at, fresh);
-    }
+    column_->insertWidget(column_->indexOf(body_), fresh);
     delete body_;
     body_ = fresh;
     measureBody();
@@ -567,22 +647,70 @@ void NotificationsScreen::_body()
     pages_->setCurrentWidget(errorPage_);
 }
 
+QString NotificationsScreen::keyOf(const Entry &entry)
+{
+    return entry.label ? QStringLiteral("d:") + *entry.label : QStringLiteral("n:") + entry.notification->id;
+}
+
 void NotificationsScreen::rebuildList()
 {
     const QList<AppNotification> list = controller_ ? controller_->notifications : QList<AppNotification>();
-    // Take the rows out of the column (the tiles stay), then lay them out again in order.
-    while (listColumn_->count() > 0) {
-        QLayoutItem *item = listColumn_->takeAt(0);
-        delete item;
+    const QList<Entry> entries = _buildEntries(list, Clock::now());
+    QStringList keys;
+    keys.reserve(entries.size());
+    for (const Entry &entry : entries)
+        keys << keyOf(entry);
+    if (keys == entryKeys_) {
+        // The same notifications under the same headers: only the tiles whose notification changed
+        // render again (a read mark changes one), and nothing is laid out anew.
+        entries_ = entries;
+        for (const Entry &entry : entries)
+            if (entry.notification)
+                if (_NotificationTile *tile = tiles_.value(entry.notification->id))
+                    tile->setNotification(*entry.notification);
+        return;
     }
+    // Take the rows out of the column (the tiles stay), then lay them out again in order.
+    while (listColumn_->count() > 0)
+        delete listColumn_->takeAt(0);
     qDeleteAll(separators_);
     separators_.clear();
-    QHash<QString, _NotificationTile *> kept;
+    QSet<QString> ids;
+    for (const AppNotification &n : list)
+        ids.insert(n.id);
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value(); // its notification left the list
+        it = tiles_.erase(it);
+    }
+    entries_ = entries;
+    entryKeys_ = keys;
+    laidOut_ = 0;
+    previousWasTile_ = false;
+    ++layoutRound_;
+    layOutMore();
+}
+
+void NotificationsScreen::layOutMore()
+{
+    // A long feed is laid out over several turns of the event loop, the newest first, so that the
+    // screen never freezes while 200 tiles are made: each turn makes and shows tiles for about 4 ms.
+    constexpr int kTurnMs = 4;
+    constexpr int kTilesAtLeast = 2;
+    if (listColumn_->count() > 0)
+        delete listColumn_->takeAt(listColumn_->count() - 1); // the closing stretch
+    QWidget *content = listColumn_->parentWidget();
     const QString lang = _lang();
-    bool previousWasTile = false;
-    for (const Entry &entry : _buildEntries(list, Clock::now())) {
+    QElapsedTimer turn;
+    turn.start();
+    int made = 0;
+    for (; laidOut_ < entries_.size(); ++laidOut_) {
+        const Entry &entry = entries_.at(laidOut_);
         if (entry.label) {
-            auto *heading = new QLabel(*entry.label, listColumn_->parentWidget());
+            auto *heading = new QLabel(*entry.label, content);
             heading->setObjectName(QStringLiteral("notification_day_header"));
             heading->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
             heading->setContentsMargins(4, 12, 4, 6);
@@ -590,21 +718,22 @@ void NotificationsScreen::rebuildList()
                                        .arg(ColorsManager::grayLight500().name()));
             listColumn_->addWidget(heading);
             separators_.append(heading);
-            previousWasTile = false;
+            previousWasTile_ = false;
             continue;
         }
         const AppNotification &n = *entry.notification;
-        if (previousWasTile) {
-            auto *line = new QWidget(listColumn_->parentWidget());
-            line->setObjectName(QStringLiteral("notification_divider"));
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(alpha(ColorsManager::grayLight300(), 0.4).name(QColor::HexArgb)));
+        _NotificationTile *tile = tiles_.value(n.id);
+        if (!tile && made >= kTilesAtLeast && turn.elapsed() >= kTurnMs)
+            break;
+        if (previousWasTile_) {
+            auto *line = new Divider(content);
             listColumn_->addWidget(line);
             separators_.append(line);
         }
-        _NotificationTile *tile = tiles_.take(n.id);
         if (tile) {
             tile->setNotification(n);
+            if (tile->isHidden())
+                tile->show();
         } else {
             QPointer<NotificationsController> controller = controller_;
             QPointer<NotificationsScreen> screen(this);
@@ -616,15 +745,31 @@ void NotificationsScreen::rebuildList()
                 if (_NotificationTile *t = screen->tiles_.value(id))
                     startDetached(controller->markRead(t->notification()), controller);
             };
-            tile = new _NotificationTile(n, lang, onTap, listColumn_->parentWidget());
+            tile = new _NotificationTile(n, lang, onTap, content);
+            tiles_.insert(n.id, tile);
+            ++made;
         }
-        kept.insert(n.id, tile);
         listColumn_->addWidget(tile);
-        previousWasTile = true;
+        // Shown (styled and laid out inside) here, within this turn's time, rather than all
+        // together once the turn has ended.
+        if (content->isVisible() && !tile->isVisible())
+            tile->show();
+        previousWasTile_ = true;
     }
     listColumn_->addStretch(1);
-    qDeleteAll(tiles_); // tiles of notifications that left the list
-    tiles_ = kept;
+    if (laidOut_ >= entries_.size())
+        return;
+    // Tiles kept from the list before that are not in the column yet wait out of sight.
+    for (int i = laidOut_; i < entries_.size(); ++i)
+        if (entries_.at(i).notification)
+            if (_NotificationTile *tile = tiles_.value(entries_.at(i).notification->id))
+                tile->hide();
+    const int round = layoutRound_;
+    QPointer<NotificationsScreen> self(this);
+    QTimer::singleShot(0, this, [self, round] {
+        if (self && self->layoutRound_ == round)
+            self->layOutMore();
+    });
 }
 
 void NotificationsScreen::resizeEvent(QResizeEvent *event)

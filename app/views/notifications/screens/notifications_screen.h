@@ -56,6 +56,7 @@ private:
     bool _expanded = false;
     bool _bodyOverflows = false;
     int renders_ = 0;
+    QVBoxLayout *column_ = nullptr;
     QWidget *badge_ = nullptr;
     QLabel *adminPill_ = nullptr;
     QLabel *sender_ = nullptr;
@@ -64,6 +65,14 @@ private:
     QLabel *dot_ = nullptr;
     ClampedLabel *body_ = nullptr;
     QPushButton *seeMore_ = nullptr;
+    struct Measure {
+        QString text;
+        int width = -1;
+        bool expanded = false;
+        const QWidget *body = nullptr;
+        bool operator==(const Measure &) const = default;
+    };
+    Measure measured_;
 };
 
 // The in-app notification feed of the signed-in user for the selected pharmacy, grouped by day,
@@ -92,6 +101,9 @@ private:
     void build();
     void _body();
     void rebuildList();
+    // Lays out the entries from laidOut_ on, within one turn's time (see rebuildList).
+    void layOutMore();
+    static QString keyOf(const Entry &entry);
     void arrangeBars();
     QString _lang() const;
     NotificationsController *_controller() const;
@@ -110,6 +122,12 @@ private:
     QVBoxLayout *listColumn_ = nullptr;
     QList<QWidget *> separators_;
     QHash<QString, _NotificationTile *> tiles_;
+    // The entries the list shows (or is laying out), their keys, how many stand in the column.
+    QList<Entry> entries_;
+    QStringList entryKeys_;
+    int laidOut_ = 0;
+    int layoutRound_ = 0;
+    bool previousWasTile_ = false;
     QWidget *emptyPage_ = nullptr;
     QWidget *errorPage_ = nullptr;
     QLabel *errorLabel_ = nullptr;
