@@ -97,8 +97,8 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
     if (!organizationId)
         co_return StagnantItemsReportData{};
     const QVariantList params{*organizationId, *organizationId};
-    // The receipts take the longest pass over the movements: they run beside the records, on
-    // another reader.
+    // The receipts walk the movements' creation index beside the records' statement, on another
+    // reader.
     QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> receiving =
         ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts()));
     QCoro::Task<ReportTasks::Settled<syncdb::Rows>> reading =
