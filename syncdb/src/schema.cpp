@@ -86,10 +86,11 @@ const std::vector<Table> &kaveloSchema()
      false},
     // opt_op_type holds every column the stock-on-hand sum reads (expiry and pharmacy included), so
     // that the grouped sum, of all pharmacies or of one, walks the index alone, in product order. opt_op_created also holds the description,
-    // which an invoice's detail lines match in the index before they read any movement's row.
+    // which an invoice's detail lines match in the index before they read any movement's row, and what tells a stock receipt
+    // (type, deleted_at, quantity, transfer_id, stocktaking_id): each record's last receipt is found walking it alone.
     {"organization_product_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"transfer_id", T::Text}, {"chain_transfer_id", T::Text}, {"stocktaking_id", T::Text}, {"type", T::Text}, {"quantity", T::Text}, {"bonus_quantity", T::Text}, {"cost_price", T::Text}, {"cost_restated_at", T::Text}, {"cost_restated_from", T::Text}, {"expire_date", T::Text}, {"batch_id", T::Text}, {"description", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"opt_op_type", {{"organization_product_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"expire_date", false}, {"organization_id", false}}}, {"opt_op_created", {{"organization_product_id", false}, {"created_at", false}, {"description", false}}}, {"opt_org", {{"organization_id", false}}}, {"opt_batch_type", {{"batch_id", false}, {"type", false}}}, {"opt_op_storage_type", {{"organization_product_id", false}, {"storage_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"organization_id", false}}}},
+     {{"opt_op_type", {{"organization_product_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"expire_date", false}, {"organization_id", false}}}, {"opt_op_created", {{"organization_product_id", false}, {"created_at", false}, {"description", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"transfer_id", false}, {"stocktaking_id", false}}}, {"opt_org", {{"organization_id", false}}}, {"opt_batch_type", {{"batch_id", false}, {"type", false}}}, {"opt_op_storage_type", {{"organization_product_id", false}, {"storage_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"organization_id", false}}}},
      false},
     {"product_identifiers",
      {{"product_id", T::Text}, {"type", T::Text}, {"value", T::Text}, {"packaging_note", T::Text}, {"is_primary", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},

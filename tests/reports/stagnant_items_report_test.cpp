@@ -98,19 +98,30 @@ TEST(StagnantItemsFold, TotalsAndChartPages)
     EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 0);
 }
 
-TEST(StagnantItemsFold, EachRecordGetsItsLatestReceiptWhateverTheSeparator)
+TEST_F(StagnantItemsTest, EachRecordGetsItsLatestReceiptWhateverTheSeparator)
 {
-    syncdb::RowGrid receipts;
-    receipts.columns = QStringList{"organization_product_id", "created_at"};
-    receipts.cells = QVariantList{"a", "2025-06-20T01:00:00.000", "b", QVariant(), "a", "2025-06-20 23:00:00",
-                                  "a", "2025-06-01T09:00:00.000", "b", "2025-05-02T08:00:00.000", "a", "2025-06-20T23:00:00.500"};
-    syncdb::Rows rows{{{"organization_product_id", "a"}}, {{"organization_product_id", "b"}}, {{"organization_product_id", "c"}}};
+    for (const QString &id : {"a", "b", "c"})
+        record(id, id.toUpper());
+    move("a1", "a", "in", 1, "2025-06-20T01:00:00.000");
+    move("a2", "a", "in", 1, "2025-06-20 23:00:00");
+    move("a3", "a", "in", 1, "2025-06-01T09:00:00.000");
+    move("a4", "a", "in", 1, "2025-06-20T23:00:00.500");
+    move("a5", "a", "in", 1, "2025-06-25T00:00:00.000", {{"transfer_id", "t1"}}); // not a receipt
+    insert("organization_product_transactions", {{"id", "b1"}, {"organization_id", kOrg}, {"organization_product_id", "b"},
+                                                 {"type", "in"}, {"quantity", "1"}, {"created_at", QVariant()}});
+    move("b2", "b", "in", 1, "2025-05-02T08:00:00.000");
+    move("c1", "c", "out", 1, "2025-06-29T08:00:00.000"); // no receipt at all
+    const syncdb::RowGrid receipts = awaitTask(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts()));
+    syncdb::Rows rows{{{"organization_product_id", "a"}}, {{"organization_product_id", "b"}}, {{"organization_product_id", "c"}},
+                      {{"organization_product_id", "none"}}};
     _StagnantItemsReportService::joinLastReceipts(rows, receipts);
-    // Of two times equal in their first 19 characters, the first read.
+    // Of two times equal in their first 19 characters, the first in the record's time order.
     EXPECT_EQ(rows.at(0).value("last_stock_in_at"), QVariant("2025-06-20 23:00:00"));
     EXPECT_EQ(rows.at(1).value("last_stock_in_at"), QVariant("2025-05-02T08:00:00.000"));
-    EXPECT_TRUE(rows.at(2).contains("last_stock_in_at"));
-    EXPECT_FALSE(rows.at(2).value("last_stock_in_at").isValid());
+    for (qsizetype i : {2, 3}) {
+        EXPECT_TRUE(rows.at(i).contains("last_stock_in_at"));
+        EXPECT_FALSE(rows.at(i).value("last_stock_in_at").isValid()) << i;
+    }
 }
 
 TEST_F(StagnantItemsTest, OneFilterAtATimeAndFivesOnTheChart)

@@ -4,6 +4,7 @@
 #include "core/utils/row_values.h"
 
 #include <algorithm>
+#include <vector>
 
 std::optional<QDateTime> StagnantItems::parseAt(const QVariant &value)
 {
@@ -82,16 +83,24 @@ QString StagnantItems::formatDate(const std::optional<QDateTime> &date)
 
 QList<StagnantItemRowModel> StagnantItems::sortMostStagnant(const QList<StagnantItemRowModel> &rows)
 {
-    std::function<int(const StagnantItemRowModel &, const StagnantItemRowModel &)> compare =
-        [](const StagnantItemRowModel &a, const StagnantItemRowModel &b) {
-            if (a.idleDays && b.idleDays) {
-                const int c = compareReportNumbers(*a.idleDays, *b.idleDays, true);
-                if (c != 0)
-                    return c;
-            } else if (a.idleDays || b.idleDays) {
-                return a.idleDays ? -1 : 1;
-            }
-            return compareReportNames(a.productName, b.productName);
-        };
-    return sortReportRows(compare, rows);
+    // compareReportNames of each pair, with every name lower-cased once rather than at each
+    // comparison (a hundred thousand rows take some two million of them).
+    std::vector<QString> lowered;
+    lowered.reserve(size_t(rows.size()));
+    for (const StagnantItemRowModel &row : rows)
+        lowered.push_back(row.productName.toLower());
+    const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+    return reportRowsInOrder(rows, reportOrderAt(rows.size(), [&](qsizetype x, qsizetype y) {
+                                 const StagnantItemRowModel &a = rows[x];
+                                 const StagnantItemRowModel &b = rows[y];
+                                 if (a.idleDays && b.idleDays) {
+                                     const int c = compareReportNumbers(*a.idleDays, *b.idleDays, true);
+                                     if (c != 0)
+                                         return c;
+                                 } else if (a.idleDays || b.idleDays) {
+                                     return a.idleDays ? -1 : 1;
+                                 }
+                                 const int blind = sign(QString::compare(lowered[size_t(x)], lowered[size_t(y)], Qt::CaseSensitive));
+                                 return blind != 0 ? blind : sign(QString::compare(a.productName, b.productName, Qt::CaseSensitive));
+                             }));
 }

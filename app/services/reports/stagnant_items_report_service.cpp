@@ -47,61 +47,33 @@ QString StagnantItemsReportQueries::buildLastReceipts()
     const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
                                                 "AND LOWER(COALESCE(o.type, '')) = 'return'") +
                                  ReportRowGuards::realOrders(QStringLiteral("o"));
-    // The receipts are most rows of the movements: one pass over the table beats walking a record
-    // index that fetches each row from elsewhere in the file, and the latest of each record is
-    // picked while the rows are joined (see joinLastReceipts), where grouping them here would sort
-    // them all first.
-    return QStringLiteral("SELECT t.organization_product_id AS organization_product_id, t.created_at AS created_at "
-                          "FROM organization_product_transactions t NOT INDEXED "
-                          "WHERE t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
-                          "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
-                          "AND substr(COALESCE(t.description, ''), -36) NOT IN (%1)")
-        .arg(returnOrders);
+    // The creation index holds every column a receipt is told by, in record order: the latest
+    // receipt of each record is taken walking it alone, grouped without sorting. SQLite takes the
+    // bare created_at from the row that holds the maximum (of equal keys, the first in the index);
+    // a record without a receipt has none.
+    const QString receipt = QStringLiteral("t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
+                                           "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
+                                           "AND substr(COALESCE(t.description, ''), -36) NOT IN (%1)")
+                                .arg(returnOrders);
+    return QStringLiteral("SELECT organization_product_id, CASE WHEN receipt_key IS NULL THEN NULL ELSE received_at END AS created_at "
+                          "FROM (SELECT t.organization_product_id AS organization_product_id, MAX(CASE WHEN %1 THEN %2 END) AS receipt_key, "
+                          "t.created_at AS received_at FROM organization_product_transactions t INDEXED BY opt_op_created "
+                          "GROUP BY t.organization_product_id)")
+        .arg(receipt, timeKey(QStringLiteral("t.created_at")));
 }
-
-namespace {
-// Compares two times by their first 19 characters with "T" read as a blank, as the latest sale is
-// picked in SQL (see timeKey): the latest whatever the separator.
-int compareTimeKeys(QStringView a, QStringView b)
-{
-    a = a.left(19);
-    b = b.left(19);
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i] == u'T' ? u' ' : a[i].unicode();
-        const char16_t y = b[i] == u'T' ? u' ' : b[i].unicode();
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-} // namespace
 
 void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts)
 {
     const int recordColumn = receipts.column(QStringLiteral("organization_product_id"));
     const int timeColumn = receipts.column(QStringLiteral("created_at"));
-    // The latest receipt of each record; of two at the same time, the first read.
-    struct Latest {
-        QString text;
-        QVariant at;
-    };
-    QHash<QString, Latest> byRecord;
-    for (qsizetype r = 0; r < receipts.rowCount(); ++r) {
-        const QVariant &at = receipts.at(r, timeColumn);
-        QString text = at.toString();
-        auto found = byRecord.find(receipts.at(r, recordColumn).toString());
-        if (found == byRecord.end())
-            byRecord.insert(receipts.at(r, recordColumn).toString(), Latest{std::move(text), at});
-        else if (compareTimeKeys(text, found->text) > 0)
-            *found = Latest{std::move(text), at};
-    }
+    QHash<QString, QVariant> byRecord;
+    byRecord.reserve(receipts.rowCount());
+    for (qsizetype r = 0; r < receipts.rowCount(); ++r)
+        byRecord.insert(receipts.at(r, recordColumn).toString(), receipts.at(r, timeColumn));
     const QString id = QStringLiteral("organization_product_id");
     const QString receivedAt = QStringLiteral("last_stock_in_at");
-    for (syncdb::Row &row : rows) {
-        const auto found = byRecord.constFind(row.value(id).toString());
-        row.insert(receivedAt, found == byRecord.cend() ? QVariant() : found->at);
-    }
+    for (syncdb::Row &row : rows)
+        row.insert(receivedAt, byRecord.value(row.value(id).toString()));
 }
 
 StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &rows, const QDateTime &now, When from,
@@ -125,8 +97,8 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
     if (!organizationId)
         co_return StagnantItemsReportData{};
     const QVariantList params{*organizationId, *organizationId};
-    // The receipts take the longest pass over the movements: they run beside the records, on
-    // another reader.
+    // The receipts walk the movements' creation index beside the records' statement, on another
+    // reader.
     QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> receiving =
         ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts()));
     QCoro::Task<ReportTasks::Settled<syncdb::Rows>> reading =

@@ -11,8 +11,8 @@
 #include <optional>
 
 // build: the product records of the pharmacy with stock, their stock, unit cost and last sale.
-// Parameters: the pharmacy id twice. buildLastReceipts: the stock receipts of every product record
-// (record id and time; no parameters), whose latest joinLastReceipts gives each record.
+// Parameters: the pharmacy id twice. buildLastReceipts: each product record with the time of its
+// latest stock receipt, null without one (record id and time; no parameters).
 class StagnantItemsReportQueries {
 public:
     StagnantItemsReportQueries() = delete;
@@ -29,8 +29,8 @@ public:
 
     // The empty data without a selected pharmacy.
     static QCoro::Task<StagnantItemsReportData> getReport(When from, std::optional<int> maxDays, When to);
-    // Sets each record row's "last_stock_in_at" to the time of its latest receipt among the receipts'
-    // rows (null without one).
+    // Sets each record row's "last_stock_in_at" to its time among the rows of buildLastReceipts (null
+    // without one).
     static void joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts);
     // Builds the rows against now, keeps those of the window, orders them most idle first and totals them.
     static StagnantItemsReportData fold(const syncdb::Rows &rows, const QDateTime &now, When from,

@@ -109,14 +109,15 @@ QString SupplierSellThroughQueries::buildEvents(int count)
                "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
                "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "
                "GROUP BY op_id, sec, dir), "
-               // The counts read the movements apart, without their orders.
+               // The counts read the movements apart, without their orders, in the creation index: it
+               // holds the count's id, so that only a count's movements are read from the table.
                "counted AS (SELECT s.organization_product_id AS op_id, s.stocktaking_id AS stocktaking_id, MAX(s.created_at) AS last_at, "
                "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) "
                "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) ELSE 0 END) AS net_qty, "
                "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) "
                "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) ELSE 0 END) AS net_value "
-               "FROM organization_product_transactions s WHERE s.deleted_at IS NULL AND +s.organization_id = ?1 "
-               "AND s.organization_product_id IN (%3) AND COALESCE(s.stocktaking_id, '') != '' "
+               "FROM organization_product_transactions s INDEXED BY opt_op_created WHERE s.organization_product_id IN (%3) "
+               "AND COALESCE(s.stocktaking_id, '') != '' AND s.deleted_at IS NULL AND +s.organization_id = ?1 "
                "GROUP BY s.organization_product_id, s.stocktaking_id), "
                "ev AS ("
                // Intake: deliveries, and sale refunds whose description ends with a real return order.
