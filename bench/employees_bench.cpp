@@ -4,7 +4,8 @@
 // search (two Arabic letters; a phone fragment), count, one run of the live schedule, the hours
 // per employee of the pharmacy's 7,000 shifts, the longest UI-thread stall while 1,000 people are
 // inserted one by one with the schedule live (its watch re-runs on every users change), and the
-// reload after each of 200 salary edits in a row (only the newest list is shown).
+// reload after each of 200 salary edits in a row (only the newest list is shown) beside the same write
+// and first page read with nothing live.
 #include "bench_home.h"
 #include "ui_stall.h"
 
@@ -263,13 +264,16 @@ void BM_SalaryEditsReload(benchmark::State &state)
     }());
     const QString id = controller.employees.first().employee.id.value_or(QString());
     for (auto _ : state) {
-        std::vector<double> ms;
+        std::vector<double> ms, write;
         bool newestShown = true;
         for (int i = 0; i < 200; ++i) {
             const double salary = 4000 + i;
             ms.push_back(timed([&]() -> QCoro::Task<void> {
+                QElapsedTimer t;
+                t.start();
                 co_await controller.updateEmployee(QString(), QString(), QString(), id, QString(), 500, QString(),
                                                    QStringLiteral("0599"), QString(), salary, QString());
+                write.push_back(t.nsecsElapsed() / 1e6);
                 while (controller.employees.isEmpty() || controller.employees.first().employee.salaryAmount != salary)
                     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             }));
@@ -277,9 +281,25 @@ void BM_SalaryEditsReload(benchmark::State &state)
         QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
         newestShown = controller.employees.first().employee.salaryAmount == 4199;
         report(state, ms);
+        report(state, write, "write_");
         state.counters["newest_shown"] = newestShown ? 1 : 0;
     }
     controller.onClose();
+    // The floor: the same write and the same first page read right after it, with nothing live.
+    std::vector<double> raw;
+    const QString sql = EmployeesRepository::_listSql(false);
+    for (int i = 0; i < 200; ++i) {
+        const QVariantList write{5000 + i, QStringLiteral("0599"), QString(), 500, QStringLiteral("2025-03-01T00:00:00.000"), id, kOrg};
+        const QVariantList page{kOrg, EmployeesRepository::kPageSize, 0};
+        raw.push_back(timed([&]() -> QCoro::Task<void> {
+            co_await PowerSyncManager::db().execute(
+                QStringLiteral("UPDATE employees SET salary_amount = ?, phone_num_1 = ?, phone_num_2 = ?, max_balance_limit = ?, "
+                               "updated_at = ? WHERE id = ? AND organization_id = ?"),
+                write);
+            co_await PowerSyncManager::db().getAll(sql, page);
+        }));
+    }
+    report(state, raw, "raw_");
 }
 
 } // namespace

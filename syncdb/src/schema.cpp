@@ -46,11 +46,11 @@ const std::vector<Table> &kaveloSchema()
      {{"orders_org_type", {{"organization_id", false}, {"type", false}}}, {"orders_created_at", {{"created_at", false}}}, {"orders_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"orders_employee_created", {{"employee_id", false}, {"created_at", false}}}, {"orders_employee", {{"employee_id", false}}}, {"orders_source_order", {{"source_order_id", false}}}, {"orders_org_created_list", {{"organization_id", false}, {"created_at", true}, {"id", false}, {"deleted_at", false}, {"type", false}, {"customer_id", false}, {"employee_id", false}, {"total", false}}}},
      false},
     // order_items_order holds every column a sales report reads of an order's lines (the item names and
-    // costs of the invoice rows, the lines under them and what came back of them): those reads fetch no
-    // line's row.
+    // costs of the invoice rows, the lines under them and what came back of them) and the stamped cost
+    // that the profit reads sum with them: those reads fetch no line's row.
     {"order_items",
      {{"order_id", T::Text}, {"organization_id", T::Text}, {"organization_product_id", T::Text}, {"packs_quantity", T::Real}, {"strips_quantity", T::Real}, {"pills_quantity", T::Real}, {"total_quantity", T::Real}, {"unit_price", T::Real}, {"subtotal", T::Real}, {"total", T::Real}, {"unit_cost", T::Real}, {"cost_basis", T::Text}, {"bonus", T::Text}, {"discount_percentage", T::Real}, {"discount", T::Text}, {"expire_date", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"order_items_order", {{"order_id", false}, {"deleted_at", false}, {"organization_product_id", false}, {"total_quantity", false}, {"id", false}, {"created_at", false}, {"packs_quantity", false}, {"strips_quantity", false}, {"pills_quantity", false}, {"total", false}}}, {"order_items_op", {{"organization_product_id", false}}}},
+     {{"order_items_order", {{"order_id", false}, {"deleted_at", false}, {"organization_product_id", false}, {"total_quantity", false}, {"id", false}, {"created_at", false}, {"packs_quantity", false}, {"strips_quantity", false}, {"pills_quantity", false}, {"total", false}, {"unit_cost", false}}}, {"order_items_op", {{"organization_product_id", false}}}},
      false},
     {"order_requests",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"supplier_id", T::Text}, {"default_storage_id", T::Text}, {"type", T::Text}, {"parent_id", T::Text}, {"invoice_number", T::Text}, {"invoice_date", T::Text}, {"sub_total", T::Text}, {"discount", T::Text}, {"tax_percentage", T::Text}, {"tax", T::Text}, {"total", T::Text}, {"status", T::Text}, {"notes", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},

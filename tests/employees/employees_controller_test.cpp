@@ -1,6 +1,7 @@
 #include "employees_fixture.h"
 
 #include "controllers/employees/employees_controller.h"
+#include "repositories/_shared/live_count.h"
 #include "repositories/employees/employees_repository.h"
 #include "services/employees/employees_service.h"
 #include "support/eventually.h"
@@ -115,8 +116,13 @@ TEST_F(EmployeesControllerTest, AnyChangeBringsTheListBackToItsFirstPage)
     int notifications = 0;
     QObject::connect(controller.get(), &EmployeesController::changed, controller.get(), [&notifications] { ++notifications; });
     controller->startWatchingEmployees();
-    ASSERT_EVENTUALLY(!controller->isLoading && controller->employees.size() == 30);
-    QTest::qWait(50);
+    // The live count's first value loads the first page once more and may come after the start's own:
+    // further pages are asked for once that reload has ended too (one that starts meanwhile drops them).
+    int counted = 0;
+    auto *count = controller->findChild<LiveCount *>();
+    ASSERT_NE(count, nullptr);
+    QObject::connect(count, &LiveCount::count, controller.get(), [&counted] { ++counted; });
+    ASSERT_EVENTUALLY(counted > 0 && !controller->isReloading() && !controller->isLoading && controller->employees.size() == 30);
     awaitTask(controller->loadMoreEmployees());
     awaitTask(controller->loadMoreEmployees());
     ASSERT_EQ(controller->employees.size(), 90);

@@ -34,6 +34,15 @@ protected:
     static inline const QString kRefund = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
     static std::optional<double> quote(const QString &op = "op") { return awaitTask(FifoCogsService::quoteUnitCost(op)); }
+    // The rows of the event query of product "op", in its order.
+    static syncdb::Rows eventRows()
+    {
+        QVariantList params{kOrg};
+        for (int i = 0; i < 2; ++i)
+            params << kOrg << "op";
+        return awaitTask(PowerSyncManager::db().getAll(
+            FifoCogsQueries::buildStockEvents(" AND opt.organization_id = ? AND opt.organization_product_id = ?"), params));
+    }
     // Two layers: 1 at 10 (1 March), 1 at 12 (2 March); sale s1 of one unit (3 March).
     static void twoLayersOneSold()
     {
@@ -139,17 +148,31 @@ TEST_F(FifoCostTest, AnIntakeReplaysBeforeADepartureOfTheSameSecond)
     order("s1", "purchase", 10, at(1));
     movement("op", "out", 1, QVariant(), at(1, "10:00:00.100"), about("s1"));
     movement("op", "in", 1, 10, at(1, "10:00:00.500"));
-    QVariantList params{kOrg};
-    for (int i = 0; i < 2; ++i)
-        params << kOrg << "op";
-    const syncdb::Rows rows = awaitTask(PowerSyncManager::db().getAll(
-        FifoCogsQueries::buildStockEvents(" AND opt.organization_id = ? AND opt.organization_product_id = ?"), params));
+    const syncdb::Rows rows = eventRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0).value("kind"), "acquisition");
     EXPECT_EQ(rows.at(0).value("at"), "2024-03-01 10:00:00");
     EXPECT_EQ(rows.at(1).value("kind"), "issue");
     EXPECT_EQ(rows.at(1).value("ref"), "s1");
     EXPECT_EQ(quote(), std::nullopt);
+}
+
+TEST_F(FifoCostTest, StampsOfEitherFormAndAnyLengthOrderByTheirSecond)
+{
+    // By the stored texts the blank-separated intake would come first; by its second it comes second,
+    // and before the sale of that second.
+    order("s1", "purchase", 10, at(1));
+    movement("op", "in", 1, 10, "2024-03-01 10:00:05");
+    movement("op", "out", 1, QVariant(), "2024-03-01T10:00:05.100", about("s1"));
+    movement("op", "in", 1, 12, "2024-03-01T10:00:03.999+03:00");
+    const syncdb::Rows rows = eventRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).value("unit_cost"), 12);
+    EXPECT_EQ(rows.at(1).value("unit_cost"), 10);
+    EXPECT_EQ(rows.at(2).value("ref"), "s1");
+    // The sale takes the unit at 12: the next unit is the one at 10, in the quote and in the replay.
+    EXPECT_EQ(quote(), 10);
+    EXPECT_EQ(awaitTask(FifoCogsService::replayProducts({"op"})).value("op").value("s1").cost, 12);
 }
 
 TEST_F(FifoCostTest, ReplaysNameTheSalesTheirReturnsAndOtherDepartures)

@@ -2,6 +2,8 @@
 
 #include "profit_fixture.h"
 
+#include "services/reports/per_item_profitability_report_service.h"
+#include "services/reports/profitability_report_queries.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/reports_service.h"
 
@@ -292,5 +294,22 @@ TEST_F(ProfitBundleTest, WithoutAPharmacyOrADatabase)
         FAIL() << "no error";
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "PowerSync not initialized. Call PowerSyncManager.initialize() first.");
+    }
+}
+
+// The costed sale lines of the bundle and the per-item report read an order's lines, their stamped
+// costs included, from the order lines' index alone: no line's row is fetched.
+TEST_F(ProfitBundleTest, TheCostedLinesAreReadFromTheOrderLinesIndexAlone)
+{
+    const auto orders = *_ProfitabilityReportService::_scoped(QStringLiteral("o"), kMarch1, kMarch30);
+    for (const QString &sql : {ProfitabilityReportQueries::buildSaleLines(orders.first),
+                               PerItemProfitabilityReportQueries::buildReport(orders.first)}) {
+        QStringList plan;
+        for (const syncdb::Row &row : awaitTask(PowerSyncManager::db().getAll("EXPLAIN QUERY PLAN " + sql, orders.second)))
+            plan << row.value("detail").toString();
+        EXPECT_TRUE(plan.join('\n').contains("order_items AS oi USING COVERING INDEX order_items_order")) << plan.join('\n').toStdString();
+        for (const QString &step : plan)
+            if (step.contains("order_items"))
+                EXPECT_TRUE(step.contains("COVERING INDEX order_items_order")) << step.toStdString();
     }
 }

@@ -42,6 +42,9 @@ public:
     // otherwise. Installed by the registry; none refuses.
     std::function<bool()> isManager;
 
+    // A page-1 reload has not yet come back.
+    bool isReloading() const { return pages_.isReloading(); }
+
     QCoro::Task<void> loadEmployees(bool fromInitState = false);
     QCoro::Task<void> loadMoreEmployees();
     QCoro::Task<void> searchEmployees(QString text);

@@ -7,10 +7,11 @@
 #include <QTimer>
 
 LiveCount *LiveCount::watch(syncdb::Database &db, QString sql, QVariantList params, QStringList tables, QString label,
-                            QObject *parent)
+                            QObject *parent, int throttleMs)
 {
     syncdb::WatchOptions options;
     options.tables = std::move(tables);
+    options.throttleMs = throttleMs;
     auto *out = new LiveCount(parent);
     syncdb::Watch *source = db.watch(std::move(sql), std::move(params), options, out);
     const auto policy = emitOnError(std::move(label));

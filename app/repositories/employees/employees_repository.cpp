@@ -107,5 +107,5 @@ LiveCount *EmployeesRepository::watchCount(QObject *parent)
     if (!org)
         return LiveCount::zero(parent);
     return LiveCount::watch(PowerSyncManager::db(), kCountSql, {*org}, {QStringLiteral("employees")},
-                            QStringLiteral("⚠️ EmployeesRepository.watchCount error:"), parent);
+                            QStringLiteral("⚠️ EmployeesRepository.watchCount error:"), parent, kCountThrottleMs);
 }

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)");
@@ -18,49 +19,76 @@ const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)
 const QString kProductFilter = QStringLiteral(" AND +opt.organization_id = ? AND opt.organization_product_id");
 
 // The event rows in no particular order, with the stored time of each (stamp) in place of its time to
-// the second and the kind as a number (0 an intake, 1 a sale return, 2 a departure): one pass over the plain movements, each meeting the real order its description's tail
-// names (if any) once, then the stocktakings netted per product (at the last movement's time).
-// Parameters: the pharmacy (of the real orders), then the filter's twice.
-QString unorderedStockEvents(const QString &filter)
+// the second, the kind as a number (0 an intake, 1 a sale return, 2 a departure) and no reference as
+// NULL (thousands of rows without one read no text): one pass over the plain movements, each meeting
+// the real order its description's tail names (if any) once, then the stocktakings netted per product
+// (at the last movement's time). The product's id (op_id) leads each row unless the filter names one
+// product (oneProduct): a long history's rows are then read without it. Parameters: the pharmacy (of
+// the real orders), then the filter's twice.
+QString unorderedStockEvents(const QString &filter, bool oneProduct = false)
 {
+    const QString product = oneProduct ? QString() : QStringLiteral("opt.organization_product_id AS op_id, ");
     const QString qty = QStringLiteral("COALESCE(CAST(opt.quantity AS REAL), 0)");
     // A live real sale return of the pharmacy named by the tail.
     const QString saleReturn = QStringLiteral("(ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) = 'return')");
     return QStringLiteral(
-               "SELECT opt.organization_product_id AS op_id, opt.created_at AS stamp, "
+               "SELECT %6opt.created_at AS stamp, "
                "CASE WHEN opt.type = 'out' THEN 2 WHEN %5 THEN 1 ELSE 0 END AS kind, %1 AS qty, "
                "CASE WHEN opt.type = 'in' AND NOT %5 AND COALESCE(CAST(opt.cost_price AS REAL), 0) > 0 "
                "THEN CAST(opt.cost_price AS REAL) ELSE NULL END AS unit_cost, "
-               "CASE WHEN opt.type = 'in' THEN (CASE WHEN %5 THEN %4 ELSE '' END) "
-               "WHEN ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) != 'return' THEN ro.id ELSE '' END AS ref "
+               "CASE WHEN opt.type = 'in' THEN (CASE WHEN %5 THEN %4 END) "
+               "WHEN ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) != 'return' THEN ro.id END AS ref "
                "FROM organization_product_transactions opt "
                "LEFT JOIN orders ro ON ro.id = %4 AND ro.deleted_at IS NULL AND ro.organization_id = ?%3"
                "WHERE opt.type IN ('in', 'out') AND opt.deleted_at IS NULL AND opt.transfer_id IS NULL "
                "AND opt.stocktaking_id IS NULL AND %1 > 0%2 "
                "UNION ALL "
-               "SELECT op_id, stamp, CASE WHEN net_qty > 0 THEN 0 ELSE 2 END, ABS(net_qty), "
-               "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, '' FROM ("
+               "SELECT %7stamp, CASE WHEN net_qty > 0 THEN 0 ELSE 2 END, ABS(net_qty), "
+               "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, NULL FROM ("
                "SELECT opt.organization_product_id AS op_id, MAX(opt.created_at) AS stamp, "
                "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1) AS net_qty, "
                "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
                "FROM organization_product_transactions opt "
                "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%2 "
                "GROUP BY opt.organization_product_id, opt.stocktaking_id) jard WHERE ABS(net_qty) > 0.000001")
-        .arg(qty, filter, ReportRowGuards::realOrders(QStringLiteral("ro")), kTail, saleReturn);
+        .arg(qty, filter, ReportRowGuards::realOrders(QStringLiteral("ro")), kTail, saleReturn, product,
+             oneProduct ? QString() : QStringLiteral("op_id, "));
 }
 
-// The time of a stamp to the second, with a blank between date and time: the event query's at.
-QString secondOf(const QVariant &stamp)
-{
-    return RowValues::toText(stamp).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
-}
+// The time of a stamp to the second, with a blank between date and time (the event query's at), as a
+// key that orders as that text does: its first 19 UTF-16 units with 'T' read as ' ', four to a word,
+// then the length. Comparing a few words instead of texts keeps the sort of a long history cheap, and
+// no text is made per row.
+struct SecondKey {
+    static constexpr int kUnits = 19;
+    std::array<quint64, 5> words{};
+    int length = 0;
+
+    explicit SecondKey(const QVariant &stamp)
+    {
+        // A stored text is read in place; anything else as its text.
+        const QString other = stamp.typeId() == QMetaType::QString ? QString() : RowValues::toText(stamp);
+        const QString &text = stamp.typeId() == QMetaType::QString ? *static_cast<const QString *>(stamp.constData()) : other;
+        length = int(std::min<qsizetype>(text.size(), kUnits));
+        for (int i = 0; i < length; ++i) {
+            const char16_t unit = text.at(i).unicode() == u'T' ? u' ' : text.at(i).unicode();
+            words[size_t(i / 4)] |= quint64(unit) << (16 * (3 - i % 4));
+        }
+    }
+    bool operator<(const SecondKey &other) const
+    {
+        return words != other.words ? words < other.words : length < other.length;
+    }
+    bool operator==(const SecondKey &other) const = default;
+};
 } // namespace
 
 QString FifoCogsQueries::buildStockEvents(const QString &filter)
 {
     return QStringLiteral("SELECT op_id, REPLACE(SUBSTR(COALESCE(stamp, ''), 1, 19), 'T', ' ') AS at, "
                           "CASE WHEN kind = 0 THEN 0 ELSE 1 END AS sort_kind, "
-                          "CASE kind WHEN 0 THEN 'acquisition' WHEN 1 THEN 'sale_return' ELSE 'issue' END AS kind, qty, unit_cost, ref FROM (") +
+                          "CASE kind WHEN 0 THEN 'acquisition' WHEN 1 THEN 'sale_return' ELSE 'issue' END AS kind, qty, unit_cost, "
+                          "COALESCE(ref, '') AS ref FROM (") +
            unorderedStockEvents(filter) + QStringLiteral(") ORDER BY op_id, at, sort_kind");
 }
 
@@ -112,7 +140,7 @@ FifoCogsService::Replays FifoCogsService::_replayAll(const QHash<QString, QList<
     return out;
 }
 
-QHash<QString, QList<StockEvent>> FifoCogsService::_orderedEvents(const syncdb::RowGrid &grid)
+QHash<QString, QList<StockEvent>> FifoCogsService::_orderedEvents(const syncdb::RowGrid &grid, const QString &product)
 {
     const int opColumn = grid.column(QStringLiteral("op_id")), stampColumn = grid.column(QStringLiteral("stamp")),
               kindColumn = grid.column(QStringLiteral("kind")),
@@ -122,23 +150,30 @@ QHash<QString, QList<StockEvent>> FifoCogsService::_orderedEvents(const syncdb::
     // returns and departures of the same second; rows equal in both keep the order they were read in.
     static constexpr StockEventKind kKinds[] = {StockEventKind::acquisition, StockEventKind::saleReturn, StockEventKind::issue};
     struct Keyed {
-        QString at;
+        SecondKey at;
         int kind;
         qsizetype row;
     };
     QHash<QString, QList<Keyed>> rowsOf;
+    // Rows of one product mostly follow each other: the list of the last one is kept at hand.
+    QString lastOpId;
+    QList<Keyed> *last = nullptr;
     for (qsizetype row = 0; row < grid.rowCount(); ++row) {
-        const QString opId = RowValues::toText(grid.at(row, opColumn));
-        if (!opId.isEmpty())
-            rowsOf[opId].append(Keyed{secondOf(grid.at(row, stampColumn)), grid.at(row, kindColumn).toInt(), row});
+        const QString opId = opColumn < 0 ? product : RowValues::toText(grid.at(row, opColumn));
+        if (opId.isEmpty())
+            continue;
+        if (!last || opId != lastOpId) {
+            lastOpId = opId;
+            last = &rowsOf[opId];
+        }
+        last->append(Keyed{SecondKey(grid.at(row, stampColumn)), grid.at(row, kindColumn).toInt(), row});
     }
     QHash<QString, QList<StockEvent>> out;
     out.reserve(rowsOf.size());
     for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
         QList<Keyed> &rows = it.value();
         std::stable_sort(rows.begin(), rows.end(), [](const Keyed &a, const Keyed &b) {
-            const int byTime = QString::compare(a.at, b.at);
-            return byTime != 0 ? byTime < 0 : (a.kind == 0) > (b.kind == 0);
+            return a.at == b.at ? (a.kind == 0) > (b.kind == 0) : a.at < b.at;
         });
         QList<StockEvent> &events = out[it.key()];
         events.reserve(rows.size());
@@ -161,9 +196,9 @@ QCoro::Task<std::optional<double>> FifoCogsService::quoteUnitCost(QString organi
     const QVariantList params = _eventParams(*organizationId, QVariantList{organizationProductId});
     // A read beside any write under way, on the lookup reader (the cost of one product). A long
     // history is thousands of rows: they are read as one grid, and put in the statement's order here.
-    const syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(unorderedStockEvents(kProductFilter + QStringLiteral(" = ?")),
+    const syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(unorderedStockEvents(kProductFilter + QStringLiteral(" = ?"), true),
                                                                         params, syncdb::ReadLane::lookup);
-    const IssueCost next = FifoCogs::quoteNext(_orderedEvents(grid).value(organizationProductId));
+    const IssueCost next = FifoCogs::quoteNext(_orderedEvents(grid, organizationProductId).value(organizationProductId));
     if (next.costedQuantity > 0)
         co_return next.cost / next.costedQuantity;
     co_return std::nullopt;

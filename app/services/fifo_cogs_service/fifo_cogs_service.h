@@ -50,7 +50,8 @@ private:
     static std::optional<StockEvent> _eventOf(StockEventKind kind, const QVariant &qty, const QVariant &unitCost, const QVariant &ref);
     static QVariantList _eventParams(const QString &organizationId, const QVariantList &filterParams);
     // The events of each product in the event query's order, from the rows of the query without
-    // its ORDER BY (sorting thousands of rows costs SQLite more than it costs here).
-    static QHash<QString, QList<StockEvent>> _orderedEvents(const syncdb::RowGrid &grid);
+    // its ORDER BY (sorting thousands of rows costs SQLite more than it costs here). Rows without a
+    // product column are all the given product's.
+    static QHash<QString, QList<StockEvent>> _orderedEvents(const syncdb::RowGrid &grid, const QString &product = {});
     static Replays _replayAll(const QHash<QString, QList<StockEvent>> &byProduct);
 };
