@@ -12,7 +12,6 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/growing_column_layout.h"
-#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/loans/loans_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"

@@ -9,7 +9,6 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/partners/organization_partners_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
