@@ -63,6 +63,14 @@ void contributionFigures()
     std::fprintf(stderr, "  (%zu movements listed)\n", listed);
 }
 
+// The parts just put into the shown page are shown (their show is posted), laid out, then the window
+// is painted: what the user sees once the turn is over.
+void shownAndPainted(QWidget &window)
+{
+    QCoreApplication::sendPostedEvents();
+    window.repaint();
+}
+
 void partnersPageFigures()
 {
     const int runs = benchRuns(10);
@@ -82,14 +90,14 @@ void partnersPageFigures()
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(screen->_hydrate());
-        window.repaint();
+        shownAndPainted(window);
         loads.push_back(t.nsecsElapsed() / 1e6);
         probe.stop();
         stall = std::max(stall, probe.longestStallMs());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         t.restart();
         screen->render();
-        window.repaint();
+        shownAndPainted(window);
         renders.push_back(t.nsecsElapsed() / 1e6);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

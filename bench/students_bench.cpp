@@ -403,14 +403,18 @@ int main(int argc, char **argv)
     registry.lazy<HeaderController>([](Registry &) { return std::make_unique<HeaderController>(); });
     Registry::install(&registry);
 
-    seedTimed([] {
-        writeBenchStudentCatalogue(productCount(), benchSize(200000, 4000), benchSize(150000, 3000));
+    // KAVELO_BENCH_ONLY=requests runs the review screen's figures alone, without the catalogue.
+    const bool requestsOnly = qEnvironmentVariable("KAVELO_BENCH_ONLY") == QLatin1String("requests");
+    if (!requestsOnly) {
+        seedTimed([] {
+            writeBenchStudentCatalogue(productCount(), benchSize(200000, 4000), benchSize(150000, 3000));
 #ifdef __GLIBC__
-        // The generated rows leave millions of small freed blocks behind (see catalogue_bench).
-        malloc_trim(0);
+            // The generated rows leave millions of small freed blocks behind (see catalogue_bench).
+            malloc_trim(0);
 #endif
-        QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
-    });
+            QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
+        });
+    }
     load("after seeding");
 
     QWidget window;
@@ -418,15 +422,17 @@ int main(int argc, char **argv)
     window.resize(1280, 860);
     window.show();
     QCoreApplication::processEvents();
-    {
-        StudentCatalogController controller;
-        browseFigures(controller);
-        searchFigures(controller);
+    if (!requestsOnly) {
+        {
+            StudentCatalogController controller;
+            browseFigures(controller);
+            searchFigures(controller);
+        }
+        load("after the catalogue queries");
+        scrollFigures(window);
+        downloadFigures();
+        load("after the catalogue screen and download");
     }
-    load("after the catalogue queries");
-    scrollFigures(window);
-    downloadFigures();
-    load("after the catalogue screen and download");
     requestsFigures(window);
     load("at the end");
     Registry::install(nullptr);

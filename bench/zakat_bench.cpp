@@ -392,6 +392,9 @@ int main(int argc, char **argv)
     // The application's fonts and look, as the running application has them before any screen opens.
     ThemeManager::loadFonts();
     ThemeManager::applyToApplication(false);
+    // and the text machinery started, as the shell's first page has started it (the first line edit
+    // of the process otherwise pays fontconfig's fallback search inside the opening)
+    drawTextOnce();
     activeLanguageObs().set(AppLanguage::English);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the expense service's console lines
     Registry registry;

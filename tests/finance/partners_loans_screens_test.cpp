@@ -8,6 +8,7 @@
 #include "views/financial_department/screens/partners/partners_parts.h"
 #include "views/financial_department/screens/partners/partners_screen.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
+#include "views/shell/desktop_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,8 @@ TEST_F(PartnersLoansScreensTest, WithoutAPharmacyOrPartnersThePageOffersOnlyWhat
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_EVENTUALLY(!screen->loading());
     partnerRow("p-2", "رنا", "partner", 0, 0, "2026-01-01T10:00:00.000");
+    const QPointer<DesktopPageScaffold> frame = screen->findChild<DesktopPageScaffold *>();
+    ASSERT_TRUE(frame);
     // A load whose reads all answer before it first waits is over before the next line; start again until
     // the first load is under way when the second begins.
     int loads = screen->loadsDone();
@@ -293,6 +296,9 @@ TEST_F(PartnersLoansScreensTest, WithoutAPharmacyOrPartnersThePageOffersOnlyWhat
     EXPECT_EQ(screen->loadsDone(), loads + 1);
     EXPECT_EQ(screen->partners().size(), 2);
     EXPECT_TRUE(shown("opening_capital_distribute"));
+    // the loads replaced the body only: the page's frame, with its buttons, is the one shown before them
+    EXPECT_EQ(screen->findChild<DesktopPageScaffold *>(), frame.data());
+    EXPECT_TRUE(shown("partners_shares"));
 }
 
 TEST_F(PartnersLoansScreensTest, WarningsFollowTheSharesInForce)

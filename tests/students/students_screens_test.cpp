@@ -286,10 +286,13 @@ TEST_F(StudentScreensTest, RequestCardsAreBuiltAsTheListScrollsAndADecisionKeeps
     const QPointer<QWidget> second = find<QWidget>("student_request_s-001");
     ASSERT_TRUE(second);
 
-    // A running decision shows the card's spinner in place of its buttons, on the same card.
+    // A running decision shows the card's spinner in place of its buttons, on the same card, which keeps
+    // its height (the list around it stays where it is).
+    const int height = second->sizeHint().height();
     c.busyId = QStringLiteral("s-001");
     emit c.changed();
     EXPECT_EQ(find<QWidget>("student_request_s-001"), second.data());
+    EXPECT_EQ(second->sizeHint().height(), height);
     ASSERT_NE(second->findChild<QWidget *>("student_request_busy"), nullptr);
     EXPECT_TRUE(second->findChild<QWidget *>("student_request_busy")->isVisible());
     EXPECT_FALSE(second->findChild<QPushButton *>("student_request_approve")->isVisible());

@@ -90,6 +90,13 @@ std::optional<bool> &DesktopPageScaffold::desktopForTests()
     return d;
 }
 
+bool DesktopPageScaffold::desktopNow()
+{
+    if (desktopForTests())
+        return *desktopForTests();
+    return AppNavigator::stack() ? Responsive::isDesktop(AppNavigator::stack()->window()->width()) : true;
+}
+
 DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *body, QList<QWidget *> actions,
                                          std::optional<QColor> background, QWidget *floatingButton, bool back,
                                          std::function<void()> backAction, QTabBar *tabBar, QWidget *parent)
@@ -102,8 +109,7 @@ DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *
         p.setColor(QPalette::Window, *background);
         setPalette(p);
     }
-    const bool desktop = desktopForTests() ? *desktopForTests()
-                                           : (AppNavigator::stack() ? Responsive::isDesktop(AppNavigator::stack()->window()->width()) : true);
+    const bool desktop = desktopNow();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -47,6 +47,8 @@ public:
                         QWidget *parent = nullptr);
     // Tests pick the width class; the window's width by default.
     static std::optional<bool> &desktopForTests();
+    // The width class a frame made now takes: the desktop frame, or the narrow app bar.
+    static bool desktopNow();
 
 protected:
     // The floating button keeps its own size at the bottom end corner.

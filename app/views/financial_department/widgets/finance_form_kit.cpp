@@ -8,6 +8,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
@@ -184,6 +185,29 @@ QPushButton *wideButton(const QString &text, QWidget *parent, const QString &nam
 QWidget *page(const QString &title, QWidget *body, QWidget *floatingButton)
 {
     return new DesktopPageScaffold(title, body, {}, std::nullopt, floatingButton, true);
+}
+
+bool KeptFrame::holds(int key) const
+{
+    return frame_ && key_ == key && desktop_ == DesktopPageScaffold::desktopNow();
+}
+
+void KeptFrame::rebuild(int key, const std::function<QWidget *(QWidget *host)> &make)
+{
+    clearLayout(outer_);
+    auto *host = new QWidget;
+    hostColumn_ = new QVBoxLayout(host);
+    hostColumn_->setContentsMargins(0, 0, 0, 0);
+    key_ = key;
+    desktop_ = DesktopPageScaffold::desktopNow();
+    frame_ = make(host);
+    outer_->addWidget(frame_);
+}
+
+void KeptFrame::setBody(QWidget *body)
+{
+    clearLayout(hostColumn_);
+    hostColumn_->addWidget(body);
 }
 
 QCoro::Task<bool> sheetClosedWithTrue(QWidget *context, std::function<QWidget *()> builder)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QCoroTask>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -78,6 +79,26 @@ MovementFields movementFields(QVBoxLayout *column, QWidget *form, const QList<Wa
                               const QString &submitText, std::function<void()> submit);
 // The page frame with a back button: the title and the body (and the floating button when given).
 QWidget *page(const QString &title, QWidget *body, QWidget *floatingButton = nullptr);
+// A page's frame kept while its body changes: a load, its end and a redraw replace only the body, and
+// the frame (the scaffold's header, title row, actions and floating button, costly to make) is made
+// again only when what it carries (the caller's key) or the window's width class has changed.
+class KeptFrame {
+public:
+    explicit KeptFrame(QVBoxLayout *outer) : outer_(outer) {}
+    // Whether the frame shown was made for this key at the current width class.
+    bool holds(int key) const;
+    // Replaces the frame by the one make() builds around `host`, the place of the body, for the key.
+    void rebuild(int key, const std::function<QWidget *(QWidget *host)> &make);
+    // Shows the body in the frame instead of the one before.
+    void setBody(QWidget *body);
+
+private:
+    QVBoxLayout *outer_;
+    QPointer<QWidget> frame_;
+    QVBoxLayout *hostColumn_ = nullptr;
+    int key_ = 0;
+    bool desktop_ = false;
+};
 // Shows a sheet built by `builder` in the finance shell; true when it closed with true. Not a
 // coroutine itself: see CashboxWidgets::closedWithTrue.
 QCoro::Task<bool> sheetClosedWithTrue(QWidget *context, std::function<QWidget *()> builder);

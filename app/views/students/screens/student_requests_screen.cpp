@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -144,7 +145,9 @@ _RequestCard::_RequestCard(const StudentEnrollment &request, bool busy, std::fun
         reviewer->setObjectName(QStringLiteral("student_request_reviewer"));
         column->addWidget(reviewer);
     }
-    actions_ = new QWidget(this);
+    auto *decision = new QWidget(this);
+    decision_ = new QStackedLayout(decision);
+    actions_ = new QWidget(decision);
     auto *actions = new QHBoxLayout(actions_);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
@@ -160,20 +163,23 @@ _RequestCard::_RequestCard(const StudentEnrollment &request, bool busy, std::fun
         connect(reject, &QPushButton::clicked, this, [onReject] { onReject(); });
         actions->addWidget(reject, 1);
     }
-    column->addWidget(actions_);
+    decision_->addWidget(actions_);
+    column->addWidget(decision);
     setBusy(busy);
 }
 
 void _RequestCard::setBusy(bool busy)
 {
     if (busy && !spinner_) {
-        spinner_ = new CustomLoadingWidget(22, QColor(), this);
+        auto *room = new QWidget(decision_->parentWidget());
+        auto *centred = new QHBoxLayout(room);
+        centred->setContentsMargins(0, 0, 0, 0);
+        spinner_ = new CustomLoadingWidget(22, QColor(), room);
         spinner_->setObjectName(QStringLiteral("student_request_busy"));
-        static_cast<QVBoxLayout *>(layout())->addWidget(spinner_, 0, Qt::AlignCenter);
+        centred->addWidget(spinner_, 0, Qt::AlignCenter);
+        decision_->addWidget(room);
     }
-    if (spinner_)
-        spinner_->setVisible(busy);
-    actions_->setVisible(!busy);
+    decision_->setCurrentWidget(busy ? spinner_->parentWidget() : actions_);
 }
 
 StudentRequestsScreen::StudentRequestsScreen(QWidget *parent) : QWidget(parent)

@@ -13,6 +13,7 @@
 
 class QPushButton;
 class QScrollArea;
+class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
 #include "controllers/students/student_requests_controller.h"
@@ -31,10 +32,12 @@ class _RequestCard : public QWidget {
 public:
     _RequestCard(const StudentEnrollment &request, bool busy, std::function<void()> onApprove,
                  std::function<void()> onReject, std::function<void()> onViewCard, QWidget *parent = nullptr);
-    // A small spinner in place of the buttons while the request's decision runs.
+    // A small spinner in place of the buttons while the request's decision runs, in the buttons' own
+    // room: the card keeps its height, so that the list is neither laid out nor drawn again around it.
     void setBusy(bool busy);
 
 private:
+    QStackedLayout *decision_ = nullptr;
     QWidget *actions_ = nullptr;
     QWidget *spinner_ = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/growing_column_layout.h"
-#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/loans/loans_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -429,11 +428,8 @@ private:
 };
 } // namespace
 
-LoansScreen::LoansScreen(QWidget *parent) : QWidget(parent)
+LoansScreen::LoansScreen(QWidget *parent) : QWidget(parent), frame_(FinanceKit::pageColumn(this, QStringLiteral("LoansScreen")))
 {
-    setObjectName(QStringLiteral("LoansScreen"));
-    outer_ = new QVBoxLayout(this);
-    outer_->setContentsMargins(0, 0, 0, 0);
     orgId_ = SessionContext::organizationId();
     if (orgId_ && FinanceKit::allowed()) {
         try {
@@ -481,8 +477,25 @@ QCoro::Task<void> LoansScreen::_hydrateWallets()
 
 void LoansScreen::render()
 {
-    const bool list = FinanceKit::allowed() && orgId_ && loans_ && !loans_->isEmpty();
-    if (list) {
+    // The frame carries the new-loan button while a pharmacy is known and the right held; a load, the
+    // wallets' arrival and a new list replace only its body.
+    const bool withPharmacy = FinanceKit::allowed() && orgId_;
+    if (!frame_.holds(withPharmacy))
+        frame_.rebuild(withPharmacy, [this, withPharmacy](QWidget *host) {
+            listPage_.clear();
+            QPushButton *fab = nullptr;
+            if (withPharmacy) {
+                fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
+                fab->setObjectName(QStringLiteral("loans_add"));
+                connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
+            }
+            fab_ = fab;
+            return FinanceKit::page(kTitle, host, fab);
+        });
+    // the new-loan button once the wallets are there
+    if (fab_)
+        fab_->setVisible(!walletsLoading_);
+    if (withPharmacy && loans_ && !loans_->isEmpty()) {
         const bool sameLoans = listPage_ && shown_.size() == loans_->size() &&
                                std::equal(shown_.cbegin(), shown_.cend(), loans_->cbegin(),
                                           [](const LoanModel &a, const LoanModel &b) { return a.id == b.id; });
@@ -490,35 +503,23 @@ void LoansScreen::render()
             updateList();
         else
             buildList();
-        // the new-loan button once the wallets are there, without building the list again
-        if (fab_)
-            fab_->setVisible(!walletsLoading_);
         return;
     }
     listPage_.clear();
     ++buildGeneration_;
-    clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("loans"), orgId_.has_value(), !loans_);
-    QPushButton *fab = nullptr;
-    if (FinanceKit::allowed() && orgId_) {
-        if (!walletsLoading_) {
-            fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
-            fab->setObjectName(QStringLiteral("loans_add"));
-            connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
-        }
-        if (!body) {
-            AppEmptyState::Args args;
-            args.icon = QStringLiteral("wallet");
-            args.iconSize = 80;
-            args.title = QStringLiteral("ما في قروض مسجلة");
-            args.message = QStringLiteral("سجّل أي قرض على الصيدلية — المبلغ بيدخل على المحفظة الي بتختارها، والمتبقي بيظهر بالخصوم في الميزانية.");
-            args.actionLabel = kNewLoan;
-            args.onAction = [this] { startDetached(_openTakeForm(), this); };
-            body = new AppEmptyState(args);
-            body->setObjectName(QStringLiteral("loans_empty"));
-        }
+    if (!body) {
+        AppEmptyState::Args args;
+        args.icon = QStringLiteral("wallet");
+        args.iconSize = 80;
+        args.title = QStringLiteral("ما في قروض مسجلة");
+        args.message = QStringLiteral("سجّل أي قرض على الصيدلية — المبلغ بيدخل على المحفظة الي بتختارها، والمتبقي بيظهر بالخصوم في الميزانية.");
+        args.actionLabel = kNewLoan;
+        args.onAction = [this] { startDetached(_openTakeForm(), this); };
+        body = new AppEmptyState(args);
+        body->setObjectName(QStringLiteral("loans_empty"));
     }
-    outer_->addWidget(FinanceKit::page(kTitle, body, fab));
+    frame_.setBody(body);
 }
 
 namespace {
@@ -546,14 +547,9 @@ QWidget *LoansScreen::tileOf(const LoanModel &loan, QWidget *parent)
 void LoansScreen::buildList()
 {
     ++buildGeneration_;
-    clearLayout(outer_);
     tiles_.clear();
     shown_ = *loans_;
     built_ = 0;
-    auto *fab = new QPushButton(QStringLiteral("+ ") + kNewLoan);
-    fab->setObjectName(QStringLiteral("loans_add"));
-    connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openTakeForm(), this); });
-    fab_ = fab;
     QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &listColumn_);
     total_ = new FinanceTotalBanner(QStringLiteral("مجموع المتبقي"), totalOf(shown_), kRed, scroll->widget());
     listColumn_->addWidget(total_);
@@ -563,8 +559,8 @@ void LoansScreen::buildList()
     blocksColumn_ = new GrowingColumnLayout(blocks, listColumn_->spacing());
     listColumn_->addWidget(blocks);
     listColumn_->addStretch(1);
-    listPage_ = FinanceKit::page(kTitle, scroll, fab);
-    outer_->addWidget(listPage_);
+    listPage_ = scroll;
+    frame_.setBody(scroll);
     appendTiles(buildGeneration_);
 }
 

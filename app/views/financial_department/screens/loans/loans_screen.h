@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/loans/loan_model.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
 #include "views/financial_department/widgets/wallet_picker_field.h"
 
 #include <QCoroTask>
@@ -46,7 +47,7 @@ private:
     // Opens the sheet (the acting person needed when `withActing`); when it saved, the success text.
     QCoro::Task<void> openLoanSheet(bool withActing, LoanSheet make, QString success);
     void render();
-    // The list page built anew: the banner and the first tiles at once, the rest a slice per turn.
+    // The list built anew in the frame: the banner and the first tiles at once, the rest a slice per turn.
     void buildList();
     void appendTiles(int generation);
     // The same loans in the same order: the banner and the tiles of the loans that changed.
@@ -58,11 +59,11 @@ private:
     bool walletsLoading_ = true;
     std::optional<QList<LoanModel>> loans_; // none until the first list arrives
     QPointer<LoansWatch> watch_;
-    QVBoxLayout *outer_ = nullptr;
-    // The list page while it is shown: the loans it shows (built_ of them have a tile, in blocks of
-    // one slice each, above the column's last item), the banner, and each tile by loan id.
-    QPointer<QWidget> listPage_;
+    FinanceKit::KeptFrame frame_;
     QPointer<QWidget> fab_;
+    // The list while it is shown: the loans it shows (built_ of them have a tile, in blocks of one
+    // slice each, above the column's last item), the banner, and each tile by loan id.
+    QPointer<QWidget> listPage_;
     QVBoxLayout *listColumn_ = nullptr;
     GrowingColumnLayout *blocksColumn_ = nullptr;
     QPointer<FinanceTotalBanner> total_;

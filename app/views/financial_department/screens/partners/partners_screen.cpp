@@ -9,7 +9,6 @@
 #include "core/utils/money.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
 #include "services/partners/organization_partners_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -346,9 +345,8 @@ private:
 };
 } // namespace
 
-PartnersScreen::PartnersScreen(QWidget *parent) : QWidget(parent)
+PartnersScreen::PartnersScreen(QWidget *parent) : QWidget(parent), frame_(FinanceKit::pageColumn(this, QStringLiteral("PartnersScreen")))
 {
-    outer_ = FinanceKit::pageColumn(this, QStringLiteral("PartnersScreen"));
     orgId_ = SessionContext::organizationId();
     render();
     if (FinanceKit::allowed())
@@ -407,85 +405,95 @@ QCoro::Task<void> PartnersScreen::_hydrate()
 
 void PartnersScreen::render()
 {
-    clearLayout(outer_);
-    QWidget *body = nullptr;
-    QPushButton *fab = nullptr;
-    QList<QWidget *> actions;
-    if (!FinanceKit::allowed()) {
-        body = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
-        body = FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("partners_no_pharmacy"));
-    } else {
-        fab = new QPushButton(QStringLiteral("👤+ ") + kAddPartner);
-        fab->setObjectName(QStringLiteral("partners_add"));
-        connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openPartnerForm(), this); });
-        if (!partners_.isEmpty()) {
-            auto *percent = new QToolButton;
-            percent->setObjectName(QStringLiteral("partners_shares"));
-            percent->setText(QStringLiteral("٪"));
-            percent->setToolTip(QStringLiteral("توزيع النسب"));
-            connect(percent, &QToolButton::clicked, this, [this] { startDetached(_openSharesEditor(), this); });
-            actions << percent;
-        }
-        if (loading_) {
-            body = FinanceKit::centred(QString(), nullptr);
-            body->layout()->addWidget(CashboxWidgets::spinner(body, QStringLiteral("partners_loading")));
-        } else {
-            QVBoxLayout *column = nullptr;
-            QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
-            QWidget *content = scroll->widget();
-            const bool custom = sheet_ && sheet_->partnerEquity.customProfitShares;
-            const std::function<void()> openShares = [this] { startDetached(_openSharesEditor(), this); };
-            if (sheet_) {
-                column->addWidget(new FinanceTotalBanner(QStringLiteral("رأس المال"), FinanceKit::shekel(sheet_->capital), kAccent, content));
-                column->addWidget(new FinanceTotalBanner(QStringLiteral("الأرباح المحتجزة"), FinanceKit::shekel(sheet_->retainedEarnings),
-                                                         sheet_->retainedEarnings >= -Money::kTolerance ? kGreen : kRed, content));
-                if (Money::exceedsTolerance(sheet_->profitWithdrawn))
-                    column->addWidget(
-                        new FinanceTotalBanner(QStringLiteral("سحوبات من الأرباح"), FinanceKit::shekel(sheet_->profitWithdrawn), kRed, content));
-                std::function<void()> distribute;
-                if (partners_.size() >= 2)
-                    distribute = [this] { startDetached(_openOpeningSplitEditor(), this); };
-                column->addWidget(new _OpeningCapitalCard(sheet_->openingCapital, QStringLiteral("₪"), sheet_->partnerEquity.lines, distribute, content));
+    // What the frame carries: the title row's percent button while partners exist, the floating
+    // button while a pharmacy is known.
+    enum Frame { denied, noPharmacy, noPartners, withPartners };
+    const Frame kind = !FinanceKit::allowed() ? denied : !orgId_ ? noPharmacy : partners_.isEmpty() ? noPartners : withPartners;
+    if (!frame_.holds(kind))
+        frame_.rebuild(kind, [this, kind](QWidget *host) {
+            QPushButton *fab = nullptr;
+            QList<QWidget *> actions;
+            if (kind == noPartners || kind == withPartners) {
+                fab = new QPushButton(QStringLiteral("👤+ ") + kAddPartner);
+                fab->setObjectName(QStringLiteral("partners_add"));
+                connect(fab, &QPushButton::clicked, this, [this] { startDetached(_openPartnerForm(), this); });
             }
-            if (custom && !partners_.isEmpty()) {
-                double sum = 0;
-                for (const OrganizationPartnerModel &p : partners_)
-                    sum += p.profitShare;
-                if (std::fabs(sum - 100.0) >= 0.01)
-                    column->addWidget(new _Notice(QStringLiteral("مجموع نسب الأرباح المتفق عليها ") + QString::number(sum, 'f', 1) +
-                                                      QStringLiteral("٪ مش 100٪ — جزء من الأرباح ما رح ينوزّع على حدا."),
-                                                  openShares, QStringLiteral("partners_warning_a"), content));
+            if (kind == withPartners) {
+                auto *percent = new QToolButton;
+                percent->setObjectName(QStringLiteral("partners_shares"));
+                percent->setText(QStringLiteral("٪"));
+                percent->setToolTip(QStringLiteral("توزيع النسب"));
+                connect(percent, &QToolButton::clicked, this, [this] { startDetached(_openSharesEditor(), this); });
+                actions << percent;
             }
-            if (sheet_ && !custom) {
-                bool idleMudarib = false;
-                for (const PartnerEquityLine &line : sheet_->partnerEquity.lines)
-                    if (line.input.type == QLatin1String("mudarib") && !Money::exceedsTolerance(line.capital))
-                        idleMudarib = true;
-                if (idleMudarib)
-                    column->addWidget(new _Notice(QStringLiteral("النسب ماشية حسب رأس المال، والمضارب ما دفع رأس مال، فنسبته من الأرباح صفر. حدّد "
-                                                                 "النسب المتفق عليها من «توزيع النسب»."),
-                                                  openShares, QStringLiteral("partners_warning_b"), content));
-            }
-            if (sheet_ && std::fabs(sheet_->partnerEquity.unallocated) > 0.01)
-                column->addWidget(new _Notice(FinanceKit::shekel(sheet_->partnerEquity.unallocated) +
-                                                  QStringLiteral(" من حقوق الملكية مش موزّعة على شريك — راجع توزيع النسب وتوزيع رأس المال الافتتاحي."),
-                                              {}, QStringLiteral("partners_warning_c"), content));
-            for (const OrganizationPartnerModel &p : partners_) {
-                _PartnerTile::Actions a;
-                a.addCapital = [this, p] { startDetached(_openMovementForm(true, p), this); };
-                a.withdraw = [this, p] { startDetached(_openMovementForm(false, p), this); };
-                a.history = [this, p] { startDetached(_openHistory(p), this); };
-                a.edit = [this, p] { startDetached(_openPartnerForm(p), this); };
-                a.remove = [this, p] { startDetached(_deletePartner(p), this); };
-                column->addWidget(new _PartnerTile(p, _lineOf(p.id), custom, a, content));
-            }
-            column->addSpacing(90); // room under the last tile for the floating button
-            column->addStretch(1);
-            body = scroll;
-        }
+            return static_cast<QWidget *>(new DesktopPageScaffold(kTitle, host, actions, std::nullopt, fab, true));
+        });
+    frame_.setBody(body(kind == denied, kind == noPharmacy));
+}
+
+QWidget *PartnersScreen::body(bool denied, bool noPharmacy)
+{
+    if (denied)
+        return CashboxAccess::accessDeniedPanel(nullptr);
+    if (noPharmacy)
+        return FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("partners_no_pharmacy"));
+    if (loading_) {
+        QWidget *spinning = FinanceKit::centred(QString(), nullptr);
+        spinning->layout()->addWidget(CashboxWidgets::spinner(spinning, QStringLiteral("partners_loading")));
+        return spinning;
     }
-    outer_->addWidget(new DesktopPageScaffold(kTitle, body, actions, std::nullopt, fab, true));
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);
+    QWidget *content = scroll->widget();
+    const bool custom = sheet_ && sheet_->partnerEquity.customProfitShares;
+    const std::function<void()> openShares = [this] { startDetached(_openSharesEditor(), this); };
+    if (sheet_) {
+        column->addWidget(new FinanceTotalBanner(QStringLiteral("رأس المال"), FinanceKit::shekel(sheet_->capital), kAccent, content));
+        column->addWidget(new FinanceTotalBanner(QStringLiteral("الأرباح المحتجزة"), FinanceKit::shekel(sheet_->retainedEarnings),
+                                                 sheet_->retainedEarnings >= -Money::kTolerance ? kGreen : kRed, content));
+        if (Money::exceedsTolerance(sheet_->profitWithdrawn))
+            column->addWidget(
+                new FinanceTotalBanner(QStringLiteral("سحوبات من الأرباح"), FinanceKit::shekel(sheet_->profitWithdrawn), kRed, content));
+        std::function<void()> distribute;
+        if (partners_.size() >= 2)
+            distribute = [this] { startDetached(_openOpeningSplitEditor(), this); };
+        column->addWidget(new _OpeningCapitalCard(sheet_->openingCapital, QStringLiteral("₪"), sheet_->partnerEquity.lines, distribute, content));
+    }
+    if (custom && !partners_.isEmpty()) {
+        double sum = 0;
+        for (const OrganizationPartnerModel &p : partners_)
+            sum += p.profitShare;
+        if (std::fabs(sum - 100.0) >= 0.01)
+            column->addWidget(new _Notice(QStringLiteral("مجموع نسب الأرباح المتفق عليها ") + QString::number(sum, 'f', 1) +
+                                              QStringLiteral("٪ مش 100٪ — جزء من الأرباح ما رح ينوزّع على حدا."),
+                                          openShares, QStringLiteral("partners_warning_a"), content));
+    }
+    if (sheet_ && !custom) {
+        bool idleMudarib = false;
+        for (const PartnerEquityLine &line : sheet_->partnerEquity.lines)
+            if (line.input.type == QLatin1String("mudarib") && !Money::exceedsTolerance(line.capital))
+                idleMudarib = true;
+        if (idleMudarib)
+            column->addWidget(new _Notice(QStringLiteral("النسب ماشية حسب رأس المال، والمضارب ما دفع رأس مال، فنسبته من الأرباح صفر. حدّد "
+                                                         "النسب المتفق عليها من «توزيع النسب»."),
+                                          openShares, QStringLiteral("partners_warning_b"), content));
+    }
+    if (sheet_ && std::fabs(sheet_->partnerEquity.unallocated) > 0.01)
+        column->addWidget(new _Notice(FinanceKit::shekel(sheet_->partnerEquity.unallocated) +
+                                          QStringLiteral(" من حقوق الملكية مش موزّعة على شريك — راجع توزيع النسب وتوزيع رأس المال الافتتاحي."),
+                                      {}, QStringLiteral("partners_warning_c"), content));
+    for (const OrganizationPartnerModel &p : partners_) {
+        _PartnerTile::Actions a;
+        a.addCapital = [this, p] { startDetached(_openMovementForm(true, p), this); };
+        a.withdraw = [this, p] { startDetached(_openMovementForm(false, p), this); };
+        a.history = [this, p] { startDetached(_openHistory(p), this); };
+        a.edit = [this, p] { startDetached(_openPartnerForm(p), this); };
+        a.remove = [this, p] { startDetached(_deletePartner(p), this); };
+        column->addWidget(new _PartnerTile(p, _lineOf(p.id), custom, a, content));
+    }
+    column->addSpacing(90); // room under the last tile for the floating button
+    column->addStretch(1);
+    return scroll;
 }
 
 QCoro::Task<void> PartnersScreen::sheetThenReload(std::function<QWidget *()> builder, QString success)

@@ -2,6 +2,7 @@
 
 #include "models/partners/organization_partner_model.h"
 #include "services/financial_statements/balance_sheet_service.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
 #include "views/financial_department/widgets/wallet_picker_field.h"
 
 #include <QCoroTask>
@@ -10,8 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class QVBoxLayout;
 
 // The partners and the pharmacy's capital: the capital figures of the balance sheet, warnings about
 // shares that do not add up, one tile per partner, the partner and movement forms, each partner's
@@ -37,10 +36,14 @@ public:
     bool loading() const { return loading_; }
     // How many loads have completed (tests wait on it).
     int loadsDone() const { return loadsDone_; }
-    // Builds the page anew from what the last load gave.
+    // Shows what the last load gave: the body made anew, the frame around it only when its title
+    // row's buttons change.
     void render();
 
 private:
+    // The page's body: the access-denied panel, the no-pharmacy text, the spinner while loading, else
+    // the list of figures, warnings and tiles.
+    QWidget *body(bool denied, bool noPharmacy);
     // Reloads, then shows the success text while the page is still shown.
     QCoro::Task<void> reloadAndSay(QString success);
     // Shows the sheet the builder makes; when it closes with true, reloadAndSay.
@@ -57,5 +60,5 @@ private:
     std::optional<BalanceSheetModel> sheet_;
     quint64 generation_ = 0;
     int loadsDone_ = 0;
-    QVBoxLayout *outer_ = nullptr;
+    FinanceKit::KeptFrame frame_;
 };
