@@ -260,6 +260,9 @@ SalesMovementReportScreen::SalesMovementReportScreen(QWidget *parent) : SalesRep
 {
     setObjectName(QStringLiteral("SalesMovementReportScreen"));
     _controller = &attachController<SalesMovementReportController>();
+    SalesMovementReportController &c = *_controller;
+    watchPageData({&c.summary, &c.paymentTotals, &c.bankSlices, &c.journalEntries, &c.employeeSeries, &c.presetKey, &c.seriesA,
+                   &c.seriesB, &c.periodB, &c.summaryB, &c.fromDate, &c.toDate});
     readRoleGates();
     rebuild();
 }
@@ -626,26 +629,39 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
     return list;
 }
 
+QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(bool desktop)
+{
+    QList<BodyPart> parts{
+        [this](QVBoxLayout *column, QWidget *content) {
+            column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
+            column->addWidget(_dateControls(content));
+        },
+        [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_dailyTrendCard(activeLanguage(), content)); }};
+    if (desktop) {
+        parts << [this](QVBoxLayout *column, QWidget *content) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(24);
+            const double w = std::max(0, pageWidth() - 64);
+            row->addWidget(_buildSalesMovementChart(true, 3 * (w - 24) / 5, content), 3);
+            row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
+            column->addLayout(row);
+        };
+    } else {
+        parts << [this](QVBoxLayout *column, QWidget *content) {
+            column->addWidget(_buildSalesMovementChart(false, std::nullopt, content));
+            column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
+        };
+    }
+    parts << [this, desktop](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(desktop, content)); };
+    return parts;
+}
+
 QWidget *SalesMovementReportScreen::body(bool desktop)
 {
-    const AppLanguage l = activeLanguage();
     auto *content = new QWidget;
     QVBoxLayout *column = beginLoadColumn(content);
-    column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
-    column->addWidget(_dateControls(content));
-    column->addWidget(_dailyTrendCard(l, content));
-    if (desktop) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(24);
-        const double w = std::max(0, pageWidth() - 64);
-        row->addWidget(_buildSalesMovementChart(true, 3 * (w - 24) / 5, content), 3);
-        row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
-        column->addLayout(row);
-    } else {
-        column->addWidget(_buildSalesMovementChart(false, std::nullopt, content));
-        column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
-    }
-    column->addWidget(_journal(desktop, content));
+    for (const BodyPart &part : bodyParts(desktop))
+        part(column, content);
     return content;
 }
 

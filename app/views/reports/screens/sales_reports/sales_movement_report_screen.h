@@ -113,6 +113,7 @@ public:
 protected:
     QString pageTitle() const override;
     QWidget *body(bool desktop) override;
+    QList<BodyPart> bodyParts(bool desktop) override;
 
 private:
     QWidget *_buildReports(QWidget *parent) const;
