@@ -264,7 +264,10 @@ protected:
     SalesMovementReportScreen *open()
     {
         auto *screen = place(new SalesMovementReportScreen);
-        [&] { ASSERT_EVENTUALLY(loads >= 1 && !screen->controller()->isLoading.get() && find<QWidget>("salesJournalTable")); }();
+        [&] {
+            ASSERT_EVENTUALLY(loads >= 1 && !screen->controller()->isLoading.get() && !screen->pageInTheMaking() &&
+                              find<QWidget>("salesJournalTable"));
+        }();
         return screen;
     }
     ModalLayer *layer() const { return ModalLayer::topmost(&window); }
@@ -319,7 +322,9 @@ TEST_F(SalesMovementScreenTest, PresetChipsReloadAndPeriodBShowsTheComparison)
     ASSERT_EVENTUALLY(loads == 2 && screen->controller()->presetKey.get() == "thisMonth");
     QCoro::connect(screen->controller()->applyPeriods(QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 2, 1), QDate(2024, 2, 29)),
                    screen, [] {});
-    ASSERT_EVENTUALLY(screen->controller()->hasPeriodB() && find<PeriodComparisonGrid>("salesMovementCompareKpis"));
+    // Read once the new page is whole (it is made behind the shown one).
+    ASSERT_EVENTUALLY(screen->controller()->hasPeriodB() && !screen->pageInTheMaking() &&
+                      find<PeriodComparisonGrid>("salesMovementCompareKpis"));
     EXPECT_FALSE(find<QWidget>("salesMovementKpis"));
     auto *range = find<QLabel>("salesMovementRange");
     ASSERT_TRUE(range);

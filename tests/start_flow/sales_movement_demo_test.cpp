@@ -40,7 +40,8 @@ protected:
     bool settled() const
     {
         SalesMovementReportScreen *s = screen();
-        return s && s->isVisible() && !s->controller()->isLoading.get() && s->findChild<QWidget *>(QStringLiteral("salesJournalTable")) &&
+        return s && s->isVisible() && !s->controller()->isLoading.get() && !s->pageInTheMaking() &&
+               s->findChild<QWidget *>(QStringLiteral("salesJournalTable")) &&
                !s->findChild<QWidget *>(QStringLiteral("salesReportProgress"));
     }
     // The first key figure shown: the total sales value.

@@ -162,6 +162,17 @@ void SalesReportScreenFrame::buildNextPart()
         return;
     }
     PageInParts &b = *building_;
+    if (b.next == int(b.parts.size())) {
+        // The page shown in a turn of its own: the old page's deletion, the new one's layout and its
+        // first paint follow it.
+        QWidget *next = b.page;
+        const bool desktop = b.desktop;
+        building_.reset();
+        // The loading state may have moved while the parts were made.
+        showLoadState(next);
+        showPage(next, desktop);
+        return;
+    }
     b.parts.at(b.next++)(b.column, b.content);
     if (building_.get() != &b)
         return; // the part made the screen drop this page
@@ -169,16 +180,7 @@ void SalesReportScreenFrame::buildNextPart()
     for (QObject *child : b.content->children())
         if (child->isWidgetType())
             static_cast<QWidget *>(child)->ensurePolished();
-    if (b.next < b.parts.size()) {
-        nextPart_.schedule();
-        return;
-    }
-    QWidget *next = b.page;
-    const bool desktop = b.desktop;
-    building_.reset();
-    // The loading state may have moved while the parts were made.
-    showLoadState(next);
-    showPage(next, desktop);
+    nextPart_.schedule();
 }
 
 void SalesReportScreenFrame::dropPageInParts()

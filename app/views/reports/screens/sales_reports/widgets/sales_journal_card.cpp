@@ -144,6 +144,13 @@ SalesJournalCard::SalesJournalCard(const Args &a, QWidget *parent) : QWidget(par
     footer->setTextFormat(Qt::RichText);
     footer->setWordWrap(true);
     secondary(footer);
-    footer->setMaximumHeight(footer->fontMetrics().lineSpacing() * 2 + 4);
+    // Two lines high whatever its width: a height that follows the width would have the list lay
+    // out the rich text of every card again at each pass.
+    QSizePolicy fixedLines = footer->sizePolicy();
+    fixedLines.setHeightForWidth(false);
+    fixedLines.setVerticalPolicy(QSizePolicy::Fixed);
+    footer->setSizePolicy(fixedLines);
+    footer->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    footer->setFixedHeight(footer->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(footer);
 }
