@@ -561,7 +561,7 @@ ReportCardList::CardSource SalesMovementReportScreen::_journalCardSource(AppLang
     return {count, std::function<ReportCardData(int)>(std::move(card))};
 }
 
-QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
+QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent, std::optional<ReportCardList::CardSource> cards)
 {
     const AppLanguage l = activeLanguage();
     const QStringList columns = salesJournalColumns(l, _canViewCost);
@@ -623,7 +623,7 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
     ReportCardList::Args a;
     a.header = new CustomReportHeader(h);
     a.emptyMessage = T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok");
-    a.source = _journalCardSource(l, journal);
+    a.source = cards ? std::move(*cards) : _journalCardSource(l, journal);
     auto *list = new ReportCardList(a, 350, parent);
     list->setObjectName(QStringLiteral("salesJournalCards"));
     return list;
@@ -652,7 +652,16 @@ QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(boo
             column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
         };
     }
-    parts << [this, desktop](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(desktop, content)); };
+    if (!desktop) {
+        // The invoices of the journal found in a turn of their own, their cards made in the next.
+        auto cards = std::make_shared<std::optional<ReportCardList::CardSource>>();
+        parts << [this, cards](QVBoxLayout *, QWidget *) {
+            *cards = _journalCardSource(activeLanguage(), _controller->journalEntries.get());
+        };
+        parts << [this, cards](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(false, content, *cards)); };
+        return parts;
+    }
+    parts << [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(true, content)); };
     return parts;
 }
 
