@@ -646,22 +646,17 @@ QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(boo
             row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
             column->addLayout(row);
         };
-    } else {
-        parts << [this](QVBoxLayout *column, QWidget *content) {
-            column->addWidget(_buildSalesMovementChart(false, std::nullopt, content));
-            column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
-        };
-    }
-    if (!desktop) {
-        // The invoices of the journal found in a turn of their own, their cards made in the next.
-        auto cards = std::make_shared<std::optional<ReportCardList::CardSource>>();
-        parts << [this, cards](QVBoxLayout *, QWidget *) {
-            *cards = _journalCardSource(activeLanguage(), _controller->journalEntries.get());
-        };
-        parts << [this, cards](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(false, content, *cards)); };
+        parts << [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(true, content)); };
         return parts;
     }
-    parts << [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(true, content)); };
+    parts << [this](QVBoxLayout *column, QWidget *content) {
+        column->addWidget(_buildSalesMovementChart(false, std::nullopt, content));
+        column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
+    };
+    // The invoices of the journal found in a turn of their own, their cards made in the next.
+    auto cards = std::make_shared<std::optional<ReportCardList::CardSource>>();
+    parts << [this, cards](QVBoxLayout *, QWidget *) { *cards = _journalCardSource(activeLanguage(), _controller->journalEntries.get()); };
+    parts << [this, cards](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(false, content, *cards)); };
     return parts;
 }
 

@@ -54,8 +54,8 @@ QLabel *endAligned(const QString &text, int minWidth, QWidget *parent, bool bold
     return label;
 }
 
-// The card's quieter texts: coloured through the palette, not a style sheet of their own (thirty
-// cards of style sheets are most of the time the list takes to show).
+// The card's quieter texts: coloured through the palette, not a style sheet of their own (each one
+// is parsed and applied when thirty cards are made at once).
 void secondary(QLabel *label)
 {
     TextStyle style;
