@@ -101,10 +101,17 @@ QElapsedTimer arrived;
 
 // Loads the range and lets the screen draw it: the time from the report's arrival to the painted
 // window.
+// The event loop's turns until the screen's new page is whole (it is made a part per turn).
+void untilShown(SalesMovementReportScreen *screen)
+{
+    QCoreApplication::processEvents();
+    turnUntil([screen] { return !screen->pageInTheMaking(); });
+}
+
 double shownAfterData(QWidget &window, SalesMovementReportScreen *screen, std::optional<QDate> from, std::optional<QDate> to)
 {
     QCoro::waitFor(screen->controller()->applyDateFilter(from, to));
-    QCoreApplication::processEvents();
+    untilShown(screen);
     window.repaint();
     return double(arrived.nsecsElapsed()) / 1e6;
 }
@@ -179,7 +186,7 @@ int main(int argc, char **argv)
         nextReport = all;
         stalls.push_back(longestStallMs([&]() -> QCoro::Task<void> {
             co_await screen->controller()->applyDateFilter(std::nullopt, std::nullopt);
-            QCoreApplication::processEvents();
+            untilShown(screen);
             window.repaint();
         }));
     }
@@ -188,7 +195,7 @@ int main(int argc, char **argv)
     for (int k = 0; k < benchRuns(3); ++k)
         stalls.push_back(longestStallMs([&]() -> QCoro::Task<void> {
             co_await screen->controller()->applyDateFilter(std::nullopt, std::nullopt);
-            QCoreApplication::processEvents();
+            untilShown(screen);
             window.repaint();
         }));
     reportFigure(figureOf(QStringLiteral("Sales movement, all time again: longest UI stall"), allSize, stalls, 50));
@@ -206,7 +213,7 @@ int main(int argc, char **argv)
         } else {
             stalls.push_back(longestStallMs([&]() -> QCoro::Task<void> {
                 co_await screen->controller()->applyDateFilter(std::nullopt, std::nullopt);
-                QCoreApplication::processEvents();
+                untilShown(screen);
                 window.repaint();
             }));
         }

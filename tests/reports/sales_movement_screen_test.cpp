@@ -20,9 +20,11 @@
 #include "views/reports/widgets/report_layout.h"
 #include "core/widgets/app_snack_bar.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -262,7 +264,10 @@ protected:
     SalesMovementReportScreen *open()
     {
         auto *screen = place(new SalesMovementReportScreen);
-        [&] { ASSERT_EVENTUALLY(loads >= 1 && !screen->controller()->isLoading.get() && find<QWidget>("salesJournalTable")); }();
+        [&] {
+            ASSERT_EVENTUALLY(loads >= 1 && !screen->controller()->isLoading.get() && !screen->pageInTheMaking() &&
+                              find<QWidget>("salesJournalTable"));
+        }();
         return screen;
     }
     ModalLayer *layer() const { return ModalLayer::topmost(&window); }
@@ -317,7 +322,9 @@ TEST_F(SalesMovementScreenTest, PresetChipsReloadAndPeriodBShowsTheComparison)
     ASSERT_EVENTUALLY(loads == 2 && screen->controller()->presetKey.get() == "thisMonth");
     QCoro::connect(screen->controller()->applyPeriods(QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 2, 1), QDate(2024, 2, 29)),
                    screen, [] {});
-    ASSERT_EVENTUALLY(screen->controller()->hasPeriodB() && find<PeriodComparisonGrid>("salesMovementCompareKpis"));
+    // Read once the new page is whole (it is made behind the shown one).
+    ASSERT_EVENTUALLY(screen->controller()->hasPeriodB() && !screen->pageInTheMaking() &&
+                      find<PeriodComparisonGrid>("salesMovementCompareKpis"));
     EXPECT_FALSE(find<QWidget>("salesMovementKpis"));
     auto *range = find<QLabel>("salesMovementRange");
     ASSERT_TRUE(range);
@@ -468,4 +475,76 @@ TEST_F(SalesMovementScreenTest, TheJournalIsMadeAsItShowsInTheTableAndInThirtyCa
     EXPECT_EQ(cards->builtCards(), ReportCardList::kPage);
     EXPECT_TRUE(cards->args().items.isEmpty());
     EXPECT_EQ(screen->_journalCards(kEn, screen->controller()->journalEntries.get()).size(), 100);
+}
+
+TEST_F(SalesMovementScreenTest, AReloadOfTheSameFiguresKeepsThePageAndNewFiguresComeAsAWholePage)
+{
+    auto *screen = open();
+    ASSERT_EVENTUALLY(!screen->pageInTheMaking());
+    turns();
+    QPointer<QWidget> table = find<QWidget>("salesJournalTable");
+    ASSERT_TRUE(table);
+    // While the same figures load again the page stays, with its busy bar.
+    bool barWhileLoading = false;
+    QPointer<QWidget> tableWhileLoading;
+    QObject::connect(screen->controller(), &ReportDataController::changed, screen, [&] {
+        if (!screen->controller()->isLoading.get())
+            return;
+        barWhileLoading = screen->findChild<QWidget *>("salesReportProgress") != nullptr;
+        tableWhileLoading = screen->findChild<QWidget *>("salesJournalTable");
+    });
+    int before = loads;
+    QCoro::connect(screen->controller()->applyPreset("allTime"), screen, [] {});
+    ASSERT_EVENTUALLY(loads == before + 1 && !screen->controller()->isLoading.get() && !screen->pageInTheMaking());
+    turns();
+    EXPECT_TRUE(barWhileLoading);
+    EXPECT_EQ(tableWhileLoading, table);
+    EXPECT_EQ(screen->findChild<QWidget *>("salesJournalTable"), table.data());
+    EXPECT_EQ(screen->findChild<QWidget *>("salesReportProgress"), nullptr);
+
+    // New figures: a new page made in parts, hidden until whole; the old one is shown until then.
+    data.summary.totalSalesValue = 99;
+    before = loads;
+    bool sawParts = false;
+    bool onePageShown = true;
+    const auto shownPages = [screen] {
+        int shown = 0;
+        for (QWidget *page : screen->findChildren<QWidget *>("salesReportPage", Qt::FindDirectChildrenOnly))
+            shown += page->isVisible() ? 1 : 0;
+        return shown;
+    };
+    QCoro::connect(screen->controller()->applyPreset("allTime"), screen, [] {});
+    // Looked at after every single turn of the event loop.
+    QElapsedTimer waited;
+    waited.start();
+    const auto done = [&] { return loads == before + 1 && !screen->controller()->isLoading.get() && !screen->pageInTheMaking(); };
+    while (!done() && waited.elapsed() < 15000) {
+        QCoreApplication::processEvents();
+        sawParts = sawParts || (screen->pageInTheMaking() && table && table->isVisible());
+        onePageShown = onePageShown && shownPages() == 1;
+        if (!screen->pageInTheMaking())
+            QThread::msleep(1);
+    }
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(sawParts);
+    EXPECT_TRUE(onePageShown);
+    turns();
+    EXPECT_FALSE(table && table->isVisible());
+    auto *kpis = screen->findChild<QWidget *>("salesMovementKpis");
+    ASSERT_TRUE(kpis);
+    EXPECT_EQ(kpis->findChild<QLabel *>("kpiValue")->text(), screen->_formatMoney(99));
+}
+
+TEST_F(SalesMovementScreenTest, NarrowingTheWindowNeverLaysTheDesktopTableOutInItsNarrowForm)
+{
+    auto *screen = open();
+    ASSERT_EVENTUALLY(!screen->pageInTheMaking());
+    QPointer<POSCompactTable> desktopTable = find<CustomReportMovementLowerSection>("salesJournalSection")->table()->table();
+    ASSERT_TRUE(desktopTable);
+    showAt(1000, 720);
+    // The narrow page stands before the old page hears of the new width: its table made no line of
+    // its narrow form (a line per cell of every row).
+    EXPECT_TRUE(!desktopTable || !desktopTable->findChild<QWidget *>("compact_table_mobile_content"));
+    EXPECT_TRUE(!desktopTable || !desktopTable->isVisible());
+    ASSERT_EVENTUALLY(screen->findChild<ReportCardList *>("salesJournalCards") != nullptr);
 }

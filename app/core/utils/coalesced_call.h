@@ -25,6 +25,8 @@ public:
         });
     }
 
+    bool pending() const { return pending_; }
+
 private:
     QObject *context_;
     std::function<void()> call_;

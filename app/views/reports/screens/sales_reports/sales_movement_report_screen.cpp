@@ -260,6 +260,9 @@ SalesMovementReportScreen::SalesMovementReportScreen(QWidget *parent) : SalesRep
 {
     setObjectName(QStringLiteral("SalesMovementReportScreen"));
     _controller = &attachController<SalesMovementReportController>();
+    SalesMovementReportController &c = *_controller;
+    watchPageData({&c.summary, &c.paymentTotals, &c.bankSlices, &c.journalEntries, &c.employeeSeries, &c.presetKey, &c.seriesA,
+                   &c.seriesB, &c.periodB, &c.summaryB, &c.fromDate, &c.toDate});
     readRoleGates();
     rebuild();
 }
@@ -559,7 +562,7 @@ ReportCardList::CardSource SalesMovementReportScreen::_journalCardSource(AppLang
     return {count, std::function<ReportCardData(int)>(std::move(card))};
 }
 
-QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
+QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent, std::optional<ReportCardList::CardSource> cards)
 {
     const AppLanguage l = activeLanguage();
     const QStringList columns = salesJournalColumns(l, _canViewCost);
@@ -621,32 +624,49 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent)
     ReportCardList::Args a;
     a.header = new CustomReportHeader(h);
     a.emptyMessage = T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok");
-    a.source = _journalCardSource(l, journal);
+    a.source = cards ? std::move(*cards) : _journalCardSource(l, journal);
     auto *list = new ReportCardList(a, 350, parent);
     list->setObjectName(QStringLiteral("salesJournalCards"));
     return list;
 }
 
-QWidget *SalesMovementReportScreen::body(bool desktop)
+QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(bool desktop)
 {
-    const AppLanguage l = activeLanguage();
-    auto *content = new QWidget;
-    QVBoxLayout *column = beginLoadColumn(content);
-    column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
-    column->addWidget(_dateControls(content));
-    column->addWidget(_dailyTrendCard(l, content));
+    QList<BodyPart> parts{
+        [this](QVBoxLayout *column, QWidget *content) {
+            column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
+            column->addWidget(_dateControls(content));
+        },
+        [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_dailyTrendCard(activeLanguage(), content)); }};
     if (desktop) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(24);
-        const double w = std::max(0, pageWidth() - 64);
-        row->addWidget(_buildSalesMovementChart(true, 3 * (w - 24) / 5, content), 3);
-        row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
-        column->addLayout(row);
-    } else {
+        parts << [this](QVBoxLayout *column, QWidget *content) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(24);
+            const double w = std::max(0, pageWidth() - 64);
+            row->addWidget(_buildSalesMovementChart(true, 3 * (w - 24) / 5, content), 3);
+            row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
+            column->addLayout(row);
+        };
+        parts << [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(true, content)); };
+        return parts;
+    }
+    parts << [this](QVBoxLayout *column, QWidget *content) {
         column->addWidget(_buildSalesMovementChart(false, std::nullopt, content));
         column->addWidget(_buildPaymentMethodsChart(std::nullopt, content));
-    }
-    column->addWidget(_journal(desktop, content));
+    };
+    // The invoices of the journal found in a turn of their own, their cards made in the next.
+    auto cards = std::make_shared<std::optional<ReportCardList::CardSource>>();
+    parts << [this, cards](QVBoxLayout *, QWidget *) { *cards = _journalCardSource(activeLanguage(), _controller->journalEntries.get()); };
+    parts << [this, cards](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(false, content, *cards)); };
+    return parts;
+}
+
+QWidget *SalesMovementReportScreen::body(bool desktop)
+{
+    auto *content = new QWidget;
+    QVBoxLayout *column = beginLoadColumn(content);
+    for (const BodyPart &part : bodyParts(desktop))
+        part(column, content);
     return content;
 }
 

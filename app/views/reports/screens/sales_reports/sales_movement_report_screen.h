@@ -113,6 +113,7 @@ public:
 protected:
     QString pageTitle() const override;
     QWidget *body(bool desktop) override;
+    QList<BodyPart> bodyParts(bool desktop) override;
 
 private:
     QWidget *_buildReports(QWidget *parent) const;
@@ -124,7 +125,8 @@ private:
     QWidget *_lineChart(const QList<SalesChartPointModel> &a, const QList<SalesChartPointModel> &b, bool compare,
                         QWidget *parent) const;
     QWidget *_compareFooter(QWidget *parent) const;
-    QWidget *_journal(bool desktop, QWidget *parent);
+    // The journal section; on a narrow window its cards from the source given, else made here.
+    QWidget *_journal(bool desktop, QWidget *parent, std::optional<ReportCardList::CardSource> cards = std::nullopt);
 
     QPointer<SalesMovementReportController> _controller;
     QDateTime _pickedFromDate = QDateTime::currentDateTime();

@@ -3,8 +3,10 @@
 #include "bindings/registry.h"
 #include "controllers/reports/report_data_controller.h"
 #include "core/utils/coalesced_call.h"
+#include "core/utils/observable.h"
 #include "views/terminal/terminal_operator_chip.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 class QVBoxLayout;
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The screen frame of a sales report: the controller taken from the registry (or registered then,
@@ -20,6 +23,11 @@ class QVBoxLayout;
 // choice, and one redraw per event-loop turn whatever asked for it (a change of the controller, the
 // width class, the language or a choice on the screen). The page is the sales reports' page: the
 // "Sales Reports" breadcrumb on desktop, an app bar with back otherwise.
+//
+// A screen whose page is costly to make gives its body in parts: a redraw the controller asks for
+// makes one part per event-loop turn into a new page that stays hidden, and shows it in place of the
+// old one once the last part is made. A screen that names the values its page shows keeps its page
+// while none of them changes: a load then only shows or hides the busy bar and the failure text.
 class SalesReportScreenFrame : public QWidget, public OperatorScopedGates {
     Q_OBJECT
 public:
@@ -27,6 +35,8 @@ public:
     bool canExport() const { return canExport_; }
     const QStringList &selectedColumns() const { return selectedColumns_; }
     void setSelectedColumns(const QStringList &columns);
+    // A new page is being made in parts (the one shown stays until it is whole), or is due to be.
+    bool pageInTheMaking() const;
 
 protected:
     explicit SalesReportScreenFrame(QWidget *parent = nullptr);
@@ -54,10 +64,18 @@ protected:
     int pageWidth() const;
     // The content's column with the busy bar while the controller loads and its failure in red.
     QVBoxLayout *beginLoadColumn(QWidget *content) const;
+    // One part of the body: it adds its widgets to the column of the content beginLoadColumn made.
+    using BodyPart = std::function<void(QVBoxLayout *column, QWidget *content)>;
+    // The body in parts, made one per turn when the controller changes; none (the default): body()
+    // is made at once.
+    virtual QList<BodyPart> bodyParts(bool desktop);
+    // The controller's values the page shows.
+    void watchPageData(const QList<ObservableBase *> &values);
     // Stores the reported columns and redraws.
     std::function<void(const QStringList &)> columnsAction();
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -65,11 +83,24 @@ protected:
     bool canExport_ = false;
 
 private:
+    struct PageInParts;
     bool desktopNow() const;
     bool unplaced() const;
+    void sourceChanged();
+    void rebuildInParts();
+    void buildNextPart();
+    void dropPageInParts();
+    void showPage(QWidget *next, bool desktop);
+    // The busy bar and the failure text of a page, as the controller stands now.
+    void showLoadState(QWidget *page) const;
 
     QPointer<ReportDataController> source_;
-    CoalescedCall rebuildLater_{this, [this] { rebuild(); }};
+    CoalescedCall rebuildLater_{this, [this] { rebuildInParts(); }};
+    CoalescedCall nextPart_{this, [this] { buildNextPart(); }};
     std::optional<bool> builtDesktop_;
     QWidget *page_ = nullptr;
+    std::unique_ptr<PageInParts> building_;
+    bool watchesData_ = false;
+    // A watched value changed since the page (or the one being made) began.
+    bool dataChanged_ = false;
 };

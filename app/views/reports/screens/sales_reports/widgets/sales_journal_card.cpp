@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/localization/app_localizations.h"
 #include "core/styles/colors_manager.h"
+#include "core/styles/decoration.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,9 +54,13 @@ QLabel *endAligned(const QString &text, int minWidth, QWidget *parent, bool bold
     return label;
 }
 
-QString secondary()
+// The card's quieter texts: coloured through the palette, not a style sheet of their own (each one
+// is parsed and applied when thirty cards are made at once).
+void secondary(QLabel *label)
 {
-    return QStringLiteral("color: %1;").arg(ColorsManager::black800Color().name());
+    TextStyle style;
+    style.color = ColorsManager::black800Color();
+    style.applyTo(label);
 }
 
 } // namespace
@@ -83,7 +88,7 @@ SalesJournalCard::SalesJournalCard(const Args &a, QWidget *parent) : QWidget(par
         header->addWidget(new _ReturnBadge(tx(u"مردود", u"Return", u"Geri dönmek"), this));
     auto *date = new QLabel(QStringLiteral("\u2066") + a.dateText + QStringLiteral("\u2069"), this);
     date->setObjectName(QStringLiteral("salesJournalCardDate"));
-    date->setStyleSheet(secondary());
+    secondary(date);
     header->addWidget(date);
     column->addLayout(header);
 
@@ -101,7 +106,10 @@ SalesJournalCard::SalesJournalCard(const Args &a, QWidget *parent) : QWidget(par
         if (!line.returned.isEmpty()) {
             auto *returned = new QLabel(returnedLabel + QLatin1Char(' ') + line.returned, this);
             returned->setObjectName(QStringLiteral("salesJournalCardReturned"));
-            returned->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(returnRed().name()));
+            TextStyle red;
+            red.color = returnRed();
+            red.fontWeight = 600;
+            red.applyTo(returned);
             column->addWidget(returned);
         }
     }
@@ -109,7 +117,7 @@ SalesJournalCard::SalesJournalCard(const Args &a, QWidget *parent) : QWidget(par
     if (more > 0) {
         auto *moreLine = new QLabel(AppLocalizations::forActiveLanguage().salesJournalMoreItems(more), this);
         moreLine->setObjectName(QStringLiteral("salesJournalCardMore"));
-        moreLine->setStyleSheet(secondary());
+        secondary(moreLine);
         column->addWidget(moreLine);
     }
     auto *divider = new QFrame(this);
@@ -135,7 +143,14 @@ SalesJournalCard::SalesJournalCard(const Args &a, QWidget *parent) : QWidget(par
     footer->setObjectName(QStringLiteral("salesJournalCardFooter"));
     footer->setTextFormat(Qt::RichText);
     footer->setWordWrap(true);
-    footer->setStyleSheet(secondary());
-    footer->setMaximumHeight(footer->fontMetrics().lineSpacing() * 2 + 4);
+    secondary(footer);
+    // Two lines high whatever its width: a height that follows the width would have the list lay
+    // out the rich text of every card again at each pass.
+    QSizePolicy fixedLines = footer->sizePolicy();
+    fixedLines.setHeightForWidth(false);
+    fixedLines.setVerticalPolicy(QSizePolicy::Fixed);
+    footer->setSizePolicy(fixedLines);
+    footer->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    footer->setFixedHeight(footer->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(footer);
 }
