@@ -11,6 +11,8 @@
 #include "core/utils/json_qt.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/pagination_bar.h"
+#include "core/widgets/pos_compact_table.h"
 #include "services/auth/auth_service.h"
 #include "services/report_export_service.h"
 #include "support/page_stack_window.h"
@@ -27,7 +29,9 @@
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QLineEdit>
 #include <QToolButton>
@@ -450,22 +454,44 @@ TEST_F(ItemMovementScreensTest, ThePeriodTextsMapBackByTheCurrentLanguage)
 
 TEST_F(ItemMovementScreensTest, TheSampleScreensKeepTheirSingleRowOnEveryPage)
 {
-    auto *turnover = show(new ItemTurnoverReportsScreen);
-    auto *profit = show(new ProfitReportsItemsScreen);
-    for (_ItemSampleScreen *screen : std::initializer_list<_ItemSampleScreen *>{turnover, profit}) {
-        screen->setPage(3);
-        screen->setPageSize(QStringLiteral("50"));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(screen->currentPage(), 3);
-        EXPECT_EQ(screen->pageSize(), 50);
-        auto *section = screen->findChild<CustomReportMovementLowerSection *>(QStringLiteral("sample_table_section"));
-        ASSERT_NE(section, nullptr);
-        EXPECT_EQ(CustomReportMovementLowerSection::paginationTotal(CustomReportMovementLowerSection::Args{}), 1);
-        EXPECT_NE(screen->findChild<CustomReportAnalysis *>(), nullptr);
+    const auto restore = qScopeGuard([before = QGuiApplication::layoutDirection()] { QGuiApplication::setLayoutDirection(before); });
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QGuiApplication::setLayoutDirection(direction);
+        std::unique_ptr<ItemTurnoverReportsScreen> turnover(show(new ItemTurnoverReportsScreen));
+        std::unique_ptr<ProfitReportsItemsScreen> profit(show(new ProfitReportsItemsScreen));
+        for (_ItemSampleScreen *screen : std::initializer_list<_ItemSampleScreen *>{turnover.get(), profit.get()}) {
+            screen->setPage(3);
+            screen->setPageSize(QStringLiteral("50"));
+            EXPECT_EQ(screen->currentPage(), 3);
+            EXPECT_EQ(screen->pageSize(), 50);
+            // Both choices draw the body again at a later turn, laid out for the desktop window the
+            // screen now sits in: its pager reads them back.
+            const auto pager = [screen] { return screen->findChild<PaginationBar *>(QStringLiteral("lowerSectionPager")); };
+            ASSERT_EVENTUALLY(pager() && pager()->args().currentPage == 3 && pager()->args().pageSize == 50);
+            EXPECT_EQ(pager()->args().totalItems, 1);
+            auto *section = screen->findChild<CustomReportMovementLowerSection *>(QStringLiteral("sample_table_section"));
+            ASSERT_NE(section, nullptr);
+            EXPECT_EQ(CustomReportMovementLowerSection::paginationTotal(CustomReportMovementLowerSection::Args{}), 1);
+            EXPECT_NE(screen->findChild<CustomReportAnalysis *>(), nullptr);
+        }
+        EXPECT_EQ(turnover->timePeriodLabel(), "Item Name");
+        EXPECT_EQ(profit->sortingLabel(), "Sorting");
+        // The one row's margin pill is shown over its cell once the new body is shown, in either
+        // direction.
+        const auto pill = [&profit] { return profit->findChild<ContainerTable *>(); };
+        ASSERT_EVENTUALLY(pill() && pill()->isVisible());
+        auto *table = profit->findChild<POSCompactTable *>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_FALSE(table->showsMobileLayout());
+        EXPECT_EQ(pill()->parentWidget(), table->view()->viewport());
+        const QRect cell = table->view()->visualRect(table->model()->index(0, table->model()->firstLabelColumn() + 3));
+        EXPECT_TRUE(cell.contains(pill()->geometry().center())) << cell.x() << " " << pill()->x();
+        EXPECT_EQ(profit->findChildren<ContainerTable *>().size(), 1);
+        // The pill of a body drawn over before it was ever shown went with that body.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<ContainerTable *>(w), nullptr);
     }
-    EXPECT_EQ(turnover->timePeriodLabel(), "Item Name");
-    EXPECT_EQ(profit->sortingLabel(), "Sorting");
-    EXPECT_NE(profit->findChild<ContainerTable *>(), nullptr);
 }
 
 TEST_F(SlowMovingScreenTest, APresetChosenDuringALoadShowsOnlyTheNewerResult)

@@ -583,6 +583,9 @@ POSCompactTable::POSCompactTable(TableRows rows, Options options, QWidget *paren
     view_->setFrameShape(QFrame::NoFrame);
     view_->viewport()->installEventFilter(this);
     view_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    // Right to left, a cell's place is counted from the header's right edge: the placed elements
+    // move again once the header has its width.
+    header_->viewport()->installEventFilter(this);
 
     emptyLabel_ = new QLabel(this);
     emptyLabel_->setObjectName(QStringLiteral("compact_table_empty"));
@@ -955,6 +958,8 @@ void POSCompactTable::onHeaderClicked(int section)
 
 bool POSCompactTable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == header_->viewport() && event->type() == QEvent::Resize && isRightToLeft())
+        placeWidgets();
     if (watched == view_->viewport()) {
         switch (event->type()) {
         case QEvent::Resize:

@@ -151,7 +151,9 @@ QWidget *_ItemSampleScreen::sampleSection(CustomReportMovementLowerSection::Args
     l.onPageSizeChanged = [self](const QString &t) { if (self) self->setPageSize(t); };
     l.onPageChanged = [self](int p) { if (self) self->setPage(p); };
     l.onFilterTap = [self] { if (self) self->openFilterDialog(); };
-    auto *lower = new CustomReportMovementLowerSection(l);
+    // Made inside the body, so that the section and its table take the layout of the screen's window
+    // at once rather than that of a window of their own until they are first shown.
+    auto *lower = new CustomReportMovementLowerSection(l, body_);
     lower->setObjectName(QStringLiteral("sample_table_section"));
     return lower;
 }
@@ -275,7 +277,10 @@ void ProfitReportsItemsScreen::fill(QVBoxLayout *column)
     l.fallbackRow = {cell(cols.at(0), itemName()), cell(cols.at(1), QStringLiteral("0")), cell(cols.at(2), QStringLiteral("00.00 lL")),
                      cell(cols.at(3), QString())};
     const ThemeData theme = isDarkMode() ? ThemeManager::getDarkThemeData() : ThemeManager::getThemeData();
-    l.cellWidgets = {nullptr, nullptr, nullptr, new ContainerTable(BtnProparties{QStringLiteral("0%"), theme.secondaryText, theme.surface})};
+    // The pill belongs to the body from the start: a body redrawn again before its table placed the
+    // pill takes the pill with it.
+    l.cellWidgets = {nullptr, nullptr, nullptr,
+                     new ContainerTable(BtnProparties{QStringLiteral("0%"), theme.secondaryText, theme.surface}, column->parentWidget())};
     column->addWidget(sampleSection(l));
 }
 
