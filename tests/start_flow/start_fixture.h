@@ -12,6 +12,7 @@
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
 #include "core/cache/storage_box.h"
+#include "core/api_helper/http_client.h"
 #include "core/api_helper/network_info.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
@@ -42,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -129,12 +131,29 @@ protected:
         delete stack;
         stack = nullptr;
         QCoreApplication::processEvents();
+        settleWorkInFlight();
         registry.reset();
-        QCoro::waitFor(PowerSyncManager::resetForTests());
-        server->stop();
         StorageBox::flushAll();
         AppStorage::resetForTests();
         activeLanguageObs().set(AppLanguage::Arabic);
+    }
+
+    // What the screens began and did not wait for (a profile refresh, the shell's chain check, a read
+    // of the database) resumes into the registry's services: it ends while they stand, as at a
+    // sign-out in the app. The database closes and the server goes, so that what still waits on
+    // either fails at once; the requests of the process-wide client end before the registry goes.
+    void settleWorkInFlight()
+    {
+        QCoro::waitFor(PowerSyncManager::resetForTests());
+        server->stop();
+        const auto requestsLeft = [] { return !HttpClient::shared().findChildren<QNetworkReply *>().isEmpty(); };
+        QDeadlineTimer deadline(10'000 * kaveloTimeScale());
+        while (requestsLeft() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(5);
+        }
+        EXPECT_FALSE(requestsLeft()) << "a request still runs at the end of the test";
+        QCoreApplication::processEvents();
     }
 
     void writeEnv(const std::string &api, const std::string &sync)
