@@ -108,10 +108,12 @@ protected:
     void TearDown() override
     {
         QCoreApplication::processEvents();
+        // The database closes while the services stand: a read the screens began and did not wait
+        // for ends into them, not into freed ones.
+        awaitTask(PowerSyncManager::resetForTests());
         registry.reset();
         Clock::setNowForTesting(nullptr);
         SessionContext::clear();
-        awaitTask(PowerSyncManager::resetForTests());
         DatabaseKeyManager::resetCacheForTests();
         StorageBox::flushAll();
         AppStorage::resetForTests();
