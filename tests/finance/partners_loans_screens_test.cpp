@@ -54,13 +54,13 @@ protected:
     }
     static void trigger(QWidget *tile, const QString &action)
     {
+        // A tile's menu button holds its entries as its own actions or in a menu of its own.
         for (QToolButton *b : tile->findChildren<QToolButton *>())
-            if (b->menu())
-                for (QAction *a : b->menu()->actions())
-                    if (a->objectName() == action) {
-                        a->trigger();
-                        return;
-                    }
+            for (QAction *a : b->menu() ? b->menu()->actions() : b->actions())
+                if (a->objectName() == action) {
+                    a->trigger();
+                    return;
+                }
         ADD_FAILURE() << "no action " << action.toStdString();
     }
     static void loanRow(const QString &id, double principal, double outstanding, const QVariant &takenAt = "2026-03-08",

@@ -177,22 +177,22 @@ _PartnerTile::_PartnerTile(const OrganizationPartnerModel &partner, const std::o
     auto *more = new QToolButton(this);
     more->setObjectName(QStringLiteral("partner_menu"));
     more->setText(QStringLiteral("⋮"));
+    // The button makes its menu of these actions when it is pressed: twenty tiles make no menu each.
     more->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(more);
     const QList<std::pair<QString, std::pair<QString, std::function<void()>>>> entries{
         {QStringLiteral("سجل الحركات"), {QStringLiteral("partner_history"), actions.history}},
         {QStringLiteral("تعديل"), {QStringLiteral("partner_edit"), actions.edit}},
         {QStringLiteral("حذف"), {QStringLiteral("partner_delete"), actions.remove}}};
     for (const auto &entry : entries) {
-        QAction *action = menu->addAction(entry.first);
+        auto *action = new QAction(entry.first, more);
         action->setObjectName(entry.second.first);
+        more->addAction(action);
         const std::function<void()> run = entry.second.second;
         connect(action, &QAction::triggered, this, [run] {
             if (run)
                 run();
         });
     }
-    more->setMenu(menu);
     head->addWidget(more);
     column->addLayout(head);
     if (line) {
