@@ -146,9 +146,18 @@ void BM_PartyReports(benchmark::State &state)
         QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the report's console lines
         pair("customer movement report", QStringLiteral("a customer with %1 orders").arg(bigCustomerOrders()), runs, 200,
              [](int) { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
-             "SELECT o.id, o.total, (SELECT GROUP_CONCAT(p.name) FROM order_items i JOIN organization_products op ON op.id = "
-             "i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id) FROM orders o "
-             "WHERE o.customer_id = 'c0' AND o.organization_id = ? AND o.deleted_at IS NULL ORDER BY o.created_at DESC",
+             // What the report shows of each order: its lines' names and quantities, the customer's and the
+             // employee's names, its figures, and the customer's ledger sums beside every row.
+             "WITH l AS (SELECT SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) END) pay, "
+             "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) END) pur "
+             "FROM customer_transactions WHERE customer_id = 'c0' AND organization_id = ?1 AND deleted_at IS NULL) "
+             "SELECT o.id, o.created_at, o.sub_total, o.discount, o.total, cu.name, eu.name, "
+             "(SELECT GROUP_CONCAT(p.name) || '|' || SUM(i.total_quantity) FROM order_items i JOIN organization_products op "
+             "ON op.id = i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id "
+             "AND i.deleted_at IS NULL), l.pay, l.pur FROM orders o CROSS JOIN l LEFT JOIN customers c ON c.id = o.customer_id "
+             "LEFT JOIN users cu ON cu.id = c.user_id LEFT JOIN employees e ON e.id = o.employee_id "
+             "LEFT JOIN users eu ON eu.id = e.user_id "
+             "WHERE o.customer_id = 'c0' AND o.organization_id = ?1 AND o.deleted_at IS NULL ORDER BY o.created_at DESC",
              [&](int) { return org; });
 
         const QString employeeSize = QStringLiteral("%1 employees, %2 orders").arg(kEmployees).arg(orders());
