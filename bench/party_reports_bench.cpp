@@ -163,8 +163,20 @@ void BM_PartyReports(benchmark::State &state)
         const QString employeeSize = QStringLiteral("%1 employees, %2 orders").arg(kEmployees).arg(orders());
         pair("employee report", employeeSize, runs, 500,
              [](int) { benchmark::DoNotOptimize(wait(ReportsService::getGeneralEmployeeReports()).size()); },
-             "SELECT e.id, COUNT(o.id), SUM(o.total) FROM employees e LEFT JOIN orders o ON o.employee_id IN (e.id, e.user_id) "
-             "AND o.organization_id = ?1 AND o.deleted_at IS NULL WHERE e.organization_id = ?1 GROUP BY e.id",
+             // What the report shows of each employee: the name, the orders' count, sales and returns, and the
+             // balance of the customer and supplier ledgers' rows the employee recorded.
+             "SELECT e.id, u.name, SUM(o.n), SUM(o.p), SUM(o.r), SUM(c.v), SUM(s.v) FROM employees e "
+             "LEFT JOIN users u ON u.id = e.user_id "
+             "LEFT JOIN (SELECT employee_id k, COUNT(*) n, SUM(CASE WHEN type = 'return' THEN 0 ELSE total END) p, "
+             "SUM(CASE WHEN type = 'return' THEN total ELSE 0 END) r FROM orders WHERE organization_id = ?1 AND deleted_at IS NULL "
+             "GROUP BY employee_id) o ON o.k IN (e.id, e.user_id) "
+             "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
+             "WHEN 'credit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM customer_transactions "
+             "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) c ON c.k IN (e.id, e.user_id) "
+             "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
+             "WHEN 'debit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM supplier_transactions "
+             "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) s ON s.k IN (e.id, e.user_id) "
+             "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id ORDER BY u.name",
              [&](int) { return org; });
         pair("employee monthly trend", employeeSize, runs, 100,
              [](int k) {
