@@ -208,7 +208,7 @@ TEST_F(FeedScreenTest, TheFeedGroupsByDayMarksReadAndRoutesOrExpandsOnTap)
     // The blast id makes an administration notice whatever its type.
     _NotificationTile *blast = screen->tileFor("b");
     EXPECT_TRUE(blast->findChild<QLabel *>("notification_admin_pill")->isVisibleTo(blast));
-    EXPECT_FALSE(blast->findChild<QLabel *>("notification_dot")->isVisibleTo(blast));
+    EXPECT_FALSE(blast->findChild<QWidget *>("notification_dot")->isVisibleTo(blast));
     _NotificationTile *staff = screen->tileFor("s");
     EXPECT_EQ(staff->findChild<QLabel *>("notification_sender")->toolTip(), "From Demo Manager");
 
@@ -220,7 +220,7 @@ TEST_F(FeedScreenTest, TheFeedGroupsByDayMarksReadAndRoutesOrExpandsOnTap)
     EXPECT_TRUE(jumps.isEmpty());
     ASSERT_EVENTUALLY(pill->text() == "2 unread");
     // The count and the feed are two streams: the tile follows once the feed has come too.
-    ASSERT_EVENTUALLY(!staff->findChild<QLabel *>("notification_dot")->isVisibleTo(staff));
+    ASSERT_EVENTUALLY(!staff->findChild<QWidget *>("notification_dot")->isVisibleTo(staff));
     EXPECT_EQ(screen->tileFor("s"), staff); // the same tile, keyed by id
     EXPECT_EQ(screen->tileFor("p")->renderCount(), renders); // one read mark re-renders one tile
     QTest::mouseClick(staff, Qt::LeftButton, {}, QPoint(60, 10));
@@ -289,7 +289,7 @@ TEST_F(FeedScreenTest, ALongFeedStandsInOrderAndAReadMarkLaysOutNothingAgain)
     awaitTask(Registry::instance().controller<NotificationsController>().markRead(marked->notification()));
     ASSERT_EVENTUALLY(pill->text() == QStringLiteral("%1 unread").arg(n - 1));
     ASSERT_EVENTUALLY(marked->notification().readAt.has_value());
-    EXPECT_FALSE(marked->findChild<QLabel *>("notification_dot")->isVisibleTo(marked));
+    EXPECT_FALSE(marked->findChild<QWidget *>("notification_dot")->isVisibleTo(marked));
     for (_NotificationTile *t : screen->findChildren<_NotificationTile *>())
         EXPECT_EQ(t->renderCount(), renders.value(t->notification().id) + (t == marked ? 1 : 0)) << t->notification().id.toStdString();
     for (const QPointer<QWidget> &line : lines)

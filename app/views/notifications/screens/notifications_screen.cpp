@@ -9,6 +9,7 @@
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/styles/colors_manager.h"
+#include "core/widgets/color_dot.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
@@ -118,26 +119,6 @@ private:
     mutable QFont font_;
 };
 
-// The unread dot.
-class Dot : public QLabel {
-public:
-    explicit Dot(QWidget *parent) : QLabel(parent)
-    {
-        setObjectName(QStringLiteral("notification_dot"));
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kBlue);
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
 // The thin line between two tiles of one day.
 class Divider : public QWidget {
 public:
@@ -186,7 +167,8 @@ _NotificationTile::_NotificationTile(AppNotification notification, QString langu
     small.setPixelSize(11);
     age_->setFont(small);
     titleRow->addWidget(age_, 0, Qt::AlignTop);
-    dot_ = new Dot(this);
+    dot_ = new ColorDot(kBlue, 8, this);
+    dot_->setObjectName(QStringLiteral("notification_dot"));
     titleRow->addWidget(dot_, 0, Qt::AlignVCenter);
     column_->addLayout(titleRow);
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ClampedLabel;
+class ColorDot;
 class NotificationsController;
 class QLabel;
 class QPushButton;
@@ -62,7 +63,7 @@ private:
     QLabel *sender_ = nullptr;
     QLabel *title_ = nullptr;
     QLabel *age_ = nullptr;
-    QLabel *dot_ = nullptr;
+    ColorDot *dot_ = nullptr;
     ClampedLabel *body_ = nullptr;
     QPushButton *seeMore_ = nullptr;
     struct Measure {

@@ -4,6 +4,7 @@
 #include "core/localization/app_language.h"
 #include "core/styles/dark_mode.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/color_dot.h"
 #include "views/reports/widgets/profit_view_parts.h"
 
 #include <QHBoxLayout>
@@ -45,28 +46,6 @@ QLabel *label(const QString &text, QColor color, int pixelSize, int weight, QWid
     setLabelColor(l, color);
     return l;
 }
-
-// A filled dot of the given diameter.
-class Dot : public QWidget {
-public:
-    Dot(QColor color, int diameter, QWidget *parent) : QWidget(parent), color_(color)
-    {
-        setFixedSize(diameter, diameter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
 
 QHBoxLayout *row(QWidget *parent = nullptr, int spacing = 6)
 {
@@ -210,7 +189,7 @@ QWidget *PeriodComparisonCard::_periodValueRow(QColor dot, const QString &value,
 {
     auto *box = new QWidget(this);
     auto *r = row(box);
-    r->addWidget(new Dot(dot, 8, box), 0, Qt::AlignVCenter);
+    r->addWidget(new ColorDot(dot, 8, box), 0, Qt::AlignVCenter);
     QLabel *text = label(value, accent, int(scaled(this, 17)), 800, box);
     text->setMinimumWidth(1);
     text->setToolTip(value);
@@ -357,7 +336,7 @@ PeriodCompareFooter::PeriodCompareFooter(double totalA, double totalB, QString r
     column->setSpacing(6);
     const auto periodRow = [&](const QString &suffix, const QString &caption, const QString &range, double total, QColor color) {
         auto *r = row(nullptr, 8);
-        r->addWidget(new Dot(color, 10, this), 0, Qt::AlignVCenter);
+        r->addWidget(new ColorDot(color, 10, this), 0, Qt::AlignVCenter);
         const QString text = range.isEmpty() ? caption : caption + QStringLiteral("  ·  ") + range;
         QLabel *l = label(text, grey(), 13, 500, this, QStringLiteral("footerLabel") + suffix);
         l->setMinimumWidth(1);
