@@ -48,11 +48,12 @@ TEST_F(ZakatDemo, TheChainManagerSeesNorthsLastYearCalculation)
         EXPECT_EQ(screen->controller()->hawlDate(), next);
     else
         EXPECT_EQ(screen->controller()->hawlDate(), QDate::currentDate()); // South has no calculation of its own
-    ASSERT_EVENTUALLY(find<ZakatNotice>("zakat_missing_branches") != nullptr);
-    EXPECT_TRUE(find<ZakatNotice>("zakat_missing_branches")->text().contains("Kavelo Chain South"));
+    // The screen builds its sections over several turns and fills them as the branches' figures come.
+    ASSERT_EVENTUALLY(find<ZakatNotice>("zakat_missing_branches") != nullptr &&
+                      find<ZakatNotice>("zakat_missing_branches")->text().contains("Kavelo Chain South"));
     EXPECT_FALSE(find<ZakatNotice>("zakat_missing_branches")->text().contains("Kavelo Chain North"));
-    ASSERT_TRUE(find<ZakatLine>("zakat_branch_row_" + north));
-    EXPECT_NE(find<ZakatLine>("zakat_branch_row_" + north)->value(), "—");
+    ASSERT_EVENTUALLY(find<ZakatLine>("zakat_branch_row_" + north) != nullptr &&
+                      find<ZakatLine>("zakat_branch_row_" + north)->value() != "—");
 }
 
 TEST_F(ZakatDemo, TheDemoPharmacyHasNoCalculation)

@@ -92,7 +92,8 @@ void addDemoStockReports(Server::State &state, const Json &section, const QDateT
     w.movement("idle-in:" + std::to_string(p.index), record, "in", "20", std::to_string(p.cost), w.main, received, batch);
     if (p.soldDaysAgo == 0)
       continue;
-    const std::string sold = isoAt(now.addDays(-p.soldDaysAgo));
+    // Sold within the opening hours, as the demo sales are.
+    const std::string sold = isoAt(QDateTime(now.date().addDays(-p.soldDaysAgo), QTime(12, 0)));
     const std::string orderKey = "idle-sale:" + std::to_string(p.index);
     const double price = p.cost * 1.4;
     Json order = Json::object();
