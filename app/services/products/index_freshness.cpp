@@ -209,55 +209,95 @@ bool sameValue(const QVariant &a, const QVariant &b) { return a.isNull() == b.is
 // On the writer: the rows the page's keys hold now are read, and only what differs from the page is
 // written (rows already as the page has them are left, an update of a row is written in place), so
 // that a page of unchanged codes or names touches none of the table's index pages.
+// The values an update sets, as one text: rows that set the same values are updated by one statement.
+QString valuesKey(const QVariantList &values)
+{
+    QString key;
+    for (const QVariant &v : values) {
+        if (v.isNull())
+            key += QStringLiteral("\x01");
+        else
+            key += QChar(0x02) + QString::number(v.typeId()) + QChar(0x1F) + v.toString();
+        key += QChar(0x1E);
+    }
+    return key;
+}
+
 void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
                       const QStringList &columns, const QList<QVariantList> &rows)
 {
-    QHash<QString, QVariantList> present;
+    // The rows present, read as grids of cells in the page's column order, by key.
+    std::vector<syncdb::RowGrid> grids;
+    QHash<QString, std::pair<const syncdb::RowGrid *, qsizetype>> present;
     const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
                            QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (");
+    grids.reserve(size_t((keys.size() + IndexSql::kMaxParams - 1) / IndexSql::kMaxParams));
     for (qsizetype from = 0; from < keys.size(); from += IndexSql::kMaxParams) {
         const QStringList chunk = keys.mid(from, IndexSql::kMaxParams);
         const QVariantList params(chunk.cbegin(), chunk.cend());
-        for (const syncdb::Row &r : w.getAll(select + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'), params)) {
-            QVariantList values;
-            values.reserve(columns.size());
-            for (const QString &column : columns)
-                values << r.value(column);
-            present.insert(values.value(0).toString(), values);
-        }
+        grids.push_back(w.getGrid(select + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'), params));
+        const syncdb::RowGrid &grid = grids.back();
+        for (qsizetype r = 0; r < grid.rowCount(); ++r)
+            present.insert(grid.at(r, 0).toString(), {&grid, r});
     }
     QList<QVariantList> inserts, deletes;
-    // Updates grouped by the columns they change: only those are set, so that an index of a column
-    // left as it was is not touched.
-    std::map<QList<qsizetype>, QList<QVariantList>> updates;
+    // Updates grouped by the columns they change, and by the values they set: only those are set,
+    // so that an index of a column left as it was is not touched, and rows that take the same values
+    // (the rows of one product take its one update time) are written by one statement.
+    struct Update {
+        QVariantList values;
+        QStringList ids;
+    };
+    std::map<QList<qsizetype>, QHash<QString, Update>> updates;
     for (const QVariantList &row : rows) {
         const auto it = present.find(row.value(0).toString());
         if (it == present.end()) {
             inserts << row;
             continue;
         }
+        const auto [grid, at] = *it;
         QList<qsizetype> changed;
         QVariantList values;
         for (qsizetype i = 1; i < columns.size(); ++i) {
-            if (!sameValue(it->value(i), row.value(i))) {
+            if (!sameValue(grid->at(at, int(i)), row.value(i))) {
                 changed << i;
                 values << row.value(i);
             }
         }
-        if (!changed.isEmpty())
-            updates[changed] << values + QVariantList{row.value(0)};
+        if (!changed.isEmpty()) {
+            Update &update = updates[changed][valuesKey(values)];
+            if (update.ids.isEmpty())
+                update.values = values;
+            update.ids << row.value(0).toString();
+        }
         present.erase(it);
     }
     for (auto it = present.cbegin(); it != present.cend(); ++it)
         deletes << QVariantList{it.key()};
     w.executeMany(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), deletes);
-    for (const auto &[changed, values] : updates) {
+    for (const auto &[changed, byValues] : updates) {
         QStringList sets;
         for (qsizetype i : changed)
             sets << columns[i] + QStringLiteral(" = ?");
-        w.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                          QStringLiteral(" WHERE id = ?"),
-                      values);
+        const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        QList<QVariantList> single;
+        const qsizetype perStatement = IndexSql::kMaxParams - changed.size();
+        for (const Update &u : byValues) {
+            if (u.ids.size() == 1) {
+                single << u.values + QVariantList{u.ids.first()};
+                continue;
+            }
+            for (qsizetype from = 0; from < u.ids.size(); from += perStatement) {
+                const QStringList chunk = u.ids.mid(from, perStatement);
+                QVariantList params = u.values;
+                params.reserve(params.size() + chunk.size());
+                for (const QString &id : chunk)
+                    params << id;
+                w.execute(update + QStringLiteral(" WHERE id IN (") + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'),
+                          params);
+            }
+        }
+        w.executeMany(update + QStringLiteral(" WHERE id = ?"), single);
     }
     w.executeMany(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                       QStringLiteral(") VALUES (") + IndexSql::placeholders(int(columns.size())) + QLatin1Char(')'),

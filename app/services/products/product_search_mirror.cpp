@@ -4,6 +4,7 @@
 #include "services/sync/power_sync_manager.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 
 #include <syncdb/database.h>
@@ -227,33 +228,112 @@ QCoro::Task<void> ProductSearchMirror::ensureRead()
     co_await freshCopy(Table::codes);
 }
 
-QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+namespace {
+
+// Where each code's product stands in the index copy, found as matches need it: kUnknown until
+// looked up, kNotIndexed for a product the index does not hold. Kept for one pair of copies (held
+// here, so that a pair read later can never be taken for it).
+constexpr qsizetype kUnknown = -2;
+constexpr qsizetype kNotIndexed = -1;
+
+struct CodeOwners {
+    std::shared_ptr<const Texts> index;
+    std::shared_ptr<const Texts> codes;
+    QHash<QString, qsizetype> indexAt;
+    std::vector<qsizetype> at;
+
+    void pair(const std::shared_ptr<const Texts> &newIndex, const std::shared_ptr<const Texts> &newCodes)
+    {
+        if (index == newIndex && codes == newCodes)
+            return;
+        if (index != newIndex) {
+            indexAt.clear();
+            indexAt.reserve(newIndex->size());
+            for (qsizetype i = 0; i < newIndex->size(); ++i)
+                indexAt.insert(newIndex->keys.at(i), i);
+        }
+        index = newIndex;
+        codes = newCodes;
+        at.assign(size_t(codes->size()), kUnknown);
+    }
+
+    qsizetype ownerOf(qsizetype code)
+    {
+        qsizetype &owner = at[size_t(code)];
+        if (owner == kUnknown)
+            owner = indexAt.value(codes->keys.at(code), kNotIndexed);
+        return owner;
+    }
+};
+
+CodeOwners &codeOwners()
+{
+    static CodeOwners owners;
+    return owners;
+}
+
+} // namespace
+
+QStringList ProductSearchMirror::Matches::ids() const
+{
+    QStringList out;
+    out.reserve(qsizetype(entries.size()) + others.size());
+    for (const qsizetype i : entries)
+        out << index->keys.at(i);
+    out << others;
+    return out;
+}
+
+QCoro::Task<ProductSearchMirror::Matches> ProductSearchMirror::matches(QString foldedTerm, QString code)
 {
     co_await ensureRead();
-    const std::shared_ptr<const Texts> index = state().index.texts;
+    Matches out;
+    out.index = state().index.texts;
     const std::shared_ptr<const Texts> codes = state().codes.texts;
     const std::shared_ptr<const Texts> values = state().codes.values;
-    QStringList out;
-    if (!index || !codes || !values)
+    if (!out.index || !codes || !values) {
+        out.index = std::make_shared<const Texts>();
         co_return out; // the database went away meanwhile
-    QSet<QString> seen;
-    const auto take = [&out, &seen](const QString &id) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            out << id;
+    }
+    const Texts &index = *out.index;
+    // The index holds one entry per product: its matches are told apart by their place, and a code
+    // by its product's place in the index; only products the index lacks go through a set.
+    CodeOwners &owners = codeOwners();
+    owners.pair(out.index, codes);
+    std::vector<bool> taken(size_t(index.size()), false);
+    QSet<QString> others;
+    const auto takeCode = [&](qsizetype i) {
+        const qsizetype owner = owners.ownerOf(i);
+        if (owner >= 0) {
+            if (!taken[size_t(owner)]) {
+                taken[size_t(owner)] = true;
+                out.entries.push_back(owner);
+            }
+        } else if (!others.contains(codes->keys.at(i))) {
+            others.insert(codes->keys.at(i));
+            out.others << codes->keys.at(i);
         }
     };
     const std::string term = foldedTerm.toStdString();
-    index->forEachContaining(term, [&](qsizetype i) { take(index->keys.at(i)); });
-    codes->forEachContaining(term, [&](qsizetype i) { take(codes->keys.at(i)); });
+    index.forEachContaining(term, [&](qsizetype i) {
+        taken[size_t(i)] = true;
+        out.entries.push_back(i);
+    });
+    codes->forEachContaining(term, takeCode);
     const std::string exact = code.toStdString();
     for (qsizetype i = 0; !exact.empty() && i < values->size(); ++i) {
         const size_t from = values->begin(i);
         if (values->ends[size_t(i)] - from == exact.size() &&
             std::memcmp(values->bytes.data() + from, exact.data(), exact.size()) == 0)
-            take(values->keys.at(i));
+            takeCode(i);
     }
     co_return out;
+}
+
+QCoro::Task<QStringList> ProductSearchMirror::matchingProductIds(QString foldedTerm, QString code)
+{
+    const Matches found = co_await matches(std::move(foldedTerm), std::move(code));
+    co_return found.ids();
 }
 
 QCoro::Task<QStringList> ProductSearchMirror::productsWithLoweredCode(QString lowered, int limit)
@@ -341,5 +421,6 @@ int ProductSearchMirror::_loadCount() { return state().loads; }
 void ProductSearchMirror::resetForTests()
 {
     state().forget();
+    codeOwners() = CodeOwners();
     state().loads = 0;
 }

@@ -61,6 +61,16 @@ public:
         void forEachContaining(const std::string &term, Found found) const;
     };
 
+    // What matchingProductIds gives: the places, in the copy of the index it was matched in (kept
+    // here), of the products found there (once each), and the ids of the products the index lacks.
+    struct Matches {
+        std::shared_ptr<const Texts> index;
+        std::vector<qsizetype> entries;
+        QStringList others;
+        QStringList ids() const;
+    };
+    static QCoro::Task<Matches> matches(QString foldedTerm, QString code);
+
     // Reads the blob of entries "<key bytes> <text bytes>[ <second text bytes>] <key><text>[<second
     // text>]" the load queries give; with a second text (the codes' own value beside their lowered
     // one), it goes into `second` under the same keys.

@@ -74,7 +74,7 @@ void ProductsService::_refreshCodeIndex()
 
 QCoro::Task<std::optional<QList<ProductModel>>> ProductsService::_firstMatchesFromMemory(QString folded)
 {
-    const QStringList matches = co_await ProductSearchMirror::matchingProductIds(folded, QString());
+    const ProductSearchMirror::Matches matches = co_await ProductSearchMirror::matches(folded, QString());
     const std::optional<QStringList> first = co_await OrganizationProductsMirror::firstByName(matches, 50);
     if (!first)
         co_return std::nullopt;

@@ -71,6 +71,7 @@ struct PosCarried {
 
 struct PosPart {
     quint64 productChanges = 0;
+    quint64 namesEdition = 0; // raised whenever the names are cleared or read again
     QHash<QByteArray, PosName> names;
     bool namesRead = false;
     bool namesUsable = false;
@@ -97,6 +98,7 @@ struct PosPart {
     void drop()
     {
         names.clear();
+        ++namesEdition;
         namesRead = namesUsable = false;
         rows.clear();
         rowsOfProduct.clear();
@@ -582,6 +584,7 @@ QCoro::Task<void> readPosNames(syncdb::Database &db)
     ++pos.loads;
     const syncdb::Rows read = co_await db.getAll(kPosNamesSql);
     pos.names.clear();
+    ++pos.namesEdition;
     pos.namesUsable = false;
     qsizetype count = 0;
     if (read.size() == 1) {
@@ -713,24 +716,41 @@ QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool
 
 // The distinct products among the ids that have a live name, in the ids' order; none when one of them
 // cannot be compared by name (the database then orders them).
-std::optional<std::vector<std::pair<QByteArray, const PosName *>>> namedProducts(const PosPart &pos, const QStringList &productIds)
+// A product's id as the copy keeps it (the table's own key) beside its name entry.
+struct NamedProduct {
+    const QByteArray *id;
+    const PosName *name;
+};
+
+std::optional<std::vector<NamedProduct>> namedProducts(const PosPart &pos, const QStringList &productIds, bool distinct)
 {
-    std::vector<std::pair<QByteArray, const PosName *>> named;
+    std::vector<NamedProduct> named;
     named.reserve(size_t(productIds.size()));
     // An id has one name entry: the entries seen stand for the ids seen.
     QSet<const PosName *> seen;
-    seen.reserve(productIds.size());
+    if (!distinct)
+        seen.reserve(productIds.size());
+    // Ids are looked up without a copy of their own where they are ASCII, as ids are.
+    QByteArray ascii;
     for (const QString &id : productIds) {
-        QByteArray key = id.toUtf8();
-        const auto name = pos.names.constFind(key);
+        ascii.resize(id.size());
+        char *to = ascii.data();
+        bool isAscii = true;
+        for (const QChar c : id) {
+            isAscii = isAscii && c.unicode() < 0x80;
+            *to++ = char(c.unicode());
+        }
+        const auto name = isAscii ? pos.names.constFind(ascii) : pos.names.constFind(id.toUtf8());
         if (name == pos.names.constEnd())
             continue;
         if (!name->comparable)
             return std::nullopt;
-        if (seen.contains(&*name))
-            continue;
-        seen.insert(&*name);
-        named.emplace_back(std::move(key), &*name);
+        if (!distinct) {
+            if (seen.contains(&*name))
+                continue;
+            seen.insert(&*name);
+        }
+        named.push_back({&name.key(), &*name});
     }
     return named;
 }
@@ -755,12 +775,13 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         double quantity;
         const QByteArray *latestExpiry; // none when no movement has one
     };
-    const std::optional<std::vector<std::pair<QByteArray, const PosName *>>> named = namedProducts(pos, productIds);
+    const std::optional<std::vector<NamedProduct>> named = namedProducts(pos, productIds, false);
     if (!named)
         co_return std::nullopt;
     std::vector<Ranked> ranked;
     ranked.reserve(named->size());
-    for (const auto &[key, name] : *named) {
+    for (const auto &[id, name] : *named) {
+        const QByteArray &key = *id;
         const auto rows = pos.rowsOfProduct.constFind(key);
         if (rows == pos.rowsOfProduct.constEnd()) {
             ranked.push_back({2, name, key, nullptr, 0, nullptr});
@@ -821,30 +842,73 @@ bool OrganizationProductsMirror::readyForPos(QString organizationId, QString mai
     return ready;
 }
 
-QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(QStringList productIds, int limit)
+namespace {
+
+// The name entry of each product of one copy of the search index, looked up as searches come to it,
+// for one edition of the names: a term that half the catalogue holds costs its lookups once.
+const PosName kNotLookedUp;
+
+struct IndexNames {
+    std::shared_ptr<const ProductSearchMirror::Texts> index;
+    quint64 edition = 0;
+    std::vector<NamedProduct> of; // name kNotLookedUp until looked up; none when not live
+
+    void follow(const std::shared_ptr<const ProductSearchMirror::Texts> &newIndex, quint64 newEdition)
+    {
+        if (index == newIndex && edition == newEdition)
+            return;
+        index = newIndex;
+        edition = newEdition;
+        of.assign(size_t(index->size()), NamedProduct{nullptr, &kNotLookedUp});
+    }
+};
+
+IndexNames &indexNames()
+{
+    static IndexNames names;
+    return names;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(ProductSearchMirror::Matches matches, int limit)
 {
     syncdb::Database &db = PowerSyncManager::db();
     follow(db);
     co_await freshenPos(QString(), QString(), false);
     const PosPart &pos = state().pos;
-    if (!pos.namesUsable)
+    if (!pos.namesUsable || !matches.index)
         co_return std::nullopt;
-    std::optional<std::vector<std::pair<QByteArray, const PosName *>>> named = namedProducts(pos, productIds);
+    std::optional<std::vector<NamedProduct>> named = namedProducts(pos, matches.others, false);
     if (!named)
         co_return std::nullopt;
-    std::vector<std::pair<QByteArray, const PosName *>> live = std::move(*named);
+    std::vector<NamedProduct> live = std::move(*named);
+    IndexNames &names = indexNames();
+    names.follow(matches.index, pos.namesEdition);
+    live.reserve(live.size() + matches.entries.size());
+    for (const qsizetype entry : matches.entries) {
+        NamedProduct &product = names.of[size_t(entry)];
+        if (product.name == &kNotLookedUp) {
+            const std::optional<std::vector<NamedProduct>> one = namedProducts(pos, {matches.index->keys.at(entry)}, true);
+            if (!one)
+                co_return std::nullopt;
+            product = one->empty() ? NamedProduct{nullptr, nullptr} : one->front();
+        }
+        if (product.name)
+            live.push_back(product);
+    }
     const size_t kept = std::min(live.size(), size_t(std::max(0, limit)));
-    std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const auto &a, const auto &b) {
-        if (a.second->named != b.second->named)
-            return !a.second->named;
-        if (const int c = compareBytes(a.second->name, b.second->name))
+    std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const NamedProduct &a, const NamedProduct &b) {
+        if (a.name->named != b.name->named)
+            return !a.name->named;
+        if (const int c = compareBytes(a.name->name, b.name->name))
             return c < 0;
-        return compareBytes(a.first, b.first) < 0;
+        return compareBytes(*a.id, *b.id) < 0;
     });
     QStringList out;
     out.reserve(qsizetype(kept));
     for (size_t i = 0; i < kept; ++i)
-        out << QString::fromUtf8(live[i].first);
+        out << QString::fromUtf8(*live[i].id);
     co_return out;
 }
 
@@ -861,6 +925,7 @@ void OrganizationProductsMirror::resetForTests()
     state().follower.stop();
     state().drop();
     state().pos.drop();
+    indexNames() = IndexNames();
     state().loads = 0;
     state().orders = 0;
     state().pos.loads = 0;

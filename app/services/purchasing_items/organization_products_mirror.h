@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/products/product_search_mirror.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -58,9 +60,9 @@ public:
     // touched since are short); when not, such a read starts in the background, for the uses after
     // it. On the UI thread; throws when the database is not open.
     static bool readyForPos(QString organizationId, QString mainStorageId);
-    // The first `limit` of the given products that are live, by name (none first) and id; none when
+    // The first `limit` of the products found that are live, by name (none first) and id; none when
     // the names cannot be read or ordered.
-    static QCoro::Task<std::optional<QStringList>> firstByName(QStringList productIds, int limit);
+    static QCoro::Task<std::optional<QStringList>> firstByName(ProductSearchMirror::Matches matches, int limit);
 
     // The ids of the pharmacy's rows that
     //   SELECT op.id FROM organization_products op CROSS JOIN products p ON p.id = op.product_id

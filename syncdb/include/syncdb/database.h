@@ -49,6 +49,8 @@ public:
     // One statement over many parameter rows (see Connection::executeMany); returns the rows it changed.
     qsizetype executeMany(const QString &sql, const QList<QVariantList> &rows) { return live().executeMany(sql, rows); }
     Rows getAll(const QString &sql, const QVariantList &params = {}) { return live().query(sql, params); }
+    // The same rows as one grid of cells (see RowGrid).
+    RowGrid getGrid(const QString &sql, const QVariantList &params = {}) { return live().queryGrid(sql, params); }
     // Exactly one row, else throws "Result set is empty".
     Row get(const QString &sql, const QVariantList &params = {});
     std::optional<Row> getOptional(const QString &sql, const QVariantList &params = {});
