@@ -11,11 +11,11 @@
 #include "services/upload/pending_uploads_service.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QVariantAnimation>
 
 #include <syncdb/database.h>
 
@@ -134,6 +134,38 @@ int &SyncStatusPill::streamDownLimitMs()
     return ms;
 }
 
+// The pill's round dot, drawn at its own opacity. An opacity effect would draw the dot through a
+// render of its own, which first walks every widget of the window: on each frame of the pulse.
+class SyncPillDot : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setColor(const QColor &color)
+    {
+        color_ = color;
+        update();
+    }
+    void setOpacity(double opacity)
+    {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(opacity_);
+        p.setBrush(color_);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor color_;
+    double opacity_ = 1;
+};
+
 SyncStatusPill::SyncStatusPill(QWidget *parent)
     : QWidget(parent), tracker_([this] { rebuild(); }, streamDownLimitMs())
 {
@@ -143,11 +175,10 @@ SyncStatusPill::SyncStatusPill(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(6);
-    dot_ = new QLabel(this);
+    dot_ = new SyncPillDot(this);
     dot_->setFixedSize(8, 8);
-    dotOpacity_ = new QGraphicsOpacityEffect(dot_);
-    dot_->setGraphicsEffect(dotOpacity_);
-    pulse_ = new QPropertyAnimation(dotOpacity_, "opacity", this);
+    pulse_ = new QVariantAnimation(this);
+    connect(pulse_, &QVariantAnimation::valueChanged, dot_, [this](const QVariant &v) { dot_->setOpacity(v.toDouble()); });
     pulse_->setDuration(1600);
     pulse_->setKeyValueAt(0, 1.0);
     pulse_->setKeyValueAt(0.5, 0.45);
@@ -235,14 +266,14 @@ void SyncStatusPill::apply(const _SyncPillState &state)
                       .arg(state.background.blue())
                       .arg(state.background.alpha()));
     text_->setStyleSheet(QStringLiteral("color: %1;").arg(state.foreground.name()));
-    dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(state.foreground.name()));
+    dot_->setColor(QColor(state.foreground.rgb()));
     text_->setText(state.label);
     if (state.pulse) {
         if (pulse_->state() != QAbstractAnimation::Running)
             pulse_->start();
     } else {
         pulse_->stop();
-        dotOpacity_->setOpacity(1.0);
+        dot_->setOpacity(1.0);
     }
 }
 
