@@ -7,6 +7,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/clock.h"
+#include "core/widgets/color_dot.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/pending_uploads_service.h"
 
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVariantAnimation>
 
 #include <syncdb/database.h>
@@ -134,38 +134,6 @@ int &SyncStatusPill::streamDownLimitMs()
     return ms;
 }
 
-// The pill's round dot, drawn at its own opacity. An opacity effect would draw the dot through a
-// render of its own, which first walks every widget of the window: on each frame of the pulse.
-class SyncPillDot : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setColor(const QColor &color)
-    {
-        color_ = color;
-        update();
-    }
-    void setOpacity(double opacity)
-    {
-        opacity_ = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setOpacity(opacity_);
-        p.setBrush(color_);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
-    double opacity_ = 1;
-};
-
 SyncStatusPill::SyncStatusPill(QWidget *parent)
     : QWidget(parent), tracker_([this] { rebuild(); }, streamDownLimitMs())
 {
@@ -175,8 +143,7 @@ SyncStatusPill::SyncStatusPill(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(6);
-    dot_ = new SyncPillDot(this);
-    dot_->setFixedSize(8, 8);
+    dot_ = new ColorDot(QColor(), 8, this);
     pulse_ = new QVariantAnimation(this);
     connect(pulse_, &QVariantAnimation::valueChanged, dot_, [this](const QVariant &v) { dot_->setOpacity(v.toDouble()); });
     pulse_->setDuration(1600);

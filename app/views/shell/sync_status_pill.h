@@ -13,7 +13,7 @@
 
 class QLabel;
 class QVariantAnimation;
-class SyncPillDot;
+class ColorDot;
 
 // How the pill looks for a phase.
 struct _SyncPillState {
@@ -86,7 +86,7 @@ private:
     void apply(const _SyncPillState &state);
     void ensureCount();
 
-    SyncPillDot *dot_ = nullptr;
+    ColorDot *dot_ = nullptr;
     QLabel *text_ = nullptr;
     QVariantAnimation *pulse_ = nullptr;
     SyncPillPhase phase_ = SyncPillPhase::firstSync;
