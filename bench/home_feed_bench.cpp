@@ -145,10 +145,8 @@ public:
     bool seen = false;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && (watched == page_ || page_->isAncestorOf(static_cast<QWidget *>(watched)))) {
-            if (qEnvironmentVariableIsSet("PAINTS")) fprintf(stderr, "paint %s %s\n", watched->metaObject()->className(), qPrintable(watched->objectName()));
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && (watched == page_ || page_->isAncestorOf(static_cast<QWidget *>(watched))))
             seen = true;
-        }
         return false;
     }
 
