@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,43 @@ struct World {
         window.show();
     }
 };
+
+// Runs a step as the user's input would (a keystroke, a scroll), then the event loop for a moment
+// as the application's own would run: the milliseconds from the step to the end of the last paint
+// of the page it caused (its handling with every layout and paint that follows from it). Nothing
+// else is drawn: a grab of the page would be a second paint that the application never makes.
+class PaintSeen : public QObject {
+public:
+    explicit PaintSeen(QWidget *page) : page_(page) {}
+    bool seen = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && (watched == page_ || page_->isAncestorOf(static_cast<QWidget *>(watched))))
+            seen = true;
+        return false;
+    }
+
+private:
+    QWidget *page_;
+};
+
+double untilPainted(QWidget *page, const std::function<void()> &step, int settleMs = 150)
+{
+    PaintSeen paint(page);
+    qApp->installEventFilter(&paint);
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    qint64 paintedAt = 0;
+    while (clock.elapsed() < settleMs) {
+        paint.seen = false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (paint.seen)
+            paintedAt = clock.elapsed();
+    }
+    qApp->removeEventFilter(&paint);
+    return double(paintedAt);
+}
 
 World &world()
 {
@@ -238,7 +276,8 @@ void BM_LatestRebuildPictureRequests(benchmark::State &state)
 BENCHMARK(BM_LatestRebuildPictureRequests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The full list of 300 offers with pictures: its first paint after the push, then each keystroke of a
-// search (filter and layout) and the longest stall meanwhile.
+// search (filter, layout and paint), the clear button, and the longest stall meanwhile; beside them the
+// longest stall while the cards after the first paint are built.
 void BM_LatestAdsListAndSearch(benchmark::State &state)
 {
     world(); // the window the screen is pushed into
@@ -252,28 +291,34 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
         o.status = true;
         offers << o;
     }
-    double paintMs = 0, worstKeyMs = 0, stallMs = 0;
+    double paintMs = 0, buildStallMs = 0, worstKeyMs = 0, clearMs = 0, stallMs = 0;
     for (auto _ : state) {
+        UiStallProbe building;
+        building.start();
         QElapsedTimer clock;
         clock.start();
         auto *screen = new LatestAdsScreen(offers);
+        PaintSeen firstPaint(screen);
+        qApp->installEventFilter(&firstPaint);
         AppNavigator::push(QStringLiteral("LatestAdsScreen"), screen);
-        screen->grab();
-        paintMs = double(clock.elapsed());
-        while (screen->builtCount() < 300)
+        while (!firstPaint.seen)
             QCoreApplication::processEvents();
+        paintMs = double(clock.elapsed());
+        qApp->removeEventFilter(&firstPaint);
+        // The rest of the cards are built after the first paint; the search starts on the settled page.
+        runEventsUntil([&] { return screen->builtCount() == 300; });
+        runEventsUntil([] { return false; }, 300);
+        building.stop();
+        buildStallMs = double(building.longestStallMs());
         UiStallProbe probe;
         probe.start();
         worstKeyMs = 0;
         const QString typed = QStringLiteral("offer 29");
-        for (int i = 1; i <= typed.size(); ++i) {
-            QElapsedTimer key;
-            key.start();
-            screen->searchField()->setText(typed.left(i));
-            screen->grab();
-            worstKeyMs = std::max(worstKeyMs, double(key.elapsed()));
-            QCoreApplication::processEvents();
-        }
+        for (int i = 1; i <= typed.size(); ++i)
+            worstKeyMs = std::max(worstKeyMs, untilPainted(screen->content(), [&] { screen->searchField()->setText(typed.left(i)); }));
+        // The clear button brings every card back.
+        auto *clear = screen->findChild<QToolButton *>(QStringLiteral("list_search_clear"));
+        clearMs = untilPainted(screen->content(), [&] { clear->click(); });
         probe.stop();
         stallMs = double(probe.longestStallMs());
         AppNavigator::pop();
@@ -281,6 +326,8 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     state.counters["first_paint_ms"] = paintMs;
+    state.counters["build_stall_ms"] = buildStallMs;
+    state.counters["clear_ms"] = clearMs;
     state.counters["worst_keystroke_ms"] = worstKeyMs;
     state.counters["stall_ms"] = stallMs;
 }
@@ -310,9 +357,7 @@ void BM_DoctorStripScroll(benchmark::State &state)
         probe.start();
         QScrollBar *bar = strip->horizontalScrollBar();
         for (int v = 0; v <= bar->maximum(); v += 40) {
-            bar->setValue(v);
-            section->grab();
-            QCoreApplication::processEvents();
+            untilPainted(strip, [&] { bar->setValue(v); }, 40);
         }
         probe.stop();
         stallMs = double(probe.longestStallMs());

@@ -94,6 +94,45 @@ TEST_F(FrameTest, JobsListSearchAndCards)
     AppNavigator::pop();
 }
 
+// The cards shown follow the search while the later batches are still being built, and all come back
+// in their order when the search is cleared.
+TEST_F(FrameTest, TheShownCardsFollowTheSearchAcrossBatches)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    QList<AdsOfferModel> offers;
+    QStringList all;
+    for (int i = 0; i < 30; ++i) {
+        AdsOfferModel o;
+        o.title = QStringLiteral("Offer %1").arg(i);
+        offers << o;
+        all << o.title;
+    }
+    auto *screen = new LatestAdsScreen(offers);
+    AppNavigator::push("LatestAdsScreen", screen);
+    auto shownTitles = [screen] {
+        QStringList out;
+        for (QLabel *l : screen->findChildren<QLabel *>("card_title"))
+            if (l->isVisibleTo(screen))
+                out << l->text();
+        return out;
+    };
+    ASSERT_LT(screen->builtCount(), 30);
+    screen->searchField()->setText("offer 2");
+    const QStringList twenties = {"Offer 2", "Offer 20", "Offer 21", "Offer 22", "Offer 23", "Offer 24",
+                                  "Offer 25", "Offer 26", "Offer 27", "Offer 28", "Offer 29"};
+    ASSERT_EVENTUALLY(screen->builtCount() == 30);
+    EXPECT_EQ(shownTitles(), twenties);
+    EXPECT_EQ(screen->lines(), twenties);
+    screen->searchField()->setText("offer 29");
+    EXPECT_EQ(shownTitles(), QStringList({"Offer 29"}));
+    screen->findChild<QToolButton *>("list_search_clear")->click();
+    EXPECT_EQ(shownTitles(), all);
+    screen->searchField()->setText("none");
+    EXPECT_TRUE(shownTitles().isEmpty());
+    EXPECT_TRUE(screen->findChild<QLabel *>("list_empty")->isVisibleTo(screen));
+    AppNavigator::pop();
+}
+
 TEST_F(FrameTest, LatestCardsAndPreview)
 {
     activeLanguageObs().set(AppLanguage::English);

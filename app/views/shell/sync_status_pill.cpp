@@ -7,15 +7,15 @@
 #include "core/localization/app_language.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/clock.h"
+#include "core/widgets/color_dot.h"
 #include "services/upload/pending_upload_watchdog.h"
 #include "services/upload/pending_uploads_service.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 
 #include <syncdb/database.h>
 
@@ -143,11 +143,9 @@ SyncStatusPill::SyncStatusPill(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(6);
-    dot_ = new QLabel(this);
-    dot_->setFixedSize(8, 8);
-    dotOpacity_ = new QGraphicsOpacityEffect(dot_);
-    dot_->setGraphicsEffect(dotOpacity_);
-    pulse_ = new QPropertyAnimation(dotOpacity_, "opacity", this);
+    dot_ = new ColorDot(QColor(), 8, this);
+    pulse_ = new QVariantAnimation(this);
+    connect(pulse_, &QVariantAnimation::valueChanged, dot_, [this](const QVariant &v) { dot_->setOpacity(v.toDouble()); });
     pulse_->setDuration(1600);
     pulse_->setKeyValueAt(0, 1.0);
     pulse_->setKeyValueAt(0.5, 0.45);
@@ -235,14 +233,14 @@ void SyncStatusPill::apply(const _SyncPillState &state)
                       .arg(state.background.blue())
                       .arg(state.background.alpha()));
     text_->setStyleSheet(QStringLiteral("color: %1;").arg(state.foreground.name()));
-    dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(state.foreground.name()));
+    dot_->setColor(QColor(state.foreground.rgb()));
     text_->setText(state.label);
     if (state.pulse) {
         if (pulse_->state() != QAbstractAnimation::Running)
             pulse_->start();
     } else {
         pulse_->stop();
-        dotOpacity_->setOpacity(1.0);
+        dot_->setOpacity(1.0);
     }
 }
 

@@ -12,8 +12,8 @@
 #include <optional>
 
 class QLabel;
-class QPropertyAnimation;
-class QGraphicsOpacityEffect;
+class QVariantAnimation;
+class ColorDot;
 
 // How the pill looks for a phase.
 struct _SyncPillState {
@@ -86,10 +86,9 @@ private:
     void apply(const _SyncPillState &state);
     void ensureCount();
 
-    QLabel *dot_ = nullptr;
+    ColorDot *dot_ = nullptr;
     QLabel *text_ = nullptr;
-    QGraphicsOpacityEffect *dotOpacity_ = nullptr;
-    QPropertyAnimation *pulse_ = nullptr;
+    QVariantAnimation *pulse_ = nullptr;
     SyncPillPhase phase_ = SyncPillPhase::firstSync;
     bool networkOnly_ = true;
     int pending_ = 0;

@@ -3,6 +3,7 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
+#include "core/widgets/wrapped_label.h"
 #include "views/ads/widgets/ads_list_parts.h"
 
 #include <QHBoxLayout>
@@ -14,8 +15,7 @@ using namespace AdsListParts;
 namespace {
 QLabel *wrapped(const QString &text, int pixelSize, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);

@@ -8,6 +8,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/zoomable_image_view.h"
 #include "core/widgets/app_tappable.h"
+#include "core/widgets/wrapped_label.h"
 #include "views/ads/widgets/ads_list_parts.h"
 
 #include <QHBoxLayout>
@@ -25,9 +26,8 @@ const QColor kOrange = QColor::fromRgba(0xFFF97316);
 
 QLabel *cardTitle(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappedLabel(text, parent);
     label->setObjectName(QStringLiteral("card_title"));
-    label->setWordWrap(true);
     QFont f = label->font();
     f.setPixelSize(20);
     f.setBold(true);

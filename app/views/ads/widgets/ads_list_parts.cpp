@@ -5,6 +5,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
+#include "core/widgets/wrapped_label.h"
 #include "views/ads/widgets/ads_card.h"
 
 #include <QDateTime>
@@ -152,9 +153,8 @@ QWidget *metaBlock(const QColor &tint, const QColor &accent, const QString &icon
         line->setFont(f);
         shown = line;
     } else {
-        auto *line = new QLabel(text, block);
+        auto *line = new WrappedLabel(text, block);
         line->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        line->setWordWrap(true);
         shown = line;
     }
     shown->setObjectName(QStringLiteral("meta_value"));

@@ -8,12 +8,15 @@
 #include "core/widgets/app_section_card.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 AdsRecordListPage::AdsRecordListPage(const QString &title, const QString &searchHint, QWidget *parent) : QWidget(parent)
 {
@@ -73,7 +76,7 @@ AdsRecordListPage::AdsRecordListPage(const QString &title, const QString &search
     applySearch();
 }
 
-int &AdsRecordListPage::firstBatch()
+int &AdsRecordListPage::batchSize()
 {
     static int n = 8;
     return n;
@@ -83,24 +86,44 @@ void AdsRecordListPage::setRecords(QStringList titles, std::function<QWidget *(i
 {
     titles_ = std::move(titles);
     build_ = std::move(build);
-    buildMore(firstBatch());
+    buildMore(batchSize());
     applySearch();
+}
+
+bool AdsRecordListPage::matches(int index, const QString &query) const
+{
+    return query.isEmpty() || titles_.at(index).toLower().contains(query);
 }
 
 void AdsRecordListPage::buildMore(int count)
 {
-    const int end = std::min(int(titles_.size()), int(cards_.size()) + count);
-    const QString text = search_->text().trimmed().toLower();
-    for (int i = int(cards_.size()); i < end; ++i) {
+    // Each batch of cards is a block of its own, laid out and shown once when it is complete: adding
+    // to the list lays out only the new block and the blocks' column, not every card built before.
+    const int start = int(cards_.size());
+    const int end = std::min(int(titles_.size()), start + count);
+    const QString query = search_->text().trimmed().toLower();
+    auto *block = new QWidget(listHost_);
+    block->setObjectName(QStringLiteral("list_block"));
+    block->hide();
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(list_->spacing());
+    bool any = false;
+    for (int i = start; i < end; ++i) {
         QWidget *card = build_(i);
-        card->setParent(listHost_);
-        card->setHidden(!text.isEmpty() && !titles_.at(i).toLower().contains(text));
-        list_->insertWidget(list_->count() - 1, card);
+        card->setParent(block);
+        const bool match = matches(i, query);
+        card->setHidden(!match);
+        any = any || match;
+        column->addWidget(card);
         cards_ << card;
     }
+    blocks_ << Block{block, start, end};
+    list_->insertWidget(list_->count() - 1, block);
+    block->setVisible(any);
     if (cards_.size() < titles_.size()) {
         QTimer::singleShot(0, this, [this] {
-            buildMore(24);
+            buildMore(batchSize());
             applySearch();
         });
     }
@@ -110,9 +133,9 @@ QStringList AdsRecordListPage::lines() const
 {
     const QString query = search_->text().trimmed().toLower();
     QStringList out;
-    for (const QString &title : titles_)
-        if (query.isEmpty() || title.toLower().contains(query))
-            out << title;
+    for (int i = 0; i < titles_.size(); ++i)
+        if (matches(i, query))
+            out << titles_.at(i);
     return out;
 }
 
@@ -120,15 +143,47 @@ void AdsRecordListPage::applySearch()
 {
     const QString query = search_->text().trimmed().toLower();
     clear_->setVisible(!query.isEmpty());
-    int shown = 0;
-    for (int i = 0; i < titles_.size(); ++i) {
-        const bool match = query.isEmpty() || titles_.at(i).toLower().contains(query);
-        if (i < cards_.size() && cards_.at(i)->isHidden() == match)
-            cards_.at(i)->setHidden(!match);
-        shown += match;
+    QList<bool> shows;
+    shows.reserve(titles_.size());
+    for (int i = 0; i < titles_.size(); ++i)
+        shows << matches(i, query);
+    // A block shows while one of its cards does (an empty block would leave a gap of its own).
+    QList<bool> blockShows;
+    bool comesBack = false;
+    for (const Block &b : blocks_) {
+        blockShows << std::any_of(shows.begin() + b.first, shows.begin() + b.end, [](bool s) { return s; });
+        comesBack = comesBack || (blockShows.back() && b.widget->isHidden());
+        for (int i = b.first; i < b.end; ++i)
+            comesBack = comesBack || (shows.at(i) && cards_.at(i)->isHidden());
     }
+    auto apply = [&] {
+        for (int i = 0; i < cards_.size(); ++i)
+            if (cards_.at(i)->isHidden() == shows.at(i))
+                cards_.at(i)->setHidden(!shows.at(i));
+        for (int k = 0; k < blocks_.size(); ++k)
+            if (blocks_.at(k).widget->isHidden() == blockShows.at(k))
+                blocks_.at(k).widget->setHidden(!blockShows.at(k));
+    };
+    if (comesBack)
+        withListAway(apply);
+    else
+        apply();
+    const int shown = int(shows.count(true));
     empty_->setVisible(shown == 0);
     scroll_->setVisible(shown > 0);
+}
+
+void AdsRecordListPage::withListAway(const std::function<void()> &change)
+{
+    // Showing a widget lays its visible parent out at once, so cards shown one by one would each lay
+    // the whole list out again: they are shown while the list is away, which then comes back in one
+    // layout pass, before anything is painted. Not while a card holds the focus, which hiding moves.
+    const bool away = listHost_->isVisible() && !listHost_->isAncestorOf(QApplication::focusWidget());
+    if (away)
+        listHost_->hide();
+    change();
+    if (away)
+        listHost_->show();
 }
 
 void AdsRecordListPage::resizeEvent(QResizeEvent *event)

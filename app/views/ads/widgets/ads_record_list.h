@@ -25,19 +25,27 @@ public:
     QLineEdit *searchField() const { return search_; }
     QWidget *content() const { return column_; }
 
-    // Cards built so far (the rest follow in batches after the first paint).
+    // Cards built so far (the rest follow in batches after the first paint, one batch per event-loop
+    // turn, each short enough for the page to answer between them).
     int builtCount() const { return int(cards_.size()); }
-    static int &firstBatch();
+    static int &batchSize();
 
 protected:
-    // The records' titles and the builder of the card of each; the first cards are built at once,
+    // The records' titles and the builder of the card of each; the first batch is built at once,
     // the others a batch per event-loop turn.
     void setRecords(QStringList titles, std::function<QWidget *(int index)> build);
     void resizeEvent(QResizeEvent *) override;
 
 private:
     void applySearch();
+    bool matches(int index, const QString &query) const;
     void buildMore(int count);
+    void withListAway(const std::function<void()> &change);
+    struct Block {
+        QWidget *widget;
+        int first, end; // the cards it holds
+    };
+    QList<Block> blocks_;
     std::function<QWidget *(int)> build_;
     QLineEdit *search_;
     QToolButton *clear_;
