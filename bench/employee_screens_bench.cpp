@@ -17,6 +17,7 @@
 #include "core/utils/label_tables.h"
 #include "core/utils/completion.h"
 #include "core/widgets/paged_card_list.h"
+#include "core/widgets/person_card_grid.h"
 #include "repositories/employees/employees_repository.h"
 #include "services/employees/employees_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -86,6 +87,8 @@ bool balancesDone(EmployeesScreen &screen, const EmployeesController &c, int row
     return true;
 }
 
+int shownCards(const EmployeesScreen &screen) { return screen.staffCards() ? screen.staffCards()->count() : 0; }
+
 void staffFigures(EmployeesController &controller)
 {
     const int runs = benchRuns(5);
@@ -103,7 +106,7 @@ void staffFigures(EmployeesController &controller)
         t.start();
         auto *screen = new EmployeesScreen(&controller, &window);
         column->addWidget(screen);
-        runEventsUntil([&] { return balancesDone(*screen, controller, 30) && screen->findChildren<PersonCard *>().size() >= 30; });
+        runEventsUntil([&] { return balancesDone(*screen, controller, 30) && shownCards(*screen) >= 30; });
         window.repaint();
         first.push_back(t.nsecsElapsed() / 1e6);
 
@@ -111,7 +114,7 @@ void staffFigures(EmployeesController &controller)
         runEventsUntil([&] { return list->verticalScrollBar()->maximum() > 0; });
         t.restart();
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        runEventsUntil([&] { return balancesDone(*screen, controller, 60) && screen->findChildren<PersonCard *>().size() >= 60; });
+        runEventsUntil([&] { return balancesDone(*screen, controller, 60) && shownCards(*screen) >= 60; });
         window.repaint();
         next.push_back(t.nsecsElapsed() / 1e6);
         probe.stop();
