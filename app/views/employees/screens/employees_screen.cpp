@@ -22,6 +22,7 @@
 #include "core/widgets/app_sheet.h"
 #include "views/employees/widgets/employee_attendance_section.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -344,7 +345,6 @@ void EmployeesScreen::renderList()
         loading->setObjectName(QStringLiteral("employees_loading_more"));
     }
     list_->showCards({QStringLiteral("cards")}, grid, loading);
-    const int before = cards_->count();
     QList<PersonCardGrid::Card> cards;
     cards.reserve(c.employees.size());
     for (const EmployeeWithUser &row : c.employees) {
@@ -362,10 +362,13 @@ void EmployeesScreen::renderList()
     }
     cards_->setCards(std::move(cards), CurrencyHelper::symbol());
     // A next page refused or dropped while the first page loaded again leaves the end of the list in
-    // view with nothing asking for more: ask on the next turn. (A list that grew or shrank asks when
-    // its scroll range follows, measured where its end now stands.)
-    if (!c.isLoadingMore && c.hasMore && cards_->count() == before)
+    // view with nothing asking for more: ask on the next turn, once the list has taken the height of
+    // its cards (measured before that, a list that just grew would still seem to end in view).
+    if (!c.isLoadingMore && c.hasMore)
         QTimer::singleShot(0, list_, [this] {
+            // The grid's new height reaches the list's inner widget, then the scroll range.
+            for (int hop = 0; hop < 2; ++hop)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             if (list_ && list_->verticalScrollBar()->value() > 0)
                 _onScroll();
         });
