@@ -1,7 +1,8 @@
 // The staff screens on a large database: 500 employees of the selected pharmacy with 200,000 employee
 // transactions (TEXT amounts) between them, and a schedule of 60 employees with 14 shifts each.
-// Times the staff tab's first 30 cards with their 30 balance reads painted, the next page painted,
-// the longest UI-thread stall meanwhile; the schedule section built and painted over the 840
+// Times the staff tab's first 30 cards with their 30 balance reads painted, the next page painted
+// (each beside the same reads by hand: the page's rows and its 30 balance reads), the longest
+// UI-thread stall meanwhile; the schedule section built and painted over the 840
 // shifts, a day filter change, one day's save through the shift controller (its write and reload),
 // and the section's redraw once that save has returned.
 #include "bench_home.h"
@@ -87,14 +88,46 @@ bool balancesDone(EmployeesScreen &screen, const EmployeesController &c, int row
     return true;
 }
 
+// The hand-written reads of one page of the staff list as the screen shows it: the page's rows, then
+// each of its employees' ledger rows, started together as the cards start their balance reads.
+const QString kBalanceRowsSql = QStringLiteral(
+    "SELECT transaction_type, amount, COALESCE(discount, 0) AS discount FROM employee_transactions WHERE employee_id = ? "
+    "AND deleted_at IS NULL AND organization_id = ? ORDER BY created_at ASC");
+const QString kId = QStringLiteral("id");
+
+QCoro::Task<void> rawStaffPage(int offset)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    QVariantList pageParams;
+    pageParams << kOrg << EmployeesRepository::kPageSize << offset;
+    const syncdb::Rows page = co_await db.getAll(EmployeesRepository::_listSql(false), pageParams);
+    std::vector<QCoro::Task<syncdb::Rows>> reads;
+    for (const syncdb::Row &row : page) {
+        QVariantList params;
+        params << row.value(kId) << kOrg;
+        reads.push_back(db.getAll(kBalanceRowsSql, params));
+    }
+    for (QCoro::Task<syncdb::Rows> &read : reads)
+        co_await std::move(read);
+}
+
 int shownCards(const EmployeesScreen &screen) { return screen.staffCards() ? screen.staffCards()->count() : 0; }
 
 void staffFigures(EmployeesController &controller)
 {
     const int runs = benchRuns(5);
-    std::vector<double> first, next;
+    std::vector<double> first, next, rawFirst, rawNext;
     qint64 stall = 0;
     for (int k = 0; k < runs; ++k) {
+        // The same reads by hand first, so that a change of the machine's load falls on both.
+        QElapsedTimer raw;
+        raw.start();
+        QCoro::waitFor(rawStaffPage(0));
+        rawFirst.push_back(raw.nsecsElapsed() / 1e6);
+        raw.restart();
+        QCoro::waitFor(rawStaffPage(EmployeesRepository::kPageSize));
+        rawNext.push_back(raw.nsecsElapsed() / 1e6);
+
         QWidget window;
         window.resize(1280, 800);
         auto *column = new QVBoxLayout(&window);
@@ -121,8 +154,12 @@ void staffFigures(EmployeesController &controller)
         stall = std::max(stall, probe.longestStallMs());
     }
     const QString size = QStringLiteral("%1 employees, %2 employee transactions").arg(staffCount()).arg(transactionCount());
-    reportFigure(figureOf(QStringLiteral("staff tab: first 30 cards with balances painted"), size, first, 100));
-    reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50));
+    const QString firstRaw = QStringLiteral("staff tab: first page's rows and 30 balance reads (raw SQL)");
+    const QString nextRaw = QStringLiteral("staff tab: next page's rows and 30 balance reads (raw SQL)");
+    reportFigure(figureOf(firstRaw, size, rawFirst));
+    reportFigure(figureOf(QStringLiteral("staff tab: first 30 cards with balances painted"), size, first, 100, firstRaw));
+    reportFigure(figureOf(nextRaw, size, rawNext));
+    reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50, nextRaw));
     reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
 }
 
