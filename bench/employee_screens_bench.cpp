@@ -1,7 +1,8 @@
 // The staff screens on a large database: 500 employees of the selected pharmacy with 200,000 employee
 // transactions (TEXT amounts) between them, and a schedule of 60 employees with 14 shifts each.
-// Times the staff tab's first 30 cards with their 30 balance reads painted, the next page painted,
-// the longest UI-thread stall meanwhile; the schedule section built and painted over the 840
+// Times the staff tab's first 30 cards with their 30 balance reads painted, the next page painted
+// (each beside the same reads by hand: the page's rows and its 30 balance reads), the longest
+// UI-thread stall meanwhile; the schedule section built and painted over the 840
 // shifts, a day filter change, one day's save through the shift controller (its write and reload),
 // and the section's redraw once that save has returned.
 #include "bench_home.h"
@@ -17,6 +18,7 @@
 #include "core/utils/label_tables.h"
 #include "core/utils/completion.h"
 #include "core/widgets/paged_card_list.h"
+#include "core/widgets/person_card_grid.h"
 #include "repositories/employees/employees_repository.h"
 #include "services/employees/employees_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -86,12 +88,46 @@ bool balancesDone(EmployeesScreen &screen, const EmployeesController &c, int row
     return true;
 }
 
+// The hand-written reads of one page of the staff list as the screen shows it: the page's rows, then
+// each of its employees' ledger rows, started together as the cards start their balance reads.
+const QString kBalanceRowsSql = QStringLiteral(
+    "SELECT transaction_type, amount, COALESCE(discount, 0) AS discount FROM employee_transactions WHERE employee_id = ? "
+    "AND deleted_at IS NULL AND organization_id = ? ORDER BY created_at ASC");
+const QString kId = QStringLiteral("id");
+
+QCoro::Task<void> rawStaffPage(int offset)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    QVariantList pageParams;
+    pageParams << kOrg << EmployeesRepository::kPageSize << offset;
+    const syncdb::Rows page = co_await db.getAll(EmployeesRepository::_listSql(false), pageParams);
+    std::vector<QCoro::Task<syncdb::Rows>> reads;
+    for (const syncdb::Row &row : page) {
+        QVariantList params;
+        params << row.value(kId) << kOrg;
+        reads.push_back(db.getAll(kBalanceRowsSql, params));
+    }
+    for (QCoro::Task<syncdb::Rows> &read : reads)
+        co_await std::move(read);
+}
+
+int shownCards(const EmployeesScreen &screen) { return screen.staffCards() ? screen.staffCards()->count() : 0; }
+
 void staffFigures(EmployeesController &controller)
 {
     const int runs = benchRuns(5);
-    std::vector<double> first, next;
+    std::vector<double> first, next, rawFirst, rawNext;
     qint64 stall = 0;
     for (int k = 0; k < runs; ++k) {
+        // The same reads by hand first, so that a change of the machine's load falls on both.
+        QElapsedTimer raw;
+        raw.start();
+        QCoro::waitFor(rawStaffPage(0));
+        rawFirst.push_back(raw.nsecsElapsed() / 1e6);
+        raw.restart();
+        QCoro::waitFor(rawStaffPage(EmployeesRepository::kPageSize));
+        rawNext.push_back(raw.nsecsElapsed() / 1e6);
+
         QWidget window;
         window.resize(1280, 800);
         auto *column = new QVBoxLayout(&window);
@@ -103,7 +139,7 @@ void staffFigures(EmployeesController &controller)
         t.start();
         auto *screen = new EmployeesScreen(&controller, &window);
         column->addWidget(screen);
-        runEventsUntil([&] { return balancesDone(*screen, controller, 30) && screen->findChildren<PersonCard *>().size() >= 30; });
+        runEventsUntil([&] { return balancesDone(*screen, controller, 30) && shownCards(*screen) >= 30; });
         window.repaint();
         first.push_back(t.nsecsElapsed() / 1e6);
 
@@ -111,15 +147,19 @@ void staffFigures(EmployeesController &controller)
         runEventsUntil([&] { return list->verticalScrollBar()->maximum() > 0; });
         t.restart();
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        runEventsUntil([&] { return balancesDone(*screen, controller, 60) && screen->findChildren<PersonCard *>().size() >= 60; });
+        runEventsUntil([&] { return balancesDone(*screen, controller, 60) && shownCards(*screen) >= 60; });
         window.repaint();
         next.push_back(t.nsecsElapsed() / 1e6);
         probe.stop();
         stall = std::max(stall, probe.longestStallMs());
     }
     const QString size = QStringLiteral("%1 employees, %2 employee transactions").arg(staffCount()).arg(transactionCount());
-    reportFigure(figureOf(QStringLiteral("staff tab: first 30 cards with balances painted"), size, first, 100));
-    reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50));
+    const QString firstRaw = QStringLiteral("staff tab: first page's rows and 30 balance reads (raw SQL)");
+    const QString nextRaw = QStringLiteral("staff tab: next page's rows and 30 balance reads (raw SQL)");
+    reportFigure(figureOf(firstRaw, size, rawFirst));
+    reportFigure(figureOf(QStringLiteral("staff tab: first 30 cards with balances painted"), size, first, 100, firstRaw));
+    reportFigure(figureOf(nextRaw, size, rawNext));
+    reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50, nextRaw));
     reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
 }
 

@@ -8,9 +8,11 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/clamped_label.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/paged_card_list.h"
 #include "core/widgets/person_card.h"
+#include "core/widgets/person_card_grid.h"
 #include "repositories/employees/employees_repository.h"
 #include "services/auth/auth_service.h"
 #include "services/employees/employees_service.h"
@@ -37,11 +39,12 @@ TEST_F(EmployeesScreenTest, ListSearchesOncePerPauseAndMarksSuspendedStaff)
     staff("b", "Lina Barakat");
     staff("c", "Omar Nasser");
     exec("UPDATE employees SET suspended_at = '2026-01-10T10:00:00.000', is_active = 0 WHERE id = 'e-b'");
-    open();
-    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 3);
+    EmployeesScreen *screen = open();
+    const auto cards = [screen] { return screen->staffCards() ? screen->staffCards()->count() : 0; };
+    ASSERT_EVENTUALLY(cards() == 3);
     QStringList marks;
-    for (QLabel *mark : window.findChildren<QLabel *>("employee_status"))
-        marks << mark->text();
+    for (int i = 0; i < cards(); ++i)
+        marks << screen->staffCards()->cardAt(i).marks.first().text;
     EXPECT_EQ(marks.count(QStringLiteral("🔴")), 1);
 
     int searches = 0;
@@ -53,11 +56,69 @@ TEST_F(EmployeesScreenTest, ListSearchesOncePerPauseAndMarksSuspendedStaff)
     QTest::qWait(100);
     EXPECT_EQ(searches, 0); // still typing
     QTest::keyClick(shown<QLineEdit>("employees_search"), Qt::Key_Backspace);
-    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 1);
+    ASSERT_EVENTUALLY(cards() == 1);
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(controller().searchQuery, "lina");
     shown<QLineEdit>("employees_search")->clear();
-    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 3);
+    ASSERT_EVENTUALLY(cards() == 3);
+}
+
+TEST_F(EmployeesScreenTest, APaintedCardShowsTheEmployeeAndATapOnItOpensTheirDetails)
+{
+    staff("a", "Adam Saleh");
+    person("u-b", "Lina Barakat", "lina@north.test");
+    employee("e-b", "u-b", kOrg, QString(), "0599000002"); // no first phone: the second shows
+    exec("INSERT INTO employee_transactions (id, organization_id, employee_id, amount, discount, transaction_type, created_at, "
+         "updated_at) VALUES ('t1', ?, 'e-b', '40', '0', 'debit', '2025-02-01T00:00:00.000', '2025-02-01T00:00:00.000')",
+         {kOrg});
+    EmployeesScreen *screen = open();
+    PersonCardGrid *grid = nullptr;
+    ASSERT_EVENTUALLY((grid = screen->staffCards()) != nullptr && grid->count() == 2 && grid->isVisible());
+    const int lina = grid->cardAt(0).name == "Lina Barakat" ? 0 : 1;
+    ASSERT_EQ(grid->cardAt(lina).name, "Lina Barakat");
+    EXPECT_EQ(PersonCard::shownPhone(grid->cardAt(lina).phone, grid->cardAt(lina).secondPhone), "0599000002");
+    EXPECT_EQ(grid->cardAt(lina).email, "lina@north.test");
+    EXPECT_EQ(grid->cardAt(lina).marks.first().text, QStringLiteral("🟢"));
+    ASSERT_EVENTUALLY(grid->balanceText(lina).startsWith("40"));
+    ASSERT_EVENTUALLY(grid->balanceText(1 - lina).left(1) == "0");
+
+    // Desktop: initial, texts, pill, status mark and chevron from the start; phone and e-mail on one
+    // line. The same parts stand mirrored from right to left.
+    const auto expectInOrder = [](const PersonCardGrid::Parts &parts, bool rtl) {
+        const QList<QRect> order{parts.initial, parts.name, parts.pill, parts.marks.first(), parts.chevron};
+        for (int i = 1; i < order.size(); ++i)
+            EXPECT_TRUE(rtl ? order.at(i).right() < order.at(i - 1).left() : order.at(i).left() > order.at(i - 1).right())
+                << "part " << i << (rtl ? " right to left" : " left to right");
+    };
+    PersonCardGrid::Parts parts = grid->partsOf(lina);
+    expectInOrder(parts, false);
+    EXPECT_EQ(parts.phone.top(), parts.email.top());
+    EXPECT_GT(parts.email.left(), parts.phone.right());
+    window.setLayoutDirection(Qt::RightToLeft);
+    expectInOrder(grid->partsOf(lina), true);
+    window.setLayoutDirection(Qt::LeftToRight);
+
+    // The pointing hand over a card, not between two; a tap opens the details of that card's employee.
+    const QPoint between(grid->cardRect(0).center().x(), grid->cardRect(0).bottom() + PersonCardGrid::kGap / 2);
+    QTest::mouseMove(grid, between);
+    EXPECT_NE(grid->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(grid, grid->cardRect(lina).center());
+    EXPECT_EQ(grid->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, between);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cardRect(lina).center());
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    EXPECT_EQ(shown<PersonDetailsBottomSheet>()->findChild<ClampedLabel *>("person_details_title")->text(), "Lina Barakat");
+    EXPECT_EQ(window.findChildren<PersonDetailsBottomSheet *>().size(), 1); // the tap between the cards opened nothing
+    closeDetails();
+
+    // A narrow window: the phone over the e-mail, in taller cards.
+    const int desktopHeight = grid->cardHeight();
+    window.resize(1000, 800);
+    ASSERT_EVENTUALLY(!grid->isDesktopLayout());
+    parts = grid->partsOf(lina);
+    EXPECT_GT(parts.email.top(), parts.phone.bottom());
+    EXPECT_GT(grid->cardHeight(), desktopHeight);
+    EXPECT_EQ(grid->height(), 2 * grid->cardHeight() + PersonCardGrid::kGap);
 }
 
 TEST_F(EmployeesScreenTest, DetailsOfferDeleteToAManagerForOthersOnly)
@@ -194,8 +255,8 @@ TEST_F(EmployeesScreenTest, TheNextPageStillComesWhenTheFirstPageReloadsAsTheEnd
 {
     for (int i = 0; i < 45; ++i)
         staff(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Person %1").arg(i, 2, 10, QLatin1Char('0')));
-    open();
-    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>("employee_card").size() == 30);
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(screen->staffCards() && screen->staffCards()->count() == 30);
     auto *list = shown<PagedCardList>("employees_list");
     ASSERT_NE(list, nullptr);
     ASSERT_EVENTUALLY(list->verticalScrollBar()->maximum() > 0);
@@ -207,5 +268,6 @@ TEST_F(EmployeesScreenTest, TheNextPageStillComesWhenTheFirstPageReloadsAsTheEnd
     QCoro::Task<void> reload = controller().loadEmployees(true);
     awaitTask(std::move(reload));
     ASSERT_EVENTUALLY(controller().employees.size() == 45);
-    ASSERT_EVENTUALLY(list->findChildren<PersonCard *>("employee_card").size() == 45);
+    ASSERT_EVENTUALLY(list->findChild<PersonCardGrid *>("employee_cards") &&
+                      list->findChild<PersonCardGrid *>("employee_cards")->count() == 45);
 }

@@ -95,16 +95,15 @@ PersonBalancePill::PersonBalancePill(PendingBalance balance, std::optional<QStri
 {
     setObjectName(QStringLiteral("person_balance"));
     setLayoutDirection(Qt::LeftToRight);  // a minus sign stays before the digits in Arabic
-    setContentsMargins(10, 5, 10, 5);
+    setContentsMargins(kPadX, kPadY, kPadX, kPadY);
     setRadius(-1);
-    setFont(TextStyle{QColor(), 13, 700}.font());
-    if (!balance_ || balance_->isDone()) {
-        showBalance(balance_ ? balance_->value() : QVariant());
-        return;
-    }
-    showPending();
-    connect(balance_.get(), &Completion::completed, this, [this](const QVariant &value) { showBalance(value); });
+    setFont(textFont());
+    applyLook(lookOf(balance_, currency_));
+    if (balance_ && !balance_->isDone())
+        connect(balance_.get(), &Completion::completed, this, [this] { applyLook(lookOf(balance_, currency_)); });
 }
+
+QFont PersonBalancePill::textFont() { return TextStyle{QColor(), 13, 700}.font(); }
 
 QString PersonBalancePill::amountText(double balance, const QString &currency)
 {
@@ -134,34 +133,36 @@ QColor PersonBalancePill::backgroundColorFor(double balance)
     return ColorsManager::lightGray50();
 }
 
-void PersonBalancePill::showPending()
+PersonBalancePill::Look PersonBalancePill::lookOf(const PendingBalance &balance, const QString &currency)
 {
-    pending_ = true;
-    setText(QStringLiteral("…"));
-    setColors(ColorsManager::grayLight400(), ColorsManager::lightGray50());
-}
-
-void PersonBalancePill::showBalance(const QVariant &value)
-{
+    if (balance && !balance->isDone())
+        return {QStringLiteral("…"), ColorsManager::grayLight400(), ColorsManager::lightGray50()};
+    const QVariant value = balance ? balance->value() : QVariant();
     bool ok = false;
-    double balance = value.isValid() ? value.toDouble(&ok) : 0;
-    if (!ok || !std::isfinite(balance))
-        balance = 0;
-    pending_ = false;
-    setText(amountText(balance, currency_));
-    setColors(textColorFor(balance), backgroundColorFor(balance));
+    double amount = value.isValid() ? value.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(amount))
+        amount = 0;
+    return {amountText(amount, currency), textColorFor(amount), backgroundColorFor(amount)};
 }
 
-void PersonBalancePill::setColors(QColor text, QColor background)
+void PersonBalancePill::applyLook(const Look &look)
 {
-    textColor_ = text;
-    setBackgroundColor(background);
+    pending_ = balance_ && !balance_->isDone();
+    setText(look.text);
+    textColor_ = look.textColor;
+    setBackgroundColor(look.background);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::WindowText, look.textColor);
     setPalette(pal);
 }
 
 // ---- PersonCard --------------------------------------------------------------------------------
+
+BoxDecoration PersonCardMetrics::decoration() { return StyleHelper::listCardDecoration(ColorsManager::lightGray50()); }
+TextStyle PersonCardMetrics::nameStyle() { return TextStyle{ColorsManager::blackLight900(), 14, 700}; }
+TextStyle PersonCardMetrics::captionStyle() { return TextStyle{ColorsManager::grayLight400(), 12}; }
+TextStyle PersonCardMetrics::initialStyle() { return TextStyle{ColorsManager::brandBlue(), 16, 700}; }
+QColor PersonCardMetrics::initialBackground() { return withOpacity(ColorsManager::brandBlue(), 0.1); }
 
 QString PersonCard::initialOf(const QString &name)
 {
@@ -187,10 +188,10 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
     const QString nickname = args.nickname.value_or(QString()).trimmed();
     const QString email = args.email.value_or(QString()).trimmed();
     const QColor muted = ColorsManager::grayLight400();
-    const TextStyle caption{muted, 12};
+    const TextStyle caption = PersonCardMetrics::captionStyle();
 
     outer_ = new QHBoxLayout(this);
-    outer_->setSpacing(12);
+    outer_->setSpacing(PersonCardMetrics::kSpacing);
     initial_ = initialCircle(args.name, 20, ColorsManager::brandBlue(), 16, this);
     outer_->addWidget(initial_, 0, Qt::AlignVCenter);
 
@@ -198,7 +199,7 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
     middle->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
-    titleRow->addWidget(elided(args.name, TextStyle{ColorsManager::blackLight900(), 14, 700}, "person_name", this), 0);
+    titleRow->addWidget(elided(args.name, PersonCardMetrics::nameStyle(), "person_name", this), 0);
     if (!nickname.isEmpty()) {
         auto *nick = elided(QStringLiteral("(") + nickname + QLatin1Char(')'), caption, "person_nickname", this);
         QFont italic = nick->font();
@@ -272,10 +273,10 @@ void PersonCard::applyLayout(bool desktop)
     laidOut_ = true;
     desktop_ = desktop;
     // Outer margin (16 by 2 or 6) around the card, inner margin (14 by 6 or 12) inside it.
-    const int outerV = desktop ? 2 : 6;
-    const int innerV = desktop ? 6 : 12;
-    outer_->setContentsMargins(16 + 14, outerV + innerV, 16 + 14, outerV + innerV);
-    initial_->setFixedSize(desktop ? QSize(28, 28) : QSize(40, 40));
+    using M = PersonCardMetrics;
+    const int v = M::outerV(desktop) + M::innerV(desktop);
+    outer_->setContentsMargins(M::kOuterH + M::kInnerH, v, M::kOuterH + M::kInnerH, v);
+    initial_->setFixedSize(M::initial(desktop), M::initial(desktop));
     if (desktopContact_)
         desktopContact_->setVisible(desktop);
     if (narrowContact_)
@@ -298,9 +299,9 @@ void PersonCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const BoxDecoration d = StyleHelper::listCardDecoration(ColorsManager::lightGray50());
-    const int outerV = desktop_ ? 2 : 6;
-    d.paint(p, QRectF(rect()).adjusted(16, outerV, -16, -outerV), layoutDirection());
+    const int outerV = PersonCardMetrics::outerV(desktop_);
+    PersonCardMetrics::decoration().paint(p, QRectF(rect()).adjusted(PersonCardMetrics::kOuterH, outerV, -PersonCardMetrics::kOuterH, -outerV),
+                                          layoutDirection());
 }
 
 // ---- PersonDetailsBottomSheet ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/styles/decoration.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/tinted_label.h"
 
@@ -37,6 +38,16 @@ public:
     PersonBalancePill(PendingBalance balance, std::optional<QString> currency, QWidget *parent = nullptr);
 
     static QString amountText(double balance, const QString &currency);
+    // The pill's text ("…" while loading), colours and font, which the painted cards share.
+    struct Look {
+        QString text;
+        QColor textColor;
+        QColor background;
+    };
+    static Look lookOf(const PendingBalance &balance, const QString &currency);
+    static QFont textFont();
+    static constexpr int kPadX = 10;
+    static constexpr int kPadY = 5;
     static QColor textColorFor(double balance);
     static QColor backgroundColorFor(double balance);
 
@@ -44,14 +55,29 @@ public:
     QColor textColor() const { return textColor_; }
 
 private:
-    void showPending();
-    void showBalance(const QVariant &value);
-    void setColors(QColor text, QColor background);
+    void applyLook(const Look &look);
 
     PendingBalance balance_;
     QString currency_;
     bool pending_ = true;
     QColor textColor_;
+};
+
+// The measures of a person card, in the widget card and in the painted grid of cards alike.
+struct PersonCardMetrics {
+    static constexpr int kOuterH = 16;   // outer margin at both sides, around the card's box
+    static constexpr int kInnerH = 14;   // inner margin at both sides, inside the box
+    static constexpr int kSpacing = 12;  // between the initial, the texts and the end group
+    static int outerV(bool desktop) { return desktop ? 2 : 6; }
+    static int innerV(bool desktop) { return desktop ? 6 : 12; }
+    static int initial(bool desktop) { return desktop ? 28 : 40; }
+    // The box's look; the list paints it inside the outer margins.
+    static BoxDecoration decoration();
+    static TextStyle nameStyle();
+    static TextStyle captionStyle();
+    // The initial's circle: the letter in the brand colour on the colour at 10 %.
+    static TextStyle initialStyle();
+    static QColor initialBackground();
 };
 
 // A person of a customer, supplier or employee list: the initial in a circle, the name with the

@@ -85,14 +85,17 @@ bool TransactionsService::isOpeningLabel(const QString &description)
     return kOpeningLabels.contains(description);
 }
 
-double TransactionsService::foldBalance(const syncdb::Rows &rows, bool creditPlusDiscount, bool debitPlusDiscount,
+double TransactionsService::foldBalance(const syncdb::RowGrid &rows, bool creditPlusDiscount, bool debitPlusDiscount,
                                         bool debitsPositive)
 {
+    const int typeAt = rows.column(QStringLiteral("transaction_type"));
+    const int amountAt = rows.column(QStringLiteral("amount"));
+    const int discountAt = rows.column(QStringLiteral("discount"));
     double balance = 0;
-    for (const syncdb::Row &row : rows) {
-        const QString type = RowValues::toText(row.value(QStringLiteral("transaction_type")));
-        const double amount = RowValues::toDouble(row.value(QStringLiteral("amount")));
-        const double discount = RowValues::toDouble(row.value(QStringLiteral("discount")));
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        const QString type = RowValues::toText(rows.at(row, typeAt));
+        const double amount = RowValues::toDouble(rows.at(row, amountAt));
+        const double discount = RowValues::toDouble(rows.at(row, discountAt));
         if (type == QLatin1String("debit")) {
             const double v = debitPlusDiscount ? amount + discount : amount - discount;
             balance += debitsPositive ? v : -v;
@@ -210,37 +213,52 @@ QCoro::Task<EmployeeTransaction> TransactionsService::createEmployeeTransaction(
     co_return t;
 }
 
-QCoro::Task<syncdb::Rows> TransactionsService::_partyRows(QString table, QString partyColumn, QString partyId,
-                                                          Org organizationId, bool withCreatedAt)
+QString TransactionsService::_partyRowsSql(const QString &table, const QString &partyColumn, bool withCreatedAt,
+                                           const QString &partyId, const Org &organizationId, QVariantList &params)
 {
     QString sql = QStringLiteral("SELECT transaction_type, amount, COALESCE(discount, 0) AS discount%1 FROM %2 "
                                  "WHERE %3 = ? AND deleted_at IS NULL")
                       .arg(withCreatedAt ? QStringLiteral(", created_at") : QString(), table, partyColumn);
-    QVariantList params;
     params << partyId;
     keepToOrganization(sql, params, organizationId);
     sql += QStringLiteral(" ORDER BY created_at ASC");
+    return sql;
+}
+
+QCoro::Task<syncdb::Rows> TransactionsService::_partyRows(QString table, QString partyColumn, QString partyId,
+                                                          Org organizationId, bool withCreatedAt)
+{
+    QVariantList params;
+    const QString sql = _partyRowsSql(table, partyColumn, withCreatedAt, partyId, organizationId, params);
     co_return co_await MoneyDb::getAll(nullptr, sql, params);
+}
+
+QCoro::Task<syncdb::RowGrid> TransactionsService::_partyBalanceRows(QString table, QString partyColumn, QString partyId,
+                                                                    Org organizationId)
+{
+    QVariantList params;
+    const QString sql = _partyRowsSql(table, partyColumn, false, partyId, organizationId, params);
+    co_return co_await MoneyDb::open().getGrid(sql, params);
 }
 
 QCoro::Task<double> TransactionsService::getCustomerBalance(QString customerId, Org organizationId)
 {
-    const syncdb::Rows rows = co_await _partyRows(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"),
-                                                  customerId, organizationId, false);
+    const syncdb::RowGrid rows = co_await _partyBalanceRows(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"),
+                                                            customerId, organizationId);
     co_return foldBalance(rows, true, false, true);
 }
 
 QCoro::Task<double> TransactionsService::getSupplierBalance(QString supplierId, Org organizationId)
 {
-    const syncdb::Rows rows = co_await _partyRows(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"),
-                                                  supplierId, organizationId, false);
+    const syncdb::RowGrid rows = co_await _partyBalanceRows(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"),
+                                                            supplierId, organizationId);
     co_return foldBalance(rows, true, true, false);
 }
 
 QCoro::Task<double> TransactionsService::getEmployeeBalance(QString employeeId, Org organizationId)
 {
-    const syncdb::Rows rows = co_await _partyRows(QStringLiteral("employee_transactions"), QStringLiteral("employee_id"),
-                                                  employeeId, organizationId, false);
+    const syncdb::RowGrid rows = co_await _partyBalanceRows(QStringLiteral("employee_transactions"), QStringLiteral("employee_id"),
+                                                            employeeId, organizationId);
     co_return foldBalance(rows, false, false, true);
 }
 

@@ -54,7 +54,7 @@ public:
     static QCoro::Task<int> purgeOrphanCustomerTransactionsLocally();
 
     // The one fold behind the three balances; rows carry transaction_type, amount and discount.
-    static double foldBalance(const syncdb::Rows &rows, bool creditPlusDiscount, bool debitPlusDiscount,
+    static double foldBalance(const syncdb::RowGrid &rows, bool creditPlusDiscount, bool debitPlusDiscount,
                               bool debitsPositive);
     static bool isOpeningLabel(const QString &description);
     static inline const QStringList kOpeningLabels = {QStringLiteral("رصيد افتتاحي"), QStringLiteral("Opening credit"),
@@ -69,6 +69,12 @@ private:
                                          QString rowTime, double amount, QString now, syncdb::WriteContext *tx);
     static QCoro::Task<syncdb::Rows> _partyRows(QString table, QString partyColumn, QString partyId, Org organizationId,
                                                 bool withCreatedAt);
+    // A party's live ledger rows, oldest first, as one grid: what its balance folds (a page of cards
+    // reads many of them, so no map is made per row).
+    static QCoro::Task<syncdb::RowGrid> _partyBalanceRows(QString table, QString partyColumn, QString partyId,
+                                                          Org organizationId);
+    static QString _partyRowsSql(const QString &table, const QString &partyColumn, bool withCreatedAt, const QString &partyId,
+                                 const Org &organizationId, QVariantList &params);
     static QCoro::Task<std::optional<QVariantMap>> _findOpening(QString table, QString partyColumn, QString partyId,
                                                                 QString type, Org organizationId, syncdb::WriteContext *tx);
 };

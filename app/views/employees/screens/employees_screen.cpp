@@ -12,6 +12,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/paged_card_list.h"
+#include "core/widgets/person_card_grid.h"
 #include "core/widgets/party_list_frame.h"
 #include "services/auth/auth_service.h"
 #include "services/employees/employees_service.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/app_sheet.h"
 #include "views/employees/widgets/employee_attendance_section.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,18 +61,6 @@ QCoro::Task<QVariant> awaitBalance(PersonBalancePill::PendingBalance balance)
 QString somethingWentWrong()
 {
     return tx(u"حدث خطأ ما", u"Something went wrong", u"Bir şeyler ters gitti");
-}
-
-// The status mark of a card: red while suspended, else green.
-QLabel *statusMark(bool suspended)
-{
-    auto *mark = new QLabel(suspended ? QStringLiteral("🔴") : QStringLiteral("🟢"));
-    mark->setObjectName(QStringLiteral("employee_status"));
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setFixedSize(28, 28);
-    mark->setStyleSheet(suspended ? QStringLiteral("background:#FDECEC;border-radius:14px;")
-                                  : QStringLiteral("background:#E8F8EE;border-radius:14px;"));
-    return mark;
 }
 
 } // namespace
@@ -230,8 +220,6 @@ void EmployeesScreen::_onScroll()
 QCoro::Task<void> EmployeesScreen::_onRefresh()
 {
     balanceCache_.clear();
-    if (list_)
-        list_->reset(); // the cards are built again with fresh reads
     QPointer<EmployeesController> controller = controller_;
     if (controller)
         co_await controller->refreshEmployees();
@@ -257,6 +245,7 @@ void EmployeesScreen::clearBody()
         current_->deleteLater();
     current_ = nullptr;
     list_ = nullptr;
+    cards_ = nullptr;
 }
 
 void EmployeesScreen::render()
@@ -333,43 +322,53 @@ void EmployeesScreen::render()
     body_->addWidget(current_);
 }
 
+QString EmployeesScreen::statusMark(const EmployeeWithUser &employee)
+{
+    return employee.employee.suspendedAt.has_value() ? QStringLiteral("🔴") : QStringLiteral("🟢");
+}
+
 void EmployeesScreen::renderList()
 {
     const EmployeesController &c = *controller_;
-    QStringList keys;
-    keys.reserve(c.employees.size());
-    for (const EmployeeWithUser &row : c.employees)
-        keys << row.employee.id.value_or(QString()) + QLatin1Char('|') + textOf(row.employee.suspendedAt);
-    const QString symbol = CurrencyHelper::symbol();
-    const auto card = [this, &c, &symbol](int i, QWidget *parent) -> QWidget * {
-        const EmployeeWithUser &row = c.employees.at(i);
-        const QString id = row.employee.id.value_or(QString());
-        PersonCard::Args args;
-        args.name = row.user.name.value_or(QString());
-        args.phone = row.employee.phoneNum1;
-        args.secondPhone = row.employee.phoneNum2;
-        args.email = row.user.email;
-        QList<QWidget *> trailing;
-        if (!id.isEmpty())
-            trailing << new PersonBalancePill(balanceOf(id), symbol);
-        trailing << statusMark(row.employee.suspendedAt.has_value());
-        trailing << new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"));
-        args.trailing = trailing;
-        args.onTap = [this, row] { startDetached(showDetails(row), this); };
-        auto *person = new PersonCard(args, parent);
-        person->setObjectName(QStringLiteral("employee_card"));
-        return person;
+    // The cards are painted by one grid from the rows; only the loading row below it is a widget.
+    const auto grid = [this](int, QWidget *parent) -> QWidget * {
+        cards_ = new PersonCardGrid([this](int index) {
+            if (controller_ && index < controller_->employees.size())
+                startDetached(showDetails(controller_->employees.at(index)), this);
+        }, parent);
+        cards_->setObjectName(QStringLiteral("employee_cards"));
+        return cards_;
     };
     QWidget *loading = nullptr;
     if (c.isLoadingMore) {
         loading = PartyListFrame::spinnerRow();
         loading->setObjectName(QStringLiteral("employees_loading_more"));
     }
-    list_->showCards(keys, card, loading);
+    list_->showCards({QStringLiteral("cards")}, grid, loading);
+    QList<PersonCardGrid::Card> cards;
+    cards.reserve(c.employees.size());
+    for (const EmployeeWithUser &row : c.employees) {
+        const QString id = row.employee.id.value_or(QString());
+        PersonCardGrid::Card card;
+        card.name = row.user.name.value_or(QString());
+        card.phone = row.employee.phoneNum1;
+        card.secondPhone = row.employee.phoneNum2;
+        card.email = row.user.email;
+        if (!id.isEmpty())
+            card.balance = balanceOf(id);
+        const bool suspended = row.employee.suspendedAt.has_value();
+        card.marks = {{statusMark(row), suspended ? QColor(0xFD, 0xEC, 0xEC) : QColor(0xE8, 0xF8, 0xEE)}};
+        cards << std::move(card);
+    }
+    cards_->setCards(std::move(cards), CurrencyHelper::symbol());
     // A next page refused or dropped while the first page loaded again leaves the end of the list in
-    // view with nothing asking for more: ask once the cards are laid out.
+    // view with nothing asking for more: ask on the next turn, once the list has taken the height of
+    // its cards (measured before that, a list that just grew would still seem to end in view).
     if (!c.isLoadingMore && c.hasMore)
         QTimer::singleShot(0, list_, [this] {
+            // The grid's new height reaches the list's inner widget, then the scroll range.
+            for (int hop = 0; hop < 2; ++hop)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             if (list_ && list_->verticalScrollBar()->value() > 0)
                 _onScroll();
         });

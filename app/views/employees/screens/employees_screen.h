@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class PagedCardList;
+class PersonCardGrid;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -66,6 +67,10 @@ public:
     // The balance read of one employee, started at its first use and kept until a refresh.
     PersonBalancePill::PendingBalance balanceOf(const QString &employeeId);
     int balanceCacheSize() const { return int(balanceCache_.size()); }
+    // The painted cards of the staff list; none while the list is not shown. Card i is employee i.
+    PersonCardGrid *staffCards() const { return cards_; }
+    // A card's status mark: "🔴" while suspended, else "🟢".
+    static QString statusMark(const EmployeeWithUser &employee);
 
     // The rows of the details, in order: maps of "icon", "label" and "value".
     static QList<QVariantMap> detailRows(const EmployeeWithUser &employee, double balance);
@@ -94,5 +99,6 @@ private:
     QVBoxLayout *body_ = nullptr;
     QWidget *current_ = nullptr;
     PagedCardList *list_ = nullptr;
+    PersonCardGrid *cards_ = nullptr;
     int mode_ = -1;
 };

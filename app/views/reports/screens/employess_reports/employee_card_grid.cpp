@@ -1,8 +1,6 @@
 #include "views/reports/screens/employess_reports/employee_card_grid.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -15,29 +13,22 @@ constexpr int kLineGap = 6;
 } // namespace
 
 EmployeeCardGrid::EmployeeCardGrid(std::function<void(const GeneralEmployeeReportModel &)> onTap, QWidget *parent)
-    : QWidget(parent), onTap_(std::move(onTap))
+    : PaintedCardGrid(kGap, parent), onTap_(std::move(onTap))
 {
     setObjectName(QStringLiteral("employeeCards"));
-    setMouseTracking(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 void EmployeeCardGrid::setCards(QList<Card> cards)
 {
     cards_ = std::move(cards);
     shown_.clear();
-    setFixedHeight(0);
-    update();
+    relayout();
 }
 
 void EmployeeCardGrid::place(QList<int> shown, int perRow)
 {
     shown_ = std::move(shown);
-    perRow_ = std::max(1, perRow);
-    setFixedHeight(heightForWidth(width()));
-    update();
+    relayout(perRow);
 }
 
 int EmployeeCardGrid::lineHeight() const { return fontMetrics().height() + kLineGap; }
@@ -49,38 +40,9 @@ int EmployeeCardGrid::cardHeight() const
     return kPadY + kAvatar + lines * lineHeight() + kPadY;
 }
 
-int EmployeeCardGrid::heightForWidth(int) const
+void EmployeeCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
 {
-    const int rows = (int(shown_.size()) + perRow_ - 1) / perRow_;
-    return rows == 0 ? 0 : rows * cardHeight() + (rows - 1) * kGap;
-}
-
-QSize EmployeeCardGrid::sizeHint() const { return {400, heightForWidth(400)}; }
-
-CardGridGeometry EmployeeCardGrid::geometry() const
-{
-    return {width(), perRow_, cardHeight(), kGap, layoutDirection() == Qt::RightToLeft};
-}
-
-QRect EmployeeCardGrid::cardRect(int index) const { return geometry().cardRect(index); }
-
-int EmployeeCardGrid::indexAt(const QPoint &point) const { return geometry().indexAt(point, count()); }
-
-void EmployeeCardGrid::paintEvent(QPaintEvent *event)
-{
-    if (shown_.isEmpty())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Only the rows the exposed area crosses.
-    const CardGridGeometry grid = geometry();
-    const auto [first, last] = grid.crossedBy(event->rect(), count());
-    for (int i = first; i <= last; ++i)
-        paintCard(p, grid.cardRect(i), shownCard(i));
-}
-
-void EmployeeCardGrid::paintCard(QPainter &p, const QRect &r, const Card &card) const
-{
+    const Card &card = shownCard(index);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     p.setPen(QPen(QColor(0xE4, 0xE7, 0xEC), 1));
     p.setBrush(Qt::NoBrush);
@@ -130,16 +92,9 @@ void EmployeeCardGrid::paintCard(QPainter &p, const QRect &r, const Card &card) 
     }
 }
 
-void EmployeeCardGrid::mouseMoveEvent(QMouseEvent *event)
+void EmployeeCardGrid::tapCard(int index)
 {
-    setCursor(indexAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
-}
-
-void EmployeeCardGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int index = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : -1;
-    if (index < 0 || !onTap_)
+    if (!onTap_)
         return;
     // A copy: the tap may replace the cards.
     const GeneralEmployeeReportModel row = shownCard(index).row;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/reports/general_employee_report_model.h"
-#include "views/reports/widgets/card_grid_geometry.h"
+#include "core/widgets/painted_card_grid.h"
 
 #include <QList>
 #include <QPair>
@@ -15,7 +15,7 @@
 // name and ID, then a line per visible column, label at the start and value at the end. The cards of
 // every row are given once per set of rows and columns; a search only chooses which of them show, in
 // which order, so a keystroke makes nothing. A tap on a card gives its row.
-class EmployeeCardGrid : public QWidget {
+class EmployeeCardGrid : public PaintedCardGrid {
     Q_OBJECT
 public:
     struct Card {
@@ -32,34 +32,22 @@ public:
     // The cards that show, as indexes into the cards, in order, perRow to a row.
     void place(QList<int> shown, int perRow);
     const QList<int> &placed() const { return shown_; }
-    int perRow() const { return perRow_; }
 
     // The shown cards.
-    int count() const { return int(shown_.size()); }
+    int count() const override { return int(shown_.size()); }
     const Card &shownCard(int index) const { return cards_.at(shown_.at(index)); }
-    // Where the shown card of this index stands, in the grid's coordinates.
-    QRect cardRect(int index) const;
-    int indexAt(const QPoint &point) const;
-    int cardHeight() const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
+    int cardHeight() const override;
 
     static constexpr int kGap = 12;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintCard(QPainter &p, const QRect &r, int index) const override;
+    void tapCard(int index) override;
 
 private:
-    CardGridGeometry geometry() const;
-    void paintCard(QPainter &p, const QRect &r, const Card &card) const;
     int lineHeight() const;
 
     std::function<void(const GeneralEmployeeReportModel &)> onTap_;
     QList<Card> cards_;
     QList<int> shown_;
-    int perRow_ = 1;
 };

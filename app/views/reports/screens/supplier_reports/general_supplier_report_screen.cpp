@@ -18,8 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
@@ -102,57 +100,21 @@ std::function<QString(double)> money()
 
 } // namespace
 
-SupplierCardGrid::SupplierCardGrid(QWidget *parent) : QWidget(parent)
+SupplierCardGrid::SupplierCardGrid(QWidget *parent) : PaintedCardGrid(kGap, parent)
 {
     setObjectName(QStringLiteral("supplierCardGrid"));
-    setMouseTracking(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 void SupplierCardGrid::setSuppliers(QList<SupplierListItemModel> suppliers, int perRow)
 {
     suppliers_ = std::move(suppliers);
-    perRow_ = std::max(1, perRow);
-    setFixedHeight(heightForWidth(width()));
+    relayout(perRow);
     updateGeometry();
-    update();
 }
 
-int SupplierCardGrid::heightForWidth(int) const
+void SupplierCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
 {
-    const int rows = (int(suppliers_.size()) + perRow_ - 1) / perRow_;
-    return rows == 0 ? 0 : rows * kCardHeight + (rows - 1) * kGap;
-}
-
-QSize SupplierCardGrid::sizeHint() const
-{
-    return {400, heightForWidth(400)};
-}
-
-CardGridGeometry SupplierCardGrid::geometry() const
-{
-    return {width(), perRow_, kCardHeight, kGap, layoutDirection() == Qt::RightToLeft};
-}
-
-QRect SupplierCardGrid::cardRect(int index) const { return geometry().cardRect(index); }
-
-int SupplierCardGrid::indexAt(const QPoint &point) const { return geometry().indexAt(point, count()); }
-
-void SupplierCardGrid::paintEvent(QPaintEvent *event)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Only the rows the exposed area crosses.
-    const CardGridGeometry grid = geometry();
-    const auto [first, last] = grid.crossedBy(event->rect(), count());
-    for (int i = first; i <= last; ++i)
-        paintCard(p, grid.cardRect(i), suppliers_.at(i));
-}
-
-void SupplierCardGrid::paintCard(QPainter &p, const QRect &r, const SupplierListItemModel &s) const
-{
+    const SupplierListItemModel &s = suppliers_.at(index);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     p.setPen(QPen(QColor(0xE4, 0xE7, 0xEC), 1));
     p.setBrush(Qt::white);
@@ -199,17 +161,8 @@ void SupplierCardGrid::paintCard(QPainter &p, const QRect &r, const SupplierList
     p.drawText(periodLine, side, plain.elidedText(period, Qt::ElideRight, periodLine.width()));
 }
 
-void SupplierCardGrid::mouseMoveEvent(QMouseEvent *event)
+void SupplierCardGrid::tapCard(int index)
 {
-    setCursor(indexAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
-}
-
-void SupplierCardGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int index = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : -1;
-    if (index < 0)
-        return;
     const SupplierListItemModel s = suppliers_.at(index);
     AppNavigator::push(QStringLiteral("SupplierPageScreen"), new SupplierPageScreen(s.supplierId, s.displayName()));
 }

@@ -4,7 +4,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/coalesced_call.h"
 #include "models/reports/general_supplier_report_models.h"
-#include "views/reports/widgets/card_grid_geometry.h"
+#include "core/widgets/painted_card_grid.h"
 #include "views/reports/widgets/charts/custom_bar_chart.h"
 #include "views/terminal/terminal_operator_chip.h"
 
@@ -58,36 +58,25 @@ CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> 
 // The suppliers of the report as cards painted from the list (no widget per card): avatar letter,
 // name, period purchases and the balance pill, two cards a row on desktop. A tap on a card opens the
 // supplier's page.
-class SupplierCardGrid : public QWidget {
+class SupplierCardGrid : public PaintedCardGrid {
     Q_OBJECT
 public:
     explicit SupplierCardGrid(QWidget *parent = nullptr);
 
     void setSuppliers(QList<SupplierListItemModel> suppliers, int perRow);
-    int count() const { return int(suppliers_.size()); }
+    int count() const override { return int(suppliers_.size()); }
     const SupplierListItemModel &supplierAt(int index) const { return suppliers_.at(index); }
-    // Where the card of this index stands, in the grid's coordinates.
-    QRect cardRect(int index) const;
-    int indexAt(const QPoint &point) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
+    int cardHeight() const override { return kCardHeight; }
 
     static constexpr int kCardHeight = 64;
     static constexpr int kGap = 12;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintCard(QPainter &p, const QRect &r, int index) const override;
+    void tapCard(int index) override;
 
 private:
-    CardGridGeometry geometry() const;
-    void paintCard(QPainter &p, const QRect &r, const SupplierListItemModel &s) const;
-
     QList<SupplierListItemModel> suppliers_;
-    int perRow_ = 1;
 };
 
 // The report of the pharmacy's purchases per supplier: the four totals (or the two periods compared),
