@@ -185,10 +185,11 @@ QCoro::Task<QList<CustomerMovementOrderModel>> _CustomerMovementReportService::_
         co_return QList<CustomerMovementOrderModel>();
     QVariantList params{customerId, *organizationId};
     const QString conditions = _orderConditions(params, customerId, *organizationId, start, end);
-    // A grid of cells: no map per order.
-    const syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(CustomerMovementReportQueries::buildOrders(conditions), params);
+    // A grid of cells, no map per order, made into records on a worker while the chart's rows are read
+    // on the UI thread.
+    syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(CustomerMovementReportQueries::buildOrders(conditions), params);
     logRawRows("orders", customerId, start, end, grid.rowCount(), firstRow(grid));
-    co_return mappedGrid<CustomerMovementOrderModel>(grid);
+    co_return co_await ReportTasks::recordsInWorker<CustomerMovementOrderModel>(std::move(grid));
 }
 
 QCoro::Task<QList<CustomerMovementChartPointModel>>
