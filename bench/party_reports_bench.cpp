@@ -7,6 +7,8 @@
 #include "bindings/registry.h"
 #include "core/session/session_context.h"
 #include "core/utils/fifo_sell_through.h"
+#include "services/reports/customer_movement_report_service.h"
+#include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/supplier_sell_through_report_service.h"
 #include "services/reports_service.h"
@@ -94,13 +96,15 @@ void seed()
     }));
 }
 
-// The report against its hand-written query, alternately.
+// The report against its hand-written query, run by turns (so that a change of the machine's load
+// falls on both), within 1.5 times the query's median.
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void(int)> &ours,
           const QString &rawSql, const std::function<QVariantList(int)> &rawParams)
 {
-    const QString raw = measure + QStringLiteral(" (raw SQL)");
-    timeFigure(raw, size, runs, [&](int k) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(rawSql, rawParams(k))).size()); });
-    timeFigure(measure, size, runs, ours, targetMs, raw);
+    timeAgainstRaw(
+        measure, size, runs,
+        [&](int k) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(rawSql, rawParams(k))).size()); }, ours,
+        targetMs, 1.5);
 }
 
 const QString kRawSupplierRows = QStringLiteral(
@@ -112,140 +116,179 @@ const QString kRawSupplierRows = QStringLiteral(
     "WHERE organization_id = ?1 AND deleted_at IS NULL AND transaction_type = 'debit' GROUP BY supplier_id) q ON q.supplier_id = s.id "
     "WHERE s.organization_id = ?1 AND s.deleted_at IS NULL ORDER BY u.name");
 
+// The movement report's parts apart: each statement as the report runs it, and the records made of
+// the order rows.
+void movementParts(int runs)
+{
+    const QString size = QStringLiteral("a customer with %1 orders").arg(bigCustomerOrders());
+    const QString customer = QStringLiteral("c0");
+    QVariantList orderParams{customer, kOrg};
+    const QString ordersSql =
+        CustomerMovementReportQueries::buildOrders(_CustomerMovementReportService::_orderConditions(orderParams, customer, kOrg, {}, {}));
+    QVariantList chartParams;
+    const QString chartSql = CustomerMovementReportQueries::buildChartPoints(
+        _CustomerMovementReportService::_orderConditions(chartParams, customer, kOrg, {}, {}));
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PLAN"))
+        for (const syncdb::Row &row : wait(PowerSyncManager::db().getAll(QStringLiteral("EXPLAIN QUERY PLAN ") + ordersSql, orderParams)))
+            std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(row.value(QStringLiteral("detail")).toString()));
+    syncdb::RowGrid grid;
+    timeFigure("customer movement: orders statement", size, runs,
+               [&](int) { grid = wait(PowerSyncManager::db().getGrid(ordersSql, orderParams)); });
+    timeFigure("customer movement: order records", size, runs,
+               [&](int) { benchmark::DoNotOptimize(mappedGrid<CustomerMovementOrderModel>(grid).size()); });
+    const QVariantList summaryParams{customer, kOrg};
+    timeFigure("customer movement: summary statement", size, runs,
+               [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(CustomerMovementReportQueries::summary, summaryParams)).size()); });
+    timeFigure("customer movement: chart statement", size, runs,
+               [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(chartSql, chartParams)).size()); });
+}
+
 void BM_PartyReports(benchmark::State &state)
 {
     const int runs = benchRuns(15);
+    // KAVELO_BENCH_ONLY=supplier, customer, employee or sellthrough runs that part alone.
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    const auto part = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    const QVariantList org{kOrg};
     for (auto _ : state) {
-        const QString supplierSize = QStringLiteral("%1 suppliers, %2 ledger rows").arg(suppliers()).arg(supplierRows());
-        const QVariantList org{kOrg};
-        pair("supplier purchase rows", supplierSize, runs, 200, [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseRows()).size()); },
-             kRawSupplierRows, [&](int) { return org; });
-        for (const auto period : {SupplierPurchaseChartPeriod::daily, SupplierPurchaseChartPeriod::weekly,
-                                  SupplierPurchaseChartPeriod::monthly, SupplierPurchaseChartPeriod::yearly})
-            timeFigure("supplier purchase chart " + toText(period).section('.', 1), supplierSize, runs,
-                       [period](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseChartPoints(period)).size()); }, 100);
-        pair("supplier purchase summary", supplierSize, runs, 100,
-             [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseSummary()).numberOfInvoices); },
-             // The summary's four figures.
-             "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END), "
-             "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(discount AS REAL) END), "
-             "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(discount AS REAL) END) "
-             "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL",
-             [&](int) { return org; });
+        if (part("supplier")) {
+            const QString supplierSize = QStringLiteral("%1 suppliers, %2 ledger rows").arg(suppliers()).arg(supplierRows());
+            pair("supplier purchase rows", supplierSize, runs, 200, [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseRows()).size()); },
+                 kRawSupplierRows, [&](int) { return org; });
+            for (const auto period : {SupplierPurchaseChartPeriod::daily, SupplierPurchaseChartPeriod::weekly,
+                                      SupplierPurchaseChartPeriod::monthly, SupplierPurchaseChartPeriod::yearly})
+                timeFigure("supplier purchase chart " + toText(period).section('.', 1), supplierSize, runs,
+                           [period](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseChartPoints(period)).size()); }, 100);
+            pair("supplier purchase summary", supplierSize, runs, 100,
+                 [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierPurchaseSummary()).numberOfInvoices); },
+                 // The summary's four figures.
+                 "SELECT SUM(transaction_type = 'credit'), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END), "
+                 "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(discount AS REAL) END), "
+                 "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(discount AS REAL) END) "
+                 "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL",
+                 [&](int) { return org; });
+        }
 
-        const QString customerSize = QStringLiteral("%1 customers, %2 orders").arg(customers()).arg(orders());
-        const QStringList terms{"customer 12", "4000042", "nick 7", "c1", "zzz", "customer"};
-        pair("customer search", customerSize, runs * 2, 50,
-             [&](int k) { benchmark::DoNotOptimize(wait(ReportsService::searchCustomersForMovementReport(terms[k % terms.size()])).size()); },
-             "SELECT c.id, u.name FROM customers c LEFT JOIN users u ON u.id = c.user_id WHERE c.organization_id = ? AND "
-             "c.deleted_at IS NULL AND (LOWER(u.name) LIKE ? OR LOWER(c.nickname) LIKE ?) LIMIT 50",
-             [&](int k) {
-                 const QString p = "%" + terms[k % terms.size()] + "%";
-                 return QVariantList{kOrg, p, p};
-             });
-        QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the report's console lines
-        pair("customer movement report", QStringLiteral("a customer with %1 orders").arg(bigCustomerOrders()), runs, 200,
-             [](int) { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
-             // What the report shows of each order: its lines' names and quantities, the customer's and the
-             // employee's names, its figures, and the customer's ledger sums beside every row.
-             "WITH l AS (SELECT SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) END) pay, "
-             "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) END) pur "
-             "FROM customer_transactions WHERE customer_id = 'c0' AND organization_id = ?1 AND deleted_at IS NULL) "
-             "SELECT o.id, o.created_at, o.sub_total, o.discount, o.total, cu.name, eu.name, "
-             "(SELECT GROUP_CONCAT(p.name) || '|' || SUM(i.total_quantity) FROM order_items i JOIN organization_products op "
-             "ON op.id = i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id "
-             "AND i.deleted_at IS NULL), l.pay, l.pur FROM orders o CROSS JOIN l LEFT JOIN customers c ON c.id = o.customer_id "
-             "LEFT JOIN users cu ON cu.id = c.user_id LEFT JOIN employees e ON e.id = o.employee_id "
-             "LEFT JOIN users eu ON eu.id = e.user_id "
-             "WHERE o.customer_id = 'c0' AND o.organization_id = ?1 AND o.deleted_at IS NULL ORDER BY o.created_at DESC",
-             [&](int) { return org; });
+        if (part("customer")) {
+            const QString customerSize = QStringLiteral("%1 customers, %2 orders").arg(customers()).arg(orders());
+            const QStringList terms{"customer 12", "4000042", "nick 7", "c1", "zzz", "customer"};
+            pair("customer search", customerSize, runs * 2, 50,
+                 [&](int k) { benchmark::DoNotOptimize(wait(ReportsService::searchCustomersForMovementReport(terms[k % terms.size()])).size()); },
+                 "SELECT c.id, u.name FROM customers c LEFT JOIN users u ON u.id = c.user_id WHERE c.organization_id = ? AND "
+                 "c.deleted_at IS NULL AND (LOWER(u.name) LIKE ? OR LOWER(c.nickname) LIKE ?) LIMIT 50",
+                 [&](int k) {
+                     const QString p = "%" + terms[k % terms.size()] + "%";
+                     return QVariantList{kOrg, p, p};
+                 });
+            QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the report's console lines
+            pair("customer movement report", QStringLiteral("a customer with %1 orders").arg(bigCustomerOrders()), runs, 200,
+                 [](int) { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
+                 // What the report shows of each order: its lines' names and quantities, the customer's and the
+                 // employee's names, its figures, and the customer's ledger sums beside every row.
+                 "WITH l AS (SELECT SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) END) pay, "
+                 "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) END) pur "
+                 "FROM customer_transactions WHERE customer_id = 'c0' AND organization_id = ?1 AND deleted_at IS NULL) "
+                 "SELECT o.id, o.created_at, o.sub_total, o.discount, o.total, cu.name, eu.name, "
+                 "(SELECT GROUP_CONCAT(p.name) || '|' || SUM(i.total_quantity) FROM order_items i JOIN organization_products op "
+                 "ON op.id = i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id "
+                 "AND i.deleted_at IS NULL), l.pay, l.pur FROM orders o CROSS JOIN l LEFT JOIN customers c ON c.id = o.customer_id "
+                 "LEFT JOIN users cu ON cu.id = c.user_id LEFT JOIN employees e ON e.id = o.employee_id "
+                 "LEFT JOIN users eu ON eu.id = e.user_id "
+                 "WHERE o.customer_id = 'c0' AND o.organization_id = ?1 AND o.deleted_at IS NULL ORDER BY o.created_at DESC",
+                 [&](int) { return org; });
+            movementParts(runs);
+        }
 
         const QString employeeSize = QStringLiteral("%1 employees, %2 orders").arg(kEmployees).arg(orders());
-        pair("employee report", employeeSize, runs, 500,
-             [](int) { benchmark::DoNotOptimize(wait(ReportsService::getGeneralEmployeeReports()).size()); },
-             // What the report shows of each employee: the name, the orders' count, sales and returns, and the
-             // balance of the customer and supplier ledgers' rows the employee recorded.
-             "SELECT e.id, u.name, SUM(o.n), SUM(o.p), SUM(o.r), SUM(c.v), SUM(s.v) FROM employees e "
-             "LEFT JOIN users u ON u.id = e.user_id "
-             "LEFT JOIN (SELECT employee_id k, COUNT(*) n, SUM(CASE WHEN type = 'return' THEN 0 ELSE total END) p, "
-             "SUM(CASE WHEN type = 'return' THEN total ELSE 0 END) r FROM orders WHERE organization_id = ?1 AND deleted_at IS NULL "
-             "GROUP BY employee_id) o ON o.k IN (e.id, e.user_id) "
-             "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
-             "WHEN 'credit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM customer_transactions "
-             "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) c ON c.k IN (e.id, e.user_id) "
-             "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
-             "WHEN 'debit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM supplier_transactions "
-             "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) s ON s.k IN (e.id, e.user_id) "
-             "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id ORDER BY u.name",
-             [&](int) { return org; });
-        pair("employee monthly trend", employeeSize, runs, 100,
-             [](int k) {
-                 const QString e = QStringLiteral("e%1").arg(k % kEmployees);
-                 benchmark::DoNotOptimize(wait(ReportsService::getEmployeeMonthlyTrend(e, std::nullopt, std::nullopt, "u" + e)).size());
-             },
-             "SELECT substr(created_at, 1, 7) ym, SUM(total) FROM orders WHERE employee_id IN (?, ?) AND organization_id = ? "
-             "AND deleted_at IS NULL GROUP BY ym",
-             [&](int k) {
-                 const QString e = QStringLiteral("e%1").arg(k % kEmployees);
-                 return QVariantList{e, "u" + e, kOrg};
-             });
+        if (part("employee")) {
+            pair("employee report", employeeSize, runs, 500,
+                 [](int) { benchmark::DoNotOptimize(wait(ReportsService::getGeneralEmployeeReports()).size()); },
+                 // What the report shows of each employee: the name, the orders' count, sales and returns, and the
+                 // balance of the customer and supplier ledgers' rows the employee recorded.
+                 "SELECT e.id, u.name, SUM(o.n), SUM(o.p), SUM(o.r), SUM(c.v), SUM(s.v) FROM employees e "
+                 "LEFT JOIN users u ON u.id = e.user_id "
+                 "LEFT JOIN (SELECT employee_id k, COUNT(*) n, SUM(CASE WHEN type = 'return' THEN 0 ELSE total END) p, "
+                 "SUM(CASE WHEN type = 'return' THEN total ELSE 0 END) r FROM orders WHERE organization_id = ?1 AND deleted_at IS NULL "
+                 "GROUP BY employee_id) o ON o.k IN (e.id, e.user_id) "
+                 "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
+                 "WHEN 'credit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM customer_transactions "
+                 "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) c ON c.k IN (e.id, e.user_id) "
+                 "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
+                 "WHEN 'debit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM supplier_transactions "
+                 "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) s ON s.k IN (e.id, e.user_id) "
+                 "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id ORDER BY u.name",
+                 [&](int) { return org; });
+            pair("employee monthly trend", employeeSize, runs, 100,
+                 [](int k) {
+                     const QString e = QStringLiteral("e%1").arg(k % kEmployees);
+                     benchmark::DoNotOptimize(wait(ReportsService::getEmployeeMonthlyTrend(e, std::nullopt, std::nullopt, "u" + e)).size());
+                 },
+                 "SELECT substr(created_at, 1, 7) ym, SUM(total) FROM orders WHERE employee_id IN (?, ?) AND organization_id = ? "
+                 "AND deleted_at IS NULL GROUP BY ym",
+                 [&](int k) {
+                     const QString e = QStringLiteral("e%1").arg(k % kEmployees);
+                     return QVariantList{e, "u" + e, kOrg};
+                 });
+            double employeeStall = longestStallMs([] { return ReportsService::getGeneralEmployeeReports(); });
+            reportFigure(BenchFigure{"employee report longest UI stall", employeeSize, employeeStall, std::nullopt, 50.0, {}});
+        }
 
-        const QString sellSize =
-            QStringLiteral("a supplier of %1 products, %2 movements").arg(sellThroughProducts()).arg(sellThroughMovements());
-        const int sellRuns = benchRuns(5);
-        timeFigure("sell-through report", sellSize, sellRuns,
-                   [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt)).rows.size()); },
-                   2000);
-        // Its parts: the event statements, then the replay of their rows.
-        QStringList ids;
-        for (int i = 0; i < sellThroughProducts(); ++i)
-            ids << QStringLiteral("op%1").arg(i);
-        // The statements read as the report reads them, one grid a batch.
-        std::vector<syncdb::RowGrid> grids;
-        timeFigure("sell-through event statements", sellSize, sellRuns, [&](int) {
-            grids.clear();
-            for (const QStringList &batch : _SupplierSellThroughReportService::_batches(ids)) {
-                const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, batch);
-                grids.push_back(wait(PowerSyncManager::db().getGrid(SupplierSellThroughQueries::buildEvents(int(batch.size())), params)));
-            }
-        });
-        qsizetype eventRows = 0;
-        for (const syncdb::RowGrid &grid : grids)
-            eventRows += grid.rowCount();
-        timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(eventRows), sellRuns, [&](int) {
+        if (part("sellthrough")) {
+            const QString sellSize =
+                QStringLiteral("a supplier of %1 products, %2 movements").arg(sellThroughProducts()).arg(sellThroughMovements());
+            const int sellRuns = benchRuns(5);
+            timeFigure("sell-through report", sellSize, sellRuns,
+                       [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt)).rows.size()); },
+                       2000);
+            // Its parts: the event statements, then the replay of their rows.
+            QStringList ids;
+            for (int i = 0; i < sellThroughProducts(); ++i)
+                ids << QStringLiteral("op%1").arg(i);
+            // The statements read as the report reads them, one grid a batch.
+            std::vector<syncdb::RowGrid> grids;
+            timeFigure("sell-through event statements", sellSize, sellRuns, [&](int) {
+                grids.clear();
+                for (const QStringList &batch : _SupplierSellThroughReportService::_batches(ids)) {
+                    const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, batch);
+                    grids.push_back(wait(PowerSyncManager::db().getGrid(SupplierSellThroughQueries::buildEvents(int(batch.size())), params)));
+                }
+            });
+            qsizetype eventRows = 0;
             for (const syncdb::RowGrid &grid : grids)
-                benchmark::DoNotOptimize(FifoSellThrough::replayGrid(grid, std::nullopt, "s0", std::nullopt).size());
-        });
-        timeFigure("sell-through events (raw SQL: movements with their orders)", sellSize, sellRuns, [&](int) {
-            const QVariantList params{kOrg};
-            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
-                "SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), m.created_at, o.type "
-                "FROM organization_product_transactions m LEFT JOIN orders o ON o.id = substr(m.description, -36) "
-                "AND o.deleted_at IS NULL AND o.status != 'cancelled' "
-                "WHERE m.organization_id = ? AND m.deleted_at IS NULL ORDER BY m.organization_product_id, m.created_at", params)).size());
-        });
-        double stall = 0;
-        for (int k = 0; k < sellRuns; ++k)
-            stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));
-        reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
-        // The stall apart: the first batch's event statement, and the background replay of every row.
-        const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
-        const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() - 1));
-        reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
-                                 longestStallMs([&]() -> QCoro::Task<void> {
-                                     // Its rows are let go on a worker, as the report lets go of them.
-                                     syncdb::RowGrid events = co_await PowerSyncManager::db().getGrid(firstSql, firstBatch);
-                                     ReportTasks::freeOffThread(std::move(events));
-                                 }),
-                                 std::nullopt, 50.0, {}});
-        reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
-                                 longestStallMs([&]() -> QCoro::Task<void> {
-                                     co_await FifoSellThrough::replayGridInBackground(grids.front(), std::nullopt, QStringLiteral("s0"),
-                                                                                      std::nullopt);
-                                 }),
-                                 std::nullopt, 50.0, {}});
-        double employeeStall = longestStallMs([] { return ReportsService::getGeneralEmployeeReports(); });
-        reportFigure(BenchFigure{"employee report longest UI stall", employeeSize, employeeStall, std::nullopt, 50.0, {}});
+                eventRows += grid.rowCount();
+            timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(eventRows), sellRuns, [&](int) {
+                for (const syncdb::RowGrid &grid : grids)
+                    benchmark::DoNotOptimize(FifoSellThrough::replayGrid(grid, std::nullopt, "s0", std::nullopt).size());
+            });
+            timeFigure("sell-through events (raw SQL: movements with their orders)", sellSize, sellRuns, [&](int) {
+                const QVariantList params{kOrg};
+                benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
+                    "SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), m.created_at, o.type "
+                    "FROM organization_product_transactions m LEFT JOIN orders o ON o.id = substr(m.description, -36) "
+                    "AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+                    "WHERE m.organization_id = ? AND m.deleted_at IS NULL ORDER BY m.organization_product_id, m.created_at", params)).size());
+            });
+            double stall = 0;
+            for (int k = 0; k < sellRuns; ++k)
+                stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));
+            reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
+            // The stall apart: the first batch's event statement, and the background replay of every row.
+            const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
+            const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() - 1));
+            reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
+                                     longestStallMs([&]() -> QCoro::Task<void> {
+                                         // Its rows are let go on a worker, as the report lets go of them.
+                                         syncdb::RowGrid events = co_await PowerSyncManager::db().getGrid(firstSql, firstBatch);
+                                         ReportTasks::freeOffThread(std::move(events));
+                                     }),
+                                     std::nullopt, 50.0, {}});
+            reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
+                                     longestStallMs([&]() -> QCoro::Task<void> {
+                                         co_await FifoSellThrough::replayGridInBackground(grids.front(), std::nullopt, QStringLiteral("s0"),
+                                                                                          std::nullopt);
+                                     }),
+                                     std::nullopt, 50.0, {}});
+        }
     }
 }
 BENCHMARK(BM_PartyReports)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -105,6 +105,27 @@ TEST_F(GeneralPartyReportsTest, SuppliersAreListedByNetPurchasesThenNameWithThei
     EXPECT_EQ(_GeneralSupplierReportService::_toBound(QDate(987, 6, 5)), "0987-06-05T23:59:59.999");
 }
 
+TEST_F(GeneralPartyReportsTest, TheListAndTheChartOfOneRangeAskedAtOnceAgreeAndALaterAskReadsAgain)
+{
+    supplierMarch();
+    auto list = ReportsService::getAllSuppliersWithTotals(kMarch1, kMarch31);
+    auto points = ReportsService::getSupplierPurchasePoints(kMarch1, kMarch31);
+    const QList<SupplierListItemModel> listed = awaitTask(std::move(list));
+    const QList<SupplierPurchasePointModel> charted = awaitTask(std::move(points));
+    ASSERT_EQ(listed.size(), charted.size());
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(charted.at(i), (SupplierPurchasePointModel{listed.at(i).supplierId, listed.at(i).supplierName, listed.at(i).netPurchases}));
+    // Once read, nothing is kept: a new purchase shows at the next ask.
+    request("r-new", "S2", "purchase", "40", "0", "2024-03-20T10:00:00.000");
+    EXPECT_EQ(awaitTask(ReportsService::getSupplierPurchasePoints(kMarch1, kMarch31)).at(1), (SupplierPurchasePointModel{"S2", "Beta Med", 40}));
+    // A failed read fails both askers.
+    awaitTask(PowerSyncManager::resetForTests());
+    auto failingList = ReportsService::getAllSuppliersWithTotals(kMarch1, kMarch31);
+    auto failingPoints = ReportsService::getSupplierPurchasePoints(kMarch1, kMarch31);
+    EXPECT_ANY_THROW(awaitTask(std::move(failingList)));
+    EXPECT_ANY_THROW(awaitTask(std::move(failingPoints)));
+}
+
 TEST_F(GeneralPartyReportsTest, CustomerListCarriesBalancesAndTheLastRealMovement)
 {
     party("customers", "C1", "Huda");

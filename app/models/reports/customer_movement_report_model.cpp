@@ -1,5 +1,6 @@
 #include "models/reports/customer_movement_report_model.h"
 
+#include "core/utils/grid_row.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 #include "models/reports/report_avatar.h"
@@ -20,24 +21,40 @@ CustomerMovementSearchModel CustomerMovementSearchModel::fromMap(const QVariantM
     return {text("customer_id"), text("customer_name"), text("nickname"), text("id_number")};
 }
 
+namespace {
+
+// One reader for a row map and a grid row.
+template <typename Row>
+CustomerMovementOrderModel orderOf(const Row &row)
+{
+    const auto text = [&row](const QString &key) { return RowValues::toText(row.value(key)); };
+    const auto real = [&row](const QString &key) { return ModelUtils::parseDouble(row.value(key)); };
+    CustomerMovementOrderModel m;
+    m.invoiceNumber = text(QStringLiteral("invoice_number"));
+    m.itemName = text(QStringLiteral("item_name"));
+    m.customerName = text(QStringLiteral("customer_name"));
+    m.employeeName = text(QStringLiteral("employee_name"));
+    m.orderDate = ModelUtils::parseDate(row.value(QStringLiteral("order_date")));
+    m.quantity = real(QStringLiteral("quantity"));
+    m.invoiceValue = real(QStringLiteral("invoice_value"));
+    m.discount = real(QStringLiteral("discount"));
+    m.payments = real(QStringLiteral("payments"));
+    m.balance = real(QStringLiteral("balance"));
+    m.totalInvoice = real(QStringLiteral("total_invoice"));
+    m.totalAccountStatement = real(QStringLiteral("total_account_statement"));
+    return m;
+}
+
+} // namespace
+
 CustomerMovementOrderModel CustomerMovementOrderModel::fromMap(const QVariantMap &row)
 {
-    const auto text = [&row](const char *key) { return RowValues::toText(row.value(QLatin1String(key))); };
-    const auto real = [&row](const char *key) { return ModelUtils::parseDouble(row.value(QLatin1String(key))); };
-    CustomerMovementOrderModel m;
-    m.invoiceNumber = text("invoice_number");
-    m.itemName = text("item_name");
-    m.customerName = text("customer_name");
-    m.employeeName = text("employee_name");
-    m.orderDate = ModelUtils::parseDate(row.value(QStringLiteral("order_date")));
-    m.quantity = real("quantity");
-    m.invoiceValue = real("invoice_value");
-    m.discount = real("discount");
-    m.payments = real("payments");
-    m.balance = real("balance");
-    m.totalInvoice = real("total_invoice");
-    m.totalAccountStatement = real("total_account_statement");
-    return m;
+    return orderOf(row);
+}
+
+CustomerMovementOrderModel CustomerMovementOrderModel::fromGridRow(const GridRow &row)
+{
+    return orderOf(row);
 }
 
 CustomerMovementChartPointModel CustomerMovementChartPointModel::fromMap(const QVariantMap &row)

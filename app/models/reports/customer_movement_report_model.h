@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct GridRow;
+
 // A customer offered by the movement report's search.
 struct CustomerMovementSearchModel {
     QString customerId;
@@ -39,6 +41,8 @@ struct CustomerMovementOrderModel {
     double totalAccountStatement = 0;
 
     static CustomerMovementOrderModel fromMap(const QVariantMap &row);
+    // The same reader over a row of a grid read.
+    static CustomerMovementOrderModel fromGridRow(const GridRow &row);
     bool operator==(const CustomerMovementOrderModel &) const = default;
 };
 

@@ -45,17 +45,27 @@ QString boundText(const std::optional<QDateTime> &bound)
 }
 
 void logRawRows(const char *what, const QString &customerId, const std::optional<QDateTime> &start,
-                const std::optional<QDateTime> &end, const syncdb::Rows &rows)
+                const std::optional<QDateTime> &end, qsizetype count, const QVariantMap &first)
 {
     const QString name = QLatin1String(what);
     qInfo().noquote() << kTag + QStringLiteral("raw ") + name + QStringLiteral(" query customerId=") + customerId +
                              QStringLiteral(" from=") + boundText(start) + QStringLiteral(" to=") + boundText(end) +
-                             QStringLiteral(" rows=") + QString::number(rows.size());
-    if (rows.isEmpty())
+                             QStringLiteral(" rows=") + QString::number(count);
+    if (count == 0)
         qInfo().noquote() << kTag + QStringLiteral("raw ") + name + QStringLiteral(" query returned no rows for customerId=") +
                                  customerId;
     else
-        qInfo().noquote() << kTag + QStringLiteral("first raw ") + name + QStringLiteral(" row: ") + rowText(rows.first());
+        qInfo().noquote() << kTag + QStringLiteral("first raw ") + name + QStringLiteral(" row: ") + rowText(first);
+}
+
+// The first row of a grid read as a row map; an empty map when it has none.
+QVariantMap firstRow(const syncdb::RowGrid &grid)
+{
+    QVariantMap row;
+    if (grid.rowCount() > 0)
+        for (int c = 0; c < int(grid.columns.size()); ++c)
+            row.insert(grid.columns.at(c), grid.at(0, c));
+    return row;
 }
 
 QString number(double value)
@@ -89,30 +99,30 @@ const QString CustomerMovementReportQueries::search = QStringLiteral(
 
 QString CustomerMovementReportQueries::buildOrders(const QString &orderConditions)
 {
-    return QStringLiteral(
-               "WITH ledger AS (") +
-           ledgerFigures +
+    // Each order's lines and names are looked up beside it, in the order lines' index; the employee is
+    // found by its id, else by its user's id, else the user of that id stands for it, each looked up
+    // only when the one before finds no name.
+    return QStringLiteral("WITH ledger AS (") + ledgerFigures +
            QStringLiteral(
-               "), items AS (SELECT oi.order_id, GROUP_CONCAT(NULLIF(TRIM(p.name), ''), ', ') AS item_name, "
-               "SUM(COALESCE(oi.total_quantity, 0)) AS quantity FROM order_items oi "
+               ") SELECT CAST(o.id AS TEXT) AS invoice_number, "
+               "COALESCE(NULLIF(TRIM((SELECT GROUP_CONCAT(NULLIF(TRIM(p.name), ''), ', ') FROM order_items oi "
                "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
                "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-               "WHERE oi.deleted_at IS NULL AND oi.order_id IN "
-               "(SELECT id FROM orders WHERE customer_id = ? AND organization_id = ?) GROUP BY oi.order_id) "
-               "SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE(NULLIF(TRIM(i.item_name), ''), '-') AS item_name, "
+               "WHERE oi.order_id = o.id AND oi.deleted_at IS NULL)), ''), '-') AS item_name, "
                "COALESCE(cu.name, '') AS customer_name, "
                "COALESCE((SELECT eu.name FROM employees e JOIN users eu ON eu.id = e.user_id "
-               "WHERE (e.id = o.employee_id OR e.user_id = o.employee_id) AND e.deleted_at IS NULL "
-               "AND e.organization_id = o.organization_id LIMIT 1), du.name, '') "
-               "AS employee_name, "
-               "COALESCE(o.created_at, '') AS order_date, COALESCE(i.quantity, 0) AS quantity, "
+               "WHERE e.id = o.employee_id AND e.deleted_at IS NULL AND e.organization_id = o.organization_id), "
+               "(SELECT eu.name FROM employees e JOIN users eu ON eu.id = e.user_id "
+               "WHERE e.user_id = o.employee_id AND e.deleted_at IS NULL AND e.organization_id = o.organization_id LIMIT 1), "
+               "(SELECT du.name FROM users du WHERE du.id = o.employee_id), '') AS employee_name, "
+               "COALESCE(o.created_at, '') AS order_date, "
+               "COALESCE((SELECT SUM(COALESCE(oi.total_quantity, 0)) FROM order_items oi "
+               "WHERE oi.order_id = o.id AND oi.deleted_at IS NULL), 0) AS quantity, "
                "COALESCE(o.sub_total, 0) AS invoice_value, COALESCE(o.discount, 0) AS discount, "
                "COALESCE(o.total, 0) AS total_invoice, l.payments AS payments, l.balance AS balance, "
                "l.purchases AS total_account_statement "
-               "FROM orders o LEFT JOIN items i ON i.order_id = o.id "
-               "LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
-               "LEFT JOIN users du ON du.id = o.employee_id CROSS JOIN ledger l "
-               "WHERE ") +
+               "FROM orders o LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
+               "CROSS JOIN ledger l WHERE ") +
            orderConditions + QStringLiteral(" ORDER BY o.created_at DESC");
 }
 
@@ -173,11 +183,13 @@ QCoro::Task<QList<CustomerMovementOrderModel>> _CustomerMovementReportService::_
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<CustomerMovementOrderModel>();
-    QVariantList params{customerId, *organizationId, customerId, *organizationId};
+    QVariantList params{customerId, *organizationId};
     const QString conditions = _orderConditions(params, customerId, *organizationId, start, end);
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(CustomerMovementReportQueries::buildOrders(conditions), params);
-    logRawRows("orders", customerId, start, end, rows);
-    co_return mapped<CustomerMovementOrderModel>(rows);
+    // A grid of cells, no map per order, made into records on a worker while the chart's rows are read
+    // on the UI thread.
+    syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(CustomerMovementReportQueries::buildOrders(conditions), params);
+    logRawRows("orders", customerId, start, end, grid.rowCount(), firstRow(grid));
+    co_return co_await ReportTasks::recordsInWorker<CustomerMovementOrderModel>(std::move(grid));
 }
 
 QCoro::Task<QList<CustomerMovementChartPointModel>>
@@ -190,7 +202,7 @@ _CustomerMovementReportService::_getCustomerMovementChartPoints(QString customer
     const QString conditions = _orderConditions(params, customerId, *organizationId, start, end);
     const syncdb::Rows rows =
         co_await PowerSyncManager::db().getAll(CustomerMovementReportQueries::buildChartPoints(conditions), params);
-    logRawRows("chart", customerId, start, end, rows);
+    logRawRows("chart", customerId, start, end, rows.size(), rows.isEmpty() ? QVariantMap() : rows.first());
     co_return mapped<CustomerMovementChartPointModel>(rows);
 }
 

@@ -24,8 +24,7 @@ public:
     // The customer search. Parameters: pharmacy, the lower-case pattern twice, the pattern in its own
     // case twice, the lower-case term twice, the trimmed term twice.
     static const QString search;
-    // Parameters: customer id and pharmacy (ledger), customer id and pharmacy (item lines), then the
-    // order conditions'.
+    // Parameters: customer id and pharmacy (ledger), then the order conditions'.
     static QString buildOrders(const QString &orderConditions);
     // Parameters: the order conditions'.
     static QString buildChartPoints(const QString &orderConditions);

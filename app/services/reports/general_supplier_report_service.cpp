@@ -7,6 +7,11 @@
 #include "services/reports/statement_notes.h"
 #include "services/reports/supplier_statement_invoice_keys.h"
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
+
 namespace {
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
@@ -32,10 +37,38 @@ const QString kBalances = QStringLiteral(
     "WHEN 'debit' THEN -(COALESCE(CAST(amount AS REAL), 0) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END) AS balance "
     "FROM supplier_transactions WHERE deleted_at IS NULL AND organization_id = ? GROUP BY supplier_id");
 
+// The supplier list of a range being read, by pharmacy and bounds: the report's list and its chart
+// ask for the same range at once, and share one read.
+QHash<QString, QFuture<syncdb::Rows>> &listsBeingRead()
+{
+    static QHash<QString, QFuture<syncdb::Rows>> reads;
+    return reads;
+}
+
 QCoro::Task<syncdb::Rows> listAllWithTotals(QString organizationId, QDate from, QDate to)
 {
     const QVariantList params{organizationId, from.toString(kDay), _GeneralSupplierReportService::_toBound(to), organizationId};
-    co_return co_await statementQuery(GeneralSupplierReportQueries::listAllWithTotals, params);
+    const QString key = params.at(0).toString() + QLatin1Char('\n') + params.at(1).toString() + QLatin1Char('\n') + params.at(2).toString();
+    QHash<QString, QFuture<syncdb::Rows>> &reads = listsBeingRead();
+    if (const auto found = reads.constFind(key); found != reads.constEnd()) {
+        const QFuture<syncdb::Rows> shared = *found;
+        co_return co_await shared;
+    }
+    QPromise<syncdb::Rows> promise;
+    reads.insert(key, promise.future());
+    promise.start();
+    try {
+        syncdb::Rows rows = co_await statementQuery(GeneralSupplierReportQueries::listAllWithTotals, params);
+        reads.remove(key);
+        promise.addResult(rows);
+        promise.finish();
+        co_return rows;
+    } catch (...) {
+        reads.remove(key);
+        promise.setException(std::current_exception());
+        promise.finish();
+        throw;
+    }
 }
 
 } // namespace
