@@ -420,9 +420,11 @@ void BM_AllTimeWithLinesRaw(benchmark::State &state)
         "SELECT oi.order_id, oi.id, oi.created_at, oi.organization_product_id, p.name, p.bar_code, oi.packs_quantity, "
         "oi.strips_quantity, oi.pills_quantity, oi.total_quantity, COALESCE(op.avg_cost_price, op.cost_price, 0) * "
         "oi.total_quantity, oi.total, rt.returned FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
-        "LEFT JOIN organization_products op ON op.id = oi.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+        "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
+        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
         "LEFT JOIN (SELECT r.source_order_id AS sale, ri.organization_product_id AS product, SUM(ri.total) AS returned "
-        "FROM orders r JOIN order_items ri ON ri.order_id = r.id AND ri.deleted_at IS NULL WHERE r.type = 'return' "
+        "FROM orders r JOIN order_items ri ON ri.order_id = r.id AND ri.deleted_at IS NULL WHERE r.organization_id = ? "
+        "AND r.type = 'return' "
         "AND r.deleted_at IS NULL AND LOWER(COALESCE(r.status, '')) != 'cancelled' "
         "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = r.parent_id) GROUP BY sale, product) rt "
         "ON rt.sale = oi.order_id AND rt.product = oi.organization_product_id "
@@ -430,7 +432,7 @@ void BM_AllTimeWithLinesRaw(benchmark::State &state)
         "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return')");
     timeReads(state, [&](int) {
         benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(rows, {kOrg})).rowCount());
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(lines, {kOrg})).rowCount());
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(lines, {kOrg, kOrg})).rowCount());
     }, QStringLiteral("movement report, all time with lines (raw SQL)"), 5000);
 }
 BENCHMARK(BM_AllTimeWithLinesRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
