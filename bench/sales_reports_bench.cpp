@@ -3,7 +3,8 @@
 // payments each, a ledger row per payment. Times the movement report of a month with its lines
 // (about 4,200 invoices), all time with and without lines, the return and discount reports of a
 // month, and the hub figures; beside them each statement of the month against a hand-written query
-// of the same sums on the same file, and the longest UI stall of a controller's month load.
+// of the same sums on the same file, the all-time report with lines against hand-written reads of
+// the same rows and lines, and the longest UI stall of a controller's month load.
 #include "bindings/registry.h"
 #include "controllers/reports/reports_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
@@ -406,6 +407,35 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
     reportAgainstRaw(QStringLiteral("all-time invoice rows statement"), oursMs, rawMs, 1.5);
 }
 BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
+
+// The report of all time with its lines as hand-written SQL on the same file: the invoice rows of
+// rawInvoiceRows, then every line of those invoices with what the report shows of it (the product's
+// name and barcode, the quantities, the cost at today's unit cost, the sale price and what came back
+// of the product in later live, real returns of that sale), read one after the other on one
+// connection. The floor of the all-time report with lines.
+void BM_AllTimeWithLinesRaw(benchmark::State &state)
+{
+    const QString rows = rawInvoiceRows(QString());
+    const QString lines = QStringLiteral(
+        "SELECT oi.order_id, oi.id, oi.created_at, oi.organization_product_id, p.name, p.bar_code, oi.packs_quantity, "
+        "oi.strips_quantity, oi.pills_quantity, oi.total_quantity, COALESCE(op.avg_cost_price, op.cost_price, 0) * "
+        "oi.total_quantity, oi.total, rt.returned FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+        "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
+        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "LEFT JOIN (SELECT r.source_order_id AS sale, ri.organization_product_id AS product, SUM(ri.total) AS returned "
+        "FROM orders r JOIN order_items ri ON ri.order_id = r.id AND ri.deleted_at IS NULL WHERE r.organization_id = ? "
+        "AND r.type = 'return' "
+        "AND r.deleted_at IS NULL AND LOWER(COALESCE(r.status, '')) != 'cancelled' "
+        "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = r.parent_id) GROUP BY sale, product) rt "
+        "ON rt.sale = oi.order_id AND rt.product = oi.organization_product_id "
+        "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+        "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return')");
+    timeReads(state, [&](int) {
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(rows, {kOrg})).rowCount());
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(lines, {kOrg, kOrg})).rowCount());
+    }, QStringLiteral("movement report, all time with lines (raw SQL)"), 5000);
+}
+BENCHMARK(BM_AllTimeWithLinesRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
 } // namespace
 

@@ -111,6 +111,52 @@ TEST_F(ReportsTest, LinesCarryTheReturnedValueOnTheFirstLineOfTheirProduct)
     EXPECT_MONEY(report.rows.first().costPrice, 10);
 }
 
+// A report that reads the lines takes its invoices' item names and cost from them: the names in line
+// order (an unnamed or removed product as the empty text) and the summed cost, the same as the invoice
+// rows' own statement gives; an invoice without lines keeps "-" at no cost.
+TEST_F(ReportsTest, InvoicesTakeTheirItemNamesAndCostFromTheLinesRead)
+{
+    product("P", "Panadol", 2);
+    product("Q", "Brufen", 0.5);
+    product("N", "", 4);
+    order("S", "purchase", 70, "2024-03-02T10:00:00.000");
+    line("s2", "S", "Q", 20, 2, "2024-03-02T10:00:02.000");
+    line("s1", "S", "P", 30, 3, "2024-03-02T10:00:01.000");
+    line("s3", "S", "N", 20, 1, "2024-03-02T10:00:03.000");
+    line("s4", "S", "P", 10, 1, "2024-03-02T10:00:04.000");
+    order("T", "purchase", 15, "2024-03-03T10:00:00.000");
+    order("R", "return", 10, "2024-03-04T10:00:00.000");
+    line("r1", "R", "gone", 10, 1, "2024-03-04T10:00:00.000");
+
+    const SalesMovementReportDataModel withLines = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}));
+    const SalesMovementReportDataModel without = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}, false));
+    ASSERT_EQ(withLines.rows.size(), 3);
+    ASSERT_EQ(without.rows.size(), 3);
+    struct Case {
+        const char *invoice;
+        const char *names;
+        double cost;
+    };
+    const QList<Case> cases{{"R", "", 0}, {"T", "-", 0}, {"S", "Panadol, Brufen, , Panadol", 13}};
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const SalesMovementRowModel &row = withLines.rows.at(i);
+        EXPECT_EQ(row.invoiceNumber, cases.at(i).invoice);
+        EXPECT_EQ(row.itemName, cases.at(i).names) << cases.at(i).invoice;
+        EXPECT_MONEY(row.costPrice, cases.at(i).cost);
+        // The rows' statement gives the same names, in the order it meets the lines, and cost.
+        QStringList ours = row.itemName.split(QStringLiteral(", "));
+        QStringList theirs = without.rows.at(i).itemName.split(QStringLiteral(", "));
+        ours.sort();
+        theirs.sort();
+        EXPECT_EQ(ours, theirs) << cases.at(i).invoice;
+        SalesMovementRowModel same = without.rows.at(i);
+        same.itemName = row.itemName;
+        EXPECT_MONEY(same.costPrice, row.costPrice);
+        same.costPrice = row.costPrice;
+        EXPECT_EQ(same, row);
+    }
+}
+
 // A range with both ends is read a few days per statement: the month gives the same invoices in the
 // same order, and the same lines, as the one statement of all time over the same orders, orders on
 // the edges of the spans and at the same moment included.

@@ -158,11 +158,13 @@ QString SalesReportQueries::buildReturnsTotal(const QString &clause)
     return QStringLiteral("SELECT COALESCE(SUM(CAST(COALESCE(total, 0) AS REAL)), 0) AS r FROM orders ") + clause;
 }
 
-QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool isReturn)
+QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool isReturn, bool withItems)
 {
-    return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE(") + kItemNames +
-           QStringLiteral(", '-') AS item_name, COALESCE(") + kItemCost +
-           QStringLiteral(", 0) AS cost_price, COALESCE(eu.name, '') AS employee_name, COALESCE(cu.name, '') AS customer_name, ") +
+    const QString items = withItems ? QStringLiteral("COALESCE(") + kItemNames + QStringLiteral(", '-') AS item_name, COALESCE(") +
+                                          kItemCost + QStringLiteral(", 0) AS cost_price")
+                                    : QStringLiteral("'-' AS item_name, 0 AS cost_price");
+    return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, ") + items +
+           QStringLiteral(", COALESCE(eu.name, '') AS employee_name, COALESCE(cu.name, '') AS customer_name, ") +
            legsBuckets() + QStringLiteral(" AS payment_type, ") + real(QStringLiteral("o.total")) +
            QStringLiteral(" AS total_invoice, ") + kLegsPaid + QStringLiteral(" AS paid_amount, ") +
            real(QStringLiteral("o.discount")) +
@@ -172,10 +174,11 @@ QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool 
            employeeJoins() + kCustomerJoins;
 }
 
-QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, const QString &returnsClause)
+QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, const QString &returnsClause, bool withItems)
 {
-    return _salesMovementRowSelect(salesClause, false) + QStringLiteral(" UNION ALL ") +
-           _salesMovementRowSelect(returnsClause, true) + QStringLiteral(" ORDER BY order_date DESC, invoice_number DESC");
+    return _salesMovementRowSelect(salesClause, false, withItems) + QStringLiteral(" UNION ALL ") +
+           _salesMovementRowSelect(returnsClause, true, withItems) +
+           QStringLiteral(" ORDER BY order_date DESC, invoice_number DESC");
 }
 
 QString SalesReportQueries::buildSalesMovementPaymentMethods(const QString &clause)
@@ -243,6 +246,7 @@ QList<std::pair<QString, QVariantList>> SalesReportQueries::salesMovementLines(c
             QStringLiteral("SELECT CAST(oi.order_id AS TEXT) AS order_id, CAST(oi.id AS TEXT) AS line_id, "
                            "oi.created_at AS line_created_at, oi.organization_product_id AS organization_product_id, "
                            "CASE WHEN COALESCE(p.name, '') != '' THEN p.name ELSE '-' END AS product_name, "
+                           "CASE WHEN COALESCE(p.name, '') != '' THEN 1 ELSE 0 END AS product_named, "
                            "COALESCE(p.bar_code, '') AS bar_code, ") +
             real(QStringLiteral("oi.packs_quantity")) + QStringLiteral(" AS packs_quantity, ") +
             real(QStringLiteral("oi.strips_quantity")) + QStringLiteral(" AS strips_quantity, ") +

@@ -22,9 +22,11 @@ public:
     // Returns clause without alias: the returns total under the column "r".
     static QString buildReturnsTotal(const QString &clause);
     // Sales and returns clauses with alias "o"; newest first. Parameters: the sales clause's, then
-    // the returns clause's.
-    static QString buildSalesMovementRows(const QString &salesClause, const QString &returnsClause);
-    static QString _salesMovementRowSelect(const QString &clause, bool isReturn);
+    // the returns clause's. Without items, the item names are "-" and the cost 0: a report that reads
+    // the invoices' lines takes both from them (see _SalesReportsService::_linesWithItems) instead of
+    // walking the same lines and products twice.
+    static QString buildSalesMovementRows(const QString &salesClause, const QString &returnsClause, bool withItems = true);
+    static QString _salesMovementRowSelect(const QString &clause, bool isReturn, bool withItems = true);
     // Clause with alias "o".
     static QString buildSalesMovementPaymentMethods(const QString &clause);
     // Clause with alias "orders".
@@ -36,8 +38,9 @@ public:
 
     // The invoice lines of the listed orders with the returned value of their products, one statement
     // per kLineIdsPerStatement ids: each pair is the text and its parameters (the ids twice). The rows
-    // carry the line's id, creation time and product beside the line's columns; the service numbers
-    // the lines and orders them.
+    // carry the line's id, creation time and product, and whether the product has a name
+    // (`product_named`, 1 or 0), beside the line's columns; the service numbers the lines and orders
+    // them.
     static QList<std::pair<QString, QVariantList>> salesMovementLines(const QStringList &orderIds);
 
     // Returns clause with alias "o".

@@ -113,7 +113,8 @@ struct SpanRows {
 QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMethods, bool withLines)
 {
     SpanRows out;
-    out.rows = co_await _SalesReportsService::_getSalesMovementRows(span.first, span.second, paymentMethods);
+    // With lines, the invoices' item names and cost are taken from them.
+    out.rows = co_await _SalesReportsService::_getSalesMovementRows(span.first, span.second, paymentMethods, !withLines);
     if (withLines && !out.rows.isEmpty()) {
         QStringList ids;
         ids.reserve(out.rows.size());
@@ -144,8 +145,19 @@ rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<Q
         appendGrid(lines, std::move(part.lines));
     }
     failure.raise();
-    if (withLines && lines.rowCount() > 0)
-        out.second = co_await inWorker(std::move(lines), &_SalesReportsService::_linesOf);
+    if (withLines && lines.rowCount() > 0) {
+        // The lines become records, and give the invoices their item names and cost, on a worker;
+        // the grid is freed off the UI thread.
+        using Built = std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>;
+        QFuture<Built> building = QtConcurrent::run([rows = std::move(out.first), grid = std::move(lines)]() mutable {
+            Built built;
+            built.second = _SalesReportsService::_linesWithItems(grid, rows);
+            built.first = std::move(rows);
+            ReportTasks::freeOffThread(std::move(grid));
+            return built;
+        });
+        out = co_await building;
+    }
     co_return out;
 }
 
@@ -235,7 +247,8 @@ QCoro::Task<SalesMovementSummaryModel> _SalesReportsService::_getSalesMovementSu
     co_return SalesMovementSummaryModel::fromMap(summary.isEmpty() ? QVariantMap() : summary.first(), returnsValue);
 }
 
-QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods)
+QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods,
+                                                                                     bool withItems)
 {
     QVariantList params;
     const std::optional<QString> sales = _buildOrdersTypeDateWhereClause(params, from, to, kSale, QStringLiteral("o"), paymentMethods);
@@ -243,7 +256,7 @@ QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovemen
         _buildOrdersTypeDateWhereClause(params, from, to, kReturn, QStringLiteral("o"), paymentMethods);
     if (!sales || !returns)
         co_return QList<SalesMovementRowModel>{};
-    syncdb::RowGrid rows = co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns), params);
+    syncdb::RowGrid rows = co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns, withItems), params);
     co_return co_await inWorker(std::move(rows), &mappedGrid<SalesMovementRowModel>);
 }
 
@@ -359,6 +372,17 @@ QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_getSalesMovementB
 
 QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::RowGrid &rows)
 {
+    return linesOf(rows, nullptr);
+}
+
+QList<SalesMovementLineModel> _SalesReportsService::_linesWithItems(const syncdb::RowGrid &rows,
+                                                                   QList<SalesMovementRowModel> &invoices)
+{
+    return linesOf(rows, &invoices);
+}
+
+QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> *invoices)
+{
     const GridColumns columns(rows);
     struct Keyed {
         QString orderId;
@@ -366,6 +390,7 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::RowGr
         QString lineId;
         QString product;
         double productReturned = 0;
+        bool named = false;
         SalesMovementLineModel line;
     };
     QList<Keyed> keyed;
@@ -382,6 +407,7 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::RowGr
         k.lineId = RowValues::toText(row.value(QStringLiteral("line_id")));
         k.product = RowValues::toText(row.value(QStringLiteral("organization_product_id")));
         k.productReturned = RowValues::toDouble(row.value(QStringLiteral("product_returned_value")));
+        k.named = invoices && RowValues::toDouble(row.value(QStringLiteral("product_named"))) == 1;
         keyed.append(std::move(k));
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
@@ -394,11 +420,35 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::RowGr
     QList<SalesMovementLineModel> lines;
     lines.reserve(keyed.size());
     QSet<QString> seen; // order id and product of the lines already numbered
+    // The item names and cost of each order, its lines being next to each other.
+    struct Items {
+        QStringList names;
+        double cost = 0;
+    };
+    QHash<QString, Items> items;
+    Items *current = nullptr;
+    const QString *currentOrder = nullptr;
     for (Keyed &k : keyed) {
         const QString key = k.orderId + QChar(0x1F) + k.product;
         k.line.returnedValue = seen.contains(key) ? 0 : k.productReturned;
         seen.insert(key);
+        if (invoices) {
+            if (!currentOrder || *currentOrder != k.orderId)
+                current = &items[k.orderId];
+            currentOrder = &k.orderId;
+            current->names.append(k.named ? k.line.productName : QString());
+            current->cost += k.line.costPrice;
+        }
         lines.append(std::move(k.line));
+    }
+    if (invoices) {
+        for (SalesMovementRowModel &invoice : *invoices) {
+            const auto it = items.constFind(invoice.invoiceNumber);
+            if (it == items.constEnd())
+                continue;
+            invoice.itemName = it->names.join(QStringLiteral(", "));
+            invoice.costPrice = it->cost;
+        }
     }
     return lines;
 }

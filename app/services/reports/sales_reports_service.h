@@ -50,7 +50,9 @@ public:
                                                                                              QString tableAlias);
 
     static QCoro::Task<SalesMovementSummaryModel> _getSalesMovementSummary(Dates from, Dates to, Tokens paymentMethods);
-    static QCoro::Task<QList<SalesMovementRowModel>> _getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods);
+    // Without items, the rows' item names are "-" and their cost 0 (see _linesWithItems).
+    static QCoro::Task<QList<SalesMovementRowModel>> _getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods,
+                                                                           bool withItems = true);
     static QCoro::Task<SalesPaymentMethodsModel> _getSalesMovementPaymentMethods(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<QList<SalesChartPointModel>> _getSalesMovementEmployeeChart(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<QList<SalesChartPointModel>> _getSalesMovementDailySeries(Dates from, Dates to, Tokens paymentMethods);
@@ -67,7 +69,13 @@ public:
     // The line rows of the line statements in report order (order id, line time, line id), the
     // product's returned value on its first line in each order.
     static QList<SalesMovementLineModel> _linesOf(const syncdb::RowGrid &rows);
+    // The same, and each invoice that has lines among them takes its item names (its products'
+    // names, an unnamed one as the empty text, joined with ", " in line order) and its cost (the
+    // lines' costs summed) from them: what the rows' statement would read again of the same lines.
+    static QList<SalesMovementLineModel> _linesWithItems(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> &invoices);
 
 private:
     static QCoro::Task<QList<SalesChartPointModel>> _chart(QString sql, QVariantList params);
+    // The lines of _linesOf, filling the invoices' items when they are given.
+    static QList<SalesMovementLineModel> linesOf(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> *invoices);
 };
