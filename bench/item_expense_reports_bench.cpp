@@ -211,6 +211,15 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
         for (const QString &sql : expenseSql)
             benchmark::DoNotOptimize(rows(sql, expenseParams).size());
     });
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PARTS")) {
+        const QStringList names{QStringLiteral("summary"), QStringLiteral("months"), QStringLiteral("names"), QStringLiteral("rows")};
+        for (int k = 0; k < expenseSql.size(); ++k) {
+            timeFigure(QStringLiteral("Expenses report: its %1 statement").arg(names.at(k)), expenseSize, benchRuns(10),
+                       [&](int) { benchmark::DoNotOptimize(rows(expenseSql.at(k), expenseParams).size()); });
+            timeFigure(QStringLiteral("Expenses report: raw %1 statement").arg(names.at(k)), expenseSize, benchRuns(10),
+                       [&](int) { benchmark::DoNotOptimize(rows(kRawExpenses.at(k)).size()); });
+        }
+    }
     timeFigure(QStringLiteral("Expenses report: its statements at once"), expenseSize, benchRuns(10), [&](int) {
         std::vector<QCoro::Task<syncdb::Rows>> running;
         for (const QString &sql : expenseSql)

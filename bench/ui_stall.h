@@ -85,6 +85,7 @@ public:
         clock_.start();
         last_ = 0;
         worst_ = 0;
+        cpu_ = qint64(threadCpuMs());
         ticker_.start();
     }
     void stop()

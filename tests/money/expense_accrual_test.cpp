@@ -45,10 +45,39 @@ TEST(ExpenseAccrualTest, WindowsOfEveryType)
         EXPECT_EQ(w.days(), c.days) << c.start.toString(Qt::ISODate).toStdString() << " " << c.type;
         EXPECT_EQ(w.start.timeSpec(), Qt::UTC);
         EXPECT_EQ(w.start.time(), QTime(0, 0));
+        // The same window from the days alone.
+        const ExpenseAccrualWindow byDays = expenseAccrualWindowOfDays(c.start, c.customEnd, c.type);
+        EXPECT_EQ(byDays.start, w.start);
+        EXPECT_EQ(byDays.end, w.end);
     }
+    EXPECT_DOUBLE_EQ(expenseDailyAmountOfDays(QDate(2025, 1, 15), std::nullopt, "monthly", 310), 10);
     EXPECT_DOUBLE_EQ(expenseDailyAmount(local(2025, 1, 15), std::nullopt, "monthly", 310), 10);
     EXPECT_DOUBLE_EQ(expenseDailyAmount(local(2025, 3, 10), std::nullopt, "custom", 99), 99);
     EXPECT_EQ(ExpenseAccrualWindow(local(2025, 1, 1), local(2025, 1, 1)).days(), 1);
+}
+
+TEST(ExpenseAccrualTest, AStoredValuesDayIsTheDayOfItsDateTime)
+{
+    const struct {
+        QVariant value;
+        std::optional<QDate> day;
+    } cases[] = {
+        {QStringLiteral("2025-03-10T23:59:00.000"), QDate(2025, 3, 10)},
+        {QStringLiteral("2025-03-10 00:00:00"), QDate(2025, 3, 10)},
+        {QStringLiteral("2025-03-10"), QDate(2025, 3, 10)},
+        {QStringLiteral("2025-03-10T23:30:00Z"), QDate(2025, 3, 10)},
+        {QStringLiteral("2025-03-10T01:30:00+03:00"), QDate(2025, 3, 9)},
+        {QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC)), QDate(2024, 2, 29)},
+        {QStringLiteral("2025-02-30"), std::nullopt},
+        {QStringLiteral("receipt"), std::nullopt},
+        {QString(), std::nullopt},
+        {QVariant(), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QDateTime> at = _parseDate(c.value);
+        EXPECT_EQ(_parseDay(c.value), c.day) << c.value.toString().toStdString();
+        EXPECT_EQ(_parseDay(c.value), at ? std::optional<QDate>(at->date()) : std::nullopt) << c.value.toString().toStdString();
+    }
 }
 
 TEST(ExpenseAccrualTest, LateEveningCountsForItsOwnLocalDay)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
@@ -339,6 +340,62 @@ TEST_F(TableFixture, ARowSourceMakesOnlyTheRowsDrawnAndSortsLikeWholeRows)
     EXPECT_EQ(read, count);
     EXPECT_LT(made - before, 1500) << "a sort makes only the rows it draws";
     EXPECT_EQ(column_("Qty"), sorted);
+}
+
+TEST_F(TableFixture, CellElementsOfATableStandingWholeFollowTheirRowsWithoutMakingEveryRow)
+{
+    // Every row laid out (the page around scrolls): the whole table is in its viewport, and one row
+    // in a hundred has an element over its quantity cell.
+    const int count = 3000;
+    int made = 0;
+    TableRowSource source{count, [&made](int i) {
+        ++made;
+        return data(kLabels, {QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i)});
+    }};
+    source.value = [](int i, const QString &label) {
+        return label == kLabels.first() ? QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')) : QString::number(i);
+    };
+    POSCompactTable::Options o;
+    o.sortable = true;
+    o.hideCheckboxes = true;
+    QList<QLabel *> marks;
+    o.cellWidgets.resize(count * kLabels.size());
+    for (int i = 0; i < count; i += 100) {
+        auto *mark = new QLabel(QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')));
+        o.cellWidgets[i * kLabels.size() + 1] = mark;
+        marks << mark;
+    }
+    auto *page = new QScrollArea(&window);
+    page->setWidgetResizable(true);
+    auto *holder = new QWidget;
+    auto *rows = new QVBoxLayout(holder);
+    table = new POSCompactTable({}, o, holder);
+    rows->addWidget(table);
+    page->setWidget(holder);
+    column->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    made = 0;
+    table->setRowSourceAndOptions(source, o);
+    QCoreApplication::processEvents();
+    EXPECT_LT(made, 1000) << "the measured spread and the rows in view, no more";
+    const auto sitOverTheirRows = [&] {
+        for (QLabel *mark : marks) {
+            ASSERT_TRUE(mark->isVisible()) << mark->text().toStdString();
+            const QModelIndex at = table->view()->indexAt(mark->geometry().center());
+            ASSERT_EQ(at.column(), 1);
+            EXPECT_EQ(table->model()->valueAt(at.row(), 0), mark->text());
+        }
+    };
+    sitOverTheirRows();
+    // Sorted by name twice (the second time backwards): each element moves with its row.
+    made = 0;
+    clickHeader(0);
+    clickHeader(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->model()->valueAt(0, 0), QStringLiteral("n2999"));
+    sitOverTheirRows();
+    EXPECT_LT(made, 1000) << "neither the sort nor the placing of the elements makes every row";
 }
 
 TEST_F(TableFixture, AnEmptyRowSourceShowsTheEmptyTextAndAHeaderOnlyOneTheLabels)

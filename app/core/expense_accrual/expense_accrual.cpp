@@ -51,7 +51,13 @@ QDateTime expenseDateOnly(const QDateTime &value)
 
 ExpenseAccrualWindow expenseAccrualWindow(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type)
 {
-    const QDateTime s = expenseDateOnly(start);
+    return expenseAccrualWindowOfDays(start.date(), end ? std::optional<QDate>(end->date()) : std::nullopt, type);
+}
+
+ExpenseAccrualWindow expenseAccrualWindowOfDays(const QDate &startDay, const std::optional<QDate> &endDay, const QString &type)
+{
+    const QDateTime s = utcDay(startDay.year(), startDay.month(), startDay.day());
+    const std::optional<QDateTime> end = endDay ? std::optional<QDateTime>(utcDay(endDay->year(), endDay->month(), endDay->day())) : std::nullopt;
     const QString key = typeKey(type);
     if (key == QLatin1String("weekly"))
         return {s, s.addDays(6)};
@@ -60,7 +66,7 @@ ExpenseAccrualWindow expenseAccrualWindow(const QDateTime &start, const std::opt
     if (key == QLatin1String("yearly"))
         return {s, _spanEnd(s, 12)};
     if (key == QLatin1String("custom") && end) {
-        const QDateTime e = expenseDateOnly(*end);
+        const QDateTime &e = *end;
         return {s, e < s ? s : e};
     }
     return {s, s};
@@ -74,6 +80,11 @@ int expenseWindowDays(const QDateTime &start, const std::optional<QDateTime> &en
 double expenseDailyAmount(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type, double amount)
 {
     return amount / expenseWindowDays(start, end, type);
+}
+
+double expenseDailyAmountOfDays(const QDate &startDay, const std::optional<QDate> &endDay, const QString &type, double amount)
+{
+    return amount / expenseAccrualWindowOfDays(startDay, endDay, type).days();
 }
 
 std::optional<QDateTime> expenseAccrualStart(const std::optional<QDateTime> &due, const std::optional<QDateTime> &start,
@@ -105,22 +116,52 @@ double expenseRecognisedInPeriod(const QDateTime &start, const std::optional<QDa
     return amount;
 }
 
+namespace {
+// A stored date-time text read: its date and time as written, and the instant when it names its zone.
+struct StoredStamp {
+    QDate date;
+    QTime time;
+    std::optional<qint64> utcMs;
+};
+
+std::optional<StoredStamp> storedStamp(const QVariant &value)
+{
+    const std::optional<RowValues::IsoParts> p = RowValues::parseIsoParts(QStringView(value.toString()));
+    if (!p)
+        return std::nullopt;
+    StoredStamp s{QDate(p->year, p->month, p->day), QTime(p->hour, p->minute, p->second, p->msec), std::nullopt};
+    if (!s.date.isValid() || !s.time.isValid())
+        return std::nullopt;
+    if (p->hasZone)
+        s.utcMs = RowValues::epochSecondsOf(*p) * 1000 + p->msec;
+    return s;
+}
+} // namespace
+
 std::optional<QDateTime> _parseDate(const QVariant &value)
 {
     if (RowValues::isNull(value))
         return std::nullopt;
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime();
-    const std::optional<RowValues::IsoParts> p = RowValues::parseIsoParts(QStringView(value.toString()));
-    if (!p)
+    const std::optional<StoredStamp> s = storedStamp(value);
+    if (!s)
         return std::nullopt;
-    const QDate date(p->year, p->month, p->day);
-    const QTime time(p->hour, p->minute, p->second, p->msec);
-    if (!date.isValid() || !time.isValid())
+    if (s->utcMs)
+        return QDateTime::fromMSecsSinceEpoch(*s->utcMs, Qt::UTC);
+    return QDateTime(s->date, s->time, Qt::LocalTime);
+}
+
+std::optional<QDate> _parseDay(const QVariant &value)
+{
+    if (RowValues::isNull(value))
         return std::nullopt;
-    if (p->hasZone)
-        return QDateTime::fromMSecsSinceEpoch(RowValues::epochSecondsOf(*p) * 1000 + p->msec, Qt::UTC);
-    return QDateTime(date, time, Qt::LocalTime);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const std::optional<StoredStamp> s = storedStamp(value);
+    if (!s)
+        return std::nullopt;
+    return s->utcMs ? QDateTime::fromMSecsSinceEpoch(*s->utcMs, Qt::UTC).date() : s->date;
 }
 
 double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,

@@ -22,6 +22,10 @@ QDateTime expenseDateOnly(const QDateTime &value);
 ExpenseAccrualWindow expenseAccrualWindow(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type);
 int expenseWindowDays(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type);
 double expenseDailyAmount(const QDateTime &start, const std::optional<QDateTime> &end, const QString &type, double amount);
+// The same from the calendar days alone (the window reads nothing else of a date-time), for lists
+// of thousands of expenses: a local date-time asks the system's time zone rules each time one is made.
+ExpenseAccrualWindow expenseAccrualWindowOfDays(const QDate &startDay, const std::optional<QDate> &endDay, const QString &type);
+double expenseDailyAmountOfDays(const QDate &startDay, const std::optional<QDate> &endDay, const QString &type, double amount);
 std::optional<QDateTime> expenseAccrualStart(const std::optional<QDateTime> &due, const std::optional<QDateTime> &start,
                                              const QString &type);
 double expenseRecognisedInPeriod(const QDateTime &start, const std::optional<QDateTime> &periodStart,
@@ -34,3 +38,5 @@ double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<
 // A stored date-time value: a date-time unchanged, a text parsed as ISO-8601 (a zoned text stays UTC,
 // one without a zone is local time); absent when missing or unparsable.
 std::optional<QDateTime> _parseDate(const QVariant &value);
+// The calendar day of that date-time (the day as written, the UTC day of a zoned text), made without it.
+std::optional<QDate> _parseDay(const QVariant &value);

@@ -35,8 +35,12 @@ QString CurrencyHelper::symbol()
 
 QString CurrencyHelper::withSymbol(const QString &text)
 {
+    return withSymbol(text, symbol());
+}
+
+QString CurrencyHelper::withSymbol(const QString &text, const QString &sym)
+{
     const QString trimmed = text.trimmed();
-    const QString sym = symbol();
     if (trimmed.isEmpty() || sym.isEmpty())
         return trimmed;
     return trimmed + QLatin1Char(' ') + sym;

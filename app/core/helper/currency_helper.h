@@ -16,6 +16,9 @@ class CurrencyHelper {
 public:
     static QString symbol();
     static QString withSymbol(const QString &text);
+    // The same with a symbol read before (a list of thousands of amounts reads it once, and may be
+    // written off the UI thread).
+    static QString withSymbol(const QString &text, const QString &symbol);
     static std::optional<QString> suffixText();
     // Two decimals (none for a whole value with trimWhole), no grouping, then the symbol unless switched off.
     static QString formatAmount(std::optional<double> value, bool trimWhole = false, bool withSymbol = true);

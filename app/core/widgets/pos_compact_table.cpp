@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStaticText>
@@ -208,8 +209,10 @@ void CompactTableModel::reset(Config config)
     headerOffset_ = total_ > 0 && (config_.forceHeader || isHeaderRow(rowData(0))) ? 1 : 0;
     labels_.clear();
     positions_.clear();
+    sourceCells_ = 0;
     if (total_ > 0) {
         const TableRow &first = rowData(0);
+        sourceCells_ = int(first.size());
         for (int i = 0; i < first.size(); ++i) {
             const QString label = text(first.at(i), kLabel);
             if (config_.visibleLabels.isEmpty() || config_.visibleLabels.contains(label)) {
@@ -304,6 +307,14 @@ int CompactTableModel::rowInRows(int modelRow) const
 {
     const int d = dataRowAt(modelRow);
     return d < 0 ? -1 : d + headerOffset_;
+}
+
+int CompactTableModel::cellsInRow(int modelRow) const
+{
+    const int r = rowInRows(modelRow);
+    if (r < 0)
+        return 0;
+    return source_ ? sourceCells_ : int(rows_.at(r).size());
 }
 
 const TableRow *CompactTableModel::rowAt(int modelRow) const
@@ -789,17 +800,18 @@ void POSCompactTable::calculateColumnWidths()
 
 void POSCompactTable::placeWidgets()
 {
-    // Caller-supplied elements sit over their cells; only the visible ones are shown.
-    auto place = [this](QWidget *w, const QModelIndex &index) {
+    // Caller-supplied elements sit over their cells; only the visible ones are shown. Those placed
+    // stay shown while they move (hiding every element first would hide and show again each one
+    // of a long table that stands whole in its viewport), the others are hidden after.
+    QSet<QWidget *> placed;
+    auto place = [this, &placed](QWidget *w, const QModelIndex &index) {
         if (!w)
             return;
         if (w->parentWidget() != view_->viewport())
             w->setParent(view_->viewport());
         const QRect r = view_->visualRect(index);
-        if (!index.isValid() || !r.intersects(view_->viewport()->rect()) || mobileShown_) {
-            w->hide();
+        if (!index.isValid() || !r.intersects(view_->viewport()->rect()) || mobileShown_)
             return;
-        }
         QSize hint = w->sizeHint().boundedTo(r.size());
         if (hint.isEmpty())
             hint = r.size();
@@ -807,28 +819,23 @@ void POSCompactTable::placeWidgets()
         g.moveCenter(r.center());
         w->setGeometry(g);
         w->show();
+        placed.insert(w);
     };
-    for (const auto &w : options_.rowWidgets)
-        if (w)
-            w->hide();
-    for (const auto &w : options_.cellWidgets)
-        if (w)
-            w->hide();
-    if (mobileShown_ || model_->showsEmptyLabelsRow() || (options_.rowWidgets.isEmpty() && options_.cellWidgets.isEmpty()))
-        return;
+    const bool none = mobileShown_ || model_->showsEmptyLabelsRow() || (options_.rowWidgets.isEmpty() && options_.cellWidgets.isEmpty());
     const int first = std::max(0, view_->rowAt(0));
     int last = view_->rowAt(view_->viewport()->height() - 1);
     if (last < 0)
         last = model_->rowCount() - 1;
     const auto &positions = model_->visiblePositions();
-    for (int mr = first; mr <= last && mr < model_->rowCount(); ++mr) {
+    for (int mr = first; !none && mr <= last && mr < model_->rowCount(); ++mr) {
         const int d = model_->dataRowAt(mr);
-        const TableRow *row = model_->rowAt(mr);
-        if (!row)
+        if (d < 0)
             continue;
+        // The row is made only for a row element that needs one of its values.
+        const int cells = model_->cellsInRow(mr);
         QWidget *rowWidget = d < options_.rowWidgets.size() ? options_.rowWidgets.at(d).data() : nullptr;
         for (int li = 0; li < positions.size(); ++li) {
-            const int cellIndex = d * int(row->size()) + positions.at(li);
+            const int cellIndex = d * cells + positions.at(li);
             if (cellIndex < options_.cellWidgets.size() && options_.cellWidgets.at(cellIndex))
                 place(options_.cellWidgets.at(cellIndex), model_->index(mr, model_->firstLabelColumn() + li));
         }
@@ -839,6 +846,10 @@ void POSCompactTable::placeWidgets()
         else if (!positions.isEmpty() && model_->valueAt(mr, int(positions.size()) - 1).isEmpty())
             place(rowWidget, model_->index(mr, model_->firstLabelColumn() + int(positions.size()) - 1));
     }
+    for (const QList<QPointer<QWidget>> *list : {&options_.rowWidgets, &options_.cellWidgets})
+        for (const auto &w : *list)
+            if (w && !placed.contains(w))
+                w->hide();
 }
 
 void POSCompactTable::buildMobileTable()

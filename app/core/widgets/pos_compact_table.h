@@ -55,6 +55,9 @@ public:
     // -1: a and b equal; compares numbers (commas removed) when both parse, else the texts.
     static int compareValues(const QString &a, const QString &b);
 
+    // The cells of the row shown at a model row, without making a row of a source: every row a
+    // source makes has the cells of its first.
+    int cellsInRow(int modelRow) const;
     int headerOffset() const { return headerOffset_; }
     int dataRowCount() const { return total_ - headerOffset_; }
     bool showsEmptyLabelsRow() const { return total_ > 0 && dataRowCount() == 0; }
@@ -109,6 +112,7 @@ private:
     mutable std::deque<int> madeOrder_;
     Config config_;
     int headerOffset_ = 0;
+    int sourceCells_ = 0;
     QStringList labels_;
     QList<int> positions_;
     std::vector<int> order_;

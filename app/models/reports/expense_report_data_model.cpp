@@ -19,11 +19,12 @@ ExpenseReportRowModel expenseRowOf(const Row &map)
     row.description = RowValues::toText(map.value(QStringLiteral("description")));
     row.totalAmount = ModelUtils::parseDouble(map.value(QStringLiteral("total_amount")));
     row.createdAt = ModelUtils::parseDate(map.value(QStringLiteral("created_at")));
-    const std::optional<QDateTime> fromDate = _parseDate(map.value(QStringLiteral("from_date")));
-    const std::optional<QDateTime> start = fromDate ? fromDate : _parseDate(map.value(QStringLiteral("created_at")));
-    if (start)
+    // The daily amount reads only the days of the dates.
+    const std::optional<QDate> fromDay = _parseDay(map.value(QStringLiteral("from_date")));
+    const std::optional<QDate> startDay = fromDay ? fromDay : _parseDay(map.value(QStringLiteral("created_at")));
+    if (startDay)
         row.dailyAmount =
-            expenseDailyAmount(*start, _parseDate(map.value(QStringLiteral("to_date"))), row.expenseType, row.totalAmount);
+            expenseDailyAmountOfDays(*startDay, _parseDay(map.value(QStringLiteral("to_date"))), row.expenseType, row.totalAmount);
     return row;
 }
 

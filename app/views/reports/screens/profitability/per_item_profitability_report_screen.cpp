@@ -14,9 +14,12 @@
 #include "views/reports/widgets/report_date_filter_dialog.h"
 #include "views/reports/widgets/report_layout.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -34,12 +37,69 @@ QString money(double value)
     return CurrencyHelper::formatAmount(value);
 }
 
+// An amount with the pharmacy's symbol read before.
+QString money(double value, const QString &symbol)
+{
+    return CurrencyHelper::withSymbol(CurrencyHelper::formatAmount(value, false, false), symbol);
+}
+
 double netProfit(const PerItemProfitRowModel &row)
 {
     return row.grossProfit - row.allocatedDiscount;
 }
 
 enum Column { itemName, barcode, quantity, revenue, cost, gross, discount, net, margin, invoices, returnedQty, returnValue };
+
+// The text of one cell, the amounts with the given symbol: nothing of the session is read, so that
+// an export's rows can be written on a worker thread.
+QString cellText(const PerItemProfitRowModel &row, int column, const QString &symbol)
+{
+    switch (Column(column)) {
+    case itemName:
+        return orDash(row.productName);
+    case barcode:
+        return orDash(row.barCode);
+    case quantity:
+        return formatQty(row.soldQty);
+    case revenue:
+        return money(row.netRevenue, symbol);
+    case cost:
+        return money(row.netCost, symbol);
+    case gross:
+        return money(row.grossProfit, symbol);
+    case discount:
+        return money(row.allocatedDiscount, symbol);
+    case net:
+        return money(netProfit(row), symbol);
+    case margin:
+        return PerItemProfitabilityReportScreen::_margin(row.profitMargin());
+    case invoices:
+        return QString::number(row.invoiceCount);
+    case returnedQty:
+        return formatQty(row.returnedQty);
+    case returnValue:
+        return money(row.returnedValue, symbol);
+    }
+    return {};
+}
+
+QStringList rowTexts(const PerItemProfitRowModel &row, const QString &symbol)
+{
+    QStringList cells;
+    cells.reserve(returnValue + 1);
+    for (int c = itemName; c <= returnValue; ++c)
+        cells.append(cellText(row, c, symbol));
+    return cells;
+}
+
+QList<QStringList> exportRowsWith(const QList<PerItemProfitRowModel> &rows, const QString &symbol)
+{
+    QList<QStringList> out;
+    out.reserve(rows.size());
+    for (const PerItemProfitRowModel &r : rows)
+        out.append(rowTexts(r, symbol));
+    return out;
+}
 
 QCoro::Task<void> applyTo(QPointer<PerItemProfitabilityReportController> c, std::optional<QDate> from, std::optional<QDate> to)
 {
@@ -136,51 +196,17 @@ QStringList PerItemProfitabilityReportScreen::_buildRowData(const std::optional<
         return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0.00"), zero, zero, zero, zero, zero,
                 QStringLiteral("—"), QStringLiteral("0"), QStringLiteral("0.00"), zero};
     }
-    QStringList cells;
-    cells.reserve(returnValue + 1);
-    for (int c = itemName; c <= returnValue; ++c)
-        cells.append(_cell(*row, c));
-    return cells;
+    return rowTexts(*row, CurrencyHelper::symbol());
 }
 
 QString PerItemProfitabilityReportScreen::_cell(const PerItemProfitRowModel &row, int column)
 {
-    switch (Column(column)) {
-    case itemName:
-        return orDash(row.productName);
-    case barcode:
-        return orDash(row.barCode);
-    case quantity:
-        return formatQty(row.soldQty);
-    case revenue:
-        return money(row.netRevenue);
-    case cost:
-        return money(row.netCost);
-    case gross:
-        return money(row.grossProfit);
-    case discount:
-        return money(row.allocatedDiscount);
-    case net:
-        return money(netProfit(row));
-    case margin:
-        return _margin(row.profitMargin());
-    case invoices:
-        return QString::number(row.invoiceCount);
-    case returnedQty:
-        return formatQty(row.returnedQty);
-    case returnValue:
-        return money(row.returnedValue);
-    }
-    return {};
+    return cellText(row, column, CurrencyHelper::symbol());
 }
 
 QList<QStringList> PerItemProfitabilityReportScreen::_exportRows(const QList<PerItemProfitRowModel> &rows)
 {
-    QList<QStringList> out;
-    out.reserve(rows.size());
-    for (const PerItemProfitRowModel &r : rows)
-        out.append(_buildRowData(r));
-    return out;
+    return exportRowsWith(rows, CurrencyHelper::symbol());
 }
 
 ReportCardData PerItemProfitabilityReportScreen::_buildCard(const PerItemProfitRowModel &row)
@@ -334,6 +360,13 @@ QCoro::Task<void> PerItemProfitabilityReportScreen::_handleExport(QString kind)
 {
     if (!_controller)
         co_return;
-    co_await runExport(kind, QStringLiteral("per_item_profitability_report"), title(), _columns(),
-                       _exportRows(_controller->rows.get()));
+    // The rows and the symbol are taken now; their texts are written on a worker.
+    QPointer<PerItemProfitabilityReportScreen> self(this);
+    const QList<PerItemProfitRowModel> rows = _controller->rows.get();
+    const QString symbol = CurrencyHelper::symbol();
+    QFuture<QList<QStringList>> writing = QtConcurrent::run([rows, symbol] { return exportRowsWith(rows, symbol); });
+    QList<QStringList> texts = co_await writing;
+    if (!self)
+        co_return;
+    co_await runExport(kind, QStringLiteral("per_item_profitability_report"), title(), _columns(), std::move(texts));
 }
