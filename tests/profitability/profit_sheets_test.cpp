@@ -116,11 +116,10 @@ TEST_F(ProfitSheetViewTest, PartlyPricedLineShowsTheExcludedBadgeAndItsProfit)
     auto *badge = tile->findChild<ProfitSheetBadge *>();
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), QStringLiteral("Sales with no cost counted (excluded)"));
-    QStringList values;
-    for (auto *v : tile->findChildren<QLabel *>(QStringLiteral("figureValue")))
-        values << v->text();
-    EXPECT_EQ(values, (QStringList{QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("30"), QStringLiteral("20")}));
-    EXPECT_EQ(tile->findChildren<QLabel *>(QStringLiteral("figureValue")).last()->palette().color(QPalette::WindowText), profitGreen());
+    auto *figures = tile->findChild<ProfitFigurePairs *>();
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->values(), (QStringList{QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("30"), QStringLiteral("20")}));
+    EXPECT_EQ(figures->valueColor(3), profitGreen());
 }
 
 TEST_F(ProfitSheetViewTest, AReturnCarriesItsBadgeInTheSheetWithAnIconAndInTheTileWithout)
