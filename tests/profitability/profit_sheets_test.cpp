@@ -122,6 +122,18 @@ TEST_F(ProfitSheetViewTest, PartlyPricedLineShowsTheExcludedBadgeAndItsProfit)
     EXPECT_EQ(figures->valueColor(3), profitGreen());
 }
 
+TEST_F(ProfitSheetViewTest, FigurePairsWrapWholePairsWhenNarrow)
+{
+    ProfitFigurePairs pairs({{QStringLiteral("Sale price"), QStringLiteral("100"), QColor()},
+                             {QStringLiteral("Cost"), QStringLiteral("30"), QColor()},
+                             {QStringLiteral("Profit"), QStringLiteral("70"), profitGreen()}});
+    const int oneLine = pairs.sizeHint().height();
+    EXPECT_EQ(pairs.heightForWidth(pairs.sizeHint().width()), oneLine) << "all pairs on one line";
+    EXPECT_GT(pairs.heightForWidth(pairs.minimumSizeHint().width()), 2 * oneLine) << "a pair a line at the widest pair's width";
+    EXPECT_EQ(pairs.valueColor(0), profitMainText());
+    EXPECT_EQ(pairs.valueColor(2), profitGreen());
+}
+
 TEST_F(ProfitSheetViewTest, AReturnCarriesItsBadgeInTheSheetWithAnIconAndInTheTileWithout)
 {
     InvoiceProfitRow ret;
