@@ -199,9 +199,31 @@ void otherFigures(const Sizes &s)
                    benchmark::DoNotOptimize(wait(ReportsService::getItemsWithoutCost(std::nullopt, std::nullopt)).size());
                },
                1000);
-    timeFigure("Per-item profitability, all time", s.label(), benchRuns(3), [](int) {
-        benchmark::DoNotOptimize(wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt)).rows.size());
-    }, 1500);
+    // The same per-product figures written by hand: each sale or return with the total of its lines
+    // (the base of its discount shares), its lines summed per product, then per product the report's
+    // eleven sums with the names; no COALESCE, CAST or LOWER around the stored values.
+    const QString perItemRaw = QStringLiteral(
+        "WITH sales AS (SELECT o.id, o.type, o.discount, (SELECT SUM(x.total) FROM order_items x WHERE x.order_id = o.id "
+        "AND x.deleted_at IS NULL) AS base FROM orders o WHERE o.organization_id = ? AND o.deleted_at IS NULL "
+        "AND o.status != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)), "
+        "per_group AS (SELECT s.id, oi.organization_product_id AS op, s.type, s.discount, s.base, COUNT(*) AS n, "
+        "SUM(oi.total) AS rev, SUM(oi.total_quantity) AS q, SUM(oi.unit_cost * oi.total_quantity) AS cost, "
+        "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.total_quantity END) AS pq, "
+        "SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END) AS ur FROM sales s JOIN order_items oi ON oi.order_id = s.id "
+        "AND oi.deleted_at IS NULL GROUP BY s.id, oi.organization_product_id), "
+        "signed AS (SELECT *, CASE WHEN type = 'return' THEN -1 ELSE 1 END AS sg FROM per_group) "
+        "SELECT g.op, MAX(p.name), MAX(p.bar_code), SUM(sg * q), SUM(CASE WHEN type = 'purchase' THEN q END), "
+        "SUM(CASE WHEN type = 'return' THEN q END), SUM(sg * rev), SUM(CASE WHEN type = 'return' THEN rev END), "
+        "SUM(sg * discount * rev / base), COUNT(CASE WHEN type = 'purchase' THEN 1 END), SUM(sg * cost), "
+        "SUM(sg * (rev - IFNULL(ur, 0) - IFNULL(cost, 0))), SUM(CASE WHEN ur IS NOT NULL THEN n END) FROM signed g "
+        "LEFT JOIN organization_products op ON op.id = g.op LEFT JOIN products p ON p.id = op.product_id GROUP BY g.op");
+    timeAgainstRaw(QStringLiteral("Per-item profitability, all time"), s.label(), benchRuns(3),
+                   [&](int) { benchmark::DoNotOptimize(rows(perItemRaw, {kOrg}).size()); },
+                   [](int) {
+                       benchmark::DoNotOptimize(
+                           wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt)).rows.size());
+                   },
+                   1500, 1.5);
     timeFigure("Expenses report, all time", QStringLiteral("%L1 expenses").arg(s.expenses), benchRuns(20), [](int) {
         benchmark::DoNotOptimize(wait(ReportsService::getExpensesReportData(std::nullopt, std::nullopt)).rows.size());
     }, 100);
@@ -221,10 +243,17 @@ int main(int argc, char **argv)
     t.start();
     seed(s);
     std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
-    quoteFigures(s);
-    bundleFigures(s);
-    statementFigures(s);
-    otherFigures(s);
+    // KAVELO_BENCH_SECTIONS: any of quote, bundles, statements, other (comma separated; default all).
+    const QStringList sections =
+        qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("quote,bundles,statements,other")).split(QLatin1Char(','));
+    if (sections.contains(QLatin1String("quote")))
+        quoteFigures(s);
+    if (sections.contains(QLatin1String("bundles")))
+        bundleFigures(s);
+    if (sections.contains(QLatin1String("statements")))
+        statementFigures(s);
+    if (sections.contains(QLatin1String("other")))
+        otherFigures(s);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return 0;
 }

@@ -116,11 +116,22 @@ TEST_F(ProfitSheetViewTest, PartlyPricedLineShowsTheExcludedBadgeAndItsProfit)
     auto *badge = tile->findChild<ProfitSheetBadge *>();
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), QStringLiteral("Sales with no cost counted (excluded)"));
-    QStringList values;
-    for (auto *v : tile->findChildren<QLabel *>(QStringLiteral("figureValue")))
-        values << v->text();
-    EXPECT_EQ(values, (QStringList{QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("30"), QStringLiteral("20")}));
-    EXPECT_EQ(tile->findChildren<QLabel *>(QStringLiteral("figureValue")).last()->palette().color(QPalette::WindowText), profitGreen());
+    auto *figures = tile->findChild<ProfitFigurePairs *>();
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->values(), (QStringList{QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("30"), QStringLiteral("20")}));
+    EXPECT_EQ(figures->valueColor(3), profitGreen());
+}
+
+TEST_F(ProfitSheetViewTest, FigurePairsWrapWholePairsWhenNarrow)
+{
+    ProfitFigurePairs pairs({{QStringLiteral("Sale price"), QStringLiteral("100"), QColor()},
+                             {QStringLiteral("Cost"), QStringLiteral("30"), QColor()},
+                             {QStringLiteral("Profit"), QStringLiteral("70"), profitGreen()}});
+    const int oneLine = pairs.sizeHint().height();
+    EXPECT_EQ(pairs.heightForWidth(pairs.sizeHint().width()), oneLine) << "all pairs on one line";
+    EXPECT_GT(pairs.heightForWidth(pairs.minimumSizeHint().width()), 2 * oneLine) << "a pair a line at the widest pair's width";
+    EXPECT_EQ(pairs.valueColor(0), profitMainText());
+    EXPECT_EQ(pairs.valueColor(2), profitGreen());
 }
 
 TEST_F(ProfitSheetViewTest, AReturnCarriesItsBadgeInTheSheetWithAnIconAndInTheTileWithout)

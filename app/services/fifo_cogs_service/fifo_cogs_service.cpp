@@ -7,7 +7,9 @@
 
 #include <syncdb/database.h>
 
+#include <QCoroFuture>
 #include <QSet>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <array>
@@ -243,9 +245,16 @@ QCoro::Task<FifoCogsService::Replays> FifoCogsService::replayProducts(QStringLis
         const QString sql =
             unorderedStockEvents(kProductFilter + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         const QVariantList params = _eventParams(*organizationId, filterParams);
-        const syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(sql, params);
+        syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(sql, params);
+        // A hundred long histories are tens of thousands of rows: ordered, replayed and freed on a
+        // worker thread, not between two frames of the UI thread.
+        QFuture<Replays> replaying = QtConcurrent::run([grid = std::move(grid)]() mutable {
+            Replays replays = _replayAll(_orderedEvents(grid));
+            grid = syncdb::RowGrid();
+            return replays;
+        });
         // Each product's events are its own: the batches' maps never share a key.
-        out.insert(_replayAll(_orderedEvents(grid)));
+        out.insert(co_await replaying);
     }
     co_return out;
 }

@@ -5,6 +5,7 @@
 #include "core/error/app_errors.h"
 #include "core/utils/row_values.h"
 #include "services/reports/profitability_report_queries.h"
+#include "services/reports/report_tasks.h"
 
 #include <algorithm>
 #include <exception>
@@ -150,6 +151,10 @@ QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::getItem
             products.append(line.opId);
         }
     const QHash<QString, double> onHand = co_await _onHandByProduct(products);
-    QList<ItemWithoutCostRowModel> rows = foldItemsWithoutCost(lines, onHand);
-    co_return co_await _classifyGaps(std::move(rows), std::move(lines));
+    // Tens of thousands of rows over all time: folded off the UI thread.
+    auto fold = [lines, onHand] { return foldItemsWithoutCost(lines, onHand); };
+    QList<ItemWithoutCostRowModel> rows = co_await ReportTasks::offThread(std::move(fold));
+    QList<ItemWithoutCostRowModel> classified = co_await _classifyGaps(std::move(rows), lines);
+    ReportTasks::freeOffThread(std::move(lines));
+    co_return classified;
 }

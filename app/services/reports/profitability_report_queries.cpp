@@ -62,7 +62,13 @@ QString ProfitabilityReportQueries::buildSaleLines(const QString &ordersConditio
 
 QString ProfitabilityReportQueries::buildUnpricedSaleLines(const QString &ordersCondition)
 {
-    return QStringLiteral("SELECT * FROM (") + buildSaleLines(ordersCondition) +
+    // A row's priced share falls below one only through a line without a stamped cost: only the
+    // (order, product) rows holding one are summed and named, each line met checking its order's
+    // other lines through the order's index.
+    const QString holdsUnpriced = QStringLiteral(
+        " AND EXISTS (SELECT 1 FROM order_items u WHERE u.order_id = o.id AND u.deleted_at IS NULL "
+        "AND u.unit_cost IS NULL AND COALESCE(u.organization_product_id, '') = COALESCE(oi.organization_product_id, ''))");
+    return QStringLiteral("SELECT * FROM (") + buildSaleLines(ordersCondition + holdsUnpriced) +
            QStringLiteral(") WHERE qty <= 0 OR priced_qty < qty");
 }
 

@@ -13,7 +13,7 @@ public:
     // the stamped cost and the revenue without one. Condition on "o".
     static QString buildSaleLines(const QString &ordersCondition);
     // The rows of buildSaleLines that may be short of a stamped cost: every row whose priced share is
-    // below one, and the few of no positive quantity. Condition on "o".
+    // below one, and those of no positive quantity holding a line without a cost. Condition on "o".
     static QString buildUnpricedSaleLines(const QString &ordersCondition);
     // One row per real order: discount, employee and customer names. Condition on "o".
     static QString buildOrderHeaders(const QString &ordersCondition);

@@ -2,7 +2,6 @@
 
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
-#include "core/widgets/wrap_layout.h"
 #include "views/reports/widgets/profit_texts.h"
 #include "views/reports/widgets/profit_view_parts.h"
 
@@ -10,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -109,25 +109,123 @@ QString _formatQuantity(double quantity)
     return QString::number(quantity, 'f', 2);
 }
 
-QWidget *profitFigurePairs(const QList<std::tuple<QString, QString, QColor>> &pairs, QWidget *parent)
+namespace {
+constexpr int kPairsAcross = 14;
+constexpr int kPairsDown = 4;
+QFont pairFont(const QFont &base, int pixelSize, int weight)
 {
-    auto *box = new QWidget(parent);
-    auto *wrap = new WrapLayout(box, 14, 4);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    for (const auto &[label, value, color] : pairs) {
-        auto *pair = new QWidget(box);
-        pair->setObjectName(QStringLiteral("figure"));
-        auto *row = new QHBoxLayout(pair);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addWidget(profitLabel(label + QStringLiteral("  "), 11, QFont::Normal, pair, profitMutedText()));
-        auto *v = profitLabel(value, 12, QFont::Bold, pair, color.isValid() ? color : profitMainText());
-        v->setObjectName(QStringLiteral("figureValue"));
-        row->addWidget(v);
-        pair->setAccessibleName(label + QStringLiteral(": ") + value);
-        wrap->addWidget(pair);
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+} // namespace
+
+ProfitFigurePairs::ProfitFigurePairs(QList<Pair> pairs, QWidget *parent) : QWidget(parent), pairs_(std::move(pairs))
+{
+    setObjectName(QStringLiteral("figurePairs"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    labelFont_ = pairFont(font(), 11, QFont::Normal);
+    valueFont_ = pairFont(font(), 12, QFont::Bold);
+    QStringList spoken;
+    for (const auto &[label, value, color] : std::as_const(pairs_))
+        spoken << label + QStringLiteral(": ") + value;
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+}
+
+QStringList ProfitFigurePairs::values() const
+{
+    QStringList out;
+    for (const auto &pair : pairs_)
+        out << std::get<1>(pair);
+    return out;
+}
+
+QColor ProfitFigurePairs::valueColor(qsizetype index) const
+{
+    const QColor color = std::get<2>(pairs_.at(index));
+    return color.isValid() ? color : profitMainText();
+}
+
+void ProfitFigurePairs::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        labelFont_ = pairFont(font(), 11, QFont::Normal);
+        valueFont_ = pairFont(font(), 12, QFont::Bold);
+        sizes_.clear();
+        updateGeometry();
     }
-    return box;
+    QWidget::changeEvent(event);
+}
+
+int ProfitFigurePairs::arrange(int width, QList<Placed> *placed) const
+{
+    if (sizes_.size() != pairs_.size()) {
+        const QFontMetrics label(labelFont_), value(valueFont_);
+        sizes_.clear();
+        for (const auto &[l, v, c] : pairs_)
+            sizes_ << QSize(label.horizontalAdvance(l + QStringLiteral("  ")), value.horizontalAdvance(v));
+    }
+    const int lineHeight = std::max(QFontMetrics(labelFont_).height(), QFontMetrics(valueFont_).height());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = 0, y = 0;
+    bool lineEmpty = true;
+    for (const QSize &s : std::as_const(sizes_)) {
+        const int w = s.width() + s.height();
+        if (!lineEmpty && x + kPairsAcross + w > width) {
+            x = 0;
+            y += lineHeight + kPairsDown;
+            lineEmpty = true;
+        }
+        if (!lineEmpty)
+            x += kPairsAcross;
+        if (placed) {
+            // Label then value in reading order; from the right edge in right-to-left.
+            const int labelLeft = rtl ? width - x - s.width() : x;
+            const int valueLeft = rtl ? width - x - w : x + s.width();
+            placed->append({QRect(labelLeft, y, s.width(), lineHeight), QRect(valueLeft, y, s.height(), lineHeight)});
+        }
+        x += w;
+        lineEmpty = false;
+    }
+    return pairs_.isEmpty() ? 0 : y + lineHeight;
+}
+
+QSize ProfitFigurePairs::sizeHint() const
+{
+    int width = 0;
+    arrange(QWIDGETSIZE_MAX, nullptr);
+    for (const QSize &s : std::as_const(sizes_))
+        width += (width ? kPairsAcross : 0) + s.width() + s.height();
+    return {width, arrange(QWIDGETSIZE_MAX, nullptr)};
+}
+
+QSize ProfitFigurePairs::minimumSizeHint() const
+{
+    int width = 0;
+    arrange(QWIDGETSIZE_MAX, nullptr);
+    for (const QSize &s : std::as_const(sizes_))
+        width = std::max(width, s.width() + s.height());
+    return {width, arrange(QWIDGETSIZE_MAX, nullptr)};
+}
+
+int ProfitFigurePairs::heightForWidth(int width) const { return arrange(width, nullptr); }
+
+void ProfitFigurePairs::paintEvent(QPaintEvent *)
+{
+    QList<Placed> placed;
+    arrange(width(), &placed);
+    QPainter p(this);
+    const int flags = int(Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine);
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const auto &[label, value, color] = pairs_.at(i);
+        p.setFont(labelFont_);
+        p.setPen(profitMutedText());
+        p.drawText(placed[i].label, flags, label + QStringLiteral("  "));
+        p.setFont(valueFont_);
+        p.setPen(valueColor(i));
+        p.drawText(placed[i].value, flags, value);
+    }
 }
 
 // Day sheet.
@@ -345,7 +443,7 @@ InvoiceProfitTile::InvoiceProfitTile(InvoiceProfitRow row, bool showEmployee, QW
     if (row_.invoiceDiscount != 0)
         pairs.append({ProfitTexts::invoiceDiscount(), formatReportMoney(row_.invoiceDiscount), QColor()});
     pairs.append({ProfitTexts::invoiceProfit(), formatReportMoney(row_.netProfit()), row_.netProfit() >= 0 ? profitGreen() : profitRed()});
-    column->addWidget(profitFigurePairs(pairs, this));
+    column->addWidget(new ProfitFigurePairs(std::move(pairs), this));
 }
 
 void InvoiceProfitTile::mouseReleaseEvent(QMouseEvent *event)
@@ -514,5 +612,5 @@ _InvoiceLineTile::_InvoiceLineTile(const InvoiceProfitLine &line, QWidget *paren
     pairs.append({ProfitTexts::purchaseCost(), formatReportMoney(line.purchaseCost), QColor()});
     pairs.append({tx(u"ربح السطر", u"Line profit", u"Satır kârı"), formatReportMoney(line.profit()),
                   line.profit() >= 0 ? profitGreen() : profitRed()});
-    column->addWidget(profitFigurePairs(pairs, this));
+    column->addWidget(new ProfitFigurePairs(std::move(pairs), this));
 }

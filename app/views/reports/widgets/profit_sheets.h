@@ -123,5 +123,34 @@ public:
     explicit _InvoiceLineTile(const InvoiceProfitLine &line, QWidget *parent = nullptr);
 };
 
-// A wrapping row of label-and-value pairs.
-QWidget *profitFigurePairs(const QList<std::tuple<QString, QString, QColor>> &pairs, QWidget *parent);
+// A wrapping row of label-and-value pairs, drawn by the one widget: a list of thousands of invoice
+// tiles holds one such row per tile, so none of its texts is a widget of its own.
+class ProfitFigurePairs : public QWidget {
+    Q_OBJECT
+public:
+    // (label, value, value colour; invalid for the main text colour)
+    using Pair = std::tuple<QString, QString, QColor>;
+    explicit ProfitFigurePairs(QList<Pair> pairs, QWidget *parent = nullptr);
+    QStringList values() const;
+    QColor valueColor(qsizetype index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Placed {
+        QRect label, value;
+    };
+    // Each pair's label and value boxes at the width, flowing from the leading edge and wrapping
+    // whole pairs; the height they take.
+    int arrange(int width, QList<Placed> *placed) const;
+    QList<Pair> pairs_;
+    QFont labelFont_, valueFont_;
+    mutable QList<QSize> sizes_; // per pair: label width, value width (height of the line below)
+};
