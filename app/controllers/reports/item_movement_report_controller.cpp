@@ -91,7 +91,8 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     if (!generation)
         co_return;
     QPointer<ItemMovementReportController> self(this);
-    auto movementsLoad = ReportTasks::settle(ReportsService::getItemMovements(from, to));
+    auto movementsLoad =
+        ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
     auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
     ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
