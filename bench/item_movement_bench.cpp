@@ -58,15 +58,25 @@ const int kRecords = benchSize(20000, 500);
 const int kMovements = benchSize(1000000, 10000);
 const int kLedger = benchSize(10000, 400);
 
+// Writes the rows in one transaction; a failure is printed and ends the program (waiting on a
+// failed task never ends).
 void seed()
 {
-    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
-        c.setCapture(false);
-        c.execScript(QStringLiteral("BEGIN"));
-        benchSeedStock(c, BenchStockSizes{kRecords, kMovements, kRecords, 200, 1, kLedger}, kOrg);
-        c.execScript(QStringLiteral("COMMIT"));
-        c.execScript(QStringLiteral("ANALYZE"));
-    }));
+    auto body = []() -> QCoro::Task<void> {
+        try {
+            co_await PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
+                c.setCapture(false);
+                c.execScript(QStringLiteral("BEGIN"));
+                benchSeedStock(c, BenchStockSizes{kRecords, kMovements, kRecords, 200, 1, kLedger}, kOrg);
+                c.execScript(QStringLiteral("COMMIT"));
+                c.execScript(QStringLiteral("ANALYZE"));
+            });
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "seeding failed: %s\n", e.what());
+            std::exit(1);
+        }
+    };
+    QCoro::waitFor(body());
 }
 
 // A few turns for what was posted (queued redraws) and the window painted.

@@ -214,6 +214,14 @@ void runFigures()
                        benchmark::DoNotOptimize(
                            wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())).rowCount());
                    });
+        // The fold of the two statements' joined rows alone (on a worker in the app).
+        syncdb::Rows joined = raw(StagnantItemsReportQueries::build(), {kOrg, kOrg});
+        _StagnantItemsReportService::joinLastReceipts(
+            joined, wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())));
+        const QDateTime now = QDateTime::currentDateTime();
+        timeFigure(QStringLiteral("slow-moving items: the joined rows folded"), records, benchRuns(5), [&](int) {
+            benchmark::DoNotOptimize(_StagnantItemsReportService::fold(joined, now, std::nullopt, std::nullopt, std::nullopt).rows.size());
+        });
     }
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },

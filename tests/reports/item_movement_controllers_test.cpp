@@ -5,6 +5,12 @@
 
 #include "controllers/reports/item_movement_report_controller.h"
 #include "core/localization/access_texts.h"
+#include "core/utils/detach.h"
+#include "services/reports_service.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 
 namespace {
 ItemMovementReportModel at(const QDateTime &when, double in, double out)
@@ -98,6 +104,41 @@ TEST_F(ItemMovementControllersTest, LoadsTotalsAndAPieWithAZeroSection)
     awaitTask(controller.loadAll());
     EXPECT_EQ(controller.errorMessage.get(), AccessTexts::accessDeniedMessage());
     EXPECT_EQ(controller.transactionsCount.get(), 2); // the data of the last load stay
+}
+
+TEST_F(ItemMovementControllersTest, AFilterAppliedWhileTheAllTimeLoadRunsShowsOnlyTheFilteredResult)
+{
+    record("a", "Amoxil");
+    move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 6, "2024-03-20T09:00:00.000");
+    const QDateTime from(QDate(2024, 3, 10), QTime(0, 0)), to(QDate(2024, 3, 31), QTime(0, 0));
+    auto gate = std::make_shared<QPromise<QList<ItemMovementReportModel>>>();
+    gate->start();
+    ItemMovementReportController controller;
+    controller.canViewReport = [] { return true; };
+    controller.movementsLoader = [gate](ItemMovementReportController::When start,
+                                        ItemMovementReportController::When end) -> QCoro::Task<QList<ItemMovementReportModel>> {
+        if (!start) {
+            QFuture<QList<ItemMovementReportModel>> slow = gate->future();
+            co_return co_await slow;
+        }
+        co_return co_await ReportsService::getItemMovements(start, end);
+    };
+    QObject context;
+    startDetached(controller.loadAll(), &context);
+    awaitTask(controller.loadAll(from, to));
+    ASSERT_EQ(controller.movements.get().size(), 1);
+    gate->addResult(QList<ItemMovementReportModel>{at(QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 99, 0),
+                                                   at(QDateTime(QDate(2024, 3, 2), QTime(9, 0)), 0, 1)});
+    gate->finish();
+    for (int k = 0; k < 20; ++k)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(controller.movements.get().size(), 1);
+    EXPECT_EQ(controller.movements.get().first().outgoingQuantity, 6);
+    EXPECT_EQ(controller.transactionsCount.get(), 1);
+    EXPECT_EQ(controller.totalIncoming.get(), 0);
+    EXPECT_EQ(controller.totalOutgoing.get(), 6);
+    EXPECT_FALSE(controller.isLoading.get());
 }
 
 TEST_F(ItemMovementControllersTest, CardsAreSearchedByNameOrIdAndAFailureEmptiesThem)

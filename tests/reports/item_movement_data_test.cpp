@@ -4,6 +4,10 @@
 #include "clock_change_times.h"
 #include "stock_reports_fixture.h"
 
+#include "controllers/reports/item_movement_report_controller.h"
+#include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
+#include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 #include "services/reports/item_movement_report_service.h"
 
@@ -261,6 +265,52 @@ TEST(LedgerTimes, ReadAsTheLocalDateTimeReaderReadsThemAcrossClockChanges)
             ASSERT_EQ(msecs.of(text), expected) << zone << " " << text.toStdString();
         }
     }
+}
+
+// The all-time movements read their times with a day's offset worked out once, and the chart places
+// them on local days the same way: each must give the moment and the local day the full conversion
+// gives.
+TEST(MovementTimes, ReadAndPlacedOnDaysAsTheFullConversionDoesAcrossClockChanges)
+{
+    ZoneScope zones;
+    const QDateTime fixedNow(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc());
+    Clock::setNowForTesting([fixedNow] { return fixedNow; });
+    QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-31", "2024-03-31T10:00:00+03:00",
+                      "2024-10-27T00:30:00Z", "2024-03-31 02:30:00", "2024-03-31T02:30:00.000", "2018-11-04T00:30:00.000"};
+    texts << clockChangeTimes();
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
+        syncdb::RowGrid grid;
+        grid.columns = QStringList{"organization_product_id", "created_at", "signed_quantity", "type", "quantity", "product_name"};
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            grid.cells << QStringLiteral("r%1").arg(i) << texts.at(i) << 1 << (i % 2 ? "in" : "out") << 1 << QString::number(i);
+        const QList<ItemMovementReportModel> rows = _ItemMovementReportService::_withBalances(grid);
+        ASSERT_EQ(rows.size(), texts.size()) << zone;
+        QList<QDate> days;
+        for (const ItemMovementReportModel &row : rows) {
+            const QString &text = texts.at(row.productName.toInt());
+            const QDateTime full = ModelUtils::parseDate(QVariant(text)).value_or(Clock::now());
+            // On a day with a clock change both read the text by the full conversion, whose choice in a
+            // repeated hour follows the C library's earlier calls: the same local date and time.
+            if (LocalDayOffsets().of(full.date()))
+                ASSERT_EQ(row.createdAt, full) << zone << " " << text.toStdString();
+            else
+                ASSERT_EQ(row.createdAt.toLocalTime().toString(Qt::ISODateWithMs), full.toLocalTime().toString(Qt::ISODateWithMs))
+                    << zone << " " << text.toStdString();
+            days << full.toLocalTime().date();
+        }
+        const ItemMovementReportController::DayQuantities placed = ItemMovementReportController::_dayQuantities(rows);
+        QList<QDate> firstSeen;
+        for (const QDate &d : days)
+            if (!firstSeen.contains(d))
+                firstSeen << d;
+        ASSERT_EQ(qsizetype(placed.size()), firstSeen.size()) << zone;
+        for (qsizetype i = 0; i < firstSeen.size(); ++i) {
+            ASSERT_EQ(placed.at(size_t(i)).day, firstSeen.at(i).toJulianDay()) << zone;
+            ASSERT_EQ(placed.at(size_t(i)).incoming + placed.at(size_t(i)).outgoing, double(days.count(firstSeen.at(i)))) << zone;
+        }
+    }
+    Clock::setNowForTesting(nullptr);
 }
 
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)

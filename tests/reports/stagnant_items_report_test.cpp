@@ -1,9 +1,11 @@
 // The slow-moving items report: the last sale and receipt per record, the windows, the totals and
 // the controller's filters and chart pages.
 
+#include "clock_change_times.h"
 #include "stock_reports_fixture.h"
 
 #include "controllers/reports/stagnant_items_report_controller.h"
+#include "core/utils/local_day_offsets.h"
 #include "services/reports/stagnant_items_report_service.h"
 
 namespace {
@@ -96,6 +98,71 @@ TEST(StagnantItemsFold, TotalsAndChartPages)
     const StagnantItemsReportData data = _StagnantItemsReportService::fold(three, now, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(data.summary, (StagnantItemsSummaryModel{3, 125}));
     EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 0);
+}
+
+// The same moment, or on a day with a clock change (both read it by the full conversion, whose choice
+// in a repeated hour follows the C library's earlier calls) the same local date and time.
+static bool sameLocalTime(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (!LocalDayOffsets().of(b->date()))
+        return a->date() == b->date() && a->time() == b->time();
+    return *a == *b;
+}
+
+// The fold reads every row's times with a day's offset worked out once; each row must come out as the
+// one-row reader (each time converted in full) gives it, in zones with and without clock changes.
+TEST(StagnantItemsFold, RowsReadAsTheOneRowReaderReadsThemAcrossClockChanges)
+{
+    ZoneScope zones;
+    QStringList texts{"", " ", "garbage", "2024-02-30T10:00:00.000", "2024-03-31T10:00:00+03:00", "2024-10-27T00:30:00Z",
+                      "2024-03-31 02:30:00", "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000"};
+    texts << clockChangeTimes();
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
+        const QDateTime now(QDate(2024, 10, 27), QTime(12, 0));
+        const QDateTime from(QDate(2024, 3, 31), QTime(1, 0)), to(QDate(2024, 10, 26), QTime(23, 0));
+        syncdb::Rows rows;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            rows.append({{"product_name", QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0'))},
+                         {"last_sale_at", i % 3 == 0 ? QVariant() : QVariant(texts.at(i))},
+                         {"last_stock_in_at", i % 3 == 1 ? QVariant() : QVariant(texts.at(texts.size() - 1 - i))},
+                         {"product_created_at", texts.at(i)}});
+        for (const auto &[days, windowFrom, windowTo] :
+             {std::tuple<std::optional<int>, std::optional<QDateTime>, std::optional<QDateTime>>{std::nullopt, std::nullopt, std::nullopt},
+              {200, std::nullopt, std::nullopt},
+              {std::nullopt, from, to},
+              {std::nullopt, std::nullopt, to}}) {
+            QList<StagnantItemRowModel> expected;
+            for (const syncdb::Row &row : rows) {
+                StagnantItemRowModel one = StagnantItems::fromSqlRow(row, now);
+                // The Part's reader: each time converted to local time in full.
+                one.lastSaleAt = StagnantItems::parseAt(row.value("last_sale_at"));
+                one.lastStockInAt = StagnantItems::parseAt(row.value("last_stock_in_at"));
+                if (!one.lastStockInAt)
+                    one.lastStockInAt = StagnantItems::parseAt(row.value("product_created_at"));
+                one.storageDays = StagnantItems::daysSince(one.lastStockInAt, now);
+                one.idleDays = StagnantItems::daysSince(one.lastSaleAt ? one.lastSaleAt : one.lastStockInAt, now);
+                if (StagnantItems::matchesWindow(one, windowFrom, days, windowTo))
+                    expected.append(one);
+            }
+            expected = StagnantItems::sortMostStagnant(expected);
+            const StagnantItemsReportData data = _StagnantItemsReportService::fold(rows, now, windowFrom, days, windowTo);
+            ASSERT_EQ(data.rows.size(), expected.size()) << zone;
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                const StagnantItemRowModel &a = data.rows.at(i), &e = expected.at(i);
+                const std::string at = std::string(zone) + " " + e.productName.toStdString();
+                ASSERT_EQ(a.productName, e.productName) << at;
+                ASSERT_TRUE(sameLocalTime(a.lastSaleAt, e.lastSaleAt)) << at;
+                ASSERT_TRUE(sameLocalTime(a.lastStockInAt, e.lastStockInAt)) << at;
+                ASSERT_EQ(StagnantItems::formatDate(a.lastSaleAt), StagnantItems::formatDate(e.lastSaleAt)) << at;
+                ASSERT_EQ(StagnantItems::formatDate(a.lastStockInAt), StagnantItems::formatDate(e.lastStockInAt)) << at;
+                ASSERT_EQ(a.idleDays, e.idleDays) << at;
+                ASSERT_EQ(a.storageDays, e.storageDays) << at;
+            }
+        }
+    }
 }
 
 TEST_F(StagnantItemsTest, EachRecordGetsItsLatestReceiptWhateverTheSeparator)

@@ -3,6 +3,7 @@
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
 #include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 
@@ -90,7 +91,8 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     if (!generation)
         co_return;
     QPointer<ItemMovementReportController> self(this);
-    auto movementsLoad = ReportTasks::settle(ReportsService::getItemMovements(from, to));
+    auto movementsLoad =
+        ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
     auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
     ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
@@ -163,8 +165,9 @@ ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQu
     // then passes over the days (a few hundred) rather than every movement.
     DayQuantities days;
     QHash<qint64, size_t> dayAt;
+    LocalDateTimes local;
     for (const ItemMovementReportModel &row : rows) {
-        const qint64 day = row.createdAt.toLocalTime().date().toJulianDay();
+        const qint64 day = local.localDate(row.createdAt).toJulianDay();
         const auto found = dayAt.constFind(day);
         if (found == dayAt.constEnd()) {
             dayAt.insert(day, days.size());

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,6 +38,8 @@ public:
     Observable<double> netMovement{0};
     Observable<QMap<QString, double>> transactionTypeTotals;
     Observable<QString> selectedChartPeriod{QStringLiteral("weekly")}; // "weekly", "monthly", "yearly"
+    // The movements read of a load; unset, the report's own read (tests give a slower one).
+    std::function<QCoro::Task<QList<ItemMovementReportModel>>(When, When)> movementsLoader;
 
     void onInit() override;
     QCoro::Task<void> loadAll(When from = std::nullopt, When to = std::nullopt);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/utils/row_values.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QStringView>
 #include <QTime>
 
 #include <optional>
@@ -39,4 +42,52 @@ private:
     }
 
     QHash<qint64, std::optional<int>> offsets_; // by Julian day
+};
+
+// The date-times of local wall-clock times, made by arithmetic on a day without a clock change. Each
+// is the same moment with the same date and time of day as the local date-time (its date() is its
+// local date); a day with a clock change (or a time the change skips) takes the full conversion.
+class LocalDateTimes {
+public:
+    std::optional<QDateTime> of(QDate date, QTime time)
+    {
+        if (const std::optional<int> offset = offsets_.of(date))
+            return QDateTime(date, time, Qt::OffsetFromUTC, *offset);
+        const QDateTime at(date, time, Qt::LocalTime);
+        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+    }
+
+    // The moment RowValues::parseIsoLocal reads from the text (a text with a zone is converted in
+    // full); none when blank or unparsable.
+    std::optional<QDateTime> parse(QStringView text)
+    {
+        const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(text);
+        if (!parts)
+            return std::nullopt;
+        if (parts->hasZone)
+            return RowValues::parseIsoLocal(text);
+        const QDate date(parts->year, parts->month, parts->day);
+        const QTime time(parts->hour, parts->minute, parts->second, parts->msec);
+        if (!date.isValid() || !time.isValid())
+            return std::nullopt;
+        return of(date, time);
+    }
+
+    // The local calendar day of a moment: its own date when it is given in local time, or at the
+    // offset local time keeps all that day; else converted in full.
+    QDate localDate(const QDateTime &at)
+    {
+        const Qt::TimeSpec spec = at.timeSpec();
+        if (spec == Qt::LocalTime)
+            return at.date();
+        if (spec == Qt::OffsetFromUTC || spec == Qt::UTC) {
+            const std::optional<int> offset = offsets_.of(at.date());
+            if (offset && *offset == at.offsetFromUtc())
+                return at.date();
+        }
+        return at.toLocalTime().date();
+    }
+
+private:
+    LocalDayOffsets offsets_;
 };

@@ -1,6 +1,7 @@
 #include "core/utils/model_utils.h"
 
 #include "core/utils/business_math.h"
+#include "core/utils/local_day_offsets.h"
 
 #include <QRegularExpression>
 
@@ -22,9 +23,9 @@ bool isInteger(const QVariant &v)
 {
     return isNumber(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float;
 }
-// The text "yyyy-MM-ddTHH:mm:ss.zzz" as a local date-time, "yyyy-MM-dd" as its local midnight; none
+// The text "yyyy-MM-ddTHH:mm:ss.zzz" as a local date and time, "yyyy-MM-dd" as its midnight; none
 // for any other form or an invalid date or time (which the general parser then reads as it does).
-std::optional<QDateTime> plainLocalTime(QStringView t)
+std::optional<std::pair<QDate, QTime>> plainWallClock(QStringView t)
 {
     static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd.ddd";
     constexpr qsizetype kDay = 10;
@@ -45,10 +46,36 @@ std::optional<QDateTime> plainLocalTime(QStringView t)
     const QTime time = t.size() == kDay ? QTime(0, 0) : QTime(digits(11, 2), digits(14, 2), digits(17, 2), digits(20, 3));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QDateTime at(date, time);
-    if (!at.isValid())
+    return std::pair{date, time};
+}
+
+// The value as parseDate reads it, a text of the plain form read by `plain`.
+template <typename Plain>
+std::optional<QDateTime> parseDateWith(const QVariant &value, Plain plain)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    if (value.metaType().id() != QMetaType::QString)
         return std::nullopt;
-    return at;
+    const QString text = value.toString().trimmed();
+    // The stored form ("2024-03-01T09:00:00.000", local time) is read without Qt's general parser:
+    // the same date and time, without its per-call set-up (reports read a million of them).
+    if (const std::optional<std::pair<QDate, QTime>> wall = plainWallClock(text))
+        if (const std::optional<QDateTime> at = plain(wall->first, wall->second))
+            return at;
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            parsed = QDateTime(date, QTime(0, 0));
+    }
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
 }
 } // namespace
 
@@ -89,28 +116,15 @@ qint64 ModelUtils::parseInt(const QVariant &value)
 
 std::optional<QDateTime> ModelUtils::parseDate(const QVariant &value)
 {
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    if (value.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = value.toString().trimmed();
-    // The stored form ("2024-03-01T09:00:00.000", local time) is read without Qt's general parser:
-    // the same date and time, without its per-call set-up (reports read a million of them).
-    if (const std::optional<QDateTime> plain = plainLocalTime(text))
-        return plain;
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (date.isValid())
-            parsed = QDateTime(date, QTime(0, 0));
-    }
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed;
+    return parseDateWith(value, [](QDate date, QTime time) -> std::optional<QDateTime> {
+        const QDateTime at(date, time);
+        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+    });
+}
+
+std::optional<QDateTime> ModelUtils::parseDate(const QVariant &value, LocalDateTimes &times)
+{
+    return parseDateWith(value, [&times](QDate date, QTime time) { return times.of(date, time); });
 }
 
 QString truncateChars(const QString &text)

@@ -1,5 +1,6 @@
 #include "core/utils/stagnant_items.h"
 
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/report_sort.h"
 #include "core/utils/row_values.h"
 
@@ -19,15 +20,35 @@ std::optional<int> StagnantItems::daysSince(const std::optional<QDateTime> &date
     return days < 0 ? 0 : static_cast<int>(days);
 }
 
+namespace {
+
+std::optional<int> daysTo(const std::optional<QDateTime> &date, QDate asOfDay)
+{
+    if (!date)
+        return std::nullopt;
+    const qint64 days = date->date().daysTo(asOfDay);
+    return days < 0 ? 0 : static_cast<int>(days);
+}
+
+} // namespace
+
 StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, const QDateTime &asOf)
 {
+    LocalDateTimes times;
+    return fromSqlRow(row, asOf.toLocalTime().date(), times);
+}
+
+StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times)
+{
+    const auto parse = [&times](const QVariant &value) { return times.parse(QStringView(RowValues::toText(value))); };
     StagnantItemRowModel m;
-    m.lastSaleAt = parseAt(row.value(QStringLiteral("last_sale_at")));
-    m.lastStockInAt = parseAt(row.value(QStringLiteral("last_stock_in_at")));
+    m.lastSaleAt = parse(row.value(QStringLiteral("last_sale_at")));
+    m.lastStockInAt = parse(row.value(QStringLiteral("last_stock_in_at")));
     if (!m.lastStockInAt)
-        m.lastStockInAt = parseAt(row.value(QStringLiteral("product_created_at")));
-    m.storageDays = daysSince(m.lastStockInAt, asOf);
-    m.idleDays = daysSince(m.lastSaleAt ? m.lastSaleAt : m.lastStockInAt, asOf);
+        m.lastStockInAt = parse(row.value(QStringLiteral("product_created_at")));
+    // Each time's date() is its local date.
+    m.storageDays = daysTo(m.lastStockInAt, asOfDay);
+    m.idleDays = daysTo(m.lastSaleAt ? m.lastSaleAt : m.lastStockInAt, asOfDay);
     m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
     m.barCode = RowValues::toText(row.value(QStringLiteral("bar_code")));
     m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
@@ -35,20 +56,37 @@ StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, const QDa
     return m;
 }
 
+std::optional<QDate> StagnantItems::localDay(const std::optional<QDateTime> &at)
+{
+    return at ? std::optional<QDate>(at->toLocalTime().date()) : std::nullopt;
+}
+
+std::optional<QDate> StagnantItems::activityDay(const StagnantItemRowModel &row, bool local)
+{
+    const std::optional<QDateTime> &at = row.lastSaleAt ? row.lastSaleAt : row.lastStockInAt;
+    if (!at)
+        return std::nullopt;
+    return local ? std::optional<QDate>(at->date()) : localDay(at);
+}
+
 bool StagnantItems::matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
                                   std::optional<int> days, const std::optional<QDateTime> &to)
+{
+    return matchesWindowDays(row, activityDay(row, false), localDay(from), days, localDay(to));
+}
+
+bool StagnantItems::matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, std::optional<QDate> from,
+                                      std::optional<int> days, std::optional<QDate> to)
 {
     if (!from && !days && !to)
         return true;
     if (days)
         return row.idleDays && *row.idleDays <= *days;
-    const std::optional<QDateTime> &at = row.lastSaleAt ? row.lastSaleAt : row.lastStockInAt;
-    if (!at)
+    if (!activityDay)
         return false;
-    const QDate day = at->toLocalTime().date();
-    if (from && day < from->toLocalTime().date())
+    if (from && *activityDay < *from)
         return false;
-    if (to && day > to->toLocalTime().date())
+    if (to && *activityDay > *to)
         return false;
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class LocalDateTimes;
+
 // One row of the slow-moving items report.
 struct StagnantItemRowModel {
     QString productName;
@@ -25,12 +27,24 @@ struct StagnantItemRowModel {
 class StagnantItems {
 public:
     static StagnantItemRowModel fromSqlRow(const QVariantMap &row, const QDateTime &asOf);
+    // The same row against the as-of local day, its times read through `times` (kept across the rows
+    // of one report: a calendar day's offset from UTC is worked out once). The row's times' date() is
+    // their local date.
+    static StagnantItemRowModel fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times);
     // Local date-time of an ISO-8601 value; nullopt when absent, blank or unparsable.
     static std::optional<QDateTime> parseAt(const QVariant &value);
     // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.
     static std::optional<int> daysSince(const std::optional<QDateTime> &date, const QDateTime &asOf);
     static bool matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
                               std::optional<int> days, const std::optional<QDateTime> &to);
+    // The local calendar day of a date-time; none without one.
+    static std::optional<QDate> localDay(const std::optional<QDateTime> &at);
+    // The window as local days, for a row whose last activity falls on `activityDay` (none without one).
+    static bool matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, std::optional<QDate> from,
+                                  std::optional<int> days, std::optional<QDate> to);
+    // The local day of the row's last sale, else of its last stock-in; none without either. `local`
+    // when the row's times' date() is their local date (rows of fromSqlRow with `times`).
+    static std::optional<QDate> activityDay(const StagnantItemRowModel &row, bool local);
     static QList<StagnantItemRowModel> chartPage(const QList<StagnantItemRowModel> &rows, int pageIndex);
     static bool hasNextChartPage(int rowCount, int pageIndex);
     // "dd-MM-yyyy", or "-" without a date.

@@ -1,6 +1,7 @@
 #include "models/reports/item_movement_report_models.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 
@@ -24,19 +25,30 @@ M totalsOf(const Row &row)
     m.balance = ModelUtils::parseDouble(row.value(QStringLiteral("balance")));
     return m;
 }
+template <typename Row>
+ItemMovementReportModel movementOf(const Row &row, std::optional<QDateTime> createdAt)
+{
+    ItemMovementReportModel m;
+    // Now is asked only for a row without a readable time (it is a local-time conversion).
+    m.createdAt = createdAt ? *std::move(createdAt) : Clock::now();
+    const QString type = RowValues::toText(row.value(QStringLiteral("type"))).toLower();
+    const double quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
+    m.incomingQuantity = type == QLatin1String("in") ? quantity : 0;
+    m.outgoingQuantity = type == QLatin1String("out") ? quantity : 0;
+    m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
+    m.balance = ModelUtils::parseDouble(row.value(QStringLiteral("balance")));
+    return m;
+}
 } // namespace
 
 ItemMovementReportModel ItemMovementReportModel::fromMap(const QVariantMap &row)
 {
-    ItemMovementReportModel m;
-    m.createdAt = ModelUtils::parseDate(row.value(QStringLiteral("created_at"))).value_or(Clock::now());
-    const QString type = text(row, QStringLiteral("type")).toLower();
-    const double quantity = number(row, QStringLiteral("quantity"));
-    m.incomingQuantity = type == QLatin1String("in") ? quantity : 0;
-    m.outgoingQuantity = type == QLatin1String("out") ? quantity : 0;
-    m.productName = text(row, QStringLiteral("product_name"));
-    m.balance = number(row, QStringLiteral("balance"));
-    return m;
+    return movementOf(row, ModelUtils::parseDate(row.value(QStringLiteral("created_at"))));
+}
+
+ItemMovementReportModel ItemMovementReportModel::fromGridRow(const GridRow &row, LocalDateTimes &times)
+{
+    return movementOf(row, ModelUtils::parseDate(row.value(QStringLiteral("created_at")), times));
 }
 
 ItemMovementSummaryModel ItemMovementSummaryModel::fromMap(const QVariantMap &row)

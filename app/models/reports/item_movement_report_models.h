@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class LocalDateTimes;
+
 // One stock movement of the items movement report, with the running balance of its product record.
 struct ItemMovementReportModel {
     QDateTime createdAt; // now when the row has no readable time
@@ -18,6 +20,8 @@ struct ItemMovementReportModel {
     double balance = 0;
 
     static ItemMovementReportModel fromMap(const QVariantMap &row);
+    // The same from a grid row, its time read through `times` (kept across the rows of one read).
+    static ItemMovementReportModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const ItemMovementReportModel &) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
@@ -294,15 +295,18 @@ private:
 
 } // namespace
 
-QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const syncdb::Rows &rows)
+QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const syncdb::RowGrid &rows)
 {
-    const QString recordKey = QStringLiteral("organization_product_id");
-    const QString timeKey = QStringLiteral("created_at");
-    const QString signedKey = QStringLiteral("signed_quantity");
+    const GridColumns columns(rows);
+    const int recordColumn = columns.of(QStringLiteral("organization_product_id"));
+    const int timeColumn = columns.of(QStringLiteral("created_at"));
+    const int signedColumn = columns.of(QStringLiteral("signed_quantity"));
     MovementBalances balances;
-    for (const syncdb::Row &row : rows)
-        balances.add(RowValues::toText(row.value(recordKey)), RowValues::toText(row.value(timeKey)),
-                     RowValues::toDouble(row.value(signedKey)), ItemMovementReportModel::fromMap(row));
+    // A calendar day's offset from UTC is worked out once for all the movements' times.
+    LocalDateTimes times;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        balances.add(RowValues::toText(rows.at(r, recordColumn)), RowValues::toText(rows.at(r, timeColumn)),
+                     RowValues::toDouble(rows.at(r, signedColumn)), ItemMovementReportModel::fromGridRow(GridRow{&columns, r}, times));
     return balances.newestFirst();
 }
 
@@ -313,7 +317,7 @@ QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemM
         co_return QList<ItemMovementReportModel>{};
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
-    syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildMovements(condition), params);
+    syncdb::RowGrid rows = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildMovements(condition), params);
     co_return co_await ReportTasks::inWorker(std::move(rows), &_withBalances);
 }
 

@@ -67,7 +67,7 @@ public:
     static QString _condition(QVariantList &params, const QString &organizationId, When from, When to, bool withProducts);
     // Rows of buildMovements (per record, in creation order) with their running balance, newest
     // first. Movements of one record with the same time share the balance after all of them.
-    static QList<ItemMovementReportModel> _withBalances(const syncdb::Rows &rows);
+    static QList<ItemMovementReportModel> _withBalances(const syncdb::RowGrid &rows);
     // One line of the ledger: the page's row but its time, and the time as the text it is sorted by.
     struct _LedgerLine {
         QString date;

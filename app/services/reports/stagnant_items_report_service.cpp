@@ -2,6 +2,7 @@
 
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
@@ -79,10 +80,16 @@ void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syn
 StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &rows, const QDateTime &now, When from,
                                                           std::optional<int> maxDays, When to)
 {
+    // Each row's times are read with their day's offset from UTC worked out once per calendar day
+    // (a local date-time asks the C library, which checks the zone again at every call), and the
+    // window is compared on local days worked out once.
+    const QDate today = now.toLocalTime().date();
+    const std::optional<QDate> fromDay = StagnantItems::localDay(from), toDay = StagnantItems::localDay(to);
+    LocalDateTimes times;
     QList<StagnantItemRowModel> kept;
     for (const syncdb::Row &row : rows) {
-        StagnantItemRowModel item = StagnantItems::fromSqlRow(row, now);
-        if (StagnantItems::matchesWindow(item, from, maxDays, to))
+        StagnantItemRowModel item = StagnantItems::fromSqlRow(row, today, times);
+        if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), fromDay, maxDays, toDay))
             kept.append(std::move(item));
     }
     StagnantItemsReportData data;
