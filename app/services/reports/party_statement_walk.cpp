@@ -47,23 +47,6 @@ qint64 wallClockKey(const QDateTime &local)
     return wallClockKey(local.date(), local.time());
 }
 
-// The date-times of local wall-clock times, made by arithmetic on a day without a clock change. Each
-// is the same moment with the same date and time of day as the local date-time; a day with a clock
-// change (or a time the change skips) takes the full conversion.
-class LocalDateTimes {
-public:
-    std::optional<QDateTime> of(QDate date, QTime time)
-    {
-        if (const std::optional<int> offset = offsets_.of(date))
-            return QDateTime(date, time, Qt::OffsetFromUTC, *offset);
-        const QDateTime at(date, time, Qt::LocalTime);
-        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
-    }
-
-private:
-    LocalDayOffsets offsets_;
-};
-
 // A stored creation time: its local wall-clock key (none when it does not parse) and, on demand,
 // the local date-time.
 struct StoredTime {
