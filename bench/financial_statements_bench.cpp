@@ -277,6 +277,10 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
         std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
     timeFigure(QStringLiteral("stock of one month, one row per movement joined"), sizeText(), benchRuns(3),
                [&](int) { benchmark::DoNotOptimize(raw(rawStockPerMovementSql(), bounds).size()); });
+    // The screen opens on the current month, whose stock pass reads every movement up to now.
+    const std::pair<QDateTime, QDateTime> thisMonth = IncomeStatementScreen::thisMonth(Clock::now().date());
+    timeFigure(QStringLiteral("IncomeStatementService.compute, this month (the screen's first period)"), sizeText(), runs,
+               [&](int) { benchmark::DoNotOptimize(wait(IncomeStatementService().compute(kOrg, thisMonth.first, thisMonth.second)).netProfit); });
     BalanceSheetModel sheet, sheetByHand;
     timeAgainstRaw(QStringLiteral("BalanceSheetService.compute, as of now"), sizeText(), runs,
                    [&](int) { sheetByHand = rawBalanceSheet(now); }, [&](int) { sheet = wait(BalanceSheetService().compute(now, kOrg)); },
@@ -373,6 +377,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     useBenchHome(home);
     QApplication app(argc, argv);
+    drawTextOnce();
     openBenchDatabase(home);
     BenchShellRegistry shell;
     signInBenchManager(kOrg);

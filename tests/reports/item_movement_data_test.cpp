@@ -313,6 +313,28 @@ TEST(MovementTimes, ReadAndPlacedOnDaysAsTheFullConversionDoesAcrossClockChanges
     Clock::setNowForTesting(nullptr);
 }
 
+TEST(LocalDateTimes, ReadStoredTimesAsTheLocalDateTimeReaderDoesAcrossClockChanges)
+{
+    ZoneScope zones;
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
+        LocalDateTimes times;
+        QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-01T25:00:00", "2024-03-31T10:00:00+03:00",
+                          "2024-03-31T10:00:00Z", "2018-11-04T00:30:00.000", "2019-02-16T23:30:00.000"};
+        texts << clockChangeTimes();
+        for (const QString &text : texts) {
+            const std::optional<QDateTime> expected = RowValues::parseIsoLocal(QStringView(text));
+            const std::optional<QDateTime> read = times.parse(QStringView(text));
+            ASSERT_EQ(read.has_value(), expected.has_value()) << zone << " " << text.toStdString();
+            if (!read)
+                continue;
+            ASSERT_EQ(read->toMSecsSinceEpoch(), expected->toMSecsSinceEpoch()) << zone << " " << text.toStdString();
+            ASSERT_EQ(read->date(), expected->date()) << zone << " " << text.toStdString();
+            ASSERT_EQ(read->time(), expected->time()) << zone << " " << text.toStdString();
+        }
+    }
+}
+
 TEST_F(ItemMovementDataTest, ACancelledPurchaseIsAReturnOfItsLine)
 {
     record("a", "Amoxil");

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringView>
 #include <QTime>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -16,17 +17,42 @@
 // conversion.
 class LocalDayOffsets {
 public:
+    // The system's zone as it is now; its rules are used only while they give local time's offset of
+    // this moment (a zone the rules read otherwise is asked through local time, day by day).
+    LocalDayOffsets() : zone_(QTimeZone::systemTimeZone())
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        useZone_ = zone_.isValid() && zone_.offsetFromUtc(now) == now.offsetFromUtc();
+    }
+
     // Seconds east of UTC.
     std::optional<int> of(QDate date)
     {
         const qint64 day = date.toJulianDay();
         auto found = offsets_.constFind(day);
         if (found == offsets_.constEnd())
-            found = offsets_.insert(day, uniformOffset(date));
+            found = offsets_.insert(day, useZone_ ? zoneOffset(date) : uniformOffset(date));
         return *found;
     }
 
 private:
+    // The day's offset when the zone's rules change it at no moment near the day: from 15 hours before
+    // its start as UTC reads it to 15 hours after its end, a span holding the day in any zone.
+    std::optional<int> zoneOffset(QDate date) const
+    {
+        const QDateTime utcStart(date, QTime(0, 0), QTimeZone::utc());
+        const QDateTime from = utcStart.addSecs(-15 * 3600);
+        const QDateTime until = utcStart.addSecs(39 * 3600);
+        if (zone_.hasTransitions()) {
+            const QTimeZone::OffsetData next = zone_.nextTransition(from);
+            if (next.atUtc.isValid() && next.atUtc <= until)
+                return uniformOffset(date);
+        } else if (zone_.offsetFromUtc(from) != zone_.offsetFromUtc(until)) {
+            return uniformOffset(date);
+        }
+        return zone_.offsetFromUtc(utcStart.addSecs(12 * 3600));
+    }
+
     // The day's offset when its start, its last millisecond and the next day's start share it.
     static std::optional<int> uniformOffset(QDate date)
     {
@@ -41,6 +67,8 @@ private:
         return offset;
     }
 
+    QTimeZone zone_;
+    bool useZone_ = false;
     QHash<qint64, std::optional<int>> offsets_; // by Julian day
 };
 

@@ -8,6 +8,7 @@
 #include "core/styles/dark_mode.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/date_range_picker.h"
@@ -143,7 +144,14 @@ QWidget *_PerWalletBreakdown(const QList<_WalletTotals> &wallets, const QString 
 // The log rows, painted by one delegate: thousands of rows cost no widget each.
 class LogModel : public QAbstractListModel {
 public:
-    explicit LogModel(QList<_PnlRow> rows, QObject *parent) : QAbstractListModel(parent), rows_(std::move(rows)) {}
+    explicit LogModel(QList<_PnlRow> rows, QObject *parent) : QAbstractListModel(parent), rows_(std::move(rows))
+    {
+        for (const _PnlRow &r : rows_)
+            totalHeight_ += rowHeight(r);
+    }
+    // A row's height: two lines, or three with a note.
+    static int rowHeight(const _PnlRow &r) { return r.note ? 86 : 64; }
+    int totalHeight() const { return totalHeight_; }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -160,6 +168,7 @@ public:
 
 private:
     QList<_PnlRow> rows_;
+    int totalHeight_ = 0;
 };
 
 class _LogRow : public QStyledItemDelegate {
@@ -183,7 +192,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const auto *model = static_cast<const LogModel *>(index.model());
-        return QSize(300, model->row(index.row()).note ? 86 : 64);
+        return QSize(300, LogModel::rowHeight(model->row(index.row())));
     }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -232,27 +241,17 @@ public:
     }
 };
 
-// A list view as tall as its rows: the page scrolls, not the list. Its rows never change (each load
-// makes a new list), so their height is summed once.
+// A list view of the log as tall as its rows: the page scrolls, not the list. Its rows never change
+// (each load makes a new list), so the model sums their heights once.
 class FullHeightList : public QListView {
 public:
     using QListView::QListView;
     QSize sizeHint() const override
     {
-        if (!model())
-            return QSize(QListView::sizeHint().width(), 4);
-        if (!rowsHeight_) {
-            int h = 0;
-            for (int i = 0; i < model()->rowCount(); ++i)
-                h += sizeHintForRow(i);
-            rowsHeight_ = h;
-        }
-        return QSize(QListView::sizeHint().width(), *rowsHeight_ + 4);
+        const auto *log = static_cast<const LogModel *>(model());
+        return QSize(QListView::sizeHint().width(), (log ? log->totalHeight() : 0) + 4);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    mutable std::optional<int> rowsHeight_;
 };
 } // namespace
 
@@ -292,8 +291,14 @@ double ProfitLossScreen::_asDouble(const QVariant &value)
 
 QDateTime ProfitLossScreen::_asDate(const QVariant &value)
 {
+    LocalDateTimes times;
+    return _asDate(value, times);
+}
+
+QDateTime ProfitLossScreen::_asDate(const QVariant &value, LocalDateTimes &times)
+{
     // the clock is read only for a value that does not parse: it costs as much as the parse
-    if (std::optional<QDateTime> parsed = RowValues::parseIsoLocalValue(value))
+    if (std::optional<QDateTime> parsed = times.parse(QStringView(RowValues::toText(value))))
         return *parsed;
     return Clock::now();
 }
@@ -332,15 +337,24 @@ QCoro::Task<void> ProfitLossScreen::_load()
     QList<_WalletTotals> wallets;
     double in = 0, out = 0;
     try {
-        const syncdb::Rows found = co_await MoneyDb::getAll(nullptr, logSql(where), params);
-        rows.reserve(found.size());
-        for (const QVariantMap &row : found) {
+        // Read as one grid of cells and each day's offset from UTC worked out once: the log holds
+        // thousands of rows, and a map per row or a full local-time conversion per date costs more
+        // than the statement itself.
+        const syncdb::RowGrid found = co_await MoneyDb::open().getGrid(logSql(where), params);
+        const auto column = [&found](const char *name) { return found.column(QLatin1String(name)); };
+        const int amountAt = column("amount"), directionAt = column("direction"), walletAt = column("wallet_kind"),
+                  bankTitleAt = column("bank_title"), bankIdAt = column("bank_id"), occurredAt = column("occurred_at"),
+                  sourceAt = column("source_id"), actorAt = column("actor_name"), noteAt = column("note");
+        LocalDateTimes times;
+        const qsizetype count = found.rowCount();
+        rows.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
             _PnlRow r;
-            r.amount = _asDouble(row.value(QStringLiteral("amount")));
-            r.isOver = RowValues::toText(row.value(QStringLiteral("direction"))) == QLatin1String("in");
-            r.isBank = RowValues::toText(row.value(QStringLiteral("wallet_kind"))) == QLatin1String("bank");
-            r.bankTitle = RowValues::toText(row.value(QStringLiteral("bank_title")));
-            const std::optional<QString> bankId = RowValues::toOptionalText(row.value(QStringLiteral("bank_id")));
+            r.amount = _asDouble(found.at(i, amountAt));
+            r.isOver = RowValues::toText(found.at(i, directionAt)) == QLatin1String("in");
+            r.isBank = RowValues::toText(found.at(i, walletAt)) == QLatin1String("bank");
+            r.bankTitle = RowValues::toText(found.at(i, bankTitleAt));
+            const std::optional<QString> bankId = RowValues::toOptionalText(found.at(i, bankIdAt));
             const QString key = !r.isBank ? QStringLiteral("cash") : bankId.value_or(QStringLiteral("_unknown_bank_"));
             (r.isOver ? in : out) += r.amount;
             auto it = std::find_if(wallets.begin(), wallets.end(), [&key](const _WalletTotals &w) { return w.key == key; });
@@ -349,10 +363,10 @@ QCoro::Task<void> ProfitLossScreen::_load()
                 it = wallets.end() - 1;
             }
             (r.isOver ? it->overTotal : it->shortTotal) += r.amount;
-            r.occurredAt = _asDate(row.value(QStringLiteral("occurred_at")));
-            r.sourceId = RowValues::toText(row.value(QStringLiteral("source_id")));
-            r.actorName = RowValues::toText(row.value(QStringLiteral("actor_name")));
-            const QString note = RowValues::toText(row.value(QStringLiteral("note"))).trimmed();
+            r.occurredAt = _asDate(found.at(i, occurredAt), times);
+            r.sourceId = RowValues::toText(found.at(i, sourceAt));
+            r.actorName = RowValues::toText(found.at(i, actorAt));
+            const QString note = RowValues::toText(found.at(i, noteAt)).trimmed();
             if (!note.isEmpty())
                 r.note = note;
             rows << r;
@@ -527,6 +541,10 @@ void ProfitLossScreen::render()
             list->setFrameShape(QFrame::NoFrame);
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->setUniformItemSizes(false);
+            // its height is known from the model, so the rows are laid out a hundred a turn: the first
+            // ones show at once, thousands never hold the page up
+            list->setLayoutMode(QListView::Batched);
+            list->setBatchSize(100);
             auto *model = new LogModel(rows_, list);
             list->setModel(model);
             list->setItemDelegate(new _LogRow(list));

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class LocalDateTimes;
 class QVBoxLayout;
 
 // One logged over or short of a cash-box count.
@@ -52,6 +53,8 @@ public:
     QCoro::Task<void> _openVarianceFlow();
     static double _asDouble(const QVariant &value);
     static QDateTime _asDate(const QVariant &value);
+    // The same with each day's offset from UTC kept in `times` (a load reads many dates).
+    static QDateTime _asDate(const QVariant &value, LocalDateTimes &times);
 
     const QList<_PnlRow> &rows() const { return rows_; }
     const QList<_WalletTotals> &wallets() const { return wallets_; }
