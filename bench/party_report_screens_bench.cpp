@@ -140,7 +140,7 @@ void movementFigures(QWidget &window)
     const QString size = QStringLiteral("a customer with %L1 orders").arg(s.partyCustomerRows / 2);
     const int runs = benchRuns(10);
     // The service beside its three statements run by hand.
-    QVariantList orderParams{QStringLiteral("c0"), kOrg, QStringLiteral("c0"), kOrg};
+    QVariantList orderParams{QStringLiteral("c0"), kOrg};
     const QString orderConditions = _CustomerMovementReportService::_orderConditions(orderParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
     QVariantList chartParams;
     const QString chartConditions = _CustomerMovementReportService::_orderConditions(chartParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
