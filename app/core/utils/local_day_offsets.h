@@ -105,10 +105,10 @@ public:
     // offset local time keeps all that day; else converted in full.
     QDate localDate(const QDateTime &at)
     {
-        const Qt::TimeSpec spec = at.timeSpec();
-        if (spec == Qt::LocalTime)
+        const Qt::TimeSpec kind = at.timeSpec();
+        if (kind == Qt::LocalTime)
             return at.date();
-        if (spec == Qt::OffsetFromUTC || spec == Qt::UTC) {
+        if (kind == Qt::OffsetFromUTC || kind == Qt::UTC) {
             const std::optional<int> offset = offsets_.of(at.date());
             if (offset && *offset == at.offsetFromUtc())
                 return at.date();
