@@ -206,9 +206,6 @@ namespace {
 
 bool sameValue(const QVariant &a, const QVariant &b) { return a.isNull() == b.isNull() && a.toString() == b.toString(); }
 
-// On the writer: the rows the page's keys hold now are read, and only what differs from the page is
-// written (rows already as the page has them are left, an update of a row is written in place), so
-// that a page of unchanged codes or names touches none of the table's index pages.
 // The values an update sets, as one text: rows that set the same values are updated by one statement.
 QString valuesKey(const QVariantList &values)
 {
@@ -223,6 +220,9 @@ QString valuesKey(const QVariantList &values)
     return key;
 }
 
+// On the writer: the rows the page's keys hold now are read, and only what differs from the page is
+// written (rows already as the page has them are left, an update of a row is written in place), so
+// that a page of unchanged codes or names touches none of the table's index pages.
 void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
                       const QStringList &columns, const QList<QVariantList> &rows)
 {
