@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -64,6 +65,14 @@ inline void reportFigure(const BenchFigure &f)
     out.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
 }
 
+// The p-th quantile of sorted samples by nearest rank: the least sample that at least p of them do
+// not exceed (of 20 samples the 95th percentile is the 19th, not the largest).
+inline double nearestRank(const std::vector<double> &sorted, double p)
+{
+    const double rank = std::ceil(p * double(sorted.size()));
+    return sorted[std::size_t(std::clamp(rank, 1.0, double(sorted.size()))) - 1];
+}
+
 // The median and 95th percentile of samples in milliseconds.
 inline BenchFigure figureOf(QString measure, QString size, std::vector<double> ms, std::optional<double> targetMs = {},
                             QString baseline = {})
@@ -74,7 +83,7 @@ inline BenchFigure figureOf(QString measure, QString size, std::vector<double> m
     std::sort(ms.begin(), ms.end());
     f.medianMs = ms[ms.size() / 2];
     if (ms.size() > 1)
-        f.p95Ms = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+        f.p95Ms = nearestRank(ms, 0.95);
     return f;
 }
 
