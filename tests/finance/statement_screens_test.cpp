@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QScrollArea>
 
 namespace {
@@ -31,6 +32,12 @@ protected:
             if (row->property("label").toString() == label)
                 return labelText(row, "row_amount");
         return QStringLiteral("<none>");
+    }
+    void tapChip(const QString &label)
+    {
+        for (QWidget *chip : window.findChildren<QWidget *>("period_chip"))
+            if (chip->property("label").toString() == label)
+                QTest::mouseClick(chip, Qt::LeftButton);
     }
 };
 
@@ -85,11 +92,7 @@ TEST_F(StatementScreensTest, IncomeStatementShowsThePeriodAndTheNetLoss)
     EXPECT_EQ(labelText(&window, "income_summary_period"), "من 2026-04-01  إلى  2026-04-30");
     EXPECT_EQ(rowsOf("تكلفة البضاعة المباعة").size(), 4);
 
-    for (QPushButton *chip : window.findChildren<QPushButton *>("period_chip"))
-        if (chip->text() == "الشهر الماضي") {
-            chip->click();
-            break;
-        }
+    tapChip("الشهر الماضي");
     ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->periodFrom.date() == QDate(2026, 3, 1));
     ASSERT_EVENTUALLY(labelText(&window, "income_footer_label") == "صافي الربح");
 }
@@ -138,7 +141,7 @@ TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
             line.equity = 10;
             m.partnerEquity.lines << line;
         }
-        std::unique_ptr<QWidget> body(balanceSheetBody(m, [](QString) {}));
+        std::unique_ptr<QWidget> body(new BalanceSheetV2Screen::_Body(m, QStringLiteral("₪"), {}));
         EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(labelText(body.get(), "balance_state"), c.state);
         EXPECT_EQ(labelText(body.get(), "balance_as_of"), "كما في 2026-03-05");
@@ -155,7 +158,7 @@ TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
     IncomeStatementModel m;
     m.netProfit = -0.004;
     m.cashOver = 0.005;
-    std::unique_ptr<QWidget> body(incomeStatementBody(m));
+    std::unique_ptr<QWidget> body(new IncomeStatementScreen::_Body(m, QStringLiteral("₪")));
     EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الربح");
     EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "0.00");
@@ -163,7 +166,7 @@ TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
     m.cashOver = 0.006;
     m.netProfit = -250;
     m.openingCapitalStock = 1;
-    body.reset(incomeStatementBody(m));
+    body.reset(new IncomeStatementScreen::_Body(m, QStringLiteral("₪")));
     EXPECT_TRUE(rowLabels(body.get()).contains("+ فائض الصندوق"));
     EXPECT_EQ(rowLabels(body.get(), "تكلفة البضاعة المباعة").size(), 5);
     EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الخسارة");
