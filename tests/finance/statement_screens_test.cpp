@@ -72,7 +72,7 @@ TEST_F(StatementScreensTest, BalanceSheetShowsTheSectionsAndHidesImmaterialRows)
     EXPECT_EQ(amountOf("سحوبات أرباح"), "0.00");
     EXPECT_EQ(amountOf("النقد في الصندوق"), "100.00");
     EXPECT_EQ(rowsOf("حسابات الشركاء"), QStringList{"<none>"});
-    EXPECT_EQ(labelText(&window, "balance_state"), "✓ متوازن");
+    EXPECT_EQ(labelText(&window, "balance_state"), "متوازن");
 
     screen->setAsOfDay(QDate(2025, 2, 1));
     ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->asOf.date() == QDate(2025, 2, 1));
@@ -145,14 +145,14 @@ TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
     struct Case {
         double difference, advances, unallocated;
         bool withLine;
-        QString state;
+        QString state, icon;
         QColor stateColor;
         bool advancesShown, unallocatedShown;
     };
     const QColor orange(0xF4, 0xA2, 0x61);
-    const QList<Case> cases{{0.009, 0, 0.01, true, "✓ متوازن", StatementParts::green(), false, false},
-                            {-0.01, -3, 0.011, true, "⚠ فرق 0.01", orange, true, true},
-                            {0, 0, 5, false, "✓ متوازن", StatementParts::green(), false, false}};
+    const QList<Case> cases{{0.009, 0, 0.01, true, "متوازن", "tick", StatementParts::green(), false, false},
+                            {-0.01, -3, 0.011, true, "فرق 0.01", "warning-2", orange, true, true},
+                            {0, 0, 5, false, "متوازن", "tick", StatementParts::green(), false, false}};
     for (const Case &c : cases) {
         BalanceSheetModel m;
         m.asOf = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::LocalTime);
@@ -169,6 +169,7 @@ TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
         EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(labelText(body.get(), "balance_state"), c.state);
         EXPECT_EQ(textColor(body.get(), "balance_state"), c.stateColor);
+        EXPECT_EQ(body->findChild<QLabel *>("balance_state_icon")->property("icon").toString(), c.icon);
         EXPECT_EQ(labelText(body.get(), "balance_as_of"), "كما في 2026-03-05");
         EXPECT_EQ(rowLabels(body.get()).contains("سلف موظفين"), c.advancesShown);
         if (c.advancesShown) {

@@ -73,10 +73,13 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
                                       QColor(), card, QStringLiteral("balance_as_of")),
                     1);
     const bool balanced = std::fabs(m.difference) < 0.01;
-    const QString text = balanced ? QStringLiteral("✓ متوازن")
-                                  : QStringLiteral("⚠ فرق ") + CurrencyHelper::formatAmount(std::fabs(m.difference));
-    line->addWidget(FinanceKit::label(text, 13, QFont::Bold, balanced ? StatementParts::green() : kOrange, card,
-                                      QStringLiteral("balance_state")));
+    const QColor color = balanced ? StatementParts::green() : kOrange;
+    QLabel *icon = ImageHelper::appSvgLabel(balanced ? QStringLiteral("tick") : QStringLiteral("warning-2"), color, 18, card);
+    icon->setObjectName(QStringLiteral("balance_state_icon"));
+    icon->setProperty("icon", balanced ? QStringLiteral("tick") : QStringLiteral("warning-2"));
+    line->addWidget(icon);
+    const QString text = balanced ? QStringLiteral("متوازن") : QStringLiteral("فرق ") + CurrencyHelper::formatAmount(std::fabs(m.difference));
+    line->addWidget(FinanceKit::label(text, 13, QFont::Bold, color, card, QStringLiteral("balance_state")));
     return card;
 }
 
