@@ -346,10 +346,10 @@ void screensFigures()
     column->setContentsMargins(0, 0, 0, 0);
     window.show();
     screenFigures<BalanceSheetV2Screen>(window, QStringLiteral("balance sheet screen"), [](BalanceSheetV2Screen *s) {
-        return balanceSheetBody(*s->model(), [](QString) {});
+        return new BalanceSheetV2Screen::_Body(*s->model(), QStringLiteral("₪"), {});
     });
     screenFigures<IncomeStatementScreen>(window, QStringLiteral("income statement screen"),
-                                         [](IncomeStatementScreen *s) { return incomeStatementBody(*s->model()); });
+                                         [](IncomeStatementScreen *s) { return new IncomeStatementScreen::_Body(*s->model(), QStringLiteral("₪")); });
 
     // The profit withdrawal screen waits for the balance sheet to show each partner's available profit.
     std::vector<double> opened, sheets;

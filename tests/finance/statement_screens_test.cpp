@@ -4,9 +4,13 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 #include "views/financial_department/screens/statements/income_statement_screen.h"
 
+#include "core/routers/app_navigator.h"
+#include "core/widgets/filter_pill_chip.h"
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QScrollArea>
 
 namespace {
@@ -31,6 +35,12 @@ protected:
             if (row->property("label").toString() == label)
                 return labelText(row, "row_amount");
         return QStringLiteral("<none>");
+    }
+    void tapChip(const QString &label)
+    {
+        for (QWidget *chip : window.findChildren<QWidget *>("period_chip"))
+            if (chip->property("label").toString() == label)
+                QTest::mouseClick(chip, Qt::LeftButton);
     }
 };
 
@@ -62,7 +72,7 @@ TEST_F(StatementScreensTest, BalanceSheetShowsTheSectionsAndHidesImmaterialRows)
     EXPECT_EQ(amountOf("سحوبات أرباح"), "0.00");
     EXPECT_EQ(amountOf("النقد في الصندوق"), "100.00");
     EXPECT_EQ(rowsOf("حسابات الشركاء"), QStringList{"<none>"});
-    EXPECT_EQ(labelText(&window, "balance_state"), "✓ متوازن");
+    EXPECT_EQ(labelText(&window, "balance_state"), "متوازن");
 
     screen->setAsOfDay(QDate(2025, 2, 1));
     ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->asOf.date() == QDate(2025, 2, 1));
@@ -85,11 +95,14 @@ TEST_F(StatementScreensTest, IncomeStatementShowsThePeriodAndTheNetLoss)
     EXPECT_EQ(labelText(&window, "income_summary_period"), "من 2026-04-01  إلى  2026-04-30");
     EXPECT_EQ(rowsOf("تكلفة البضاعة المباعة").size(), 4);
 
-    for (QPushButton *chip : window.findChildren<QPushButton *>("period_chip"))
-        if (chip->text() == "الشهر الماضي") {
-            chip->click();
-            break;
-        }
+    // the selected chip loads the same period again
+    exec("INSERT INTO orders (id, organization_id, total, type, created_at) VALUES ('o-2', ?, 40, 'sale', '2026-04-03T10:00:00.000')",
+         {kOrg});
+    tapChip("هذا الشهر");
+    ASSERT_EVENTUALLY(!screen->loading() && amountOf("إجمالي المبيعات") == "40.00");
+    EXPECT_EQ(screen->periodFrom(), QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::LocalTime));
+
+    tapChip("الشهر الماضي");
     ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->periodFrom.date() == QDate(2026, 3, 1));
     ASSERT_EVENTUALLY(labelText(&window, "income_footer_label") == "صافي الربح");
 }
@@ -107,12 +120,24 @@ QStringList rowLabels(QWidget *root, const QString &section = QString())
     return labels;
 }
 
-QString rowAmount(QWidget *root, const QString &label)
+QWidget *rowNamed(QWidget *root, const QString &label)
 {
     for (QWidget *row : root->findChildren<QWidget *>("statement_row"))
         if (row->property("label").toString() == label)
-            return labelText(row, "row_amount");
-    return QStringLiteral("<none>");
+            return row;
+    return nullptr;
+}
+
+QString rowAmount(QWidget *root, const QString &label)
+{
+    QWidget *row = rowNamed(root, label);
+    return row ? labelText(row, "row_amount") : QStringLiteral("<none>");
+}
+
+QColor textColor(QWidget *root, const QString &name)
+{
+    auto *l = root ? root->findChild<QLabel *>(name) : nullptr;
+    return l ? l->palette().color(QPalette::WindowText) : QColor();
 }
 
 TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
@@ -120,12 +145,14 @@ TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
     struct Case {
         double difference, advances, unallocated;
         bool withLine;
-        QString state;
+        QString state, icon;
+        QColor stateColor;
         bool advancesShown, unallocatedShown;
     };
-    const QList<Case> cases{{0.009, 0, 0.01, true, "✓ متوازن", false, false},
-                            {-0.01, -3, 0.011, true, "⚠ فرق 0.01", true, true},
-                            {0, 0, 5, false, "✓ متوازن", false, false}};
+    const QColor orange(0xF4, 0xA2, 0x61);
+    const QList<Case> cases{{0.009, 0, 0.01, true, "متوازن", "tick", StatementParts::green(), false, false},
+                            {-0.01, -3, 0.011, true, "فرق 0.01", "warning-2", orange, true, true},
+                            {0, 0, 5, false, "متوازن", "tick", StatementParts::green(), false, false}};
     for (const Case &c : cases) {
         BalanceSheetModel m;
         m.asOf = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::LocalTime);
@@ -138,13 +165,17 @@ TEST_F(StatementScreensTest, BalanceSheetBodyEdges)
             line.equity = 10;
             m.partnerEquity.lines << line;
         }
-        std::unique_ptr<QWidget> body(balanceSheetBody(m, [](QString) {}));
+        std::unique_ptr<QWidget> body(new BalanceSheetV2Screen::_Body(m, QStringLiteral("₪"), {}));
         EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(labelText(body.get(), "balance_state"), c.state);
+        EXPECT_EQ(textColor(body.get(), "balance_state"), c.stateColor);
+        EXPECT_EQ(body->findChild<QLabel *>("balance_state_icon")->property("icon").toString(), c.icon);
         EXPECT_EQ(labelText(body.get(), "balance_as_of"), "كما في 2026-03-05");
         EXPECT_EQ(rowLabels(body.get()).contains("سلف موظفين"), c.advancesShown);
-        if (c.advancesShown)
+        if (c.advancesShown) {
             EXPECT_EQ(rowAmount(body.get(), "سلف موظفين"), "−3.00");
+            EXPECT_EQ(textColor(rowNamed(body.get(), "سلف موظفين"), "row_amount"), StatementParts::red());
+        }
         EXPECT_EQ(rowLabels(body.get()).contains("غير موزّع على شريك"), c.unallocatedShown);
         EXPECT_EQ(rowLabels(body.get(), "حسابات الشركاء").isEmpty(), !c.withLine);
     }
@@ -155,20 +186,103 @@ TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
     IncomeStatementModel m;
     m.netProfit = -0.004;
     m.cashOver = 0.005;
-    std::unique_ptr<QWidget> body(incomeStatementBody(m));
+    std::unique_ptr<QWidget> body(new IncomeStatementScreen::_Body(m, QStringLiteral("₪")));
     EXPECT_EQ(static_cast<QScrollArea *>(body.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الربح");
     EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "0.00");
+    EXPECT_EQ(textColor(body.get(), "income_footer_amount"), StatementParts::green());
+    EXPECT_TRUE(body->findChild<QWidget *>("income_summary")->property("profit").toBool());
     EXPECT_FALSE(rowLabels(body.get()).contains("+ فائض الصندوق"));
     m.cashOver = 0.006;
     m.netProfit = -250;
     m.openingCapitalStock = 1;
-    body.reset(incomeStatementBody(m));
+    body.reset(new IncomeStatementScreen::_Body(m, QStringLiteral("₪")));
     EXPECT_TRUE(rowLabels(body.get()).contains("+ فائض الصندوق"));
     EXPECT_EQ(rowLabels(body.get(), "تكلفة البضاعة المباعة").size(), 5);
     EXPECT_EQ(labelText(body.get(), "income_footer_label"), "صافي الخسارة");
     EXPECT_EQ(labelText(body.get(), "income_footer_amount"), "−250.00");
+    EXPECT_EQ(textColor(body.get(), "income_footer_amount"), StatementParts::red());
+    EXPECT_FALSE(body->findChild<QWidget *>("income_summary")->property("profit").toBool());
     EXPECT_EQ(labelText(body.get(), "income_summary_amount"), "−250.00 ₪");
+}
+
+TEST_F(StatementScreensTest, ARowWithARouteOpensItAndTheSheetReloadsOnReturn)
+{
+    signIn("manager", {});
+    auto *screen = open(new BalanceSheetV2Screen);
+    ASSERT_EVENTUALLY(!screen->loading() && rowNamed(&window, "قروض") != nullptr);
+    EXPECT_EQ(amountOf("قروض"), "0.00");
+    // a row without a route has no chevron; one with a route ends with the icon pointing left
+    EXPECT_FALSE(rowNamed(&window, "النقد في الصندوق")->findChild<QWidget *>("row_chevron"));
+    QWidget *chevron = rowNamed(&window, "قروض")->findChild<QWidget *>("row_chevron");
+    ASSERT_TRUE(chevron);
+    EXPECT_EQ(chevron->findChildren<QLabel *>().size(), 0);
+    const QImage drawn = chevron->grab().toImage();
+    const QColor ground = drawn.pixelColor(0, 0);
+    const auto inkAt = [&](int y) {
+        double sum = 0;
+        int n = 0;
+        for (int x = 0; x < drawn.width(); ++x)
+            if (std::abs(drawn.pixelColor(x, y).lightness() - ground.lightness()) > 60) {
+                sum += x;
+                ++n;
+            }
+        return n ? sum / n : -1.0;
+    };
+    const double tip = inkAt(drawn.height() / 2);
+    const double openEnd = inkAt(drawn.height() * 7 / 24);
+    ASSERT_GE(tip, 0);
+    ASSERT_GE(openEnd, 0);
+    EXPECT_LT(tip + 2, openEnd) << "the tip stands left of the open ends";
+
+    QWidget *loans = rowNamed(&window, "قروض");
+    window.findChild<QScrollArea *>("statement_body")->ensureWidgetVisible(loans);
+    QTest::mouseClick(loans, Qt::LeftButton);
+    ASSERT_EVENTUALLY(AppNavigator::top() != screen);
+    exec("INSERT INTO loans (id, organization_id, lender, principal, outstanding) VALUES ('l-1', ?, 'Bank', 1000, 400)", {kOrg});
+    AppNavigator::pop();
+    ASSERT_EVENTUALLY(!screen->loading() && amountOf("قروض") == "400.00");
+}
+
+TEST_F(StatementScreensTest, IncomeStatementKeepsUtcUntilThePharmacyHoldsItsOwnZone)
+{
+    signIn("manager", {});
+    auto *first = open(new IncomeStatementScreen);
+    EXPECT_EQ(first->timeZone(), "UTC");
+    ASSERT_EVENTUALLY(!first->loading() && first->model().has_value());
+    EXPECT_EQ(first->timeZone(), "UTC");
+    AppNavigator::pop();
+
+    exec("UPDATE organizations SET timezone = 'Asia/Hebron' WHERE id = ?", {kOrg});
+    auto *second = open(new IncomeStatementScreen);
+    ASSERT_EVENTUALLY(second->timeZone() == "Asia/Hebron");
+    // the periods stay in local time
+    EXPECT_EQ(second->periodFrom().timeSpec(), Qt::LocalTime);
+}
+
+TEST_F(StatementScreensTest, ATappedPeriodChipCallsItsCallbackAndNothingElse)
+{
+    QList<int> calls(4, 0);
+    IncomeStatementScreen::_PeriodChips chips(
+        "الشهر الماضي", [&] { ++calls[0]; }, [&] { ++calls[1]; }, [&] { ++calls[2]; }, [&] { ++calls[3]; }, nullptr);
+    chips.resize(600, 60);
+    chips.show();
+    const QList<FilterPillChip *> shown = chips.findChildren<FilterPillChip *>("period_chip");
+    ASSERT_EQ(shown.size(), 4);
+    const QStringList labels{"هذا الشهر", "الشهر الماضي", "هذه السنة", "مخصص"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i]->property("label").toString(), labels[i]);
+        EXPECT_EQ(shown[i]->isSelected(), i == 1);
+    }
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseClick(shown[i], Qt::LeftButton);
+        QList<int> expected(4, 0);
+        for (int j = 0; j <= i; ++j)
+            expected[j] = 1;
+        EXPECT_EQ(calls, expected) << i;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(shown[j]->isSelected(), j == 1);
+    }
 }
 
 TEST_F(StatementScreensTest, WithoutAPharmacyNothingIsComputed)

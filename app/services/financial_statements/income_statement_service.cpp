@@ -78,6 +78,18 @@ QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organi
     co_return m;
 }
 
+QCoro::Task<std::optional<QString>> IncomeStatementService::pharmacyTimeZone(QString organizationId)
+{
+    QVariantList params;
+    params << organizationId;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr, QStringLiteral("SELECT timezone FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
+    const QString zone = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("timezone")).toString().trimmed();
+    if (zone.isEmpty())
+        co_return std::nullopt;
+    co_return zone;
+}
+
 QCoro::Task<void> IncomeStatementService::_ordersRevenue(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m)
 {
     QVariantList filter;

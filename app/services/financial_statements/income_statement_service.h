@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The income statement of one pharmacy over a period.
 struct IncomeStatementModel {
     QDateTime periodFrom;
@@ -38,6 +40,8 @@ struct InventoryBounds {
 class IncomeStatementService {
 public:
     QCoro::Task<IncomeStatementModel> compute(QString organizationId, QDateTime periodFrom, QDateTime periodTo);
+    // The pharmacy's own time zone as stored with it; none when it holds none.
+    static QCoro::Task<std::optional<QString>> pharmacyTimeZone(QString organizationId);
 
     // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock of
     // (fromIso, toIso]; each movement valued at the product's current cost.

@@ -1,6 +1,7 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 
 #include "core/helper/currency_helper.h"
+#include "core/helper/image_helper.h"
 #include "core/routers/navigation_routes.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
@@ -14,7 +15,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,39 +30,38 @@
 namespace {
 const QString kTitle = QStringLiteral("الميزانية العمومية");
 const QString kPartners = QStringLiteral("/partners_screen");
-const QColor kCyan(0x3C, 0xC3, 0xDF);
 const QColor kOrange(0xF4, 0xA2, 0x61);
-
-// One line of a section: label, amount, total or component, and the screen it opens.
-struct _Row {
-    QString label;
-    double amount = 0;
-    bool total = false;
-    QString route;
-    bool subItem = false;
-};
+using _Row = BalanceSheetV2Screen::_Row;
+using _Rows = BalanceSheetV2Screen::_Rows;
+using _SectionTone = BalanceSheetV2Screen::_SectionTone;
 
 bool material(double amount)
 {
     return std::fabs(amount) > 0.005;
 }
 
-QWidget *grandTotal(const QString &label, double amount, QColor color, QWidget *parent)
-{
-    auto *band = new QFrame(parent);
-    band->setObjectName(QStringLiteral("grand_total"));
-    band->setProperty("label", label);
-    QColor fill = color;
-    fill.setAlphaF(0.12);
-    QColor border = color;
-    border.setAlphaF(0.4);
-    band->setStyleSheet(QStringLiteral("QFrame#grand_total{background:%1; border:1px solid %2; border-radius:8px;}")
-                            .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    auto *line = new QHBoxLayout(band);
-    line->addWidget(FinanceKit::label(label, 14, QFont::Bold, QColor(), band, QStringLiteral("grand_label")), 1);
-    line->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(amount), 14, QFont::Bold, QColor(), band, QStringLiteral("grand_amount")));
-    return band;
-}
+// The forward chevron of a row that opens a screen: the icon set's chevron, pointing left in a
+// right-to-left layout.
+class _ForwardChevron : public QWidget {
+public:
+    explicit _ForwardChevron(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("row_chevron"));
+        setFixedSize(kSize, kSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QImage icon = ImageHelper::appSvgImage(QStringLiteral("chevron-right"), palette().color(QPalette::WindowText), kSize, kSize).toImage();
+        if (layoutDirection() == Qt::RightToLeft)
+            icon = icon.mirrored(true, false);
+        QPainter(this).drawImage(0, 0, icon);
+    }
+
+private:
+    static constexpr int kSize = 16;
+};
 
 QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
 {
@@ -70,99 +73,162 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
                                       QColor(), card, QStringLiteral("balance_as_of")),
                     1);
     const bool balanced = std::fabs(m.difference) < 0.01;
-    const QString text = balanced ? QStringLiteral("✓ متوازن")
-                                  : QStringLiteral("⚠ فرق ") + CurrencyHelper::formatAmount(std::fabs(m.difference));
-    line->addWidget(FinanceKit::label(text, 13, QFont::Bold, balanced ? StatementParts::green() : kOrange, card,
-                                      QStringLiteral("balance_state")));
+    const QColor color = balanced ? StatementParts::green() : kOrange;
+    QLabel *icon = ImageHelper::appSvgLabel(balanced ? QStringLiteral("tick") : QStringLiteral("warning-2"), color, 18, card);
+    icon->setObjectName(QStringLiteral("balance_state_icon"));
+    icon->setProperty("icon", balanced ? QStringLiteral("tick") : QStringLiteral("warning-2"));
+    line->addWidget(icon);
+    const QString text = balanced ? QStringLiteral("متوازن") : QStringLiteral("فرق ") + CurrencyHelper::formatAmount(std::fabs(m.difference));
+    line->addWidget(FinanceKit::label(text, 13, QFont::Bold, color, card, QStringLiteral("balance_state")));
     return card;
+}
+
+QWidget *declaredNote(double declared, QWidget *parent)
+{
+    auto *note = new QFrame(parent);
+    note->setObjectName(QStringLiteral("declared_note"));
+    StatementParts::tintBand(note, BalanceSheetV2Screen::_Section::_accent(_SectionTone::neutral), 0.08, 0.3);
+    auto *line = new QHBoxLayout(note);
+    QLabel *text = FinanceKit::label(QStringLiteral("ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(declared) +
+                                         QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
+                                                        "الافتتاحية، فما بينضاف فوقه."),
+                                     12, QFont::Normal, QColor(), note, QStringLiteral("declared_note_text"));
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    return note;
 }
 
 } // namespace
 
-// The sheet: status, the sections in order, the grand totals and the note on declared capital.
-QWidget *balanceSheetBody(const BalanceSheetModel &m, std::function<void(QString)> open)
+BalanceSheetV2Screen::_RowTile::_RowTile(const _Row &row, Reload reload, QWidget *parent)
+    : StatementParts::AmountTile(row.label, row.amount,
+                                 {row.subItem ? 12 : 13, row.total ? QFont::ExtraBold : QFont::Medium,
+                                  row.total ? QFont::ExtraBold : QFont::DemiBold, row.subItem ? 0.7 : 1.0, row.subItem ? 16 : 0},
+                                 parent),
+      route_(row.route), reload_(std::move(reload))
 {
-    QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = StatementParts::scrollingBody(&column);
-    QWidget *content = scroll->widget();
-    const auto section = [&](const QString &title, QColor accent, const QList<_Row> &rows) {
-        QVBoxLayout *lines = nullptr;
-        QWidget *card = StatementParts::sectionCard(title, accent, &lines, content);
-        for (const _Row &r : rows) {
-            std::function<void()> tap;
-            if (!r.route.isEmpty())
-                tap = [open, route = r.route] { open(route); };
-            lines->addWidget(StatementParts::rowTile(r.label, r.amount, r.total, r.subItem, tap, card));
-        }
-        column->addWidget(card);
-    };
-    const QColor positive = StatementParts::green();
-    const QColor negative = StatementParts::red();
+    if (!route_)
+        return;
+    setCursor(Qt::PointingHandCursor);
+    line()->addWidget(new _ForwardChevron(this));
+}
 
-    column->addWidget(statusCard(m, content));
+void BalanceSheetV2Screen::_RowTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    StatementParts::AmountTile::mouseReleaseEvent(event);
+    if (route_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        startDetached(_open(*route_, reload_), this);
+}
+
+QCoro::Task<void> BalanceSheetV2Screen::_RowTile::_open(QString route, Reload reload)
+{
+    co_await NavigationRoutes::jumpByRouteName(route);
+    if (reload)
+        co_await reload();
+}
+
+QColor BalanceSheetV2Screen::_Section::_accent(_SectionTone tone)
+{
+    switch (tone) {
+    case _SectionTone::positive:
+        return StatementParts::green();
+    case _SectionTone::negative:
+        return StatementParts::red();
+    case _SectionTone::neutral:
+        break;
+    }
+    return QColor(0x3C, 0xC3, 0xDF);
+}
+
+BalanceSheetV2Screen::_Section::_Section(const QString &title, _SectionTone tone, const _Rows &rows, const QString &, Reload reload,
+                                         QWidget *parent)
+    : StatementParts::SectionCard(title, 14, _accent(tone), parent)
+{
+    for (const _Row &r : rows)
+        this->rows()->addWidget(new _RowTile(r, reload, this));
+}
+
+BalanceSheetV2Screen::_GrandTotal::_GrandTotal(const QString &label, double amount, QColor color, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("grand_total"));
+    setProperty("label", label);
+    StatementParts::tintBand(this, color, 0.12, 0.4);
+    auto *line = new QHBoxLayout(this);
+    line->addWidget(FinanceKit::label(label, 14, QFont::Bold, QColor(), this, QStringLiteral("grand_label")), 1);
+    line->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(amount), 14, QFont::Bold, QColor(), this, QStringLiteral("grand_amount")));
+}
+
+BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &currency, Reload reload, QWidget *parent) : QScrollArea(parent)
+{
+    QVBoxLayout *column = StatementParts::scrollingBody(this);
+    QWidget *content = widget();
+    const auto section = [&](const QString &title, _SectionTone tone, const _Rows &rows) {
+        column->addWidget(new _Section(title, tone, rows, currency, reload, content));
+    };
+    const auto grandTotal = [&](const QString &label, double amount, _SectionTone tone) {
+        column->addWidget(new _GrandTotal(label, amount, _Section::_accent(tone), content));
+    };
     const double currentAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue;
     const double currentLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses;
 
-    QList<_Row> assets{{QStringLiteral("النقد في الصندوق"), m.cash}, {QStringLiteral("أرصدة البنوك"), m.bank},
+    column->addWidget(statusCard(m, content));
+
+    _Rows assets{{QStringLiteral("النقد في الصندوق"), m.cash}, {QStringLiteral("أرصدة البنوك"), m.bank},
                        {QStringLiteral("مستحقات من الزبائن"), m.customerReceivables}};
     if (material(m.employeeAdvances))
-        assets << _Row{QStringLiteral("سلف موظفين"), m.employeeAdvances, false, QStringLiteral("/employee_advances_screen")};
+        assets.push_back(_Row{QStringLiteral("سلف موظفين"), m.employeeAdvances, false, QStringLiteral("/employee_advances_screen")});
     if (material(m.chequesReceivable))
-        assets << _Row{QStringLiteral("شيكات قيد التحصيل"), m.chequesReceivable};
-    assets << _Row{QStringLiteral("قيمة المخزون"), m.inventoryValue} << _Row{QStringLiteral("مجموع الأصول المتداولة"), currentAssets, true};
-    section(QStringLiteral("الأصول المتداولة"), positive, assets);
-    section(QStringLiteral("الأصول الثابتة"), positive,
+        assets.push_back(_Row{QStringLiteral("شيكات قيد التحصيل"), m.chequesReceivable});
+    assets.push_back(_Row{QStringLiteral("قيمة المخزون"), m.inventoryValue});
+    assets.push_back(_Row{QStringLiteral("مجموع الأصول المتداولة"), currentAssets, true});
+    section(QStringLiteral("الأصول المتداولة"), _SectionTone::positive, assets);
+    section(QStringLiteral("الأصول الثابتة"), _SectionTone::positive,
             {{QStringLiteral("ممتلكات الصيدلية"), m.fixedAssets, false, QStringLiteral("/fixed_assets_screen")},
              {QStringLiteral("مجموع الأصول الثابتة"), m.fixedAssets, true}});
-    column->addWidget(grandTotal(QStringLiteral("مجموع الأصول"), m.totalAssets, positive, content));
+    grandTotal(QStringLiteral("مجموع الأصول"), m.totalAssets, _SectionTone::positive);
 
-    QList<_Row> liabilities{{QStringLiteral("ديون للموردين"), m.supplierPayables}};
+    _Rows liabilities{{QStringLiteral("ديون للموردين"), m.supplierPayables}};
     if (material(m.chequesPayable))
-        liabilities << _Row{QStringLiteral("شيكات صادرة لم تُصرف"), m.chequesPayable};
-    liabilities << _Row{QStringLiteral("مصاريف ورواتب مستحقة"), m.accruedExpenses}
-                << _Row{QStringLiteral("مجموع الخصوم المتداولة"), currentLiabilities, true};
-    section(QStringLiteral("الخصوم المتداولة"), negative, liabilities);
-    section(QStringLiteral("الخصوم غير المتداولة"), negative,
+        liabilities.push_back(_Row{QStringLiteral("شيكات صادرة لم تُصرف"), m.chequesPayable});
+    liabilities.push_back(_Row{QStringLiteral("مصاريف ورواتب مستحقة"), m.accruedExpenses});
+    liabilities.push_back(_Row{QStringLiteral("مجموع الخصوم المتداولة"), currentLiabilities, true});
+    section(QStringLiteral("الخصوم المتداولة"), _SectionTone::negative, liabilities);
+    section(QStringLiteral("الخصوم غير المتداولة"), _SectionTone::negative,
             {{QStringLiteral("قروض"), m.loans, false, QStringLiteral("/loans_screen")},
              {QStringLiteral("مجموع الخصوم غير المتداولة"), m.loans, true}});
-    column->addWidget(grandTotal(QStringLiteral("مجموع الخصوم"), m.totalLiabilities, negative, content));
+    grandTotal(QStringLiteral("مجموع الخصوم"), m.totalLiabilities, _SectionTone::negative);
 
-    QList<_Row> equity{{QStringLiteral("رأس المال الافتتاحي"), m.openingCapital, true}};
-    const QList<_Row> parts{{QStringLiteral("بضاعة افتتاحية"), m.openingStock, false, QString(), true},
-                            {QStringLiteral("نقد افتتاحي"), m.openingCash, false, QString(), true},
-                            {QStringLiteral("ذمم زبائن افتتاحية"), m.openingReceivables, false, QString(), true},
-                            {QStringLiteral("− ذمم موردين افتتاحية"), -m.openingPayables, false, QString(), true},
-                            {QStringLiteral("أصول ثابتة (مساهمة عينية)"), m.openingFixedAssets, false, QString(), true}};
-    for (const _Row &r : parts)
-        if (material(r.amount))
-            equity << r;
-    equity << _Row{QStringLiteral("مساهمات الشركاء"), m.contributed, false, kPartners};
+    // The opening capital's components are tested before the supplier payables are negated.
+    _Rows equity{{QStringLiteral("رأس المال الافتتاحي"), m.openingCapital, true}};
+    const std::pair<double, _Row> parts[] = {
+        {m.openingStock, {QStringLiteral("بضاعة افتتاحية"), m.openingStock, false, std::nullopt, true}},
+        {m.openingCash, {QStringLiteral("نقد افتتاحي"), m.openingCash, false, std::nullopt, true}},
+        {m.openingReceivables, {QStringLiteral("ذمم زبائن افتتاحية"), m.openingReceivables, false, std::nullopt, true}},
+        {m.openingPayables, {QStringLiteral("− ذمم موردين افتتاحية"), -m.openingPayables, false, std::nullopt, true}},
+        {m.openingFixedAssets, {QStringLiteral("أصول ثابتة (مساهمة عينية)"), m.openingFixedAssets, false, std::nullopt, true}}};
+    for (const auto &[tested, row] : parts)
+        if (material(tested))
+            equity.push_back(row);
+    equity.push_back(_Row{QStringLiteral("مساهمات الشركاء"), m.contributed, false, kPartners});
     if (material(m.capitalWithdrawn))
-        equity << _Row{QStringLiteral("سحب رأس مال"), -m.capitalWithdrawn, false, kPartners};
-    equity << _Row{QStringLiteral("سحوبات أرباح"), -m.profitWithdrawn, false, kPartners}
-           << _Row{QStringLiteral("أرباح محتجزة"), m.retainedEarnings} << _Row{QStringLiteral("مجموع حقوق الملكية"), m.totalEquity, true};
-    section(QStringLiteral("حقوق الملكية"), kCyan, equity);
+        equity.push_back(_Row{QStringLiteral("سحب رأس مال"), -m.capitalWithdrawn, false, kPartners});
+    equity.push_back(_Row{QStringLiteral("سحوبات أرباح"), -m.profitWithdrawn, false, kPartners});
+    equity.push_back(_Row{QStringLiteral("أرباح محتجزة"), m.retainedEarnings});
+    equity.push_back(_Row{QStringLiteral("مجموع حقوق الملكية"), m.totalEquity, true});
+    section(QStringLiteral("حقوق الملكية"), _SectionTone::neutral, equity);
 
     if (!m.partnerEquity.lines.isEmpty()) {
-        QList<_Row> partners;
+        _Rows partners;
         for (const PartnerEquityLine &line : m.partnerEquity.lines)
-            partners << _Row{line.input.name, line.equity, false, kPartners};
+            partners.push_back(_Row{line.input.name, line.equity, false, kPartners});
         if (std::fabs(m.partnerEquity.unallocated) > 0.01)
-            partners << _Row{QStringLiteral("غير موزّع على شريك"), m.partnerEquity.unallocated, false, kPartners};
-        section(QStringLiteral("حسابات الشركاء"), kCyan, partners);
+            partners.push_back(_Row{QStringLiteral("غير موزّع على شريك"), m.partnerEquity.unallocated, false, kPartners});
+        section(QStringLiteral("حسابات الشركاء"), _SectionTone::neutral, partners);
     }
-    column->addWidget(grandTotal(QStringLiteral("مجموع الخصوم وحقوق الملكية"), m.totalLiabilities + m.totalEquity, kCyan, content));
-    if (std::fabs(m.declared) > 0.01) {
-        QLabel *note = FinanceKit::label(QStringLiteral("ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(m.declared) +
-                                             QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
-                                                            "الافتتاحية، فما بينضاف فوقه."),
-                                         12, QFont::Normal, QColor(), content, QStringLiteral("declared_note"));
-        note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("background:rgba(60,195,223,20); border:1px solid rgba(60,195,223,77); padding:8px;"));
-        column->addWidget(note);
-    }
+    grandTotal(QStringLiteral("مجموع الخصوم وحقوق الملكية"), m.totalLiabilities + m.totalEquity, _SectionTone::neutral);
+    if (std::fabs(m.declared) > 0.01)
+        column->addWidget(declaredNote(m.declared, content));
     column->addStretch(1);
-    return scroll;
 }
 
 BalanceSheetV2Screen::BalanceSheetV2Screen(QWidget *parent) : QWidget(parent)
@@ -208,10 +274,8 @@ QCoro::Task<void> BalanceSheetV2Screen::_load()
     co_await StatementParts::loadLatest<BalanceSheetModel>(self.data(), &state_, compute, redraw);
 }
 
-QCoro::Task<void> BalanceSheetV2Screen::_openAndReload(QString route)
+QCoro::Task<void> BalanceSheetV2Screen::_reloadIfShown(QPointer<BalanceSheetV2Screen> self)
 {
-    QPointer<BalanceSheetV2Screen> self(this);
-    co_await NavigationRoutes::jumpByRouteName(route);
     if (self)
         co_await self->_load();
 }
@@ -231,10 +295,7 @@ void BalanceSheetV2Screen::render()
         content = StatementParts::failed(*state_.error, nullptr);
     } else if (state_.model) {
         QPointer<BalanceSheetV2Screen> self(this);
-        content = balanceSheetBody(*state_.model, [self](QString route) {
-            if (self)
-                startDetached(self->_openAndReload(route), self.data());
-        });
+        content = new _Body(*state_.model, QStringLiteral("₪"), [self] { return _reloadIfShown(self); });
     } else {
         content = new QWidget;
     }

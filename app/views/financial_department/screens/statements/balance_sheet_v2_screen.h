@@ -6,25 +6,79 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 #include <optional>
 
 class QVBoxLayout;
-
-// The sheet's body: status, sections, grand totals; a row with a route calls `open` with it.
-QWidget *balanceSheetBody(const BalanceSheetModel &m, std::function<void(QString)> open);
 
 // The balance sheet of the selected pharmacy as of a day (now when opened). Arabic in every language.
 class BalanceSheetV2Screen : public QWidget {
     Q_OBJECT
 public:
+    // The sheet's reload, handed down to every row that opens another screen.
+    using Reload = std::function<QCoro::Task<void>()>;
+
+    // One line of a section: a total is drawn bold, a sub-item (a component of the line above) indented,
+    // smaller and dimmer; a row with a route opens it when tapped.
+    struct _Row {
+        _Row(QString label, double amount, bool total = false, std::optional<QString> route = std::nullopt, bool subItem = false)
+            : label(std::move(label)), amount(amount), total(total), route(std::move(route)), subItem(subItem)
+        {
+        }
+        const QString label;
+        const double amount;
+        const bool total;
+        const std::optional<QString> route;
+        const bool subItem;
+    };
+    using _Rows = std::vector<_Row>;
+
+    enum class _SectionTone { positive, negative, neutral };
+
+    // One line: label and signed amount; with a route it ends with a forward chevron and a tap opens the
+    // route, waits until that screen is closed and runs the reload.
+    class _RowTile : public StatementParts::AmountTile {
+    public:
+        _RowTile(const _Row &row, Reload reload, QWidget *parent);
+        static QCoro::Task<void> _open(QString route, Reload reload);
+
+    protected:
+        void mouseReleaseEvent(QMouseEvent *event) override;
+
+    private:
+        std::optional<QString> route_;
+        Reload reload_;
+    };
+
+    // A titled card of rows, its head tinted with the tone's colour.
+    class _Section : public StatementParts::SectionCard {
+    public:
+        _Section(const QString &title, _SectionTone tone, const _Rows &rows, const QString &currency, Reload reload,
+                 QWidget *parent);
+        static QColor _accent(_SectionTone tone);
+    };
+
+    // A highlighted total between sections; the amount keeps the formatting's own sign.
+    class _GrandTotal : public QFrame {
+    public:
+        _GrandTotal(const QString &label, double amount, QColor color, QWidget *parent);
+    };
+
+    // The whole sheet: the status, the sections in order, the grand totals and the note on declared capital.
+    class _Body : public QScrollArea {
+    public:
+        _Body(const BalanceSheetModel &model, const QString &currency, Reload reload, QWidget *parent = nullptr);
+    };
+
     explicit BalanceSheetV2Screen(QWidget *parent = nullptr);
 
     QCoro::Task<void> _load();
-    // Opens the route by name and, once that screen is closed, loads the sheet again.
-    QCoro::Task<void> _openAndReload(QString route);
     // A picked day: the sheet as of its 23:59:59, loaded again.
     void setAsOfDay(QDate day);
     void pickDate();
@@ -34,6 +88,7 @@ public:
 
 private:
     void render();
+    static QCoro::Task<void> _reloadIfShown(QPointer<BalanceSheetV2Screen> self);
 
     std::optional<QString> orgId_;
     QDateTime asOf_;

@@ -1,10 +1,12 @@
 #include "views/financial_department/screens/statements/income_statement_screen.h"
 
+#include "controllers/auth/auth_controller.h"
 #include "core/helper/currency_helper.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/widgets/date_range_picker.h"
+#include "core/widgets/filter_pill_chip.h"
 #include "core/widgets/layout_clear.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,74 +31,77 @@ const QString kThisMonth = QStringLiteral("هذا الشهر");
 const QString kLastMonth = QStringLiteral("الشهر الماضي");
 const QString kThisYear = QStringLiteral("هذه السنة");
 const QString kCustom = QStringLiteral("مخصص");
-
-struct _Row {
-    QString label;
-    double amount = 0;
-    bool bold = false;
-};
+using _Row = IncomeStatementScreen::_Row;
+using _Rows = IncomeStatementScreen::_Rows;
 
 QString day(const QDateTime &t)
 {
     return t.date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QWidget *summaryCard(const IncomeStatementModel &m, bool profit, QWidget *parent)
+// The registry's auth controller, when one runs.
+AuthController *registeredAuth()
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("income_summary"));
-    card->setProperty("profit", profit);
-    const QString from = profit ? StatementParts::green().name() : QStringLiteral("#F75555");
-    const QString to = profit ? QStringLiteral("#07BD74") : QStringLiteral("#F4A261");
-    card->setStyleSheet(QStringLiteral("QFrame#income_summary{border-radius:12px; background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-                                       "stop:0 %1, stop:1 %2);} QLabel{color:white;}")
-                            .arg(from, to));
-    auto *column = new QVBoxLayout(card);
-    column->addWidget(FinanceKit::label(QStringLiteral("صافي الربح للفترة"), 13, QFont::Medium, Qt::white, card));
-    const QString amount = (profit ? QString() : QStringLiteral("−")) +
-                           CurrencyHelper::formatAmount(std::fabs(m.netProfit), false, false) + QStringLiteral(" ₪");
-    column->addWidget(FinanceKit::label(amount, 26, QFont::ExtraBold, Qt::white, card, QStringLiteral("income_summary_amount")));
-    column->addWidget(FinanceKit::label(QStringLiteral("من ") + day(m.periodFrom) + QStringLiteral("  إلى  ") + day(m.periodTo), 12,
-                                        QFont::Normal, Qt::white, card, QStringLiteral("income_summary_period")));
-    return card;
-}
-
-QWidget *footer(double net, bool profit, QWidget *parent)
-{
-    auto *band = new QFrame(parent);
-    band->setObjectName(QStringLiteral("income_footer"));
-    const QColor color = profit ? StatementParts::green() : StatementParts::red();
-    QColor fill = color;
-    fill.setAlphaF(0.1);
-    QColor border = color;
-    border.setAlphaF(0.3);
-    band->setStyleSheet(QStringLiteral("QFrame#income_footer{background:%1; border:1px solid %2; border-radius:8px;}")
-                            .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    auto *line = new QHBoxLayout(band);
-    line->addWidget(FinanceKit::label(profit ? QStringLiteral("صافي الربح") : QStringLiteral("صافي الخسارة"), 14, QFont::Bold, QColor(), band,
-                                      QStringLiteral("income_footer_label")),
-                    1);
-    line->addWidget(FinanceKit::label((profit ? QString() : QStringLiteral("−")) + CurrencyHelper::formatAmount(std::fabs(net)), 14,
-                                      QFont::ExtraBold, color, band, QStringLiteral("income_footer_amount")));
-    return band;
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthController>())
+        return nullptr;
+    return &Registry::instance().get<AuthController>();
 }
 
 } // namespace
 
-QWidget *incomeStatementBody(const IncomeStatementModel &m)
+IncomeStatementScreen::_RowTile::_RowTile(const _Row &row, QWidget *parent)
+    : StatementParts::AmountTile(row.label, row.amount,
+                                 {13, row.bold ? QFont::Bold : QFont::Medium, row.bold ? QFont::ExtraBold : QFont::DemiBold}, parent)
 {
-    QVBoxLayout *column = nullptr;
-    QScrollArea *scroll = StatementParts::scrollingBody(&column);
-    QWidget *content = scroll->widget();
+}
+
+IncomeStatementScreen::_Section::_Section(const QString &title, const _Rows &rows, const QString &, QWidget *parent)
+    : StatementParts::SectionCard(title, 13, std::nullopt, parent)
+{
+    for (const _Row &r : rows)
+        this->rows()->addWidget(new _RowTile(r, this));
+}
+
+IncomeStatementScreen::_SummaryCard::_SummaryCard(double netProfit, bool profit, const QString &, const QDateTime &periodFrom,
+                                                  const QDateTime &periodTo, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("income_summary"));
+    setProperty("profit", profit);
+    const QString from = profit ? StatementParts::green().name() : StatementParts::red().name();
+    const QString to = profit ? QStringLiteral("#07BD74") : QStringLiteral("#F4A261");
+    setStyleSheet(QStringLiteral("QFrame#income_summary{border-radius:12px; background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
+                                 "stop:0 %1, stop:1 %2);} QLabel{color:white;}")
+                      .arg(from, to));
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(FinanceKit::label(QStringLiteral("صافي الربح للفترة"), 13, QFont::Medium, Qt::white, this));
+    const QString amount = (profit ? QString() : QStringLiteral("−")) + CurrencyHelper::formatAmount(std::fabs(netProfit), false, false) +
+                           QStringLiteral(" ₪");
+    column->addWidget(FinanceKit::label(amount, 26, QFont::ExtraBold, Qt::white, this, QStringLiteral("income_summary_amount")));
+    column->addWidget(FinanceKit::label(QStringLiteral("من ") + day(periodFrom) + QStringLiteral("  إلى  ") + day(periodTo), 12, QFont::Normal,
+                                        Qt::white, this, QStringLiteral("income_summary_period")));
+}
+
+IncomeStatementScreen::_NetProfitFooter::_NetProfitFooter(double netProfit, bool profit, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("income_footer"));
+    const QColor color = profit ? StatementParts::green() : StatementParts::red();
+    StatementParts::tintBand(this, color, 0.1, 0.3);
+    auto *line = new QHBoxLayout(this);
+    line->addWidget(FinanceKit::label(profit ? QStringLiteral("صافي الربح") : QStringLiteral("صافي الخسارة"), 14, QFont::Bold, QColor(), this,
+                                      QStringLiteral("income_footer_label")),
+                    1);
+    line->addWidget(FinanceKit::label((profit ? QString() : QStringLiteral("−")) + CurrencyHelper::formatAmount(std::fabs(netProfit)), 14,
+                                      QFont::ExtraBold, color, this, QStringLiteral("income_footer_amount")));
+}
+
+IncomeStatementScreen::_Body::_Body(const IncomeStatementModel &m, const QString &currency, QWidget *parent) : QScrollArea(parent)
+{
+    QVBoxLayout *column = StatementParts::scrollingBody(this);
+    QWidget *content = widget();
     const bool profit = m.netProfit >= -0.005;
-    const auto section = [&](const QString &title, const QList<_Row> &rows) {
-        QVBoxLayout *lines = nullptr;
-        QWidget *card = StatementParts::sectionCard(title, QColor(0x3C, 0xC3, 0xDF), &lines, content);
-        for (const _Row &r : rows)
-            lines->addWidget(StatementParts::rowTile(r.label, r.amount, r.bold, false, {}, card));
-        column->addWidget(card);
-    };
-    column->addWidget(summaryCard(m, profit, content));
+    const auto section = [&](const QString &title, const _Rows &rows) { column->addWidget(new _Section(title, rows, currency, content)); };
+    column->addWidget(new _SummaryCard(m.netProfit, profit, currency, m.periodFrom, m.periodTo, content));
     column->addSpacing(12);
     section(QStringLiteral("المبيعات"), {{QStringLiteral("إجمالي المبيعات"), m.grossSales},
                                          {QStringLiteral("مرتجعات المبيعات"), -m.salesReturns},
@@ -103,22 +109,47 @@ QWidget *incomeStatementBody(const IncomeStatementModel &m)
     section(QStringLiteral("المشتريات"), {{QStringLiteral("إجمالي المشتريات"), m.grossPurchases},
                                           {QStringLiteral("مرتجعات المشتريات"), -m.purchaseReturns},
                                           {QStringLiteral("صافي المشتريات"), m.netPurchases, true}});
-    QList<_Row> cost{{QStringLiteral("مخزون أول الفترة"), m.openingInventory}, {QStringLiteral("+ صافي المشتريات"), m.netPurchases}};
+    _Rows cost{{QStringLiteral("مخزون أول الفترة"), m.openingInventory}, {QStringLiteral("+ صافي المشتريات"), m.netPurchases}};
     if (std::fabs(m.openingCapitalStock) > 0.005)
-        cost << _Row{QStringLiteral("+ بضاعة افتتاحية (رأس مال)"), m.openingCapitalStock};
-    cost << _Row{QStringLiteral("− مخزون آخر الفترة"), -m.closingInventory} << _Row{QStringLiteral("إجمالي التكلفة"), m.costOfGoodsSold, true};
+        cost.push_back(_Row{QStringLiteral("+ بضاعة افتتاحية (رأس مال)"), m.openingCapitalStock});
+    cost.push_back(_Row{QStringLiteral("− مخزون آخر الفترة"), -m.closingInventory});
+    cost.push_back(_Row{QStringLiteral("إجمالي التكلفة"), m.costOfGoodsSold, true});
     section(QStringLiteral("تكلفة البضاعة المباعة"), cost);
-    QList<_Row> result{{QStringLiteral("الربح الإجمالي"), m.grossProfit, true}, {QStringLiteral("+ دخل آخر"), m.otherIncome}};
+    _Rows result{{QStringLiteral("الربح الإجمالي"), m.grossProfit, true}, {QStringLiteral("+ دخل آخر"), m.otherIncome}};
     if (m.cashOver > 0.005)
-        result << _Row{QStringLiteral("+ فائض الصندوق"), m.cashOver};
-    result << _Row{QStringLiteral("− مصاريف"), -m.expenses};
+        result.push_back(_Row{QStringLiteral("+ فائض الصندوق"), m.cashOver});
+    result.push_back(_Row{QStringLiteral("− مصاريف"), -m.expenses});
     if (m.cashShort > 0.005)
-        result << _Row{QStringLiteral("− عجز الصندوق"), -m.cashShort};
+        result.push_back(_Row{QStringLiteral("− عجز الصندوق"), -m.cashShort});
     section(QStringLiteral("الربح"), result);
     column->addSpacing(12);
-    column->addWidget(footer(m.netProfit, profit, content));
+    column->addWidget(new _NetProfitFooter(m.netProfit, profit, content));
     column->addStretch(1);
-    return scroll;
+}
+
+IncomeStatementScreen::_PeriodChips::_PeriodChips(const QString &selected, std::function<void()> thisMonth, std::function<void()> lastMonth,
+                                                  std::function<void()> thisYear, std::function<void()> custom, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("period_chips"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *strip = new QWidget(this);
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QString, std::function<void()>> chips[] = {
+        {kThisMonth, std::move(thisMonth)}, {kLastMonth, std::move(lastMonth)}, {kThisYear, std::move(thisYear)}, {kCustom, std::move(custom)}};
+    for (const auto &[label, onTap] : chips) {
+        auto *chip = new FilterPillChip(label, label == selected, true, onTap, strip);
+        chip->setObjectName(QStringLiteral("period_chip"));
+        chip->setProperty("label", label);
+        line->addWidget(chip);
+    }
+    line->addStretch(1);
+    setWidget(strip);
+    setFixedHeight(strip->sizeHint().height() + horizontalScrollBar()->sizeHint().height());
 }
 
 std::pair<QDateTime, QDateTime> IncomeStatementScreen::days(QDate first, QDate last)
@@ -149,24 +180,26 @@ IncomeStatementScreen::IncomeStatementScreen(QWidget *parent) : QWidget(parent)
     setLayoutDirection(Qt::RightToLeft);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
-    orgId_ = SessionContext::organizationId();
-    preset_ = kThisMonth;
-    std::tie(_periodFrom, _periodTo) = thisMonth(Clock::now().date());
+    state_.authController = registeredAuth();
+    state_.organizationId = state_.authController ? state_.authController->currentOrganizationId() : SessionContext::organizationId();
+    std::tie(state_._periodFrom, state_._periodTo) = thisMonth(Clock::now().date());
     render();
     startDetached(_load(), this);
+    if (state_.organizationId)
+        startDetached(_readTimeZone(), this);
 }
 
 void IncomeStatementScreen::applyPreset(const QString &label, std::pair<QDateTime, QDateTime> period)
 {
-    preset_ = label;
-    std::tie(_periodFrom, _periodTo) = period;
+    state_.presetLabel = label;
+    std::tie(state_._periodFrom, state_._periodTo) = period;
     startDetached(_load(), this);
 }
 
 QCoro::Task<void> IncomeStatementScreen::pickCustom()
 {
     QPointer<IncomeStatementScreen> self(this);
-    const std::optional<DateRange> initial = DateRange{_periodFrom.date(), _periodTo.date()};
+    const std::optional<DateRange> initial = DateRange{state_._periodFrom.date(), state_._periodTo.date()};
     const std::optional<DateRange> picked =
         co_await showDateRangePicker(this, QDate(2020, 1, 1), Clock::now().date().addDays(1), initial, true);
     if (!self || !picked)
@@ -177,19 +210,27 @@ QCoro::Task<void> IncomeStatementScreen::pickCustom()
 QCoro::Task<void> IncomeStatementScreen::_load()
 {
     QPointer<IncomeStatementScreen> self(this);
-    if (!orgId_ || !CashboxAccess::hasPermission(QStringLiteral("financial"))) {
+    if (!state_.organizationId || !CashboxAccess::hasPermission(QStringLiteral("financial"))) {
         state_.loading = false;
         render();
         co_return;
     }
-    const QString org = *orgId_;
-    const QDateTime from = _periodFrom;
-    const QDateTime to = _periodTo;
-    const std::function<QCoro::Task<IncomeStatementModel>()> compute = [org, from, to]() {
-        return IncomeStatementService().compute(org, from, to);
+    const QString org = *state_.organizationId;
+    const QDateTime from = state_._periodFrom;
+    const QDateTime to = state_._periodTo;
+    const std::function<QCoro::Task<IncomeStatementModel>()> compute = [service = state_.service, org, from, to]() mutable {
+        return service.compute(org, from, to);
     };
     const std::function<void()> redraw = [this] { render(); };
     co_await StatementParts::loadLatest<IncomeStatementModel>(self.data(), &state_, compute, redraw);
+}
+
+QCoro::Task<void> IncomeStatementScreen::_readTimeZone()
+{
+    QPointer<IncomeStatementScreen> self(this);
+    const std::optional<QString> zone = co_await IncomeStatementService::pharmacyTimeZone(*state_.organizationId);
+    if (self && zone)
+        self->state_.timeZone = *zone;
 }
 
 void IncomeStatementScreen::render()
@@ -201,34 +242,24 @@ void IncomeStatementScreen::render()
     QWidget *content = nullptr;
     if (!CashboxAccess::hasPermission(QStringLiteral("financial"))) {
         content = CashboxAccess::accessDeniedPanel(nullptr);
-    } else if (!orgId_) {
+    } else if (!state_.organizationId) {
         content = StatementParts::noPharmacy(nullptr);
     } else {
-        auto *chips = new QHBoxLayout;
+        auto *bar = new QHBoxLayout;
         const QDate today = Clock::now().date();
-        const QList<std::pair<QString, std::function<void()>>> presets{
-            {kThisMonth, [this, today] { applyPreset(kThisMonth, thisMonth(today)); }},
-            {kLastMonth, [this, today] { applyPreset(kLastMonth, lastMonth(today)); }},
-            {kThisYear, [this, today] { applyPreset(kThisYear, thisYear(today)); }},
-            {kCustom, [this] { startDetached(pickCustom(), this); }}};
-        for (const auto &[label, onTap] : presets) {
-            auto *chip = new QPushButton(label, frame);
-            chip->setObjectName(QStringLiteral("period_chip"));
-            chip->setCheckable(true);
-            chip->setChecked(label == preset_);
-            connect(chip, &QPushButton::clicked, this, [onTap] { onTap(); });
-            chips->addWidget(chip);
-        }
-        chips->addStretch(1);
-        QWidget *refresh = StatementParts::refreshButton(frame, [this] { startDetached(_load(), this); });
-        chips->addWidget(refresh);
-        column->addLayout(chips);
+        bar->addWidget(new _PeriodChips(
+                           state_.presetLabel, [this, today] { applyPreset(kThisMonth, thisMonth(today)); },
+                           [this, today] { applyPreset(kLastMonth, lastMonth(today)); },
+                           [this, today] { applyPreset(kThisYear, thisYear(today)); }, [this] { startDetached(pickCustom(), this); }, frame),
+                       1);
+        bar->addWidget(StatementParts::refreshButton(frame, [this] { startDetached(_load(), this); }));
+        column->addLayout(bar);
         if (state_.loading)
             content = StatementParts::loading(nullptr);
         else if (state_.error)
             content = StatementParts::failed(*state_.error, nullptr);
         else if (state_.model)
-            content = incomeStatementBody(*state_.model);
+            content = new _Body(*state_.model, QStringLiteral("₪"));
         else
             content = new QWidget;
     }

@@ -6,21 +6,82 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 #include <optional>
 
+class AuthController;
 class QVBoxLayout;
-
-// The statement's body: summary card, the four sections, the footer.
-QWidget *incomeStatementBody(const IncomeStatementModel &m);
 
 // The income statement of the selected pharmacy over a preset or picked period (this month when
 // opened). Arabic in every language.
 class IncomeStatementScreen : public QWidget {
     Q_OBJECT
 public:
+    // One line of a section; a subtotal or total is bold.
+    struct _Row {
+        _Row(QString label, double amount, bool bold = false) : label(std::move(label)), amount(amount), bold(bold) {}
+        const QString label;
+        const double amount;
+        const bool bold;
+    };
+    using _Rows = std::vector<_Row>;
+
+    // One line: the label and the signed amount.
+    class _RowTile : public StatementParts::AmountTile {
+    public:
+        _RowTile(const _Row &row, QWidget *parent);
+    };
+
+    // A card: the title in bold over its rows.
+    class _Section : public StatementParts::SectionCard {
+    public:
+        _Section(const QString &title, const _Rows &rows, const QString &currency, QWidget *parent);
+    };
+
+    // The period's net profit on a green (profit) or red-to-orange (loss) gradient, always in "₪".
+    class _SummaryCard : public QFrame {
+    public:
+        _SummaryCard(double netProfit, bool profit, const QString &currency, const QDateTime &periodFrom, const QDateTime &periodTo,
+                     QWidget *parent);
+    };
+
+    // The closing line: "صافي الربح" or "صافي الخسارة" and the amount in the state's colour.
+    class _NetProfitFooter : public QFrame {
+    public:
+        _NetProfitFooter(double netProfit, bool profit, QWidget *parent);
+    };
+
+    // The statement: the summary card, the four sections, the footer.
+    class _Body : public QScrollArea {
+    public:
+        _Body(const IncomeStatementModel &model, const QString &currency, QWidget *parent = nullptr);
+    };
+
+    // The four preset chips; a tap on one, selected or not, calls its callback and nothing else.
+    class _PeriodChips : public QScrollArea {
+    public:
+        _PeriodChips(const QString &selected, std::function<void()> thisMonth, std::function<void()> lastMonth,
+                     std::function<void()> thisYear, std::function<void()> custom, QWidget *parent);
+    };
+
+    // What the screen holds: the pharmacy, its time zone (UTC until its own is read), the period, the
+    // active preset and the loads' outcome.
+    struct _IncomeStatementScreenState : StatementParts::LoadState<IncomeStatementModel> {
+        AuthController *authController = nullptr; // the registry's, when one runs
+        IncomeStatementService service;
+        std::optional<QString> organizationId;
+        QString timeZone = QStringLiteral("UTC");
+        QDateTime _periodFrom;
+        QDateTime _periodTo;
+        QString presetLabel = QStringLiteral("هذا الشهر");
+    };
+
     explicit IncomeStatementScreen(QWidget *parent = nullptr);
 
     // The presets' periods for the day given (local time; the last instant is 23:59:59).
@@ -32,20 +93,17 @@ public:
     QCoro::Task<void> _load();
     void applyPreset(const QString &label, std::pair<QDateTime, QDateTime> period);
     QCoro::Task<void> pickCustom();
-    QDateTime periodFrom() const { return _periodFrom; }
-    QDateTime periodTo() const { return _periodTo; }
-    QString presetLabel() const { return preset_; }
+    QDateTime periodFrom() const { return state_._periodFrom; }
+    QDateTime periodTo() const { return state_._periodTo; }
+    QString presetLabel() const { return state_.presetLabel; }
+    QString timeZone() const { return state_.timeZone; }
     const std::optional<IncomeStatementModel> &model() const { return state_.model; }
     bool loading() const { return state_.loading; }
 
 private:
     void render();
+    QCoro::Task<void> _readTimeZone();
 
-    std::optional<QString> orgId_;
-    QString timeZone_ = QStringLiteral("UTC"); // until the pharmacy's own is read
-    QDateTime _periodFrom;
-    QDateTime _periodTo;
-    QString preset_;
-    StatementParts::LoadState<IncomeStatementModel> state_;
+    _IncomeStatementScreenState state_;
     QVBoxLayout *outer_ = nullptr;
 };

@@ -9,36 +9,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-// A row that opens something on a left click.
-class _TapRow : public QFrame {
-public:
-    _TapRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), onTap_(std::move(onTap))
-    {
-        if (onTap_)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-} // namespace
 
 namespace StatementParts {
 
@@ -62,53 +38,65 @@ QColor green()
     return QColor::fromRgba(isDarkMode() ? 0xFF9DD37A : 0xFF49680C);
 }
 
-QWidget *rowTile(const QString &label, double amount, bool bold, bool subItem, std::function<void()> onTap, QWidget *parent)
+AmountTile::AmountTile(const QString &label, double amount, const TileLook &look, QWidget *parent) : QFrame(parent)
 {
-    const bool tappable = static_cast<bool>(onTap);
-    auto *row = new _TapRow(std::move(onTap), parent);
-    row->setObjectName(QStringLiteral("statement_row"));
-    row->setProperty("label", label);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(subItem ? 16 : 0, 4, 0, 4);
+    setObjectName(QStringLiteral("statement_row"));
+    setProperty("label", label);
+    line_ = new QHBoxLayout(this);
+    line_->setContentsMargins(look.indent, 4, 0, 4);
     QColor labelColor;
-    if (subItem) {
-        labelColor = row->palette().color(QPalette::WindowText);
-        labelColor.setAlphaF(0.7);
+    if (look.labelOpacity < 1) {
+        labelColor = palette().color(QPalette::WindowText);
+        labelColor.setAlphaF(look.labelOpacity);
     }
-    line->addWidget(FinanceKit::label(label, subItem ? 12 : 13, bold ? QFont::ExtraBold : QFont::Medium, labelColor, row,
-                                      QStringLiteral("row_label")),
-                    1);
-    line->addWidget(FinanceKit::label(signedAmount(amount), 13, bold ? QFont::ExtraBold : QFont::DemiBold,
-                                      isNegative(amount) ? red() : QColor(), row, QStringLiteral("row_amount")));
-    if (tappable)
-        line->addWidget(FinanceKit::label(QStringLiteral("‹"), 13, QFont::Normal, QColor(), row, QStringLiteral("row_chevron")));
-    return row;
+    line_->addWidget(FinanceKit::label(label, look.labelPx, look.labelWeight, labelColor, this, QStringLiteral("row_label")), 1);
+    line_->addWidget(FinanceKit::label(signedAmount(amount), 13, look.amountWeight, isNegative(amount) ? red() : QColor(), this,
+                                       QStringLiteral("row_amount")));
 }
 
-QScrollArea *scrollingBody(QVBoxLayout **column)
+SectionCard::SectionCard(const QString &title, int titlePx, std::optional<QColor> accent, QWidget *parent) : QFrame(parent)
 {
-    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, column);
-    scroll->setObjectName(QStringLiteral("statement_body"));
-    AppScrollbar::apply(scroll);
-    return scroll;
-}
-
-QWidget *sectionCard(const QString &title, QColor accent, QVBoxLayout **rows, QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("statement_section"));
-    card->setProperty("title", title);
-    card->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(card);
-    auto *head = new QFrame(card);
-    QColor tint = accent;
-    tint.setAlphaF(0.08);
-    head->setStyleSheet(QStringLiteral("background:%1; border-left:3px solid %2;").arg(tint.name(QColor::HexArgb), accent.name()));
+    setObjectName(QStringLiteral("statement_section"));
+    setProperty("title", title);
+    setFrameShape(QFrame::StyledPanel);
+    rows_ = new QVBoxLayout(this);
+    auto *head = new QFrame(this);
+    head->setObjectName(QStringLiteral("section_head"));
     auto *headLine = new QHBoxLayout(head);
-    headLine->addWidget(FinanceKit::label(title, 14, QFont::Bold, QColor(), head, QStringLiteral("section_title")));
-    column->addWidget(head);
-    *rows = column;
-    return card;
+    if (accent) {
+        QColor tint = *accent;
+        tint.setAlphaF(0.08);
+        head->setStyleSheet(QStringLiteral("QFrame#section_head{background:%1;} QFrame#section_bar{background:%2;}")
+                                .arg(tint.name(QColor::HexArgb), accent->name()));
+        auto *bar = new QFrame(head);
+        bar->setObjectName(QStringLiteral("section_bar"));
+        bar->setFixedSize(3, 16);
+        headLine->addWidget(bar);
+    }
+    headLine->addWidget(FinanceKit::label(title, titlePx, QFont::Bold, QColor(), head, QStringLiteral("section_title")), 1);
+    rows_->addWidget(head);
+}
+
+void tintBand(QFrame *band, QColor color, double fill, double border)
+{
+    QColor inside = color;
+    inside.setAlphaF(fill);
+    QColor edge = color;
+    edge.setAlphaF(border);
+    band->setStyleSheet(QStringLiteral("QFrame#%1{background:%2; border:1px solid %3; border-radius:8px;}")
+                            .arg(band->objectName(), inside.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
+}
+
+QVBoxLayout *scrollingBody(QScrollArea *scroll)
+{
+    scroll->setObjectName(QStringLiteral("statement_body"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    auto *column = new QVBoxLayout(holder);
+    scroll->setWidget(holder);
+    AppScrollbar::apply(scroll);
+    return column;
 }
 
 QWidget *noPharmacy(QWidget *parent)

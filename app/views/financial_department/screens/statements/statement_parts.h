@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFrame>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -19,12 +22,47 @@ QString signedAmount(double amount);
 bool isNegative(double amount);
 QColor red();
 QColor green();
-// One line: label at the start, amount at the end. `onTap` makes it tappable with a chevron.
-QWidget *rowTile(const QString &label, double amount, bool bold, bool subItem, std::function<void()> onTap, QWidget *parent);
-// A statement's body: a vertical list whose scroll bar always shows; its items go into `column`.
-QScrollArea *scrollingBody(QVBoxLayout **column);
-// A titled card; rows go into the returned column.
-QWidget *sectionCard(const QString &title, QColor accent, QVBoxLayout **rows, QWidget *parent);
+
+// How an amount tile draws its label and amount.
+struct TileLook {
+    int labelPx = 13;
+    QFont::Weight labelWeight = QFont::Medium;
+    QFont::Weight amountWeight = QFont::DemiBold;
+    double labelOpacity = 1; // of the text colour
+    int indent = 0;    // at the start side
+};
+
+// One line: the label at the start, the signed amount at the end (red when negative).
+class AmountTile : public QFrame {
+public:
+    AmountTile(const QString &label, double amount, const TileLook &look, QWidget *parent);
+
+protected:
+    QHBoxLayout *line() const { return line_; }
+
+private:
+    QHBoxLayout *line_;
+};
+
+// A titled card: the title in bold over its rows; with an accent the head is tinted with it at 8 %
+// and a short bar in the accent stands before the title.
+class SectionCard : public QFrame {
+public:
+    SectionCard(const QString &title, int titlePx, std::optional<QColor> accent, QWidget *parent);
+
+protected:
+    QVBoxLayout *rows() const { return rows_; }
+
+private:
+    QVBoxLayout *rows_;
+};
+
+// A band filled with the colour at `fill` opacity and bordered with it at `border`.
+void tintBand(QFrame *band, QColor color, double fill, double border);
+
+// Makes the scroll area a statement's body: a vertical list whose scroll bar always shows; the
+// returned column takes its items.
+QVBoxLayout *scrollingBody(QScrollArea *scroll);
 // The screens' shared view choice: the "no pharmacy" text, the spinner, or the load failure.
 QWidget *noPharmacy(QWidget *parent);
 QWidget *loading(QWidget *parent);
