@@ -1,6 +1,7 @@
 // The landing page: its content states, carousel, banner, refresh and language reloads.
 #include "home_feed_fixture.h"
 #include "controllers/sync/db_initialization_controller.h"
+#include "core/widgets/pull_to_refresh.h"
 #include "views/ads/screens/ads_screen.h"
 #include "views/ads/screens/latest_ads_screen.h"
 #include "views/ads/widgets/latest_section.h"
@@ -266,4 +267,47 @@ TEST_F(AdsScreenTest, TheCarouselBuildsThePagesNearItsViewAndRestsOnAPage)
     ASSERT_EVENTUALLY(scroller->state() == QScroller::Inactive);
     EXPECT_EQ(pager->viewport()->pos(), home);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Pulled down past its top the page refreshes once, the indicator turning until the feed is in; a
+// short pull, or one while a refresh runs, starts nothing. The content itself never moves past its top.
+TEST_F(AdsScreenTest, PullingThePageDownRefreshesIt)
+{
+    api.onGet = [] { return oneOfEach(); };
+    open();
+    ASSERT_EVENTUALLY(homeRequests() == 1 && !controller().isLoading);
+    auto *area = screen->findChild<QScrollArea *>("ads_scroll");
+    auto *pull = area->findChild<PullToRefresh *>();
+    ASSERT_TRUE(pull);
+    QScroller *scroller = QScroller::scroller(area->viewport());
+    qint64 ms = 1000;
+    auto drag = [&](double distance) {
+        QPointF at(area->viewport()->width() / 2.0, 20);
+        scroller->handleInput(QScroller::InputPress, at, ms += 500);
+        for (int i = 0; i < 10; ++i)
+            scroller->handleInput(QScroller::InputMove, at += QPointF(0, distance / 10), ms += 16);
+        // The drag is applied on the scroller's frames.
+        ASSERT_EVENTUALLY(pull->pulled() > 0);
+        EXPECT_EQ(area->viewport()->pos(), QPoint(0, 0));
+        EXPECT_TRUE(pull->indicator()->isVisible());
+        scroller->handleInput(QScroller::InputRelease, at, ms += 16);
+        ASSERT_EVENTUALLY(scroller->state() == QScroller::Inactive);
+    };
+
+    drag(pull->armDistance() / 2);
+    EXPECT_FALSE(screen->isRefreshing());
+    EXPECT_EQ(homeRequests(), 1);
+
+    api.hold = true;
+    drag(pull->armDistance() * 4);
+    ASSERT_EVENTUALLY(controller().isLoading);
+    EXPECT_TRUE(screen->isRefreshing());
+    EXPECT_TRUE(pull->isRefreshing());
+    EXPECT_TRUE(pull->indicator()->isVisible());
+    EXPECT_EQ(screen->bannerText(), ""); // the indicator shows the activity
+    drag(pull->armDistance() * 4);
+    api.hold = false;
+    ASSERT_EVENTUALLY(!screen->isRefreshing() && !pull->isRefreshing());
+    EXPECT_FALSE(pull->indicator()->isVisible());
+    EXPECT_EQ(homeRequests(), 2);
 }

@@ -16,6 +16,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/layout_clear.h"
+#include "core/widgets/pull_to_refresh.h"
 #include "services/auth/auth_service.h"
 #include "views/ads/screens/ads_jobs_list_screen.h"
 #include "views/ads/screens/latest_ads_screen.h"
@@ -254,6 +255,7 @@ AdsScreen::AdsScreen(QWidget *parent) : QWidget(parent)
     content_->setSpacing(0);
     scroll_->setWidget(inner);
     AppScrollBehavior::apply(scroll_);
+    new PullToRefresh(scroll_, kAccent, [this] { return _handleRefresh(); });
     page_->addWidget(scroll_, 1);
 
     placeholders_ = new QWidget(inner);
