@@ -3,6 +3,7 @@
 // when the fresh feed replaces it, and the picture requests of 100 rebuilds of a latest section.
 
 #include "bench_home.h"
+#include "bench_report.h"
 #include "ui_stall.h"
 
 #include "bindings/registry.h"
@@ -161,15 +162,15 @@ double untilPainted(QWidget *page, const std::function<void()> &step, int settle
     QElapsedTimer clock;
     clock.start();
     step();
-    qint64 paintedAt = 0;
+    double paintedAt = 0;
     while (clock.elapsed() < settleMs) {
         paint.seen = false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (paint.seen)
-            paintedAt = clock.elapsed();
+            paintedAt = clock.nsecsElapsed() / 1e6;
     }
     qApp->removeEventFilter(&paint);
-    return double(paintedAt);
+    return paintedAt;
 }
 
 World &world()
@@ -182,11 +183,17 @@ void BM_GetCachedHomeData(benchmark::State &state)
 {
     World &w = world();
     const std::optional<Json> stored = w.cache->getter(CacheKeys::adsHome);
+    std::vector<double> samples;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         std::optional<AdsHomeDataModel> feed = w.service->getCachedHomeData();
         benchmark::DoNotOptimize(feed);
+        samples.push_back(clock.nsecsElapsed() / 1e6);
     }
-    state.counters["cache_bytes"] = double(stored ? stored->get<std::string>().size() : 0);
+    const double bytes = double(stored ? stored->get<std::string>().size() : 0);
+    state.counters["cache_bytes"] = bytes;
+    reportFigure(figureOf(QStringLiteral("getCachedHomeData"), QStringLiteral("%1 KB").arg(int(bytes / 1024)), samples, 15));
 }
 BENCHMARK(BM_GetCachedHomeData)->Unit(benchmark::kMillisecond);
 
@@ -196,6 +203,7 @@ void BM_PageFromCacheThenFresh(benchmark::State &state)
 {
     World &w = world();
     double paintMs = 0, stallMs = 0;
+    std::vector<double> paints, stalls;
     for (auto _ : state) {
         AdsController &controller = w.registry->get<AdsController>();
         controller.homeData = AdsHomeDataModel::empty();
@@ -216,14 +224,19 @@ void BM_PageFromCacheThenFresh(benchmark::State &state)
             QCoreApplication::processEvents();
         probe.stop();
         stallMs = double(probe.longestStallMs());
+        paints.push_back(paintMs);
+        stalls.push_back(stallMs);
         AppNavigator::pop();
         delete screen;
         QCoreApplication::processEvents();
     }
     state.counters["painted_ms"] = paintMs;
     state.counters["stall_ms"] = stallMs;
+    const QString size = QStringLiteral("cached feed of 20/60/60/60/40");
+    reportFigure(figureOf(QStringLiteral("home page painted from the cached feed"), size, paints, 100));
+    reportFigure(figureOf(QStringLiteral("longest stall as the fresh feed replaces it"), size, stalls, 50));
 }
-BENCHMARK(BM_PageFromCacheThenFresh)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageFromCacheThenFresh)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(20));
 
 // 100 rebuilds of a latest section with new list objects over six distinct picture addresses.
 void BM_LatestRebuildPictureRequests(benchmark::State &state)
@@ -292,9 +305,8 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
         offers << o;
     }
     double paintMs = 0, buildStallMs = 0, worstKeyMs = 0, clearMs = 0, stallMs = 0;
+    std::vector<double> paints, buildStalls, keys, worstKeys, clears, stalls;
     for (auto _ : state) {
-        UiStallProbe building;
-        building.start();
         QElapsedTimer clock;
         clock.start();
         auto *screen = new LatestAdsScreen(offers);
@@ -306,6 +318,8 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
         paintMs = double(clock.elapsed());
         qApp->removeEventFilter(&firstPaint);
         // The rest of the cards are built after the first paint; the search starts on the settled page.
+        UiStallProbe building;
+        building.start();
         runEventsUntil([&] { return screen->builtCount() == 300; });
         runEventsUntil([] { return false; }, 300);
         building.stop();
@@ -314,24 +328,38 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
         probe.start();
         worstKeyMs = 0;
         const QString typed = QStringLiteral("offer 29");
-        for (int i = 1; i <= typed.size(); ++i)
-            worstKeyMs = std::max(worstKeyMs, untilPainted(screen->content(), [&] { screen->searchField()->setText(typed.left(i)); }));
+        for (int i = 1; i <= typed.size(); ++i) {
+            keys.push_back(untilPainted(screen->content(), [&] { screen->searchField()->setText(typed.left(i)); }));
+            worstKeyMs = std::max(worstKeyMs, keys.back());
+        }
         // The clear button brings every card back.
         auto *clear = screen->findChild<QToolButton *>(QStringLiteral("list_search_clear"));
         clearMs = untilPainted(screen->content(), [&] { clear->click(); });
         probe.stop();
         stallMs = double(probe.longestStallMs());
+        paints.push_back(paintMs);
+        buildStalls.push_back(buildStallMs);
+        worstKeys.push_back(worstKeyMs);
+        clears.push_back(clearMs);
+        stalls.push_back(stallMs);
         AppNavigator::pop();
         delete screen;
         QCoreApplication::processEvents();
     }
+    const QString size = QStringLiteral("300 offers with pictures");
+    reportFigure(figureOf(QStringLiteral("offers list first paint after its push"), size, paints, 100));
+    reportFigure(figureOf(QStringLiteral("longest stall while the list builds after its first paint"), size, buildStalls, 50));
+    reportFigure(figureOf(QStringLiteral("search keystroke to its paint"), size, keys, 30));
+    reportFigure(figureOf(QStringLiteral("worst search keystroke of a run"), size, worstKeys, 30));
+    reportFigure(figureOf(QStringLiteral("clear button to its paint"), size, clears, 50));
+    reportFigure(figureOf(QStringLiteral("longest stall during search and clear"), size, stalls, 50));
     state.counters["first_paint_ms"] = paintMs;
     state.counters["build_stall_ms"] = buildStallMs;
     state.counters["clear_ms"] = clearMs;
     state.counters["worst_keystroke_ms"] = worstKeyMs;
     state.counters["stall_ms"] = stallMs;
 }
-BENCHMARK(BM_LatestAdsListAndSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LatestAdsListAndSearch)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10));
 
 // A doctor strip of 40 cards scrolled from end to end.
 void BM_DoctorStripScroll(benchmark::State &state)
@@ -352,6 +380,7 @@ void BM_DoctorStripScroll(benchmark::State &state)
     QCoreApplication::processEvents();
     auto *strip = section->findChild<QScrollArea *>("doctor_strip");
     double stallMs = 0;
+    std::vector<double> stalls;
     for (auto _ : state) {
         UiStallProbe probe;
         probe.start();
@@ -361,12 +390,14 @@ void BM_DoctorStripScroll(benchmark::State &state)
         }
         probe.stop();
         stallMs = double(probe.longestStallMs());
+        stalls.push_back(stallMs);
         bar->setValue(0);
     }
     delete section;
     state.counters["stall_ms"] = stallMs;
+    reportFigure(figureOf(QStringLiteral("longest stall scrolling the doctor strip"), QStringLiteral("40 doctors"), stalls, 50));
 }
-BENCHMARK(BM_DoctorStripScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DoctorStripScroll)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5));
 
 } // namespace
 

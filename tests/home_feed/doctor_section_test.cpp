@@ -8,6 +8,10 @@
 #include "views/ads/widgets/ads_doctor_section.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
 
 TEST(AdsDoctorSectionRules, MeasuresByTheSectionsWidth)
 {
@@ -123,5 +127,39 @@ TEST_F(FrameTest, DoctorContactRowsAndDetail)
         ASSERT_EVENTUALLY(!ModalLayer::topmost(section));
     }
     window.resize(1280, 720);
+    delete section;
+}
+
+// A long strip builds the cards near its view, and the others as they come near.
+TEST_F(FrameTest, ALongDoctorStripBuildsTheCardsNearItsView)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    QList<AdsDoctorModel> doctors;
+    for (int i = 0; i < 40; ++i) {
+        AdsDoctorModel d;
+        d.name = QStringLiteral("Doctor %1").arg(i);
+        d.status = true;
+        doctors << d;
+    }
+    auto *section = new AdsDoctorSection(doctors, stack);
+    section->resize(1100, 700);
+    section->show();
+    auto names = [section] {
+        QStringList out;
+        for (QWidget *card : section->findChildren<QWidget *>("doctor_card"))
+            out << card->findChild<ElidedLabel *>("doctor_name")->text();
+        return out;
+    };
+    ASSERT_EVENTUALLY(section->findChild<QScrollArea *>("doctor_strip")->viewport()->width() > 500);
+    EXPECT_TRUE(names().contains("Doctor 0"));
+    EXPECT_LT(names().size(), 15);
+    QScrollBar *bar = section->findChild<QScrollArea *>("doctor_strip")->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(names().contains("Doctor 39"));
+    EXPECT_FALSE(names().contains("Doctor 20"));
+    // Each card stands at its place in the strip.
+    const int step = int(std::round(section->measures().cardWidth + section->measures().gap));
+    for (QWidget *card : section->findChildren<QWidget *>("doctor_card"))
+        EXPECT_EQ(card->x(), step * card->findChild<ElidedLabel *>("doctor_name")->text().mid(7).toInt());
     delete section;
 }

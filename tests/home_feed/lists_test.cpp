@@ -1,6 +1,7 @@
 // The full lists of the home feed: search, cards, dates, links and the picture preview.
 #include "home_feed_fixture.h"
 #include "core/helper/image_helper.h"
+#include "core/widgets/lazy_card_column.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/zoomable_image_view.h"
 #include "views/ads/screens/ads_jobs_list_screen.h"
@@ -12,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -94,8 +96,8 @@ TEST_F(FrameTest, JobsListSearchAndCards)
     AppNavigator::pop();
 }
 
-// The cards shown follow the search while the later batches are still being built, and all come back
-// in their order when the search is cleared.
+// The cards shown follow the search while the later cards are still being built, and all come back
+// in their order when the search is cleared; only the cards in view stand as shown widgets.
 TEST_F(FrameTest, TheShownCardsFollowTheSearchAcrossBatches)
 {
     activeLanguageObs().set(AppLanguage::English);
@@ -104,16 +106,35 @@ TEST_F(FrameTest, TheShownCardsFollowTheSearchAcrossBatches)
     for (int i = 0; i < 30; ++i) {
         AdsOfferModel o;
         o.title = QStringLiteral("Offer %1").arg(i);
+        if (i % 3 == 0)
+            o.url = QStringLiteral("https://example.com/%1").arg(i); // a taller card
         offers << o;
         all << o.title;
     }
     auto *screen = new LatestAdsScreen(offers);
     AppNavigator::push("LatestAdsScreen", screen);
-    auto shownTitles = [screen] {
+    LazyCardColumn *list = screen->list();
+    auto titleOf = [](QWidget *card) { return card->findChild<QLabel *>("card_title")->text(); };
+    // Each card listed, scrolled to, stands shown with its title, below the one before it; no other
+    // card is shown.
+    auto shownTitles = [&] {
         QStringList out;
-        for (QLabel *l : screen->findChildren<QLabel *>("card_title"))
-            if (l->isVisibleTo(screen))
-                out << l->text();
+        if (!list->isVisibleTo(screen))
+            return out;
+        int below = 0;
+        for (int index : list->shown()) {
+            list->scrollToCard(index);
+            QWidget *card = list->cardAt(index);
+            EXPECT_TRUE(card && card->isVisibleTo(screen)) << index;
+            if (!card)
+                continue;
+            EXPECT_GE(card->y(), below) << index;
+            below = card->geometry().bottom();
+            out << titleOf(card);
+        }
+        for (int i = 0; i < offers.size(); ++i)
+            if (QWidget *card = list->cardAt(i); card && !list->shown().contains(i))
+                EXPECT_FALSE(card->isVisibleTo(screen)) << i;
         return out;
     };
     ASSERT_LT(screen->builtCount(), 30);
@@ -127,6 +148,14 @@ TEST_F(FrameTest, TheShownCardsFollowTheSearchAcrossBatches)
     EXPECT_EQ(shownTitles(), QStringList({"Offer 29"}));
     screen->findChild<QToolButton *>("list_search_clear")->click();
     EXPECT_EQ(shownTitles(), all);
+    // At the end of the list the last card ends where the column's content does, less its margin, and
+    // only the few cards in view are shown.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_EQ(list->cardAt(29)->geometry().bottom() + 1 + 24, list->widget()->height());
+    int standing = 0;
+    for (int i = 0; i < offers.size(); ++i)
+        standing += list->cardAt(i)->isVisibleTo(screen);
+    EXPECT_LT(standing, 8);
     screen->searchField()->setText("none");
     EXPECT_TRUE(shownTitles().isEmpty());
     EXPECT_TRUE(screen->findChild<QLabel *>("list_empty")->isVisibleTo(screen));

@@ -1,12 +1,17 @@
 // The landing page: its content states, carousel, banner, refresh and language reloads.
 #include "home_feed_fixture.h"
 #include "controllers/sync/db_initialization_controller.h"
+#include "core/widgets/pull_to_refresh.h"
 #include "views/ads/screens/ads_screen.h"
 #include "views/ads/screens/latest_ads_screen.h"
 #include "views/ads/widgets/latest_section.h"
+#include "views/ads/widgets/survey_card.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QToolButton>
 
 namespace {
@@ -206,4 +211,103 @@ TEST_F(AdsScreenTest, NarrowForms)
     ASSERT_EQ(AppNavigator::top()->objectName(), "AdsJobsListScreen");
     EXPECT_EQ(static_cast<AdsRecordListPage *>(AppNavigator::top())->lines(), QStringList({"On", "Off"}));
     AppNavigator::pop();
+}
+
+// A long carousel builds the pages near its view (the others when they come near), and a drag that
+// ends between two pages comes to rest on a page's start.
+TEST_F(AdsScreenTest, TheCarouselBuildsThePagesNearItsViewAndRestsOnAPage)
+{
+    api.onGet = [] {
+        Json list = Json::array();
+        for (int i = 0; i < 12; ++i)
+            list.push_back({{"id", "q" + std::to_string(i)}, {"question", "Question " + std::to_string(i)}, {"status", true},
+                            {"end_date", "2099-01-01"}, {"options", Json::array({{{"id", "a" + std::to_string(i)}, {"content", "A"}, {"order", 1}}})}});
+        return Json{{"data", {{"questionnaires", list}}}};
+    };
+    open();
+    ASSERT_EVENTUALLY(screen->findChild<QScrollArea *>("survey_pager") && !controller().isLoading);
+    auto *pager = screen->findChild<QScrollArea *>("survey_pager");
+    ASSERT_EVENTUALLY(pager->viewport()->width() > 300);
+    auto questions = [pager] {
+        QStringList out;
+        for (SurveyCard *card : pager->findChildren<SurveyCard *>())
+            out << card->questionText();
+        return out;
+    };
+    EXPECT_EQ(questions(), QStringList({"Question 0", "Question 1", "Question 2"}));
+    QScrollBar *bar = pager->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(questions().contains("Question 11"));
+    EXPECT_FALSE(questions().contains("Question 5"));
+    bar->setValue(0);
+
+    const double page = pager->viewport()->width() * 0.96;
+    QScroller *scroller = QScroller::scroller(pager->viewport());
+    const QPointF from(pager->viewport()->width() * 0.9, 20);
+    qint64 ms = 1000;
+    scroller->handleInput(QScroller::InputPress, from, ms);
+    QPointF at = from;
+    for (int i = 0; i < 12; ++i)
+        scroller->handleInput(QScroller::InputMove, at -= QPointF(page * 0.035, 0), ms += 16);
+    scroller->handleInput(QScroller::InputRelease, at, ms += 16);
+    ASSERT_EVENTUALLY(scroller->state() == QScroller::Inactive);
+    const int rest = bar->value();
+    EXPECT_GT(rest, 0);
+    EXPECT_NEAR(rest, std::round(std::round(rest / page) * page), 1) << rest << " against pages of " << page;
+
+    // Pulled past its start it gives way (the pages move with the pointer), then springs back.
+    bar->setValue(0);
+    const QPoint home = pager->viewport()->pos();
+    scroller->handleInput(QScroller::InputPress, from, ms += 500);
+    at = from;
+    for (int i = 0; i < 8; ++i)
+        scroller->handleInput(QScroller::InputMove, at += QPointF(20, 0), ms += 16);
+    ASSERT_EVENTUALLY(pager->viewport()->x() > home.x()); // the drag is applied on the scroller's frames
+    scroller->handleInput(QScroller::InputRelease, at, ms += 16);
+    ASSERT_EVENTUALLY(scroller->state() == QScroller::Inactive);
+    EXPECT_EQ(pager->viewport()->pos(), home);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// Pulled down past its top the page refreshes once, the indicator turning until the feed is in; a
+// short pull, or one while a refresh runs, starts nothing. The content itself never moves past its top.
+TEST_F(AdsScreenTest, PullingThePageDownRefreshesIt)
+{
+    api.onGet = [] { return oneOfEach(); };
+    open();
+    ASSERT_EVENTUALLY(homeRequests() == 1 && !controller().isLoading);
+    auto *area = screen->findChild<QScrollArea *>("ads_scroll");
+    auto *pull = area->findChild<PullToRefresh *>();
+    ASSERT_TRUE(pull);
+    QScroller *scroller = QScroller::scroller(area->viewport());
+    qint64 ms = 1000;
+    auto drag = [&](double distance) {
+        QPointF at(area->viewport()->width() / 2.0, 20);
+        scroller->handleInput(QScroller::InputPress, at, ms += 500);
+        for (int i = 0; i < 10; ++i)
+            scroller->handleInput(QScroller::InputMove, at += QPointF(0, distance / 10), ms += 16);
+        // The drag is applied on the scroller's frames.
+        ASSERT_EVENTUALLY(pull->pulled() > 0);
+        EXPECT_EQ(area->viewport()->pos(), QPoint(0, 0));
+        EXPECT_TRUE(pull->indicator()->isVisible());
+        scroller->handleInput(QScroller::InputRelease, at, ms += 16);
+        ASSERT_EVENTUALLY(scroller->state() == QScroller::Inactive);
+    };
+
+    drag(pull->armDistance() / 2);
+    EXPECT_FALSE(screen->isRefreshing());
+    EXPECT_EQ(homeRequests(), 1);
+
+    api.hold = true;
+    drag(pull->armDistance() * 4);
+    ASSERT_EVENTUALLY(controller().isLoading);
+    EXPECT_TRUE(screen->isRefreshing());
+    EXPECT_TRUE(pull->isRefreshing());
+    EXPECT_TRUE(pull->indicator()->isVisible());
+    EXPECT_EQ(screen->bannerText(), ""); // the indicator shows the activity
+    drag(pull->armDistance() * 4);
+    api.hold = false;
+    ASSERT_EVENTUALLY(!screen->isRefreshing() && !pull->isRefreshing());
+    EXPECT_FALSE(pull->indicator()->isVisible());
+    EXPECT_EQ(homeRequests(), 2);
 }

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCache>
 #include <QImageReader>
 #include <QPainterPath>
 #include <QTimer>
@@ -271,10 +272,17 @@ NetworkPicture::NetworkPicture(const QString &reference, Look look, QWidget *par
         setImage(std::nullopt);
         return;
     }
-    QImageReader reader(ImageHelper::assetFile(reference_));
-    reader.setAllocationLimit(NetworkPictureLoader::kAllocationLimitMb);
-    const QImage image = reader.read();
-    setImage(image.isNull() ? std::nullopt : std::optional<QImage>(image));
+    // The application's assets do not change while it runs: each is decoded once (an unreadable one
+    // is remembered as such), and the cards that show it share the picture.
+    static QCache<QString, QImage> decoded(32 * 1024); // in kilobytes
+    if (!decoded.contains(reference_)) {
+        QImageReader reader(ImageHelper::assetFile(reference_));
+        reader.setAllocationLimit(NetworkPictureLoader::kAllocationLimitMb);
+        auto *image = new QImage(reader.read());
+        decoded.insert(reference_, image, std::max<qsizetype>(1, image->sizeInBytes() / 1024));
+    }
+    const QImage *image = decoded.object(reference_);
+    setImage(!image || image->isNull() ? std::nullopt : std::optional<QImage>(*image));
 }
 
 void NetworkPicture::setImage(const std::optional<QImage> &image)

@@ -16,6 +16,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/layout_clear.h"
+#include "core/widgets/pull_to_refresh.h"
 #include "services/auth/auth_service.h"
 #include "views/ads/screens/ads_jobs_list_screen.h"
 #include "views/ads/screens/latest_ads_screen.h"
@@ -36,6 +37,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -48,7 +51,9 @@ namespace {
 const QColor kAccent = QColor::fromRgba(0xFF0277BF);
 
 // The questionnaire carousel: pages of 96 % of the width from the start edge, each leaving 12 at
-// its end unless it is the only one.
+// its end unless it is the only one. A page's card is built when it comes near the view (the pages
+// either side of the ones in view), so a long carousel costs the few cards that can be seen. A drag
+// or flick ends on a page's start and bounces at the ends.
 class SurveyPager : public QScrollArea {
 public:
     explicit SurveyPager(QWidget *parent) : QScrollArea(parent)
@@ -62,25 +67,52 @@ public:
         row_ = new QWidget();
         setWidget(row_);
         AppScrollBehavior::apply(this);
+        QScroller *scroller = QScroller::scroller(viewport());
+        QScrollerProperties props = scroller->scrollerProperties();
+        props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOn);
+        props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+        scroller->setScrollerProperties(props);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildInView(); });
     }
     QWidget *row() const { return row_; }
-    void setCards(QList<SurveyCard *> cards)
+    // The inputs of every page, in order: the cards built take theirs at once, the others when built.
+    void setPages(QList<SurveyCard::Args> pages)
     {
-        cards_ = std::move(cards);
+        if (pages.size() != cards_.size()) {
+            qDeleteAll(cards_);
+            cards_ = QList<SurveyCard *>(pages.size(), nullptr);
+        }
+        pages_ = std::move(pages);
+        for (int i = 0; i < cards_.size(); ++i)
+            if (cards_.at(i))
+                cards_.at(i)->setArgs(pages_.at(i));
         place();
+    }
+    // The card of the page when built.
+    SurveyCard *card(int page) const { return cards_.value(page); }
+    // Where the page stands in the row.
+    QRect pageRect(int i) const
+    {
+        const double page = viewport()->width() * 0.96;
+        const double w = cards_.size() == 1 ? page : page - 12;
+        const QRect r(int(std::round(i * page)), 0, int(std::round(w)), viewport()->height());
+        return QStyle::visualRect(layoutDirection(), row_->rect(), r);
     }
     void place()
     {
-        const int n = int(cards_.size());
         const double page = viewport()->width() * 0.96;
-        const int h = viewport()->height();
-        const int total = int(std::ceil(page * n));
-        row_->resize(std::max(total, 1), h);
-        for (int i = 0; i < n; ++i) {
-            const double w = n == 1 ? page : page - 12;
-            QRect r(int(std::round(i * page)), 0, int(std::round(w)), h);
-            cards_.at(i)->setGeometry(QStyle::visualRect(layoutDirection(), row_->rect(), r));
-        }
+        row_->resize(std::max(int(std::ceil(page * cards_.size())), 1), viewport()->height());
+        // The start of every page is a resting place of a drag or flick (the scroll value counts from
+        // the start edge in either direction).
+        QList<qreal> snaps;
+        const int max = std::max(0, row_->width() - viewport()->width());
+        for (int i = 0; i < cards_.size(); ++i)
+            snaps << std::clamp(int(std::round(i * page)), 0, max);
+        QScroller::scroller(viewport())->setSnapPositionsX(snaps);
+        for (int i = 0; i < cards_.size(); ++i)
+            if (cards_.at(i))
+                cards_.at(i)->setGeometry(pageRect(i));
+        buildInView();
     }
 
 protected:
@@ -91,7 +123,22 @@ protected:
     }
 
 private:
+    void buildInView()
+    {
+        const QRect view(-row_->x(), 0, viewport()->width(), viewport()->height());
+        const int reach = int(viewport()->width() * 0.96);
+        const QRect near = view.adjusted(-reach, 0, reach, 0);
+        for (int i = 0; i < cards_.size(); ++i) {
+            if (cards_.at(i) || !pageRect(i).intersects(near))
+                continue;
+            auto *card = new SurveyCard(pages_.at(i), row_);
+            card->setGeometry(pageRect(i));
+            card->show();
+            cards_[i] = card;
+        }
+    }
     QWidget *row_;
+    QList<SurveyCard::Args> pages_;
     QList<SurveyCard *> cards_;
 };
 
@@ -208,6 +255,7 @@ AdsScreen::AdsScreen(QWidget *parent) : QWidget(parent)
     content_->setSpacing(0);
     scroll_->setWidget(inner);
     AppScrollBehavior::apply(scroll_);
+    new PullToRefresh(scroll_, kAccent, [this] { return _handleRefresh(); });
     page_->addWidget(scroll_, 1);
 
     placeholders_ = new QWidget(inner);
@@ -447,12 +495,17 @@ void AdsScreen::_buildContentStateBanner()
         column->addWidget(bar);
     }
     banner_->layout()->addWidget(notice);
-    // The new notice fades in over the old one's place.
+    // The new notice fades in over the old one's place; once in, it is drawn straight again (an
+    // opacity effect draws the banner and its moving progress bar through a picture of its own).
     auto *effect = static_cast<QGraphicsOpacityEffect *>(banner_->graphicsEffect());
+    for (QPropertyAnimation *earlier : banner_->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly))
+        earlier->stop(); // deletes it, without its end
+    effect->setEnabled(true);
     auto *fade = new QPropertyAnimation(effect, "opacity", banner_);
     fade->setDuration(bannerFadeMs());
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
+    connect(fade, &QAbstractAnimation::finished, effect, [effect] { effect->setEnabled(false); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -544,7 +597,6 @@ void AdsScreen::_buildSurveySection()
     survey_->setVisible(!list.isEmpty());
     if (list.isEmpty()) {
         surveyIds_.clear();
-        surveyCards_.clear();
         clearLayout(survey_->layout());
         return;
     }
@@ -552,15 +604,13 @@ void AdsScreen::_buildSurveySection()
     SurveyPager *pager = survey_->findChild<SurveyPager *>();
     if (ids != surveyIds_ || !pager) {
         surveyIds_ = ids;
-        surveyCards_.clear();
         clearLayout(survey_->layout());
         pager = new SurveyPager(survey_);
-        for (int i = 0; i < list.size(); ++i)
-            surveyCards_ << new SurveyCard({}, pager->row());
         survey_->layout()->addWidget(pager);
     }
     pager->setFixedHeight(int(std::ceil(_calculateSurveySectionHeight(desktop, list))));
     QPointer<AdsController> controller = _adsController;
+    QList<SurveyCard::Args> pages;
     for (int i = 0; i < list.size(); ++i) {
         const QString id = list.at(i).id;
         SurveyCard::Args args;
@@ -584,9 +634,9 @@ void AdsScreen::_buildSurveySection()
                 startDetached(controller->dismissQuestionnaireSection());
         };
         args.hasSelection = args.selectedValue && !args.selectedValue->trimmed().isEmpty();
-        surveyCards_.at(i)->setArgs(std::move(args));
+        pages << std::move(args);
     }
-    pager->setCards(surveyCards_);
+    pager->setPages(std::move(pages));
 }
 
 void AdsScreen::_buildTipsSection()

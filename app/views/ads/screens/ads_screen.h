@@ -80,7 +80,6 @@ private:
     QWidget *sections_ = nullptr;
     QVBoxLayout *sectionsColumn_ = nullptr;
     QWidget *survey_ = nullptr;
-    QList<SurveyCard *> surveyCards_;
     QStringList surveyIds_;
     QWidget *tip_ = nullptr;
     std::optional<AdsTipModel> tipShown_;

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -290,44 +291,73 @@ AdsDoctorSection::AdsDoctorSection(QList<AdsDoctorModel> doctors, QWidget *paren
     AppScrollBehavior::apply(strip_);
     row_ = new QWidget();
     strip_->setWidget(row_);
-    for (const AdsDoctorModel &d : doctors_) {
-        auto *tile = new AppTappable(nullptr, {}, {}, row_);
-        tile->setObjectName(QStringLiteral("doctor_card"));
-        tile->setAttribute(Qt::WA_StyledBackground);
-        tile->setStyleSheet(QStringLiteral("QWidget#doctor_card { background: %1; border: 1px solid %2; border-radius: 24px; }")
-                                .arg(ColorsManager::white().name(), ColorsManager::grayLight200().name()));
-        auto *column = new QVBoxLayout(tile);
-        column->setContentsMargins(10, 10, 10, 12);
-        column->setSpacing(8);
-        QWidget *photo = _buildDoctorImageContent(d.image, tile, 64);
-        photo->setObjectName(QStringLiteral("doctor_photo"));
-        column->addWidget(photo, 1);
-        auto *name = new ElidedLabel(d.name, tile);
-        name->setObjectName(QStringLiteral("doctor_name"));
-        QFont f = name->font();
-        f.setBold(true);
-        name->setFont(f);
-        column->addWidget(name);
-        QWidget *pill = box(ColorsManager::bluePrimaryDegree100Color(), tile, QStringLiteral("specialty_pill"));
-        auto *pillRow = new QHBoxLayout(pill);
-        pillRow->setContentsMargins(8, 4, 8, 4);
-        pillRow->addWidget(ImageHelper::appSvgLabel(QStringLiteral("healthicons_pharmacy"), kBlue, 14, pill));
-        auto *specialty = new ElidedLabel(dash(d.specialty), pill);
-        specialty->setObjectName(QStringLiteral("doctor_specialty"));
-        specialty->setColor(kBlue);
-        specialty->setFont(f);
-        pillRow->addWidget(specialty, 1);
-        column->addWidget(pill);
-        QPointer<AdsDoctorSection> self(this);
-        const AdsDoctorModel doctor = d;
-        tile->setOnTap([self, doctor] {
-            if (self)
-                startDetached(_showDoctorSheet(self, doctor));
-        });
-        cards_ << tile;
-    }
+    // A doctor's card is built when it comes near the strip's view: a long strip costs the few cards
+    // that can be seen.
+    cards_ = QList<QWidget *>(doctors_.size(), nullptr);
+    connect(strip_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildInView(); });
     card->column()->addWidget(strip_);
     relayout();
+}
+
+QWidget *AdsDoctorSection::buildCard(const AdsDoctorModel &d)
+{
+    auto *tile = new AppTappable(nullptr, {}, {}, row_);
+    tile->setObjectName(QStringLiteral("doctor_card"));
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("QWidget#doctor_card { background: %1; border: 1px solid %2; border-radius: 24px; }")
+                            .arg(ColorsManager::white().name(), ColorsManager::grayLight200().name()));
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(10, 10, 10, 12);
+    column->setSpacing(8);
+    QWidget *photo = _buildDoctorImageContent(d.image, tile, 64);
+    photo->setObjectName(QStringLiteral("doctor_photo"));
+    column->addWidget(photo, 1);
+    auto *name = new ElidedLabel(d.name, tile);
+    name->setObjectName(QStringLiteral("doctor_name"));
+    QFont f = name->font();
+    f.setBold(true);
+    name->setFont(f);
+    column->addWidget(name);
+    QWidget *pill = box(ColorsManager::bluePrimaryDegree100Color(), tile, QStringLiteral("specialty_pill"));
+    auto *pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(8, 4, 8, 4);
+    pillRow->addWidget(ImageHelper::appSvgLabel(QStringLiteral("healthicons_pharmacy"), kBlue, 14, pill));
+    auto *specialty = new ElidedLabel(dash(d.specialty), pill);
+    specialty->setObjectName(QStringLiteral("doctor_specialty"));
+    specialty->setColor(kBlue);
+    specialty->setFont(f);
+    pillRow->addWidget(specialty, 1);
+    column->addWidget(pill);
+    QPointer<AdsDoctorSection> self(this);
+    const AdsDoctorModel doctor = d;
+    tile->setOnTap([self, doctor] {
+        if (self)
+            startDetached(_showDoctorSheet(self, doctor));
+    });
+    return tile;
+}
+
+void AdsDoctorSection::buildInView()
+{
+    if (!row_)
+        return;
+    const QRect view(-row_->x(), 0, std::max(strip_->viewport()->width(), width()), row_->height());
+    const QRect near = view.adjusted(-view.width(), 0, view.width(), 0);
+    for (int i = 0; i < cards_.size(); ++i) {
+        if (cards_.at(i) || !cardRect(i).intersects(near))
+            continue;
+        QWidget *tile = buildCard(doctors_.at(i));
+        tile->setGeometry(cardRect(i));
+        tile->show();
+        cards_[i] = tile;
+    }
+}
+
+QRect AdsDoctorSection::cardRect(int i) const
+{
+    const int w = int(std::round(measures_.cardWidth)), h = int(std::round(measures_.cardHeight));
+    const int step = w + int(measures_.gap);
+    return QStyle::visualRect(layoutDirection(), row_->rect(), QRect(i * step, 0, w, h));
 }
 
 AdsDoctorSection::WidthClass AdsDoctorSection::widthClassOf(double w)
@@ -371,7 +401,9 @@ void AdsDoctorSection::relayout()
     const int total = std::max(1, int(cards_.size()) * step - int(measures_.gap));
     row_->resize(total, h);
     for (int i = 0; i < cards_.size(); ++i)
-        cards_.at(i)->setGeometry(QStyle::visualRect(layoutDirection(), row_->rect(), QRect(i * step, 0, w, h)));
+        if (cards_.at(i))
+            cards_.at(i)->setGeometry(cardRect(i));
+    buildInView();
 }
 
 QString AdsDoctorSection::_normalizePhone(const QString &number)

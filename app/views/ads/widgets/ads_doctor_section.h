@@ -68,10 +68,13 @@ protected:
 
 private:
     void relayout();
+    QWidget *buildCard(const AdsDoctorModel &doctor);
+    void buildInView();
+    QRect cardRect(int index) const;
     QList<AdsDoctorModel> doctors_;
     QWidget *frame_ = nullptr;
     QScrollArea *strip_ = nullptr;
     QWidget *row_ = nullptr;
-    QList<QWidget *> cards_;
+    QList<QWidget *> cards_; // none until near the view
     Measures measures_{};
 };

@@ -6,17 +6,14 @@
 #include "core/styles/colors_manager.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_section_card.h"
+#include "core/widgets/lazy_card_column.h"
 #include "views/shell/desktop_layout.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 AdsRecordListPage::AdsRecordListPage(const QString &title, const QString &searchHint, QWidget *parent) : QWidget(parent)
 {
@@ -61,14 +58,10 @@ AdsRecordListPage::AdsRecordListPage(const QString &title, const QString &search
     empty_->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
 
-    listHost_ = new QWidget();
-    list_ = new QVBoxLayout(listHost_);
-    list_->setContentsMargins(0, 4, 0, 24);
-    list_->setSpacing(16);
-    list_->addStretch();
-    scroll_ = new AppScrollView(listHost_);
-    scroll_->setObjectName(QStringLiteral("list_scroll"));
-    column->addWidget(scroll_, 1);
+    list_ = new LazyCardColumn(QMargins(0, 4, 0, 24), 16, column_);
+    list_->setObjectName(QStringLiteral("list_scroll"));
+    AppScrollbar::apply(list_);
+    column->addWidget(list_, 1);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -82,11 +75,12 @@ int &AdsRecordListPage::batchSize()
     return n;
 }
 
+int AdsRecordListPage::builtCount() const { return list_->builtCount(); }
+
 void AdsRecordListPage::setRecords(QStringList titles, std::function<QWidget *(int)> build)
 {
     titles_ = std::move(titles);
-    build_ = std::move(build);
-    buildMore(batchSize());
+    list_->setSource(int(titles_.size()), std::move(build), batchSize());
     applySearch();
 }
 
@@ -95,47 +89,11 @@ bool AdsRecordListPage::matches(int index, const QString &query) const
     return query.isEmpty() || titles_.at(index).toLower().contains(query);
 }
 
-void AdsRecordListPage::buildMore(int count)
-{
-    // Each batch of cards is a block of its own, laid out and shown once when it is complete: adding
-    // to the list lays out only the new block and the blocks' column, not every card built before.
-    const int start = int(cards_.size());
-    const int end = std::min(int(titles_.size()), start + count);
-    const QString query = search_->text().trimmed().toLower();
-    auto *block = new QWidget(listHost_);
-    block->setObjectName(QStringLiteral("list_block"));
-    block->hide();
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(list_->spacing());
-    bool any = false;
-    for (int i = start; i < end; ++i) {
-        QWidget *card = build_(i);
-        card->setParent(block);
-        const bool match = matches(i, query);
-        card->setHidden(!match);
-        any = any || match;
-        column->addWidget(card);
-        cards_ << card;
-    }
-    blocks_ << Block{block, start, end};
-    list_->insertWidget(list_->count() - 1, block);
-    block->setVisible(any);
-    if (cards_.size() < titles_.size()) {
-        QTimer::singleShot(0, this, [this] {
-            buildMore(batchSize());
-            applySearch();
-        });
-    }
-}
-
 QStringList AdsRecordListPage::lines() const
 {
-    const QString query = search_->text().trimmed().toLower();
     QStringList out;
-    for (int i = 0; i < titles_.size(); ++i)
-        if (matches(i, query))
-            out << titles_.at(i);
+    for (int i : list_->shown())
+        out << titles_.at(i);
     return out;
 }
 
@@ -143,47 +101,15 @@ void AdsRecordListPage::applySearch()
 {
     const QString query = search_->text().trimmed().toLower();
     clear_->setVisible(!query.isEmpty());
-    QList<bool> shows;
-    shows.reserve(titles_.size());
+    QList<int> shown;
     for (int i = 0; i < titles_.size(); ++i)
-        shows << matches(i, query);
-    // A block shows while one of its cards does (an empty block would leave a gap of its own).
-    QList<bool> blockShows;
-    bool comesBack = false;
-    for (const Block &b : blocks_) {
-        blockShows << std::any_of(shows.begin() + b.first, shows.begin() + b.end, [](bool s) { return s; });
-        comesBack = comesBack || (blockShows.back() && b.widget->isHidden());
-        for (int i = b.first; i < b.end; ++i)
-            comesBack = comesBack || (shows.at(i) && cards_.at(i)->isHidden());
-    }
-    auto apply = [&] {
-        for (int i = 0; i < cards_.size(); ++i)
-            if (cards_.at(i)->isHidden() == shows.at(i))
-                cards_.at(i)->setHidden(!shows.at(i));
-        for (int k = 0; k < blocks_.size(); ++k)
-            if (blocks_.at(k).widget->isHidden() == blockShows.at(k))
-                blocks_.at(k).widget->setHidden(!blockShows.at(k));
-    };
-    if (comesBack)
-        withListAway(apply);
-    else
-        apply();
-    const int shown = int(shows.count(true));
-    empty_->setVisible(shown == 0);
-    scroll_->setVisible(shown > 0);
-}
-
-void AdsRecordListPage::withListAway(const std::function<void()> &change)
-{
-    // Showing a widget lays its visible parent out at once, so cards shown one by one would each lay
-    // the whole list out again: they are shown while the list is away, which then comes back in one
-    // layout pass, before anything is painted. Not while a card holds the focus, which hiding moves.
-    const bool away = listHost_->isVisible() && !listHost_->isAncestorOf(QApplication::focusWidget());
-    if (away)
-        listHost_->hide();
-    change();
-    if (away)
-        listHost_->show();
+        if (matches(i, query))
+            shown << i;
+    if (shown != list_->shown())
+        list_->setShown(std::move(shown));
+    const bool any = !list_->shown().isEmpty();
+    empty_->setVisible(!any);
+    list_->setVisible(any);
 }
 
 void AdsRecordListPage::resizeEvent(QResizeEvent *event)
