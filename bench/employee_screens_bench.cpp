@@ -2,9 +2,10 @@
 // transactions (TEXT amounts) between them, and a schedule of 60 employees with 14 shifts each.
 // Times the staff tab's first 30 cards with their 30 balance reads painted, the next page painted
 // (each beside the same reads by hand: the page's rows and its 30 balance reads), the longest
-// UI-thread stall meanwhile; the schedule section built and painted over the 840
-// shifts, a day filter change, one day's save through the shift controller (its write and reload),
-// and the section's redraw once that save has returned.
+// UI-thread stall meanwhile; the schedule section, in a scrolled page as the staff screen holds it,
+// built over the 840 shifts, a day filter change, one day's save through the shift controller (its
+// write and reload) and the section's redraw from the delivery of the saved list, each until what
+// it changes is shown and painted.
 #include "bench_home.h"
 #include "bench_report.h"
 #include "ui_stall.h"
@@ -27,12 +28,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <syncdb/connection.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -163,6 +166,27 @@ void staffFigures(EmployeesController &controller)
     reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
 }
 
+// Whether every card of the schedule is shown, and there are as many as expected.
+bool scheduleShown(const EmployeeAttendanceSection &section, qsizetype expected)
+{
+    const QList<ShiftDayCard *> cards = section.cards();
+    return cards.size() == expected && std::all_of(cards.cbegin(), cards.cend(), [](const ShiftDayCard *c) { return c->isVisible(); });
+}
+
+// From a step until what it changes is shown: turns of the event loop (with the deletions the main
+// loop makes) until shown() holds, the layouts those turns asked for, and a paint of the window.
+template <typename Step, typename Shown>
+double untilShownAndPainted(QWidget &window, Step step, Shown shown)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    turnUntil(shown);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
 void sectionFigures(EmployeesService &service)
 {
     EmployeeShiftController shifts(service);
@@ -172,27 +196,38 @@ void sectionFigures(EmployeesService &service)
     const QStringList days = getTranslatedDays(&AppLocalizations::forActiveLanguage());
     const int runs = benchRuns(5);
     std::vector<double> built, filtered, saves, redrawn;
+    qint64 stall = 0;
     for (int k = 0; k < runs; ++k) {
+        // The section in a scrolled page, as the staff screen's schedule tab holds it.
         QWidget window;
         window.resize(1280, 800);
         auto *column = new QVBoxLayout(&window);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        column->addWidget(scroll);
         window.show();
-        QElapsedTimer t;
-        t.start();
-        auto *section = new EmployeeAttendanceSection(&shifts, &window);
-        column->addWidget(section);
-        section->show();
-        window.repaint();
-        built.push_back(t.nsecsElapsed() / 1e6);
-        // The watch started again by the section delivers its list; let it settle.
-        runEventsUntil([&] { return section->cards().size() == kScheduled * 7; });
         QCoreApplication::processEvents();
+        UiStallProbe probe;
+        probe.start();
+        EmployeeAttendanceSection *section = nullptr;
+        built.push_back(untilShownAndPainted(
+            window,
+            [&] {
+                section = new EmployeeAttendanceSection(&shifts, scroll);
+                scroll->setWidget(section);
+            },
+            [&] { return scheduleShown(*section, kScheduled * 7); }));
+        // The watch started again by the section delivers its list; let it settle.
+        QElapsedTimer settle;
+        settle.start();
+        turnUntil([&] { return settle.elapsed() > 300; });
 
-        t.restart();
-        section->setDayFilter(days.at(2 + k % 5));
-        window.repaint();
-        filtered.push_back(t.nsecsElapsed() / 1e6);
-        section->setDayFilter(EmployeeAttendanceSection::allLabel());
+        filtered.push_back(untilShownAndPainted(
+            window, [&] { section->setDayFilter(days.at(2 + k % 5)); }, [&] { return scheduleShown(*section, kScheduled); }));
+        untilShownAndPainted(
+            window, [&] { section->setDayFilter(EmployeeAttendanceSection::allLabel()); },
+            [&] { return scheduleShown(*section, kScheduled * 7); });
 
         // One employee's Monday saved with new times; timed until the section shows it.
         QList<EmployeeShiftModel> changed;
@@ -205,21 +240,35 @@ void sectionFigures(EmployeesService &service)
         const auto showsIt = [&] {
             for (ShiftDayCard *card : section->cards())
                 if (card->entries().first().shift.employeeId == QStringLiteral("e7") && card->entries().first().shift.day == "Monday")
-                    return card->timeTexts().first().endsWith(shown);
+                    return card->isVisible() && card->timeTexts().first().endsWith(shown);
             return false;
         };
-        t.restart();
-        QCoro::waitFor(shifts.saveDayShifts({}, {}, changed));
-        saves.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        runEventsUntil(showsIt);
+        // The write runs on while the loop turns; the redraw counts from the delivery of the list that
+        // holds the change until it is shown and painted.
+        QElapsedTimer t;
+        t.start();
+        qint64 deliveredAt = 0;
+        const QMetaObject::Connection delivered =
+            QObject::connect(&shifts.shifts, &ObservableBase::changed, [&] { deliveredAt = t.nsecsElapsed(); });
+        bool saved = false;
+        QCoro::connect(shifts.saveDayShifts({}, {}, changed), &window, [&] {
+            saves.push_back(t.nsecsElapsed() / 1e6);
+            saved = true;
+        });
+        turnUntil(showsIt);
+        QCoreApplication::processEvents();
         window.repaint();
-        redrawn.push_back(t.nsecsElapsed() / 1e6);
+        redrawn.push_back((t.nsecsElapsed() - deliveredAt) / 1e6);
+        turnUntil([&] { return saved; });
+        QObject::disconnect(delivered);
+        probe.stop();
+        stall = std::max(stall, probe.longestStallMs());
     }
     reportFigure(figureOf(QStringLiteral("schedule section built and painted"), size, built, 150));
     reportFigure(figureOf(QStringLiteral("schedule day filter changed"), size, filtered, 50));
     reportFigure(figureOf(QStringLiteral("schedule: one day saved (write and reload)"), size, saves));
     reportFigure(figureOf(QStringLiteral("schedule redrawn after one saved day"), size, redrawn, 100));
+    reportFigure(figureOf(QStringLiteral("schedule: longest UI stall"), size, {double(stall)}));
 }
 
 } // namespace

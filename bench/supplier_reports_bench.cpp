@@ -13,6 +13,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
+#include "views/reports/widgets/report_page_frame.h"
 #include "bench_database.h"
 #include "bench_export.h"
 #include "bench_party.h"
@@ -154,14 +155,22 @@ void sellThroughFigures(QWidget &window)
 {
     const QString size = QStringLiteral("%L1 products, %L2 movements").arg(sellThroughProducts()).arg(sellThroughMovements());
     eventStatementFigure(size);
+    // Run alone (KAVELO_BENCH_ONLY=goods), nothing has drawn text before the first tab.
+    drawTextOnce();
     std::vector<double> loads, stalls;
     for (int k = 0; k < benchRuns(5); ++k) {
+        // The tab opens in the supplier page's frame, whose body scrolls.
+        ReportPageFrame::Args page;
+        page.title = QStringLiteral("Party 1");
+        auto *frame = new ReportPageFrame(page);
+        window.layout()->addWidget(frame);
+        settleEvents();
         UiStallProbe probe;
         QElapsedTimer t;
         t.start();
         probe.start();
         auto *tab = new SupplierSellThroughTab(kSellThroughSupplier, QStringLiteral("Party 1"));
-        window.layout()->addWidget(tab);
+        frame->body()->addWidget(tab);
         runEventsUntil([tab] { return !tab->controller()->isLoading.get(); }, 120000);
         settleEvents();
         probe.stop();
@@ -169,7 +178,7 @@ void sellThroughFigures(QWidget &window)
         stalls.push_back(double(probe.longestStallMs()));
         if (k == 0)
             std::fprintf(stderr, "goods movement rows: %lld\n", static_cast<long long>(tab->controller()->rows.get().size()));
-        delete tab;
+        delete frame;
         QCoreApplication::processEvents();
     }
     // The same movements written by hand: every movement of the products with its order, in replay order.

@@ -240,6 +240,50 @@ TEST_F(AttendanceSectionTest, DaysCardsAndTotals)
     activeLanguageObs().set(AppLanguage::English);
 }
 
+TEST_F(AttendanceSectionTest, FiltersKeepTheCardsAndADayTheyHideFollowsTheList)
+{
+    threePeriodMonday();
+    shift("t1", "e-a", "Tuesday", "morning", "07:00", "10:00");
+    shift("n1", "e-b", "Saturday", "night", "21:30", "05:30");
+    shift("n2", "e-b", "Monday", "evening", "16:00", "20:00");
+    EmployeeAttendanceSection *section = openSection();
+    ASSERT_TRUE(eventually([&] { return section->cards().size() == 4; }));
+    ShiftDayCard *adamsMonday = cardOf(section, "e-a", "Monday");
+    ASSERT_NE(adamsMonday, nullptr);
+
+    // What a filter hides is not in the section; the list changes meanwhile.
+    section->setDayFilter("Saturday");
+    EXPECT_EQ(section->findChildren<ShiftDayCard *>().size(), 1);
+    EXPECT_EQ(dayNames(section), QStringList{"Saturday"});
+    exec("UPDATE employee_shifts SET end_time = '22:00' WHERE id = 'm3'");
+    exec("UPDATE employee_shifts SET deleted_at = '2025-06-01T00:00:00.000' WHERE id = 't1'");
+    exec("UPDATE employee_shifts SET deleted_at = '2025-06-01T00:00:00.000' WHERE id = 'n2'");
+    ASSERT_TRUE(eventually([&] { return shifts().shifts.get().size() == 4; }));
+    ASSERT_TRUE(eventually([&] { return section->cards().size() == 1; }));
+
+    // Back to every day: the same card with the new times, the removed day and card gone.
+    section->setDayFilter("all");
+    EXPECT_EQ(dayNames(section), (QStringList{"Saturday", "Monday"}));
+    ASSERT_EQ(section->cards().size(), 2);
+    EXPECT_EQ(cardOf(section, "e-a", "Monday"), adamsMonday);
+    EXPECT_TRUE(adamsMonday->timeTexts().last().endsWith("10:00 PM")) << adamsMonday->timeTexts().last().toStdString();
+    EXPECT_EQ(cardOf(section, "e-b", "Monday"), nullptr);
+
+    // An employee filter with a day filter, then neither.
+    section->setEmployeeFilter("Lina Barakat");
+    section->setDayFilter("Monday");
+    EXPECT_TRUE(section->cards().isEmpty());
+    EXPECT_NE(section->findChild<QLabel *>("attendance_empty_text"), nullptr);
+    section->setDayFilter("all");
+    ASSERT_EQ(section->cards().size(), 1);
+    EXPECT_EQ(section->cards().first()->entries().first().shift.id, "n1");
+    section->setEmployeeFilter("all");
+    EXPECT_EQ(section->cards().size(), 2);
+    EXPECT_EQ(section->findChildren<ShiftDayCard *>().size(), 2);
+    EXPECT_EQ(section->findChild<QLabel *>("attendance_empty_text"), nullptr);
+    EXPECT_EQ(cardOf(section, "e-a", "Monday"), adamsMonday);
+}
+
 TEST_F(AttendanceSectionTest, DeletingAnEmployeesDayRemovesAllItsPeriods)
 {
     threePeriodMonday();

@@ -6,6 +6,7 @@
 #include "core/api_helper/network_info.h"
 #include "core/cache/cache_keys.h"
 #include "core/localization/app_language.h"
+#include "core/utils/completion.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/clamped_label.h"
@@ -23,6 +24,7 @@
 #include "views/employees/widgets/employee_attendance_section.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -61,6 +63,50 @@ TEST_F(EmployeesScreenTest, ListSearchesOncePerPauseAndMarksSuspendedStaff)
     EXPECT_EQ(controller().searchQuery, "lina");
     shown<QLineEdit>("employees_search")->clear();
     ASSERT_EVENTUALLY(cards() == 3);
+}
+
+namespace {
+// The areas a widget is painted in.
+class PaintAreas : public QObject {
+public:
+    QList<QRect> areas;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(EmployeesScreenTest, ABalanceThatArrivesPaintsItsOwnCardAgainNotTheGrid)
+{
+    auto *grid = new PersonCardGrid([](int) {}, &window);
+    window.layout()->addWidget(grid);
+    const auto waiting = std::make_shared<Completion>();
+    QList<PersonCardGrid::Card> cards;
+    for (int i = 0; i < 6; ++i) {
+        PersonCardGrid::Card card;
+        card.name = QStringLiteral("Person %1").arg(i);
+        card.balance = i == 4 ? waiting : PersonBalancePill::ready(10);
+        cards << card;
+    }
+    grid->setCards(cards, QStringLiteral("₪"));
+    // Set again, as every render of the list does: still one repaint per arrival.
+    grid->setCards(cards, QStringLiteral("₪"));
+    ASSERT_EVENTUALLY(grid->isVisible() && grid->cardRect(5).bottom() < grid->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->balanceText(4), QStringLiteral("…"));
+
+    PaintAreas painted;
+    grid->installEventFilter(&painted);
+    waiting->complete(QVariant(25.5));
+    ASSERT_EVENTUALLY(!painted.areas.isEmpty());
+    QCoreApplication::processEvents();
+    grid->removeEventFilter(&painted);
+    EXPECT_EQ(grid->balanceText(4), QStringLiteral("25.50 ₪"));
+    for (const QRect &area : painted.areas)
+        EXPECT_TRUE(grid->cardRect(4).contains(area)) << area.x() << "," << area.y() << " " << area.width() << "×" << area.height();
 }
 
 TEST_F(EmployeesScreenTest, APaintedCardShowsTheEmployeeAndATapOnItOpensTheirDetails)

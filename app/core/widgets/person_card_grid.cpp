@@ -72,12 +72,20 @@ void PersonCardGrid::setCards(QList<Card> cards, const QString &currency)
 {
     cards_ = std::move(cards);
     currency_ = currency.trimmed();
-    // A card whose balance is still loading is painted again when it arrives.
+    // A card whose balance is still loading is painted again when it arrives, alone.
     for (const Card &card : cards_)
         if (card.balance && !card.balance->isDone())
-            connect(card.balance.get(), &Completion::completed, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+            connect(card.balance.get(), &Completion::completed, this, &PersonCardGrid::repaintArrivedBalance, Qt::UniqueConnection);
     measure();
     relayout(1);
+}
+
+void PersonCardGrid::repaintArrivedBalance()
+{
+    const QObject *arrived = sender();
+    for (int i = 0; i < cards_.size(); ++i)
+        if (cards_.at(i).balance.get() == arrived)
+            update(cardRect(i));
 }
 
 void PersonCardGrid::measure()

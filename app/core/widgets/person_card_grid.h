@@ -71,6 +71,8 @@ protected:
 
 private:
     void followWindowWidth();
+    // The cards of the balance that just arrived (the sender) painted again.
+    void repaintArrivedBalance();
     void measure();
     // The parts of a card at r, laid out from the start side and mirrored in right-to-left.
     Parts layOut(const QRect &r, const Card &card) const;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -88,6 +90,15 @@ ShiftDayCard::ShiftDayCard(QList<EmployeeShiftUserEntity> entries, QWidget *pare
     connect(more_, &QToolButton::clicked, this, [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); });
     more_->setFixedSize(28, 28);
     setFixedHeight(sizeHint().height());
+}
+
+void ShiftDayCard::setEntries(QList<EmployeeShiftUserEntity> entries)
+{
+    if (entries == entries_)
+        return;
+    entries_ = std::move(entries);
+    setFixedHeight(sizeHint().height());
+    update();
 }
 
 QSize ShiftDayCard::sizeHint() const
@@ -256,6 +267,144 @@ void ShiftDayCard::paintEvent(QPaintEvent *)
     }
 }
 
+namespace {
+
+// A widget leaves the tree at once and is deleted on a later turn: it may be the sender of the
+// signal being handled.
+void discard(QWidget *w)
+{
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+int columnsFor(int width) { return width >= 1000 ? 3 : width >= 640 ? 2 : 1; }
+
+} // namespace
+
+// One day of the schedule: its heading and a grid of one card per employee. Kept while the day has
+// entries: a day filter takes it out of the section and brings it back as it was, and a new list
+// changes only the cards whose entries changed, so neither builds the week again.
+class ShiftDayBlock : public QWidget {
+public:
+    using MakeCard = std::function<ShiftDayCard *(const QList<EmployeeShiftUserEntity> &, QWidget *)>;
+
+    ShiftDayBlock(QString day, QWidget *parent) : QWidget(parent), day_(std::move(day))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto *header = new QWidget(this);
+        header->setObjectName(QStringLiteral("attendance_day_header"));
+        auto *h = new QHBoxLayout(header);
+        h->setContentsMargins(0, 4, 0, 0);
+        bar_ = new QFrame(header);
+        bar_->setFixedSize(4, 20);
+        h->addWidget(bar_);
+        name_ = new QLabel(header);
+        name_->setObjectName(QStringLiteral("attendance_day_name"));
+        QFont f = name_->font();
+        f.setPixelSize(16);
+        f.setWeight(QFont::DemiBold);
+        name_->setFont(f);
+        h->addWidget(name_);
+        count_ = new QLabel(header);
+        count_->setObjectName(QStringLiteral("attendance_day_count"));
+        count_->setAlignment(Qt::AlignCenter);
+        count_->setMinimumWidth(24);
+        count_->setStyleSheet(QStringLiteral("background: rgba(128,128,128,40); border-radius: 10px; padding: 0 6px;"));
+        h->addWidget(count_);
+        h->addStretch();
+        column->addWidget(header);
+        grid_ = new QWidget(this);
+        column->addWidget(grid_);
+    }
+
+    const QList<ShiftDayCard *> &cards() const { return shown_; }
+
+    // Shows the group's employees in its order, each on the card it had (made when new, given its
+    // entries when they changed). A card left out waits in parked while an employee filter hides it,
+    // else it goes.
+    void fill(const EmployeeAttendanceSection::DayGroup &group, int columns, bool filtered, QWidget *parked, const MakeCard &make)
+    {
+        const QString label = weekdayLabel(day_, l10n());
+        setTextIfChanged(name_, label.isEmpty() ? day_ : label);
+        setTextIfChanged(count_, QString::number(group.employees.size()));
+        const QString color = ThemeManager::currentPrimary().name();
+        if (color != barColor_) {
+            barColor_ = color;
+            bar_->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color));
+        }
+        QList<ShiftDayCard *> next;
+        next.reserve(group.employees.size());
+        QSet<QString> ids;
+        for (const EmployeeAttendanceSection::EmployeeDay &e : group.employees) {
+            ids.insert(e.employeeId);
+            ShiftDayCard *&card = byEmployee_[e.employeeId];
+            if (!card) {
+                card = make(e.entries, grid_);
+            } else {
+                if (card->parentWidget() != grid_)
+                    card->setParent(grid_);
+                card->setEntries(e.entries);
+            }
+            next << card;
+        }
+        for (auto it = byEmployee_.begin(); it != byEmployee_.end();) {
+            if (ids.contains(it.key())) {
+                ++it;
+            } else if (filtered) {
+                if (it.value()->parentWidget() != parked)
+                    it.value()->setParent(parked);
+                ++it;
+            } else {
+                discard(it.value());
+                it = byEmployee_.erase(it);
+            }
+        }
+        if (next == shown_ && columns == columns_)
+            return;
+        // A new grid: the old one would keep the rows of a longer list.
+        delete cells_;
+        cells_ = new QGridLayout(grid_);
+        cells_->setContentsMargins(0, 0, 0, 0);
+        cells_->setSpacing(10);
+        for (int i = 0; i < next.size(); ++i)
+            cells_->addWidget(next.at(i), i / columns, i % columns, Qt::AlignTop);
+        for (int c = 0; c < columns; ++c)
+            cells_->setColumnStretch(c, 1);
+        // Cards shown one by one would each lay the shown schedule out again: the grid shows them at once.
+        const bool regridShown = grid_->isVisible();
+        if (regridShown)
+            grid_->hide();
+        for (ShiftDayCard *card : next)
+            if (card->isHidden())
+                card->show();
+        if (regridShown)
+            grid_->show();
+        shown_ = next;
+        columns_ = columns;
+    }
+
+private:
+    const QString day_;
+    QFrame *bar_ = nullptr;
+    QLabel *name_ = nullptr;
+    QLabel *count_ = nullptr;
+    QWidget *grid_ = nullptr;
+    QGridLayout *cells_ = nullptr;
+    QString barColor_;
+    QHash<QString, ShiftDayCard *> byEmployee_;
+    QList<ShiftDayCard *> shown_;
+    int columns_ = 0;
+};
+
 EmployeeAttendanceSection::EmployeeAttendanceSection(EmployeeShiftController *controller, QWidget *parent)
     : QWidget(parent), controller_(controller)
 {
@@ -269,6 +418,8 @@ EmployeeAttendanceSection::EmployeeAttendanceSection(EmployeeShiftController *co
     }
     render();
 }
+
+EmployeeAttendanceSection::~EmployeeAttendanceSection() = default;
 
 QString EmployeeAttendanceSection::allLabel() { return tx(u"الكل", u"all", u"tümü"); }
 
@@ -430,6 +581,7 @@ void EmployeeAttendanceSection::renderFilters()
     auto *day = new CustomOneSelectDropdown([this](const QString &label) { setDayFilter(label); }, days,
                                             dayFilter_.isEmpty() ? all : dayFilter_, dayOptions, row);
     day->setObjectName(QStringLiteral("attendance_day_filter"));
+    dayDropdown_ = day;
     h->addWidget(day, 1);
     QStringList names{all};
     names += employeeNames(controller_ ? controller_->shifts.get() : QList<EmployeeShiftUserEntity>());
@@ -438,121 +590,170 @@ void EmployeeAttendanceSection::renderFilters()
     auto *employee = new CustomOneSelectDropdown([this](const QString &name) { setEmployeeFilter(name); }, names,
                                                  employeeFilter_.isEmpty() ? all : employeeFilter_, nameOptions, row);
     employee->setObjectName(QStringLiteral("attendance_employee_filter"));
+    employeeDropdown_ = employee;
     h->addWidget(employee, 1);
     filtersSlot_->addWidget(row);
 }
 
 void EmployeeAttendanceSection::renderTotals()
 {
-    clearLayout(totals_);
-    if (!controller_)
-        return;
-    for (const EmployeeShiftTotals &t : controller_->totals.get()) {
-        auto *line = new QWidget(totalsBlock_);
-        line->setObjectName(QStringLiteral("attendance_total_line"));
-        auto *h = new QHBoxLayout(line);
+    const QList<EmployeeShiftTotals> none;
+    const QList<EmployeeShiftTotals> &totals = controller_ ? controller_->totals.get() : none;
+    // The lines stay and take the new figures: lines shown anew would each lay the section out again.
+    while (totalLines_.size() > totals.size())
+        discard(totalLines_.takeLast().line);
+    const bool adding = totalLines_.size() < totals.size() && totalsBlock_->isVisible();
+    if (adding)
+        totalsBlock_->hide();
+    while (totalLines_.size() < totals.size()) {
+        TotalLine t;
+        t.line = new QWidget(totalsBlock_);
+        t.line->setObjectName(QStringLiteral("attendance_total_line"));
+        auto *h = new QHBoxLayout(t.line);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *name = new QLabel(t.employeeName, line);
-        name->setObjectName(QStringLiteral("attendance_total_name"));
-        h->addWidget(name, 1);
-        auto *figures = new QLabel(tx(u"ساعات أسبوعية", u"Weekly hours", u"Haftalık saat") + QStringLiteral(": ") +
-                                       QString::number(t.weeklyHours, 'f', 1) + QStringLiteral(" · ") +
-                                       tx(u"ساعات شهرية متوقّعة", u"Projected monthly hours", u"Öngörülen aylık saat") +
-                                       QStringLiteral(": ~") + QString::number(std::round(t.monthlyHours), 'f', 0),
-                                   line);
-        figures->setObjectName(QStringLiteral("attendance_total_figures"));
-        h->addWidget(figures);
-        totals_->addWidget(line);
+        t.name = new QLabel(t.line);
+        t.name->setObjectName(QStringLiteral("attendance_total_name"));
+        h->addWidget(t.name, 1);
+        t.figures = new QLabel(t.line);
+        t.figures->setObjectName(QStringLiteral("attendance_total_figures"));
+        h->addWidget(t.figures);
+        totals_->addWidget(t.line);
+        t.line->show();
+        totalLines_.append(t);
+    }
+    if (adding)
+        totalsBlock_->show();
+    for (qsizetype i = 0; i < totals.size(); ++i) {
+        const EmployeeShiftTotals &t = totals.at(i);
+        setTextIfChanged(totalLines_.at(i).name, t.employeeName);
+        setTextIfChanged(totalLines_.at(i).figures, tx(u"ساعات أسبوعية", u"Weekly hours", u"Haftalık saat") + QStringLiteral(": ") +
+                                                        QString::number(t.weeklyHours, 'f', 1) + QStringLiteral(" · ") +
+                                                        tx(u"ساعات شهرية متوقّعة", u"Projected monthly hours", u"Öngörülen aylık saat") +
+                                                        QStringLiteral(": ~") + QString::number(std::round(t.monthlyHours), 'f', 0));
     }
 }
 
 void EmployeeAttendanceSection::renderSchedule()
 {
-    clearLayout(schedule_);
     const QList<EmployeeShiftUserEntity> none;
     const QList<EmployeeShiftUserEntity> &shifts = controller_ ? controller_->shifts.get() : none;
     const QString emptyText = tx(u"إضافة موظف للدوام", u"Add an employee to the attendance", u"Çalışanı yoklamaya ekle");
     const bool anyForEmployee = std::any_of(shifts.cbegin(), shifts.cend(), [this](const EmployeeShiftUserEntity &e) {
         return employeeFilter_.isEmpty() || e.user.name.value_or(QString()) == employeeFilter_;
     });
-    const QList<DayGroup> groups = anyForEmployee ? _groupByDay(shifts, employeeFilter_, dayFilter_) : QList<DayGroup>();
-    if (groups.isEmpty()) {
-        auto *empty = new QWidget(scheduleBlock_);
-        empty->setObjectName(QStringLiteral("attendance_empty"));
-        auto *v = new QVBoxLayout(empty);
-        if (!anyForEmployee) {
-            auto *icon = new QLabel(QStringLiteral("📅̸"), empty);
-            icon->setObjectName(QStringLiteral("attendance_empty_icon"));
-            QFont f = icon->font();
-            f.setPixelSize(40);
-            icon->setFont(f);
-            v->addWidget(icon, 0, Qt::AlignHCenter);
+    // Every day of the employee filter: the blocks of the days the day filter hides are kept.
+    const QList<DayGroup> days = anyForEmployee ? _groupByDay(shifts, employeeFilter_, QString()) : QList<DayGroup>();
+    const QString picked = dayFilter_.isEmpty() || dayFilter_ == allLabel() ? QString() : weekdayValueFromLabel(dayFilter_, l10n());
+    const bool filtered = !employeeFilter_.isEmpty();
+    const int columns = columnsFor(width());
+    QSet<QString> present;
+    QList<ShiftDayBlock *> shown;
+    for (const DayGroup &group : days) {
+        present.insert(group.day);
+        if (!picked.isEmpty() && group.day != picked)
+            continue;
+        ShiftDayBlock *&block = blocks_[group.day];
+        if (!block)
+            block = new ShiftDayBlock(group.day, scheduleBlock_);
+        block->fill(group, columns, filtered, parked(),
+                    [this](const QList<EmployeeShiftUserEntity> &entries, QWidget *parent) { return makeCard(entries, parent); });
+        shown << block;
+    }
+    // A day without entries goes, unless only the employee filter hides it.
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+        if (filtered || present.contains(it.key())) {
+            ++it;
+        } else {
+            placed_.removeOne(it.value());
+            discard(it.value());
+            it = blocks_.erase(it);
         }
-        auto *text = new QLabel(emptyText, empty);
-        text->setObjectName(QStringLiteral("attendance_empty_text"));
-        v->addWidget(text, 0, Qt::AlignHCenter);
-        schedule_->addWidget(empty);
+    }
+    placeBlocks(shown);
+    if (empty_) {
+        discard(empty_);
+        empty_ = nullptr;
+    }
+    if (!shown.isEmpty())
         return;
+    empty_ = new QWidget(scheduleBlock_);
+    empty_->setObjectName(QStringLiteral("attendance_empty"));
+    auto *v = new QVBoxLayout(empty_);
+    if (!anyForEmployee) {
+        auto *icon = new QLabel(QStringLiteral("📅̸"), empty_);
+        icon->setObjectName(QStringLiteral("attendance_empty_icon"));
+        QFont f = icon->font();
+        f.setPixelSize(40);
+        icon->setFont(f);
+        v->addWidget(icon, 0, Qt::AlignHCenter);
     }
-    const int columns = width() >= 1000 ? 3 : width() >= 640 ? 2 : 1;
-    for (const DayGroup &group : groups) {
-        auto *header = new QWidget(scheduleBlock_);
-        header->setObjectName(QStringLiteral("attendance_day_header"));
-        auto *h = new QHBoxLayout(header);
-        h->setContentsMargins(0, 4, 0, 0);
-        auto *bar = new QFrame(header);
-        bar->setFixedSize(4, 20);
-        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(ThemeManager::currentPrimary().name()));
-        h->addWidget(bar);
-        const QString label = weekdayLabel(group.day, l10n());
-        auto *name = new QLabel(label.isEmpty() ? group.day : label, header);
-        name->setObjectName(QStringLiteral("attendance_day_name"));
-        QFont f = name->font();
-        f.setPixelSize(16);
-        f.setWeight(QFont::DemiBold);
-        name->setFont(f);
-        h->addWidget(name);
-        auto *count = new QLabel(QString::number(group.employees.size()), header);
-        count->setObjectName(QStringLiteral("attendance_day_count"));
-        count->setAlignment(Qt::AlignCenter);
-        count->setMinimumWidth(24);
-        count->setStyleSheet(QStringLiteral("background: rgba(128,128,128,40); border-radius: 10px; padding: 0 6px;"));
-        h->addWidget(count);
-        h->addStretch();
-        schedule_->addWidget(header);
-        auto *grid = new QWidget(scheduleBlock_);
-        auto *g = new QGridLayout(grid);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setSpacing(10);
-        for (int i = 0; i < group.employees.size(); ++i) {
-            auto *card = new ShiftDayCard(group.employees.at(i).entries, grid);
-            const QList<EmployeeShiftUserEntity> entries = group.employees.at(i).entries;
-            connect(card, &ShiftDayCard::editRequested, this, [this, entries] { openEditor(entries); });
-            connect(card, &ShiftDayCard::deleteRequested, this, [this, entries] { startDetached(_confirmDelete(entries), this); });
-            g->addWidget(card, i / columns, i % columns, Qt::AlignTop);
-        }
-        for (int c = 0; c < columns; ++c)
-            g->setColumnStretch(c, 1);
-        schedule_->addWidget(grid);
+    auto *text = new QLabel(emptyText, empty_);
+    text->setObjectName(QStringLiteral("attendance_empty_text"));
+    v->addWidget(text, 0, Qt::AlignHCenter);
+    schedule_->addWidget(empty_);
+}
+
+void EmployeeAttendanceSection::placeBlocks(const QList<ShiftDayBlock *> &blocks)
+{
+    if (blocks == placed_)
+        return;
+    while (QLayoutItem *item = schedule_->takeAt(0))
+        delete item;
+    for (ShiftDayBlock *block : placed_)
+        if (!blocks.contains(block))
+            block->setParent(parked());
+    for (ShiftDayBlock *block : blocks) {
+        if (block->parentWidget() != scheduleBlock_)
+            block->setParent(scheduleBlock_);
+        schedule_->addWidget(block);
+        if (block->isHidden())
+            block->show();
     }
+    placed_ = blocks;
+}
+
+QWidget *EmployeeAttendanceSection::parked()
+{
+    if (!parked_)
+        parked_ = std::make_unique<QWidget>();
+    return parked_.get();
+}
+
+ShiftDayCard *EmployeeAttendanceSection::makeCard(const QList<EmployeeShiftUserEntity> &entries, QWidget *parent)
+{
+    auto *card = new ShiftDayCard(entries, parent);
+    // The card's entries when it is used: a new list may have changed them since.
+    connect(card, &ShiftDayCard::editRequested, this, [this, card] { openEditor(card->entries()); });
+    connect(card, &ShiftDayCard::deleteRequested, this, [this, card] { startDetached(_confirmDelete(card->entries()), this); });
+    return card;
 }
 
 QList<ShiftDayCard *> EmployeeAttendanceSection::cards() const
 {
-    return scheduleBlock_->findChildren<ShiftDayCard *>();
+    QList<ShiftDayCard *> out;
+    for (const ShiftDayBlock *block : placed_)
+        out += block->cards();
+    return out;
 }
 
 void EmployeeAttendanceSection::setDayFilter(const QString &label)
 {
     dayFilter_ = label == allLabel() ? QString() : label;
-    renderFilters();
+    // The drop-down shows the pick; the other one and its names stay as they are.
+    if (dayDropdown_)
+        dayDropdown_->setValue(dayFilter_.isEmpty() ? allLabel() : dayFilter_);
+    else
+        renderFilters();
     renderSchedule();
 }
 
 void EmployeeAttendanceSection::setEmployeeFilter(const QString &name)
 {
     employeeFilter_ = name == allLabel() ? QString() : name;
-    renderFilters();
+    if (employeeDropdown_)
+        employeeDropdown_->setValue(employeeFilter_.isEmpty() ? allLabel() : employeeFilter_);
+    else
+        renderFilters();
     renderSchedule();
 }
 
@@ -590,8 +791,8 @@ void EmployeeAttendanceSection::changeEvent(QEvent *event)
 void EmployeeAttendanceSection::resizeEvent(QResizeEvent *event)
 {
     const bool desktop = Responsive::isDesktop(this);
-    const int columns = event->size().width() >= 1000 ? 3 : event->size().width() >= 640 ? 2 : 1;
-    const int before = event->oldSize().width() >= 1000 ? 3 : event->oldSize().width() >= 640 ? 2 : 1;
+    const int columns = columnsFor(event->size().width());
+    const int before = columnsFor(event->oldSize().width());
     if (desktop != desktop_ || columns != before) {
         desktop_ = desktop;
         render();

@@ -3,12 +3,16 @@
 #include "models/employees/employee_shift_model.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class CustomOneSelectDropdown;
 class EmployeeShiftController;
 class QLabel;
 class QMenu;
@@ -23,6 +27,8 @@ public:
     ShiftDayCard(QList<EmployeeShiftUserEntity> entries, QWidget *parent = nullptr);
 
     const QList<EmployeeShiftUserEntity> &entries() const { return entries_; }
+    // Shows other entries (a new list of the same employee's day); nothing when they are the same.
+    void setEntries(QList<EmployeeShiftUserEntity> entries);
     QString nameText() const;
     QString avatarText() const;
     // The count badge, empty for a single entry.
@@ -52,6 +58,8 @@ private:
     QMenu *menu_ = nullptr;
 };
 
+class ShiftDayBlock;
+
 // The weekly shift schedule of the staff: filters by day and employee, the hours of everyone, then
 // the days from Saturday to Friday (and any other stored day values after them), each with one card
 // per employee. Leads to the attendance editor and to removing an employee's day.
@@ -59,6 +67,7 @@ class EmployeeAttendanceSection : public QWidget {
     Q_OBJECT
 public:
     explicit EmployeeAttendanceSection(EmployeeShiftController *controller, QWidget *parent = nullptr);
+    ~EmployeeAttendanceSection() override;
 
     struct EmployeeDay {
         QString employeeId;
@@ -83,6 +92,7 @@ public:
     void setEmployeeFilter(const QString &name);
     QString dayFilter() const { return dayFilter_; }
     QString employeeFilter() const { return employeeFilter_; }
+    // The cards shown, day by day in the schedule's order.
     QList<ShiftDayCard *> cards() const;
 
     void openEditor(QList<EmployeeShiftUserEntity> entries);
@@ -100,6 +110,11 @@ private:
     void renderFilters();
     void renderTotals();
     void renderSchedule();
+    // Puts the blocks in the schedule in this order; the others leave it, kept for later.
+    void placeBlocks(const QList<ShiftDayBlock *> &blocks);
+    // The holder of the day blocks and cards a filter hides: outside the section, never shown.
+    QWidget *parked();
+    ShiftDayCard *makeCard(const QList<EmployeeShiftUserEntity> &entries, QWidget *parent);
 
     QPointer<EmployeeShiftController> controller_;
     QString dayFilter_;
@@ -113,4 +128,17 @@ private:
     QVBoxLayout *schedule_ = nullptr;
     QWidget *totalsBlock_ = nullptr;
     QWidget *scheduleBlock_ = nullptr;
+    struct TotalLine {
+        QWidget *line = nullptr;
+        QLabel *name = nullptr;
+        QLabel *figures = nullptr;
+    };
+    QList<TotalLine> totalLines_;
+    QPointer<CustomOneSelectDropdown> dayDropdown_;
+    QPointer<CustomOneSelectDropdown> employeeDropdown_;
+    // Each day's block, shown or parked; the empty state while nothing is shown.
+    QHash<QString, ShiftDayBlock *> blocks_;
+    QList<ShiftDayBlock *> placed_;
+    QWidget *empty_ = nullptr;
+    std::unique_ptr<QWidget> parked_;
 };

@@ -122,8 +122,11 @@ SupplierSellThroughTab::SupplierSellThroughTab(QString id, QString name, QWidget
     searchLine_ = search.line;
     searchField_ = search.field;
     connect(searchField_, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
+    searchRow_->hide();
 
-    redraw();
+    // The page is built on the next turn, once the tab stands in its window: made now, without a
+    // parent, it would take the narrow form and be built again at the first resize.
+    redrawLater_.schedule();
     QCoro::connect(controller_->load(), this, [] {});
 }
 
