@@ -164,7 +164,7 @@ void movementParts(int runs)
     timeFigure("customer movement: orders statement", size, runs,
                [&](int) { grid = wait(PowerSyncManager::db().getGrid(ordersSql, orderParams)); });
     timeFigure("customer movement: order records", size, runs,
-               [&](int) { benchmark::DoNotOptimize(_CustomerMovementReportService::_ordersOf(grid).size()); });
+               [&](int) { benchmark::DoNotOptimize(mappedDatedGrid<CustomerMovementOrderModel>(grid).size()); });
     const QVariantList summaryParams{customer, kOrg};
     timeFigure("customer movement: summary statement", size, runs,
                [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(CustomerMovementReportQueries::summary, summaryParams)).size()); });

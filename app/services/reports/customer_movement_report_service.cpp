@@ -1,8 +1,6 @@
 #include "services/reports/customer_movement_report_service.h"
 
 #include "core/session/session_context.h"
-#include "core/utils/grid_row.h"
-#include "core/utils/local_day_offsets.h"
 #include "core/utils/local_iso.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_rows.h"
@@ -191,19 +189,7 @@ QCoro::Task<QList<CustomerMovementOrderModel>> _CustomerMovementReportService::_
     // on the UI thread.
     syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(CustomerMovementReportQueries::buildOrders(conditions), params);
     logRawRows("orders", customerId, start, end, grid.rowCount(), firstRow(grid));
-    co_return co_await ReportTasks::inWorker<QList<CustomerMovementOrderModel>, syncdb::RowGrid>(std::move(grid), &_ordersOf);
-}
-
-QList<CustomerMovementOrderModel> _CustomerMovementReportService::_ordersOf(const syncdb::RowGrid &grid)
-{
-    const GridColumns columns(grid);
-    // A calendar day's offset from UTC is worked out once for all the orders' dates.
-    LocalDateTimes times;
-    QList<CustomerMovementOrderModel> out;
-    out.reserve(grid.rowCount());
-    for (qsizetype row = 0; row < grid.rowCount(); ++row)
-        out.append(CustomerMovementOrderModel::fromGridRow(GridRow{&columns, row}, times));
-    return out;
+    co_return co_await ReportTasks::datedRecordsInWorker<CustomerMovementOrderModel>(std::move(grid));
 }
 
 QCoro::Task<QList<CustomerMovementChartPointModel>>

@@ -3,7 +3,6 @@
 #include "models/reports/customer_movement_report_model.h"
 
 #include <QCoroTask>
-#include <syncdb/connection.h>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -49,9 +48,6 @@ public:
     static QCoro::Task<QList<CustomerMovementOrderModel>> _getCustomerMovementOrders(QString customerId, Bound start, Bound end);
     static QCoro::Task<QList<CustomerMovementChartPointModel>> _getCustomerMovementChartPoints(QString customerId, Bound start,
                                                                                               Bound end);
-
-    // The records of the orders statement's rows.
-    static QList<CustomerMovementOrderModel> _ordersOf(const syncdb::RowGrid &grid);
 
     // The order conditions of the customer and the period; appends their parameters.
     static QString _orderConditions(QVariantList &params, const QString &customerId, const QString &organizationId,
