@@ -333,6 +333,7 @@ TEST_F(ReportCardListTest, AKeystrokeFillsTheCardsItHasAsNewCardsWouldShowThem)
             fresh.resize(cards.at(k)->size());
             EXPECT_EQ(shownBy(cards.at(k)), shownBy(&fresh)) << step.query.toStdString() << " card " << k;
             EXPECT_EQ(cards.at(k)->findChild<QWidget *>("builtBody") != nullptr, item == 13);
+            EXPECT_TRUE(cards.at(k)->isVisible());
         }
     }
     // The first card, plain all along, is still the widget made first.

@@ -515,6 +515,7 @@ void ReportCardList::showItemIn(int k, int item)
     auto *made = new _ReportCard(data, onTap, page);
     delete page->layout()->replaceWidget(card, made);
     delete card;
+    made->show();
     cards_[k] = made;
 }
 
