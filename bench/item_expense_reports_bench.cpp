@@ -21,6 +21,7 @@
 #include "services/reports/expenses_report_service.h"
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
+#include "services/reports/report_rows.h"
 #include "services/reports_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/reports/screens/expense_reports/expense_attachment.h"
@@ -227,13 +228,10 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
         for (QCoro::Task<syncdb::Rows> &r : running)
             benchmark::DoNotOptimize(wait(std::move(r)).size());
     });
-    const syncdb::Rows expenseRows = rows(expenseSql.last(), expenseParams);
-    timeFigure(QStringLiteral("Expenses report: its rows made records on one thread"), expenseSize, benchRuns(5), [&](int) {
-        QList<ExpenseReportRowModel> out;
-        for (const syncdb::Row &row : expenseRows)
-            out.append(ExpenseReportRowModel::fromMap(row));
-        benchmark::DoNotOptimize(out.size());
-    });
+    // The rows as the service reads them (one grid) made records as its worker makes them.
+    const syncdb::RowGrid expenseGrid = wait(PowerSyncManager::db().getGrid(expenseSql.last(), expenseParams));
+    timeFigure(QStringLiteral("Expenses report: its rows made records on one thread"), expenseSize, benchRuns(5),
+               [&](int) { benchmark::DoNotOptimize(mappedDatedGrid<ExpenseReportRowModel>(expenseGrid).size()); });
 }
 
 void perItemFigures(QWidget &window)

@@ -98,13 +98,20 @@ void seed()
 
 // The report against its hand-written query, run by turns (so that a change of the machine's load
 // falls on both), within 1.5 times the query's median.
+// A report that shows the figures of more than one statement has them all in its hand-written
+// baseline (`moreSql`, with the same parameters, run in turn after the first).
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void(int)> &ours,
-          const QString &rawSql, const std::function<QVariantList(int)> &rawParams)
+          const QString &rawSql, const std::function<QVariantList(int)> &rawParams, const QStringList &moreSql = {})
 {
     timeAgainstRaw(
         measure, size, runs,
-        [&](int k) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(rawSql, rawParams(k))).size()); }, ours,
-        targetMs, 1.5);
+        [&](int k) {
+            const QVariantList params = rawParams(k);
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(rawSql, params)).size());
+            for (const QString &sql : moreSql)
+                benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
+        },
+        ours, targetMs, 1.5);
 }
 
 const QString kRawSupplierRows = QStringLiteral(
@@ -115,6 +122,28 @@ const QString kRawSupplierRows = QStringLiteral(
     "LEFT JOIN (SELECT supplier_id, SUM(CAST(amount AS REAL) + CAST(discount AS REAL)) paid FROM supplier_transactions "
     "WHERE organization_id = ?1 AND deleted_at IS NULL AND transaction_type = 'debit' GROUP BY supplier_id) q ON q.supplier_id = s.id "
     "WHERE s.organization_id = ?1 AND s.deleted_at IS NULL ORDER BY u.name");
+
+// What the movement report shows of each order: its lines' names and quantities, the customer's name,
+// the employee's (by the employee's id, else the user's id the order holds), its figures, and the
+// customer's ledger figures beside every row (the summary's count of operations among them).
+// Parameters: pharmacy, customer.
+const QString kRawMovementOrders = QStringLiteral(
+    "WITH l AS (SELECT SUM(transaction_type IN ('debit', 'credit')) n, "
+    "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) END) pay, "
+    "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) END) pur "
+    "FROM customer_transactions WHERE customer_id = ?2 AND organization_id = ?1 AND deleted_at IS NULL) "
+    "SELECT o.id, o.created_at, o.sub_total, o.discount, o.total, cu.name, COALESCE(eu.name, du.name), "
+    "(SELECT GROUP_CONCAT(p.name) || '|' || SUM(i.total_quantity) FROM order_items i JOIN organization_products op "
+    "ON op.id = i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id "
+    "AND i.deleted_at IS NULL), l.n, l.pay, l.pur FROM orders o CROSS JOIN l LEFT JOIN customers c ON c.id = o.customer_id "
+    "LEFT JOIN users cu ON cu.id = c.user_id LEFT JOIN employees e ON e.id = o.employee_id "
+    "LEFT JOIN users eu ON eu.id = e.user_id LEFT JOIN users du ON du.id = o.employee_id "
+    "WHERE o.customer_id = ?2 AND o.organization_id = ?1 AND o.deleted_at IS NULL ORDER BY o.created_at DESC");
+// The chart's days. Parameters: pharmacy, customer.
+const QString kRawMovementChart = QStringLiteral(
+    "SELECT DATE(o.created_at) d, SUM(o.discount), SUM(o.total) FROM orders o "
+    "WHERE o.customer_id = ?2 AND o.organization_id = ?1 AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) GROUP BY d ORDER BY d");
 
 // The movement report's parts apart: each statement as the report runs it, and the records made of
 // the order rows.
@@ -135,7 +164,7 @@ void movementParts(int runs)
     timeFigure("customer movement: orders statement", size, runs,
                [&](int) { grid = wait(PowerSyncManager::db().getGrid(ordersSql, orderParams)); });
     timeFigure("customer movement: order records", size, runs,
-               [&](int) { benchmark::DoNotOptimize(mappedGrid<CustomerMovementOrderModel>(grid).size()); });
+               [&](int) { benchmark::DoNotOptimize(mappedDatedGrid<CustomerMovementOrderModel>(grid).size()); });
     const QVariantList summaryParams{customer, kOrg};
     timeFigure("customer movement: summary statement", size, runs,
                [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(CustomerMovementReportQueries::summary, summaryParams)).size()); });
@@ -174,28 +203,23 @@ void BM_PartyReports(benchmark::State &state)
             const QStringList terms{"customer 12", "4000042", "nick 7", "c1", "zzz", "customer"};
             pair("customer search", customerSize, runs * 2, 50,
                  [&](int k) { benchmark::DoNotOptimize(wait(ReportsService::searchCustomersForMovementReport(terms[k % terms.size()])).size()); },
-                 "SELECT c.id, u.name FROM customers c LEFT JOIN users u ON u.id = c.user_id WHERE c.organization_id = ? AND "
-                 "c.deleted_at IS NULL AND (LOWER(u.name) LIKE ? OR LOWER(c.nickname) LIKE ?) LIMIT 50",
+                 // What the search shows: the first 50 customers whose name, nickname, identity number or id holds
+                 // the term, those equal to it first in that order, then by name.
+                 "SELECT c.id, u.name, c.nickname, u.id_number FROM customers c LEFT JOIN users u ON u.id = c.user_id "
+                 "WHERE c.organization_id = ?1 AND c.deleted_at IS NULL AND (LOWER(u.name) LIKE ?2 OR LOWER(c.nickname) LIKE ?2 "
+                 "OR CAST(u.id_number AS TEXT) LIKE ?2 OR c.id LIKE ?2) "
+                 "ORDER BY CASE WHEN LOWER(u.name) = ?3 THEN 0 WHEN LOWER(c.nickname) = ?3 THEN 1 WHEN CAST(u.id_number AS TEXT) = ?3 "
+                 "THEN 2 WHEN c.id = ?3 THEN 3 ELSE 4 END, u.name LIMIT 50",
                  [&](int k) {
-                     const QString p = "%" + terms[k % terms.size()] + "%";
-                     return QVariantList{kOrg, p, p};
+                     const QString term = terms[k % terms.size()];
+                     return QVariantList{kOrg, "%" + term + "%", term};
                  });
             QLoggingCategory::setFilterRules(QStringLiteral("default.info=false")); // the report's console lines
             pair("customer movement report", QStringLiteral("a customer with %1 orders").arg(bigCustomerOrders()), runs, 200,
                  [](int) { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
-                 // What the report shows of each order: its lines' names and quantities, the customer's and the
-                 // employee's names, its figures, and the customer's ledger sums beside every row.
-                 "WITH l AS (SELECT SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) END) pay, "
-                 "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) END) pur "
-                 "FROM customer_transactions WHERE customer_id = 'c0' AND organization_id = ?1 AND deleted_at IS NULL) "
-                 "SELECT o.id, o.created_at, o.sub_total, o.discount, o.total, cu.name, eu.name, "
-                 "(SELECT GROUP_CONCAT(p.name) || '|' || SUM(i.total_quantity) FROM order_items i JOIN organization_products op "
-                 "ON op.id = i.organization_product_id JOIN products p ON p.id = op.product_id WHERE i.order_id = o.id "
-                 "AND i.deleted_at IS NULL), l.pay, l.pur FROM orders o CROSS JOIN l LEFT JOIN customers c ON c.id = o.customer_id "
-                 "LEFT JOIN users cu ON cu.id = c.user_id LEFT JOIN employees e ON e.id = o.employee_id "
-                 "LEFT JOIN users eu ON eu.id = e.user_id "
-                 "WHERE o.customer_id = 'c0' AND o.organization_id = ?1 AND o.deleted_at IS NULL ORDER BY o.created_at DESC",
-                 [&](int) { return org; });
+                 kRawMovementOrders, [&](int) { return QVariantList{kOrg, QStringLiteral("c0")}; },
+                 // Its chart: the discounts and totals of the customer's real orders, day by day.
+                 {kRawMovementChart});
             movementParts(runs);
         }
 

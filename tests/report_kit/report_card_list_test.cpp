@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -263,6 +264,97 @@ TEST_F(ReportCardListTest, ACardSourceMakesTheShownCardsAndSearchesEveryCardOnce
     find<QLineEdit>("reportCardSearch")->clear();
     EXPECT_EQ(list->matches(), (QList<int>{0, 1, 2}));
     EXPECT_EQ(countText(), "3 Results");
+}
+
+// What a card shows: its avatar, title, visible subtitle, fields, accent margin and height.
+std::string shownBy(const _ReportCard *card)
+{
+    QStringList out;
+    for (const QWidget *w : card->findChildren<QWidget *>()) {
+        if (w->isHidden() || w->accessibleName().isEmpty())
+            continue;
+        out << w->objectName() + QLatin1Char('=') + w->accessibleName();
+    }
+    out << QStringLiteral("margin=%1").arg(card->layout()->contentsMargins().left())
+        << QStringLiteral("height=%1").arg(card->sizeHint().height());
+    return out.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The cards of the window from the top down, as they are seen.
+QList<_ReportCard *> cardsSeen(const QWidget &window)
+{
+    QList<_ReportCard *> cards = window.findChildren<_ReportCard *>();
+    std::sort(cards.begin(), cards.end(), [&window](const _ReportCard *a, const _ReportCard *b) {
+        return a->mapTo(&window, QPoint()).y() < b->mapTo(&window, QPoint()).y();
+    });
+    return cards;
+}
+
+TEST_F(ReportCardListTest, AKeystrokeFillsTheCardsItHasAsNewCardsWouldShowThem)
+{
+    // Subtitles, accents and fields vary from card to card; item 13 draws its own content.
+    QList<ReportCardData> items;
+    for (int i = 0; i < 60; ++i) {
+        ReportCardData c = card(QStringLiteral("%1 Item %2").arg(i % 3 == 0 ? "alpha" : "beta").arg(i),
+                                i % 2 ? std::optional<QString>(QStringLiteral("code %1").arg(i)) : std::nullopt,
+                                {{{"label", "Qty"}, {"value", QString::number(i)}}},
+                                {{{"label", "Row"}, {"value", QString::number(i)}}});
+        if (i % 4 == 0)
+            c.accentColor = QColor(Qt::red);
+        if (i % 5 == 0)
+            c.fields.append({{"label", "Note"}, {"value", "wide"}, {"fullWidth", "true"}});
+        items << c;
+    }
+    items[13].builder = [](QWidget *context) {
+        auto *body = new QLabel("own content", context);
+        body->setObjectName("builtBody");
+        return body;
+    };
+    make(items);
+    const QList<_ReportCard *> before = cardsSeen(window);
+    ASSERT_EQ(before.size(), 30);
+    const QPointer<_ReportCard> firstMade = before.first();
+
+    struct Step {
+        QString query;
+        int shown;
+    };
+    // Narrowing keeps the first cards and lets the others go; widening makes up the count anew.
+    const QList<Step> steps{{"alpha", 20}, {"alpha item 1", 3}, {"1", 15}, {"beta", 30}, {"", 30}};
+    for (const Step &step : steps) {
+        list->searchBox()->setText(step.query);
+        turns();
+        const QList<_ReportCard *> cards = cardsSeen(window);
+        ASSERT_EQ(cards.size(), step.shown) << step.query.toStdString();
+        ASSERT_EQ(list->builtCards(), step.shown);
+        for (int k = 0; k < step.shown; ++k) {
+            const int item = list->matches().at(k);
+            _ReportCard fresh(items.at(item), {});
+            fresh.resize(cards.at(k)->size());
+            EXPECT_EQ(shownBy(cards.at(k)), shownBy(&fresh)) << step.query.toStdString() << " card " << k;
+            EXPECT_EQ(cards.at(k)->findChild<QWidget *>("builtBody") != nullptr, item == 13);
+            EXPECT_TRUE(cards.at(k)->isVisible());
+        }
+    }
+    // The first card, plain all along, is still the widget made first.
+    ASSERT_TRUE(firstMade);
+    EXPECT_EQ(cardsSeen(window).first(), firstMade.data());
+
+    // A tap on a card filled anew opens its new item's details.
+    list->searchBox()->setText("beta item 5");
+    turns();
+    auto *first = cardsSeen(window).first();
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    ASSERT_EVENTUALLY(find("reportDetailSheet"));
+    EXPECT_EQ(find<QLabel>("reportDetailTitle")->text(), items.at(list->matches().first()).title);
+
+    // New data with no query: the searched texts made meanwhile are the new data's.
+    ReportCardList::Args again;
+    again.items = numbered(100);
+    list->searchBox()->clear();
+    list->setArgs(again);
+    list->searchBox()->setText("item 7");
+    EXPECT_EQ(list->matches(), ReportCardList::matching(again.items, "item 7"));
 }
 
 } // namespace

@@ -127,6 +127,10 @@ TEST_F(CustomerMovementTest, ReportListsEveryOrderWithAllTimeFiguresAndChartsRea
     EXPECT_EQ(mar.discount, 5.0);
     EXPECT_EQ(mar.totalInvoice, 45.0);
     EXPECT_EQ(mar.orderDate->date(), QDate(2024, 3, 5));
+    // The same moment and local wall clock as a row map's reader gives.
+    EXPECT_EQ(mar.orderDate, CustomerMovementOrderModel::fromMap({{"order_date", "2024-03-05T10:00:00.000"}}).orderDate);
+    EXPECT_EQ(mar.orderDate->time(), QTime(10, 0));
+    EXPECT_EQ(all.orders.at(1).orderDate->toString("dd/MM/yyyy HH:mm"), "31/03/2024 23:30");
     // An employee field holding a user id resolves through the employee's user, or the user alone.
     EXPECT_EQ(all.orders.at(2).employeeName, "Salma");
     EXPECT_EQ(all.orders.at(1).employeeName, "Terminal Omar");

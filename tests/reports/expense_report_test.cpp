@@ -46,6 +46,9 @@ TEST_F(ExpenseReportTest, DayRatesRunRateAndTheRecordingDay)
     ASSERT_EQ(data.rows.size(), 4);
     EXPECT_EQ(data.rows.first().expenseName, "Fee"); // recorded on the last day, newest first
     EXPECT_EQ(data.rows.first().expenseType, "-");
+    // The recording time: the moment and local wall clock a row map's reader gives.
+    EXPECT_EQ(data.rows.first().createdAt, ExpenseReportRowModel::fromMap({{"created_at", "2024-03-31T23:00:00.000"}}).createdAt);
+    EXPECT_EQ(data.rows.first().createdAt->toString("dd/MM/yyyy | HH:mm"), "31/03/2024 | 23:00");
     ASSERT_EQ(data.byNamePoints.size(), 3);
     EXPECT_EQ(data.byNamePoints.first(), (ExpenseByNamePointModel{"Water", 100, 100.0 / 225 * 100}));
     EXPECT_EQ(data.monthlyPoints, (QList<ExpenseMonthlyPointModel>{{"2024-03", 225}}));

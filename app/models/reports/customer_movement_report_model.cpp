@@ -25,7 +25,7 @@ namespace {
 
 // One reader for a row map and a grid row.
 template <typename Row>
-CustomerMovementOrderModel orderOf(const Row &row)
+CustomerMovementOrderModel orderOf(const Row &row, std::optional<QDateTime> orderDate)
 {
     const auto text = [&row](const QString &key) { return RowValues::toText(row.value(key)); };
     const auto real = [&row](const QString &key) { return ModelUtils::parseDouble(row.value(key)); };
@@ -34,7 +34,7 @@ CustomerMovementOrderModel orderOf(const Row &row)
     m.itemName = text(QStringLiteral("item_name"));
     m.customerName = text(QStringLiteral("customer_name"));
     m.employeeName = text(QStringLiteral("employee_name"));
-    m.orderDate = ModelUtils::parseDate(row.value(QStringLiteral("order_date")));
+    m.orderDate = std::move(orderDate);
     m.quantity = real(QStringLiteral("quantity"));
     m.invoiceValue = real(QStringLiteral("invoice_value"));
     m.discount = real(QStringLiteral("discount"));
@@ -49,12 +49,17 @@ CustomerMovementOrderModel orderOf(const Row &row)
 
 CustomerMovementOrderModel CustomerMovementOrderModel::fromMap(const QVariantMap &row)
 {
-    return orderOf(row);
+    return orderOf(row, ModelUtils::parseDate(row.value(QStringLiteral("order_date"))));
 }
 
 CustomerMovementOrderModel CustomerMovementOrderModel::fromGridRow(const GridRow &row)
 {
-    return orderOf(row);
+    return orderOf(row, ModelUtils::parseDate(row.value(QStringLiteral("order_date"))));
+}
+
+CustomerMovementOrderModel CustomerMovementOrderModel::fromGridRow(const GridRow &row, LocalDateTimes &times)
+{
+    return orderOf(row, ModelUtils::parseDate(row.value(QStringLiteral("order_date")), times));
 }
 
 CustomerMovementChartPointModel CustomerMovementChartPointModel::fromMap(const QVariantMap &row)

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct GridRow;
+class LocalDateTimes;
 
 // A customer offered by the movement report's search.
 struct CustomerMovementSearchModel {
@@ -43,6 +44,9 @@ struct CustomerMovementOrderModel {
     static CustomerMovementOrderModel fromMap(const QVariantMap &row);
     // The same reader over a row of a grid read.
     static CustomerMovementOrderModel fromGridRow(const GridRow &row);
+    // The same, the order dates read through `times` (a calendar day's offset from UTC worked out
+    // once for all the rows).
+    static CustomerMovementOrderModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const CustomerMovementOrderModel &) const = default;
 };
 

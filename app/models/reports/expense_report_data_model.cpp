@@ -9,7 +9,7 @@ namespace {
 
 // One reader for a row map and a grid row.
 template <typename Row>
-ExpenseReportRowModel expenseRowOf(const Row &map)
+ExpenseReportRowModel expenseRowOf(const Row &map, std::optional<QDateTime> createdAt)
 {
     ExpenseReportRowModel row;
     row.expenseId = RowValues::toText(map.value(QStringLiteral("expense_id")));
@@ -18,7 +18,7 @@ ExpenseReportRowModel expenseRowOf(const Row &map)
     row.attachment = RowValues::toText(map.value(QStringLiteral("attachment")));
     row.description = RowValues::toText(map.value(QStringLiteral("description")));
     row.totalAmount = ModelUtils::parseDouble(map.value(QStringLiteral("total_amount")));
-    row.createdAt = ModelUtils::parseDate(map.value(QStringLiteral("created_at")));
+    row.createdAt = std::move(createdAt);
     // The daily amount reads only the days of the dates.
     const std::optional<QDate> fromDay = _parseDay(map.value(QStringLiteral("from_date")));
     const std::optional<QDate> startDay = fromDay ? fromDay : _parseDay(map.value(QStringLiteral("created_at")));
@@ -32,12 +32,17 @@ ExpenseReportRowModel expenseRowOf(const Row &map)
 
 ExpenseReportRowModel ExpenseReportRowModel::fromMap(const QVariantMap &map)
 {
-    return expenseRowOf(map);
+    return expenseRowOf(map, ModelUtils::parseDate(map.value(QStringLiteral("created_at"))));
 }
 
 ExpenseReportRowModel ExpenseReportRowModel::fromGridRow(const GridRow &row)
 {
-    return expenseRowOf(row);
+    return expenseRowOf(row, ModelUtils::parseDate(row.value(QStringLiteral("created_at"))));
+}
+
+ExpenseReportRowModel ExpenseReportRowModel::fromGridRow(const GridRow &row, LocalDateTimes &times)
+{
+    return expenseRowOf(row, ModelUtils::parseDate(row.value(QStringLiteral("created_at")), times));
 }
 
 ExpenseReportSummaryModel ExpenseReportSummaryModel::fromMap(const QVariantMap &map, double totalDailyAmount)

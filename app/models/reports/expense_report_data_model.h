@@ -8,6 +8,7 @@
 #include <optional>
 
 struct GridRow;
+class LocalDateTimes;
 
 // One expense of the expenses report, with its total spread over its accrual window.
 struct ExpenseReportRowModel {
@@ -22,6 +23,9 @@ struct ExpenseReportRowModel {
 
     static ExpenseReportRowModel fromMap(const QVariantMap &map);
     static ExpenseReportRowModel fromGridRow(const GridRow &row);
+    // The same, the recording time read through `times` (a calendar day's offset from UTC worked out
+    // once for all the rows).
+    static ExpenseReportRowModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const ExpenseReportRowModel &) const = default;
 };
 

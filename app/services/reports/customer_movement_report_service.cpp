@@ -189,7 +189,7 @@ QCoro::Task<QList<CustomerMovementOrderModel>> _CustomerMovementReportService::_
     // on the UI thread.
     syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(CustomerMovementReportQueries::buildOrders(conditions), params);
     logRawRows("orders", customerId, start, end, grid.rowCount(), firstRow(grid));
-    co_return co_await ReportTasks::recordsInWorker<CustomerMovementOrderModel>(std::move(grid));
+    co_return co_await ReportTasks::datedRecordsInWorker<CustomerMovementOrderModel>(std::move(grid));
 }
 
 QCoro::Task<QList<CustomerMovementChartPointModel>>

@@ -20,6 +20,23 @@ QCoro::Task<syncdb::Rows> read(QString sql, QVariantList params)
     co_return co_await db.getAll(sql, params);
 }
 
+struct Figures {
+    syncdb::Rows summary;
+    syncdb::Rows monthly;
+    syncdb::Rows byName;
+};
+
+// The key figures, the months and the names, one statement after the other: together they take a
+// fraction of the list's time, so they keep to one reader while the list has another.
+QCoro::Task<Figures> figures(QString conditions, QVariantList params)
+{
+    Figures f;
+    f.summary = co_await read(ExpensesReportQueries::buildSummary(conditions), params);
+    f.monthly = co_await read(ExpensesReportQueries::buildMonthlyTrend(conditions), params);
+    f.byName = co_await read(ExpensesReportQueries::buildByName(conditions), params);
+    co_return f;
+}
+
 
 } // namespace
 
@@ -73,26 +90,24 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     QVariantList params{*organizationId};
     const QString conditions = _buildExpenseDateFilter(params, from, to);
     PowerSyncManager::db(); // fails at once when the database is not open
-    auto summaryLoad = ReportTasks::settle(read(ExpensesReportQueries::buildSummary(conditions), params));
-    auto monthlyLoad = ReportTasks::settle(read(ExpensesReportQueries::buildMonthlyTrend(conditions), params));
-    auto byNameLoad = ReportTasks::settle(read(ExpensesReportQueries::buildByName(conditions), params));
-    // Thousands of rows, some with a picture of many kilobytes: one grid, without a map a row.
+    // Thousands of rows, some with a picture of many kilobytes: one grid, without a map a row. The
+    // longest read starts first, on a reader of its own.
     auto rowsLoad = ReportTasks::settle(ReportTasks::getGrid(ExpensesReportQueries::buildRows(conditions), params));
-    ReportTasks::Settled<syncdb::Rows> summaryRows = co_await std::move(summaryLoad);
-    ReportTasks::Settled<syncdb::Rows> monthlyRows = co_await std::move(monthlyLoad);
-    ReportTasks::Settled<syncdb::Rows> byNameRows = co_await std::move(byNameLoad);
+    auto figuresLoad = ReportTasks::settle(figures(conditions, params));
+    ReportTasks::Settled<Figures> figureRows = co_await std::move(figuresLoad);
     ReportTasks::Settled<syncdb::RowGrid> rowRows = co_await std::move(rowsLoad);
     ReportTasks::FirstError failure;
-    const syncdb::Rows summary = failure.take(summaryRows);
-    const syncdb::Rows monthly = failure.take(monthlyRows);
-    const syncdb::Rows byName = failure.take(byNameRows);
+    const Figures f = failure.take(figureRows);
     syncdb::RowGrid rows = failure.take(rowRows);
     failure.raise();
+    const syncdb::Rows &summary = f.summary;
+    const syncdb::Rows &monthly = f.monthly;
+    const syncdb::Rows &byName = f.byName;
 
     ExpenseReportDataModel data;
     // Each row's dates are read and its daily amount worked out: some microseconds a row, so the
     // records are made on a worker thread.
-    data.rows = co_await ReportTasks::recordsInWorker<ExpenseReportRowModel>(std::move(rows));
+    data.rows = co_await ReportTasks::datedRecordsInWorker<ExpenseReportRowModel>(std::move(rows));
     double totalDaily = 0;
     for (const ExpenseReportRowModel &row : std::as_const(data.rows))
         totalDaily += row.dailyAmount;

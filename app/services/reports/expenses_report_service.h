@@ -21,7 +21,7 @@ public:
 };
 
 // The expenses report of the selected pharmacy: key figures, the months, the names and the list, the
-// four statements run at once. Filters on the day an expense was recorded, both ends included.
+// list read beside the other three. Filters on the day an expense was recorded, both ends included.
 // Parameters of each statement: pharmacy, first day, last day. Without a pharmacy: an empty report.
 class _ExpensesReportService {
 public:

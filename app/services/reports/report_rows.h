@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 
 #include <syncdb/connection.h>
 
@@ -26,5 +27,19 @@ QList<M> mappedGrid(const syncdb::RowGrid &grid)
     out.reserve(grid.rowCount());
     for (qsizetype row = 0; row < grid.rowCount(); ++row)
         out.append(M::fromGridRow(GridRow{&columns, row}));
+    return out;
+}
+
+// The same with a reader that takes local date-times through `times`: a calendar day's offset from
+// UTC worked out once for all the rows.
+template <typename M>
+QList<M> mappedDatedGrid(const syncdb::RowGrid &grid)
+{
+    const GridColumns columns(grid);
+    LocalDateTimes times;
+    QList<M> out;
+    out.reserve(grid.rowCount());
+    for (qsizetype row = 0; row < grid.rowCount(); ++row)
+        out.append(M::fromGridRow(GridRow{&columns, row}, times));
     return out;
 }

@@ -125,4 +125,11 @@ QCoro::Task<QList<M>> recordsInWorker(syncdb::RowGrid grid)
     return inWorker<QList<M>, syncdb::RowGrid>(std::move(grid), &mappedGrid<M>);
 }
 
+// The same, read through the days' offsets (mappedDatedGrid).
+template <typename M>
+QCoro::Task<QList<M>> datedRecordsInWorker(syncdb::RowGrid grid)
+{
+    return inWorker<QList<M>, syncdb::RowGrid>(std::move(grid), &mappedDatedGrid<M>);
+}
+
 } // namespace ReportTasks

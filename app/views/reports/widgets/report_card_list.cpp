@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <numeric>
 
@@ -47,14 +48,24 @@ QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent, const Q
 // the list for another layout pass.
 class ElidedLine : public QWidget {
 public:
-    ElidedLine(QString text, TextStyle style, QWidget *parent) : QWidget(parent), full_(std::move(text)), color_(style.color)
+    ElidedLine(QString text, TextStyle style, QWidget *parent) : QWidget(parent), color_(style.color)
     {
         style.applyTo(this);
-        setToolTip(full_);
-        setAccessibleName(full_);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setText(std::move(text));
     }
     QString text() const { return full_; }
+    // Its width follows the list, not the text: a new text only repaints the line.
+    void setText(QString text)
+    {
+        if (text == full_ && hint_.isValid())
+            return;
+        full_ = std::move(text);
+        hint_ = QSize();
+        setToolTip(full_);
+        setAccessibleName(full_);
+        update();
+    }
     QSize sizeHint() const override
     {
         // Measured once per font: the layouts ask for it again at every pass.
@@ -99,6 +110,13 @@ public:
         labelFont_ = labelStyle_.font(font());
         valueFont_ = valueStyle_.font(font());
         lineHeight_ = std::max(QFontMetrics(labelFont_).height(), QFontMetrics(valueFont_).height());
+        setFields(fields, fieldWidth, perLine);
+    }
+
+    // The fields of another card; the size changes only where their lines do.
+    void setFields(const QList<ReportTextMap> &fields, int fieldWidth, int perLine)
+    {
+        fields_.clear();
         const int slotWidth = std::max(60, fieldWidth);
         int line = 0, slot = 0, widest = 0;
         QStringList names;
@@ -124,6 +142,7 @@ public:
         setAccessibleName(names.join(QLatin1Char('\n')));
         setMinimumWidth(widest);
         setFixedHeight(lines * lineHeight_ + std::max(0, lines - 1) * kLineGap);
+        update();
     }
 
 protected:
@@ -195,6 +214,14 @@ public:
         setAccessibleName(initial_);
     }
     QString text() const { return initial_; }
+    void setText(QString initial)
+    {
+        if (initial == initial_)
+            return;
+        initial_ = std::move(initial);
+        setAccessibleName(initial_);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -222,7 +249,17 @@ private:
 
 // --- Matching and detail rows ---
 
-QString ReportCardList::haystack(const ReportCardData &card)
+namespace {
+
+// What a card's search reads of it: only texts, which a worker can read as well.
+struct SearchedTexts {
+    QString title;
+    std::optional<QString> subtitle;
+    QList<ReportTextMap> fields;
+};
+
+template <typename Card>
+QString haystackOf(const Card &card)
 {
     // The searched texts, lower-cased once and joined by a character no typed query holds, so that
     // one search of the whole equals a search of each part.
@@ -232,6 +269,13 @@ QString ReportCardList::haystack(const ReportCardData &card)
     for (const ReportTextMap &field : card.fields)
         text += QChar(0) + field.value(QStringLiteral("value"));
     return text.toLower();
+}
+
+} // namespace
+
+QString ReportCardList::haystack(const ReportCardData &card)
+{
+    return haystackOf(card);
 }
 
 QList<int> ReportCardList::matching(const QList<QString> &haystacks, const QString &query)
@@ -245,13 +289,18 @@ QList<int> ReportCardList::matching(const QList<QString> &haystacks, const QStri
     return out;
 }
 
-QList<int> ReportCardList::matching(const QList<ReportCardData> &items, const QString &query)
+QList<QString> ReportCardList::haystacksOf(const QList<ReportCardData> &items)
 {
     QList<QString> haystacks;
     haystacks.reserve(items.size());
     for (const ReportCardData &card : items)
         haystacks << haystack(card);
-    return matching(haystacks, query);
+    return haystacks;
+}
+
+QList<int> ReportCardList::matching(const QList<ReportCardData> &items, const QString &query)
+{
+    return matching(haystacksOf(items), query);
 }
 
 QList<ReportTextMap> ReportCardList::detailRows(const ReportCardData &card, const QStringList &selectedColumns)
@@ -371,6 +420,24 @@ void ReportCardList::setArgs(Args args)
     args_ = std::move(args);
     haystacks_.clear();
     haystacksMade_ = false;
+    // Every card shows the old data: each is filled again.
+    cardItems_.fill(-1);
+    // The searched texts of a list of many cards are made on a worker meanwhile, so that the first
+    // keystroke finds them ready (a card source makes its cards on the UI thread, at the first search).
+    haystacksComing_ = {};
+    if (!args_.source && args_.items.size() > kPage && query_.isEmpty()) {
+        QList<SearchedTexts> texts;
+        texts.reserve(args_.items.size());
+        for (const ReportCardData &card : std::as_const(args_.items))
+            texts.append({card.title, card.subtitle, card.fields});
+        haystacksComing_ = QtConcurrent::run([texts = std::move(texts)] {
+            QList<QString> out;
+            out.reserve(texts.size());
+            for (const SearchedTexts &card : texts)
+                out << haystackOf(card);
+            return out;
+        });
+    }
     header_ = args_.header;
     totalBar_ = args_.totalBar;
     if (totalBar_ && newBar)
@@ -400,10 +467,12 @@ const QList<QString> &ReportCardList::haystacks() const
         if (args_.source) {
             for (int i = 0; i < args_.source->count; ++i)
                 haystacks_ << haystack(args_.source->card(i));
+        } else if (haystacksComing_.isValid()) {
+            haystacks_ = haystacksComing_.result();
         } else {
-            for (const ReportCardData &card : args_.items)
-                haystacks_ << haystack(card);
+            haystacks_ = haystacksOf(args_.items);
         }
+        haystacksComing_ = {};
         haystacksMade_ = true;
     }
     return haystacks_;
@@ -422,11 +491,44 @@ QList<int> ReportCardList::matchQuery(const QString &query) const
 void ReportCardList::rebuildAll()
 {
     matches_ = matchQuery(query_);
-    for (QWidget *page : std::as_const(pages_))
-        delete page;
-    pages_.clear();
-    cards_.clear();
+    // The cards already made show the first matches in turn (a card showing its item already stays
+    // as it is); those past the shown count go, and the count is made up with new ones.
+    const int until = std::min<int>(shown_, int(matches_.size()));
+    while (cards_.size() > until)
+        removeLastCard();
+    for (int k = 0; k < int(cards_.size()); ++k)
+        showItemIn(k, matches_.at(k));
     appendCards();
+}
+
+void ReportCardList::showItemIn(int k, int item)
+{
+    if (cardItems_.at(k) == item)
+        return;
+    cardItems_[k] = item;
+    const ReportCardData data = cardAt(item);
+    auto *card = static_cast<_ReportCard *>(cards_.at(k));
+    const auto onTap = [this, item] { tapItem(item); };
+    if (card->rebind(data, onTap))
+        return;
+    QWidget *page = card->parentWidget();
+    auto *made = new _ReportCard(data, onTap, page);
+    delete page->layout()->replaceWidget(card, made);
+    delete card;
+    made->show();
+    cards_[k] = made;
+}
+
+void ReportCardList::removeLastCard()
+{
+    QWidget *card = cards_.takeLast();
+    cardItems_.removeLast();
+    QWidget *page = card->parentWidget();
+    delete card;
+    if (page->layout()->count() == 0) {
+        pages_.removeOne(page);
+        delete page;
+    }
 }
 
 void ReportCardList::appendCards()
@@ -445,6 +547,7 @@ void ReportCardList::appendCards()
             auto *card = new _ReportCard(cardAt(item), [this, item] { tapItem(item); }, page);
             pageColumn->addWidget(card);
             cards_ << card;
+            cardItems_ << item;
         }
         cardsColumn_->addWidget(page);
         if (!pages_.isEmpty())
@@ -542,37 +645,72 @@ _ReportCard::_ReportCard(const ReportCardData &data, std::function<void()> onTap
     : AppTappable(nullptr, std::move(onTap), {}, parent), accent_(data.accentColor)
 {
     setObjectName(QStringLiteral("reportCard"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(accent_ ? 16 : 12, 12, 12, 12);
-    column->setSpacing(8);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(accent_ ? 16 : 12, 12, 12, 12);
+    column_->setSpacing(8);
     if (data.builder) {
         if (QWidget *body = data.builder(this)) {
-            column->addWidget(body);
+            column_->addWidget(body);
+            ownContent_ = true;
             return;
         }
     }
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    const QString initial = data.title.isEmpty() ? QStringLiteral("?") : data.title.left(1).toUpper();
-    head->addWidget(new InitialBadge(initial, this));
+    badge_ = new InitialBadge(QString(), this);
+    head->addWidget(badge_);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new ElidedLine(data.title, reportText(ColorsManager::blackLight900(), 14, 600), this);
-    title->setObjectName(QStringLiteral("reportCardTitle"));
-    titles->addWidget(title);
-    if (data.subtitle && !data.subtitle->isEmpty())
-        titles->addWidget(new ElidedLine(*data.subtitle, reportText(ColorsManager::grayLight400(), 12, 400), this));
+    title_ = new ElidedLine(QString(), reportText(ColorsManager::blackLight900(), 14, 600), this);
+    title_->setObjectName(QStringLiteral("reportCardTitle"));
+    titles->addWidget(title_);
+    // Hidden while the card has no subtitle.
+    subtitle_ = new ElidedLine(QString(), reportText(ColorsManager::grayLight400(), 12, 400), this);
+    titles->addWidget(subtitle_);
     head->addLayout(titles, 1);
     head->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), ColorsManager::grayLight400(), 18, this, true));
-    column->addLayout(head);
+    column_->addLayout(head);
+    fill(data);
+}
 
-    if (data.fields.isEmpty())
+bool _ReportCard::rebind(const ReportCardData &data, std::function<void()> onTap)
+{
+    // A card drawn by its builder is made again.
+    if (ownContent_ || data.builder)
+        return false;
+    setOnTap(std::move(onTap));
+    if (accent_ != data.accentColor) {
+        accent_ = data.accentColor;
+        column_->setContentsMargins(accent_ ? 16 : 12, 12, 12, 12);
+        update();
+    }
+    fill(data);
+    return true;
+}
+
+void _ReportCard::fill(const ReportCardData &data)
+{
+    static_cast<InitialBadge *>(badge_)->setText(data.title.isEmpty() ? QStringLiteral("?") : data.title.left(1).toUpper());
+    static_cast<ElidedLine *>(title_)->setText(data.title);
+    const bool hasSubtitle = data.subtitle && !data.subtitle->isEmpty();
+    static_cast<ElidedLine *>(subtitle_)->setText(hasSubtitle ? *data.subtitle : QString());
+    if (subtitle_->isHidden() == hasSubtitle)
+        subtitle_->setVisible(hasSubtitle);
+
+    if (data.fields.isEmpty() && !fields_)
         return;
-    const double windowWidth = Responsive::windowWidth(parent ? parent : this);
+    const double windowWidth = Responsive::windowWidth(parentWidget() ? parentWidget() : this);
     const int fieldWidth = Responsive::isDesktop(windowWidth) ? int((windowWidth - 200) / 4) : int((windowWidth - sx(90)) / 2);
     // The fields flow into lines of equal slots (a full-width field takes a line of its own).
     const int perLine = Responsive::isDesktop(windowWidth) ? 4 : 2;
-    column->addWidget(new CardFields(data.fields, fieldWidth, perLine, this));
+    if (!fields_) {
+        fields_ = new CardFields(data.fields, fieldWidth, perLine, this);
+        column_->addWidget(fields_);
+    } else {
+        static_cast<CardFields *>(fields_)->setFields(data.fields, fieldWidth, perLine);
+    }
+    if (fields_->isHidden() == !data.fields.isEmpty())
+        fields_->setVisible(!data.fields.isEmpty());
 }
 
 void _ReportCard::paintEvent(QPaintEvent *)

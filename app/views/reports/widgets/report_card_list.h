@@ -4,6 +4,7 @@
 
 #include "core/widgets/app_tappable.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
@@ -50,6 +51,7 @@ public:
     // The same over the cards' searched texts as haystack gives them.
     static QList<int> matching(const QList<QString> &haystacks, const QString &query);
     static QString haystack(const ReportCardData &card);
+    static QList<QString> haystacksOf(const QList<ReportCardData> &items);
     // The list's own match of a query (what a keystroke runs).
     QList<int> matchQuery(const QString &query) const;
     const QList<int> &matches() const { return matches_; }
@@ -80,6 +82,9 @@ private:
     void onScrolled();
     void onTimer();
     void rebuildAll();
+    // The card at position k shows the item (made again only when it cannot be filled anew).
+    void showItemIn(int k, int item);
+    void removeLastCard();
     void appendCards();
     void refreshCountAndFooter();
 
@@ -101,6 +106,8 @@ private:
     QWidget *cardsBox_ = nullptr;
     QLayout *cardsColumn_ = nullptr;
     QList<QWidget *> cards_;
+    QList<int> cardItems_;    // the item each card shows; -1 once new data came
+    mutable QFuture<QList<QString>> haystacksComing_;
     QList<QWidget *> pages_;  // the cards in groups as they were added, each group one widget
     QWidget *footer_ = nullptr;
     QWidget *empty_ = nullptr;
@@ -114,12 +121,23 @@ class _ReportCard : public AppTappable {
     Q_OBJECT
 public:
     _ReportCard(const ReportCardData &data, std::function<void()> onTap, QWidget *parent = nullptr);
+    // Shows another card's data in place (as a card made of them would show them); false for a card
+    // drawn by a builder, which is made again instead.
+    bool rebind(const ReportCardData &data, std::function<void()> onTap);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void fill(const ReportCardData &data);
+
     std::optional<QColor> accent_;
+    bool ownContent_ = false; // the builder's content
+    QVBoxLayout *column_ = nullptr;
+    QWidget *badge_ = nullptr;
+    QWidget *title_ = nullptr;
+    QWidget *subtitle_ = nullptr;
+    QWidget *fields_ = nullptr;
 };
 
 // The detail view of one card: a dialog on desktop, a draggable bottom sheet otherwise, listing
