@@ -71,6 +71,15 @@ void shownAndPainted(QWidget &window)
     window.repaint();
 }
 
+// The partners page's tiles come a few a turn after the first ones: turns of the event loop until the
+// last partner's tile is there, then shown and painted.
+void tilesShownAndPainted(QWidget &window, const PartnersScreen &screen)
+{
+    const QString last = screen.partners().isEmpty() ? QString() : QStringLiteral("partner_tile_") + screen.partners().last().id;
+    runEventsUntil([&] { return last.isEmpty() || window.findChild<QWidget *>(last); });
+    shownAndPainted(window);
+}
+
 void partnersPageFigures()
 {
     const int runs = benchRuns(10);
@@ -90,14 +99,14 @@ void partnersPageFigures()
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(screen->_hydrate());
-        shownAndPainted(window);
+        tilesShownAndPainted(window, *screen);
         loads.push_back(t.nsecsElapsed() / 1e6);
         probe.stop();
         stall = std::max(stall, probe.longestStallMs());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         t.restart();
         screen->render();
-        shownAndPainted(window);
+        tilesShownAndPainted(window, *screen);
         renders.push_back(t.nsecsElapsed() / 1e6);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -8,6 +8,7 @@
 #include "views/financial_department/screens/partners/partners_parts.h"
 #include "views/financial_department/screens/partners/partners_screen.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
+#include "views/financial_department/widgets/finance_stat.h"
 #include "views/shell/desktop_layout.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,22 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
 using namespace PartnersParts;
 
 namespace {
+
+// The value a tile's painted figure shows.
+QString statValue(QWidget *tile, const char *name)
+{
+    auto *stat = tile->findChild<FinanceStat *>(name);
+    return stat ? stat->valueText() : QStringLiteral("<none>");
+}
 
 class PartnersLoansScreensTest : public CashboxScreensTest {
 protected:
@@ -119,11 +129,11 @@ TEST_F(PartnersLoansScreensTest, LoanTilesShowProgressFiguresAndTheRepayButtonOn
     for (const Case &c : cases) {
         QWidget *tile = window.findChild<QWidget *>(QStringLiteral("loan_tile_") + c.id);
         ASSERT_TRUE(tile) << c.id;
-        QWidget *left = tile->findChild<QWidget *>("loan_stat_outstanding");
-        EXPECT_EQ(labelText(left, "stat_value"), c.left) << c.id;
-        EXPECT_EQ(left->findChild<QLabel *>("stat_value")->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFF75555));
-        EXPECT_EQ(labelText(tile->findChild<QWidget *>("loan_stat_principal"), "stat_value"), c.original) << c.id;
-        EXPECT_EQ(labelText(tile->findChild<QWidget *>("loan_stat_repaid"), "stat_value"), c.repaid) << c.id;
+        auto *left = tile->findChild<FinanceStat *>("loan_stat_outstanding");
+        EXPECT_EQ(left->valueText(), c.left) << c.id;
+        EXPECT_EQ(left->valueColor(), QColor::fromRgba(0xFFF75555));
+        EXPECT_EQ(statValue(tile, "loan_stat_principal"), c.original) << c.id;
+        EXPECT_EQ(statValue(tile, "loan_stat_repaid"), c.repaid) << c.id;
         auto *bar = tile->findChild<QProgressBar *>("loan_progress");
         EXPECT_EQ(bar->value(), c.progress) << c.id;
         EXPECT_EQ(bar->property("barColor").value<QColor>() == QColor::fromRgba(0xFF3CC3DF), !c.paid) << c.id;
@@ -335,6 +345,58 @@ TEST_F(PartnersLoansScreensTest, WarningsFollowTheSharesInForce)
     EXPECT_FALSE(shown("partners_warning_a"));
 }
 
+TEST_F(PartnersLoansScreensTest, ManyPartnersTilesFollowInTheirOrderAndAReloadShowsEachOnce)
+{
+    signIn("manager", {});
+    const int count = PartnersScreen::kFirstTiles + PartnersScreen::kTileSlice + 3;
+    for (int i = 0; i < count; ++i)
+        partnerRow(QStringLiteral("p-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("شريك %1").arg(i), "partner", 0, 0,
+                   QStringLiteral("2025-01-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
+    const auto tiles = [this] {
+        QStringList names;
+        if (QWidget *column = shown("partners_tiles"))
+            for (QWidget *tile : column->findChildren<QWidget *>(QRegularExpression("^partner_tile_"), Qt::FindDirectChildrenOnly))
+                names << tile->objectName().mid(QStringLiteral("partner_tile_").size());
+        return names;
+    };
+    QStringList all;
+    for (int i = 0; i < count; ++i)
+        all << QStringLiteral("p-%1").arg(i, 2, 10, QLatin1Char('0'));
+    auto *screen = openPartners();
+    ASSERT_EQ(screen->partners().size(), count);
+    // the first ones come in the turn the data arrive in, the others follow, in the partners' order
+    ASSERT_EVENTUALLY(tiles().size() == count);
+    EXPECT_EQ(tiles(), all);
+    // a reload while the slices of the page before still run shows each tile once
+    startDetached(screen->_hydrate(), screen);
+    ASSERT_EVENTUALLY(!screen->loading());
+    QCoreApplication::processEvents();
+    startDetached(screen->_hydrate(), screen);
+    ASSERT_EVENTUALLY(!screen->loading() && tiles().size() == count);
+    QTest::qWait(30);
+    EXPECT_EQ(tiles(), all);
+}
+
+TEST(FinanceStatTest, AFigureKeepsOneLineEachWhileItFitsAndWrapsItsLabelWhenNarrower)
+{
+    QWidget host;
+    host.setLayoutDirection(Qt::RightToLeft);
+    auto *stat = new FinanceStat(QStringLiteral("حصته من الأرباح"), QStringLiteral("1234.50"), QColor(), true, QStringLiteral("s"), &host);
+    EXPECT_EQ(stat->labelText(), "حصته من الأرباح");
+    EXPECT_EQ(stat->valueText(), "1234.50");
+    EXPECT_EQ(stat->valueColor(), stat->palette().color(QPalette::WindowText)); // no colour: the text's
+    EXPECT_TRUE(stat->accessibleName().contains("1234.50"));
+    const QSize hint = stat->sizeHint();
+    EXPECT_EQ(stat->heightForWidth(hint.width()), hint.height());
+    EXPECT_EQ(stat->heightForWidth(hint.width() * 3), hint.height());
+    const QSize least = stat->minimumSizeHint();
+    EXPECT_LT(least.width(), hint.width());
+    EXPECT_GT(least.height(), hint.height()); // the label on more lines
+    stat->resize(hint);
+    QPixmap drawn(hint);
+    stat->render(&drawn); // paints without a layout around it
+}
+
 TEST_F(PartnersLoansScreensTest, AWithdrawalAboveTheAvailableProfitAsksWithTheExcessAndIsRecorded)
 {
     signIn("manager", {});
@@ -345,7 +407,7 @@ TEST_F(PartnersLoansScreensTest, AWithdrawalAboveTheAvailableProfitAsksWithTheEx
     EXPECT_NEAR(screen->_lineOf("p-a")->remainingShare, 100, 0.005);
     QWidget *tile = shown("partner_tile_p-a");
     ASSERT_TRUE(tile);
-    EXPECT_EQ(labelText(tile->findChild<QWidget *>("partner_stat_share"), "stat_value"), "100.00");
+    EXPECT_EQ(statValue(tile, "partner_stat_share"), "100.00");
     QTest::mouseClick(tile->findChild<QPushButton *>("partner_withdraw"), Qt::LeftButton);
     auto *amount = waitFor<QLineEdit>("movement_amount");
     ASSERT_TRUE(amount);
@@ -540,10 +602,10 @@ TEST(PartnerPartsTest, TilesAndTheOpeningCardShowWhatTheirFieldsHold)
     l.equity = 950;
     _PartnerTile full(p, l, true, {}, nullptr);
     EXPECT_EQ(labelText(&full, "partner_ratios"), "الأرباح 60.0٪ (متفق عليها) · الخسائر 50.0٪ (حسب رأس المال)");
-    QLabel *share = full.findChild<QWidget *>("partner_stat_share")->findChild<QLabel *>("stat_value");
-    EXPECT_EQ(share->text(), "-20.00");
-    EXPECT_EQ(share->property("color").value<QColor>(), QColor::fromRgba(0xFFF75555));
-    EXPECT_EQ(labelText(full.findChild<QWidget *>("partner_stat_equity"), "stat_value"), "950.00");
+    auto *share = full.findChild<FinanceStat *>("partner_stat_share");
+    EXPECT_EQ(share->valueText(), "-20.00");
+    EXPECT_EQ(share->valueColor(), QColor::fromRgba(0xFFF75555));
+    EXPECT_EQ(statValue(&full, "partner_stat_equity"), "950.00");
 }
 
 } // namespace

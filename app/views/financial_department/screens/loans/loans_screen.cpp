@@ -18,6 +18,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
 #include "views/financial_department/widgets/finance_sheet_shell.h"
+#include "views/financial_department/widgets/finance_stat.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -61,18 +62,11 @@ QString two(double v)
 }
 
 // One figure of a loan tile: the label small and grey, the amount below it; the emphasised one red.
-class _Stat : public QWidget {
+class _Stat : public FinanceStat {
 public:
-    _Stat(const QString &label, double amount, bool emphasis, const QString &name, QWidget *parent) : QWidget(parent)
+    _Stat(const QString &label, double amount, bool emphasis, const QString &name, QWidget *parent)
+        : FinanceStat(label, CurrencyHelper::formatAmount(amount), emphasis ? kRed : QColor(), emphasis, name, parent)
     {
-        setObjectName(name);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        column->addWidget(FinanceKit::label(label, 11, QFont::Normal, ColorsManager::grayLight500(), this, QStringLiteral("stat_label")));
-        column->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(amount), emphasis ? 14 : 12,
-                                            emphasis ? QFont::ExtraBold : QFont::DemiBold, emphasis ? kRed : QColor(), this,
-                                            QStringLiteral("stat_value")));
     }
 };
 

@@ -148,17 +148,9 @@ QString saveFailureText(const std::exception &e)
     return QStringLiteral("تعذر الحفظ: ") + message;
 }
 
-_Stat::_Stat(const QString &label, double amount, QColor color, bool emphasis, const QString &name, QWidget *parent) : QWidget(parent)
+_Stat::_Stat(const QString &label, double amount, QColor color, bool emphasis, const QString &name, QWidget *parent)
+    : FinanceStat(label, CurrencyHelper::formatAmount(amount), color, emphasis, name, parent)
 {
-    setObjectName(name);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(grey(label, this, QStringLiteral("stat_label")));
-    QLabel *value = FinanceKit::label(CurrencyHelper::formatAmount(amount), emphasis ? 14 : 12, emphasis ? QFont::ExtraBold : QFont::DemiBold,
-                                      color, this, QStringLiteral("stat_value"));
-    value->setProperty("color", color);
-    column->addWidget(value);
 }
 
 _PartnerTile::_PartnerTile(const OrganizationPartnerModel &partner, const std::optional<PartnerEquityLine> &line, bool agreedShares,

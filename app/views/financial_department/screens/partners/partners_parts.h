@@ -3,6 +3,7 @@
 #include "core/forms/app_text_form_field.h"
 #include "models/partners/organization_partner_model.h"
 #include "services/financial_statements/partner_equity.h"
+#include "views/financial_department/widgets/finance_stat.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -40,7 +41,7 @@ QLabel *_sumBadge(bool ok, const QString &text, QWidget *parent, const QString &
 void _setSumBadge(QLabel *badge, bool ok, const QString &text);
 
 // One figure of a partner tile: the label small and grey, the amount below it in the given colour.
-class _Stat : public QWidget {
+class _Stat : public FinanceStat {
 public:
     _Stat(const QString &label, double amount, QColor color, bool emphasis, const QString &name, QWidget *parent);
 };

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -433,6 +434,8 @@ void PartnersScreen::render()
 
 QWidget *PartnersScreen::body(bool denied, bool noPharmacy)
 {
+    ++tilesGeneration_; // the slices of the body before stop
+    tilesColumn_ = nullptr;
     if (denied)
         return CashboxAccess::accessDeniedPanel(nullptr);
     if (noPharmacy)
@@ -482,18 +485,39 @@ QWidget *PartnersScreen::body(bool denied, bool noPharmacy)
         column->addWidget(new _Notice(FinanceKit::shekel(sheet_->partnerEquity.unallocated) +
                                           QStringLiteral(" من حقوق الملكية مش موزّعة على شريك — راجع توزيع النسب وتوزيع رأس المال الافتتاحي."),
                                       {}, QStringLiteral("partners_warning_c"), content));
-    for (const OrganizationPartnerModel &p : partners_) {
+    auto *tiles = new QWidget(content);
+    tiles->setObjectName(QStringLiteral("partners_tiles"));
+    tilesColumn_ = new QVBoxLayout(tiles);
+    tilesColumn_->setContentsMargins(0, 0, 0, 0);
+    tilesColumn_->setSpacing(column->spacing());
+    column->addWidget(tiles);
+    column->addSpacing(90); // room under the last tile for the floating button
+    column->addStretch(1);
+    tilesShown_ = 0;
+    tilesAgreed_ = custom;
+    appendTiles(tilesGeneration_);
+    return scroll;
+}
+
+void PartnersScreen::appendTiles(quint64 tilesGeneration)
+{
+    if (tilesGeneration != tilesGeneration_ || !tilesColumn_)
+        return;
+    QWidget *host = tilesColumn_->parentWidget();
+    const int last = std::min(int(partners_.size()), tilesShown_ + (tilesShown_ == 0 ? kFirstTiles : kTileSlice));
+    for (; tilesShown_ < last; ++tilesShown_) {
+        const OrganizationPartnerModel &p = partners_.at(tilesShown_);
         _PartnerTile::Actions a;
         a.addCapital = [this, p] { startDetached(_openMovementForm(true, p), this); };
         a.withdraw = [this, p] { startDetached(_openMovementForm(false, p), this); };
         a.history = [this, p] { startDetached(_openHistory(p), this); };
         a.edit = [this, p] { startDetached(_openPartnerForm(p), this); };
         a.remove = [this, p] { startDetached(_deletePartner(p), this); };
-        column->addWidget(new _PartnerTile(p, _lineOf(p.id), custom, a, content));
+        tilesColumn_->addWidget(new _PartnerTile(p, _lineOf(p.id), tilesAgreed_, a, host));
     }
-    column->addSpacing(90); // room under the last tile for the floating button
-    column->addStretch(1);
-    return scroll;
+    // a chain of posted calls would keep the event loop's timers and input waiting behind it
+    if (tilesShown_ < partners_.size())
+        QTimer::singleShot(1, this, [this, tilesGeneration] { appendTiles(tilesGeneration); });
 }
 
 QCoro::Task<void> PartnersScreen::sheetThenReload(std::function<QWidget *()> builder, QString success)

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +54,16 @@ private:
     using EquityEditor = std::function<QWidget *(QString, QList<OrganizationPartnerModel>, PartnerEquityResult)>;
     // Opens a share editor of the partners as they stand now (sheetThenReload).
     QCoro::Task<void> openEquityEditor(EquityEditor make, QString success);
+    // Adds the next tiles of the body made for `tilesGeneration` to its tile column: kFirstTiles in
+    // the turn the data arrive in, then kTileSlice a turn, each slice on a timer of its own, so that
+    // no turn shows and lays out every tile at once.
+    void appendTiles(quint64 tilesGeneration);
+
+public:
+    static constexpr int kFirstTiles = 10;
+    static constexpr int kTileSlice = 10;
+
+private:
 
     std::optional<QString> orgId_;
     QList<WalletOption> wallets_;
@@ -61,4 +73,9 @@ private:
     quint64 generation_ = 0;
     int loadsDone_ = 0;
     FinanceKit::KeptFrame frame_;
+    // The tiles of the body shown: their column, how many are in it, the body they belong to.
+    QPointer<QVBoxLayout> tilesColumn_;
+    int tilesShown_ = 0;
+    bool tilesAgreed_ = false;
+    quint64 tilesGeneration_ = 0;
 };

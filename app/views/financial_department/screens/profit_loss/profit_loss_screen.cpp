@@ -8,6 +8,7 @@
 #include "core/styles/dark_mode.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
+#include "core/utils/free_on_pool.h"
 #include "core/utils/local_day_offsets.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
@@ -149,6 +150,7 @@ public:
         for (const _PnlRow &r : rows_)
             totalHeight_ += rowHeight(r);
     }
+    ~LogModel() override { freeOnPool(std::move(rows_)); }
     // A row's height: two lines, or three with a note.
     static int rowHeight(const _PnlRow &r) { return r.note ? 86 : 64; }
     int totalHeight() const { return totalHeight_; }
@@ -340,7 +342,7 @@ QCoro::Task<void> ProfitLossScreen::_load()
         // Read as one grid of cells and each day's offset from UTC worked out once: the log holds
         // thousands of rows, and a map per row or a full local-time conversion per date costs more
         // than the statement itself.
-        const syncdb::RowGrid found = co_await MoneyDb::open().getGrid(logSql(where), params);
+        syncdb::RowGrid found = co_await MoneyDb::open().getGrid(logSql(where), params);
         const auto column = [&found](const char *name) { return found.column(QLatin1String(name)); };
         const int amountAt = column("amount"), directionAt = column("direction"), walletAt = column("wallet_kind"),
                   bankTitleAt = column("bank_title"), bankIdAt = column("bank_id"), occurredAt = column("occurred_at"),
@@ -371,6 +373,8 @@ QCoro::Task<void> ProfitLossScreen::_load()
                 r.note = note;
             rows << r;
         }
+        // the cells the rows do not share are freed off the UI thread, as the rows are once their list goes
+        freeOnPool(std::move(found.cells));
         std::sort(wallets.begin(), wallets.end(), [](const _WalletTotals &a, const _WalletTotals &b) {
             if (a.isBank != b.isBank)
                 return !a.isBank;
