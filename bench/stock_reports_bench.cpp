@@ -268,26 +268,13 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     useBenchHome(home);
-    // KAVELO_BENCH_KEEP=<folder>: the home lives there, and a database seeded there by an earlier run
-    // is read again rather than written anew.
-    const QString kept = qEnvironmentVariable("KAVELO_BENCH_KEEP");
-    const QString seededMark = kept + QStringLiteral("/seeded");
-    if (!kept.isEmpty()) {
-        QDir().mkpath(kept);
-        qputenv("HOME", kept.toUtf8());
-        qputenv("XDG_DATA_HOME", (kept + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (kept + "/.config").toUtf8());
-    }
+    const BenchKeptHome kept;
     QApplication app(argc, argv);
     Registry registry;
     Registry::install(&registry);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
-    if (kept.isEmpty() || !QFile::exists(seededMark)) {
-        seedTimed(seed);
-        if (!kept.isEmpty())
-            QFile(seededMark).open(QIODevice::WriteOnly);
-    }
+    kept.seed(seed);
     printPlans();
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
