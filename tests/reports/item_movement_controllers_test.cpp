@@ -141,6 +141,27 @@ TEST_F(ItemMovementControllersTest, AFilterAppliedWhileTheAllTimeLoadRunsShowsOn
     EXPECT_FALSE(controller.isLoading.get());
 }
 
+TEST_F(ItemMovementControllersTest, AReloadOfAsManyCardsIsSearchedByItsNewNames)
+{
+    record("a", "Amoxil");
+    record("b", "Brufen");
+    move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
+    move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
+    ItemReportMovementController controller;
+    controller.canViewReport = [] { return true; };
+    awaitTask(controller.loadItems());
+    controller.onSearchChanged("amox");
+    ASSERT_EQ(controller.filteredCards.get().size(), 1);
+    // The same two cards, one renamed: the search reads the names of this load.
+    exec("UPDATE products SET name = 'Zinnat' WHERE id = 'p-a'");
+    awaitTask(controller.loadItems());
+    ASSERT_EQ(controller.allCards.get().size(), 2);
+    EXPECT_TRUE(controller.filteredCards.get().isEmpty());
+    controller.onSearchChanged("zinn");
+    ASSERT_EQ(controller.filteredCards.get().size(), 1);
+    EXPECT_EQ(controller.filteredCards.get().first().productName, "Zinnat");
+}
+
 TEST_F(ItemMovementControllersTest, CardsAreSearchedByNameOrIdAndAFailureEmptiesThem)
 {
     record("a", "Amoxil Forte");
