@@ -76,7 +76,19 @@ TEST(ItemMovementChart, MonthAndYearBucketsAndEnglishLabels)
     EXPECT_EQ(year.at(0).second, 0);
 }
 
-class ItemMovementControllersTest : public StockReportsTest {};
+class ItemMovementControllersTest : public StockReportsTest {
+protected:
+    // Two products with a receipt each, "Amoxil Forte" and "Brufen", and the lookup loaded over them.
+    static void loadTwoCards(ItemReportMovementController &controller)
+    {
+        record("a", "Amoxil Forte");
+        record("b", "Brufen");
+        move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
+        move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
+        controller.canViewReport = [] { return true; };
+        awaitTask(controller.loadItems());
+    }
+};
 
 TEST_F(ItemMovementControllersTest, LoadsTotalsAndAPieWithAZeroSection)
 {
@@ -143,13 +155,8 @@ TEST_F(ItemMovementControllersTest, AFilterAppliedWhileTheAllTimeLoadRunsShowsOn
 
 TEST_F(ItemMovementControllersTest, AReloadOfAsManyCardsIsSearchedByItsNewNames)
 {
-    record("a", "Amoxil");
-    record("b", "Brufen");
-    move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
-    move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
     ItemReportMovementController controller;
-    controller.canViewReport = [] { return true; };
-    awaitTask(controller.loadItems());
+    loadTwoCards(controller);
     controller.onSearchChanged("amox");
     ASSERT_EQ(controller.filteredCards.get().size(), 1);
     // The same two cards, one renamed: the search reads the names of this load.
@@ -164,14 +171,9 @@ TEST_F(ItemMovementControllersTest, AReloadOfAsManyCardsIsSearchedByItsNewNames)
 
 TEST_F(ItemMovementControllersTest, CardsAreSearchedByNameOrIdAndAFailureEmptiesThem)
 {
-    record("a", "Amoxil Forte");
-    record("b", "Brufen");
-    move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
-    move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
     ItemReportMovementController controller;
     EXPECT_TRUE(controller.isLoading.get());
-    controller.canViewReport = [] { return true; };
-    awaitTask(controller.loadItems());
+    loadTwoCards(controller);
     EXPECT_FALSE(controller.isLoading.get());
     ASSERT_EQ(controller.filteredCards.get().size(), 2);
     const QList<std::pair<QString, int>> searches{{"  FORTE ", 1}, {"p-b", 1}, {"zz", 0}, {"", 2}};
