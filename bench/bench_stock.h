@@ -10,7 +10,11 @@
 
 #include <syncdb/connection.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
+
+#include <functional>
 
 struct BenchStockSizes {
     int records = 100000;
@@ -102,3 +106,33 @@ inline void benchSeedStock(syncdb::Connection &c, const BenchStockSizes &s, cons
                               "10 + i % 3 - 1, i % 3 - 1, (i % 3 - 1) * 3.5, '2024-01-01T00:00:00.000' FROM n"),
            {org, s.records, s.records});
 }
+
+// KAVELO_BENCH_KEEP=<folder>: the bench's home lives there rather than in its temporary folder, and a
+// database seeded there by an earlier run is read again rather than written anew. Made after
+// useBenchHome and before the application, whose paths follow the home.
+class BenchKeptHome {
+public:
+    BenchKeptHome() : folder_(qEnvironmentVariable("KAVELO_BENCH_KEEP"))
+    {
+        if (folder_.isEmpty())
+            return;
+        QDir().mkpath(folder_);
+        qputenv("HOME", folder_.toUtf8());
+        qputenv("XDG_DATA_HOME", (folder_ + "/.local/share").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (folder_ + "/.config").toUtf8());
+    }
+
+    // Seeds (timed) unless the kept database was seeded by an earlier run.
+    void seed(const std::function<void()> &seed) const
+    {
+        const QString mark = folder_ + QStringLiteral("/seeded");
+        if (!folder_.isEmpty() && QFile::exists(mark))
+            return;
+        seedTimed(seed);
+        if (!folder_.isEmpty())
+            QFile(mark).open(QIODevice::WriteOnly);
+    }
+
+private:
+    QString folder_;
+};

@@ -382,6 +382,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     useBenchHome(home);
+    const BenchKeptHome kept;
     QApplication app(argc, argv);
     activeLanguageObs().set(AppLanguage::English);
     ModalLayer::slideDurationMs() = 0;
@@ -405,7 +406,7 @@ int main(int argc, char **argv)
     // The manager's role, which the report rights read.
     CacheController().write(QStringLiteral("selectedRole"),
                             JsonQt::Json{{"id", "role-1"}, {"type", "manager"}, {"organization", {{"id", kOrg.toStdString()}}}}, true);
-    seedTimed(seed);
+    kept.seed(seed);
 
     QWidget window;
     new QVBoxLayout(&window);

@@ -168,19 +168,28 @@ void runFigures()
          "LEFT JOIN organization_products op ON op.id = s.id LEFT JOIN products p ON p.id = op.product_id "
          "GROUP BY p.id ORDER BY p.name",
          {kOrg});
-    pair(QStringLiteral("ledger page of a product with %L1 movements").arg(kLedgerMovements), records, benchRuns(20), 150,
-         [] {
-             benchmark::DoNotOptimize(
-                 wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 50, 0)).size());
-         },
-         "SELECT t.*, (SELECT i.id FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
-         "WHERE i.organization_product_id = t.organization_product_id "
-         "AND abs(julianday(r.created_at) - julianday(t.created_at)) * 86400 <= 2 LIMIT 1) AS line, "
-         "(SELECT i.total FROM order_items i WHERE i.organization_product_id = t.organization_product_id "
-         "AND i.order_id = substr(t.description, 16)) AS sale "
-         "FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
-         "WHERE op.product_id = 'p0' AND op.organization_id = ? ORDER BY t.created_at DESC LIMIT 50",
-         {kOrg}, benchRuns(2)); // the nearest invoice line of every movement in SQL is slow: two runs
+    // One ledger page as a sheet's first page reads it: the whole ledger read and matched (the pages
+    // after it are cut from the ledger kept, which is let go before each run). The first read of the
+    // process, on readers that have not read the product yet, is given apart. Beside it, the
+    // ledger's three statements run raw in turn on the same file (the app runs them side by side).
+    if (const QString measure = QStringLiteral("ledger page of a product with %L1 movements").arg(kLedgerMovements); wanted(measure)) {
+        const QVariantList ledger{QStringLiteral("p0"), kOrg};
+        const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
+                                     ItemMovementReportQueries::buildLedgerPurchaseLines()};
+        const auto page = [] {
+            _ItemMovementReportService::forgetLedger();
+            benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 50, 0)).size());
+        };
+        timeFigure(measure + QStringLiteral(", the process's first read"), records, 1, [&](int) { page(); });
+        const QString baseline = measure + QStringLiteral(": its statements (raw SQL)");
+        timeFigure(baseline, records, benchRuns(20), [&](int) {
+            QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+                for (const QString &sql : statements)
+                    benchmark::DoNotOptimize(c.queryGrid(sql, ledger).cells.size());
+            }));
+        });
+        timeFigure(measure, records, benchRuns(20), [&](int) { page(); }, 150, baseline);
+    }
     pair("expired and near-expiry items", records, runs, 2000,
          [] {
              benchmark::DoNotOptimize(
@@ -268,26 +277,13 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     useBenchHome(home);
-    // KAVELO_BENCH_KEEP=<folder>: the home lives there, and a database seeded there by an earlier run
-    // is read again rather than written anew.
-    const QString kept = qEnvironmentVariable("KAVELO_BENCH_KEEP");
-    const QString seededMark = kept + QStringLiteral("/seeded");
-    if (!kept.isEmpty()) {
-        QDir().mkpath(kept);
-        qputenv("HOME", kept.toUtf8());
-        qputenv("XDG_DATA_HOME", (kept + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (kept + "/.config").toUtf8());
-    }
+    const BenchKeptHome kept;
     QApplication app(argc, argv);
     Registry registry;
     Registry::install(&registry);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
-    if (kept.isEmpty() || !QFile::exists(seededMark)) {
-        seedTimed(seed);
-        if (!kept.isEmpty())
-            QFile(seededMark).open(QIODevice::WriteOnly);
-    }
+    kept.seed(seed);
     printPlans();
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());

@@ -76,7 +76,19 @@ TEST(ItemMovementChart, MonthAndYearBucketsAndEnglishLabels)
     EXPECT_EQ(year.at(0).second, 0);
 }
 
-class ItemMovementControllersTest : public StockReportsTest {};
+class ItemMovementControllersTest : public StockReportsTest {
+protected:
+    // Two products with a receipt each, "Amoxil Forte" and "Brufen", and the lookup loaded over them.
+    static void loadTwoCards(ItemReportMovementController &controller)
+    {
+        record("a", "Amoxil Forte");
+        record("b", "Brufen");
+        move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
+        move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
+        controller.canViewReport = [] { return true; };
+        awaitTask(controller.loadItems());
+    }
+};
 
 TEST_F(ItemMovementControllersTest, LoadsTotalsAndAPieWithAZeroSection)
 {
@@ -141,16 +153,27 @@ TEST_F(ItemMovementControllersTest, AFilterAppliedWhileTheAllTimeLoadRunsShowsOn
     EXPECT_FALSE(controller.isLoading.get());
 }
 
+TEST_F(ItemMovementControllersTest, AReloadOfAsManyCardsIsSearchedByItsNewNames)
+{
+    ItemReportMovementController controller;
+    loadTwoCards(controller);
+    controller.onSearchChanged("amox");
+    ASSERT_EQ(controller.filteredCards.get().size(), 1);
+    // The same two cards, one renamed: the search reads the names of this load.
+    exec("UPDATE products SET name = 'Zinnat' WHERE id = 'p-a'");
+    awaitTask(controller.loadItems());
+    ASSERT_EQ(controller.allCards.get().size(), 2);
+    EXPECT_TRUE(controller.filteredCards.get().isEmpty());
+    controller.onSearchChanged("zinn");
+    ASSERT_EQ(controller.filteredCards.get().size(), 1);
+    EXPECT_EQ(controller.filteredCards.get().first().productName, "Zinnat");
+}
+
 TEST_F(ItemMovementControllersTest, CardsAreSearchedByNameOrIdAndAFailureEmptiesThem)
 {
-    record("a", "Amoxil Forte");
-    record("b", "Brufen");
-    move("m1", "a", "in", 2, "2024-03-01T09:00:00.000");
-    move("m2", "b", "in", 2, "2024-03-01T09:00:00.000");
     ItemReportMovementController controller;
     EXPECT_TRUE(controller.isLoading.get());
-    controller.canViewReport = [] { return true; };
-    awaitTask(controller.loadItems());
+    loadTwoCards(controller);
     EXPECT_FALSE(controller.isLoading.get());
     ASSERT_EQ(controller.filteredCards.get().size(), 2);
     const QList<std::pair<QString, int>> searches{{"  FORTE ", 1}, {"p-b", 1}, {"zz", 0}, {"", 2}};

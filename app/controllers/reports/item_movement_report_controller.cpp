@@ -255,6 +255,18 @@ QList<PieChartSectionData> ItemMovementReportController::getTransactionTypeSecti
 
 // ---- movement lookup cards ---------------------------------------------------------------------
 
+namespace {
+// The lower-cased name and id of each card, in the cards' order.
+QList<std::pair<QString, QString>> loweredOf(const QList<ItemMovementCardModel> &cards)
+{
+    QList<std::pair<QString, QString>> lowered;
+    lowered.reserve(cards.size());
+    for (const ItemMovementCardModel &card : cards)
+        lowered.append({card.productName.toLower(), card.productId.toLower()});
+    return lowered;
+}
+} // namespace
+
 ItemReportMovementController::ItemReportMovementController(QObject *parent) : ReportControllerBase(kItemsRight, parent)
 {
     isLoading.set(true);
@@ -282,7 +294,16 @@ QCoro::Task<void> ItemReportMovementController::loadItems()
     if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {
-        _replace(allCards, *outcome.value);
+        // The lower-cased names and ids the search reads are made with the load, on a worker: the
+        // first keystroke would otherwise lower every card's name.
+        QList<ItemMovementCardModel> cards = *outcome.value;
+        // Named before the co_await: GCC 12 destroys a lambda temporary inside one twice.
+        auto lowering = [cards] { return loweredOf(cards); };
+        QList<std::pair<QString, QString>> lowered = co_await ReportTasks::offThread(std::move(lowering));
+        if (!self || !_isCurrent(*generation))
+            co_return;
+        _replace(allCards, std::move(cards));
+        lowered_ = std::move(lowered);
         _filter();
     }
     _finish(*generation, outcome.error, true);
@@ -310,12 +331,8 @@ void ItemReportMovementController::_filter()
     } else {
         // The lower-cased name and id of every card, made once per list of cards.
         const QList<ItemMovementCardModel> &cards = allCards.get();
-        if (lowered_.size() != cards.size()) {
-            lowered_.clear();
-            lowered_.reserve(cards.size());
-            for (const ItemMovementCardModel &card : cards)
-                lowered_.append({card.productName.toLower(), card.productId.toLower()});
-        }
+        if (lowered_.size() != cards.size())
+            lowered_ = loweredOf(cards);
         std::vector<qsizetype> matching;
         for (qsizetype i = 0; i < cards.size(); ++i)
             if (lowered_.at(i).first.contains(term) || lowered_.at(i).second.contains(term))

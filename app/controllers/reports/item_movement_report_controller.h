@@ -95,6 +95,7 @@ protected:
 
 private:
     void _filter();
-    // The lower-cased name and id of each of allCards, made at the first search over them.
+    // The lower-cased name and id of each of allCards, made on a worker with their load (cards given
+    // otherwise have theirs made at the first search over them).
     QList<std::pair<QString, QString>> lowered_;
 };

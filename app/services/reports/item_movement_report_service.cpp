@@ -455,10 +455,6 @@ double cellNumber(const QVariant &cell)
 // A number as the page model reads it: a value that is not finite counts as 0.
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
-// A cell's text and number by column name, read as the page model reads them.
-QString textAt(const GridColumns &grid, qsizetype row, const char *name) { return cellText(grid.cell(row, QLatin1String(name))); }
-double numberAt(const GridColumns &grid, qsizetype row, const char *name) { return cellNumber(grid.cell(row, QLatin1String(name))); }
-
 } // namespace
 
 _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(const syncdb::RowGrid &movements,
@@ -619,23 +615,32 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         g.productName = maxText(g.productName, m.productName);
     }
 
+    // The columns the lines read, looked up once rather than by name on every line.
+    const int cSaleQuantity = sales.of(QStringLiteral("line_quantity")), cSaleDate = sales.of(QStringLiteral("order_date")),
+              cSalePrice = sales.of(QStringLiteral("unit_price")), cSaleTotal = sales.of(QStringLiteral("line_total")),
+              cSaleDiscount = sales.of(QStringLiteral("discount")), cSaleCustomer = sales.of(QStringLiteral("customer_name")),
+              cSaleEmployee = sales.of(QStringLiteral("employee_name"));
+    const int cPurchaseDate = purchases.of(QStringLiteral("document_date")), cPurchaseNumber = purchases.of(QStringLiteral("document_number")),
+              cPurchaseCost = purchases.of(QStringLiteral("unit_cost")), cPurchaseDiscount = purchases.of(QStringLiteral("discount")),
+              cPurchaseCustomer = purchases.of(QStringLiteral("customer_name")),
+              cPurchaseEmployee = purchases.of(QStringLiteral("employee_name"));
     _Ledger lines;
     lines.reserve(qsizetype(groups.size()));
     for (const LedgerMovement &g : groups) {
         const bool sale = g.sale >= 0;
         const bool purchase = g.purchase >= 0;
-        const double saleQuantity = sale ? numberAt(sales, g.sale, "line_quantity") : 0;
+        const double saleQuantity = sale ? cellNumber(saleLines.at(g.sale, cSaleQuantity)) : 0;
         const bool wholeLine = sale && !g.cancellation && std::fabs(g.quantity - saleQuantity) <= kSameQuantity;
         QString date = g.createdAt;
         if (!g.cancellation && sale)
-            date = textAt(sales, g.sale, "order_date");
+            date = cellText(saleLines.at(g.sale, cSaleDate));
         else if (!g.cancellation && purchase)
-            date = textAt(purchases, g.purchase, "document_date");
+            date = cellText(purchaseLines.at(g.purchase, cPurchaseDate));
         QString number;
         if (sale)
-            number = textAt(sales, g.sale, "order_id");
+            number = cellText(saleLines.at(g.sale, cSaleOrder));
         else if (purchase)
-            number = textAt(purchases, g.purchase, "document_number");
+            number = cellText(purchaseLines.at(g.purchase, cPurchaseNumber));
         else if (g.description.startsWith(QLatin1Char('[')))
             number = QStringLiteral("-");
         else
@@ -644,18 +649,22 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
         double total = g.quantity * g.cost;
         double discount = 0;
         if (sale) {
-            unitPrice = numberAt(sales, g.sale, "unit_price");
-            total = wholeLine ? numberAt(sales, g.sale, "line_total") : g.quantity * unitPrice;
-            discount = wholeLine ? numberAt(sales, g.sale, "discount") : 0;
+            unitPrice = cellNumber(saleLines.at(g.sale, cSalePrice));
+            total = wholeLine ? cellNumber(saleLines.at(g.sale, cSaleTotal)) : g.quantity * unitPrice;
+            discount = wholeLine ? cellNumber(saleLines.at(g.sale, cSaleDiscount)) : 0;
         } else if (purchase) {
-            unitPrice = numberAt(purchases, g.purchase, "unit_cost");
+            unitPrice = cellNumber(purchaseLines.at(g.purchase, cPurchaseCost));
             total = (g.quantity - g.bonus) * unitPrice;
-            discount = g.cancellation ? 0 : numberAt(purchases, g.purchase, "discount");
+            discount = g.cancellation ? 0 : cellNumber(purchaseLines.at(g.purchase, cPurchaseDiscount));
         }
-        const GridColumns *document = sale ? &sales : (purchase ? &purchases : nullptr);
-        const qsizetype documentRow = sale ? g.sale : g.purchase;
-        QString customer = document ? textAt(*document, documentRow, "customer_name") : QString();
-        QString employee = document ? textAt(*document, documentRow, "employee_name") : QString();
+        QString customer, employee;
+        if (sale) {
+            customer = cellText(saleLines.at(g.sale, cSaleCustomer));
+            employee = cellText(saleLines.at(g.sale, cSaleEmployee));
+        } else if (purchase) {
+            customer = cellText(purchaseLines.at(g.purchase, cPurchaseCustomer));
+            employee = cellText(purchaseLines.at(g.purchase, cPurchaseEmployee));
+        }
         if (employee.isEmpty())
             employee = g.employeeName;
         // The numbers as the page model reads them (a value that is not finite is 0).
@@ -682,8 +691,8 @@ _ItemMovementReportService::_Ledger _ItemMovementReportService::_ledgerLines(con
     std::stable_sort(byDate.begin(), byDate.end(), [&lines](qsizetype x, qsizetype y) {
         const _LedgerLine &a = lines.at(x);
         const _LedgerLine &b = lines.at(y);
-        if (a.date != b.date)
-            return a.date > b.date;
+        if (const int order = QString::compare(a.date, b.date); order != 0)
+            return order > 0;
         return a.row.invoiceNumber > b.row.invoiceNumber;
     });
     _Ledger sorted;
@@ -805,9 +814,12 @@ QCoro::Task<std::shared_ptr<const _ItemMovementReportService::_Ledger>> _ItemMov
     const QStringList statements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
                                  ItemMovementReportQueries::buildLedgerPurchaseLines()};
     const QVariantList params{productId, organizationId};
+    // Three reads side by side: the movements and the sale lines on the two general readers, the
+    // invoice lines on the lookup reader (one product's lines, which the person at the counter
+    // waits for), where the product's detail is read just before.
     auto movementsLoad = ReportTasks::settle(db.getGrid(statements.at(0), params));
     auto salesLoad = ReportTasks::settle(db.getGrid(statements.at(1), params));
-    auto purchasesLoad = ReportTasks::settle(db.getGrid(statements.at(2), params));
+    auto purchasesLoad = ReportTasks::settle(db.getGrid(statements.at(2), params, syncdb::ReadLane::lookup));
     // The tables the ledger reads are learnt once, beside the first read rather than before it.
     if (memo.tables.isEmpty()) {
         QSet<QString> read;
@@ -874,7 +886,9 @@ QCoro::Task<std::optional<CurrentItemReportModel>> _ItemMovementReportService::g
     // In text order: the stock (product, pharmacy), the ingredients (product), the latest record
     // (product, pharmacy) and the product itself.
     const QVariantList params{productId, organizationId, productId, productId, organizationId, productId};
-    const syncdb::Rows rows = co_await ReportTasks::getAll(ItemMovementReportQueries::buildProductDetail(), params);
+    // One product by id and its stock: a lookup the person at the counter waits for.
+    const syncdb::Rows rows =
+        co_await PowerSyncManager::db().getAll(ItemMovementReportQueries::buildProductDetail(), params, syncdb::ReadLane::lookup);
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return CurrentItemReportModel::fromMap(rows.first());
