@@ -408,6 +408,58 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
+// The report of all time without lines beside its statements written by hand on the same file, read
+// one after the other on one connection: the invoice rows of rawInvoiceRows, then for the sales the
+// summary, the daily series, the employee chart and the method totals of pairs(), for the returns their
+// total and the same series, chart and totals, and for both the bank slices (the wallet named by each
+// bank payment's first live ledger row). The floor of the all-time report without lines; run in turn
+// with the report.
+void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
+{
+    const QString bankSlices = QStringLiteral(
+        "SELECT (SELECT CASE WHEN le.organization_bank_id != '' THEN le.organization_bank_id ELSE le.bank_id END "
+        "FROM ledger_entries le WHERE le.organization_id = o.organization_id AND le.source_type = 'Payment' "
+        "AND le.source_id = p.id AND le.wallet_kind = 'bank' AND le.deleted_at IS NULL ORDER BY le.created_at, le.id LIMIT 1) AS k, "
+        "SUM((CASE WHEN (o.type = 'return') = (p.direction = 'return') THEN 1 ELSE -1 END) * (p.amount - COALESCE(p.discount, 0))) "
+        "FROM orders o JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL AND p.payment_type IN ('bank', 'bank_transfer') "
+        "WHERE ") + kRawReal + QStringLiteral(" GROUP BY k");
+    QStringList sums;
+    for (const QString &type : {QStringLiteral("purchase"), QStringLiteral("return")}) {
+        const auto typed = [&type](QString sql) {
+            return sql.replace(QStringLiteral("o.type = 'purchase'"), QStringLiteral("o.type = '") + type + QLatin1Char('\''));
+        };
+        for (const Pair &p : pairs()) {
+            const QLatin1String name(p.name);
+            if (name == QLatin1String("rows"))
+                continue;
+            if (name == QLatin1String("summary") && type == QLatin1String("return"))
+                sums << typed(QStringLiteral("SELECT SUM(o.total) FROM orders o WHERE ") + kRawReal);
+            else
+                sums << typed(p.raw);
+        }
+        sums << typed(bankSlices);
+    }
+    const QString rows = rawInvoiceRows(QString());
+    // Every day of the file lies between these bounds.
+    const QVariantList allTime{kOrg, QStringLiteral("0"), QStringLiteral("9")};
+    std::vector<double> oursMs, rawMs;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(rows, {kOrg})).rowCount());
+        for (const QString &sql : std::as_const(sums))
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(sql, allTime)).rowCount());
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        benchmark::DoNotOptimize(wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, false)).rows.size());
+        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
+    state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
+    reportAgainstRaw(QStringLiteral("movement report, all time without lines, beside its statements by hand"), oursMs, rawMs, 1.5);
+}
+BENCHMARK(BM_AllTimeWithoutLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
+
 // The report of all time with its lines as hand-written SQL on the same file: the invoice rows of
 // rawInvoiceRows, then every line of those invoices with what the report shows of it (the product's
 // name and barcode, the quantities, the cost at today's unit cost, the sale price and what came back
